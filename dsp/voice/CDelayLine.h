@@ -1,0 +1,85 @@
+// CDelayLine: the delay line of the effect modules (chorus, stereo delay, reverb).
+//
+// Doubles sized in milliseconds at 96 samples per millisecond, written once per sample and read
+// at a fractional delay with one of five interpolation modes, plus two held reads that refresh
+// only a fixed number of times per delay period. Every sample is written twice (at i and L + i)
+// so that the L newest samples lie contiguously below the last written index and no read wraps.
+// Every read clamps its delay into the buffer: a delay that a host rate above 96 kHz or a caller
+// could push past the end reads the oldest sample the line holds, never outside it.
+#pragma once
+
+#include <cstdint>
+
+class CDelayLine
+{
+public:
+    CDelayLine() = default;
+    CDelayLine(const CDelayLine&) = delete;
+    CDelayLine& operator=(const CDelayLine&) = delete;
+    ~CDelayLine() { free(); }
+
+    // Answers 0, or 1 when the buffer cannot be allocated (reads then answer 0).
+    int32_t init(float sampleRate, float maximumMs);
+    void allocate();
+    void setSampleRate(float sampleRate);
+    void reset();
+    void free();
+
+    void setHoldDivisor(int32_t divisor) { holdDivisor_ = divisor > 0 ? divisor : 1; }
+    void setInterpolation(int32_t mode) { mode_ = mode; }
+
+    void write(double sample)
+    {
+        if (!buffer_) return;
+        buffer_[upper_] = sample;
+        buffer_[lower_] = sample;
+        last_ = upper_;
+        if (++upper_ >= 2 * length_)
+        {
+            upper_ = length_;
+            lower_ = 0;
+        }
+        else
+        {
+            ++lower_;
+        }
+    }
+
+    double read(float delayMs);
+    double readHeldA(float delayMs) { return readHeld(delayMs, accumulatorA_, heldA_); }
+    double readHeldB(float delayMs) { return readHeld(delayMs, accumulatorB_, heldB_); }
+
+    int32_t length() const { return length_; }
+    int32_t bufferSize() const { return 2 * length_; }
+    int32_t lastWritten() const { return last_; }
+    int32_t upperIndex() const { return upper_; }
+    int32_t lowerIndex() const { return lower_; }
+    bool allocated() const { return buffer_ != nullptr; }
+
+    // Memory held by the buffer, in bytes.
+    int64_t memoryBytes() const { return buffer_ ? int64_t(2) * length_ * 8 : 0; }
+
+private:
+    // The quadratic read with inverted sign at a delay of d samples, clamped into the buffer.
+    double quadraticInverted(double d) const;
+    double readHeld(float delayMs, double& accumulator, double& held);
+    void seed();
+    // Delay in samples, NaN and negative delays taken as 0, at most `top`.
+    double delaySamples(float delayMs, int32_t top) const;
+
+    double* buffer_ = nullptr;
+    int32_t length_ = 0; // L
+    int32_t last_ = 0;
+    int32_t upper_ = 0;
+    int32_t lower_ = 0;
+    float sampleRate_ = 44100.0f;
+    float samplesPerMs_ = 44.1f;
+    double inverseSampleRate_ = 1.0 / 44100.0;
+    int32_t mode_ = 3;
+    double allpassState_ = 0.0;
+    double accumulatorA_ = 0.0;
+    double heldA_ = 0.0;
+    double accumulatorB_ = 0.0;
+    double heldB_ = 0.0;
+    int32_t holdDivisor_ = 512;
+};

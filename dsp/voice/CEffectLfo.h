@@ -1,0 +1,79 @@
+// CEffectLfo: the table LFO of the effect modules (chorus, phaser, ring modulator).
+//
+// A table oscillator (its own 8192-point sine, or a table shared from another instance) read with
+// linear interpolation, two read heads at fixed phase offsets behind the main phase, and an
+// independent triangle whose rate drifts randomly between half and one and a half times the set
+// rate (a 30 ms-smoothed logistic map). The owner calls tick / tickRandomTriangle once per sample
+// or per tick of `stepsPerTick` samples.
+#pragma once
+
+#include <cstdint>
+
+class CEffectLfo
+{
+public:
+    CEffectLfo() = default;
+    CEffectLfo(const CEffectLfo&) = delete;
+    CEffectLfo& operator=(const CEffectLfo&) = delete;
+    ~CEffectLfo() { free(); }
+
+    // table null: an own sine table of `length` points (8192 when length is 0). Answers 0, or 1
+    // when the own table cannot be allocated (the instance then has no table and ticks answer 0).
+    int32_t init(float sampleRate, int32_t stepsPerTick, const double* table, int32_t length,
+                 float seed);
+    void setSampleRate(float sampleRate);
+    void free();
+
+    const double* getTable() const { return table_; }
+    int32_t getTableLength() const { return points_; }
+
+    void setRate(float rate);
+    // 1.0 places the head half a cycle behind the main phase.
+    void setPhaseOffsetA(float offset) { offsetA_ = offsetPoints(offset); }
+    void setPhaseOffsetB(float offset) { offsetB_ = offsetPoints(offset); }
+
+    double tick();
+    float readAtOffsetA() const { return readAt(offsetA_); }
+    float readAtOffsetB() const { return readAt(offsetB_); }
+    double tickRandomTriangle();
+
+    float rate() const { return rate_; }
+    float mainPhase() const { return phase_; }
+    int32_t offsetA() const { return offsetA_; }
+    int32_t offsetB() const { return offsetB_; }
+
+private:
+    int32_t offsetPoints(float offset) const;
+    float readAt(int32_t offset) const;
+
+    float sampleRate_ = 44100.0f;
+    float samplesPerMs_ = 44.1f;
+    float inverseSampleRate_ = 1.0f / 44100.0f;
+    int32_t stepsPerTick_ = 1;
+    float tickDuration_ = 1.0f / 44100.0f;
+
+    double* table_ = nullptr;
+    int32_t points_ = 0;
+    int32_t lastPoint_ = 0;
+    bool ownsTable_ = false;
+
+    float phase_ = 0.0f;
+    float rate_ = 0.1f;
+    double lastValue_ = 0.0;
+    int32_t offsetA_ = 0;
+    int32_t offsetB_ = 0;
+
+    // Random triangle.
+    double triPhase_ = 0.0;
+    double triValue_ = 0.0;
+    double fallingSlope_ = 0.4;
+    double risingSlope_ = 0.4;
+    int32_t segment_ = 0; // 0 falling, 1 rising
+    double threshold_ = -1.0;
+    double wrapBound_ = -1.0;
+    float symmetry_ = 0.5f;
+    double logistic_ = 0.5;
+    double mapFactor_ = 0.999999999999999;
+    double smoothing_ = 0.0;
+    float smoothed_ = 0.0f;
+};

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Project commands. Each installs the Debian packages it needs first (skipping what is present),
+# so that it works alone on a fresh Debian 12 machine.
+#
+#   ./run.sh build        Release build of everything
+#   ./run.sh test         Release build, then the whole unit test suite
+#   ./run.sh sanitize     unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./run.sh bench [args] Release build, then the benchmarks (args go to Google Benchmark)
+#   ./run.sh format       check that the sources follow .clang-format
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev clang-format)
+
+install_packages() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    if ((${#missing[@]})); then
+        local sudo=""
+        if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+        echo "Installing: ${missing[*]}"
+        $sudo apt-get update
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+build_release() {
+    cmake --preset release
+    cmake --build --preset release
+}
+
+source_files() {
+    git ls-files -- '*.h' '*.cpp' | grep -v -E '(^|/)generated/'
+}
+
+cmd="${1:-}"
+shift || true
+case "$cmd" in
+build)
+    install_packages
+    build_release
+    ;;
+test)
+    install_packages
+    build_release
+    ctest --preset release
+    ;;
+sanitize)
+    install_packages
+    cmake --preset sanitize
+    cmake --build --preset sanitize --target ts_unit_tests
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --preset sanitize
+    ;;
+bench)
+    install_packages
+    build_release
+    ./build/release/bench/ts_bench "$@"
+    ;;
+format)
+    install_packages
+    source_files | xargs clang-format --dry-run --Werror
+    ;;
+*)
+    echo "usage: $0 build|test|sanitize|bench|format" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,61 @@
+// OfflineRender: runs a block-processing module for a number of blocks and collects its output.
+//
+//   auto out = offline::render(blocks, blockLength, [&](float* dst) {
+//       osc.process();
+//       std::copy_n(osc.output().data, blockLength, dst);
+//   });
+//
+// The callback writes one block into dst; the result is the concatenation of all blocks.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace offline
+{
+template <class Block>
+std::vector<float> render(std::size_t blocks, std::size_t blockLength, Block&& block)
+{
+    std::vector<float> out(blocks * blockLength);
+    for (std::size_t b = 0; b < blocks; ++b) block(out.data() + b * blockLength);
+    return out;
+}
+
+// Renders the number of blocks that covers `seconds` at `sampleRate`.
+template <class Block>
+std::vector<float> renderSeconds(double seconds, double sampleRate, std::size_t blockLength,
+                                 Block&& block)
+{
+    const auto blocks = static_cast<std::size_t>(
+        std::ceil(seconds * sampleRate / static_cast<double>(blockLength)));
+    return render(blocks, blockLength, block);
+}
+
+template <class T>
+bool allFinite(const std::vector<T>& x)
+{
+    for (const T& v : x)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+template <class T>
+double peakAbs(const std::vector<T>& x, std::size_t from = 0)
+{
+    double peak = 0.0;
+    for (std::size_t i = from; i < x.size(); ++i)
+        peak = std::max(peak, std::fabs(static_cast<double>(x[i])));
+    return peak;
+}
+
+template <class T>
+double rms(const std::vector<T>& x, std::size_t from = 0)
+{
+    double s = 0.0;
+    for (std::size_t i = from; i < x.size(); ++i)
+        s += static_cast<double>(x[i]) * static_cast<double>(x[i]);
+    return x.size() > from ? std::sqrt(s / static_cast<double>(x.size() - from)) : 0.0;
+}
+} // namespace offline
