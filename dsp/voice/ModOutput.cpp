@@ -61,6 +61,16 @@ bool ModOutputPort::allocate(int32_t blockLength, int32_t valueType, int32_t rat
     return true;
 }
 
+void ModOutputPort::describe(int32_t valueType, int32_t rate, int32_t polarity)
+{
+    free();
+    output_ = ModOutput{};
+    output_.valueType = valueType;
+    output_.rate = rate;
+    output_.polarity = polarity;
+    if (valueType == kValueEvents) output_.events = silentEventBuffer();
+}
+
 void ModOutputPort::free()
 {
     delete[] floatBuffer_;

@@ -43,6 +43,13 @@ struct ModOutput
     int32_t reserved = -1; // producers write -1; no consumer reads it
 };
 
+// One value of a source for sample i of a block: a per-block source gives its first element to
+// every sample.
+inline float valueAt(const ModOutput& source, int32_t i)
+{
+    return source.data[source.rate == kRatePerBlock ? 0 : i];
+}
+
 // The producer's side of one output: the record, its owned buffer and its use count.
 // A float output owns `data`; an event output owns `events` (and its data points at the silent
 // buffer so that a float reader of it reads zeros).
@@ -59,6 +66,9 @@ public:
     // blockLength is outside 1..kMaxBlockLength; the record then stays silent.
     bool allocate(int32_t blockLength, int32_t valueType, int32_t rate, int32_t polarity);
     void free();
+    // Sets up the record without a buffer of its own: it reads as silence (zeros, or kNoEvent in
+    // an event output). For outputs that are counted but never computed.
+    void describe(int32_t valueType, int32_t rate, int32_t polarity);
 
     // Use counting: acquire adds a user and returns the record; release drops one (never below
     // zero) and answers true when the count has fallen to zero.
