@@ -1,0 +1,235 @@
+#include "dsp/engine/CReverbTank.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace
+{
+bool validRate(float sampleRate)
+{
+    return sampleRate > 0.0f && std::isfinite(sampleRate);
+}
+} // namespace
+
+int32_t CReverbTank::init(float sampleRate)
+{
+    free();
+    sampleRate_ = 44100.0f;
+    setSampleRate(validRate(sampleRate) ? sampleRate : 44100.0f);
+    for (Channel* c : {&left_, &right_})
+    {
+        *c = Channel{};
+        c->line = new (std::nothrow) double[kLineLength]();
+    }
+    disabled_ = 1;
+    active_ = 0;
+    stageCount_ = 0;
+    tapCount_ = 1;
+    setDamping(0.8f, 0.5f);
+    if (!left_.line || !right_.line)
+    {
+        free();
+        return 1;
+    }
+    return 0;
+}
+
+void CReverbTank::setSampleRate(float sampleRate)
+{
+    if (!validRate(sampleRate)) return;
+    sampleRate_ = sampleRate;
+    samplesPerMs_ = sampleRate / 1000.0f;
+    longestDelay_ = static_cast<float>(kLineLength) / samplesPerMs_;
+    gainSmoothing_ = static_cast<float>(1.0 - std::exp(-1.0 / (samplesPerMs_ * 20.0)));
+    recomputeDelays(left_);
+    recomputeDelays(right_);
+}
+
+void CReverbTank::free()
+{
+    for (Channel* c : {&left_, &right_})
+    {
+        delete[] c->line;
+        c->line = nullptr;
+    }
+    disabled_ = 1;
+}
+
+void CReverbTank::clear()
+{
+    active_ = 0;
+    for (Channel* c : {&left_, &right_})
+    {
+        if (c->line) std::fill(c->line, c->line + kLineLength, 0.0);
+        c->s1 = c->s2 = 0.0;
+    }
+}
+
+void CReverbTank::setDisabled(int32_t disabled)
+{
+    const int32_t next = (disabled || !left_.line || !right_.line) ? 1 : 0;
+    if (disabled_ && !next) clear();
+    disabled_ = next;
+}
+
+void CReverbTank::setCounts(int32_t taps, int32_t stages)
+{
+    tapCount_ = std::clamp(taps, 0, kMaxTaps);
+    stageCount_ = std::clamp(stages, 0, kMaxStages);
+}
+
+int32_t CReverbTank::toSamples(float ms) const
+{
+    const double samples = static_cast<double>(ms) * sampleRate_ / 1000.0 + 0.5;
+    if (!(samples >= 0.0)) return 0;
+    return samples >= kMask ? kMask : static_cast<int32_t>(samples);
+}
+
+void CReverbTank::recomputeDelays(Channel& c)
+{
+    for (Stage& s : c.stages)
+    {
+        s.aSamples = toSamples(std::min(s.aMs, longestDelay_));
+        s.bSamples = toSamples(std::min(s.bMs, longestDelay_));
+    }
+    for (Tap& t : c.taps) t.samples = toSamples(t.ms);
+    c.feedbackSamples = toSamples(c.feedbackMs);
+    c.offsetSamples = toSamples(c.offsetMs);
+}
+
+CReverbTank::Channel* CReverbTank::channel(int32_t index)
+{
+    return index == 0 ? &left_ : index == 1 ? &right_ : nullptr;
+}
+
+const CReverbTank::Channel* CReverbTank::channel(int32_t index) const
+{
+    return index == 0 ? &left_ : index == 1 ? &right_ : nullptr;
+}
+
+void CReverbTank::setTap(int32_t channelIndex, int32_t index, float ms, float gain)
+{
+    Channel* c = channel(channelIndex);
+    if (!c || index < 0 || index >= tapCount_) return;
+    c->taps[index].ms = ms;
+    c->taps[index].samples = toSamples(ms);
+    c->taps[index].gain = gain;
+}
+
+void CReverbTank::setStage(int32_t channelIndex, int32_t index, float aMs, float bMs, float gain)
+{
+    Channel* c = channel(channelIndex);
+    if (!c || index < 0 || index >= stageCount_) return;
+    Stage& s = c->stages[index];
+    s.aMs = aMs;
+    s.bMs = bMs;
+    s.aSamples = toSamples(std::min(aMs, longestDelay_));
+    s.bSamples = toSamples(std::min(bMs, longestDelay_));
+    s.gain = gain;
+}
+
+void CReverbTank::setFeedbackTap(int32_t channelIndex, float readMs, float offsetMs)
+{
+    Channel* c = channel(channelIndex);
+    if (!c) return;
+    c->feedbackMs = readMs;
+    c->feedbackSamples = toSamples(readMs);
+    c->offsetMs = offsetMs;
+    c->offsetSamples = toSamples(offsetMs);
+}
+
+void CReverbTank::setDamping(float a, float b)
+{
+    if (!std::isfinite(a) || !std::isfinite(b)) return;
+    const double pole = a;
+    pole2_ = 2.0 * pole;
+    poleSquared_ = pole * pole;
+    feedbackTarget_ = (1.0 - 2.0 * pole + pole * pole) * std::min(0.99999, static_cast<double>(b));
+}
+
+void CReverbTank::write(Channel& c, float x)
+{
+    if (disabled_) return;
+    active_ = 1;
+    double* line = c.line;
+    const int32_t w = c.write;
+    line[w] = x;
+    for (int32_t i = 0; i < stageCount_; ++i)
+    {
+        const Stage& s = c.stages[i];
+        const int32_t pa = (w - s.aSamples) & kMask;
+        const int32_t pb = (w - s.bSamples) & kMask;
+        const double g = s.gain;
+        const double d = line[pb] - g * line[pa];
+        line[pa] += g * d;
+        line[pb] = d;
+    }
+}
+
+void CReverbTank::inject(Channel& c, double y)
+{
+    if (disabled_) return;
+    c.feedbackGain += (feedbackTarget_ - c.feedbackGain) * gainSmoothing_;
+    const double v = pole2_ * c.s1 + c.feedbackGain * y - poleSquared_ * c.s2;
+    c.s2 = c.s1;
+    c.s1 = v;
+    c.line[(c.write - c.offsetSamples) & kMask] += v;
+}
+
+float CReverbTank::output(const Channel& c) const
+{
+    if (disabled_ || tapCount_ <= 0) return 0.0f;
+    double sum = 0.0;
+    for (int32_t i = 0; i < tapCount_; ++i)
+    {
+        const Tap& t = c.taps[i];
+        sum += t.gain * c.line[(c.write - t.samples - 1) & kMask];
+    }
+    return static_cast<float>(sum);
+}
+
+int32_t CReverbTank::tapDelay(int32_t channelIndex, int32_t index) const
+{
+    const Channel* c = channel(channelIndex);
+    return c && index >= 0 && index < kMaxTaps ? c->taps[index].samples : 0;
+}
+
+int32_t CReverbTank::stageDelayA(int32_t channelIndex, int32_t index) const
+{
+    const Channel* c = channel(channelIndex);
+    return c && index >= 0 && index < kMaxStages ? c->stages[index].aSamples : 0;
+}
+
+int32_t CReverbTank::stageDelayB(int32_t channelIndex, int32_t index) const
+{
+    const Channel* c = channel(channelIndex);
+    return c && index >= 0 && index < kMaxStages ? c->stages[index].bSamples : 0;
+}
+
+int32_t CReverbTank::feedbackDelay(int32_t channelIndex) const
+{
+    const Channel* c = channel(channelIndex);
+    return c ? c->feedbackSamples : 0;
+}
+
+double CReverbTank::filterState(int32_t channelIndex) const
+{
+    const Channel* c = channel(channelIndex);
+    return c ? c->s1 : 0.0;
+}
+
+double CReverbTank::peakInLines() const
+{
+    double peak = 0.0;
+    for (const Channel* c : {&left_, &right_})
+        if (c->line)
+            for (int32_t i = 0; i < kLineLength; ++i) peak = std::max(peak, std::fabs(c->line[i]));
+    return peak;
+}
+
+int64_t CReverbTank::memoryBytes() const
+{
+    return (left_.line ? int64_t(kLineLength) * 8 : 0) +
+           (right_.line ? int64_t(kLineLength) * 8 : 0);
+}

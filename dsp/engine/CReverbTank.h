@@ -1,0 +1,138 @@
+// CReverbTank: one tank of the reverb's late-reverberation network.
+//
+// A pair of circular delay lines (left, right) of 65536 doubles in which a chain of nested
+// Schroeder all-pass stages works in place, read by a set of output taps and one feedback tap.
+// The network mixes the feedback taps of its three tanks, and each tank passes its share through a
+// two-pole damping low-pass (double pole a, gain min(0.99999, b) at 0 Hz, the gain gliding over
+// 20 ms) and adds it back at the head of its line.
+//
+// Delays are set in milliseconds and stored in samples. The tank remembers them in milliseconds
+// too, so that a new sample rate recomputes every length. A tank that is switched back on after
+// being disabled starts from empty lines: it never replays the audio it held when it stopped.
+// Per sample the owner calls write, readFeedback, inject and advance for each channel, then reads
+// the channel's output.
+#pragma once
+
+#include <cstdint>
+
+class CReverbTank
+{
+public:
+    static constexpr int32_t kLineLength = 65536;
+    static constexpr int32_t kMask = kLineLength - 1;
+    static constexpr int32_t kMaxStages = 128;
+    static constexpr int32_t kMaxTaps = 16;
+
+    CReverbTank() = default;
+    CReverbTank(const CReverbTank&) = delete;
+    CReverbTank& operator=(const CReverbTank&) = delete;
+    ~CReverbTank() { free(); }
+
+    // Answers 0, or 1 when the lines cannot be allocated (the tank then stays disabled and
+    // silent). The tank starts disabled, with no stages and one silent tap.
+    int32_t init(float sampleRate);
+    // Rate fields, the longest delay and the gain glide follow the new rate, and every delay set
+    // so far is converted again at that rate. Invalid rates are ignored.
+    void setSampleRate(float sampleRate);
+    void free();
+    void clear();
+
+    // Disabling stops the tank (no input, no output, no advance); enabling a disabled tank
+    // empties its lines first.
+    void setDisabled(int32_t disabled);
+    void setCounts(int32_t taps, int32_t stages);
+    void setTap(int32_t channel, int32_t index, float ms, float gain);
+    void setStage(int32_t channel, int32_t index, float aMs, float bMs, float gain);
+    void setFeedbackTap(int32_t channel, float readMs, float offsetMs);
+    void setDamping(float a, float b);
+
+    void writeLeft(float x) { write(left_, x); }
+    void writeRight(float x) { write(right_, x); }
+    double readFeedbackLeft() const { return readFeedback(left_); }
+    double readFeedbackRight() const { return readFeedback(right_); }
+    void injectLeft(double y) { inject(left_, y); }
+    void injectRight(double y) { inject(right_, y); }
+    void advanceLeft() { advance(left_); }
+    void advanceRight() { advance(right_); }
+    float outputLeft() const { return output(left_); }
+    float outputRight() const { return output(right_); }
+
+    // Read-outs.
+    int32_t active() const { return active_; }
+    int32_t disabled() const { return disabled_; }
+    int32_t tapCount() const { return tapCount_; }
+    int32_t stageCount() const { return stageCount_; }
+    float longestDelay() const { return longestDelay_; }
+    int32_t tapDelay(int32_t channel, int32_t index) const;
+    int32_t stageDelayA(int32_t channel, int32_t index) const;
+    int32_t stageDelayB(int32_t channel, int32_t index) const;
+    int32_t feedbackDelay(int32_t channel) const;
+    double feedbackGainTarget() const { return feedbackTarget_; }
+    // The damping filter's last output of a channel (0 left, 1 right).
+    double filterState(int32_t channel) const;
+    // Largest magnitude held in the lines (test and diagnostics; walks both lines).
+    double peakInLines() const;
+    int64_t memoryBytes() const;
+
+private:
+    struct Stage
+    {
+        int32_t aSamples = 0;
+        float aMs = 0.0f;
+        int32_t bSamples = 0;
+        float bMs = 0.0f;
+        float gain = 0.0f;
+    };
+    struct Tap
+    {
+        int32_t samples = 0;
+        float ms = 0.0f;
+        float gain = 0.0f;
+    };
+    struct Channel
+    {
+        double* line = nullptr;
+        int32_t write = 0;
+        Stage stages[kMaxStages];
+        Tap taps[kMaxTaps];
+        int32_t feedbackSamples = 0;
+        float feedbackMs = 0.0f;
+        int32_t offsetSamples = 0;
+        float offsetMs = 0.0f;
+        double feedbackGain = 0.0;
+        double s1 = 0.0;
+        double s2 = 0.0;
+    };
+
+    int32_t toSamples(float ms) const;
+    void recomputeDelays(Channel& c);
+    Channel* channel(int32_t index);
+    const Channel* channel(int32_t index) const;
+
+    void write(Channel& c, float x);
+    double readFeedback(const Channel& c) const
+    {
+        if (disabled_) return 0.0;
+        return c.line[(c.write - c.feedbackSamples) & kMask];
+    }
+    void inject(Channel& c, double y);
+    void advance(Channel& c)
+    {
+        if (!disabled_) c.write = (c.write + 1) & kMask;
+    }
+    float output(const Channel& c) const;
+
+    int32_t active_ = 0;
+    int32_t disabled_ = 1;
+    Channel left_;
+    Channel right_;
+    float longestDelay_ = 0.0f;
+    float sampleRate_ = 44100.0f;
+    float samplesPerMs_ = 44.1f;
+    int32_t stageCount_ = 0;
+    int32_t tapCount_ = 1;
+    double pole2_ = 1.6;
+    double poleSquared_ = 0.64;
+    double feedbackTarget_ = 0.02;
+    float gainSmoothing_ = 0.0f;
+};
