@@ -268,39 +268,86 @@ TEST(Envelope, ChokeReleasesOnceInTenMillisecondsAndStaysLatched)
     EXPECT_EQ(idle.block(), CEnveloppe::kAttack);
 }
 
-// Per-sample decay factor of the release, (e[n+1] - T) / (e[n] - T) with T = floor - 0.2.
-double releaseFactor(const std::vector<float>& x, std::size_t n)
+// Per-sample factor of a segment, (e[n+1] - T) / (e[n] - T), T being its target.
+double segmentFactor(const std::vector<float>& x, std::size_t n, double target)
 {
-    return (x[n + 1] + 0.2) / (x[n] + 0.2);
+    return (x[n + 1] - target) / (x[n] - target);
 }
 
-TEST(Envelope, TwoStageReleaseRunsWholeBlocksAtHalfTheTimeAboveOneHalf)
+double releaseFactor(const std::vector<float>& x, std::size_t n)
+{
+    return segmentFactor(x, n, -0.2);
+}
+
+// With two-stage release on, decay and release run at the coefficient of half their time for
+// every block that starts above 0.5 (the block in which the value crosses 0.5 keeps that rate to
+// its end); the decay also takes it at once when the attack ends.
+TEST(Envelope, TwoStageRatesAboveOneHalf)
 {
     Rig rig;
     rig.env.setTwoStageRelease(1);
     rig.env.setAttack(1.0f);
-    rig.env.setDecay(1.0f);
-    rig.env.setSustainLevel(1.0f);
+    rig.env.setDecay(100.0f);
+    rig.env.setSustainLevel(0.2f);
     rig.env.setRelease(100.0f);
     rig.noteOn();
     rig.runUntil(CEnveloppe::kSustain);
+    const std::vector<float> decay = rig.trace;
+    rig.env.setSustainLevel(1.0f); // back up through the sustain smoother
+    for (int b = 0; b < 100; ++b) rig.block();
+    ASSERT_EQ(rig.last(), 1.0f);
     rig.gate.set(0.0f);
     rig.trace.clear();
     rig.runUntil(CEnveloppe::kFinished);
-    const auto& r = rig.trace;
+    const std::vector<float> release = rig.trace;
 
     const double fast = 1.0 - coefficient(50.0f);
     const double slow = 1.0 - coefficient(100.0f);
-    // The block in which the value crosses 0.5 keeps the fast rate to its end.
-    std::size_t crossing = 0;
-    while (r[crossing] > 0.5f) ++crossing;
-    const std::size_t blockStart = crossing / kBlock * kBlock;
-    ASSERT_GT(blockStart, 0u);
-    ASSERT_GT(r[blockStart - 1], 0.5f);
-    EXPECT_NEAR(releaseFactor(r, blockStart), fast, 2e-5);
-    EXPECT_NEAR(releaseFactor(r, blockStart + kBlock - 2), fast, 2e-5);
-    EXPECT_NEAR(releaseFactor(r, blockStart + kBlock), slow, 2e-5);
-    EXPECT_NEAR(releaseFactor(r, 0), fast, 2e-5);
+    struct Segment
+    {
+        const char* name;
+        const std::vector<float>& trace;
+        std::size_t start;
+        double target;
+    };
+    const Segment segments[] = {
+        {"decay", decay, firstIndexOf(decay, 1.0f), 0.16},
+        {"release", release, 0, -0.2},
+    };
+    for (const auto& s : segments)
+    {
+        SCOPED_TRACE(s.name);
+        const auto& r = s.trace;
+        std::size_t crossing = s.start;
+        while (r[crossing] > 0.5f) ++crossing;
+        const std::size_t blockStart = crossing / kBlock * kBlock;
+        ASSERT_GT(blockStart, s.start);
+        ASSERT_GT(r[blockStart - 1], 0.5f);
+        EXPECT_NEAR(segmentFactor(r, s.start, s.target), fast, 2e-5);
+        EXPECT_NEAR(segmentFactor(r, blockStart + kBlock - 2, s.target), fast, 2e-5);
+        EXPECT_NEAR(segmentFactor(r, blockStart + kBlock, s.target), slow, 2e-5);
+    }
+}
+
+TEST(Envelope, SustainFollowsLevelChangesThroughItsSmoother)
+{
+    Rig rig;
+    rig.env.setAttack(1.0f);
+    rig.env.setDecay(1.0f);
+    rig.env.setSustainLevel(0.0f);
+    rig.noteOn();
+    rig.runUntil(CEnveloppe::kSustain);
+    rig.block();
+    EXPECT_EQ(rig.last(), 0.0f);
+    rig.env.setSustainLevel(0.6f);
+    rig.trace.clear();
+    rig.block();
+    const double c = coefficient(2.0f);
+    EXPECT_NEAR(rig.trace[0], 0.6 * c, 1e-6);
+    EXPECT_NEAR(segmentFactor(rig.trace, 20, 0.6), 1.0 - c, 1e-5);
+    for (int b = 0; b < 100; ++b) rig.block();
+    EXPECT_NEAR(rig.last(), 0.6f, 1e-6);
+    EXPECT_EQ(rig.env.getState(), CEnveloppe::kSustain);
 }
 
 // Release rates with the pedal: two-stage release sets the pedal hold at every trigger; the hold
