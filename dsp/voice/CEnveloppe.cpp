@@ -1,0 +1,874 @@
+#include "dsp/voice/CEnveloppe.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double kStageFlush = 1e-38;
+// Longest hold, pause or delay in samples: keeps the float-to-int conversion defined whatever a
+// modulation sum asks for (about 6.7 hours at 44.1 kHz).
+constexpr float kMaxStageSamples = 1.0e9f;
+
+inline double flush(double x)
+{
+    return std::fabs(x) < kStageFlush ? 0.0 : x;
+}
+
+// Element 0 of a source; a non-finite value (an upstream fault) reads as 0 so that it cannot
+// poison the stages for the rest of the note.
+inline float sourceValue(const ModInputEntry& e)
+{
+    const float x = e.source->data[0];
+    return std::isfinite(x) ? x : 0.0f;
+}
+
+// Sum of amount x value over a list (0 for an empty list or a non-finite sum).
+inline float weightedSum(const ModInputList16& list)
+{
+    float s = 0.0f;
+    for (const auto& e : list) s += e.amount * sourceValue(e);
+    return std::isfinite(s) ? s : 0.0f;
+}
+
+// Sum of the values over a list, amounts not read.
+inline float plainSum(const ModInputList16& list)
+{
+    float s = 0.0f;
+    for (const auto& e : list) s += sourceValue(e);
+    return std::isfinite(s) ? s : 0.0f;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+int32_t CEnveloppe::init(float sampleRate, int32_t blockLength)
+{
+    free();
+
+    variant_ = 0;
+    timeScale_ = 1.0f;
+    triggered_ = 0;
+    pauseFlag_ = repeatFlag_ = 0;
+    state_ = kIdle;
+    gateOpen_ = gated_ = noteReleased_ = wasRunning_ = 0;
+    firstStage_ = outputStage_ = 0.0;
+    chokeLatched_ = 0;
+    attackCoef_ = decayCoef_ = releaseCoef_ = 1.0f;
+    delayCounter_ = pauseCounter_ = holdCounter_ = 0;
+    pauseSamples_ = holdSamples_ = delaySamples_ = 0;
+    pauseTime_ = 1.0f;
+    holdTime_ = 0.0f;
+    delayTime_ = 0.0f;
+    sustainEffective_ = 1.0f;
+    outputLevel_ = outputLevelEffective_ = 1.0f;
+    floor_ = 0.0f;
+    peak_ = 1.0f;
+    attackLevelEffective_ = 1.0f;
+    sustainLevel_ = 0.0f;
+    initialLevel_ = 0.0f;
+    attackLevel_ = 1.0f;
+    attackTime_ = decayTime_ = releaseTime_ = 1.0f;
+    threshold_ = 0.001f;
+    attackOvershoot_ = 1.4f;
+    decayFactor_ = 0.8f;
+    releaseUndershoot_ = 0.2f;
+    attackSmoothing_ = decaySmoothing_ = releaseSmoothing_ = 0;
+    sustainMode_ = pedalForcing_ = pedalHold_ = pedalDown_ = 0;
+    sustainTime_ = 0.0f;
+    twoStageRelease_ = 0;
+    secondRateFactor_ = 0.5f;
+    active_ = usedSinceReset_ = totalUses_ = 0;
+    triggerSum_ = chokeSum_ = gateSum_ = 0.0f;
+
+    const bool validRate = sampleRate > 0.0f && std::isfinite(sampleRate);
+    setSampleRate(validRate ? sampleRate : 44100.0f);
+
+    // Until a setter or a rate change recomputes them, the second-rate and release-with-hold
+    // coefficients hold these start values.
+    decaySecond_ = decaySecondBase_ = 0.1f;
+    releaseSecond_ = releaseSecondBase_ = 0.1f;
+    releaseHold_ = 1.0f;
+    releaseHoldBase_ = 0.1f;
+    releaseHoldSecond_ = releaseHoldSecondBase_ = 0.1f;
+
+    for (List* list : {&sustainLevelMod_, &attackTimeMod_, &decayTimeMod_, &releaseTimeMod_,
+                       &holdTimeMod_, &pauseTimeMod_, &attackLevelMod_, &outputLevelMod_,
+                       &triggerIn_, &chokeIn_, &gateIn_, &unusedIn_})
+        list->clear();
+
+    blockLength_ = blockLength;
+    bool ok = true;
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        const int32_t polarity = k < 2 ? 1 : kPolarityBipolar;
+        ok = outputs_[k].allocate(blockLength, kValueFloat, kRatePerSample, polarity) && ok;
+    }
+    if (!ok)
+    {
+        free();
+        return 1;
+    }
+    allocated_ = true;
+    return 0;
+}
+
+void CEnveloppe::setSampleRate(float sampleRate)
+{
+    if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate)) return;
+    sampleRate_ = sampleRate;
+    samplesPerMs_ = sampleRate * 0.001f;
+    scaledSamplesPerMs_ = samplesPerMs_ * timeScale_;
+
+    attackBase_ = coefficient(attackTime_);
+    decayBase_ = coefficient(decayTime_);
+    decaySecondBase_ = coefficient(secondRateFactor_ * decayTime_);
+    releaseBase_ = coefficient(releaseTime_);
+    releaseSecondBase_ = coefficient(secondRateFactor_ * releaseTime_);
+    recomputeHoldCoefficients();
+    chokeCoef_ = coefficient(10.0);
+    sustainCoef_ = coefficient(2.0);
+    pauseSamples_ = samplesFor(pauseTime_);
+    holdSamples_ = samplesFor(holdTime_);
+    delaySamples_ = samplesFor(delayTime_);
+}
+
+void CEnveloppe::free()
+{
+    for (auto& p : outputs_) p.free();
+    allocated_ = false;
+}
+
+void CEnveloppe::reset()
+{
+    triggerSum_ = chokeSum_ = gateSum_ = 0.0f;
+    if (float* b = outputs_[1].buffer()) std::fill(b, b + blockLength_, 0.0f);
+    state_ = kIdle;
+    gated_ = 0;
+    chokeLatched_ = 0;
+    noteReleased_ = 0;
+    usedSinceReset_ = 0;
+    wasRunning_ = 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Patch
+
+CEnveloppe::List* CEnveloppe::modulationList(int32_t kind)
+{
+    switch (kind)
+    {
+    case kInSustainLevel:
+        return &sustainLevelMod_;
+    case kInAttackTime:
+        return &attackTimeMod_;
+    case kInDecayTime:
+        return &decayTimeMod_;
+    case kInReleaseTime:
+        return &releaseTimeMod_;
+    case kInAttackLevel:
+        return &attackLevelMod_;
+    case kInHoldTime:
+        return &holdTimeMod_;
+    case kInPauseTime:
+        return &pauseTimeMod_;
+    case kInOutputLevel:
+        return &outputLevelMod_;
+    default:
+        return nullptr;
+    }
+}
+
+CEnveloppe::List* CEnveloppe::triggerList(int32_t kind)
+{
+    switch (kind)
+    {
+    case kInTrigger:
+        return &triggerIn_;
+    case kInGate:
+        return &gateIn_;
+    case kInUnused:
+        return &unusedIn_;
+    case kInChoke:
+        return &chokeIn_;
+    default:
+        return nullptr;
+    }
+}
+
+int32_t CEnveloppe::connect(int32_t kind, const ModOutput* source, ConnectionKey key,
+                            int32_t rangeFlag, int32_t combineFlag)
+{
+    List* list = modulationList(kind);
+    return list ? list->connect(source, key, rangeFlag, combineFlag) : 0;
+}
+
+void CEnveloppe::setAmount(int32_t kind, ConnectionKey key, float amount)
+{
+    if (std::isnan(amount)) return;
+    if (List* list = modulationList(kind)) list->setAmount(key, amount);
+}
+
+void CEnveloppe::disconnect(int32_t kind, ConnectionKey key)
+{
+    if (List* list = modulationList(kind)) list->disconnect(key);
+}
+
+void CEnveloppe::connectTrigger(int32_t kind, const ModOutput* source, ConnectionKey key)
+{
+    if (List* list = triggerList(kind)) list->connect(source, key, 0, 0);
+}
+
+void CEnveloppe::disconnectTrigger(int32_t kind, ConnectionKey key)
+{
+    List* list = triggerList(kind);
+    if (!list) return;
+    list->disconnect(key);
+    gateOff();
+}
+
+ModOutputPort* CEnveloppe::port(int32_t kind)
+{
+    return kind >= kOutValue && kind <= kOutBipolarLevelled ? &outputs_[kind - kOutValue] : nullptr;
+}
+
+const ModOutput* CEnveloppe::getSource(int32_t kind)
+{
+    ModOutputPort* p = port(kind);
+    if (!p) return &silentOutput();
+    ++totalUses_;
+    active_ = 1;
+    usedSinceReset_ = 1;
+    return p->acquire();
+}
+
+void CEnveloppe::release(int32_t kind)
+{
+    ModOutputPort* p = port(kind);
+    if (!p) return;
+    p->release();
+    if (--totalUses_ <= 0)
+    {
+        totalUses_ = 0;
+        active_ = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Setters
+
+float CEnveloppe::coefficient(double ms) const
+{
+    // The product is formed in single precision, the rest in double; stored as float.
+    const float product = static_cast<float>(ms) * scaledSamplesPerMs_;
+    if (!(product > 0.0f)) return 1.0f; // a zero or negative time is immediate, never unstable
+    return static_cast<float>(1.0 - std::exp(-1.0 / static_cast<double>(product)));
+}
+
+int32_t CEnveloppe::samplesFor(double ms) const
+{
+    const float samples = static_cast<float>(ms) * scaledSamplesPerMs_;
+    if (!(samples > 0.0f)) return 0;
+    return static_cast<int32_t>(std::min(samples, kMaxStageSamples));
+}
+
+void CEnveloppe::recomputeHoldCoefficients()
+{
+    const float withHold = releaseTime_ + sustainTime_;
+    releaseHoldBase_ = coefficient(withHold);
+    releaseHoldSecondBase_ = coefficient(secondRateFactor_ * withHold);
+}
+
+void CEnveloppe::setAttack(float ms)
+{
+    if (!std::isfinite(ms)) return;
+    attackTime_ = std::max(ms, 0.001f);
+    attackBase_ = coefficient(attackTime_);
+}
+
+void CEnveloppe::setDecay(float ms)
+{
+    if (!std::isfinite(ms)) return;
+    decayTime_ = std::max(ms, 0.1f);
+    decayBase_ = coefficient(decayTime_);
+    decaySecondBase_ = coefficient(secondRateFactor_ * decayTime_);
+}
+
+void CEnveloppe::setRelease(float ms)
+{
+    if (!std::isfinite(ms)) return;
+    releaseTime_ = std::max(ms, 10.0f);
+    releaseBase_ = coefficient(releaseTime_);
+    if (twoStageRelease_ != 0)
+    {
+        releaseSecondBase_ = coefficient(secondRateFactor_ * releaseTime_);
+        recomputeHoldCoefficients();
+    }
+}
+
+void CEnveloppe::setSustainMode(int32_t on, int32_t pedalForcing, float sustainTimeMs)
+{
+    sustainMode_ = on;
+    pedalForcing_ = pedalForcing;
+    // A negative time would make the release-with-hold coefficient diverge.
+    if (std::isfinite(sustainTimeMs)) sustainTime_ = std::max(sustainTimeMs, 0.0f);
+    if (on == 0) pedalHold_ = 0;
+    const float withHold = sustainTime_ + releaseTime_;
+    releaseHoldBase_ = coefficient(withHold);
+    if (twoStageRelease_ != 0) releaseHoldSecondBase_ = coefficient(secondRateFactor_ * withHold);
+}
+
+void CEnveloppe::setFlags(int32_t attackSmoothing, int32_t decaySmoothing, int32_t releaseSmoothing,
+                          int32_t pause, int32_t repeat)
+{
+    attackSmoothing_ = attackSmoothing;
+    decaySmoothing_ = decaySmoothing;
+    releaseSmoothing_ = releaseSmoothing;
+    pauseFlag_ = pause;
+    repeatFlag_ = repeat;
+}
+
+void CEnveloppe::setAttackLevel(float level)
+{
+    if (std::isfinite(level)) attackLevel_ = level;
+}
+
+void CEnveloppe::setInitialLevel(float level)
+{
+    if (std::isfinite(level)) initialLevel_ = level;
+}
+
+void CEnveloppe::setSustainLevel(float level)
+{
+    if (std::isfinite(level)) sustainLevel_ = level;
+}
+
+void CEnveloppe::setSustainPedal(int32_t down, int32_t forced)
+{
+    if (forced == 0) pedalDown_ = down;
+    if (sustainMode_ != 0)
+    {
+        if (down == 0) pedalHold_ = 0;
+    }
+    else if (pedalForcing_ != 0 && forced != 0)
+    {
+        pedalHold_ = down;
+    }
+}
+
+int32_t CEnveloppe::takeTrigger()
+{
+    const int32_t t = triggered_;
+    triggered_ = 0;
+    return t;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modulation step
+
+float CEnveloppe::modulatedLevel(const List& list, float parameter, bool outputLevel) const
+{
+    if (list.empty()) return parameter;
+    float v = 1.0f;
+    if (variant_ == 0)
+    {
+        if (outputLevel)
+        {
+            for (const auto& e : list)
+            {
+                const float x = sourceValue(e);
+                if (e.combineFlag == kCombineAdd)
+                    v +=
+                        e.rangeFlag == kRangeUnipolar ? (2.0f * x - 1.0f) * e.amount : e.amount * x;
+                else
+                    v *= e.amount * x;
+            }
+        }
+        else
+        {
+            for (const auto& e : list) v *= e.amount * sourceValue(e);
+        }
+        if (!std::isfinite(v)) v = 1.0f;
+        v = std::max(0.0f, v);
+    }
+    else if (outputLevel)
+    {
+        // Only the last entry's amount scales the sum.
+        float sum = 0.0f;
+        for (const auto& e : list)
+        {
+            const float x = sourceValue(e);
+            sum += e.rangeFlag == kRangeUnipolar ? 2.0f * x - 1.0f : e.amount * x;
+        }
+        v = 1.0f + list.slots[list.count - 1].amount * sum;
+        if (!std::isfinite(v)) v = 1.0f;
+        v = std::clamp(v, 0.0f, 1.0f);
+    }
+    else
+    {
+        float sum = 0.0f;
+        for (const auto& e : list)
+        {
+            const float x = sourceValue(e);
+            sum += e.rangeFlag == kRangeUnipolar ? 2.0f * e.amount * x - 1.0f : e.amount * x;
+        }
+        v = 1.0f + sum;
+        if (!std::isfinite(v)) v = 1.0f;
+        v = std::max(0.0f, v);
+    }
+    return v * parameter;
+}
+
+void CEnveloppe::modulate()
+{
+    // Times: 2^(8 s) in double; an empty list or a sum of exactly 0 leaves the time as set.
+    const float attackSum = weightedSum(attackTimeMod_);
+    if (attackSum != 0.0f)
+    {
+        double t = std::pow(2.0, 8.0 * static_cast<double>(attackSum)) * attackTime_;
+        if (t < 0.1) t = 0.1;
+        attackCoef_ = coefficient(t);
+    }
+    else
+    {
+        attackCoef_ = attackBase_;
+    }
+
+    const float decaySum = weightedSum(decayTimeMod_);
+    if (decaySum != 0.0f)
+    {
+        double t = std::pow(2.0, 8.0 * static_cast<double>(decaySum)) * decayTime_;
+        if (t < 0.3) t = 0.3;
+        decayCoef_ = coefficient(t);
+        decaySecond_ = coefficient(0.5 * t);
+    }
+    else
+    {
+        decayCoef_ = decayBase_;
+        decaySecond_ = decaySecondBase_;
+    }
+
+    const float holdSum = weightedSum(holdTimeMod_);
+    holdSamples_ = samplesFor(holdSum != 0.0f
+                                  ? std::max(0.0, holdTime_ + 1000.0 * static_cast<double>(holdSum))
+                                  : holdTime_);
+    const float pauseSum = weightedSum(pauseTimeMod_);
+    pauseSamples_ = samplesFor(
+        pauseSum != 0.0f ? std::max(0.0, pauseTime_ + 1000.0 * static_cast<double>(pauseSum))
+                         : pauseTime_);
+
+    const float releaseSum = weightedSum(releaseTimeMod_);
+    if (releaseSum != 0.0f)
+    {
+        double t = std::pow(2.0, 8.0 * static_cast<double>(releaseSum)) * releaseTime_;
+        if (t < 0.3) t = 0.3;
+        if (variant_ != 0 && t > 20000.0) t = 20000.0;
+        releaseCoef_ = coefficient(t);
+        if (twoStageRelease_ != 0)
+        {
+            releaseSecond_ = coefficient(0.5 * t);
+            releaseHold_ = coefficient(t + sustainTime_);
+            releaseHoldSecond_ = coefficient(0.5 * (t + sustainTime_));
+        }
+    }
+    else
+    {
+        releaseCoef_ = releaseBase_;
+        if (twoStageRelease_ != 0)
+        {
+            releaseSecond_ = releaseSecondBase_;
+            releaseHold_ = releaseHoldBase_;
+            releaseHoldSecond_ = releaseHoldSecondBase_;
+        }
+    }
+
+    outputLevelEffective_ = modulatedLevel(outputLevelMod_, outputLevel_, true);
+    attackLevelEffective_ = modulatedLevel(attackLevelMod_, attackLevel_, false);
+    sustainEffective_ = modulatedLevel(sustainLevelMod_, sustainLevel_, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trigger, gate-off, settle
+
+void CEnveloppe::trigger(int32_t offset)
+{
+    if (twoStageRelease_ != 0) pedalHold_ = 1;
+    triggered_ = 1;
+    if (state_ == kIdle)
+    {
+        firstStage_ = outputStage_ = initialLevel_;
+        state_ = kStarted;
+    }
+    else
+    {
+        delayCounter_ = delaySamples_ + std::max(offset, 0);
+        state_ = kDelay;
+    }
+    modulate();
+    peak_ = attackLevelEffective_;
+    floor_ = initialLevel_;
+    if (float* out = outputs_[0].buffer()) std::fill(out, out + blockLength_, floor_);
+    chokeLatched_ = 0;
+    gateOpen_ = 1;
+    noteReleased_ = 0;
+}
+
+void CEnveloppe::gateOff()
+{
+    if (state_ == kFinished || state_ == kIdle)
+    {
+        settle();
+    }
+    else
+    {
+        state_ = kRelease;
+        if (twoStageRelease_ != 0 && sustainMode_ != 0 && pedalDown_ == 0) pedalHold_ = 0;
+    }
+    gateOpen_ = 0;
+    gated_ = repeatFlag_ != 0 ? 1 : 0;
+    noteReleased_ = 1;
+}
+
+void CEnveloppe::settle()
+{
+    const float value = std::fabs(floor_) < 1e-38f ? 0.0f : floor_;
+    if (float* out = outputs_[0].buffer()) std::fill(out, out + blockLength_, value);
+    gateOpen_ = 0;
+    pauseCounter_ = 0;
+    chokeLatched_ = 0;
+    firstStage_ = outputStage_ = floor_;
+    if (state_ != kIdle) state_ = kFinished;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Block processing
+
+int32_t CEnveloppe::processBlock(int32_t length)
+{
+    if (!allocated_) return state_;
+    if (active_ == 0)
+    {
+        if (usedSinceReset_ != 0)
+        {
+            usedSinceReset_ = 0;
+            settle();
+            state_ = kIdle;
+            wasRunning_ = 0;
+            return kIdle;
+        }
+        return state_;
+    }
+
+    const int32_t n = std::clamp(length, 0, blockLength_);
+
+    // 1. Input values (element 0 of every source; 0 for an empty list).
+    triggerSum_ = plainSum(triggerIn_);
+    chokeSum_ = plainSum(chokeIn_);
+    gateSum_ = plainSum(gateIn_);
+
+    // 2./3. Trigger, gate and choke, by level with hysteresis (above 0.4 starts, below 0.1 ends).
+    if (pauseFlag_ == 0)
+    {
+        pauseCounter_ = 0;
+        if (!triggerIn_.empty())
+        {
+            if (triggerSum_ > 0.4f)
+            {
+                trigger(0);
+                gated_ = 1;
+                if (gateSum_ > 0.4f)
+                {
+                    gateOpen_ = 1;
+                }
+                else
+                {
+                    gateOpen_ = 0;
+                    gated_ = 0;
+                }
+            }
+            if (gated_ == 1 && gateOpen_ == 1 && gateSum_ < 0.1f) gateOff();
+        }
+        else if (!gateIn_.empty())
+        {
+            gated_ = 1;
+            if (gateOpen_ == 0 && gateSum_ > 0.4f) trigger(0);
+            if (gateOpen_ == 1 && gateSum_ < 0.1f) gateOff();
+        }
+        if (!chokeIn_.empty() && chokeSum_ > 0.4f && chokeLatched_ == 0)
+        {
+            chokeLatched_ = 1;
+            if (state_ != kFinished && state_ != kIdle) state_ = kChoke;
+        }
+    }
+    else
+    {
+        if (!triggerIn_.empty() && triggerSum_ > 0.4f)
+        {
+            trigger(0);
+            gated_ = 1;
+            if (gateSum_ > 0.4f)
+            {
+                gateOpen_ = 1;
+            }
+            else
+            {
+                gateOpen_ = 0;
+                gated_ = 0;
+            }
+        }
+        if (gated_ == 1 && gateSum_ < 0.1f) gateOpen_ = 0;
+    }
+
+    // 4. Finished or idle: settle the outputs once.
+    if (state_ == kFinished || state_ == kIdle)
+    {
+        if (wasRunning_ == 1)
+        {
+            settle();
+            const int32_t len = blockLength_;
+            std::fill(outputs_[1].buffer(), outputs_[1].buffer() + len, 0.0f);
+            std::fill(outputs_[2].buffer(), outputs_[2].buffer() + len, -1.0f);
+            std::fill(outputs_[3].buffer(), outputs_[3].buffer() + len, -outputLevel_);
+            wasRunning_ = 0;
+        }
+        return state_;
+    }
+
+    // 5. Modulation.
+    modulate();
+
+    // 6. The started block holds the initial level; otherwise the sample loop.
+    float* e = outputs_[0].buffer();
+    if (state_ == kStarted)
+    {
+        std::fill(e, e + n, static_cast<float>(firstStage_));
+        delayCounter_ = delaySamples_;
+        state_ = kDelay;
+    }
+    else
+    {
+        runSamples(n);
+    }
+
+    // 7. Derived outputs, only while held.
+    const float level = outputLevelEffective_;
+    if (outputs_[1].held())
+    {
+        float* out = outputs_[1].buffer();
+        for (int32_t i = 0; i < n; ++i) out[i] = e[i] * level;
+    }
+    if (outputs_[2].held())
+    {
+        float* out = outputs_[2].buffer();
+        for (int32_t i = 0; i < n; ++i) out[i] = 2.0f * e[i] - 1.0f;
+    }
+    if (outputs_[3].held())
+    {
+        float* out = outputs_[3].buffer();
+        for (int32_t i = 0; i < n; ++i) out[i] = (2.0f * e[i] - 1.0f) * level;
+    }
+
+    wasRunning_ = 1;
+    return state_;
+}
+
+CEnveloppe::Segment CEnveloppe::attackSegment() const
+{
+    Segment s;
+    s.end = peak_;
+    s.target = attackOvershoot_ * peak_;
+    s.a = attackSmoothing_ != 0 ? attackCoef_ : 1.0f;
+    s.b = attackSmoothing_ != 0 ? 0.75f * s.a : attackCoef_;
+    return s;
+}
+
+CEnveloppe::Segment CEnveloppe::decaySegment(float a) const
+{
+    Segment s;
+    s.end = sustainEffective_;
+    s.target = decayFactor_ * sustainEffective_;
+    s.a = a;
+    s.b = decaySmoothing_ != 0 ? 0.75f * a : 1.0f;
+    return s;
+}
+
+CEnveloppe::Segment CEnveloppe::releaseSegment(float a) const
+{
+    Segment s;
+    s.end = floor_;
+    s.target = floor_ - releaseUndershoot_;
+    s.a = a;
+    s.b = releaseSmoothing_ != 0 ? 0.75f * a : 1.0f;
+    return s;
+}
+
+CEnveloppe::Segment CEnveloppe::segmentFor(int32_t state, bool twoStageAbove)
+{
+    Segment s;
+    switch (state)
+    {
+    case kAttack:
+        return attackSegment();
+    case kDecay:
+        return decaySegment(twoStageAbove ? decaySecond_ : decayCoef_);
+    case kSustain:
+        s.target = sustainEffective_;
+        s.a = sustainCoef_;
+        s.b = 1.0f;
+        return s;
+    case kRelease:
+        if (pedalHold_ != 0)
+            return releaseSegment(twoStageAbove ? releaseHoldSecond_ : releaseHold_);
+        return releaseSegment(twoStageAbove ? releaseSecond_ : releaseCoef_);
+    case kHold:
+        s.target = peak_;
+        return s;
+    case kDelay:
+        s.target = outputStage_;
+        return s;
+    case kChoke:
+        return releaseSegment(chokeCoef_);
+    default: // finished, idle, pause (and the unused codes): rest at the floor
+        s.target = floor_;
+        firstStage_ = outputStage_ = floor_;
+        return s;
+    }
+}
+
+void CEnveloppe::runSamples(int32_t n)
+{
+    float* out = outputs_[0].buffer();
+    const bool twoStageAbove = twoStageRelease_ != 0 && outputStage_ > 0.5;
+    Segment seg = segmentFor(state_, twoStageAbove);
+    double f = seg.b == 1.0f ? outputStage_ : firstStage_;
+    double o = outputStage_;
+    const double F = floor_;
+
+    for (int32_t i = 0; i < n; ++i)
+    {
+        f = flush(f + (seg.target - f) * seg.a);
+        o = flush(o + (f - o) * seg.b);
+
+        switch (state_)
+        {
+        case kAttack:
+            if (o > static_cast<double>(peak_ - threshold_))
+            {
+                f = o = peak_;
+                if (holdSamples_ >= 1)
+                {
+                    holdCounter_ = holdSamples_;
+                    state_ = kHold;
+                    seg.a = seg.b = 0.0f;
+                }
+                else
+                {
+                    state_ = kDecay;
+                    seg = decaySegment(twoStageRelease_ != 0 ? decaySecond_ : decayCoef_);
+                }
+            }
+            break;
+        case kDecay:
+            if (o < static_cast<double>(seg.end + threshold_))
+            {
+                f = o = seg.end;
+                state_ = kSustain;
+                seg = segmentFor(kSustain, false);
+            }
+            break;
+        case kSustain:
+            if (pauseFlag_ != 0 || repeatFlag_ != 0 || gated_ == 0)
+            {
+                state_ = kRelease;
+                seg = releaseSegment(releaseCoef_);
+            }
+            break;
+        case kRelease:
+            if (o < static_cast<double>(seg.end + threshold_))
+            {
+                f = o = seg.end;
+                seg.a = seg.b = 0.0f;
+                if (pauseFlag_ != 0)
+                {
+                    pauseCounter_ = pauseSamples_;
+                    state_ = kPause;
+                }
+                else if (repeatFlag_ != 0 && gated_ == 1 && noteReleased_ == 0)
+                {
+                    delayCounter_ = delaySamples_;
+                    state_ = kDelay;
+                }
+                else
+                {
+                    pauseCounter_ = 0;
+                    state_ = kFinished;
+                }
+            }
+            break;
+        case kFinished:
+        case kIdle:
+            f = o = F;
+            seg.a = seg.b = 0.0f;
+            gateOpen_ = 0;
+            gated_ = 0;
+            if (state_ != kIdle) state_ = kFinished;
+            break;
+        case kPause:
+            f = o = F;
+            if (repeatFlag_ != 0)
+            {
+                if (--pauseCounter_ < 0)
+                {
+                    pauseCounter_ = 0;
+                    if ((gated_ == 0 || gateOpen_ == 1) && noteReleased_ == 0)
+                    {
+                        delayCounter_ = delaySamples_;
+                        state_ = kDelay;
+                    }
+                    else
+                    {
+                        state_ = kFinished;
+                    }
+                }
+            }
+            else
+            {
+                pauseCounter_ = 0;
+                state_ = kFinished;
+            }
+            break;
+        case kHold:
+            if (--holdCounter_ <= 0)
+            {
+                state_ = kDecay;
+                seg = decaySegment(decayCoef_);
+                f = o = peak_;
+            }
+            break;
+        case kDelay:
+            if (--delayCounter_ < 0)
+            {
+                delayCounter_ = 0;
+                state_ = kAttack;
+                seg = attackSegment();
+            }
+            break;
+        case kChoke:
+            if (o < static_cast<double>(seg.end + threshold_))
+            {
+                f = o = seg.end;
+                seg.a = seg.b = 0.0f;
+                pauseCounter_ = 0;
+                state_ = kFinished;
+            }
+            break;
+        default:
+            break;
+        }
+        out[i] = static_cast<float>(o);
+    }
+    firstStage_ = flush(f);
+    outputStage_ = flush(o);
+}
