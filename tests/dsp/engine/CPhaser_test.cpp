@@ -238,7 +238,11 @@ TEST_F(PhaserTest, RightChannelLagFollowsTheWidth)
 TEST_F(PhaserTest, FadesLikeASwitch)
 {
     const auto noise = fxtest::noise(kBlock * 10, 9);
-    auto input = [&](std::size_t n, int ch) { return ch ? noise[n] : -noise[n]; };
+    auto input = [&](std::size_t n, int ch)
+    {
+        const float v = noise[n % noise.size()];
+        return ch ? v : -v;
+    };
     // Off: an exact copy (and the engine calls process all the same).
     auto off = run(*phaser, 10, input);
     for (std::size_t n = 0; n < noise.size(); ++n) ASSERT_EQ(off.right[n], noise[n]);
