@@ -236,6 +236,9 @@ void CDelay::process(const float* modLeft, const float* modRight, const float* i
         else
             std::fill(modBufferRight_, modBufferRight_ + n, 0.0f);
 
+        externalLeft_ = modLeft != nullptr;
+        externalRight_ = modRight != nullptr;
+
         if (!fading_)
         {
             if (on_)
@@ -246,6 +249,8 @@ void CDelay::process(const float* modLeft, const float* modRight, const float* i
             {
                 if (outL != inL) std::copy(inL, inL + n, outL);
                 if (outR && outR != inR) std::copy(inR, inR + n, outR);
+                if (wetL) std::fill(wetL, wetL + n, 0.0f);
+                if (wetR) std::fill(wetR, wetR + n, 0.0f);
             }
         }
         else
@@ -271,8 +276,8 @@ void CDelay::process(const float* modLeft, const float* modRight, const float* i
     }
 }
 
-void CDelay::sumInputs(const ModInputList16& list, float* buffer, float& held, bool& flag,
-                       int32_t count)
+void CDelay::sumInputs(const ModInputList16& list, bool external, float* buffer, float& held,
+                       bool& flag, int32_t count)
 {
     float blockSum = 0.0f;
     bool perBlock = false;
@@ -304,14 +309,15 @@ void CDelay::sumInputs(const ModInputList16& list, float* buffer, float& held, b
     if (list.empty()) held = buffer[count - 1];
     // A broken source must not stick in the carried value.
     if (!std::isfinite(held)) held = 0.0f;
-    flag = !list.empty();
+    // An optional modulation input given to process counts like a connected entry.
+    flag = external || !list.empty();
 }
 
 void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                     float* wetLeft, float* wetRight, int32_t count, bool blend, float fade)
 {
-    sumInputs(leftInput_, modBufferLeft_, heldLeft_, modulatedLeft_, count);
-    sumInputs(rightInput_, modBufferRight_, heldRight_, modulatedRight_, count);
+    sumInputs(leftInput_, externalLeft_, modBufferLeft_, heldLeft_, modulatedLeft_, count);
+    sumInputs(rightInput_, externalRight_, modBufferRight_, heldRight_, modulatedRight_, count);
 
     const float fast = fastGlide_;
     const float slow = slowGlide_;

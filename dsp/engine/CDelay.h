@@ -54,8 +54,8 @@ public:
     int32_t isRunning(int32_t requested) const { return isActive(requested); }
 
     // modLeft / modRight: optional per-sample time modulation added to the input kinds (null:
-    // none). wetLeft / wetRight: optional outputs of the wet part alone. `scaled` has no effect.
-    // outRight may be null. In place (in == out) is allowed.
+    // none). wetLeft / wetRight: optional outputs of the wet part alone (zeros while off).
+    // `scaled` has no effect. outRight may be null. In place (in == out) is allowed.
     void process(const float* modLeft, const float* modRight, const float* inLeft,
                  const float* inRight, float* outLeft, float* outRight, float* wetLeft,
                  float* wetRight, int32_t count, int32_t scaled);
@@ -81,8 +81,8 @@ public:
 private:
     void render(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                 float* wetLeft, float* wetRight, int32_t count, bool blend, float fade);
-    void sumInputs(const ModInputList16& list, float* buffer, float& held, bool& flag,
-                   int32_t count);
+    void sumInputs(const ModInputList16& list, bool external, float* buffer, float& held,
+                   bool& flag, int32_t count);
     void limitFeedback();
     void updateCoefficients();
 
@@ -126,4 +126,6 @@ private:
     float heldRight_ = 0.0f;
     bool modulatedLeft_ = false;
     bool modulatedRight_ = false;
+    bool externalLeft_ = false;
+    bool externalRight_ = false;
 };

@@ -238,6 +238,37 @@ TEST_F(DelayTest, TimeModulationScalesBy24SemitonesPerUnit)
     EXPECT_EQ(delay.connect(2, nullptr, 5, 0, 1), 0);
 }
 
+TEST_F(DelayTest, OptionalModulationInputsAndWetOutputs)
+{
+    delay.setTimes(200.0f, 200.0f, 0.0f, 1.0, 1.0, 0.0, 0.0, 0, 0);
+    delay.setDryWet(0.5f);
+    const auto noise = fxtest::noise(kBlock, 12);
+    const float modLeft[kBlock] = {}; // no change on the left
+    float modRight[kBlock];
+    std::fill(modRight, modRight + kBlock, 0.5f); // half the time on the right
+    float outL[kBlock];
+    float outR[kBlock];
+    float wetL[kBlock];
+    float wetR[kBlock];
+    std::fill(wetL, wetL + kBlock, 9.0f);
+    delay.process(modLeft, modRight, noise.data(), noise.data(), outL, outR, wetL, wetR, kBlock, 0);
+    EXPECT_EQ(wetL[0], 0.0f) << "off: no wet part";
+    delay.setOn(1);
+    for (int b = 0; b < 3000; ++b)
+        delay.process(modLeft, modRight, noise.data(), noise.data(), outL, outR, wetL, wetR, kBlock,
+                      0);
+    EXPECT_NEAR(delay.currentTimeLeft(), 200.0f, 0.2f);
+    EXPECT_NEAR(delay.currentTimeRight(), 100.0f, 0.1f);
+    const float dry = 1.0f - delay.wet();
+    EXPECT_NEAR(dry, 0.5f, 1e-4f);
+    for (int i = 0; i < kBlock; ++i)
+    {
+        EXPECT_NEAR(outL[i], dry * noise[i] + wetL[i], 1e-6f);
+        EXPECT_NEAR(outR[i], dry * noise[i] + wetR[i], 1e-6f);
+    }
+    EXPECT_GT(offline::peakAbs(std::vector<float>(wetL, wetL + kBlock)), 0.01);
+}
+
 TEST_F(DelayTest, DryWetZeroPassesTheInput)
 {
     delay.setDryWet(0.0f);
