@@ -216,7 +216,7 @@ void CDelay::process(const float* modLeft, const float* modRight, const float* i
                      float* wetRight, int32_t count, int32_t /*scaled*/)
 {
     if (!inLeft || !inRight || !outLeft || !modBufferLeft_ || !modBufferRight_) return;
-    // The modulation buffers hold one internal block: a longer call runs in pieces.
+    // The modulation buffers hold one internal block: a longer call runs in chunks.
     for (int32_t done = 0; done < count;)
     {
         const int32_t n = std::min(count - done, blockLength_);

@@ -194,7 +194,7 @@ void CPhaser::process(const float* inLeft, const float* inRight, float* outLeft,
                       int32_t count)
 {
     if (!inLeft || !inRight || !outLeft || !dryWetBuffer_) return;
-    // The dry/wet modulation buffer holds one internal block: a longer call runs in pieces.
+    // The dry/wet modulation buffer holds one internal block: a longer call runs in chunks.
     for (int32_t done = 0; done < count;)
     {
         const int32_t n = std::min(count - done, blockLength_);
