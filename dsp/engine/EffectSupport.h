@@ -1,0 +1,59 @@
+// EffectSupport: small helpers that the engine's effect modules share.
+//
+// Parameter values arrive from the host, presets and the modulation matrix; these helpers keep
+// a value that is NaN, infinite or outside a safe range from ever reaching a module's state, and
+// compute the one-pole smoothing coefficients in the system's one form.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "dsp/voice/ModInputList.h"
+
+namespace effect
+{
+// Sample rates outside this range (and non-finite ones) are clamped into it: below it the fixed
+// filter designs overflow single precision, above it no host runs.
+constexpr float kMinimumSampleRate = 1000.0f;
+constexpr float kMaximumSampleRate = 1000000.0f;
+
+inline float clampSampleRate(float rate)
+{
+    if (!(rate >= kMinimumSampleRate)) return rate > 0.0f ? kMinimumSampleRate : 44100.0f;
+    return rate > kMaximumSampleRate ? kMaximumSampleRate : rate;
+}
+
+// The value when it is finite, else the fallback (a setter's previous value).
+inline float finiteOr(float value, float fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
+inline double finiteOr(double value, double fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
+// Limits to lo..hi; NaN becomes lo.
+inline float clampNan(float value, float lo, float hi)
+{
+    if (!(value >= lo)) return lo;
+    return value > hi ? hi : value;
+}
+
+// One-pole coefficient 1 - exp(-samples / (time in ms x samples per ms)), in double precision.
+inline double onePole(double timeMs, double samplesPerMs, double samples = 1.0)
+{
+    return 1.0 - std::exp(-samples / (timeMs * samplesPerMs));
+}
+
+// Sum over the counted entries of (first value of the source's buffer x amount); NaN sums count
+// as 0 so that a broken source cannot stick in a module's state.
+template <int N>
+float sumFirstValues(const ModInputList<N>& list)
+{
+    float sum = 0.0f;
+    for (const ModInputEntry& e : list) sum += e.source->data[0] * e.amount;
+    return sum == sum ? sum : 0.0f;
+}
+} // namespace effect
