@@ -314,26 +314,29 @@ void CNoiseBank::process()
         for (int32_t i = 0; i < n; ++i) out[i] = static_cast<float>(raw[i]) * c * level;
         if (!pinkUsed) continue;
 
-        // Pink filter: six one-pole sections and a one-sample term, in single-precision states.
+        // Pink filter: six one-pole sections and a one-sample term, in single-precision states
+        // (held in locals: the output buffers could otherwise alias them).
         float* pink = pinked_.get() + v * n;
-        float* s = pink_[v];
+        float* state = pink_[v];
+        float s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3], s4 = state[4],
+              s5 = state[5], s6 = state[6];
         for (int32_t i = 0; i < n; ++i)
         {
             const double u = out[i];
-            s[0] = static_cast<float>(0.99886 * s[0] + 0.00555179 * u);
-            s[1] = static_cast<float>(0.99332 * s[1] + 0.0750759 * u);
-            s[2] = static_cast<float>(0.969 * s[2] + 0.153852 * u);
-            s[3] = static_cast<float>(0.8665 * s[3] + 0.3104856 * u);
-            s[4] = static_cast<float>(0.55 * s[4] + 0.5329522 * u);
-            s[5] = static_cast<float>(-0.7616 * s[5] - 0.016898 * u);
-            const double sum =
-                static_cast<double>(s[0]) + s[1] + s[2] + s[3] + s[4] + s[5] + s[6] + 0.5362 * u;
+            s0 = static_cast<float>(0.99886 * s0 + 0.00555179 * u);
+            s1 = static_cast<float>(0.99332 * s1 + 0.0750759 * u);
+            s2 = static_cast<float>(0.969 * s2 + 0.153852 * u);
+            s3 = static_cast<float>(0.8665 * s3 + 0.3104856 * u);
+            s4 = static_cast<float>(0.55 * s4 + 0.5329522 * u);
+            s5 = static_cast<float>(-0.7616 * s5 - 0.016898 * u);
+            const double sum = static_cast<double>(s0) + s1 + s2 + s3 + s4 + s5 + s6 + 0.5362 * u;
             pink[i] = static_cast<float>(sum * c);
-            s[6] = static_cast<float>(0.115926 * u);
+            s6 = static_cast<float>(0.115926 * u);
         }
         // A silenced voice lets the states decay; keep them out of the denormal range.
+        const float decayed[7] = {s0, s1, s2, s3, s4, s5, s6};
         for (int32_t k = 0; k < 7; ++k)
-            if (std::fabs(s[k]) < kPinkFlush) s[k] = 0.0f;
+            state[k] = std::fabs(decayed[k]) < kPinkFlush ? 0.0f : decayed[k];
     }
 
     if (std::fabs(dc_) < kDcFlush) dc_ = 0.0;
