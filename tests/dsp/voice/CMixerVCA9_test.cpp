@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "MixerTestSupport.h"
 #include "dsp/voice/CMixerVCA13.h"
 #include "dsp/voice/CMixerVCA9.h"
-#include "dsp/voice/MixerTestSupport.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "MixerTestSupport.h"
 #include "dsp/voice/CMixerVCADouble.h"
 #include "dsp/voice/CMixerVCAMulti.h"
-#include "dsp/voice/MixerTestSupport.h"
 #include "support/AllocationCounter.h"
 
 namespace

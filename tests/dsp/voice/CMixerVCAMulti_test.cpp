@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "MixerTestSupport.h"
 #include "dsp/voice/CMixerVCADouble.h"
 #include "dsp/voice/CMixerVCAMulti.h"
-#include "dsp/voice/MixerTestSupport.h"
 #include "support/AllocationCounter.h"
 
 namespace

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "MixerTestSupport.h"
 #include "dsp/voice/CMixerVCA.h"
-#include "dsp/voice/MixerTestSupport.h"
 #include "support/AllocationCounter.h"
 
 namespace
