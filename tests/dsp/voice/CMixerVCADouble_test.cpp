@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "MixerTestSupport.h"
+#include "dsp/voice/CMixerVCADouble.h"
+#include "dsp/voice/CMixerVCAMulti.h"
+#include "support/AllocationCounter.h"
+
+namespace
+{
+using namespace mixer_test;
+
+constexpr ConnectionKey kSignalKey = 1;
+constexpr ConnectionKey kModKey = 2;
+
+// A line mixer with a constant 1.0 in bank A at full weight, running.
+struct LineMixer
+{
+    CMixerVCADouble mixer;
+    TestSource one{1.0f};
+    const ModOutput* out = nullptr;
+
+    LineMixer()
+    {
+        mixer.init(kRate, kBlock);
+        mixer.connect(CMixerVCADouble::kSignalsA, one.get(), kSignalKey, kRangeBipolar, 1);
+        mixer.setAmount(kSignalKey, CMixerVCADouble::kSignalsA, 1.0f);
+    }
+    void start() { out = startRunning(mixer); }
+    void modulate(int32_t kind, const TestSource& source, float amount, int32_t range,
+                  ConnectionKey key = kModKey)
+    {
+        mixer.connect(kind, source.get(), key, range, 0);
+        mixer.setAmount(key, kind, amount);
+    }
+};
+
+TEST(MixerVCADouble, CoefficientsFollowTheSampleRate)
+{
+    CMixerVCADouble mixer;
+    ASSERT_EQ(mixer.init(44100.0f, 44), 0);
+    EXPECT_NEAR(mixer.coefficients().k2, 0.0112738f, 1e-7f);
+    EXPECT_NEAR(mixer.coefficients().k10, 0.00226500f, 1e-8f);
+    EXPECT_NEAR(mixer.coefficients().kB, 0.0949574f, 1e-7f);
+
+    mixer.setSampleRate(48000.0f);
+    EXPECT_NEAR(mixer.coefficients().k2, 1.0 - std::exp(-1.0 / 96.0), 1e-7);
+    EXPECT_NEAR(mixer.coefficients().kB, 1.0 - std::exp(-44.0 / 480.0), 1e-7);
+
+    // Rates that are not usable leave the coefficients alone.
+    const float kB = mixer.coefficients().kB;
+    for (float bad : {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(),
+                      std::numeric_limits<float>::infinity()})
+    {
+        mixer.setSampleRate(bad);
+        EXPECT_EQ(mixer.coefficients().kB, kB) << bad;
+    }
+}
+
+// The factor of one entry under the offset-product rule, read through a bank gain of 1 and a
+// bank sum of 1, in both mixers that use the rule.
+TEST(MixerOffsetProduct, FactorTable)
+{
+    struct Case
+    {
+        float amount;
+        int32_t range;
+        float value;
+        float factor;
+    };
+    const Case cases[] = {
+        {0.0f, kRangeUnipolar, 0.3f, 1.0f},  // amount 0 leaves 1
+        {1.0f, kRangeUnipolar, 0.3f, 0.3f},  // amount 1 gives the value
+        {-1.0f, kRangeUnipolar, 0.3f, 0.7f}, // amount -1 gives 1 - value
+        {1.0f, kRangeBipolar, 0.0f, 0.5f},   // a bipolar source at 0 maps to 0.5
+        {1.0f, kRangeBipolar, -1.0f, 0.0f},    {0.5f, kRangeUnipolar, 0.2f, 0.6f}, // 1 - a + a u
+        {-0.5f, kRangeBipolar, 0.6f, 0.6f},    // 1 + a u, u = 0.8
+        {1.0f, kRangeDepthMapped, 0.0f, 0.5f}, // range flag 2 counts as bipolar
+    };
+    for (const Case& c : cases)
+    {
+        TestSource mod(c.value);
+        LineMixer line;
+        line.modulate(CMixerVCADouble::kBankGainModulationA, mod, c.amount, c.range);
+        line.start();
+        line.mixer.process();
+        EXPECT_FLOAT_EQ(line.out->data[0], c.factor) << "double " << c.amount << " " << c.value;
+        EXPECT_TRUE(allEqual(line.out, line.out->data[0]));
+
+        CMixerVCAMulti multi;
+        multi.init(kRate, kBlock);
+        TestSource one(1.0f);
+        multi.connect(CMixerVCAMulti::kSignalsA, one.get(), kSignalKey, 0, 1);
+        multi.setAmount(kSignalKey, CMixerVCAMulti::kSignalsA, 1.0f);
+        multi.connect(CMixerVCAMulti::kBankGainModulationA, mod.get(), kModKey, c.range, 0);
+        multi.setAmount(kModKey, CMixerVCAMulti::kBankGainModulationA, c.amount);
+        const ModOutput* out = startRunning(multi);
+        multi.process();
+        EXPECT_FLOAT_EQ(out->data[kBlock - 1], c.factor) << "multi " << c.amount << " " << c.value;
+    }
+
+    // Factors of several entries multiply.
+    TestSource half(0.5f);
+    LineMixer line;
+    line.modulate(CMixerVCADouble::kBankGainModulationA, half, 1.0f, kRangeUnipolar, 10);
+    line.modulate(CMixerVCADouble::kBankGainModulationA, half, -1.0f, kRangeUnipolar, 11);
+    line.start();
+    line.mixer.process();
+    EXPECT_FLOAT_EQ(line.out->data[0], 0.25f);
+}
+
+// A per-block source that steps from 0 to 1 reaches the bank gain through a 2 ms glide that
+// advances sample by sample: M[j] = 1 - (1 - k2)^(j + 1).
+TEST(MixerVCADouble, PerBlockModulationGlidesPerSample)
+{
+    TestSource mod(0.0f, kRatePerBlock);
+    LineMixer line;
+    line.modulate(CMixerVCADouble::kBankGainModulationA, mod, 1.0f, kRangeUnipolar);
+    line.start();
+    for (int b = 0; b < 200; ++b) line.mixer.process(); // the state settles at exactly 0
+    EXPECT_EQ(line.out->data[kBlock - 1], 0.0f);
+
+    mod.set(1.0f);
+    line.mixer.process();
+    const double k2 = line.mixer.coefficients().k2;
+    EXPECT_FLOAT_EQ(line.out->data[0], static_cast<float>(k2));
+    for (int j = 0; j < kBlock; ++j)
+        EXPECT_NEAR(line.out->data[j], 1.0 - std::pow(1.0 - k2, j + 1), 1e-6) << j;
+
+    // A per-sample source acts at once.
+    TestSource direct(0.0f);
+    LineMixer now;
+    now.modulate(CMixerVCADouble::kBankGainModulationA, direct, 1.0f, kRangeUnipolar);
+    now.start();
+    now.mixer.process();
+    direct.set(1.0f);
+    now.mixer.process();
+    EXPECT_TRUE(allEqual(now.out, 1.0f));
+}
+
+// A signal weight changed while the mixer runs moves by kB of the remaining distance once per
+// block and lands exactly on the amount once it is within 1e-4; after activation it is there at
+// once.
+TEST(MixerVCADouble, SignalWeightGlidesPerBlockAndLands)
+{
+    CMixerVCADouble mixer;
+    mixer.init(kRate, kBlock);
+    TestSource one(1.0f);
+    mixer.connect(CMixerVCADouble::kSignalsA, one.get(), kSignalKey, 0, 1);
+    const ModOutput* out = startRunning(mixer);
+    mixer.setAmount(kSignalKey, CMixerVCADouble::kSignalsA, 1.0f);
+
+    const double kB = mixer.coefficients().kB;
+    // The first block whose starting distance (1 - kB)^(k-1) is within 1e-4 snaps.
+    const int landing = static_cast<int>(std::ceil(std::log(1e-4) / std::log(1.0 - kB))) + 1;
+    EXPECT_EQ(landing, 94);
+    for (int k = 1; k <= landing; ++k)
+    {
+        mixer.process();
+        EXPECT_TRUE(allEqual(out, out->data[0])) << "one weight for the whole block";
+        if (k < landing)
+        {
+            EXPECT_NEAR(out->data[0], 1.0 - std::pow(1.0 - kB, k), 1e-5) << k;
+            EXPECT_NE(out->data[0], 1.0f) << k;
+        }
+        else
+        {
+            EXPECT_EQ(out->data[0], 1.0f);
+        }
+    }
+
+    mixer.setAmount(kSignalKey, CMixerVCADouble::kSignalsA, 0.25f);
+    mixer.setVoiceActive(0);
+    mixer.setVoiceActive(1);
+    mixer.process();
+    EXPECT_TRUE(allEqual(out, 0.25f));
+}
+
+// Gains: the latch makes them jump to their targets; while running they step once per block, and a
+// gain falling to 0 passes no denormal value on its way.
+TEST(MixerVCADouble, GainsSnapAtActivationAndStepPerBlock)
+{
+    LineMixer line;
+    line.mixer.setGain(0.5f, 0);
+    line.start();
+    line.mixer.process();
+    EXPECT_TRUE(allEqual(line.out, 0.5f));
+
+    const float kB = line.mixer.coefficients().kB;
+    line.mixer.setGain(0.25f, 0);
+    line.mixer.process();
+    EXPECT_FLOAT_EQ(line.out->data[0], 0.5f - 0.25f * kB);
+
+    line.mixer.setGain(0.0f, 0);
+    int blocks = 0;
+    while (line.mixer.bankGain(0) != 0.0f && blocks < 5000)
+    {
+        line.mixer.process();
+        const float g = line.mixer.bankGain(0);
+        ASSERT_TRUE(g == 0.0f || g >= 1e-37f) << "denormal gain " << g;
+        ++blocks;
+    }
+    EXPECT_EQ(line.mixer.bankGain(0), 0.0f);
+    EXPECT_GT(blocks, 500);
+    EXPECT_TRUE(allEqual(line.out, 0.0f));
+}
+
+// Gain modes of the plain form: the modulation M (a per-sample product, here M = v) combines with
+// bank gain g = 0.8.
+TEST(MixerVCADouble, GainModesAndClamp)
+{
+    struct Case
+    {
+        int32_t firstMode;
+        int32_t secondMode; // -1: no second call
+        int32_t offsetForm;
+        float value;
+        float expected;
+    };
+    const Case cases[] = {
+        {0, -1, 0, 0.5f, 1.3f},                           // g + M
+        {0, -1, 0, -1.0f, -0.2f}, {1, -1, 0, 0.5f, 1.2f}, // (M + 1) g
+        {1, -1, 0, -1.0f, 0.0f},  {2, -1, 0, 0.5f, 1.0f}, // min(1, max(0, g + M))
+        {2, -1, 0, -1.0f, 0.0f},  {2, -1, 0, -0.5f, 0.3f},
+        {2, 0, 0, 0.5f, 1.0f},  // mode 0 afterwards keeps the clamp
+        {2, 1, 0, 0.5f, 1.2f},  // a non-zero mode takes over from the clamp
+        {2, -1, 1, 0.5f, 0.6f}, // offset form: g x (v + 1) / 2
+    };
+    for (const Case& c : cases)
+    {
+        TestSource mod(c.value);
+        LineMixer line;
+        line.mixer.setModulationMode(c.firstMode, c.offsetForm);
+        if (c.secondMode >= 0) line.mixer.setModulationMode(c.secondMode, c.offsetForm);
+        line.mixer.setGain(0.8f, 0);
+        line.modulate(CMixerVCADouble::kBankGainModulationA, mod, 1.0f, kRangeBipolar);
+        line.start();
+        line.mixer.process();
+        EXPECT_NEAR(line.out->data[0], c.expected, 1e-6f)
+            << c.firstMode << "," << c.secondMode << " form " << c.offsetForm << " v " << c.value;
+    }
+}
+
+// The output-stage gain and the output level act only while the output modulation has entries.
+TEST(MixerVCADouble, OutputStageNeedsOutputModulation)
+{
+    for (int32_t form : {1, 0})
+    {
+        TestSource env(0.2f);
+        LineMixer line;
+        line.mixer.setModulationMode(0, form);
+        line.mixer.setGain(0.5f, CMixerVCADouble::kGainOutputStage);
+        line.mixer.setGain(0.25f, CMixerVCADouble::kGainOutputLevel);
+        line.start();
+        line.mixer.process();
+        EXPECT_TRUE(allEqual(line.out, 1.0f)) << "no output modulation: gains 6 and 7 unused";
+
+        line.modulate(CMixerVCADouble::kOutputModulation, env, 1.0f, kRangeBipolar);
+        line.mixer.process();
+        // Offset form: D x u x L with u = (0.2 + 1) / 2; plain form: (D + M) x L.
+        const float expected = form == 1 ? 0.5f * 0.6f * 0.25f : (0.5f + 0.2f) * 0.25f;
+        EXPECT_FLOAT_EQ(line.out->data[0], expected) << form;
+    }
+}
+
+TEST(MixerVCADouble, BanksAddAndPerBlockBanksJoinAsOneValue)
+{
+    CMixerVCADouble mixer;
+    mixer.init(kRate, kBlock);
+    TestSource a(0.25f), b(0.5f, kRatePerBlock), c(0.125f, kRatePerBlock);
+    mixer.connect(CMixerVCADouble::kSignalsA, a.get(), 1, 0, 1);
+    mixer.connect(CMixerVCADouble::kSignalsB, b.get(), 2, 0, 1);
+    mixer.connect(CMixerVCADouble::kSignalsB, c.get(), 3, 0, 1);
+    mixer.setAmount(1, CMixerVCADouble::kSignalsA, 1.0f);
+    mixer.setAmount(2, CMixerVCADouble::kSignalsB, 1.0f);
+    mixer.setAmount(3, CMixerVCADouble::kSignalsB, 2.0f);
+    mixer.setGain(0.5f, 1);
+    const ModOutput* out = startRunning(mixer);
+    mixer.process();
+    EXPECT_EQ(out->rate, kRatePerSample);
+    EXPECT_TRUE(allEqual(out, 0.25f + 0.5f * (0.5f + 2.0f * 0.125f)));
+
+    // With per-block sources alone the output is one value per block, through the output stage.
+    mixer.disconnect(CMixerVCADouble::kSignalsA, 1);
+    TestSource env(0.5f);
+    mixer.connect(CMixerVCADouble::kOutputModulation, env.get(), 4, kRangeUnipolar, 0);
+    mixer.setAmount(4, CMixerVCADouble::kOutputModulation, 1.0f);
+    mixer.process();
+    EXPECT_EQ(out->rate, kRatePerBlock);
+    EXPECT_FLOAT_EQ(out->data[0], 0.5f * (0.5f + 2.0f * 0.125f) * 0.5f);
+
+    // Empty banks: zeros, and the rate stays as it was.
+    mixer.disconnect(CMixerVCADouble::kSignalsB, 2);
+    mixer.disconnect(CMixerVCADouble::kSignalsB, 3);
+    mixer.process();
+    EXPECT_EQ(out->rate, kRatePerBlock);
+    EXPECT_TRUE(allEqual(out, 0.0f));
+}
+
+// The latch and the line switch silence the output at once; a mixer whose last user has left
+// clears its buffers in its next block, so that a new user does not read an old block.
+TEST(MixerVCADouble, LatchEnableAndReleaseClearTheOutput)
+{
+    LineMixer line;
+    line.start();
+    line.mixer.process();
+    ASSERT_TRUE(allEqual(line.out, 1.0f));
+    line.mixer.setVoiceActive(0);
+    EXPECT_TRUE(allEqual(line.out, 0.0f)) << "zeroed at once";
+    line.mixer.process();
+    EXPECT_TRUE(allEqual(line.out, 0.0f));
+
+    // Switching the line on latches it too: the mixer runs and its weights and gains jump.
+    line.mixer.setGain(0.5f, 0);
+    line.mixer.setEnabled(1);
+    line.mixer.process();
+    EXPECT_TRUE(allEqual(line.out, 0.5f));
+    line.mixer.setEnabled(0);
+    EXPECT_TRUE(allEqual(line.out, 0.0f));
+    line.mixer.setVoiceActive(1);
+    line.mixer.process();
+    EXPECT_TRUE(allEqual(line.out, 0.0f)) << "a switched-off line stays silent";
+    line.mixer.setEnabled(1);
+    line.mixer.process();
+    EXPECT_TRUE(allEqual(line.out, 0.5f));
+
+    LineMixer held;
+    held.start();
+    held.mixer.process();
+    held.mixer.release();
+    EXPECT_EQ(held.mixer.isInUse(), 0);
+    EXPECT_TRUE(allEqual(held.out, 1.0f)) << "release leaves the buffer alone";
+    held.mixer.process();
+    EXPECT_TRUE(allEqual(held.out, 0.0f));
+    held.mixer.release();
+    EXPECT_EQ(held.mixer.isInUse(), 0) << "a surplus release keeps the count at 0";
+    held.mixer.getSource();
+    held.mixer.process();
+    EXPECT_TRUE(allEqual(held.out, 1.0f));
+
+    // A bank whose last entry goes is zeroed with the output.
+    held.mixer.disconnect(CMixerVCADouble::kSignalsA, kSignalKey);
+    held.mixer.process();
+    EXPECT_TRUE(allEqual(held.out, 0.0f));
+}
+
+TEST(MixerVCADouble, FaultyInputsDoNotStick)
+{
+    LineMixer line;
+    TestSource mod(0.5f, kRatePerBlock);
+    line.modulate(CMixerVCADouble::kBankGainModulationA, mod, 1.0f, kRangeUnipolar);
+    line.start();
+    for (int b = 0; b < 300; ++b) line.mixer.process(); // the 2 ms glide settles
+    const float before = line.out->data[kBlock - 1];
+
+    // Gains that are not numbers are refused; unknown kinds store nothing.
+    line.mixer.setGain(std::numeric_limits<float>::quiet_NaN(), 0);
+    line.mixer.setGain(std::numeric_limits<float>::infinity(), CMixerVCADouble::kGainOutputLevel);
+    line.mixer.setGain(0.1f, 5);
+    EXPECT_EQ(line.mixer.connect(5, mod.get(), 9, 0, 0), 0);
+    EXPECT_EQ(line.mixer.connect(-1, mod.get(), 9, 0, 0), 0);
+    line.mixer.setAmount(9, 5, 1.0f);
+    line.mixer.disconnect(5, 9);
+    line.mixer.process();
+    EXPECT_EQ(line.out->data[kBlock - 1], before);
+
+    // A source that delivers a NaN for one block: the glide recovers once it is a number again.
+    mod.set(std::numeric_limits<float>::quiet_NaN());
+    line.mixer.process();
+    mod.set(0.5f);
+    line.mixer.process();
+    line.mixer.process();
+    for (int j = 0; j < kBlock; ++j) EXPECT_TRUE(std::isfinite(line.out->data[j])) << j;
+
+    // A mixer that was never initialised does nothing and hands out silence.
+    CMixerVCADouble idle;
+    const ModOutput* out = idle.getSource();
+    idle.setVoiceActive(1);
+    idle.process();
+    EXPECT_EQ(out->data[0], 0.0f);
+}
+
+TEST(MixerVCADouble, ProcessDoesNotAllocate)
+{
+    TestSource env(0.5f), lfo(0.25f, kRatePerBlock), noise(0.1f);
+    LineMixer line;
+    line.modulate(CMixerVCADouble::kBankGainModulationA, lfo, 0.5f, kRangeBipolar, 5);
+    line.modulate(CMixerVCADouble::kOutputModulation, env, 1.0f, kRangeUnipolar, 6);
+    line.mixer.connect(CMixerVCADouble::kSignalsB, noise.get(), 7, 0, 1);
+    line.mixer.connect(CMixerVCADouble::kSignalsB, lfo.get(), 8, 0, 1);
+    line.start();
+    AllocationCounter count;
+    for (int b = 0; b < 10; ++b) line.mixer.process();
+    line.mixer.setVoiceActive(0);
+    line.mixer.process();
+    EXPECT_EQ(count.allocations(), 0);
+}
+} // namespace

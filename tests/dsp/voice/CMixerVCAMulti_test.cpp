@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MixerTestSupport.h"
+#include "dsp/voice/CMixerVCADouble.h"
+#include "dsp/voice/CMixerVCAMulti.h"
+#include "support/AllocationCounter.h"
+
+namespace
+{
+using namespace mixer_test;
+
+// An output mixer with the three lines at 1.0, 2.0 and 4.0 (so each bank is visible in the sum),
+// running at full weights.
+struct OutputMixer
+{
+    CMixerVCAMulti mixer;
+    TestSource lines[3] = {TestSource(1.0f), TestSource(2.0f), TestSource(4.0f)};
+    const ModOutput* out = nullptr;
+
+    explicit OutputMixer(int32_t banks = 3)
+    {
+        mixer.init(kRate, kBlock);
+        for (int32_t i = 0; i < banks; ++i)
+        {
+            mixer.connect(CMixerVCAMulti::kSignalsA + i, lines[i].get(), 100 + i, 0, 1);
+            mixer.setAmount(100 + i, CMixerVCAMulti::kSignalsA + i, 1.0f);
+        }
+    }
+    void start() { out = startRunning(mixer); }
+    void modulate(int32_t kind, const TestSource& source, float amount, int32_t range,
+                  ConnectionKey key)
+    {
+        mixer.connect(kind, source.get(), key, range, 0);
+        mixer.setAmount(key, kind, amount);
+    }
+};
+
+// Plain form: gain modes 0 and 1 combine the list as a product, 2 and above as a sum; the bank
+// gain is g + M (mode 0), (M + 1) g (mode 1) or max(0, M + 1) g (mode 2 and above). Bank A alone,
+// g = 0.8, two per-sample entries of amount 1 with the values given.
+TEST(MixerVCAMulti, GainModesPickRuleAndWeighting)
+{
+    struct Case
+    {
+        int32_t mode;
+        float v1, v2;
+        float expected;
+    };
+    const Case cases[] = {
+        {0, 0.5f, 0.5f, 0.8f + 0.25f},  // product 0.25, g + M
+        {1, 0.5f, 0.5f, 1.25f * 0.8f},  // product 0.25, (M + 1) g
+        {1, -1.0f, 2.0f, -1.0f * 0.8f}, // product -2: (M + 1) g may go negative
+        {2, 0.5f, 0.5f, 2.0f * 0.8f},   // sum 1.0, max(0, M + 1) g
+        {5, 0.5f, 0.5f, 2.0f * 0.8f},    {5, -1.0f, -0.5f, 0.0f}, // sum -1.5: never below 0
+        {5, -0.25f, 0.0f, 0.75f * 0.8f},
+    };
+    for (const Case& c : cases)
+    {
+        TestSource m1(c.v1), m2(c.v2);
+        OutputMixer om(1);
+        om.mixer.setModulationMode(c.mode, 0);
+        om.mixer.setGain(0.8f, 0);
+        om.modulate(CMixerVCAMulti::kBankGainModulationA, m1, 1.0f, kRangeBipolar, 1);
+        om.modulate(CMixerVCAMulti::kBankGainModulationA, m2, 1.0f, kRangeBipolar, 2);
+        om.start();
+        om.mixer.process();
+        EXPECT_NEAR(om.out->data[0], c.expected, 1e-6f) << c.mode << " " << c.v1 << " " << c.v2;
+    }
+}
+
+// Sum rule entries: a unipolar source at 0.5 adds 0, at 1 the amount, at 0 minus the amount; a
+// bipolar one adds amount x value. Gain mode 2, bank gain 1, amount 0.5.
+TEST(MixerVCAMulti, SumRuleTerms)
+{
+    struct Case
+    {
+        int32_t range;
+        float value;
+        float term;
+    };
+    const Case cases[] = {
+        {kRangeUnipolar, 0.5f, 0.0f}, {kRangeUnipolar, 1.0f, 0.5f},  {kRangeUnipolar, 0.0f, -0.5f},
+        {kRangeBipolar, 0.4f, 0.2f},  {kRangeBipolar, -0.4f, -0.2f},
+    };
+    for (const Case& c : cases)
+    {
+        TestSource mod(c.value);
+        OutputMixer om(1);
+        om.mixer.setModulationMode(2, 0);
+        om.modulate(CMixerVCAMulti::kBankGainModulationA, mod, 0.5f, c.range, 1);
+        om.start();
+        om.mixer.process();
+        EXPECT_FLOAT_EQ(om.out->data[0], 1.0f + c.term) << c.range << " " << c.value;
+    }
+
+    // A per-block term is added to the per-sample ones as it glides (from 0, where the sum rule
+    // leaves an empty list).
+    TestSource wave(0.25f), lfo(0.5f, kRatePerBlock);
+    OutputMixer om(1);
+    om.mixer.setModulationMode(2, 0);
+    om.modulate(CMixerVCAMulti::kBankGainModulationA, wave, 1.0f, kRangeBipolar, 1);
+    om.modulate(CMixerVCAMulti::kBankGainModulationA, lfo, 1.0f, kRangeBipolar, 2);
+    om.start();
+    om.mixer.process();
+    const double k2 = om.mixer.coefficients().k2;
+    for (int j = 0; j < kBlock; ++j)
+        EXPECT_NEAR(om.out->data[j], 1.25 + 0.5 * (1.0 - std::pow(1.0 - k2, j + 1)), 1e-6) << j;
+}
+
+// An empty list leaves its glide state at 0 in the output mixer's offset form but at 1 in the
+// line mixer's: a per-block entry that then appears glides from there.
+TEST(MixerVCAMulti, EmptyListRestsAtZeroUnlikeTheLineMixer)
+{
+    TestSource mod(0.5f, kRatePerBlock);
+    OutputMixer om(1);
+    om.start();
+    om.mixer.process();
+    om.modulate(CMixerVCAMulti::kBankGainModulationA, mod, 1.0f, kRangeUnipolar, 1);
+    om.mixer.process();
+    const float k2 = om.mixer.coefficients().k2;
+    EXPECT_FLOAT_EQ(om.out->data[0], 0.5f * k2);
+
+    CMixerVCADouble line;
+    line.init(kRate, kBlock);
+    TestSource one(1.0f);
+    line.connect(CMixerVCADouble::kSignalsA, one.get(), 100, 0, 1);
+    line.setAmount(100, CMixerVCADouble::kSignalsA, 1.0f);
+    const ModOutput* out = startRunning(line);
+    line.process();
+    line.connect(CMixerVCADouble::kBankGainModulationA, mod.get(), 1, kRangeUnipolar, 0);
+    line.setAmount(1, CMixerVCADouble::kBankGainModulationA, 1.0f);
+    line.process();
+    EXPECT_FLOAT_EQ(out->data[0], 1.0f + (0.5f - 1.0f) * k2);
+}
+
+TEST(MixerVCAMulti, BanksSumUnderLineLevelsAndOutputStage)
+{
+    OutputMixer om;
+    om.mixer.setGain(0.5f, 0);
+    om.mixer.setGain(0.25f, 1);
+    om.mixer.setGain(0.125f, 2);
+    om.mixer.setGain(0.5f, CMixerVCAMulti::kGainOutputStage);
+    om.mixer.setGain(0.5f, CMixerVCAMulti::kGainOutputLevel);
+    om.start();
+    om.mixer.process();
+    EXPECT_TRUE(allEqual(om.out, 0.5f + 0.5f + 0.5f)) << "no output modulation: no stage";
+
+    TestSource key(0.6f, kRatePerSample, 0);
+    om.modulate(CMixerVCAMulti::kOutputModulation, key, 1.0f, kRangeUnipolar, 7);
+    om.mixer.process();
+    EXPECT_FLOAT_EQ(om.out->data[0], 1.5f * 0.6f * 0.5f * 0.5f) << "offset form: M x D x L";
+    om.mixer.setModulationMode(0, 0);
+    om.mixer.process();
+    EXPECT_FLOAT_EQ(om.out->data[0], 1.5f * (0.6f + 0.5f) * 0.5f) << "plain form: (M + D) x L";
+
+    // A bank that empties drops out of the sum; with none left the output is silent.
+    om.mixer.disconnect(CMixerVCAMulti::kSignalsB, 101);
+    om.mixer.process();
+    EXPECT_FLOAT_EQ(om.out->data[0], 1.0f * (0.6f + 0.5f) * 0.5f);
+    om.mixer.disconnect(CMixerVCAMulti::kSignalsA, 100);
+    om.mixer.disconnect(CMixerVCAMulti::kSignalsC, 102);
+    om.mixer.process();
+    EXPECT_TRUE(allEqual(om.out, 0.0f));
+    EXPECT_EQ(om.out->rate, kRatePerSample);
+}
+
+// A per-block source in a bank holds its one value over the block; samples past the first of its
+// buffer are never read.
+TEST(MixerVCAMulti, PerBlockSignalHoldsItsValue)
+{
+    CMixerVCAMulti mixer;
+    mixer.init(kRate, kBlock);
+    TestSource level(0.75f, kRatePerBlock), wave(0.25f);
+    for (int j = 1; j < kBlock; ++j) level.buffer[j] = 99.0f;
+    mixer.connect(CMixerVCAMulti::kSignalsB, level.get(), 1, 0, 1);
+    mixer.connect(CMixerVCAMulti::kSignalsB, wave.get(), 2, 0, 1);
+    mixer.setAmount(1, CMixerVCAMulti::kSignalsB, 1.0f);
+    mixer.setAmount(2, CMixerVCAMulti::kSignalsB, 1.0f);
+    const ModOutput* out = startRunning(mixer);
+    mixer.process();
+    EXPECT_TRUE(allEqual(out, 1.0f));
+}
+
+TEST(MixerVCAMulti, LatchAndReleaseClear)
+{
+    OutputMixer om;
+    om.start();
+    om.mixer.process();
+    ASSERT_TRUE(allEqual(om.out, 7.0f));
+    om.mixer.setVoiceActive(0);
+    EXPECT_TRUE(allEqual(om.out, 0.0f));
+
+    OutputMixer held;
+    held.start();
+    held.mixer.process();
+    held.mixer.release();
+    held.mixer.process();
+    EXPECT_TRUE(allEqual(held.out, 0.0f));
+    held.mixer.getSource();
+    held.mixer.process();
+    EXPECT_TRUE(allEqual(held.out, 7.0f));
+}
+
+TEST(MixerVCAMulti, ProcessDoesNotAllocate)
+{
+    OutputMixer om;
+    TestSource lfo(0.3f, kRatePerBlock), key(0.6f);
+    om.modulate(CMixerVCAMulti::kBankGainModulationB, lfo, 0.5f, kRangeBipolar, 1);
+    om.modulate(CMixerVCAMulti::kOutputModulation, key, 1.0f, kRangeUnipolar, 2);
+    om.start();
+    AllocationCounter count;
+    for (int32_t mode : {0, 1, 2})
+    {
+        om.mixer.setModulationMode(mode, mode == 0 ? 1 : 0);
+        for (int b = 0; b < 5; ++b) om.mixer.process();
+    }
+    EXPECT_EQ(count.allocations(), 0);
+}
+} // namespace
