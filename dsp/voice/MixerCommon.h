@@ -317,19 +317,21 @@ struct MixerInputs
     ModInputList16 lists[N];
 
     static bool valid(int32_t kind) { return kind >= 0 && kind < N; }
+    ModInputList16* list(int32_t kind) { return valid(kind) ? &lists[kind] : nullptr; }
 
     int32_t connect(int32_t kind, const ModOutput* source, ConnectionKey key, int32_t rangeFlag,
                     int32_t combineFlag)
     {
-        return valid(kind) ? lists[kind].connect(source, key, rangeFlag, combineFlag) : 0;
+        ModInputList16* l = list(kind);
+        return l ? l->connect(source, key, rangeFlag, combineFlag) : 0;
     }
     void setAmount(ConnectionKey key, int32_t kind, float amount)
     {
-        if (valid(kind)) lists[kind].setAmount(key, amount);
+        if (ModInputList16* l = list(kind)) l->setAmount(key, amount);
     }
     void disconnect(int32_t kind, ConnectionKey key)
     {
-        if (valid(kind)) lists[kind].disconnect(key);
+        if (ModInputList16* l = list(kind)) l->disconnect(key);
     }
     void clear()
     {
