@@ -44,7 +44,7 @@ void BM_EnvelopeBlock(benchmark::State& state)
         for (int32_t kind = CEnveloppe::kInSustainLevel; kind <= CEnveloppe::kInOutputLevel; ++kind)
         {
             env.connect(kind, &mod.out, 3, 1, 1);
-            env.setAmount(kind, 3, 0.05f);
+            env.setAmount(3, kind, 0.05f);
         }
     }
     // A note of 0.5 s, then 0.5 s of release.

@@ -205,7 +205,7 @@ int32_t CEnveloppe::connect(int32_t kind, const ModOutput* source, ConnectionKey
     return list ? list->connect(source, key, rangeFlag, combineFlag) : 0;
 }
 
-void CEnveloppe::setAmount(int32_t kind, ConnectionKey key, float amount)
+void CEnveloppe::setAmount(ConnectionKey key, int32_t kind, float amount)
 {
     if (std::isnan(amount)) return;
     if (List* list = modulationList(kind)) list->setAmount(key, amount);

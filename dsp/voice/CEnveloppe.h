@@ -67,7 +67,7 @@ public:
     // Modulation inputs 12..19; answers 1 when the list was full. Other kinds store nothing.
     int32_t connect(int32_t kind, const ModOutput* source, ConnectionKey key, int32_t rangeFlag,
                     int32_t combineFlag);
-    void setAmount(int32_t kind, ConnectionKey key, float amount);
+    void setAmount(ConnectionKey key, int32_t kind, float amount);
     void disconnect(int32_t kind, ConnectionKey key);
     // Trigger, gate, choke and the unread input (20..23): no amount, no flags.
     void connectTrigger(int32_t kind, const ModOutput* source, ConnectionKey key);

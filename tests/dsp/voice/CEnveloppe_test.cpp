@@ -156,7 +156,7 @@ TEST(Envelope, HoldKeepsThePeakForTheModulatedHoldTime)
     rig.env.setDecay(10.0f);
     rig.env.setSustainLevel(0.5f);
     rig.env.connect(CEnveloppe::kInHoldTime, &one.out, 9, 0, 1);
-    rig.env.setAmount(CEnveloppe::kInHoldTime, 9, 0.002f); // 2 ms: 88 samples at 44.1 kHz
+    rig.env.setAmount(9, CEnveloppe::kInHoldTime, 0.002f); // 2 ms: 88 samples at 44.1 kHz
     rig.noteOn();
     rig.runUntil(CEnveloppe::kSustain);
     const auto atPeak = std::count(rig.trace.begin(), rig.trace.end(), 1.0f);
@@ -497,7 +497,7 @@ TEST(Envelope, LevelModulationVariants)
             sources[i].set(e.value);
             rig.env.connect(c.kind, &sources[i].out, 50 + static_cast<int32_t>(i), e.range,
                             e.combine);
-            rig.env.setAmount(c.kind, 50 + static_cast<int32_t>(i), e.amount);
+            rig.env.setAmount(50 + static_cast<int32_t>(i), c.kind, e.amount);
         }
         rig.noteOn();
         rig.runUntil(CEnveloppe::kSustain);
@@ -573,7 +573,7 @@ TEST(Envelope, TimeModulation)
         one.set(1.0f);
         rig.env.setAttack(c.attack);
         rig.env.connect(CEnveloppe::kInAttackTime, &one.out, 7, 0, 1);
-        rig.env.setAmount(CEnveloppe::kInAttackTime, 7, c.sum);
+        rig.env.setAmount(7, CEnveloppe::kInAttackTime, c.sum);
         rig.noteOn();
         rig.trace.clear();
         rig.runUntil(CEnveloppe::kSustain);
@@ -592,7 +592,7 @@ TEST(Envelope, TimeModulation)
         rig.env.setSustainLevel(1.0f);
         rig.env.setRelease(10000.0f);
         rig.env.connect(CEnveloppe::kInReleaseTime, &one.out, 7, 0, 1);
-        rig.env.setAmount(CEnveloppe::kInReleaseTime, 7, 1.0f);
+        rig.env.setAmount(7, CEnveloppe::kInReleaseTime, 1.0f);
         rig.noteOn();
         rig.runUntil(CEnveloppe::kSustain);
         rig.gate.set(0.0f);
@@ -657,7 +657,7 @@ TEST(Envelope, PauseWithRepeatLoopsUntilTheNoteOff)
     rig.env.setRelease(10.0f);
     rig.env.setSustainLevel(0.5f);
     rig.env.connect(CEnveloppe::kInPauseTime, &one.out, 4, 0, 1);
-    rig.env.setAmount(CEnveloppe::kInPauseTime, 4, 0.01f); // 11 ms of pause
+    rig.env.setAmount(4, CEnveloppe::kInPauseTime, 0.01f); // 11 ms of pause
     rig.noteOn(0.0f);                                      // a trigger alone: not gated
     bool paused = false;
     for (int b = 0; b < 200; ++b) paused = rig.block() == CEnveloppe::kPause || paused;
@@ -761,8 +761,8 @@ TEST(Envelope, NonFiniteInputsDoNotPoisonTheOutput)
     for (int32_t kind = CEnveloppe::kInSustainLevel; kind <= CEnveloppe::kInOutputLevel; ++kind)
     {
         rig.env.connect(kind, &bad.out, 5, kind % 2, kind % 3 == 0 ? 1 : 0);
-        rig.env.setAmount(kind, 5, 1.0f);
-        rig.env.setAmount(kind, 5, nan);
+        rig.env.setAmount(5, kind, 1.0f);
+        rig.env.setAmount(5, kind, nan);
     }
     rig.noteOn();
     for (int b = 0; b < 50; ++b) rig.block();
@@ -788,7 +788,7 @@ TEST(Envelope, ProcessAllocatesNothing)
     for (int32_t kind = CEnveloppe::kInSustainLevel; kind <= CEnveloppe::kInOutputLevel; ++kind)
     {
         rig.env.connect(kind, &mod.out, 5, 1, 1);
-        rig.env.setAmount(kind, 5, 0.1f);
+        rig.env.setAmount(5, kind, 0.1f);
     }
     rig.trace.reserve(400 * kBlock);
     AllocationCounter count;
