@@ -1,0 +1,542 @@
+#include "dsp/voice/CFiltreLigne.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "dsp/voice/FilterDesignTables.h"
+
+namespace
+{
+constexpr double kPi = 3.141592653589793;
+
+float perSampleCoeff(float samplesPerMs, float ms)
+{
+    return static_cast<float>(1.0 - std::exp(-1.0 / (static_cast<double>(samplesPerMs) * ms)));
+}
+
+float perBlockCoeff(float samplesPerMs, int32_t blockLength, float ms)
+{
+    return static_cast<float>(1.0 - std::exp(-static_cast<double>(blockLength) /
+                                             (static_cast<double>(samplesPerMs) * ms)));
+}
+
+template <class T>
+T flushed(T v, T threshold)
+{
+    return std::fabs(v) < threshold ? T(0) : v;
+}
+
+CFiltreLigne::Coefficients normalise(double a0, double a1, double a2, double b0, double b1,
+                                     double b2)
+{
+    CFiltreLigne::Coefficients c;
+    c.a1 = a1 / a0;
+    c.a2 = a2 / a0;
+    c.b0 = b0 / a0;
+    c.b1 = b1 / a0;
+    c.b2 = b2 / a0;
+    return c;
+}
+} // namespace
+
+CFiltreLigne::CFiltreLigne() = default;
+
+CFiltreLigne::~CFiltreLigne()
+{
+    free();
+}
+
+float CFiltreLigne::bandFactor(float f)
+{
+    if (f < 700.0f) return 0.8f;
+    if (f < 1400.0f) return 0.75f + f / 14000.0f;
+    if (f < 2800.0f) return 0.8f + f / 28000.0f;
+    if (f < 5600.0f) return 0.85f + f / 56000.0f;
+    if (f < 11200.0f) return static_cast<float>(0.9 + f * 8.92857142857143e-06);
+    return 1.0f;
+}
+
+CFiltreLigne::Coefficients CFiltreLigne::designHighShelf(float sampleRate, float frequency,
+                                                         float q1, float q2, float gainDb)
+{
+    if (gainDb == 0.0f) return Coefficients{};
+    // Above the Nyquist limit the prewarped corner would turn negative and the section unstable
+    // (host rates below 44.1 kHz ask for such corners); at or below 0 it would not be a corner.
+    const float highest = kMaxDesignFraction * sampleRate;
+    if (!(frequency <= highest)) frequency = highest;
+    if (!(frequency >= 1.0f)) frequency = 1.0f;
+    if (!(q1 > 0.01f)) q1 = 0.01f;
+    if (q2 == 0.0f) q2 = q1;
+    const double a = std::pow(10.0, gainDb / 20.0);
+    const float samplePeriod = 1.0f / sampleRate;
+    const float argument = static_cast<float>(kPi * frequency / sampleRate);
+    const float bracket = static_cast<float>(sampleRate * std::tan(argument) / kPi);
+    const double w = 2.0 * kPi * bracket;
+    const double v = static_cast<float>(std::sqrt(a));
+    const double k = 0.5f * samplePeriod;
+    const double wk2 = w * w * k * k;
+    const double n1 = w * v / q2 * k;
+    const double d1 = w / q1 * k;
+    return normalise(1.0 + d1 + wk2, 2.0 * (wk2 - 1.0), 1.0 - d1 + wk2, a + n1 + wk2,
+                     2.0 * (wk2 - a), a - n1 + wk2);
+}
+
+int32_t CFiltreLigne::init(float sampleRate, int32_t blockLength, const SharedTable* /*sine*/,
+                           const SharedTable* ratio192)
+{
+    free();
+    blockLength_ = std::clamp(blockLength, 1, kMaxBlockLength);
+    output_.allocate(blockLength_, kValueFloat, kRatePerSample, kPolarityBipolar);
+    cutoffBuffer_ = new (std::nothrow) float[blockLength_ + 1]();
+    resonanceBuffer_ = new (std::nothrow) float[blockLength_ + 1]();
+    if (ratio192 && ratio192->data && ratio192->lastIndex > 0) cutoffCurve_ = *ratio192;
+
+    audio_.clear();
+    cutoffMod_.clear();
+    resonanceMod_.clear();
+    frequencyFactor_ = 1.0f;
+    lineOn_ = 1;
+    voiceOn_ = 0;
+    active_ = 0;
+    hasRun_ = 0;
+    uses_ = 0;
+    q_ = qTarget_ = 0.707f;
+    cutoff_ = cutoffTarget_ = 1000.0f;
+    gain_ = gainTarget_ = 1.0f;
+    dcState_ = 0.0f;
+    effectiveQ_ = 0.7f;
+    effectiveCutoff_ = 1000.0f;
+    shelfGainFallback_ = 0.0f;
+    designQ_ = designQ2_ = 0.7f;
+    designFrequency_ = 1000.0f;
+    designGain_ = 1.0f;
+    designType_ = 7;
+    denormalCount_ = 0;
+    cutoffPresent_ = resonancePresent_ = 0;
+    cutoffBlockSum_ = resonanceBlockSum_ = 0.0f;
+    perSampleDesign_ = 0;
+    mode_ = kModeLowPass;
+    driftState_ = 0.1;
+    driftMapFactor_ = 1.0;
+    driftSmoothing_ = 2e-6f;
+    driftDepth_ = 1.0f;
+    drift_ = 0.0f;
+    modulationTime_ = 0.5f;
+    clearMemory();
+    setSampleRate(sampleRate);
+    design(0);
+    running_ = target_;
+    return 0;
+}
+
+void CFiltreLigne::setSampleRate(float sampleRate)
+{
+    // A rate that is not a positive number would make every coefficient meaningless: keep the
+    // previous one.
+    if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate)) return;
+    sampleRate_ = sampleRate;
+    samplePeriod_ = 1.0f / sampleRate;
+    rateRatio_ = sampleRate / 44100.0f;
+    samplesPerMs_ = sampleRate * 0.001f;
+    halfPeriod_ = 0.5 / sampleRate;
+    halfPeriodSquared_ = halfPeriod_ * halfPeriod_;
+    const int32_t n = blockLength_ > 0 ? blockLength_ : 1;
+    modulationCoeff_ = perSampleCoeff(samplesPerMs_, modulationTime_);
+    gainCoeff_ = perSampleCoeff(samplesPerMs_, 10.0f);
+    amountCoeff_ = perBlockCoeff(samplesPerMs_, n, 10.0f);
+    parameterCoeff_ = perBlockCoeff(samplesPerMs_, n, 30.0f);
+    dcPole_ = static_cast<float>(std::pow(10.0, -32.0 / sampleRate));
+    dcPoleComplement_ = 1.0f - dcPole_;
+}
+
+void CFiltreLigne::free()
+{
+    output_.free();
+    delete[] cutoffBuffer_;
+    delete[] resonanceBuffer_;
+    cutoffBuffer_ = nullptr;
+    resonanceBuffer_ = nullptr;
+    blockLength_ = 0;
+}
+
+int32_t CFiltreLigne::connect(int32_t kind, const ModOutput* source, ConnectionKey key,
+                              int32_t rangeFlag, int32_t combineFlag)
+{
+    switch (kind)
+    {
+    case kInputAudio:
+        return audio_.connect(source, key, rangeFlag, combineFlag);
+    case kInputCutoff:
+        return cutoffMod_.connect(source, key, rangeFlag, combineFlag);
+    case kInputResonance:
+        return resonanceMod_.connect(source, key, rangeFlag, combineFlag);
+    default:
+        return 0;
+    }
+}
+
+void CFiltreLigne::setAmount(int32_t kind, ConnectionKey key, float amount)
+{
+    if (kind == kInputAudio) audio_.setAmount(key, amount);
+    if (kind == kInputCutoff) cutoffMod_.setAmount(key, amount);
+    if (kind == kInputResonance) resonanceMod_.setAmount(key, amount);
+}
+
+void CFiltreLigne::disconnect(int32_t kind, ConnectionKey key)
+{
+    if (kind == kInputAudio) audio_.disconnect(key);
+    if (kind == kInputCutoff) cutoffMod_.disconnect(key);
+    if (kind == kInputResonance) resonanceMod_.disconnect(key);
+}
+
+ModOutput* CFiltreLigne::getSource()
+{
+    ++uses_;
+    active_ = 1;
+    hasRun_ = 1;
+    return &output_.output();
+}
+
+void CFiltreLigne::release()
+{
+    if (--uses_ <= 0)
+    {
+        uses_ = 0;
+        active_ = 0;
+    }
+}
+
+void CFiltreLigne::setParameters(float cutoff, float q, float /*gain*/, int32_t mode)
+{
+    // Values that are not numbers keep the previous target; unknown modes keep the mode.
+    if (std::isfinite(cutoff)) cutoffTarget_ = cutoff;
+    if (std::isfinite(q)) qTarget_ = q;
+    if (mode >= kModeLowPass && mode <= kModeBandPass) mode_ = mode;
+    gainTarget_ = 1.0f;
+}
+
+void CFiltreLigne::switchOn()
+{
+    audio_.snapAmounts();
+    q_ = qTarget_;
+    cutoff_ = cutoffTarget_;
+    gain_ = gainTarget_;
+    computeModulation();
+    design(0);
+    running_ = target_;
+    clearMemory();
+}
+
+void CFiltreLigne::setVoiceActive(int32_t on)
+{
+    if (voiceOn_ == 0 && on == 1)
+    {
+        voiceOn_ = on;
+        switchOn();
+        return;
+    }
+    if (voiceOn_ == 1 && on == 0) output_.clear();
+    voiceOn_ = on;
+}
+
+void CFiltreLigne::setLineActive(int32_t on)
+{
+    if (lineOn_ == 0 && on == 1)
+    {
+        lineOn_ = on;
+        switchOn();
+        return;
+    }
+    if (lineOn_ == 1 && on == 0) output_.clear();
+    lineOn_ = on;
+}
+
+void CFiltreLigne::reset()
+{
+    audio_.snapAmounts();
+    design(0);
+    running_ = target_;
+    clearMemory();
+    output_.clear();
+    q_ = qTarget_;
+    cutoff_ = cutoffTarget_;
+    gain_ = gainTarget_;
+}
+
+float CFiltreLigne::cutoffFactor(float u) const
+{
+    if (!cutoffCurve_.data)
+        return static_cast<float>(semitonesToRatio(std::clamp(u, -192.f, 192.f)));
+    if (u > 192.0f) return static_cast<float>(cutoffCurve_.valueAbove);
+    const double position = (static_cast<double>(u) + 192.0) / 384.0 * cutoffCurve_.lastIndex;
+    int32_t i = static_cast<int32_t>(position);
+    if (i >= cutoffCurve_.lastIndex)
+        return static_cast<float>(cutoffCurve_.data[cutoffCurve_.lastIndex]);
+    if (i < 0) i = 0;
+    const double f = position - i;
+    return static_cast<float>(cutoffCurve_.data[i] +
+                              f * (cutoffCurve_.data[i + 1] - cutoffCurve_.data[i]));
+}
+
+void CFiltreLigne::design(int32_t i)
+{
+    // Cutoff: modulation in semitones, then the limits (a value that is not a number takes the
+    // lowest cutoff).
+    const float u = cutoffBuffer_ ? cutoffBuffer_[i] : 0.0f;
+    float f;
+    if (u < -192.0f || !(u == u))
+        f = 5.0f;
+    else
+        f = cutoff_ * cutoffFactor(u);
+    if (!(f >= 5.0f)) f = 5.0f;
+    if (f > 20000.0f) f = 20000.0f;
+    effectiveCutoff_ = f;
+
+    float q = (resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f) * 40.0f + q_;
+    if (!(q >= 0.5f)) q = 0.5f;
+    if (q > 40.0f) q = 40.0f;
+    q *= bandFactor(f);
+    effectiveQ_ = q;
+
+    switch (mode_)
+    {
+    case kModeHighPass:
+    {
+        const double w = 2.0 * kPi * sampleRate_ * std::tan(f / sampleRate_);
+        const double g = 1.0 / (w * w);
+        const double h = 1.0 / (w * q);
+        const double k = halfPeriod_;
+        const double k2 = halfPeriodSquared_;
+        target_ = normalise(h * k + g + k2, 2.0 * (k2 - g), g - h * k + k2, g, -2.0 * g, g);
+        designQ_ = designQ2_ = q;
+        designFrequency_ = f;
+        designGain_ = shelfGainFallback_;
+        designType_ = 3;
+        break;
+    }
+    case kModeBandPass:
+    {
+        const double w = 2.0 * kPi * sampleRate_ * std::tan(f / sampleRate_);
+        const double e = w * halfPeriod_ / q;
+        const double k = w * w * halfPeriodSquared_;
+        target_ = normalise(1.0 + e + k, 2.0 * (k - 1.0), 1.0 - e + k, e, 0.0, -e);
+        designQ_ = designQ2_ = q;
+        designFrequency_ = f;
+        designGain_ = shelfGainFallback_;
+        designType_ = 15;
+        break;
+    }
+    default:
+        designLowPass(f, q);
+        break;
+    }
+}
+
+void CFiltreLigne::designLowPass(float f, float q)
+{
+    using T = FilterDesignTables;
+    constexpr int32_t nF = T::kLowPassPoints;
+    constexpr int32_t nQ = T::kLowPass2QPoints;
+    const float* fa = T::kLowPassAxis;
+    const float* qa = T::kLowPass2QAxis;
+    const float r = rateRatio_;
+
+    int32_t i = nF - 1;
+    while (i > 0 && !(f >= fa[i] * r)) --i;
+    const float ff = i < nF - 1 ? (f - fa[i] * r) / ((fa[i + 1] - fa[i]) * r) : 0.0f;
+    int32_t j = nQ - 1;
+    while (j > 0 && !(q >= qa[j])) --j;
+    const float fq = j < nQ - 1 ? (q - qa[j]) / (qa[j + 1] - qa[j]) : 0.0f;
+    gridFrequencyIndex_ = i;
+    gridQIndex_ = j;
+    gridFrequencyFraction_ = ff;
+    gridQFraction_ = fq;
+
+    const DesignGrid& grid = T::lowPass2();
+    designType_ = 5;
+    if (grid.kind && grid.kind[i * nQ + j] != 0) designType_ = grid.kind[i * nQ + j];
+
+    const int32_t i1 = i < nF - 1 ? i + 1 : i;
+    const int32_t j1 = j < nQ - 1 ? j + 1 : j;
+    auto cellValue = [&](const float* table, int32_t a, int32_t b, float fallback, bool gain)
+    {
+        const float v = table[a * nQ + b];
+        return (gain ? v <= -400.0f : v <= 0.0f) ? fallback : v;
+    };
+    auto interpolate = [&](const float* table, float fallback, bool gain)
+    {
+        const float v00 = cellValue(table, i, j, fallback, gain);
+        const float v10 = cellValue(table, i1, j, fallback, gain);
+        const float v01 = cellValue(table, i, j1, fallback, gain);
+        const float v11 = cellValue(table, i1, j1, fallback, gain);
+        return (1.0f - fq) * ((1.0f - ff) * v00 + ff * v10) + fq * ((1.0f - ff) * v01 + ff * v11);
+    };
+    designFrequency_ = interpolate(grid.frequency, f, false);
+    designQ_ = interpolate(grid.q, q, false);
+    designQ2_ = interpolate(grid.q2, q, false);
+    designGain_ = interpolate(grid.gain, shelfGainFallback_, true);
+    target_ = designHighShelf(sampleRate_, designFrequency_, designQ_, designQ2_, designGain_);
+}
+
+bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blockSum,
+                                 int32_t& present)
+{
+    const int32_t n = blockLength_;
+    std::fill(buffer, buffer + n + 1, 0.0f);
+    if (list.empty())
+    {
+        blockSum = 0.0f;
+        present = 0;
+        return false;
+    }
+    bool perSample = false;
+    float sum = 0.0f;
+    for (const ModInputEntry& e : list)
+    {
+        const ModOutput* src = e.source;
+        if (src->rate == kRatePerSample)
+        {
+            perSample = true;
+            const float* d = src->data;
+            for (int32_t k = 0; k < n; ++k) buffer[k] += e.amount * d[k];
+        }
+        else
+        {
+            sum += e.amount * src->data[0];
+        }
+    }
+    float a = blockSum;
+    const float c = modulationCoeff_;
+    for (int32_t k = 0; k < n; ++k)
+    {
+        a += (sum - a) * c;
+        buffer[k] += a;
+    }
+    blockSum = flushed(a, 1e-37f);
+    present = 1;
+    return perSample;
+}
+
+void CFiltreLigne::computeModulation()
+{
+    if (!cutoffBuffer_ || !resonanceBuffer_) return;
+    perSampleDesign_ = modulationSum(cutoffMod_, cutoffBuffer_, cutoffBlockSum_, cutoffPresent_);
+    modulationSum(resonanceMod_, resonanceBuffer_, resonanceBlockSum_, resonancePresent_);
+}
+
+void CFiltreLigne::process()
+{
+    float* out = output_.buffer();
+    if (!out || !cutoffBuffer_) return;
+    const int32_t n = blockLength_;
+    if (!voiceOn_)
+    {
+        if (hasRun_)
+        {
+            hasRun_ = 0;
+            output_.clear();
+            dcState_ = 0.0f;
+            clearMemory();
+        }
+        return;
+    }
+    if (!active_ || !lineOn_) return;
+
+    // Drift: a logistic map, smoothed to a very slow wander of the cutoff.
+    double z = 4.0 * driftMapFactor_ * driftState_ * (1.0 - driftState_);
+    driftState_ = std::clamp(z, 1e-16, 0.9999999999999999);
+    drift_ =
+        flushed(static_cast<float>(drift_ - (drift_ - (1.0 - 2.0 * driftState_)) * driftSmoothing_),
+                1e-37f);
+
+    // Parameter glides, once per block.
+    q_ = flushed(q_ + (qTarget_ - q_) * parameterCoeff_, 1e-37f);
+    cutoff_ = flushed(
+        cutoff_ + (cutoffTarget_ * frequencyFactor_ * (drift_ * driftDepth_ + 1.0f) - cutoff_) *
+                      parameterCoeff_,
+        1e-37f);
+    // A target that leaves the numbers (a NaN frequency factor) must not stick in the glide.
+    if (!std::isfinite(cutoff_)) cutoff_ = cutoffTarget_;
+
+    computeModulation();
+
+    if (audio_.empty())
+    {
+        output_.clear();
+        dcState_ = 0.0f;
+        return;
+    }
+    std::fill(out, out + n, 0.0f);
+    for (ModInputEntry& e : audio_)
+    {
+        if (std::fabs(e.amount - e.amountInUse) > 1e-4f)
+            e.amountInUse =
+                flushed(e.amountInUse + (e.amount - e.amountInUse) * amountCoeff_, 1e-37f);
+        else
+            e.amountInUse = e.amount;
+        const float a = e.amountInUse;
+        const float* d = e.source->data;
+        if (e.source->rate == kRatePerBlock)
+            for (int32_t k = 0; k < n; ++k) out[k] += a * d[0];
+        else
+            for (int32_t k = 0; k < n; ++k) out[k] += a * d[k];
+    }
+
+    // DC blocker.
+    float s = dcState_;
+    for (int32_t k = 0; k < n; ++k)
+    {
+        s = flushed(out[k] * dcPoleComplement_ + s * dcPole_, 1e-37f);
+        out[k] -= s;
+    }
+    dcState_ = s;
+
+    // Filter loop.
+    design(0);
+    const float gc = gainCoeff_;
+    const bool gliding = std::fabs(gainTarget_ - gain_) > 1e-4f;
+    if (!gliding) gain_ = gainTarget_;
+    const double c = modulationCoeff_;
+    const bool saturate = mode_ != kModeHighPass;
+    Coefficients& r = running_;
+    double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
+    for (int32_t k = 0; k < n; ++k)
+    {
+        r.b0 += (target_.b0 - r.b0) * c;
+        r.b1 += (target_.b1 - r.b1) * c;
+        r.b2 += (target_.b2 - r.b2) * c;
+        r.a1 += (target_.a1 - r.a1) * c;
+        r.a2 += (target_.a2 - r.a2) * c;
+        const double x = out[k];
+        const double y = r.b0 * x + r.b1 * x1 + r.b2 * x2 - r.a1 * y1 - r.a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        const double v = saturate ? 4.0 * std::atan(y * 0.25) : y;
+        if (gliding) gain_ += (gainTarget_ - gain_) * gc;
+        out[k] = static_cast<float>(gain_ * v);
+        if (perSampleDesign_ && k + 1 < n) design(k + 1);
+    }
+    x1_ = x1;
+    x2_ = x2;
+    y1_ = y1;
+    y2_ = y2;
+
+    // Denormal guard: from the 21st block in a row whose first sample is tiny, clean up.
+    const float first = std::fabs(out[0]);
+    if (first >= 1e-20f)
+        denormalCount_ = 0;
+    else if (first != 0.0f)
+        ++denormalCount_;
+    if (denormalCount_ > 20)
+    {
+        denormalCount_ = 20;
+        for (int32_t k = 0; k < n; ++k) out[k] = flushed(out[k], 1e-37f);
+        y1_ = flushed(y1_, 1e-38);
+        y2_ = flushed(y2_, 1e-38);
+        dcState_ = flushed(dcState_, 1e-37f);
+    }
+    hasRun_ = 1;
+}

@@ -1,0 +1,189 @@
+// CFiltreLigne: the high-pass or low-pass filter of one sound line.
+//
+// One biquad in direct form I (double precision) whose coefficients are designed from a cutoff
+// and a resonance that glide once per block (30 ms), drift very slightly (a logistic map), and
+// can be modulated through the patch graph: cutoff in semitones (a per-sample source redesigns
+// every sample), resonance in units of 40 Q. The designed coefficients glide per sample (0.5 ms).
+// The audio input is the sum of the connected sources; a DC blocker precedes the filter.
+//
+// Modes: 5 is a plain second-order high-pass; 4, the line's low-pass, is a resonant high shelf
+// whose corner, Q, second Q and stop-band level come from the stored low-pass design grid, so
+// that it follows an analog second-order low-pass; 6 is a band-pass. Modes 4 and 6 end in a soft
+// saturation 4 atan(y / 4).
+//
+// Driven by the voice: init, setParameters / setFrequencyFactor between blocks, process once per
+// internal block while isRunning, setVoiceActive / setLineActive on note and switch changes.
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/voice/CSharedTables.h"
+#include "dsp/voice/InstanceCount.h"
+#include "dsp/voice/ModInputList.h"
+#include "dsp/voice/ModOutput.h"
+
+class CFiltreLigne
+{
+public:
+    enum Mode : int32_t
+    {
+        kModeLowPass = 4,
+        kModeHighPass = 5,
+        kModeBandPass = 6
+    };
+    enum InputKind : int32_t
+    {
+        kInputAudio = 1,
+        kInputCutoff = 2,
+        kInputResonance = 3
+    };
+
+    // Normalised biquad: y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2.
+    struct Coefficients
+    {
+        double a1 = 0.0, a2 = 0.0, b0 = 1.0, b1 = 0.0, b2 = 0.0;
+    };
+
+    // The high-shelf section of the low-pass mode: (A s^2 + (W sqrt(A) / q2) s + W^2) /
+    // (s^2 + (W / q1) s + W^2) by the bilinear transform, prewarped at `frequency`. Gain 0 dB
+    // passes the signal. The frequency is held below the Nyquist limit (and above 0) and q1 above
+    // 0, so the section is stable at every sample rate.
+    static Coefficients designHighShelf(float sampleRate, float frequency, float q1, float q2,
+                                        float gainDb);
+    // Factor on the Q that rises from 0.8 (below 700 Hz) to 1.0 (11200 Hz and above).
+    static float bandFactor(float cutoff);
+    // Highest frequency a shelf section is designed at, as a fraction of the sample rate.
+    static constexpr float kMaxDesignFraction = 0.48f;
+
+    CFiltreLigne();
+    CFiltreLigne(const CFiltreLigne&) = delete;
+    CFiltreLigne& operator=(const CFiltreLigne&) = delete;
+    ~CFiltreLigne();
+
+    // Only the second table (the semitone-ratio curve over +-192 semitones) is used. Answers 0.
+    int32_t init(float sampleRate, int32_t blockLength, const SharedTable* sine,
+                 const SharedTable* ratio192);
+    void setSampleRate(float sampleRate);
+    void free();
+    void reset();
+
+    int32_t connect(int32_t kind, const ModOutput* source, ConnectionKey key, int32_t rangeFlag,
+                    int32_t combineFlag);
+    void setAmount(int32_t kind, ConnectionKey key, float amount);
+    void disconnect(int32_t kind, ConnectionKey key);
+    ModOutput* getSource();
+    void release();
+    int32_t isRunning() const { return lineOn_ ? active_ : 0; }
+    void setVoiceActive(int32_t on);
+    void setLineActive(int32_t on);
+
+    void setParameters(float cutoff, float q, float gain, int32_t mode);
+    void setFrequencyFactor(float factor) { frequencyFactor_ = factor; }
+    void process();
+
+    // Read-outs.
+    const ModOutput& output() const { return output_.output(); }
+    const float* outputBuffer() const { return output_.output().data; }
+    int32_t mode() const { return mode_; }
+    float smoothedCutoff() const { return cutoff_; }
+    float smoothedQ() const { return q_; }
+    float effectiveCutoff() const { return effectiveCutoff_; }
+    float effectiveQ() const { return effectiveQ_; }
+    float designFrequency() const { return designFrequency_; }
+    float designQ() const { return designQ_; }
+    float designQ2() const { return designQ2_; }
+    float designGain() const { return designGain_; }
+    int32_t designType() const { return designType_; }
+    int32_t gridFrequencyIndex() const { return gridFrequencyIndex_; }
+    int32_t gridQIndex() const { return gridQIndex_; }
+    float gridFrequencyFraction() const { return gridFrequencyFraction_; }
+    float gridQFraction() const { return gridQFraction_; }
+    const Coefficients& targetCoefficients() const { return target_; }
+    float dcState() const { return dcState_; }
+    float drift() const { return drift_; }
+    int32_t hasRun() const { return hasRun_; }
+
+private:
+    // Designs the target coefficients from the modulation buffers at sample position i.
+    void design(int32_t i);
+    void designLowPass(float f, float q);
+    bool modulationSum(ModInputList16& list, float* buffer, float& blockSum, int32_t& present);
+    void computeModulation();
+    float cutoffFactor(float semitones) const;
+    void switchOn();
+    void clearMemory() { x1_ = x2_ = y1_ = y2_ = 0.0; }
+
+    InstanceCount<CFiltreLigne> instances_;
+
+    float samplesPerMs_ = 44.1f;
+    float sampleRate_ = 44100.0f;
+    double halfPeriod_ = 0.5 / 44100.0;
+    double halfPeriodSquared_ = halfPeriod_ * halfPeriod_;
+    float samplePeriod_ = 1.0f / 44100.0f;
+    int32_t blockLength_ = 0;
+    float rateRatio_ = 1.0f;
+    float frequencyFactor_ = 1.0f;
+
+    ModInputList16 audio_;
+    ModInputList16 cutoffMod_;
+    ModInputList16 resonanceMod_;
+
+    float modulationTime_ = 0.5f;
+    float modulationCoeff_ = 0.0f; // c(0.5), per sample
+    float gainCoeff_ = 0.0f;       // c(10), per sample
+    float amountCoeff_ = 0.0f;     // C(10), per block
+    float parameterCoeff_ = 0.0f;  // C(30), per block
+
+    int32_t lineOn_ = 1;
+    int32_t voiceOn_ = 0;
+    int32_t active_ = 0;
+    int32_t hasRun_ = 0;
+    int32_t uses_ = 0;
+    ModOutputPort output_;
+
+    float q_ = 0.707f;
+    float qTarget_ = 0.707f;
+    float cutoffTarget_ = 1000.0f;
+    float cutoff_ = 1000.0f;
+    float gainTarget_ = 1.0f;
+    float gain_ = 1.0f;
+
+    float dcState_ = 0.0f;
+    float dcPole_ = 0.0f;
+    float dcPoleComplement_ = 1.0f;
+
+    int32_t gridFrequencyIndex_ = 0;
+    int32_t gridQIndex_ = 0;
+    float gridFrequencyFraction_ = 0.0f;
+    float gridQFraction_ = 0.0f;
+    float effectiveQ_ = 0.7f;
+    float effectiveCutoff_ = 1000.0f;
+    float shelfGainFallback_ = 0.0f;
+    float designQ_ = 0.7f;
+    float designQ2_ = 0.7f;
+    float designFrequency_ = 1000.0f;
+    float designGain_ = 1.0f;
+    int32_t designType_ = 7;
+
+    Coefficients target_{};
+    Coefficients running_{};
+    double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
+    int32_t denormalCount_ = 0;
+
+    float* cutoffBuffer_ = nullptr;
+    float* resonanceBuffer_ = nullptr;
+    int32_t cutoffPresent_ = 0;
+    int32_t resonancePresent_ = 0;
+    float cutoffBlockSum_ = 0.0f;
+    float resonanceBlockSum_ = 0.0f;
+    int32_t perSampleDesign_ = 0;
+    int32_t mode_ = kModeLowPass;
+
+    double driftState_ = 0.1;
+    double driftMapFactor_ = 1.0;
+    float driftSmoothing_ = 2e-6f;
+    float driftDepth_ = 1.0f;
+    float drift_ = 0.0f;
+
+    SharedTable cutoffCurve_{};
+};

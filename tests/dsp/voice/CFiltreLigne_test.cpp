@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "dsp/voice/CFiltreLigne.h"
+#include "dsp/voice/CSharedTables.h"
+#include "support/AllocationCounter.h"
+#include "support/OfflineRender.h"
+
+namespace
+{
+constexpr int kBlock = 44;
+constexpr double kPi = 3.141592653589793;
+
+// One line filter wired to an audio source and, on demand, to per-sample cutoff and resonance
+// sources whose buffers the test fills.
+class LineFilterRig
+{
+public:
+    explicit LineFilterRig(float rate = 44100.0f, int32_t mode = CFiltreLigne::kModeLowPass,
+                           float cutoff = 1000.0f, float q = 0.707f)
+        : rate_(rate)
+    {
+        CSharedTables::acquire();
+        audio_.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
+        cutoffSource_.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
+        resonanceSource_.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
+        filter.init(rate, kBlock, CSharedTables::get(CSharedTables::kSine8192),
+                    CSharedTables::get(CSharedTables::kRatio192));
+        filter.connect(CFiltreLigne::kInputAudio, &audio_.output(), 7, 0, 1);
+        filter.setAmount(CFiltreLigne::kInputAudio, 7, 1.0f);
+        filter.setParameters(cutoff, q, 0.0f, mode);
+        filter.getSource();
+        filter.setVoiceActive(1);
+    }
+    ~LineFilterRig()
+    {
+        filter.free();
+        CSharedTables::release();
+    }
+
+    // Connects a per-sample cutoff modulation (semitones) of constant value.
+    void modulateCutoff(float semitones)
+    {
+        if (!cutoffConnected_)
+            filter.connect(CFiltreLigne::kInputCutoff, &cutoffSource_.output(), 3, 0, 1);
+        cutoffConnected_ = true;
+        filter.setAmount(CFiltreLigne::kInputCutoff, 3, 1.0f);
+        std::fill_n(cutoffSource_.buffer(), kBlock, semitones);
+    }
+    float* cutoffBuffer() { return cutoffSource_.buffer(); }
+    void modulateResonance(float value)
+    {
+        filter.connect(CFiltreLigne::kInputResonance, &resonanceSource_.output(), 4, 0, 1);
+        filter.setAmount(CFiltreLigne::kInputResonance, 4, 1.0f);
+        std::fill_n(resonanceSource_.buffer(), kBlock, value);
+    }
+
+    // Runs blocks; input(n) gives the input sample n (counted from the first call).
+    std::vector<float> render(int blocks, const std::function<float(long)>& input)
+    {
+        return offline::render(blocks, kBlock,
+                               [&](float* dst)
+                               {
+                                   for (int k = 0; k < kBlock; ++k)
+                                       audio_.buffer()[k] = input(position_++);
+                                   filter.process();
+                                   std::copy_n(filter.outputBuffer(), kBlock, dst);
+                               });
+    }
+    std::vector<float> impulseResponse(int blocks, float amplitude = 0.01f)
+    {
+        return render(blocks, [amplitude](long n) { return n == 0 ? amplitude : 0.0f; });
+    }
+    float rate() const { return rate_; }
+
+    CFiltreLigne filter;
+
+private:
+    float rate_;
+    long position_ = 0;
+    bool cutoffConnected_ = false;
+    ModOutputPort audio_, cutoffSource_, resonanceSource_;
+};
+
+// Magnitude in dB of an impulse response at frequency f, with the input DC blocker's own
+// response divided out, so that what remains is the filter section.
+double sectionResponseDb(const std::vector<float>& h, double f, double rate, double amplitude)
+{
+    std::complex<double> sum = 0.0;
+    for (size_t n = 0; n < h.size(); ++n)
+        sum += static_cast<double>(h[n]) * std::polar(1.0, -2.0 * kPi * f * n / rate);
+    const double p = static_cast<float>(std::pow(10.0, -32.0 / rate));
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / rate);
+    const std::complex<double> blocker = 1.0 - (1.0 - p) / (1.0 - p * z1);
+    return 20.0 * std::log10(std::abs(sum / blocker) / amplitude);
+}
+
+double analogLowPassDb(double f, double cutoff, double q)
+{
+    const double x = f / cutoff;
+    return -10.0 * std::log10((1.0 - x * x) * (1.0 - x * x) + x * x / (q * q));
+}
+
+bool stable(const CFiltreLigne::Coefficients& c)
+{
+    return std::fabs(c.a2) < 1.0 && std::fabs(c.a1) < 1.0 + c.a2;
+}
+
+TEST(LineFilter, LowPassFollowsTheAnalogSecondOrderLowPass)
+{
+    // 1 kHz, Q 0.707: the filter runs at the band-factor Q 0.707 x 0.8214 = 0.5808.
+    LineFilterRig rig(44100.0f, CFiltreLigne::kModeLowPass, 1000.0f, 0.707f);
+    const double q = 0.707f * CFiltreLigne::bandFactor(1000.0f);
+    EXPECT_NEAR(rig.filter.effectiveQ(), q, 1e-6);
+    const auto h = rig.impulseResponse(200);
+    // Within 0.5 dB up to 10 kHz (the design grid's fit at this cell is about 0.1 dB).
+    for (double f = 20.0; f <= 10000.0; f *= 1.1)
+        EXPECT_NEAR(sectionResponseDb(h, f, 44100.0, 0.01), analogLowPassDb(f, 1000.0, q), 0.5)
+            << f << " Hz";
+    // Far down at 20 kHz (the analog curve is at -52 dB there).
+    EXPECT_LT(sectionResponseDb(h, 20000.0, 44100.0, 0.01), -45.0);
+}
+
+TEST(LineFilter, HighPassCornersLieWhereTheTangentPrewarpPutsThem)
+{
+    // w = 2 pi fs tan(f / fs): an analog high-pass at w, mapped by the bilinear transform.
+    for (float cutoff : {1000.0f, 16000.0f})
+    {
+        LineFilterRig rig(44100.0f, CFiltreLigne::kModeHighPass, cutoff, 0.707f);
+        const double fs = 44100.0;
+        const double q = 0.707f * CFiltreLigne::bandFactor(cutoff);
+        const double w = 2.0 * kPi * fs * std::tan(cutoff / fs);
+        // Analog -3 dB point x = W3 / w of s^2 / (s^2 + (w / q) s + w^2):
+        // 2 x^4 = (1 - x^2)^2 + x^2 / q^2, so x^4 + 2 b x^2 - 1 = 0 with b = 1 - 1 / (2 q^2).
+        const double b = 1.0 - 0.5 / (q * q);
+        const double x2 = -b + std::sqrt(b * b + 1.0);
+        const double expected = fs / kPi * std::atan(std::sqrt(x2) * w / (2.0 * fs));
+        const auto h = rig.impulseResponse(200);
+        double lo = 100.0, hi = 21000.0;
+        for (int it = 0; it < 60; ++it)
+        {
+            const double mid = 0.5 * (lo + hi);
+            (sectionResponseDb(h, mid, fs, 0.01) < -3.0103 ? lo : hi) = mid;
+        }
+        EXPECT_NEAR(lo, expected, expected * 0.002) << cutoff;
+        // The figures the formula gives: about 1261 Hz and 12265 Hz.
+        EXPECT_NEAR(lo, cutoff == 1000.0f ? 1261.0 : 12265.0, cutoff == 1000.0f ? 5.0 : 40.0);
+    }
+    // The high-pass output is not saturated: a loud pass-band signal comes through whole.
+    LineFilterRig loud(44100.0f, CFiltreLigne::kModeHighPass, 100.0f, 0.707f);
+    const auto y = loud.render(100, [](long n) { return 20.0f * ((n / 2) % 2 ? 1.0f : -1.0f); });
+    EXPECT_GT(offline::peakAbs(y, 2000), 19.0);
+}
+
+TEST(LineFilter, CutoffAndResonanceLimits)
+{
+    struct Case
+    {
+        float cutoff, q, semitones, resonance;
+        float expectCutoff, expectQ;
+    };
+    const float b1000 = CFiltreLigne::bandFactor(1000.0f);
+    const Case cases[] = {
+        {1.0f, 0.707f, 0.0f, 0.0f, 5.0f, 0.707f * 0.8f},       // below 5 Hz
+        {30000.0f, 0.707f, 0.0f, 0.0f, 20000.0f, 0.707f},      // above 20 kHz
+        {1000.0f, 0.707f, -200.0f, 0.0f, 5.0f, 0.707f * 0.8f}, // past -192 semitones
+        {1000.0f, 0.707f, 12.0f, 0.0f, 1999.99999f, 0.0f},     // one octave up
+        {1000.0f, 0.0f, 0.0f, 0.0f, 1000.0f, 0.5f * b1000},    // Q below 0.5
+        {500.0f, 0.0f, 0.0f, 0.0f, 500.0f, 0.4f},              // 0.5 x 0.8
+        {12000.0f, 0.0f, 0.0f, 0.0f, 12000.0f, 0.5f},          // band factor 1
+        {12000.0f, 0.707f, 0.0f, 1.0f, 12000.0f, 40.0f},       // +1 resonance reaches 40
+        {1000.0f, 6.0f, 0.0f, -1.0f, 1000.0f, 0.5f * b1000},   // resonance down to the floor
+    };
+    for (const Case& c : cases)
+    {
+        LineFilterRig rig(44100.0f, CFiltreLigne::kModeLowPass, c.cutoff, c.q);
+        rig.modulateCutoff(c.semitones);
+        if (c.resonance != 0.0f) rig.modulateResonance(c.resonance);
+        rig.render(1, [](long) { return 0.0f; });
+        const float smoothed = rig.filter.smoothedCutoff();
+        if (c.semitones == 12.0f)
+        {
+            EXPECT_NEAR(rig.filter.effectiveCutoff() / smoothed, 1.99999999186, 1e-6);
+        }
+        else if (c.expectCutoff == c.cutoff)
+        {
+            EXPECT_EQ(rig.filter.effectiveCutoff(), smoothed) << "a factor of exactly 1";
+        }
+        else
+        {
+            EXPECT_EQ(rig.filter.effectiveCutoff(), c.expectCutoff);
+        }
+        if (c.expectQ > 0.0f)
+        {
+            EXPECT_NEAR(rig.filter.effectiveQ(), c.expectQ, 1e-5) << c.cutoff;
+        }
+    }
+}
+
+TEST(LineFilter, BandFactorRisesContinuouslyFromPointEightToOne)
+{
+    const std::pair<float, float> points[] = {
+        {100.0f, 0.8f},  {700.0f, 0.8f},   {1000.0f, 0.82142857f}, {1400.0f, 0.85f},
+        {2800.0f, 0.9f}, {5600.0f, 0.95f}, {11200.0f, 1.0f},       {20000.0f, 1.0f}};
+    for (auto [f, factor] : points) EXPECT_NEAR(CFiltreLigne::bandFactor(f), factor, 1e-6) << f;
+    for (float edge : {700.0f, 1400.0f, 2800.0f, 5600.0f, 11200.0f})
+        EXPECT_NEAR(CFiltreLigne::bandFactor(edge - 0.01f), CFiltreLigne::bandFactor(edge), 1e-5);
+    float previous = 0.0f;
+    for (float f = 5.0f; f <= 20000.0f; f += 5.0f)
+    {
+        EXPECT_GE(CFiltreLigne::bandFactor(f), previous);
+        previous = CFiltreLigne::bandFactor(f);
+    }
+}
+
+TEST(LineFilter, DcBlockerRemovesAConstantInputWithItsTimeConstant)
+{
+    // p = 10^(-32 / rate): a step decays by 10^-32 per second.
+    LineFilterRig rig(44100.0f, CFiltreLigne::kModeLowPass, 5000.0f, 0.707f);
+    const auto y = rig.render(250, [](long) { return 0.5f; });
+    const double p = static_cast<float>(std::pow(10.0, -32.0 / 44100.0));
+    EXPECT_NEAR(y[882], 0.5 * std::pow(p, 883), 0.5 * std::pow(p, 883) * 0.03);
+    // The single-precision state settles within a few ulps' worth of steps of the input.
+    EXPECT_LT(std::fabs(y.back()), 3e-5);
+    EXPECT_NEAR(rig.filter.dcState(), 0.5, 3e-5);
+    // With the audio input removed the output is silent and the DC state cleared.
+    rig.filter.disconnect(CFiltreLigne::kInputAudio, 7);
+    const auto silent = rig.render(2, [](long) { return 0.5f; });
+    EXPECT_EQ(offline::peakAbs(silent), 0.0);
+    EXPECT_EQ(rig.filter.dcState(), 0.0f);
+}
+
+TEST(LineFilter, SwitchOnStartsAtTheTargetsAndAChangeWhileOnGlides)
+{
+    LineFilterRig rig(44100.0f, CFiltreLigne::kModeLowPass, 1000.0f, 0.707f);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    rig.render(20, [&](long) { return noise(rng); }); // blocks 0..19
+
+    // While on, a cutoff change glides once per block with the 30 ms coefficient.
+    rig.filter.setParameters(4000.0f, 0.707f, 0.0f, CFiltreLigne::kModeLowPass);
+    const double c30 = 1.0 - std::exp(-44.0 / (44.1 * 30.0));
+    rig.render(1, [&](long) { return noise(rng); });
+    EXPECT_NEAR(rig.filter.smoothedCutoff(), 1000.0 + 3000.0 * c30, 0.5);
+    rig.render(29, [&](long) { return noise(rng); });
+    EXPECT_NEAR(rig.filter.smoothedCutoff(), 4000.0 - 3000.0 * std::pow(1.0 - c30, 30), 2.0);
+
+    // Switched off, the output is silent; switched on after a change, the filter starts at the
+    // new cutoff with cleared memory, as a fresh filter does.
+    rig.filter.setLineActive(0);
+    EXPECT_EQ(offline::peakAbs(std::vector<float>(rig.filter.outputBuffer(),
+                                                  rig.filter.outputBuffer() + kBlock)),
+              0.0);
+    EXPECT_EQ(rig.filter.isRunning(), 0);
+    rig.filter.setParameters(300.0f, 2.0f, 0.0f, CFiltreLigne::kModeLowPass);
+    const double dcBefore = rig.filter.dcState();
+    rig.filter.setLineActive(1);
+    EXPECT_EQ(rig.filter.smoothedCutoff(), 300.0f);
+    EXPECT_EQ(rig.filter.smoothedQ(), 2.0f);
+    auto pulses = [](long start)
+    { return [start](long n) { return (n - start) % 400 == 0 ? 0.3f : 0.0f; }; };
+    const auto a = rig.render(20, pulses(50 * kBlock));
+    LineFilterRig fresh(44100.0f, CFiltreLigne::kModeLowPass, 300.0f, 2.0f);
+    const auto b = fresh.render(20, pulses(0));
+    // What is left of the earlier signal is the DC blocker's state, which switching keeps: a
+    // small step that the resonant section rings on (and a drift of the cutoff far below
+    // 0.1 %). The filter memory itself is gone.
+    for (size_t n = 0; n < a.size(); ++n)
+        ASSERT_NEAR(a[n], b[n], 2.0 * std::fabs(dcBefore) + 2e-4) << n;
+}
+
+TEST(LineFilter, GridAxisScalesWithTheSampleRate)
+{
+    const float r = 48000.0f / 44100.0f;
+    LineFilterRig at48(48000.0f, CFiltreLigne::kModeLowPass, 1000.0f * r, 0.5f / 0.8f);
+    EXPECT_EQ(at48.filter.gridFrequencyIndex(), 4);
+    EXPECT_FLOAT_EQ(at48.filter.gridFrequencyFraction(), 0.0f);
+    LineFilterRig at44(44100.0f, CFiltreLigne::kModeLowPass, 1000.0f * r, 0.5f / 0.8f);
+    EXPECT_EQ(at44.filter.gridFrequencyIndex(), 4);
+    EXPECT_NEAR(at44.filter.gridFrequencyFraction(), (1000.0f * r - 1000.0f) / 1000.0f, 1e-5);
+    // On a grid point the cell's values are used as stored: the 1 kHz row holds -54 dB from
+    // Q 0.1 upwards and leaves frequency and Q to the filter.
+    EXPECT_EQ(at48.filter.designGain(), -54.0f);
+    EXPECT_FLOAT_EQ(at48.filter.designFrequency(), 1000.0f * r);
+    EXPECT_EQ(at48.filter.designType(), 7);
+    // At the top of the grid nothing is interpolated across frequency.
+    LineFilterRig top(44100.0f, CFiltreLigne::kModeLowPass, 20000.0f, 1.0f);
+    EXPECT_EQ(top.filter.gridFrequencyIndex(), 23);
+    EXPECT_EQ(top.filter.gridFrequencyFraction(), 0.0f);
+    EXPECT_EQ(top.filter.designGain(), -1.0f); // the 20 kHz row at Q 1
+}
+
+TEST(LineFilter, ShelfAtZeroDecibelsPassesTheSignal)
+{
+    const auto c = CFiltreLigne::designHighShelf(44100.0f, 3000.0f, 0.7f, 0.3f, 0.0f);
+    EXPECT_EQ(c.b0, 1.0);
+    EXPECT_EQ(c.b1, 0.0);
+    EXPECT_EQ(c.b2, 0.0);
+    EXPECT_EQ(c.a1, 0.0);
+    EXPECT_EQ(c.a2, 0.0);
+}
+
+TEST(LineFilter, NoModeCutoffOrResonanceGrowsWithoutBound)
+{
+    // Host rates below 44.1 kHz ask for design frequencies above their Nyquist limit.
+    const float rates[] = {22050.0f, 44100.0f, 48000.0f, 96000.0f};
+    const float cutoffs[] = {1.0f, 20.0f, 300.0f, 5000.0f, 11000.0f, 16000.0f, 20000.0f, 1e6f};
+    const float qs[] = {0.0f, 0.707f, 6.0f, 40.0f, 1000.0f};
+    CSharedTables::acquire(); // keeps the tables built across the rigs
+    for (float rate : rates)
+        for (int32_t mode : {4, 5, 6})
+            for (float cutoff : cutoffs)
+                for (float q : qs)
+                {
+                    LineFilterRig rig(rate, mode, cutoff, q);
+                    std::mt19937 rng(1);
+                    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+                    const auto y = rig.render(40, [&](long) { return noise(rng); });
+                    ASSERT_TRUE(offline::allFinite(y)) << rate << " " << mode << " " << cutoff;
+                    ASSERT_TRUE(stable(rig.filter.targetCoefficients()))
+                        << rate << " " << mode << " " << cutoff << " " << q;
+                    if (mode != 5)
+                    {
+                        ASSERT_LE(offline::peakAbs(y), 2.0 * kPi + 1e-4);
+                    }
+                }
+    // A per-sample cutoff sweep over the whole modulation range, with full resonance.
+    for (float rate : rates)
+    {
+        LineFilterRig rig(rate, CFiltreLigne::kModeLowPass, 1000.0f, 6.0f);
+        rig.modulateCutoff(0.0f);
+        rig.modulateResonance(1.0f);
+        std::mt19937 rng(2);
+        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        long n = 0;
+        for (int block = 0; block < 200; ++block)
+        {
+            for (int k = 0; k < kBlock; ++k, ++n)
+                rig.cutoffBuffer()[k] =
+                    -200.0f + 400.0f * static_cast<float>((n * 7) % 8800) / 8800.0f;
+            const auto y = rig.render(1, [&](long) { return noise(rng); });
+            ASSERT_TRUE(offline::allFinite(y)) << rate;
+            ASSERT_TRUE(stable(rig.filter.targetCoefficients())) << rate;
+        }
+    }
+    CSharedTables::release();
+}
+
+TEST(LineFilter, ProcessAllocatesNothingAndRedesignsPerSampleWithAPerSampleSource)
+{
+    LineFilterRig rig(44100.0f, CFiltreLigne::kModeLowPass, 1000.0f, 0.707f);
+    rig.modulateCutoff(0.0f);
+    for (int k = 0; k < kBlock; ++k) rig.cutoffBuffer()[k] = 0.5f * k;
+    rig.render(1, [](long n) { return n % 2 ? 0.1f : -0.1f; });
+    AllocationCounter count;
+    for (int block = 0; block < 4; ++block) rig.filter.process();
+    EXPECT_EQ(count.allocations(), 0);
+    // The last design is the last sample's: 21.5 semitones above the smoothed cutoff.
+    EXPECT_NEAR(rig.filter.effectiveCutoff() / rig.filter.smoothedCutoff(),
+                std::pow(1.059463094, 21.5), 1e-3);
+}
+
+TEST(LineFilter, BandPassPeaksAtUnityAndLowPassSaturatesWithinTwoPi)
+{
+    LineFilterRig bp(44100.0f, CFiltreLigne::kModeBandPass, 2000.0f, 4.0f);
+    const auto& c = bp.filter.targetCoefficients();
+    double peak = 0.0;
+    for (double f = 20.0; f < 22000.0; f *= 1.002)
+    {
+        const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / 44100.0);
+        const auto h = (c.b0 + c.b1 * z1 + c.b2 * z1 * z1) / (1.0 + c.a1 * z1 + c.a2 * z1 * z1);
+        peak = std::max(peak, std::abs(h));
+    }
+    EXPECT_NEAR(peak, 1.0, 1e-3);
+
+    LineFilterRig lp(44100.0f, CFiltreLigne::kModeLowPass, 200.0f, 40.0f);
+    const auto y = lp.render(200, [](long n) { return 100.0f * std::sin(0.0285f * n); });
+    EXPECT_LE(offline::peakAbs(y), 2.0 * kPi);
+    EXPECT_GT(offline::peakAbs(y), 6.0);
+}
+
+TEST(LineFilter, VoiceOffClearsOnceAndNanParametersAreIgnored)
+{
+    LineFilterRig rig(44100.0f, CFiltreLigne::kModeLowPass, 1000.0f, 0.707f);
+    rig.render(5, [](long n) { return n % 3 ? 0.2f : -0.4f; });
+    rig.filter.setParameters(std::nanf(""), std::nanf(""), 0.0f, 99);
+    rig.render(5, [](long n) { return n % 3 ? 0.2f : -0.4f; });
+    EXPECT_TRUE(std::isfinite(rig.filter.smoothedCutoff()));
+    EXPECT_EQ(rig.filter.mode(), CFiltreLigne::kModeLowPass);
+    rig.filter.setVoiceActive(0);
+    EXPECT_EQ(rig.filter.hasRun(), 1);
+    rig.filter.process();
+    EXPECT_EQ(rig.filter.hasRun(), 0);
+    EXPECT_EQ(rig.filter.dcState(), 0.0f);
+    EXPECT_EQ(offline::peakAbs(std::vector<float>(rig.filter.outputBuffer(),
+                                                  rig.filter.outputBuffer() + kBlock)),
+              0.0);
+}
+} // namespace
