@@ -90,7 +90,6 @@ public:
         std::set<int32_t> fired;
         for (int32_t v = 0; v < 16; ++v)
             if (trigger(v) != 0.0f) fired.insert(v);
-        lastNoteTrigger = pair->getSource(KeyboardKind::kNoteTrigger, 0, -1)->data[0];
         pair->endBlock();
         return fired;
     }
@@ -121,7 +120,6 @@ public:
     }
 
     bool ok = false;
-    float lastNoteTrigger = 0.0f;
     std::unique_ptr<CVoice[]> voices;
     std::unique_ptr<KeyboardPair> pair;
 };
