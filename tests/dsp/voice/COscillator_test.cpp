@@ -403,6 +403,20 @@ TEST(Oscillator, UseCountingAndUnknownKinds)
     o.osc.getSource(COscillator::kOutputMix);
 }
 
+// Once every waveform is switched off the mix falls silent, even while the sine output (which
+// never feeds the mix while it is held) keeps a renderer running.
+TEST(Oscillator, MixFallsSilentWhenEveryWaveformIsOff)
+{
+    Osc o(44100.0f, 440.0f);
+    o.osc.getSource(COscillator::kOutputSine);
+    o.render(20);
+    o.osc.setWaveforms(0, 0, 0, 0, 0, 0);
+    o.render(400); // the switch fades with a 50 ms time constant, then snaps to 0
+    const auto x = o.render(20);
+    EXPECT_EQ(offline::peakAbs(x), 0.0);
+    o.osc.release(COscillator::kOutputSine);
+}
+
 TEST(Oscillator, ProcessAllocatesNothing)
 {
     Osc o(48000.0f, 3000.0f, true, true, true);
@@ -431,7 +445,8 @@ namespace
 // Under the sanitizers every table and ring index is checked as well.
 TEST(Oscillator, SweepStaysInsideItsTablesAtEveryRate)
 {
-    for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f})
+    // 22.05 kHz puts the top pitches above half the rate: several breakpoints per sample.
+    for (float rate : {22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f})
     {
         Osc o(rate, 0.1f, true, true, true);
         o.osc.setInstability(0.5f, 0.5f * 0.0001f);
