@@ -360,4 +360,25 @@ TEST(MatchedFilter, BellAtZeroDecibelsCopiesAndMainStageStopsWhenDisabled)
     EXPECT_EQ(shelf->mainStageRunning(), 0);
     EXPECT_EQ(shelf->main1().running.b0, 1.0);
 }
+
+TEST(MatchedFilter, WithoutTableMatchingThePlainDesignRunsAndResetSnaps)
+{
+    auto m = makeFilter(44100.0f, 12, 10000.0f, 6.0f, 0.7f);
+    m->setTableMatching(0);
+    std::vector<float> x(kBlock, 0.5f);
+    m->process(x.data(), x.data(), kBlock);
+    EXPECT_EQ(m->designState(), 11); // no correction: committed in the first call
+    EXPECT_EQ(m->committedCorrectionLength(), 0);
+    EXPECT_EQ(m->crossfadeWeight(), 1.0f);
+    EXPECT_EQ(m->lookup().main.kind, 6);
+    EXPECT_EQ(m->lookup().main.frequency, 10000.0f);
+    // The plain kind-6 section at the applied values, gliding towards it; reset snaps it.
+    CMatchedFilter::Section plain;
+    m->designSection(10000.0f, 0.7f, 0.7f, 6.0f, 6, plain);
+    EXPECT_DOUBLE_EQ(m->main1().target.b0, plain.b0);
+    EXPECT_NE(m->main1().running.b0, plain.b0);
+    m->reset();
+    EXPECT_DOUBLE_EQ(m->main1().running.b0, plain.b0);
+    EXPECT_EQ(m->main1().y1, 0.0);
+}
 } // namespace
