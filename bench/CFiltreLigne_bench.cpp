@@ -29,11 +29,11 @@ void runFilters(benchmark::State& state, bool perSampleCutoff)
         auto f = std::make_unique<CFiltreLigne>();
         f->init(kRate, kBlock, CSharedTables::get(0), CSharedTables::get(CSharedTables::kRatio192));
         f->connect(CFiltreLigne::kInputAudio, &audio.output(), 1, 0, 1);
-        f->setAmount(CFiltreLigne::kInputAudio, 1, 1.0f);
+        f->setAmount(1, CFiltreLigne::kInputAudio, 1.0f);
         if (perSampleCutoff)
         {
             f->connect(CFiltreLigne::kInputCutoff, &cutoff.output(), 2, 0, 1);
-            f->setAmount(CFiltreLigne::kInputCutoff, 2, 24.0f);
+            f->setAmount(2, CFiltreLigne::kInputCutoff, 24.0f);
         }
         // Lines alternate high-pass and low-pass, as in a voice.
         const bool highPass = n % 2 == 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dsp/voice/AuxBlock.h"
+#include "dsp/voice/CMatchedFilter.h"
 #include "dsp/voice/InstanceCount.h"
 
 // Lists 4 (no amounts, connect always answers 0) and 5; single event source 3; outputs 0, 1
@@ -85,11 +86,12 @@ class CAuxInputPairB : public AuxBlock<16, AuxLayout{.firstList = 0, .listCount 
 {
 };
 
-// One list of two slots (one counted). The block's matched filter is never designed or run, so
-// the block keeps none.
+// One list of two slots (one counted), and a matched filter that is built and destroyed with the
+// block but never designed or run.
 class CAuxFilter : public AuxBlock<2, AuxLayout{.firstList = 0, .listCount = 1}>
 {
     InstanceCount<CAuxFilter> instances_;
+    CMatchedFilter filter_;
 };
 
 class CAuxInputTriple : public AuxBlock<16, AuxLayout{.firstList = 1, .listCount = 3}>

@@ -176,7 +176,7 @@ int32_t CFiltreLigne::connect(int32_t kind, const ModOutput* source, ConnectionK
     }
 }
 
-void CFiltreLigne::setAmount(int32_t kind, ConnectionKey key, float amount)
+void CFiltreLigne::setAmount(ConnectionKey key, int32_t kind, float amount)
 {
     if (kind == kInputAudio) audio_.setAmount(key, amount);
     if (kind == kInputCutoff) cutoffMod_.setAmount(key, amount);

@@ -69,7 +69,7 @@ public:
 
     int32_t connect(int32_t kind, const ModOutput* source, ConnectionKey key, int32_t rangeFlag,
                     int32_t combineFlag);
-    void setAmount(int32_t kind, ConnectionKey key, float amount);
+    void setAmount(ConnectionKey key, int32_t kind, float amount);
     void disconnect(int32_t kind, ConnectionKey key);
     ModOutput* getSource();
     void release();

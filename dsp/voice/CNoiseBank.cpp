@@ -70,17 +70,8 @@ int32_t CNoiseBank::init(float sampleRate, int32_t blockLength)
 {
     free();
     blockLength_ = std::clamp(blockLength, int32_t{1}, kMaxBlockLength);
-    if (std::isfinite(sampleRate) && sampleRate > 0.0f)
-    {
-        inverseSampleRate_ = 1.0f / sampleRate;
-        sampleRate_ = sampleRate;
-    }
-    samplesPerMs_ = sampleRate_ * 0.001f;
-    halfPeriod_ = static_cast<double>(inverseSampleRate_) * 0.5;
-    halfPeriodSquared_ = halfPeriod_ * halfPeriod_;
     bufferLength_ = kVoices * blockLength_;
-
-    updateFilters();
+    setSampleRate(sampleRate);
 
     raw_.reset(new (std::nothrow) double[bufferLength_]());
     noise_.reset(new (std::nothrow) float[bufferLength_]());
@@ -105,9 +96,6 @@ int32_t CNoiseBank::init(float sampleRate, int32_t blockLength)
     for (auto& s : pink_) std::fill(std::begin(s), std::end(s), 0.0f);
 
     dc_ = 0.0;
-    dcPole_ = static_cast<double>(
-        static_cast<float>(std::pow(10.0, 2.0 * (-16.0 / static_cast<double>(sampleRate_)))));
-    dcGain_ = 1.0 - dcPole_;
 
     factor_ = kBaseFactor;
     x1_ = x2_ = y1_ = y2_ = 0.0;
@@ -115,6 +103,22 @@ int32_t CNoiseBank::init(float sampleRate, int32_t blockLength)
     level_ = 1.0f;
     gain_ = 0.25f;
     return 0;
+}
+
+void CNoiseBank::setSampleRate(float sampleRate)
+{
+    if (std::isfinite(sampleRate) && sampleRate > 0.0f)
+    {
+        inverseSampleRate_ = 1.0f / sampleRate;
+        sampleRate_ = sampleRate;
+    }
+    samplesPerMs_ = sampleRate_ * 0.001f;
+    halfPeriod_ = static_cast<double>(inverseSampleRate_) * 0.5;
+    halfPeriodSquared_ = halfPeriod_ * halfPeriod_;
+    updateFilters();
+    dcPole_ = static_cast<double>(
+        static_cast<float>(std::pow(10.0, 2.0 * (-16.0 / static_cast<double>(sampleRate_)))));
+    dcGain_ = 1.0 - dcPole_;
 }
 
 void CNoiseBank::free()

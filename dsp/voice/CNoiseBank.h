@@ -40,6 +40,8 @@ public:
 
     // Answers 0, or 1 when the buffers cannot be allocated (the bank then hands out silence).
     int32_t init(float sampleRate, int32_t blockLength);
+    // Re-tunes the shelf and the DC blocker; the stream and the buffers stay.
+    void setSampleRate(float sampleRate);
     void free();
 
     // The output gain factor; the engine sets 4. Values that are not finite are ignored.

@@ -517,7 +517,7 @@ void FilterDesignLookup::lookupShelf(int32_t type)
     }
     qPosition(FilterDesignTables::kShelfQAxis, FilterDesignTables::kShelfQPoints, appliedQ);
     shelfGainPosition(appliedGain, gainIndex, gainFraction);
-    lookupGrid3(type <= 11 ? FilterDesignTables::shelfSetA() : FilterDesignTables::shelfSetB(),
+    lookupGrid3(type <= 11 ? FilterDesignTables::shelfSetA() : *shelfSetBGrid,
                 FilterDesignTables::kGainPoints, FilterDesignTables::kShelfQPoints,
                 FilterDesignTables::kShelfPoints);
     sincLength = FilterDesignTables::sincLength(sincIndex);

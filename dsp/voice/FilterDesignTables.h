@@ -127,6 +127,9 @@ public:
     float rateRatio = 1.0f;
     float sampleRate = 44100.0f;
     int32_t tableMatching = 0;
+    // The grid the equaliser's shelves read (the stored one; a table generator points it at the
+    // grid it is searching).
+    const DesignGrid* shelfSetBGrid = &FilterDesignTables::shelfSetB();
 
     // What a lookup writes.
     int32_t frequencyIndex = 0;

@@ -32,7 +32,7 @@ public:
         filter.init(rate, kBlock, CSharedTables::get(CSharedTables::kSine8192),
                     CSharedTables::get(CSharedTables::kRatio192));
         filter.connect(CFiltreLigne::kInputAudio, &audio_.output(), 7, 0, 1);
-        filter.setAmount(CFiltreLigne::kInputAudio, 7, 1.0f);
+        filter.setAmount(7, CFiltreLigne::kInputAudio, 1.0f);
         filter.setParameters(cutoff, q, 0.0f, mode);
         filter.getSource();
         filter.setVoiceActive(1);
@@ -49,14 +49,14 @@ public:
         if (!cutoffConnected_)
             filter.connect(CFiltreLigne::kInputCutoff, &cutoffSource_.output(), 3, 0, 1);
         cutoffConnected_ = true;
-        filter.setAmount(CFiltreLigne::kInputCutoff, 3, 1.0f);
+        filter.setAmount(3, CFiltreLigne::kInputCutoff, 1.0f);
         std::fill_n(cutoffSource_.buffer(), kBlock, semitones);
     }
     float* cutoffBuffer() { return cutoffSource_.buffer(); }
     void modulateResonance(float value)
     {
         filter.connect(CFiltreLigne::kInputResonance, &resonanceSource_.output(), 4, 0, 1);
-        filter.setAmount(CFiltreLigne::kInputResonance, 4, 1.0f);
+        filter.setAmount(4, CFiltreLigne::kInputResonance, 1.0f);
         std::fill_n(resonanceSource_.buffer(), kBlock, value);
     }
 

@@ -421,3 +421,29 @@ TEST(NoiseBank, ProcessDoesNotAllocate)
     EXPECT_EQ(count.allocations(), 0);
 }
 } // namespace
+
+namespace
+{
+// A bank re-tuned to another rate renders what a bank built at that rate renders.
+TEST(NoiseBank, SampleRateChangeMatchesABankBuiltAtTheRate)
+{
+    CNoiseBank moved, built;
+    ASSERT_EQ(moved.init(44100.0f, kBlock), 0);
+    ASSERT_EQ(built.init(48000.0f, kBlock), 0);
+    moved.setSampleRate(48000.0f);
+    for (CNoiseBank* b : {&moved, &built})
+    {
+        b->setLevel(4.0f);
+        b->restartStream(0.3);
+        b->setVoiceActive(3, 1);
+    }
+    const ModOutput* a = moved.getSource(CNoiseBank::kPink, 3);
+    const ModOutput* b = built.getSource(CNoiseBank::kPink, 3);
+    for (int block = 0; block < 50; ++block)
+    {
+        moved.process();
+        built.process();
+        ASSERT_EQ(stretch(a), stretch(b)) << "block " << block;
+    }
+}
+} // namespace

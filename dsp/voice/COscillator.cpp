@@ -1,0 +1,1301 @@
+#include "dsp/voice/COscillator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "dsp/voice/SharedRandomState.h"
+
+// Index checks: on in debug builds and under AddressSanitizer, compiled out of release builds.
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+#define OSC_CHECK(condition)                                                                       \
+    do                                                                                             \
+    {                                                                                              \
+        if (!(condition)) std::abort();                                                            \
+    } while (false)
+#else
+#define OSC_CHECK(condition)                                                                       \
+    do                                                                                             \
+    {                                                                                              \
+    } while (false)
+#endif
+
+namespace
+{
+// The logistic map that every oscillator of the process steps. Each block takes the state once,
+// steps it locally for every value it draws and hands the result back (see process()).
+SharedRandomState<double>& oscillatorRandom()
+{
+    static SharedRandomState<double> state(0.2);
+    return state;
+}
+
+constexpr double kSampleClampLow = 1e-16;
+constexpr double kSampleClampHigh = 0.9999999999999999;
+constexpr double kCycleClampLow = 1e-13;
+constexpr double kCycleClampHigh = 0.9999999999999;
+constexpr int32_t kNoSegment = 4;
+
+float flushTiny(float v)
+{
+    return std::fabs(v) < 1e-37f ? 0.0f : v;
+}
+
+float finiteOr(float v, float fallback)
+{
+    return std::isfinite(v) ? v : fallback;
+}
+
+// The per-update decay of the pitch offset. A time of zero or below ends the offset at the first
+// update instead of making it grow.
+float offsetCoefficient(float timeMs, float samplesPerMs)
+{
+    const double t = static_cast<double>(timeMs) * samplesPerMs;
+    return t > 0.0 ? static_cast<float>(1.0 - std::exp(-COscillator::kBlockLength / t)) : 1.0f;
+}
+} // namespace
+
+COscillator::COscillator()
+{
+    for (float*& p : levelMod_) p = nullptr;
+}
+
+COscillator::~COscillator()
+{
+    free();
+}
+
+ModOutputPort* COscillator::port(int32_t kind)
+{
+    switch (kind)
+    {
+    case kOutputMix:
+        return &mixOut_;
+    case kOutputSine:
+        return &sineOut_;
+    case kOutputPulse:
+        return &pulseOut_;
+    case kOutputSaw:
+        return &sawOut_;
+    case kOutputTriangle:
+        return &triangleOut_;
+    case kOutputEvents:
+        return &eventOut_;
+    case kOutputSpare:
+        return &spareOut_;
+    default:
+        return nullptr;
+    }
+}
+
+int32_t COscillator::waveOfOutput(int32_t kind)
+{
+    switch (kind)
+    {
+    case kOutputSine:
+        return kSine;
+    case kOutputPulse:
+        return kPulse;
+    case kOutputSaw:
+        return kSaw;
+    case kOutputTriangle:
+        return kTriangle;
+    case kOutputSpare:
+        return kSpare;
+    default:
+        return -1;
+    }
+}
+
+ModInputList16* COscillator::list(int32_t kind)
+{
+    switch (kind)
+    {
+    case kInputPitch:
+        return &pitchList_;
+    case kInputWidth:
+        return &widthList_;
+    case kInputAudio:
+        return &audioList_;
+    case kInputSineLevel:
+        return &sineLevelList_;
+    case kInputSawLevel:
+        return &sawLevelList_;
+    case kInputPulseLevel:
+        return &pulseLevelList_;
+    case kInputTriangleLevel:
+        return &triangleLevelList_;
+    default:
+        return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+int32_t COscillator::init(float sampleRate, int32_t line, const SharedTable* sineTable)
+{
+    free();
+    initialised_ = 0;
+    primed_ = 0;
+    line_ = line;
+    setSampleRate(sampleRate);
+
+    if (!sineTable || !sineTable->data || sineTable->pointCount < 2 ||
+        (sineTable->pointCount & (sineTable->pointCount - 1)) != 0)
+        return 1;
+    sineSize_ = sineTable->pointCount;
+    sineMask_ = sineTable->lastIndex;
+    sineTable_ = sineTable->data;
+
+    // Modulation buffers: pitch and width with their history, then four level buffers.
+    const int32_t modLength = 2 * (kHistory + kBlockLength) + 4 * kBlockLength;
+    modStorage_ = new (std::nothrow) float[modLength];
+    if (!modStorage_)
+    {
+        free();
+        return 1;
+    }
+    std::fill(modStorage_, modStorage_ + modLength, 0.0f);
+    pitchMod_ = modStorage_ + kHistory;
+    widthMod_ = pitchMod_ + kBlockLength + kHistory;
+    float* level = widthMod_ + kBlockLength;
+    for (int32_t w : {kSine, kSaw, kPulse, kTriangle})
+    {
+        levelMod_[w] = level;
+        level += kBlockLength;
+    }
+
+    const bool outputsOk =
+        mixOut_.allocate(kBlockLength, kValueFloat, kRatePerSample, kPolarityBipolar) &&
+        sineOut_.allocate(kBlockLength, kValueFloat, kRatePerSample, kPolarityBipolar) &&
+        sawOut_.allocate(kBlockLength, kValueFloat, kRatePerSample, kPolarityBipolar) &&
+        pulseOut_.allocate(kBlockLength, kValueFloat, kRatePerSample, kPolarityBipolar) &&
+        spareOut_.allocate(kBlockLength, kValueFloat, kRatePerSample, kPolarityBipolar) &&
+        triangleOut_.allocate(kBlockLength, kValueFloat, kRatePerSample, kPolarityBipolar) &&
+        eventOut_.allocate(kBlockLength, kValueEvents, kRatePerSample, 0) &&
+        silentOut_.allocate(kBlockLength, kValueFloat, kRatePerSample, 0);
+    if (!outputsOk)
+    {
+        free();
+        return 1;
+    }
+
+    // Rings: the lookahead covers two blocks, or more when a class's table spans more samples
+    // than a block.
+    const int32_t tableSamples = tableLength_ / phases_;
+    lookahead_ = 2 * kBlockLength + (tableSamples > kBlockLength ? tableSamples : 0);
+    ringSize_ = kBlockLength + lookahead_ > 256 ? 512 : 256;
+    ringMask_ = ringSize_ - 1;
+    ringStorage_ = new (std::nothrow) double[static_cast<size_t>(ringSize_) * kWaveCount];
+    eventRing_ = new (std::nothrow) int32_t[ringSize_];
+    syncRing_ = new (std::nothrow) int32_t[ringSize_];
+    if (!ringStorage_ || !eventRing_ || !syncRing_)
+    {
+        free();
+        return 1;
+    }
+    for (int32_t w = 0; w < kWaveCount; ++w) rings_[w] = ringStorage_ + w * ringSize_;
+    std::fill(ringStorage_, ringStorage_ + ringSize_ * kWaveCount, 0.0);
+    std::fill(eventRing_, eventRing_ + ringSize_, 0);
+    std::fill(syncRing_, syncRing_ + ringSize_, 0);
+    syncSource_ = nullptr;
+    syncWriteIndex_ = 0;
+
+    const ModOutput* silent = &silentOut_.output();
+    for (ModInputList16* l : {&audioList_, &pitchList_, &widthList_, &sineLevelList_,
+                              &sawLevelList_, &pulseLevelList_, &triangleLevelList_})
+        l->clear(silent);
+
+    randomFactor_ = 1.0f;
+    slowRandom_ = 0.0f;
+    slowRandomRate_ = 0.01f;
+    instability_ = 0.002f;
+    clearState(false);
+    frequencyFactor_ = 1.0f;
+    baseFrequency_ = 1.0f;
+    widthTarget_ = 0.1f;
+    noteRandom_ = 0.0f;
+    symmetryInUse_ = 0.5f;
+    for (int32_t w = 0; w < kWaveCount; ++w)
+    {
+        switchNow_[w] = switchTarget_[w] = 0.0f;
+        levelTarget_[w] = levelNow_[w] = 0.0f;
+        levelValue_[w] = 0.0f;
+        rendering_[w] = 0;
+    }
+    mixLevelTarget_ = 0.0f;
+    sineRendering_ = 0;
+    totalUses_ = 0;
+    inUse_ = 0;
+    wasInUse_ = 0;
+    mixHoldBlocks_ = 0;
+    mixDirty_ = 0;
+    sineRingDirty_ = 0;
+    eventRingDirty_ = 0;
+    pitchOffset_ = 0.0f;
+    pitchOffsetTime_ = 10.0f;
+    pitchOffsetCoefficient_ = offsetCoefficient(pitchOffsetTime_, samplesPerMs_);
+    pitchOffsetActive_ = 0;
+    pitchModPeak_ = 0.0f;
+    pitchModValue_ = 0.0f;
+    widthModValue_ = 0.0f;
+    pitchModPerSample_ = 0;
+    widthModPerSample_ = 0;
+    segment_ = 0;
+    previousSegment_ = 0;
+    for (int32_t& n : nextSegment_) n = 0;
+    initialised_ = 1;
+    return 0;
+}
+
+void COscillator::setSampleRate(float sampleRate)
+{
+    // Hosts run from 8 kHz up; anything else (zero, negative, NaN) is brought into range.
+    if (!(sampleRate >= 8000.0f)) sampleRate = sampleRate > 0.0f ? 8000.0f : 44100.0f;
+    if (sampleRate > 768000.0f) sampleRate = 768000.0f;
+
+    const bool classChanges =
+        steps_ && steps_->rateClass != oscillatorRateClass(static_cast<double>(sampleRate));
+    steps_ = &oscillatorStepClass(oscillatorRateClass(static_cast<double>(sampleRate)));
+    phases_ = steps_->phases;
+    tableLength_ = steps_->length;
+    zeroIndex_ = steps_->zeroIndex;
+    eventDelay_ = steps_->eventDelay;
+    if (classChanges) eventOffset_ = std::clamp(eventOffset_, -3 * phases_, 3 * phases_);
+
+    sampleRate_ = sampleRate;
+    samplesPerMs_ = sampleRate / 1000.0f;
+    rateTimesPhases_ = sampleRate * static_cast<float>(phases_);
+    inverseRate_ = 1.0f / sampleRate;
+
+    const double spm = samplesPerMs_;
+    perSample1ms_ = static_cast<float>(1.0 - std::exp(-1.0 / spm));
+    perBlock1ms_ = static_cast<float>(1.0 - std::exp(-kBlockLength / spm));
+    perBlock1s_ = static_cast<float>(1.0 - std::exp(-kBlockLength / (1000.0 * spm)));
+    perBlock5ms_ = static_cast<float>(1.0 - std::exp(-kBlockLength / (5.0 * spm)));
+    perSample50ms_ = static_cast<float>(1.0 - std::exp(-1.0 / (50.0 * spm)));
+    pitchOffsetCoefficient_ = offsetCoefficient(pitchOffsetTime_, samplesPerMs_);
+
+    // The running cycle keeps its period until the next update, which the pending flag makes
+    // the next one: otherwise a held note would keep the old rate's pitch.
+    periodPending_ = 1;
+}
+
+void COscillator::free()
+{
+    delete[] modStorage_;
+    modStorage_ = nullptr;
+    pitchMod_ = widthMod_ = nullptr;
+    for (float*& p : levelMod_) p = nullptr;
+    delete[] ringStorage_;
+    ringStorage_ = nullptr;
+    for (double*& r : rings_) r = nullptr;
+    delete[] eventRing_;
+    eventRing_ = nullptr;
+    delete[] syncRing_;
+    syncRing_ = nullptr;
+    for (ModOutputPort* p : {&mixOut_, &sineOut_, &sawOut_, &pulseOut_, &spareOut_, &triangleOut_,
+                             &eventOut_, &silentOut_})
+        p->free();
+    for (ModInputList16* l : {&audioList_, &pitchList_, &widthList_, &sineLevelList_,
+                              &sawLevelList_, &pulseLevelList_, &triangleLevelList_})
+        l->clear();
+    syncSource_ = nullptr;
+    sineTable_ = nullptr;
+    initialised_ = 0;
+}
+
+void COscillator::clearState(bool keepVoiceActive)
+{
+    mixOut_.clear();
+    eventOut_.clear();
+    if (ringStorage_) std::fill(ringStorage_, ringStorage_ + ringSize_ * kWaveCount, 0.0);
+    if (eventRing_) std::fill(eventRing_, eventRing_ + ringSize_, 0);
+    phase_ = 0.0;
+    segment_ = 0;
+    previousSegment_ = 0;
+    eventState_ = 0;
+    eventCount_ = 0;
+    eventOffset_ = 0;
+    sawValue_ = pulseValue_ = triangleValue_ = 0.0;
+    periodUnits_ = 0;
+    readIndex_ = 0;
+    writeIndex_ = 0;
+    primed_ = 0;
+    firstBlock_ = 1;
+    startPending_ = 1;
+    periodPending_ = 1;
+    frequency_ = 1.0;
+    frequencyInUse_ = 1.0;
+    periodInUse_ = 1.0;
+    sinePhase_ = 0.0;
+    sineIncrement_ = sineSize_ / 4.0;
+    pulseWidthInUse_ = 0.1f;
+    previousPulseWidth_ = 0.1f;
+    pendingWidth_ = 0.1f;
+    smoothedWidth_ = 0.1f;
+    symmetryInUse_ = 0.5f;
+    previousSymmetry_ = 0.5f;
+    pendingSymmetry_ = 0.5f;
+    shapePending_ = 1;
+    baseFrequency_ = 1.0f;
+    mixHoldBlocks_ = 0;
+    mixDirty_ = 0;
+    sineRingDirty_ = 0;
+    eventRingDirty_ = 0;
+    if (!keepVoiceActive) voiceActive_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Patch operations
+
+int32_t COscillator::connect(int32_t kind, const ModOutput* source, ConnectionKey key,
+                             int32_t rangeFlag, int32_t combineFlag)
+{
+    if (kind == kInputSync)
+    {
+        syncSource_ = source && source->valueType == kValueEvents ? source : nullptr;
+        return 0;
+    }
+    ModInputList16* l = list(kind);
+    if (!l) return 0;
+    return l->connect(source, key, rangeFlag, combineFlag);
+}
+
+void COscillator::setAmount(ConnectionKey key, int32_t kind, float amount)
+{
+    if (ModInputList16* l = list(kind)) l->setAmount(key, amount);
+}
+
+void COscillator::disconnect(int32_t kind, ConnectionKey key)
+{
+    if (kind == kInputSync)
+    {
+        syncSource_ = nullptr;
+        return;
+    }
+    if (ModInputList16* l = list(kind)) l->disconnect(key);
+}
+
+ModOutput* COscillator::getSource(int32_t kind)
+{
+    ModOutputPort* p = port(kind);
+    if (!p) return nullptr; // an unknown kind holds nothing, so it must not keep us rendering
+    ModOutput* out = p->acquire();
+    const int32_t w = waveOfOutput(kind);
+    if (w >= 0) levelNow_[w] = levelTarget_[w];
+    ++totalUses_;
+    inUse_ = 1;
+    wasInUse_ = 1;
+    return out;
+}
+
+void COscillator::release(int32_t kind)
+{
+    ModOutputPort* p = port(kind);
+    // An unknown kind, or a release without a matching getSource, must not drop the uses that
+    // other outputs hold.
+    if (!p || !p->held()) return;
+    if (p->release()) p->clear();
+    if (--totalUses_ <= 0)
+    {
+        totalUses_ = 0;
+        inUse_ = 0;
+        clearState(true);
+    }
+}
+
+void COscillator::setVoiceActive(int32_t on)
+{
+    if (!initialised_) return;
+    on = on ? 1 : 0;
+    if (on == voiceActive_) return;
+    if (on)
+    {
+        for (ModInputList16* l : {&audioList_, &pitchList_, &widthList_, &sineLevelList_,
+                                  &sawLevelList_, &pulseLevelList_, &triangleLevelList_})
+            l->snapAmounts();
+        smoothedWidth_ = widthTarget_;
+        baseFrequency_ = frequencyFactor_;
+        for (int32_t w = 0; w < kWaveCount; ++w) levelNow_[w] = levelTarget_[w];
+    }
+    else
+    {
+        noteRandom_ = static_cast<float>(oscillatorRandom().load());
+        for (ModOutputPort* p :
+             {&mixOut_, &sineOut_, &sawOut_, &pulseOut_, &spareOut_, &triangleOut_})
+            p->clear();
+    }
+    voiceActive_ = on;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Setters
+
+void COscillator::setFrequencyFactor(float factor)
+{
+    if (std::isfinite(factor)) frequencyFactor_ = std::clamp(factor, -1e6f, 1e6f);
+}
+
+void COscillator::setInstability(float amount, float rate)
+{
+    if (std::isfinite(amount)) instability_ = amount;
+    if (std::isfinite(rate)) slowRandomRate_ = rate;
+}
+
+void COscillator::setPulseWidth(float width, int32_t sawFollowsWidth, int32_t triangleFollowsWidth)
+{
+    if (std::isfinite(width)) widthTarget_ = width;
+    sawFollowsWidth_ = sawFollowsWidth;
+    triangleFollowsWidth_ = triangleFollowsWidth;
+}
+
+void COscillator::setWaveforms(int32_t saw, int32_t pulse, int32_t spare, int32_t triangle,
+                               int32_t sine, int32_t)
+{
+    switchTarget_[kSaw] = saw ? 1.0f : 0.0f;
+    switchTarget_[kPulse] = pulse ? 1.0f : 0.0f;
+    switchTarget_[kSpare] = spare ? 1.0f : 0.0f;
+    switchTarget_[kTriangle] = triangle ? 1.0f : 0.0f;
+    switchTarget_[kSine] = sine ? 1.0f : 0.0f;
+    if (!voiceActive_)
+        for (int32_t w = 0; w < kWaveCount; ++w) switchNow_[w] = switchTarget_[w];
+}
+
+void COscillator::setOutputLevel(float level, int32_t kind)
+{
+    if (!std::isfinite(level)) return;
+    if (kind == kOutputMix)
+    {
+        mixLevelTarget_ = level;
+        return;
+    }
+    const int32_t w = waveOfOutput(kind);
+    if (w >= 0) levelTarget_[w] = level;
+}
+
+void COscillator::setPitchOffset(float semitones, float timeMs)
+{
+    if (!std::isfinite(semitones) || std::isnan(timeMs)) return;
+    pitchOffset_ = semitones;
+    pitchOffsetTime_ = timeMs;
+    pitchOffsetCoefficient_ = offsetCoefficient(timeMs, samplesPerMs_);
+    pitchOffsetActive_ = 1;
+}
+
+float COscillator::levelFactor(int32_t outputKind) const
+{
+    const int32_t w = waveOfOutput(outputKind);
+    return w >= 0 ? levelValue_[w] : 0.0f;
+}
+
+float COscillator::switchNow(int32_t outputKind) const
+{
+    const int32_t w = waveOfOutput(outputKind);
+    return w >= 0 ? switchNow_[w] : 0.0f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Block processing
+
+double COscillator::nextRandom(double low, double high)
+{
+    double x = 4.0 * static_cast<double>(randomFactor_) * random_ * (1.0 - random_);
+    if (x < low) x = low;
+    if (x > high) x = high;
+    random_ = x;
+    return x;
+}
+
+void COscillator::process()
+{
+    if (!initialised_) return;
+    if (!inUse_)
+    {
+        if (wasInUse_)
+        {
+            clearState(false);
+            wasInUse_ = 0;
+        }
+        return;
+    }
+    if (!voiceActive_) return;
+    if (firstBlock_) writeIndex_ = readIndex_;
+
+    rendering_[kPulse] =
+        switchNow_[kPulse] != 0.0f || switchTarget_[kPulse] != 0.0f || pulseOut_.held();
+    rendering_[kSpare] =
+        switchNow_[kSpare] != 0.0f || switchTarget_[kSpare] != 0.0f || spareOut_.held();
+    rendering_[kSaw] = switchNow_[kSaw] != 0.0f || switchTarget_[kSaw] != 0.0f || sawOut_.held();
+    rendering_[kTriangle] =
+        switchNow_[kTriangle] != 0.0f || switchTarget_[kTriangle] != 0.0f || triangleOut_.held();
+    rendering_[kSine] =
+        switchNow_[kSine] != 0.0f || switchTarget_[kSine] != 0.0f || sineOut_.held();
+    // A sine that starts while the pitch stands still must not keep the stale increment.
+    if (rendering_[kSine] && !sineRendering_)
+        sineIncrement_ = sineSize_ * static_cast<double>(inverseRate_) * frequencyInUse_;
+    sineRendering_ = rendering_[kSine];
+
+    if (syncSource_)
+    {
+        const int32_t* events = syncSource_->events ? syncSource_->events : silentEventBuffer();
+        for (int32_t k = 0; k < kBlockLength; ++k)
+            syncRing_[(syncWriteIndex_ + k) & ringMask_] = events[k];
+        syncWriteIndex_ = (syncWriteIndex_ + kBlockLength) & ringMask_;
+    }
+
+    // The process-wide random state is taken once, stepped locally for every value this block
+    // draws, and handed back. On one thread the sequence is exactly that of stepping the shared
+    // state value by value; engines on other threads never tear it.
+    const double taken = oscillatorRandom().load();
+    random_ = taken;
+
+    if (!primed_)
+    {
+        for (int32_t calls = 0;
+             ((writeIndex_ - readIndex_) & ringMask_) < lookahead_ && calls <= lookahead_; ++calls)
+        {
+            renderStep();
+            firstBlock_ = 0;
+        }
+        primed_ = 1;
+    }
+    else
+    {
+        renderStep();
+    }
+
+    const double mine = random_;
+    oscillatorRandom().advance(
+        [&](double now)
+        {
+            if (now == taken) return mine;
+            // Another engine stepped it meanwhile: move its value on instead of undoing its steps.
+            double x = 4.0 * now * (1.0 - now);
+            return std::clamp(x, kSampleClampLow, kSampleClampHigh);
+        });
+
+    mixWaveforms();
+    readIndex_ = (readIndex_ + kBlockLength) & ringMask_;
+    firstBlock_ = 0;
+}
+
+void COscillator::renderStep()
+{
+    // Per-block pitch base: the slow random walk and the smoothed base frequency.
+    const double x = nextRandom(kSampleClampLow, kSampleClampHigh);
+    slowRandom_ = flushTiny(static_cast<float>(slowRandom_ * (1.0f - perBlock5ms_) -
+                                               (slowRandom_ - (1.0 - 2.0 * x)) * slowRandomRate_));
+    if (!std::isfinite(slowRandom_)) slowRandom_ = 0.0f;
+    if (firstBlock_)
+        baseFrequency_ = frequencyFactor_;
+    else
+        baseFrequency_ = baseFrequency_ -
+                         (baseFrequency_ - (1.0f + slowRandom_ * instability_) * frequencyFactor_) *
+                             perBlock5ms_;
+    if (!std::isfinite(baseFrequency_)) baseFrequency_ = frequencyFactor_;
+    evaluateInputs();
+    modIndex_ = 0;
+
+    double* const saw = rings_[kSaw];
+    double* const pulse = rings_[kPulse];
+    double* const triangle = rings_[kTriangle];
+    double* const sine = rings_[kSine];
+    const double jitter = 0.0002 * static_cast<double>(instability_);
+
+    int32_t update = 1;
+    int32_t remaining = kBlockLength;
+    // Breakpoints are bounded per sample, so this is never reached at any supported rate and
+    // pitch; it only keeps a block finite if the state were ever corrupted.
+    int32_t budget = 256 * kBlockLength;
+    while (remaining-- > 0)
+    {
+        if (update) update = updatePitchAndWidth();
+        const double r = nextRandom(kSampleClampLow, kSampleClampHigh);
+        phase_ = phase_ - increment_ + (1.0 - 2.0 * r) * jitter;
+        sinePhase_ += sineIncrement_;
+        sinePhase_ -= std::trunc(sinePhase_ / sineSize_) * sineSize_;
+        sawValue_ = 0.25 + 0.5 * phase_;
+        triangleValue_ = triangleAt(phase_);
+
+        int32_t ev = -1;
+        if (nextThreshold_ >= phase_ && --budget > 0)
+        {
+            if (eventState_ == 0)
+            {
+                const double units =
+                    std::trunc(static_cast<double>(periodUnits_) * (nextThreshold_ - phase_) + 0.5);
+                const double limit = 3.0 * phases_;
+                eventOffset_ = static_cast<int32_t>(std::clamp(units, -limit, limit));
+            }
+            ++eventCount_;
+            eventState_ = 1;
+            if (eventCount_ > eventDelay_)
+            {
+                const bool cycleStart =
+                    pulseWidthInUse_ > 0.0f ? segment_ == kNoSegment : segment_ == 0;
+                if (cycleStart) ev = eventOffset_;
+                remaining += applyEvent(eventOffset_);
+                if (shapePending_ && cycleStart)
+                {
+                    pulseWidthInUse_ = pendingWidth_;
+                    symmetryInUse_ = pendingSymmetry_;
+                    periodPending_ = 0;
+                    shapePending_ = 0;
+                    frequencyInUse_ = frequency_;
+                    periodInUse_ = 1.0 / frequency_;
+                    updateCycle();
+                }
+                if (periodPending_)
+                {
+                    periodPending_ = 0;
+                    frequencyInUse_ = frequency_;
+                    periodInUse_ = 1.0 / frequency_;
+                    updateCycle();
+                }
+            }
+        }
+
+        const int32_t w = writeIndex_;
+        saw[w] += sawValue_;
+        pulse[w] += pulseValue_;
+        triangle[w] += triangleValue_;
+        eventRing_[w] = ev;
+        ++modIndex_;
+        writeIndex_ = (w + 1) & ringMask_;
+        if (sineRendering_)
+        {
+            const int32_t i = static_cast<int32_t>(sinePhase_) & sineMask_;
+            const double f = static_cast<float>(sinePhase_ - std::trunc(sinePhase_));
+            sine[writeIndex_] = (1.0 - f) * sineTable_[i] + f * sineTable_[i + 1];
+            sineRingDirty_ = 1;
+        }
+    }
+}
+
+double COscillator::triangleAt(double phase) const
+{
+    switch (segment_)
+    {
+    case 0:
+        return pulseWidthInUse_ < 0.8f ? rising_.at(phase) : falling_.at(phase);
+    case 1:
+    case 3:
+        return rising_.at(phase);
+    case 2:
+        return symmetryLine_.at(phase);
+    default:
+        return falling_.at(phase);
+    }
+}
+
+void COscillator::evaluateInputs()
+{
+    // Pitch (semitones): keep the last kHistory samples for rewinds.
+    std::memmove(pitchMod_ - kHistory, pitchMod_ + kBlockLength - kHistory,
+                 kHistory * sizeof(float));
+    pitchModPerSample_ = 0;
+    if (pitchList_.empty())
+    {
+        pitchModValue_ = 0.0f;
+    }
+    else
+    {
+        const float remembered = std::fabs(pitchModPeak_);
+        float peak = remembered;
+        float sum = 0.0f;
+        bool first = true;
+        for (const ModInputEntry& e : pitchList_)
+        {
+            const float* src = e.source->data;
+            if (e.source->rate == kRatePerSample)
+            {
+                for (int32_t k = 0; k < kBlockLength; ++k)
+                {
+                    const float v = e.amount * src[k];
+                    pitchMod_[k] = first ? v : pitchMod_[k] + v;
+                    peak = std::max(peak, std::fabs(pitchMod_[k]));
+                }
+                first = false;
+                // Followed sample by sample only while it reaches 1.5 semitones beyond every
+                // excursion seen before; otherwise its first sample joins the block value.
+                if (peak - remembered < 1.5f)
+                    sum += e.amount * src[0];
+                else
+                    pitchModPerSample_ = 1;
+            }
+            else
+            {
+                sum += e.amount * src[0];
+            }
+        }
+        if (std::isfinite(peak)) pitchModPeak_ = peak;
+        if (pitchModPerSample_)
+        {
+            for (int32_t k = 0; k < kBlockLength; ++k)
+            {
+                pitchModValue_ = pitchModValue_ - (pitchModValue_ - sum) * perSample1ms_;
+                pitchMod_[k] += pitchModValue_;
+            }
+        }
+        else
+        {
+            pitchModValue_ = pitchModValue_ - (pitchModValue_ - sum) * perBlock1ms_;
+        }
+        if (!std::isfinite(pitchModValue_)) pitchModValue_ = 0.0f;
+    }
+
+    // Pulse width: any per-sample source is followed sample by sample.
+    std::memmove(widthMod_ - kHistory, widthMod_ + kBlockLength - kHistory,
+                 kHistory * sizeof(float));
+    widthModPerSample_ = 0;
+    if (widthList_.empty())
+    {
+        widthModValue_ = 0.0f;
+    }
+    else
+    {
+        float sum = 0.0f;
+        bool first = true;
+        for (const ModInputEntry& e : widthList_)
+        {
+            const float* src = e.source->data;
+            if (e.source->rate == kRatePerSample)
+            {
+                widthModPerSample_ = 1;
+                for (int32_t k = 0; k < kBlockLength; ++k)
+                {
+                    const float v = e.amount * src[k];
+                    widthMod_[k] = first ? v : widthMod_[k] + v;
+                }
+                first = false;
+            }
+            else
+            {
+                sum += e.amount * src[0];
+            }
+        }
+        if (widthModPerSample_)
+        {
+            for (int32_t k = 0; k < kBlockLength; ++k)
+            {
+                widthModValue_ = widthModValue_ - (widthModValue_ - sum) * perSample1ms_;
+                widthMod_[k] += widthModValue_;
+            }
+        }
+        else
+        {
+            widthModValue_ = widthModValue_ - (widthModValue_ - sum) * perBlock1ms_;
+        }
+        if (!std::isfinite(widthModValue_)) widthModValue_ = 0.0f;
+    }
+
+    evaluateLevelList(sineLevelList_, levelValue_[kSine], levelMod_[kSine]);
+    evaluateLevelList(sawLevelList_, levelValue_[kSaw], levelMod_[kSaw]);
+    evaluateLevelList(pulseLevelList_, levelValue_[kPulse], levelMod_[kPulse]);
+    evaluateLevelList(triangleLevelList_, levelValue_[kTriangle], levelMod_[kTriangle]);
+}
+
+void COscillator::evaluateLevelList(const ModInputList16& l, float& value, float* buffer)
+{
+    if (l.empty())
+    {
+        value = 0.0f;
+        return;
+    }
+    // A bipolar source is taken as it is; a 0..1 source is mapped onto -1..1.
+    auto mapped = [](const ModOutput* s, float v)
+    { return s->polarity == kPolarityBipolar ? v : 2.0f * v - 1.0f; };
+    bool perSample = false;
+    float n = 1.0f;
+    for (const ModInputEntry& e : l)
+    {
+        const float* src = e.source->data;
+        if (e.source->rate == kRatePerSample)
+        {
+            for (int32_t k = 0; k < kBlockLength; ++k)
+            {
+                const float v = e.amount * mapped(e.source, src[k]);
+                buffer[k] = perSample ? buffer[k] + v : v;
+            }
+            perSample = true;
+        }
+        else
+        {
+            n += e.amount * mapped(e.source, src[0]);
+        }
+    }
+    if (perSample)
+    {
+        value = flushTiny(value);
+        for (int32_t k = 0; k < kBlockLength; ++k)
+        {
+            value = value - (value - n) * perSample1ms_;
+            buffer[k] += value;
+            if (buffer[k] < 0.0f) buffer[k] = 0.0f;
+        }
+    }
+    else
+    {
+        value = value - (value - n) * perBlock1ms_;
+        if (value < 0.0f) value = 0.0f;
+        for (int32_t k = 0; k < kBlockLength; ++k) buffer[k] = value;
+    }
+    value = flushTiny(finiteOr(value, 0.0f));
+}
+
+int32_t COscillator::updatePitchAndWidth()
+{
+    int32_t gliding = 0;
+    if (firstBlock_)
+    {
+        smoothedWidth_ = widthTarget_;
+    }
+    else
+    {
+        smoothedWidth_ = flushTiny(smoothedWidth_ - (smoothedWidth_ - widthTarget_) * perBlock1s_);
+        if (std::fabs(smoothedWidth_ - widthTarget_) <= 0.0001f)
+            smoothedWidth_ = widthTarget_;
+        else
+            gliding = 1;
+    }
+    const int32_t at = std::max(modIndex_, -kHistory);
+
+    float width = smoothedWidth_ + (widthModPerSample_ ? widthMod_[at] : widthModValue_);
+    if (!(width > 0.0f)) width = 0.0f; // also NaN
+    if (width > 1.0f) width = 1.0f;
+    const float symmetry = 0.5f + instability_ * 0.01f * noteRandom_;
+    if (width != pendingWidth_ || symmetry != pendingSymmetry_)
+    {
+        pendingWidth_ = width;
+        pendingSymmetry_ = symmetry;
+        shapePending_ = 1;
+    }
+
+    if (pitchOffsetActive_)
+    {
+        pitchOffset_ = pitchOffset_ - pitchOffset_ * pitchOffsetCoefficient_;
+        if (pitchOffset_ < 1e-7f)
+        {
+            pitchOffset_ = 0.0f;
+            pitchOffsetActive_ = 0;
+        }
+    }
+    const float semitones = (pitchModPerSample_ ? pitchMod_[at] : pitchModValue_) -
+                            (pitchOffsetActive_ ? pitchOffset_ : 0.0f);
+    double f = baseFrequency_ * semitonesToRatio(semitones);
+    if (!(f > kMinFrequency)) f = kMinFrequency; // also NaN
+    if (f > kMaxFrequency) f = kMaxFrequency;
+    if (f != frequency_)
+    {
+        frequency_ = f;
+        periodPending_ = 1;
+    }
+
+    // A change takes effect at once unless a crossing is waiting for its correction; the period
+    // then follows right after the correction, the shape at the next cycle start.
+    if (eventState_ == 0 && (periodPending_ || shapePending_))
+    {
+        periodPending_ = 0;
+        shapePending_ = 1;
+        frequencyInUse_ = frequency_;
+        periodInUse_ = 1.0 / frequency_;
+        updateCycle();
+    }
+    return pitchModPerSample_ + widthModPerSample_ + gliding;
+}
+
+void COscillator::updateCycle()
+{
+    // The period in 1/P-sample units. 64 bits: at high rates a period near the 0.1 Hz floor
+    // exceeds 32 bits.
+    periodUnits_ = static_cast<int64_t>(static_cast<double>(rateTimesPhases_) * periodInUse_ + 0.5);
+    if (periodUnits_ < 1) periodUnits_ = 1;
+    const double units = static_cast<double>(periodUnits_);
+    increment_ = phases_ / units;
+    if (sineRendering_)
+        sineIncrement_ = sineSize_ * static_cast<double>(inverseRate_) * frequencyInUse_;
+
+    double x = 0.0;
+    if (startPending_)
+    {
+        // A note starts at a random point of its cycle (drawn once per note).
+        x = nextRandom(kCycleClampLow, kCycleClampHigh);
+        phase_ = 0.3 - 0.6 * x;
+        previousPulseWidth_ = pulseWidthInUse_;
+        previousSymmetry_ = symmetryInUse_;
+        noteRandom_ = static_cast<float>(x);
+    }
+
+    const float w = pulseWidthInUse_;
+    const float y = symmetryInUse_;
+    breakpoints_[0] = static_cast<int64_t>(w * units + 0.5);
+    breakpoints_[1] = static_cast<int64_t>(0.2 * units + 0.5);
+    breakpoints_[2] = static_cast<int64_t>(y * units + 0.5);
+    breakpoints_[3] = static_cast<int64_t>(0.8 * units + 0.5);
+
+    // Order of the breakpoints within the cycle, from the cycle end.
+    int32_t row;
+    if (w < 0.2f)
+    {
+        row = 1;
+        nextSegment_[0] = 1;
+        nextSegment_[1] = 2;
+        nextSegment_[2] = 4;
+        nextSegment_[4] = 0;
+    }
+    else if (y > w)
+    {
+        row = 2;
+        nextSegment_[0] = 2;
+        nextSegment_[2] = 4;
+        nextSegment_[4] = 0;
+    }
+    else if (w < 0.8f)
+    {
+        row = 3;
+        nextSegment_[0] = 4;
+        nextSegment_[4] = 2;
+        nextSegment_[2] = 0;
+    }
+    else
+    {
+        row = 4;
+        nextSegment_[0] = 4;
+        nextSegment_[4] = 2;
+        nextSegment_[2] = 3;
+        nextSegment_[3] = 0;
+    }
+    // The edge and the symmetry point changed places since the last call: the segment heading
+    // for one now heads for the other.
+    const float pw = previousPulseWidth_;
+    const float py = previousSymmetry_;
+    const bool swapped = row <= 2 ? pw >= py : row == 3 ? py > pw : py >= pw;
+    if (swapped)
+    {
+        if (segment_ == 0)
+        {
+            segment_ = 2;
+            previousSegment_ = row <= 2 ? 0 : 4;
+        }
+        else if (segment_ == 2)
+        {
+            segment_ = 0;
+            previousSegment_ = row <= 2 ? 4 : 2;
+        }
+    }
+    previousPulseWidth_ = w;
+    previousSymmetry_ = y;
+
+    for (int32_t i = 0; i < 4; ++i) thresholds_[i] = 0.5 - breakpoints_[i] / units;
+    thresholds_[4] = -0.5;
+
+    // Triangle: rises from 0 at the cycle start to 0.5 at the fraction c, falls back to 0.
+    const double c = std::clamp(static_cast<double>(w), 0.2, 0.8);
+    rising_ = {0.25 / c, -0.5 / c};
+    falling_ = {0.25 / (1.0 - c), 0.5 / (1.0 - c)};
+    symmetryLine_ = y > c ? falling_ : rising_;
+    int64_t n = static_cast<int64_t>(units * c + 0.5);
+    n = std::clamp<int64_t>(n, 1, periodUnits_ > 1 ? periodUnits_ - 1 : 1);
+    risingScale_ = (tableLength_ - zeroIndex_) * 0.5 / static_cast<double>(n);
+    fallingScale_ =
+        (zeroIndex_ - tableLength_) * 0.5 / std::max(1.0, units - static_cast<double>(n));
+
+    if (startPending_)
+    {
+        startPending_ = 0;
+        sinePhase_ = sineMask_ * x;
+        const double k = phase_;
+        if (y > w)
+        {
+            if (k > thresholds_[0])
+            {
+                segment_ = 0;
+                previousSegment_ = 4;
+                pulseValue_ = 0.5;
+            }
+            else if (k > thresholds_[2])
+            {
+                segment_ = 2;
+                previousSegment_ = 0;
+                pulseValue_ = 0.0;
+            }
+            else
+            {
+                segment_ = 4;
+                previousSegment_ = 2;
+                pulseValue_ = 0.0;
+            }
+        }
+        else
+        {
+            if (k > thresholds_[2])
+            {
+                segment_ = 2;
+                previousSegment_ = 4;
+                pulseValue_ = 0.5;
+            }
+            else if (k > thresholds_[0])
+            {
+                segment_ = 0;
+                previousSegment_ = 2;
+                pulseValue_ = 0.5;
+                // With the peak at the 0.8 point, a start before it heads for the peak first.
+                if (row == 4 && k > thresholds_[3]) segment_ = 3;
+            }
+            else
+            {
+                segment_ = 4;
+                previousSegment_ = 0;
+                pulseValue_ = 0.0;
+            }
+        }
+    }
+    nextThreshold_ = thresholds_[segment_];
+}
+
+int32_t COscillator::applyEvent(int32_t a)
+{
+    const int32_t b = eventCount_;
+    eventCount_ = 0;
+    const int32_t P = phases_, Z = zeroIndex_, L = tableLength_, D = eventDelay_;
+    const int32_t wc = writeIndex_ - D; // the crossing's slot
+    const float* step = steps_->step;
+    const float* soft = steps_->softStep;
+    const float* ramp = steps_->ramp;
+    double* const saw = rings_[kSaw];
+    double* const pulse = rings_[kPulse];
+    double* const triangle = rings_[kTriangle];
+    const int32_t mask = ringMask_;
+    OSC_CHECK(a >= -3 * P && a <= 3 * P);
+    OSC_CHECK(Z + a + (D - 1) * P < L && Z + a + D * P > 0);
+
+    // Corrections reach back over the slots already rendered (k < D) while the table index
+    // stays above 0, and forward over slots still to come (k >= D) while it stays below L.
+    auto peak = [&](double scale)
+    {
+        for (int32_t k = D - 1, t = Z + a + k * P; t > 0; --k, t -= P)
+        {
+            OSC_CHECK(t < L);
+            triangle[(wc + k) & mask] += scale * ramp[t];
+        }
+    };
+    auto pulseDown = [&]()
+    {
+        for (int32_t k = D - 1, t = Z + a + k * P; t > 0; --k, t -= P)
+        {
+            OSC_CHECK(t < L);
+            pulse[(wc + k) & mask] -= 0.5 * soft[t];
+        }
+        for (int32_t k = D, t = Z + a + k * P; t < L; ++k, t += P)
+        {
+            OSC_CHECK(t > 0);
+            pulse[(wc + k) & mask] += 0.5 - 0.5 * soft[t];
+        }
+    };
+
+    const float w = pulseWidthInUse_;
+    switch (segment_)
+    {
+    case 4: // the cycle end: saw and pulse step up, the triangle's trough
+    {
+        const double trough = risingScale_ - fallingScale_;
+        for (int32_t k = D - 1, t = Z + a + k * P; t > 0; --k, t -= P)
+        {
+            OSC_CHECK(t < L);
+            const int32_t s = (wc + k) & mask;
+            saw[s] += 0.5 * step[t];
+            pulse[s] += 0.5 * soft[t];
+            triangle[s] += trough * ramp[t];
+        }
+        for (int32_t k = D, t = Z + a + k * P; t < L; ++k, t += P)
+        {
+            OSC_CHECK(t > 0);
+            const int32_t s = (wc + k) & mask;
+            saw[s] += 0.5 * step[t] - 0.5;
+            pulse[s] += 0.5 * soft[t] - 0.5;
+        }
+        previousSegment_ = 4;
+        segment_ = nextSegment_[4];
+        pulseValue_ += 0.5;
+        phase_ += 1.0;
+        break;
+    }
+    case 0: // the pulse edge
+        if (w == symmetryInUse_ && previousSegment_ != 2)
+        {
+            previousSegment_ = segment_;
+            segment_ = nextSegment_[segment_];
+        }
+        previousSegment_ = segment_;
+        segment_ = nextSegment_[segment_];
+        // The triangle peaks here when the width lies inside 0.2 .. 0.8 (at 0.2 the 0.2 point
+        // is not a breakpoint of its own, so its peak belongs to the edge too).
+        if (w >= 0.2f && w < 0.8f) peak(fallingScale_ - risingScale_);
+        pulseDown();
+        pulseValue_ -= 0.5;
+        break;
+    case 2: // the symmetry point
+    {
+        const int32_t before = previousSegment_;
+        previousSegment_ = segment_;
+        segment_ = nextSegment_[segment_];
+        if (w == symmetryInUse_ && before != 4)
+        {
+            previousSegment_ = segment_;
+            segment_ = nextSegment_[segment_];
+        }
+        break;
+    }
+    default: // 1 and 3: the 0.2 and 0.8 points, the triangle's peak outside 0.2 .. 0.8
+        previousSegment_ = segment_;
+        segment_ = nextSegment_[segment_];
+        peak(fallingScale_ - risingScale_);
+        break;
+    }
+    nextThreshold_ = thresholds_[segment_];
+    rewind(b + 1);
+    return b + 1;
+}
+
+void COscillator::rewind(int32_t count)
+{
+    double* const saw = rings_[kSaw];
+    double* const pulse = rings_[kPulse];
+    double* const triangle = rings_[kTriangle];
+    for (int32_t i = 0; i < count; ++i)
+    {
+        phase_ += increment_;
+        sawValue_ = 0.25 + 0.5 * phase_;
+        triangleValue_ = triangleAt(phase_);
+        sinePhase_ -= sineIncrement_;
+        if (sinePhase_ < 0.0) sinePhase_ += sineSize_;
+        writeIndex_ = (writeIndex_ - 1) & ringMask_;
+        triangle[writeIndex_] -= triangleValue_;
+        saw[writeIndex_] -= sawValue_;
+        pulse[writeIndex_] -= pulseValue_;
+        --modIndex_;
+    }
+    eventState_ = 0;
+}
+
+void COscillator::clearRingBlock(double* ring)
+{
+    const int32_t start = (readIndex_ - lookahead_) & ringMask_;
+    for (int32_t k = 0; k < kBlockLength; ++k) ring[(start + k) & ringMask_] = 0.0;
+}
+
+void COscillator::mixWaveforms()
+{
+    const bool mixHeld = mixOut_.held();
+    float* const mix = mixOut_.buffer();
+    bool mixWritten = false;
+    bool anyRan = false;
+    float sample[kBlockLength];
+
+    static constexpr int32_t kOrder[kWaveCount] = {kTriangle, kPulse, kSpare, kSaw, kSine};
+    for (int32_t w : kOrder)
+    {
+        double* const ring = rings_[w];
+        if (!rendering_[w])
+        {
+            if (w != kSine)
+            {
+                clearRingBlock(ring);
+            }
+            else if (sineRingDirty_)
+            {
+                std::fill(ring, ring + ringSize_, 0.0);
+                sineRingDirty_ = 0;
+            }
+            continue;
+        }
+        anyRan = true;
+        for (int32_t k = 0; k < kBlockLength; ++k)
+        {
+            const double r = ring[(readIndex_ + k) & ringMask_];
+            sample[k] = static_cast<float>(w == kSine ? r : 2.0 * r - 0.5);
+        }
+
+        ModOutputPort* own = w == kSine       ? &sineOut_
+                             : w == kPulse    ? &pulseOut_
+                             : w == kSaw      ? &sawOut_
+                             : w == kTriangle ? &triangleOut_
+                                              : &spareOut_;
+        if (mixHeld && !(w == kSine && own->held()))
+        {
+            float now = switchNow_[w];
+            const float target = switchTarget_[w];
+            for (int32_t k = 0; k < kBlockLength; ++k)
+            {
+                float v = 0.0f;
+                if (std::fabs(now - target) > 0.01f)
+                {
+                    now = now - (now - target) * perSample50ms_;
+                    v = sample[k] * now;
+                }
+                else
+                {
+                    now = target;
+                    if (now != 0.0f) v = sample[k];
+                }
+                mix[k] = mixWritten ? mix[k] + v : v;
+            }
+            switchNow_[w] = now;
+            mixWritten = true;
+        }
+
+        if (own->held())
+        {
+            float* const out = own->buffer();
+            float level = levelNow_[w];
+            const float target = levelTarget_[w];
+            const ModInputList16* levels = w == kSine       ? &sineLevelList_
+                                           : w == kSaw      ? &sawLevelList_
+                                           : w == kPulse    ? &pulseLevelList_
+                                           : w == kTriangle ? &triangleLevelList_
+                                                            : nullptr;
+            const float* factor = levels && !levels->empty() ? levelMod_[w] : nullptr;
+            for (int32_t k = 0; k < kBlockLength; ++k)
+            {
+                if (std::fabs(level - target) > 0.01f)
+                    level = level - (level - target) * perSample50ms_;
+                else
+                    level = target;
+                out[k] = sample[k] * level * (factor ? factor[k] : 1.0f);
+            }
+            levelNow_[w] = level;
+        }
+        if (w != kSine) clearRingBlock(ring);
+    }
+
+    if (anyRan) mixHoldBlocks_ = 3;
+    if (mixWritten)
+    {
+        mixDirty_ = 1;
+    }
+    else if (mixHoldBlocks_ > 0 || mixDirty_)
+    {
+        // Nothing wrote the mix this block: it must not keep repeating its last block.
+        mixOut_.clear();
+        mixDirty_ = 0;
+        if (!anyRan && mixHoldBlocks_ > 0) --mixHoldBlocks_;
+    }
+
+    if (eventOut_.held())
+    {
+        eventOut_.output().scale = static_cast<float>(periodInUse_);
+        int32_t* const events = eventOut_.eventBuffer();
+        for (int32_t k = 0; k < kBlockLength; ++k)
+            events[k] = eventRing_[(readIndex_ + k) & ringMask_];
+        eventRingDirty_ = 1;
+    }
+    else if (eventRingDirty_)
+    {
+        std::fill(eventRing_, eventRing_ + ringSize_, 0);
+        eventRingDirty_ = 0;
+    }
+}

@@ -1,0 +1,289 @@
+// COscillator: the sound source of one line of a voice.
+//
+// One falling phase (+0.5 to -0.5 per cycle) gives a saw, a pulse whose width is a parameter, a
+// triangle that peaks at the pulse width, and a sine read from the shared sine table. The naive
+// waveforms are rendered two internal blocks ahead of the output into correction rings; when the
+// phase crosses a breakpoint of the cycle (cycle end, pulse edge, triangle corners) the crossing's
+// sub-sample position is measured and, a fixed number of samples later, a band-limited step (saw,
+// pulse) or integrated step (triangle corner) from OscillatorStepTables is added around it, after
+// which the last samples are rendered again so that close breakpoints are found in order.
+//
+// Pitch: a frequency factor in Hz set by the voice, moved by modulation in semitones, by a
+// decaying per-note pitch offset and by an instability made of two logistic-map random
+// processes. Outputs: the mix of the switched-on waveforms, each waveform alone (times its level
+// and level modulation) and a stream of cycle-start events.
+//
+// Driven by its voice like every module: init, patch operations and setters between blocks, one
+// process per internal block of 44 samples; the outputs run two blocks (88 samples) behind the
+// rendering.
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/voice/CSharedTables.h"
+#include "dsp/voice/InstanceCount.h"
+#include "dsp/voice/ModInputList.h"
+#include "dsp/voice/ModOutput.h"
+#include "dsp/voice/OscillatorStepTables.h"
+
+class COscillator
+{
+public:
+    // Input kinds.
+    static constexpr int32_t kInputSync = 6;
+    static constexpr int32_t kInputPitch = 7;
+    static constexpr int32_t kInputWidth = 8;
+    static constexpr int32_t kInputAudio = 11;
+    static constexpr int32_t kInputSineLevel = 12;
+    static constexpr int32_t kInputSawLevel = 13;
+    static constexpr int32_t kInputPulseLevel = 14;
+    static constexpr int32_t kInputTriangleLevel = 15;
+    // Output kinds.
+    static constexpr int32_t kOutputMix = 0;
+    static constexpr int32_t kOutputSine = 1;
+    static constexpr int32_t kOutputPulse = 2;
+    static constexpr int32_t kOutputSaw = 3;
+    static constexpr int32_t kOutputTriangle = 4;
+    static constexpr int32_t kOutputEvents = 5;
+    static constexpr int32_t kOutputSpare = 10;
+
+    static constexpr int32_t kBlockLength = 44;
+    // Samples of modulation history kept before each block: a rewind reaches back at most
+    // D + 2 = 26 samples.
+    static constexpr int32_t kHistory = 26;
+    static constexpr float kMinFrequency = 0.1f;
+    static constexpr float kMaxFrequency = 16000.0f;
+
+    COscillator();
+    ~COscillator();
+    COscillator(const COscillator&) = delete;
+    COscillator& operator=(const COscillator&) = delete;
+
+    // Answers 0, or 1 when a buffer cannot be allocated or the sine table is missing (the
+    // oscillator then stays uninitialised and silent).
+    int32_t init(float sampleRate, int32_t line, const SharedTable* sineTable);
+    void setSampleRate(float sampleRate);
+    void free();
+    int32_t getBlockLength() const { return kBlockLength; }
+
+    int32_t connect(int32_t kind, const ModOutput* source, ConnectionKey key, int32_t rangeFlag,
+                    int32_t combineFlag);
+    void setAmount(ConnectionKey key, int32_t kind, float amount);
+    void disconnect(int32_t kind, ConnectionKey key);
+    // Null (and no use counted) for a kind the oscillator does not have.
+    ModOutput* getSource(int32_t kind);
+    void release(int32_t kind);
+    void setVoiceActive(int32_t on);
+    int32_t isInUse() const { return inUse_; }
+    void process();
+
+    void setFrequencyFactor(float factor);
+    void setInstability(float amount, float rate);
+    // The flags choose whether the saw and the triangle follow the width; the system passes 0
+    // and 1 (saw independent, triangle peaking at the width), the only shapes rendered.
+    void setPulseWidth(float width, int32_t sawFollowsWidth, int32_t triangleFollowsWidth);
+    void setWaveforms(int32_t saw, int32_t pulse, int32_t spare, int32_t triangle, int32_t sine,
+                      int32_t unused);
+    void setOutputLevel(float level, int32_t kind);
+    void setPitchOffset(float semitones, float timeMs);
+    void setLineOn(int32_t) {}
+
+    static int32_t instances() { return InstanceCount<COscillator>::live(); }
+
+    // Read-outs for the voice's tests and diagnostics.
+    bool initialised() const { return initialised_ != 0; }
+    int32_t rateClass() const { return steps_ ? steps_->rateClass : 0; }
+    double frequency() const { return frequency_; }
+    double frequencyInUse() const { return frequencyInUse_; }
+    float pulseWidthInUse() const { return pulseWidthInUse_; }
+    float smoothedWidth() const { return smoothedWidth_; }
+    float pitchOffset() const { return pitchOffset_; }
+    int32_t pitchModPerSample() const { return pitchModPerSample_; }
+    float pitchModPeak() const { return pitchModPeak_; }
+    float levelFactor(int32_t outputKind) const;
+    float switchNow(int32_t outputKind) const;
+    int64_t periodUnits() const { return periodUnits_; }
+    int32_t voiceActive() const { return voiceActive_; }
+
+private:
+    enum Wave : int32_t
+    {
+        kPulse = 0,
+        kSpare,
+        kSaw,
+        kTriangle,
+        kSine,
+        kWaveCount
+    };
+
+    struct Line
+    {
+        double offset = 0.0;
+        double slope = 0.0;
+        double at(double phase) const { return offset + slope * phase; }
+    };
+
+    ModOutputPort* port(int32_t kind);
+    static int32_t waveOfOutput(int32_t kind);
+    ModInputList16* list(int32_t kind);
+
+    void clearState(bool keepVoiceActive);
+    double nextRandom(double low, double high);
+
+    void renderStep();
+    void evaluateInputs();
+    void evaluateLevelList(const ModInputList16& list, float& value, float* buffer);
+    int32_t updatePitchAndWidth();
+    void updateCycle();
+    int32_t applyEvent(int32_t offset);
+    void rewind(int32_t count);
+    double triangleAt(double phase) const;
+    void clearRingBlock(double* ring);
+    void mixWaveforms();
+
+    InstanceCount<COscillator> instanceCount_;
+
+    // State.
+    int32_t initialised_ = 0;
+    int32_t primed_ = 0;
+    int32_t startPending_ = 0; // the random start of a note is still to be drawn
+
+    // Rate.
+    float samplesPerMs_ = 44.1f;
+    float sampleRate_ = 44100.0f;
+    float rateTimesPhases_ = 44100.0f * 512.0f;
+    float inverseRate_ = 1.0f / 44100.0f;
+    int32_t line_ = -1;
+
+    // Step tables of the current rate class.
+    const OscillatorStepClass* steps_ = nullptr;
+    int32_t phases_ = 512;    // P
+    int32_t tableLength_ = 0; // L
+    int32_t zeroIndex_ = 0;   // Z
+    int32_t eventDelay_ = 11; // D
+
+    // Pitch offset.
+    float pitchOffset_ = 0.0f;
+    float pitchOffsetCoefficient_ = 0.0f;
+    float pitchOffsetTime_ = 10.0f;
+    int32_t pitchOffsetActive_ = 0;
+
+    // Rings.
+    double* ringStorage_ = nullptr;
+    double* rings_[kWaveCount] = {};
+    int32_t* eventRing_ = nullptr;
+    int32_t* syncRing_ = nullptr;
+    int32_t ringSize_ = 0;
+    int32_t ringMask_ = 0;
+    int32_t lookahead_ = 0;
+    int32_t readIndex_ = 0;
+    int32_t writeIndex_ = 0;
+    int32_t syncWriteIndex_ = 0;
+
+    // Coefficients.
+    float perSample1ms_ = 0.0f;
+    float perBlock1ms_ = 0.0f;
+    float perBlock1s_ = 0.0f;
+    float perBlock5ms_ = 0.0f;
+    float perSample50ms_ = 0.0f;
+
+    // Instability.
+    float randomFactor_ = 1.0f;
+    float slowRandom_ = 0.0f;
+    float slowRandomRate_ = 0.01f;
+    float instability_ = 0.002f;
+    double random_ = 0.2; // the shared logistic map's state while a block is rendered
+
+    // Frequency.
+    float frequencyFactor_ = 1.0f;
+    float baseFrequency_ = 1.0f;
+    double frequency_ = 1.0;
+    double frequencyInUse_ = 1.0;
+    double periodInUse_ = 1.0;
+    int32_t periodPending_ = 1;
+
+    // Shape.
+    Line rising_, falling_, symmetryLine_;
+    double risingScale_ = 0.0;
+    double fallingScale_ = 0.0;
+    float pulseWidthInUse_ = 0.1f;
+    float symmetryInUse_ = 0.5f;
+    float previousSymmetry_ = 0.5f;
+    float pendingSymmetry_ = 0.5f;
+    float previousPulseWidth_ = 0.1f;
+    float smoothedWidth_ = 0.1f;
+    float widthTarget_ = 0.1f;
+    float pendingWidth_ = 0.1f;
+    int32_t shapePending_ = 1;
+    float noteRandom_ = 0.0f;
+    int32_t sawFollowsWidth_ = 0;
+    int32_t triangleFollowsWidth_ = 1;
+
+    // Inputs: audio-rate, pitch, width, sine, saw, pulse and triangle levels.
+    ModInputList16 audioList_, pitchList_, widthList_, sineLevelList_, sawLevelList_,
+        pulseLevelList_, triangleLevelList_;
+    const ModOutput* syncSource_ = nullptr;
+
+    // Outputs.
+    ModOutputPort mixOut_, sineOut_, sawOut_, pulseOut_, spareOut_, triangleOut_, eventOut_,
+        silentOut_;
+
+    // Sine.
+    int32_t sineSize_ = 8192;
+    int32_t sineMask_ = 8191;
+    double sinePhase_ = 0.0;
+    const double* sineTable_ = nullptr;
+    double sineIncrement_ = 2048.0;
+
+    // Modulation.
+    float* modStorage_ = nullptr;
+    float* pitchMod_ = nullptr; // first sample of the block; kHistory samples before it
+    float* widthMod_ = nullptr;
+    float* levelMod_[kWaveCount] = {}; // sine, saw, pulse, triangle (spare has none)
+    int32_t pitchModPerSample_ = 0;
+    int32_t widthModPerSample_ = 0;
+    float pitchModPeak_ = 0.0f;
+    float pitchModValue_ = 0.0f;
+    float widthModValue_ = 0.0f;
+    float levelValue_[kWaveCount] = {};
+    int32_t modIndex_ = 0;
+
+    // Rendering.
+    double phase_ = 0.0;
+    double increment_ = 0.0;
+    int64_t periodUnits_ = 0;
+    double thresholds_[5] = {};
+    int64_t breakpoints_[4] = {};
+    int32_t nextSegment_[5] = {};
+    int32_t segment_ = 0;
+    int32_t previousSegment_ = 0;
+    double nextThreshold_ = 0.0;
+    double sawValue_ = 0.0;
+    double pulseValue_ = 0.0;
+    double triangleValue_ = 0.0;
+    int32_t eventState_ = 0;
+    int32_t eventCount_ = 0;
+    int32_t eventOffset_ = 0;
+    int32_t firstBlock_ = 1;
+
+    // Latch and use.
+    int32_t voiceActive_ = 0;
+    int32_t inUse_ = 0;
+    int32_t wasInUse_ = 0;
+    int32_t totalUses_ = 0;
+
+    // Mix.
+    int32_t mixHoldBlocks_ = 0;
+    int32_t mixDirty_ = 0;
+    int32_t sineRingDirty_ = 0;
+    int32_t eventRingDirty_ = 0;
+
+    // Switches and levels.
+    float switchNow_[kWaveCount] = {};
+    float switchTarget_[kWaveCount] = {};
+    float levelTarget_[kWaveCount] = {};
+    float mixLevelTarget_ = 0.0f; // kept, not applied
+    float levelNow_[kWaveCount] = {};
+    int32_t rendering_[kWaveCount] = {};
+    int32_t sineRendering_ = 0;
+};

@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "dsp/voice/CMatchedFilter.h"
+#include "support/AllocationCounter.h"
+#include "support/OfflineRender.h"
+#include "tools/shelf_grid/ShelfProperties.h"
+
+namespace
+{
+constexpr int kBlock = 44;
+constexpr double kPi = 3.141592653589793;
+
+std::complex<double> sectionAt(const CMatchedFilter::Section& s, double f, double rate)
+{
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / rate);
+    return (s.b0 + s.b1 * z1 + s.b2 * z1 * z1) / (s.a0 + s.a1 * z1 + s.a2 * z1 * z1);
+}
+
+std::unique_ptr<CMatchedFilter> makeFilter(float rate, int32_t type, float f, float g, float q,
+                                           int32_t block = kBlock)
+{
+    auto m = std::make_unique<CMatchedFilter>();
+    EXPECT_EQ(m->init(rate, block), 0);
+    m->setType(type);
+    m->setMatchedDesign(1);
+    m->setTableMatching(1);
+    m->setParameters(f, g, q);
+    return m;
+}
+
+// Runs silent blocks until the design, the crossfade and the glides have settled, then clears
+// the memory.
+void settle(CMatchedFilter& m)
+{
+    std::vector<float> zero(kBlock, 0.0f);
+    for (int n = 0; n < 40; ++n) m.process(zero.data(), zero.data(), kBlock);
+    m.reset();
+}
+
+std::vector<float> impulseResponse(CMatchedFilter& m, int blocks)
+{
+    std::vector<float> in(kBlock), out(static_cast<size_t>(blocks) * kBlock);
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int k = 0; k < kBlock; ++k) in[k] = (b == 0 && k == 0) ? 1.0f : 0.0f;
+        m.process(in.data(), out.data() + b * kBlock, kBlock);
+    }
+    return out;
+}
+
+double magnitudeDb(const std::vector<float>& h, double f, double rate)
+{
+    std::complex<double> sum = 0.0;
+    for (size_t n = 0; n < h.size(); ++n)
+        sum += static_cast<double>(h[n]) * std::polar(1.0, -2.0 * kPi * f * n / rate);
+    return 20.0 * std::log10(std::abs(sum));
+}
+
+TEST(SectionDesign, BoostTimesCutIsOne)
+{
+    CMatchedFilter m;
+    ASSERT_EQ(m.init(44100.0f, kBlock), 0);
+    for (int32_t kind : {6, 8, 10, 12})
+        for (float g : {3.0f, 12.0f, 24.0f})
+        {
+            CMatchedFilter::Section boost, cut;
+            m.designSection(2500.0f, 0.8f, 0.8f, g, kind, boost);
+            m.designSection(2500.0f, 0.8f, 0.8f, -g, kind, cut);
+            for (int n = 0; n < 64; ++n)
+            {
+                const double f = 20.0 * std::pow(1000.0, n / 63.0) * 1.05;
+                const auto p = sectionAt(boost, f, 44100.0) * sectionAt(cut, f, 44100.0);
+                ASSERT_NEAR(std::abs(p), 1.0, 1e-5) << kind << " " << g << " " << f;
+            }
+        }
+}
+
+TEST(SectionDesign, ZeroGainPassesAndZeroQBellPasses)
+{
+    CMatchedFilter m;
+    ASSERT_EQ(m.init(48000.0f, kBlock), 0);
+    for (int32_t kind : {6, 7, 8, 9, 10, 11, 12})
+    {
+        CMatchedFilter::Section s;
+        s.b1 = 7.0; // something to overwrite
+        m.designSection(3000.0f, 0.7f, 0.4f, 0.0f, kind, s);
+        EXPECT_EQ(s.b0, 1.0) << kind;
+        EXPECT_EQ(s.b1, 0.0) << kind;
+        EXPECT_EQ(s.a1, 0.0) << kind;
+        EXPECT_EQ(s.a2, 0.0) << kind;
+    }
+    for (int32_t kind : {11, 12})
+    {
+        CMatchedFilter::Section s;
+        m.designSection(3000.0f, 0.0f, 0.0f, 6.0f, kind, s);
+        EXPECT_EQ(s.b0, 1.0);
+        EXPECT_EQ(s.a1, 0.0);
+    }
+    // A shelf with second Q 0 uses Q.
+    CMatchedFilter::Section a, b;
+    m.designSection(3000.0f, 0.9f, 0.0f, 6.0f, 7, a);
+    m.designSection(3000.0f, 0.9f, 0.9f, 6.0f, 7, b);
+    EXPECT_EQ(a.b1, b.b1);
+}
+
+TEST(SectionDesign, LevelFlagDividesByQ)
+{
+    CMatchedFilter m;
+    ASSERT_EQ(m.init(44100.0f, kBlock), 0);
+    const float q = 2.5f;
+    for (int32_t kind : {3, 5, 6, 7, 8, 9})
+    {
+        CMatchedFilter::Section plain, level;
+        m.setLevelFlag(0);
+        m.designSection(1500.0f, q, q, 6.0f, kind, plain);
+        m.setLevelFlag(1);
+        m.designSection(1500.0f, q, q, 6.0f, kind, level);
+        const double expected = kind == 3 ? 1.0 : 1.0 / q; // the high-pass does not change
+        for (double f : {50.0, 700.0, 1500.0, 9000.0})
+            EXPECT_NEAR(std::abs(sectionAt(level, f, 44100.0)) /
+                            std::abs(sectionAt(plain, f, 44100.0)),
+                        expected, 1e-6)
+                << kind << " " << f;
+    }
+}
+
+TEST(SectionDesign, FirstOrderHighPassFixedPoleFromHalfTheRate)
+{
+    CMatchedFilter m;
+    ASSERT_EQ(m.init(44100.0f, kBlock), 0);
+    for (float f : {22050.0f, 30000.0f})
+    {
+        CMatchedFilter::Section s;
+        m.designSection(f, 1.0f, 1.0f, 0.0f, 2, s);
+        EXPECT_EQ(s.a1, -0.3258084466825463);
+        const double a = 0.5973032165993636 * std::pow(10.0, (24.0 - 24.0 * 5e-5 * f) * 0.05);
+        EXPECT_DOUBLE_EQ(s.b0, a);
+        EXPECT_DOUBLE_EQ(s.b1, -a);
+    }
+    CMatchedFilter::Section below;
+    m.designSection(1000.0f, 1.0f, 1.0f, 0.0f, 2, below);
+    EXPECT_NE(below.a1, -0.3258084466825463);
+    EXPECT_NEAR(std::abs(sectionAt(below, 0.0, 44100.0)), 0.0, 1e-12);
+}
+
+TEST(ShelfGrid, KeepsTheTellingColumnAndTheRanges)
+{
+    for (const auto& v : shelfgrid::checkGrid(kShelfSetB)) ADD_FAILURE() << v;
+    // From 0 dB up at 7000 Hz, Q 0.7 the correction alone makes the shelf.
+    FilterDesignLookup l;
+    l.tableMatching = 1;
+    l.appliedFrequency = 7000.0f;
+    l.appliedQ = 0.7f;
+    l.appliedGain = 2.0f;
+    l.lookupShelf(12);
+    EXPECT_EQ(l.sectionEnable, 0);
+    EXPECT_EQ(l.correctionLength, 14);
+    l.appliedGain = -4.0f;
+    l.lookupShelf(12);
+    EXPECT_EQ(l.sectionEnable, 1);
+    EXPECT_EQ(l.main.kind, 6);
+    EXPECT_EQ(l.correctionLength, 14);
+}
+
+TEST(MatchedFilter, EqualiserShelvesFollowTheAnalogPrototypes)
+{
+    struct Case
+    {
+        float rate;
+        int32_t type;
+        float f, g;
+    };
+    const Case cases[] = {{44100.0f, 12, 8000.0f, 6.0f},
+                          {48000.0f, 12, 8000.0f, 6.0f},
+                          {44100.0f, 13, 100.0f, -6.0f},
+                          {48000.0f, 13, 100.0f, -6.0f}};
+    for (const Case& c : cases)
+    {
+        auto m = makeFilter(c.rate, c.type, c.f, c.g, 0.7f);
+        settle(*m);
+        const auto h = impulseResponse(*m, 200);
+        for (double f = 20.0; f <= 20000.0; f *= 1.05)
+            ASSERT_NEAR(magnitudeDb(h, f, c.rate),
+                        shelfgrid::analogShelfDb(f, c.f, 0.7, c.g, c.type == 12),
+                        shelfgrid::kToleranceDb)
+                << c.rate << " Hz rate, type " << c.type << ", at " << f << " Hz";
+    }
+}
+
+TEST(MatchedFilter, ZeroGainShelfPassesTheSignal)
+{
+    for (int32_t type : {12, 13})
+    {
+        auto m = makeFilter(44100.0f, type, 9000.0f, 0.0f, 0.7f);
+        settle(*m);
+        const auto h = impulseResponse(*m, 20);
+        for (double f : {30.0, 1000.0, 9000.0, 19000.0})
+            EXPECT_NEAR(magnitudeDb(h, f, 44100.0), 0.0, 0.05);
+    }
+}
+
+TEST(MatchedFilter, CorrectionReachesTheAudioAfterThreeCallsAndWaitsForTheCrossfade)
+{
+    auto m = makeFilter(44100.0f, 12, 10000.0f, 6.0f, 0.7f);
+    std::vector<float> x(kBlock, 0.0f);
+    m->process(x.data(), x.data(), kBlock);
+    EXPECT_EQ(m->designState(), 2); // section design and sinc
+    EXPECT_EQ(m->committedCorrectionLength(), 0);
+    m->process(x.data(), x.data(), kBlock);
+    EXPECT_EQ(m->designState(), 6); // impulse response and reference; no crossfade running
+    m->process(x.data(), x.data(), kBlock);
+    EXPECT_EQ(m->designState(), 11); // window, taps, commit
+    const int32_t length = m->committedCorrectionLength();
+    EXPECT_GT(length, 0);
+    EXPECT_LT(m->crossfadeWeight(), 0.99f);
+
+    // A change while the new taps fade in: the design restarts, and the commit waits until the
+    // crossfade weight has passed 0.99.
+    m->setParameters(10000.0f, 8.0f, 0.7f);
+    m->process(x.data(), x.data(), kBlock);
+    EXPECT_EQ(m->designState(), 2);
+    m->process(x.data(), x.data(), kBlock);
+    EXPECT_EQ(m->designState(), 4);
+    int calls = 0;
+    while (m->designState() != 11 && calls < 100)
+    {
+        const float before = m->crossfadeWeight();
+        const int32_t state = m->designState();
+        m->process(x.data(), x.data(), kBlock);
+        ++calls;
+        if (state == 4 && m->designState() == 6)
+        {
+            EXPECT_GT(m->crossfadeWeight(), 0.99f);
+        }
+        if (m->designState() == 11)
+        {
+            EXPECT_GT(before, 0.99f);
+        }
+    }
+    EXPECT_EQ(m->designState(), 11);
+    EXPECT_GT(calls, 3); // about 400 samples of crossfade at 2 ms
+}
+
+TEST(MatchedFilter, SplittingAtTheRingEdgeAndInPlaceGiveTheSameResult)
+{
+    // A small block length makes the ring edge come every few calls; a large one almost never.
+    auto edge = makeFilter(44100.0f, 12, 12000.0f, 9.0f, 1.0f, kBlock);
+    auto wide = makeFilter(44100.0f, 12, 12000.0f, 9.0f, 1.0f, 4096);
+    auto separate = makeFilter(44100.0f, 12, 12000.0f, 9.0f, 1.0f, kBlock);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> in(kBlock), a(kBlock), b(kBlock), c(kBlock);
+    for (int call = 0; call < 200; ++call)
+    {
+        for (int k = 0; k < kBlock; ++k) in[k] = noise(rng);
+        a = in;
+        edge->process(a.data(), a.data(), kBlock); // in place
+        wide->process(in.data(), b.data(), kBlock);
+        separate->process(in.data(), c.data(), kBlock);
+        for (int k = 0; k < kBlock; ++k)
+        {
+            ASSERT_EQ(a[k], c[k]) << "in place, call " << call;
+            // During glides the settle test runs once per part; once settled the parts agree.
+            if (call >= 40)
+            {
+                ASSERT_EQ(a[k], b[k]) << "ring edge, call " << call;
+            }
+        }
+    }
+}
+
+TEST(MatchedFilter, ProcessAllocatesNothingDuringARedesign)
+{
+    auto m = makeFilter(44100.0f, 12, 10000.0f, 6.0f, 0.7f);
+    std::vector<float> x(kBlock, 0.1f);
+    m->process(x.data(), x.data(), kBlock);
+    AllocationCounter count;
+    for (int call = 0; call < 30; ++call)
+    {
+        if (call % 7 == 0) m->setParameters(10000.0f + 300.0f * call, 6.0f, 0.7f);
+        m->process(x.data(), x.data(), kBlock);
+    }
+    EXPECT_EQ(count.allocations(), 0);
+}
+
+TEST(MatchedFilter, ZeroAndNotANumberParametersNeverReachTheState)
+{
+    const float nan = std::nanf("");
+    struct Params
+    {
+        float f, g, q;
+    };
+    const Params params[] = {
+        {0.0f, 6.0f, 0.0f}, {1e9f, 500.0f, 1e6f}, {100.0f, -500.0f, 0.3f}, {30000.0f, 12.0f, 2.0f}};
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> x(kBlock);
+    for (float rate : {22050.0f, 44100.0f, 96000.0f})
+        for (int32_t type = 2; type <= 20; ++type)
+            for (const Params& p : params)
+            {
+                auto m = makeFilter(rate, type, p.f, p.g, p.q);
+                for (int call = 0; call < 30; ++call)
+                {
+                    if (call == 10) m->setParameters(nan, nan, nan);
+                    for (float& v : x) v = noise(rng);
+                    m->process(x.data(), x.data(), kBlock);
+                    ASSERT_TRUE(offline::allFinite(x)) << rate << " type " << type << " f " << p.f;
+                }
+                // Not-a-number requests are not taken over, so nothing redesigns every call.
+                EXPECT_EQ(m->designState(), 11) << type;
+            }
+}
+
+TEST(MatchedFilter, CorrectionLengthsBeyondTheBuffersAreCut)
+{
+    // A grid that asks for 59 taps (as long as the longest bell cells can) everywhere.
+    auto data = std::make_unique<ShelfGridData>();
+    for (int c = 0; c < FilterDesignTables::kShelfCells; ++c)
+    {
+        data->correctionLength[c] = 59;
+        data->sincCentre[c] = 0.5f;
+        data->sincIndex[c] = 19; // 1801 points: more than the reference holds
+        data->windowFlat[c] = 0.3f;
+        data->kind[c] = 6;
+        data->frequency[c] = data->q[c] = data->gain[c] = 0.0f;
+    }
+    const DesignGrid grid{
+        data->correctionLength, data->sincCentre, data->sincIndex, data->windowFlat, data->kind,
+        data->frequency,        data->q,          data->q,         data->gain,       nullptr};
+    auto m = makeFilter(44100.0f, 12, 5000.0f, 6.0f, 0.7f);
+    m->lookup().shelfSetBGrid = &grid;
+    std::vector<float> x(kBlock, 0.2f);
+    for (int call = 0; call < 10; ++call) m->process(x.data(), x.data(), kBlock);
+    EXPECT_EQ(m->committedCorrectionLength(), CMatchedFilter::kMaxCorrectionLength);
+    EXPECT_TRUE(offline::allFinite(x));
+}
+
+TEST(MatchedFilter, BellAtZeroDecibelsCopiesAndMainStageStopsWhenDisabled)
+{
+    auto bell = makeFilter(44100.0f, 14, 1000.0f, 0.0f, 1.0f);
+    std::vector<float> in(kBlock), out(kBlock, 9.0f);
+    for (int k = 0; k < kBlock; ++k) in[k] = 0.01f * k;
+    bell->process(in.data(), out.data(), kBlock); // the first call takes the type over
+    bell->process(in.data(), out.data(), kBlock);
+    EXPECT_EQ(out, in);
+
+    // The 7 kHz, +2 dB shelf is made by the correction alone: the main stage glides to a
+    // pass-through and stops.
+    auto shelf = makeFilter(44100.0f, 12, 7000.0f, 2.0f, 0.7f);
+    std::vector<float> x(kBlock, 0.0f);
+    for (int call = 0; call < 20; ++call) shelf->process(x.data(), x.data(), kBlock);
+    EXPECT_EQ(shelf->committedSectionEnable(), 0);
+    EXPECT_EQ(shelf->mainStageRunning(), 0);
+    EXPECT_EQ(shelf->main1().running.b0, 1.0);
+}
+
+TEST(MatchedFilter, WithoutTableMatchingThePlainDesignRunsAndResetSnaps)
+{
+    auto m = makeFilter(44100.0f, 12, 10000.0f, 6.0f, 0.7f);
+    m->setTableMatching(0);
+    std::vector<float> x(kBlock, 0.5f);
+    m->process(x.data(), x.data(), kBlock);
+    EXPECT_EQ(m->designState(), 11); // no correction: committed in the first call
+    EXPECT_EQ(m->committedCorrectionLength(), 0);
+    EXPECT_EQ(m->crossfadeWeight(), 1.0f);
+    EXPECT_EQ(m->lookup().main.kind, 6);
+    EXPECT_EQ(m->lookup().main.frequency, 10000.0f);
+    // The plain kind-6 section at the applied values, gliding towards it; reset snaps it.
+    CMatchedFilter::Section plain;
+    m->designSection(10000.0f, 0.7f, 0.7f, 6.0f, 6, plain);
+    EXPECT_DOUBLE_EQ(m->main1().target.b0, plain.b0);
+    EXPECT_NE(m->main1().running.b0, plain.b0);
+    m->reset();
+    EXPECT_DOUBLE_EQ(m->main1().running.b0, plain.b0);
+    EXPECT_EQ(m->main1().y1, 0.0);
+}
+} // namespace
