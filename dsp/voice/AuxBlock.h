@@ -113,6 +113,10 @@ public:
     {
         return const_cast<AuxBlock*>(this)->list(kind);
     }
+    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
+    {
+        return countedEntries(inputList(kind), count);
+    }
     const ModOutput* singleSource(int32_t kind) const
     {
         const ModOutput* const* s = const_cast<AuxBlock*>(this)->single(kind);

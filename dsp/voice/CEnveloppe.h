@@ -97,6 +97,13 @@ public:
     void setSustainPedal(int32_t down, int32_t forced);
 
     int32_t getState() const { return state_; }
+    // The counted entries of an input, for read-outs (null for a kind without a list).
+    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
+    {
+        auto* self = const_cast<CEnveloppe*>(this);
+        const List* l = self->modulationList(kind);
+        return countedEntries(l ? l : self->triggerList(kind), count);
+    }
     int32_t takeTrigger();
     void markIdle(int32_t flag)
     {

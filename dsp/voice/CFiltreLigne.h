@@ -80,6 +80,15 @@ public:
     void setParameters(float cutoff, float q, float gain, int32_t mode);
     void setFrequencyFactor(float factor) { frequencyFactor_ = factor; }
     void process();
+    // The counted entries of an input, for read-outs (null for a kind without a list).
+    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
+    {
+        const ModInputList16* l = kind == kInputAudio       ? &audio_
+                                  : kind == kInputCutoff    ? &cutoffMod_
+                                  : kind == kInputResonance ? &resonanceMod_
+                                                            : nullptr;
+        return countedEntries(l, count);
+    }
 
     // Read-outs.
     const ModOutput& output() const { return output_.output(); }
@@ -99,6 +108,8 @@ public:
     float gridFrequencyFraction() const { return gridFrequencyFraction_; }
     float gridQFraction() const { return gridQFraction_; }
     const Coefficients& targetCoefficients() const { return target_; }
+    float cutoffTarget() const { return cutoffTarget_; }
+    float qTarget() const { return qTarget_; }
     float dcState() const { return dcState_; }
     float drift() const { return drift_; }
     int32_t hasRun() const { return hasRun_; }

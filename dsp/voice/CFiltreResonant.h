@@ -48,6 +48,11 @@ public:
     int32_t useCount() const { return output_.uses(); }
 
     void process();
+    // The counted entries of an input, for read-outs (null for a kind without a list).
+    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
+    {
+        return countedEntries(const_cast<CFiltreResonant*>(this)->list(kind), count);
+    }
 
 private:
     ModInputList16* list(int32_t kind);

@@ -80,6 +80,11 @@ public:
     void release(int32_t kind);
 
     void process();
+    // The counted entries of an input, for read-outs (null for a kind without a list).
+    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
+    {
+        return countedEntries(const_cast<CLfo*>(this)->list(kind), count);
+    }
 
     // Read-outs.
     double seed() const { return seed_; }

@@ -35,6 +35,10 @@ public:
     {
         return inputs_.lists[MixerInputs<kLists>::valid(kind) ? kind : 0];
     }
+    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
+    {
+        return countedEntries(const_cast<CMixerVCA13*>(this)->inputs_.list(kind), count);
+    }
     int32_t useCount() const { return use_.useCount; }
     int32_t clearPending() const { return use_.clearPending; }
 

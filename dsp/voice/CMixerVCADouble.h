@@ -69,6 +69,11 @@ public:
     void setModulationMode(int32_t mode, int32_t offsetForm);
 
     void process();
+    // The counted entries of an input, for read-outs (null for a kind without a list).
+    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
+    {
+        return countedEntries(const_cast<CMixerVCADouble*>(this)->inputs_.list(kind), count);
+    }
 
     // Read-outs.
     static int32_t instances() { return InstanceCount<CMixerVCADouble>::live(); }

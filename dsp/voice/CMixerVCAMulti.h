@@ -71,6 +71,11 @@ public:
     }
 
     void process();
+    // The counted entries of an input, for read-outs (null for a kind without a list).
+    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
+    {
+        return countedEntries(const_cast<CMixerVCAMulti*>(this)->inputs_.list(kind), count);
+    }
 
     // Read-outs.
     static int32_t instances() { return InstanceCount<CMixerVCAMulti>::live(); }

@@ -76,6 +76,11 @@ public:
     void setVoiceActive(int32_t on);
     int32_t isInUse() const { return inUse_; }
     void process();
+    // The counted entries of an input, for read-outs (null for a kind without a list).
+    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
+    {
+        return countedEntries(const_cast<COscillator*>(this)->list(kind), count);
+    }
 
     void setFrequencyFactor(float factor);
     void setInstability(float amount, float rate);

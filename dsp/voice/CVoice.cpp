@@ -323,6 +323,21 @@ void CVoice::releaseSource(int32_t source)
                });
 }
 
+const ModInputEntry* CVoice::inputEntries(int32_t destination, int32_t& count)
+{
+    count = 0;
+    const VoicePort p = voiceDestination(destination);
+    if (p.member == VoiceMember::None) return nullptr;
+    return withMember(p,
+                      [&](auto& m) -> const ModInputEntry*
+                      {
+                          if constexpr (requires { m.inputEntries(p.kind, count); })
+                              return m.inputEntries(p.kind, count);
+                          else
+                              return nullptr;
+                      });
+}
+
 // ---------------------------------------------------------------------------------------------
 // Setters
 

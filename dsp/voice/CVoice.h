@@ -70,6 +70,8 @@ public:
     void disconnect(int32_t destination, ConnectionKey key);
     const ModOutput* getSource(int32_t source);
     void releaseSource(int32_t source);
+    // The counted connections of a destination, for read-outs (null and 0 for ids without a list).
+    const ModInputEntry* inputEntries(int32_t destination, int32_t& count);
 
     // Per-voice setters; out-of-range member indices are ignored.
     void setSustainPedal(int32_t e, int32_t down, int32_t forced);

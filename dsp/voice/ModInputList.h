@@ -112,6 +112,14 @@ struct ModInputList
     ModInputEntry* end() { return slots + count; }
 };
 
+// A list's counted entries as a read-out: the first entry and the count (null and 0 for none).
+template <int N>
+const ModInputEntry* countedEntries(const ModInputList<N>* list, int32_t& count)
+{
+    count = list ? list->count : 0;
+    return list ? list->slots : nullptr;
+}
+
 // Standard list sizes.
 using ModInputList16 = ModInputList<16>;
 using ModInputList5 = ModInputList<5>;

@@ -1,0 +1,294 @@
+// CMoteurSynthese: the synthesis engine: 16 voices, the keyboard pair, the global modulators and
+// the effects, rendered in internal blocks of 44 samples.
+//
+// The synth object creates one engine on the heap, initialises it (which allocates every buffer
+// the audio path needs), re-tunes it on sample-rate changes and frees its buffers before deleting
+// it. Per host block it pushes note events into the note ring, passes the transport and calls
+// process for pieces of at most one internal block; process keeps up to one rendered block
+// between calls. Each internal block drains the ring into the keyboard pair, runs the global
+// modulators, the voices, the voice sum, the ring modulator, the chorus and the routed effects
+// chain. Setters and patch operations run between blocks on the thread that renders.
+#pragma once
+
+#include <cstdint>
+
+#include "dsp/engine/CChorus.h"
+#include "dsp/engine/CDelay.h"
+#include "dsp/engine/CPhaser.h"
+#include "dsp/engine/CResonatorBand.h"
+#include "dsp/engine/CReverb.h"
+#include "dsp/engine/CRingMod.h"
+#include "dsp/engine/DefaultPatch.h"
+#include "dsp/engine/KeyboardPair.h"
+#include "dsp/engine/NoteEventRing.h"
+#include "dsp/voice/CLfo.h"
+#include "dsp/voice/CMatchedFilter.h"
+#include "dsp/voice/CNoiseBank.h"
+#include "dsp/voice/CSharedTables.h"
+#include "dsp/voice/CVoice.h"
+
+// The input of each routed effect.
+enum EffectRoute : int32_t
+{
+    kRouteOff = 0,
+    kRouteMainOut = 1,
+    kRoutePhaser = 2,
+    kRouteDelay = 3,
+    kRouteReverb = 4,
+    kRouteEqualiser = 5,
+    kRouteResonator = 6
+};
+
+class CMoteurSynthese
+{
+public:
+    static constexpr int32_t kVoices = 16;
+    static constexpr int32_t kResonatorFilters = 12;
+
+    CMoteurSynthese();
+    ~CMoteurSynthese();
+    CMoteurSynthese(const CMoteurSynthese&) = delete;
+    CMoteurSynthese& operator=(const CMoteurSynthese&) = delete;
+
+    // Lifecycle.
+    void init(float sampleRate);
+    void setSampleRate(float sampleRate);
+    void freeBuffers();
+    bool isActive() const { return active_ != 0; }
+
+    // Audio.
+    int32_t process(const float* inputLeft, const float* inputRight, float* outputLeft,
+                    float* outputRight, int32_t frames, int32_t inputCount, int32_t outputCount);
+    void pushNoteEvent(int32_t key, int32_t on, int32_t channel, int32_t velocity);
+    void setTransport(int32_t playing, double tempo, double numerator, double denominator,
+                      double songPosition, double samplePosition, double secondPosition,
+                      int32_t frames, int32_t spare);
+    void requestReset() { resetRequest_ = 1; }
+    void resetAll();
+
+    // Accessors and small operations.
+    int32_t getBlockLength() const { return blockLength_; }
+    double getTempo() const { return tempo_; }
+    int32_t takePlaying();
+    int32_t takeTempoChanged();
+    int32_t takeKeyboardChanged();
+    int32_t isKeyHeld(int32_t key);
+    int32_t isVoiceAssigned(int32_t voice);
+    void setKeyHold(int32_t on);
+    int32_t getArpStepCount();
+    int32_t getArpCurrentStep();
+    float getMixerPointX(int32_t point) const;
+    float getMixerPointY(int32_t point) const;
+    void setVoiceActive(int32_t voice, int32_t on);
+    void setEffectsBypass(int32_t on) { effectsBypass_ = on; }
+    void setBypass(int32_t on) { passThrough_ = on; }
+    void setOutputLevel(float level);
+    void setTranspose(int32_t semitones) { transpose_ = semitones; }
+    void setDrift(float amount);
+
+    // Patch operations (engine ids 339..390 and sources 86..116, 165..167, 183; the rest go to
+    // the voice).
+    int32_t connect(int32_t destination, ConnectionKey key, const ModOutput* source, int32_t voice,
+                    int32_t rangeFlag, int32_t combineFlag);
+    void setAmount(int32_t destination, int32_t source, int32_t keyOffset, float amount,
+                   int32_t voice);
+    void disconnect(int32_t destination, ConnectionKey key, int32_t voice);
+    const ModOutput* getSource(int32_t source, int32_t voice);
+    void releaseSource(int32_t source, int32_t voice);
+    int32_t connectSource(int32_t destination, int32_t source, int32_t keyOffset, int32_t voice,
+                          int32_t sourceVoice, int32_t rangeFlag, int32_t combineFlag);
+    void disconnectSource(int32_t destination, int32_t source, int32_t keyOffset, int32_t voice,
+                          int32_t sourceVoice);
+    void modifyPatch(int32_t operation, int32_t source, int32_t destination, float amount,
+                     int32_t keyOffset, int32_t voiceSelector, int32_t rangeFlag,
+                     int32_t combineFlag);
+    void updateLfoDepths();
+    void updateLineFilters(int32_t line);
+
+    // Setters for the voices (physical values; line k = 0..2, envelope e = 0..5 with 0..2 the
+    // amplifier envelopes and 3..5 the filter envelopes of lines 0..2).
+    void setEnvelopeAttack(int32_t e, float time);
+    void setEnvelopeDecay(int32_t e, float time);
+    void setEnvelopeRelease(int32_t e, float time);
+    void setEnvelopeSustain(int32_t e, float level);
+    void setEnvelopeInitialLevel(int32_t e, float level);
+    void setEnvelopeAttackLevel(int32_t e, float level);
+    void setSustain(int32_t on, int32_t mode, float time);
+    void setOscFeet(int32_t k, float ratio);
+    void setDetune(int32_t k, float semitones);
+    void setPulseWidth(int32_t k, float width);
+    void setOscWaveforms(int32_t k, int32_t saw, int32_t pulse, int32_t triangle);
+    void setTuning(float factor, float tune);
+    void setLineLfoRate(int32_t k, float rate, double syncFactor, float tempo, int32_t syncOn);
+    void setLineLfoWaveform(int32_t k, const int32_t switches[6], float symmetry, float delay,
+                            float fade, float level);
+    void setPwmAmount(int32_t k, float x);
+    void setFmAmount(int32_t k, float x);
+    void setPitchBendRange(float range);
+    void setNoiseLevel(int32_t k, float x);
+    void setFilterLevel(int32_t k, float x);
+    void setSineLevel(int32_t k, float x);
+    void setVcaLevel(int32_t k, float x);
+    void setInitialLevel(int32_t k, float x);
+    void setAfterLevel(int32_t k, float x);
+    void setInitialBrilliance(int32_t k, float x);
+    void setAfterBrilliance(int32_t k, float x);
+    void setPan(int32_t k, float p);
+    void setLinesOn(int32_t on0, int32_t on1, int32_t on2);
+    void setLineLevels(float l0, float l1, float l2);
+    void setLineFilters(int32_t k, float lowPassCutoff, float lowPassResonance,
+                        float highPassCutoff, float highPassResonance);
+    void setBrilliance(float x);
+    void setResonance(float x);
+    void setSubOscLfoWaveform(const int32_t switches[6], float symmetry, float delay, float fade,
+                              float level);
+    void setSubOscLfoRate(float rate, double syncFactor, float tempo, int32_t syncOn);
+    void setSubOscLfoDepths(float vco, float vcf, float vca);
+    void setAfterLfo(float speed, float vco, float vcf);
+    void setVelocityPitch(float x);
+
+    // Effects chain.
+    static int32_t checkEffectRoutes(int32_t phaser, int32_t delay, int32_t equaliser,
+                                     int32_t reverb, int32_t resonator);
+    static int32_t checkRouteLoop(int32_t startRoute, int32_t route1, int32_t route2,
+                                  int32_t route3, int32_t route4, int32_t startCode, int32_t code1,
+                                  int32_t code2, int32_t code3, int32_t code4);
+
+    // Direct access, for tests and read-outs.
+    CVoice& voice(int32_t v) { return voices_[v]; }
+    KeyboardPair& keyboard() { return keyboard_; }
+    CNoiseBank& noiseBank() { return noiseBank_; }
+    CLfo& subLfo() { return subLfo_; }
+    int32_t routeOf(int32_t effectCode) const;
+    int32_t polyphony() const { return polyphony_; }
+    float outputGain() const { return gainCurrent_; }
+    float dcPole() const { return dcPole_; }
+    int32_t renderedBlocks() const { return renderedBlocks_; }
+    int32_t pendingNoteEvents() const { return noteRing_.pending(); }
+
+private:
+    void renderBuffered(float* outputLeft, float* outputRight, int32_t frames);
+    void renderBlock(float* left, float* right);
+    void drainNoteRing();
+    void processEffects(float* left, float* right, int32_t block);
+    void processResonator(const float* inL, const float* inR, float* outL, float* outR, int32_t n);
+    void updateMixerTrajectory();
+    void forEachVoice(void (CVoice::*setter)(int32_t, float), int32_t index, float x);
+    void setAmountAllVoices(int32_t destination, int32_t source, float amount);
+    void wireDefaultPatch();
+    void applyInitialVoiceSettings();
+    void resetModules();
+
+    // 1. Note events.
+    NoteEventRing noteRing_;
+    int32_t keyboardChanged_ = 0;
+    // The note each held key started, per channel (slot 16: no channel), so that a note-off
+    // releases it even after the transpose changed.
+    int8_t startedNote_[17][128];
+    // 2., 3. Line filters.
+    double semitoneStep_ = 1.0594630943592953;
+    float cutoffFactor_ = 1.0f;
+    float resonanceOffset_ = 0.0f;
+    float lineCutoff_[3][2] = {{1000, 1000}, {1000, 1000}, {1000, 1000}}; // LP, HP
+    float lineResonance_[3][2] = {{0.707f, 0.707f}, {0.707f, 0.707f}, {0.707f, 0.707f}};
+    // 4. Transport.
+    double tempo_ = 120.0;
+    int32_t tempoChanged_ = 0;
+    int32_t playing_ = 0;
+    // 5. Rates.
+    float sampleRate_ = 44100.0f;
+    float samplesPerMs_ = 44.1f;
+    float inverseSampleRate_ = 1.0f / 44100.0f;
+    // 6., 7.
+    int32_t passThrough_ = 0;
+    int32_t blockLength_ = 44;
+    int32_t active_ = 0;
+    int32_t resetRequest_ = 0;
+    // 8. Output DC blocker.
+    float dcLeft_ = 0.0f;
+    float dcRight_ = 0.0f;
+    float dcPole_ = 0.0f;
+    float dcOneMinusPole_ = 1.0f;
+    // 9., 10.
+    float pitchBendAmount_ = 48.0f;
+    int32_t transpose_ = 0;
+    int32_t sustainMode_ = 0;
+    // 11. Output gain.
+    float gainCurrent_ = 1.0f;
+    float gainTarget_ = 1.0f;
+    float gainCoefficient_ = 0.0f;
+    float resonatorGlide_ = 0.0f;
+    float outputSmoothingMs_ = 70.0f;
+    // 12. Setter state.
+    int32_t playMode_ = 0;
+    int32_t playModeInstance_ = -1;
+    int32_t voicesPerNote_ = 1;
+    int32_t voiceCount_ = kVoices;
+    float lfoMonoVco_ = 0.0f;
+    float lfoMonoVcf_ = 0.0f;
+    float afterVco_ = 0.0f;
+    float afterVcf_ = 0.0f;
+    float velocityPitch_ = 0.0f;
+    // 13., 14.
+    bool tablesHeld_ = false;
+    KeyboardPair keyboard_;
+    // 16., 17. Voices.
+    CVoice voices_[kVoices];
+    int32_t lastEnvelopeTrigger_[kVoices];
+    int32_t polyphony_ = 8;
+    const float* voiceLeft_[kVoices] = {};
+    const float* voiceRight_[kVoices] = {};
+    // 18., 19.
+    CNoiseBank noiseBank_;
+    int32_t sustainPedal_ = 0;
+    CLfo subLfo_;
+    // 20. Routes.
+    int32_t reverbRoute_ = kRouteEqualiser;
+    int32_t phaserRoute_ = kRouteDelay;
+    int32_t delayRoute_ = kRouteMainOut;
+    int32_t resonatorRoute_ = kRouteMainOut;
+    int32_t equaliserRoute_ = kRoutePhaser;
+    // 21., 22. Effects.
+    CRingMod ringMod_;
+    int32_t delayOn_ = 0;
+    CDelay delay_;
+    int32_t chorusOn_ = 0;
+    CChorus chorus_;
+    int32_t reverbOn_ = 0;
+    CReverb reverb_;
+    // 23. Resonator.
+    float resonatorGain_ = 0.0f;
+    int32_t resonatorOn_ = 0;
+    int32_t resonatorSecondStage_ = 0;
+    CResonatorBand resonatorBands_[kResonatorFilters];
+    int32_t resonatorRunning_ = 0;
+    // 24., 25. Phaser and equaliser.
+    int32_t phaserOn_ = 0;
+    CPhaser phaser_;
+    int32_t equaliserOn_ = 0;
+    int32_t bandOn_[2] = {0, 0};
+    int32_t bandRunning_[2] = {0, 0};
+    CMatchedFilter equaliser_[4]; // band 0 L, band 0 R, band 1 L, band 1 R
+    // 26.
+    int32_t effectsBypass_ = 0;
+    // 27. Buffers (one allocation, carved into blocks).
+    float* bufferStore_ = nullptr;
+    float* renderLeft_ = nullptr;
+    float* renderRight_ = nullptr;
+    int32_t buffered_ = 0;
+    int32_t readPosition_ = 0;
+    float* scratchA_ = nullptr;
+    float* scratchB_ = nullptr;
+    float* mixLeft_ = nullptr;
+    float* mixRight_ = nullptr;
+    float* busLeft_[5] = {}; // reverb, phaser, delay, equaliser, resonator
+    float* busRight_[5] = {};
+    int32_t routed_[5] = {0, 0, 0, 0, 0}; // phaser, delay, equaliser, reverb, resonator
+    // 28.
+    int32_t voiceActive_[kVoices] = {};
+    // 29. Mixer trajectory points (motion comes with the trajectory setters).
+    float pointX_[kVoices];
+    float pointY_[kVoices];
+
+    int32_t renderedBlocks_ = 0;
+};

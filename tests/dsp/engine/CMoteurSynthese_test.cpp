@@ -1,0 +1,458 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "dsp/engine/CMoteurSynthese.h"
+#include "support/AllocationCounter.h"
+#include "support/EngineRig.h"
+#include "support/OfflineRender.h"
+#include "support/Spectrum.h"
+
+namespace
+{
+constexpr float kRate = 44100.0f;
+
+// The entries of a voice destination, as (key, amount) pairs.
+std::vector<std::pair<int32_t, float>> entries(CMoteurSynthese& e, int32_t voice, int32_t dest)
+{
+    int32_t count = 0;
+    const ModInputEntry* list = e.voice(voice).inputEntries(dest, count);
+    std::vector<std::pair<int32_t, float>> out;
+    for (int32_t i = 0; i < count; ++i) out.emplace_back(list[i].key, list[i].amount);
+    return out;
+}
+
+bool hasKey(CMoteurSynthese& e, int32_t voice, int32_t dest, int32_t key)
+{
+    for (const auto& [k, a] : entries(e, voice, dest))
+        if (k == key) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle and the values after initialisation
+
+TEST(Engine, SilentBeforeInitAndAfterItsBuffersAreFreed)
+{
+    auto engine = std::make_unique<CMoteurSynthese>();
+    std::vector<float> l(100, 1.0f), r(100, 1.0f);
+    EXPECT_EQ(engine->process(nullptr, nullptr, l.data(), r.data(), 100, 0, 2), 100);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(l[i] + r[i], 0.0f);
+
+    engine->init(kRate);
+    engine->pushNoteEvent(60, 1, 0, 100);
+    engine->process(nullptr, nullptr, l.data(), r.data(), 44, 0, 2);
+    engine->freeBuffers();
+    std::fill(l.begin(), l.end(), 1.0f);
+    EXPECT_EQ(engine->process(nullptr, nullptr, l.data(), nullptr, 100, 0, 1), 100);
+    for (float v : l) ASSERT_EQ(v, 0.0f);
+    engine->freeBuffers(); // twice is harmless
+}
+
+TEST(Engine, ValuesAfterInit)
+{
+    EngineRig rig(kRate, false);
+    CMoteurSynthese& e = *rig.engine;
+    EXPECT_EQ(e.getBlockLength(), 44);
+    EXPECT_EQ(e.getTempo(), 120.0);
+    EXPECT_EQ(e.routeOf(kRouteReverb), kRouteEqualiser);
+    EXPECT_EQ(e.routeOf(kRoutePhaser), kRouteDelay);
+    EXPECT_EQ(e.routeOf(kRouteDelay), kRouteMainOut);
+    EXPECT_EQ(e.routeOf(kRouteResonator), kRouteMainOut);
+    EXPECT_EQ(e.routeOf(kRouteEqualiser), kRoutePhaser);
+    for (int v = 0; v < 16; ++v) EXPECT_EQ(e.isVoiceAssigned(v), v < 8 ? 1 : 0) << v;
+    EXPECT_EQ(e.polyphony(), 8);
+    EXPECT_FLOAT_EQ(e.dcPole(), static_cast<float>(std::pow(10.0, -32.0 / 44100.0)));
+    e.setSampleRate(48000.0f);
+    EXPECT_FLOAT_EQ(e.dcPole(), static_cast<float>(std::pow(10.0, -32.0 / 48000.0)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The audio road
+
+// A sine note: its output moves smoothly, so a lost or repeated stretch shows as a jump.
+TEST(Engine, AnyFrameCountPerCallGivesContinuousOutput)
+{
+    EngineRig rig;
+    CMoteurSynthese& e = *rig.engine;
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        e.setOscWaveforms(k, 0, 0, 0);
+        e.setSineLevel(k, 1.0f);
+        e.setLineFilters(k, 2000.0f, 0.707f, 20.0f, 0.707f);
+    }
+    rig.noteOn(57);
+    rig.render(0.2); // past the attack and the first-block transients
+
+    const int32_t pattern[] = {1, 7, 44, 45, 512, 3, 44, 1, 1, 100};
+    std::vector<float> out;
+    const int32_t before = e.renderedBlocks();
+    int64_t asked = 0;
+    for (int round = 0; round < 20; ++round)
+        for (int32_t chunk : pattern)
+        {
+            std::vector<float> l(static_cast<size_t>(chunk)), r(static_cast<size_t>(chunk));
+            const int32_t got = e.process(nullptr, nullptr, l.data(), r.data(), chunk, 0, 2);
+            EXPECT_EQ(got, std::min(chunk, 44));
+            out.insert(out.end(), l.begin(), l.begin() + got);
+            asked += got;
+        }
+    // One internal block per 44 frames handed out (the buffer holds less than one block).
+    const int32_t rendered = e.renderedBlocks() - before;
+    EXPECT_GE(rendered, asked / 44);
+    EXPECT_LE(rendered, asked / 44 + 1);
+
+    double peak = 0.0, step = 0.0;
+    for (size_t i = 1; i < out.size(); ++i)
+    {
+        peak = std::max(peak, std::fabs(static_cast<double>(out[i])));
+        step = std::max(step, std::fabs(static_cast<double>(out[i] - out[i - 1])));
+    }
+    ASSERT_GT(peak, 0.05);
+    // A 220 Hz sine moves at most 2 pi 220 / 44100 of its peak per sample.
+    EXPECT_LT(step, peak * 2.0 * 3.14159 * 220.0 / 44100.0 * 1.5);
+}
+
+TEST(Engine, OutputGainFollowsItsTargetWithASeventyMillisecondConstant)
+{
+    EngineRig rig;
+    CMoteurSynthese& e = *rig.engine;
+    e.setOutputLevel(0.0f);
+    rig.renderFrames(static_cast<int64_t>(0.07 * kRate));
+    EXPECT_NEAR(e.outputGain(), std::exp(-1.0), 0.01);
+    e.setOutputLevel(NAN);
+    rig.renderFrames(4410);
+    EXPECT_TRUE(std::isfinite(e.outputGain()));
+}
+
+TEST(Engine, PassThroughCopiesWhatItIsGiven)
+{
+    EngineRig rig;
+    CMoteurSynthese& e = *rig.engine;
+    e.setBypass(1);
+    std::vector<float> inL(64, 0.25f), inR(64, -0.5f);
+    struct Case
+    {
+        int32_t inputCount;
+        bool giveLeft, giveRight;
+        float wantLeft, wantRight; // NAN: untouched
+    };
+    const Case cases[] = {
+        {2, true, true, 0.25f, -0.5f},
+        {1, true, true, 0.25f, NAN}, // one input: the right output is not written
+        {0, false, false, 0.0f, NAN},
+        {2, false, false, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<float> l(64, 9.0f), r(64, 9.0f);
+        EXPECT_EQ(e.process(c.giveLeft ? inL.data() : nullptr, c.giveRight ? inR.data() : nullptr,
+                            l.data(), r.data(), 64, c.inputCount, 2),
+                  64);
+        EXPECT_EQ(l[63], c.wantLeft) << c.inputCount;
+        if (std::isnan(c.wantRight))
+            EXPECT_EQ(r[63], 9.0f) << c.inputCount;
+        else
+            EXPECT_EQ(r[63], c.wantRight) << c.inputCount;
+    }
+}
+
+TEST(Engine, MonoWritesOnlyTheLeftOutput)
+{
+    EngineRig rig;
+    rig.noteOn(60);
+    std::vector<float> l(44), r(44, 7.0f);
+    for (int b = 0; b < 20; ++b)
+        rig.engine->process(nullptr, nullptr, l.data(), r.data(), 44, 0, 1);
+    for (float v : r) ASSERT_EQ(v, 7.0f);
+    EXPECT_GT(offline::peakAbs(l), 0.0);
+}
+
+TEST(Engine, TempoIsClampedAndChangesAreFlaggedOnce)
+{
+    EngineRig rig(kRate, false);
+    CMoteurSynthese& e = *rig.engine;
+    e.setTransport(1, 0.0, 4, 4, 0, 0, 0, 0, 0);
+    EXPECT_EQ(e.getTempo(), 1.0);
+    EXPECT_EQ(e.takeTempoChanged(), 1);
+    EXPECT_EQ(e.takeTempoChanged(), 0);
+    e.setTransport(1, 500.0, 4, 4, 0, 0, 0, 0, 0);
+    EXPECT_EQ(e.getTempo(), 350.0);
+    e.setTransport(0, 500.0, 4, 4, 0, 0, 0, 0, 0);
+    e.setTransport(0, NAN, 4, 4, 0, 0, 0, 0, 0);
+    EXPECT_EQ(e.getTempo(), 350.0);
+    EXPECT_EQ(e.takeTempoChanged(), 1);
+    EXPECT_EQ(e.takeTempoChanged(), 0);
+    EXPECT_EQ(e.takePlaying(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The note ring
+
+TEST(Engine, NoteRingWithTransposeAndEdgeKeys)
+{
+    EngineRig rig;
+    CMoteurSynthese& e = *rig.engine;
+    auto step = [&] { rig.renderFrames(44); };
+
+    e.setTranspose(12);
+    rig.noteOn(60);
+    step();
+    EXPECT_EQ(e.isKeyHeld(72), 1);
+    EXPECT_EQ(e.isKeyHeld(60), 0);
+    EXPECT_EQ(e.takeKeyboardChanged(), 1);
+    EXPECT_EQ(e.takeKeyboardChanged(), 0);
+    // The note-off releases what its note-on started, even after the transpose changed.
+    e.setTranspose(0);
+    rig.noteOff(60);
+    step();
+    EXPECT_EQ(e.isKeyHeld(72), 0);
+
+    // A note-off of key 1 is a note-off, not all notes off (section 0 plays keys 1..127).
+    rig.noteOn(1);
+    rig.noteOn(5);
+    step();
+    EXPECT_EQ(e.isKeyHeld(1), 1);
+    rig.noteOff(1);
+    step();
+    EXPECT_EQ(e.isKeyHeld(1), 0);
+    EXPECT_EQ(e.isKeyHeld(5), 1);
+    e.pushNoteEvent(-1, 0, -1, 0);
+    step();
+    EXPECT_EQ(e.isKeyHeld(5), 0);
+
+    // Keys are clamped to the keyboard; a transposed key beyond it is dropped.
+    e.pushNoteEvent(200, 1, 0, 100);
+    e.pushNoteEvent(-5, 1, 0, 100);
+    step();
+    EXPECT_EQ(e.isKeyHeld(127), 1);
+    e.pushNoteEvent(-1, 0, -1, 0);
+    e.setTranspose(-12);
+    rig.noteOn(11);
+    step();
+    for (int k = 0; k < 128; ++k) ASSERT_EQ(e.isKeyHeld(k), 0) << k;
+}
+
+TEST(Engine, AFullNoteRingDropsNoteOnsButNeverLosesARelease)
+{
+    EngineRig rig;
+    CMoteurSynthese& e = *rig.engine;
+    for (int i = 0; i < 1000; ++i) rig.noteOn(40 + i % 40);
+    EXPECT_LE(e.pendingNoteEvents(), NoteEventRing::kSize);
+    for (int i = 0; i < 1000; ++i) rig.noteOff(40 + i % 40);
+    rig.renderFrames(88);
+    for (int k = 0; k < 128; ++k) ASSERT_EQ(e.isKeyHeld(k), 0) << "key " << k << " hangs";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The patch
+
+TEST(Engine, DefaultPatchRows)
+{
+    EngineRig rig(kRate, false);
+    CMoteurSynthese& e = *rig.engine;
+    const std::vector<std::pair<int32_t, float>> lowPass = {
+        {74, 96.0f}, {105, 0.0f}, {98, 0.0f}, {108, 84.0f}, {183, 0.0f}};
+    EXPECT_EQ(entries(e, 5, 318), lowPass);
+    // The row without amounts: the envelopes' gates hold key 104 at amount 0.
+    for (int env = 0; env < 6; ++env)
+        EXPECT_EQ(entries(e, 0, 195 + 12 * env),
+                  (std::vector<std::pair<int32_t, float>>{{104, 0.0f}}));
+    // Pitch bend at its 48-semitone range on every oscillator of every voice.
+    for (int d : {0, 8, 16}) EXPECT_TRUE(hasKey(e, 9, d, 88));
+    // Gate and trigger reach all six envelopes through their trigger path.
+    for (int env = 0; env < 6; ++env)
+    {
+        EXPECT_TRUE(hasKey(e, 3, 195 + 12 * env, 104));
+        EXPECT_TRUE(hasKey(e, 3, 196 + 12 * env, 103));
+    }
+    // Channel pressure to the sub-oscillator LFO's rate: one connection, from voice 0.
+    int32_t count = 0;
+    const ModInputEntry* rate = e.subLfo().inputEntries(0, count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(rate[0].key, 102);
+}
+
+TEST(Engine, FanOutAndSwappedIds)
+{
+    EngineRig rig(kRate, false);
+    CMoteurSynthese& e = *rig.engine;
+    ModOutput source;
+    struct FanCase
+    {
+        int32_t id;
+        std::vector<int32_t> destinations;
+    };
+    const FanCase fans[] = {
+        {359, {315, 318}},
+        {361, {321, 324}},
+        {363, {327, 330}},
+        {365, {0, 8, 16}},
+        {366, {0, 8}},
+        {367, {0, 8, 16}},
+        {368, {109, 116}},
+        {378, {109, 116}},
+        {369, {111, 118}},
+        {379, {111, 118}},
+        {370, {113, 120}},
+        {380, {113, 120}},
+        {372, {67}},
+        {373, {241, 253, 265}},
+        {374, {200, 212, 224}},
+        {375, {201, 213, 225}},
+        {376, {199, 211, 223}},
+        {377, {202, 214, 226}},
+    };
+    int32_t key = 5000;
+    for (const FanCase& f : fans)
+    {
+        ++key;
+        e.connect(f.id, key, &source, 3, 0, 1);
+        for (int32_t d : f.destinations) EXPECT_TRUE(hasKey(e, 3, d, key)) << f.id << " -> " << d;
+        EXPECT_FALSE(hasKey(e, 2, f.destinations[0], key)) << "only the given voice";
+        e.disconnect(f.id, key, 3);
+        for (int32_t d : f.destinations) EXPECT_FALSE(hasKey(e, 3, d, key)) << f.id << " -> " << d;
+    }
+
+    // Engine sources: the noise outputs run backwards, 183 is the sub-oscillator LFO.
+    EXPECT_EQ(e.getSource(165, 4), e.noiseBank().getSource(CNoiseBank::kPink, 4));
+    EXPECT_EQ(e.getSource(167, 4), e.noiseBank().getSource(CNoiseBank::kWhite, 4));
+    EXPECT_EQ(e.getSource(183, 0), e.subLfo().getSource(5));
+    // The sub-oscillator LFO's trigger inputs: 385 is input 3 (384, input 4, holds the voices'
+    // gates); neither takes an amount.
+    e.connect(385, 778, &source, 0, 0, 0);
+    int32_t count = 0;
+    const ModInputEntry* retrigger = e.subLfo().inputEntries(3, count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(retrigger[0].key, 778);
+    e.setAmount(385, 778, 0, 0.5f, 0);
+    EXPECT_EQ(retrigger[0].amount, 0.0f);
+    e.subLfo().inputEntries(4, count);
+    EXPECT_GE(count, 1);
+    EXPECT_EQ(e.subLfo().inputEntries(4, count)[0].key, 104);
+    e.disconnect(385, 778, 0);
+    e.subLfo().inputEntries(3, count);
+    EXPECT_EQ(count, 0);
+
+    // Ids that name nothing, a null source and a source id that names nothing.
+    for (int32_t id : {341, 357, 371, 391, -2}) EXPECT_EQ(e.connect(id, 1, &source, 0, 0, 0), 0);
+    e.connectSource(0, 45, 0, 0, 0, 0, 0);
+    EXPECT_FALSE(hasKey(e, 0, 0, 45));
+    EXPECT_EQ(e.connect(0, 9, nullptr, 0, 0, 0), 0);
+    EXPECT_FALSE(hasKey(e, 0, 0, 9));
+    e.connect(0, 9, &source, 16, 0, 0); // voice out of range
+    e.setAmount(0, 9, 0, 1.0f, -3);
+}
+
+TEST(Engine, ModifyPatchCountsOneUsePerVoice)
+{
+    EngineRig rig(kRate, false);
+    CMoteurSynthese& e = *rig.engine;
+    std::vector<int32_t> before(16);
+    for (int v = 0; v < 16; ++v) before[v] = e.keyboard().sourceUses(KeyboardKind::kModWheel, 0, v);
+    const int32_t wheelBefore = e.keyboard().sourceUses(KeyboardKind::kModWheel, 0, 0);
+    e.modifyPatch(1, 86, 270, 0.0f, 1840, -1, 0, 1);
+    EXPECT_EQ(e.keyboard().sourceUses(KeyboardKind::kModWheel, 0, 0), wheelBefore + 16);
+    for (int v = 0; v < 16; ++v) EXPECT_TRUE(hasKey(e, v, 270, 86 + 1840));
+    e.modifyPatch(2, 86, 270, 0.75f, 1840, -4, 0, 1);
+    EXPECT_EQ(entries(e, 3, 270).back().second, 0.75f);
+    EXPECT_EQ(entries(e, 4, 270).back().second, 0.0f) << "-4 selects voices 0..3";
+    e.modifyPatch(0, 86, 270, 0.0f, 1840, -1, 0, 1);
+    EXPECT_EQ(e.keyboard().sourceUses(KeyboardKind::kModWheel, 0, 0), wheelBefore);
+    EXPECT_FALSE(hasKey(e, 7, 270, 86 + 1840));
+    e.modifyPatch(1, -1, 270, 0.0f, 0, -1, 0, 1);
+    e.modifyPatch(1, 86, -1, 0.0f, 0, -1, 0, 1);
+    e.modifyPatch(1, 86, 270, 0.0f, 0, 99, 0, 1);
+    EXPECT_EQ(e.keyboard().sourceUses(KeyboardKind::kModWheel, 0, 0), wheelBefore);
+    (void)before;
+}
+
+TEST(Engine, LineFilterPushClampsCutoffAndResonance)
+{
+    EngineRig rig(kRate, false);
+    CMoteurSynthese& e = *rig.engine;
+    struct Case
+    {
+        float brilliance;
+        float lowPass, highPass, resonance;
+        float wantLow, wantHigh, wantQ;
+    };
+    const Case cases[] = {
+        {1.0f, 3000.0f, 30.0f, 0.707f, 20000.0f, 240.0f, 6.0f}, // x8, resonance + 6 kept at 6
+        {-1.0f, 3000.0f, 30.0f, 0.0f, 375.0f, 5.0f, 0.0f},      // /8, 3.75 Hz kept at 5
+        {0.0f, 10.0f, 20000.0f, -3.0f, 20.0f, 16000.0f, 0.0f},  // the ranges themselves
+    };
+    for (const Case& c : cases)
+    {
+        e.setResonance(c.brilliance > 0 ? 1.0f : 0.0f);
+        e.setBrilliance(c.brilliance);
+        e.setLineFilters(1, c.lowPass, c.resonance, c.highPass, c.resonance);
+        CFiltreLigne& low = e.voice(6).lineFilter(3);
+        CFiltreLigne& high = e.voice(6).lineFilter(2);
+        EXPECT_NEAR(low.cutoffTarget(), c.wantLow, c.wantLow * 1e-5) << c.brilliance;
+        EXPECT_NEAR(high.cutoffTarget(), c.wantHigh, c.wantHigh * 1e-5) << c.brilliance;
+        EXPECT_FLOAT_EQ(low.qTarget(), c.wantQ) << c.brilliance;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Playing
+
+TEST(Engine, EightVoicesPlayTenSecondsWithBendAndLfoFiniteAndNotSilent)
+{
+    EngineRig rig;
+    CMoteurSynthese& e = *rig.engine;
+    const int32_t triangle[6] = {0, 1, 0, 0, 0, 0};
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        e.setOscWaveforms(k, 1, k == 1, k == 2);
+        e.setLineLfoRate(k, 5.0f + k, 1.0, 120.0f, 0);
+        e.setLineLfoWaveform(k, triangle, 0.5f, 0.0f, 10.0f, 1.0f);
+        e.setFmAmount(k, 0.05f);
+        e.setNoiseLevel(k, 0.1f);
+    }
+    e.setSubOscLfoRate(3.0f, 1.0, 120.0f, 0);
+    e.setSubOscLfoWaveform(triangle, 0.5f, 0.0f, 10.0f, 1.0f);
+    e.setSubOscLfoDepths(0.1f, 0.2f, 0.0f);
+    const int keys[8] = {48, 52, 55, 59, 60, 64, 67, 71};
+    double energy = 0.0;
+    for (int second = 0; second < 10; ++second)
+    {
+        for (int i = 0; i < 8; ++i) rig.noteOn(keys[(i + second) % 8], 40 + 10 * i);
+        for (int piece = 0; piece < 10; ++piece)
+        {
+            e.keyboard().setPitchBend(std::sin(0.6 * (second * 10 + piece)), -1);
+            auto out = rig.render(0.1, 64);
+            ASSERT_TRUE(offline::allFinite(out.left) && offline::allFinite(out.right));
+            ASSERT_LT(offline::peakAbs(out.left), 64.0);
+            energy += offline::rms(out.left) + offline::rms(out.right);
+            if (piece == 7)
+                for (int i = 0; i < 8; ++i) rig.noteOff(keys[(i + second) % 8]);
+        }
+    }
+    EXPECT_GT(energy, 1.0);
+}
+
+TEST(Engine, ProcessAllocatesNothingAfterInit)
+{
+    EngineRig rig;
+    CMoteurSynthese& e = *rig.engine;
+    rig.render(0.05);
+    std::vector<float> l(128), r(128);
+    auto run = [&](int frames, int chunk)
+    {
+        for (int done = 0; done < frames;)
+            done += e.process(nullptr, nullptr, l.data(), r.data(), chunk, 0, 2);
+    };
+    AllocationCounter count;
+    for (int i = 0; i < 8; ++i) rig.noteOn(50 + i);
+    run(22050, 13);
+    for (int i = 0; i < 8; ++i) rig.noteOff(50 + i);
+    e.setTransport(1, 90.0, 4, 4, 0, 0, 0, 0, 0);
+    e.requestReset();
+    run(22050, 128);
+    EXPECT_EQ(count.allocations(), 0);
+}
+} // namespace
