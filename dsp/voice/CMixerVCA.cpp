@@ -5,66 +5,27 @@
 
 int32_t CMixerVCA::init(float sampleRate, int32_t blockLength)
 {
-    free();
-    blockLength_ = usableBlockLength(blockLength);
-    sampleRate_ = isUsableSampleRate(sampleRate) ? sampleRate : 44100.0f;
-    samplesPerMs_ = sampleRate_ * 0.001f;
-    k_ = MixerCoefficients::compute(samplesPerMs_, blockLength_);
-
-    inputs_.clear();
-    for (auto& m : mod_) m = ModulationChannel{};
-    bankGain_ = bankGainTarget_ = 1.0f;
-    stageGain_ = stageGainTarget_ = 1.0f;
-    level_ = levelTarget_ = 1.0f;
+    const bool ok = shell_.init(sampleRate, blockLength);
+    gains_.reset();
     blockSum_ = 0.0f;
     latch_ = 0;
-    use_ = MixerUse{};
     snapRequest_ = 0;
-
-    const bool outputOk =
-        output_.allocate(blockLength_, kValueFloat, kRatePerSample, kPolarityBipolar);
-    modBuffers_.reset(new (std::nothrow) float[2 * blockLength_]());
-    if (!outputOk || !modBuffers_)
-    {
-        free();
-        return 1;
-    }
-    for (int32_t i = 0; i < 2; ++i) mod_[i].buffer = modBuffers_.get() + i * blockLength_;
-    return 0;
+    return ok ? 0 : 1;
 }
 
 void CMixerVCA::setSampleRate(float sampleRate)
 {
-    if (!isUsableSampleRate(sampleRate)) return;
-    sampleRate_ = sampleRate;
-    samplesPerMs_ = sampleRate * 0.001f;
-    k_ = MixerCoefficients::compute(samplesPerMs_, blockLength_ > 0 ? blockLength_ : 44);
+    shell_.setSampleRate(sampleRate);
 }
 
 void CMixerVCA::free()
 {
-    output_.free();
-    modBuffers_.reset();
-    for (auto& m : mod_) m.buffer = nullptr;
+    shell_.free();
 }
 
 void CMixerVCA::setGain(float value, int32_t kind)
 {
-    if (!std::isfinite(value)) return;
-    switch (kind)
-    {
-    case kGainBank:
-        bankGainTarget_ = value;
-        break;
-    case kGainOutputStage:
-        stageGainTarget_ = value;
-        break;
-    case kGainOutputLevel:
-        levelTarget_ = value;
-        break;
-    default:
-        break;
-    }
+    gains_.set(value, kind);
 }
 
 void CMixerVCA::setVoiceActive(int32_t on)
@@ -73,46 +34,43 @@ void CMixerVCA::setVoiceActive(int32_t on)
     if (now == latch_) return;
     if (now)
     {
-        inputs_.lists[kSignals].snapAmounts();
-        bankGain_ = bankGainTarget_;
-        stageGain_ = stageGainTarget_;
-        level_ = levelTarget_;
+        shell_.inputs.lists[kSignals].snapAmounts();
+        gains_.snap();
         snapRequest_ = 1;
     }
     else
     {
-        output_.clear();
+        shell_.output.clear();
     }
     latch_ = now;
 }
 
 void CMixerVCA::clearBuffers()
 {
-    output_.clear();
-    if (modBuffers_) std::fill(modBuffers_.get(), modBuffers_.get() + 2 * blockLength_, 0.0f);
+    shell_.clearModulationBuffers();
 }
 
 void CMixerVCA::process()
 {
-    float* out = output_.buffer();
-    if (!out || !modBuffers_) return;
-    if (!(use_.inUse && latch_))
+    float* out = shell_.output.buffer();
+    if (!shell_.ready()) return;
+    if (!(shell_.use.inUse && latch_))
     {
-        if (use_.clearPending)
+        if (shell_.use.clearPending)
         {
-            use_.clearPending = 0;
+            shell_.use.clearPending = 0;
             clearBuffers();
         }
         return;
     }
 
-    const int32_t n = blockLength_;
-    evaluateModulation(inputs_.lists[kBankGainModulation], mod_[0], ModulationRule::Signed, 1.0f, n,
-                       k_.k2, &snapRequest_);
-    evaluateModulation(inputs_.lists[kOutputModulation], mod_[1], ModulationRule::Signed, 1.0f, n,
-                       k_.k2, &snapRequest_);
+    const int32_t n = shell_.blockLength;
+    evaluateModulation(shell_.inputs.lists[kBankGainModulation], shell_.mod[0],
+                       ModulationRule::Signed, 1.0f, n, shell_.k.k2, &snapRequest_);
+    evaluateModulation(shell_.inputs.lists[kOutputModulation], shell_.mod[1],
+                       ModulationRule::Signed, 1.0f, n, shell_.k.k2, &snapRequest_);
 
-    ModInputList16& signals = inputs_.lists[kSignals];
+    ModInputList16& signals = shell_.inputs.lists[kSignals];
     if (signals.empty())
     {
         std::fill(out, out + n, 0.0f);
@@ -121,26 +79,26 @@ void CMixerVCA::process()
 
     // The bank goes straight into the output buffer. With per-block sources only, the output is
     // one value per block and the stages below treat element 0 alone.
-    const BankSum bank = sumSignalBank(signals, out, n, k_.kB, false);
+    const BankSum bank = sumSignalBank(signals, out, n, shell_.k.kB, false);
     int32_t count = n;
     if (bank.perSample)
     {
-        output_.output().rate = kRatePerSample;
-        if (bank.perBlock) addSmoothedBlockPart(out, n, bank.blockSum, blockSum_, k_.kB);
+        shell_.output.output().rate = kRatePerSample;
+        if (bank.perBlock) addSmoothedBlockPart(out, n, bank.blockSum, blockSum_, shell_.k.kB);
     }
     else
     {
-        output_.output().rate = kRatePerBlock;
+        shell_.output.output().rate = kRatePerBlock;
         out[0] = bank.blockSum;
         blockSum_ = bank.blockSum;
         count = 1;
     }
 
-    bankGain_ = flushTiny(stepGain(bankGain_, bankGainTarget_, k_.kB));
-    const float g = bankGain_;
-    if (mod_[0].present)
+    gains_.bank[0] = flushTiny(stepGain(gains_.bank[0], gains_.bankTarget[0], shell_.k.kB));
+    const float g = gains_.bank[0];
+    if (shell_.mod[0].present)
     {
-        const float* m = mod_[0].buffer;
+        const float* m = shell_.mod[0].buffer;
         for (int32_t j = 0; j < count; ++j) out[j] = out[j] * g * m[j];
     }
     else
@@ -148,11 +106,11 @@ void CMixerVCA::process()
         for (int32_t j = 0; j < count; ++j) out[j] *= g;
     }
 
-    stageGain_ = flushTiny(stepGain(stageGain_, stageGainTarget_, k_.kB));
-    const float d = stageGain_;
-    if (mod_[1].present)
+    gains_.stage = flushTiny(stepGain(gains_.stage, gains_.stageTarget, shell_.k.kB));
+    const float d = gains_.stage;
+    if (shell_.mod[1].present)
     {
-        const float* m = mod_[1].buffer;
+        const float* m = shell_.mod[1].buffer;
         for (int32_t j = 0; j < count; ++j) out[j] *= d + m[j];
     }
     else
@@ -160,28 +118,28 @@ void CMixerVCA::process()
         for (int32_t j = 0; j < count; ++j) out[j] *= d;
     }
 
-    const float t = levelTarget_;
-    if (std::fabs(t - level_) > kMixerSnapDistance)
+    const float t = gains_.levelTarget;
+    if (std::fabs(t - gains_.level) > kMixerSnapDistance)
     {
         if (count == n)
         {
-            float l = level_;
+            float l = gains_.level;
             for (int32_t j = 0; j < n; ++j)
             {
-                l += (t - l) * k_.k10;
+                l += (t - l) * shell_.k.k10;
                 out[j] *= l;
             }
-            level_ = l;
+            gains_.level = l;
         }
         else
         {
-            level_ = t;
+            gains_.level = t;
             out[0] *= t;
         }
     }
     else
     {
-        level_ = t;
+        gains_.level = t;
         if (t != 1.0f)
             for (int32_t j = 0; j < count; ++j) out[j] *= t;
     }

@@ -3,71 +3,37 @@
 #include <algorithm>
 #include <new>
 
-namespace
-{
-constexpr int32_t kInternalBuffers = 5;
-}
-
 int32_t CMixerVCADouble::init(float sampleRate, int32_t blockLength)
 {
-    free();
-    blockLength_ = usableBlockLength(blockLength);
-    sampleRate_ = isUsableSampleRate(sampleRate) ? sampleRate : 44100.0f;
-    samplesPerMs_ = sampleRate_ * 0.001f;
-    k_ = MixerCoefficients::compute(samplesPerMs_, blockLength_);
-
-    inputs_.clear();
-    for (auto& m : mod_) m = ModulationChannel{};
-    for (auto& b : bank_) b = Bank{};
-    for (int32_t i = 0; i < kBanks; ++i) gain_[i] = gainTarget_[i] = 1.0f;
-    stageGain_ = stageGainTarget_ = 1.0f;
-    level_ = levelTarget_ = 1.0f;
+    const bool ok = shell_.init(sampleRate, blockLength);
+    gains_.reset();
+    for (int32_t i = 0; i < kBanks; ++i)
+    {
+        bank_[i] = Bank{};
+        bank_[i].buffer = shell_.bankBuffer[i];
+    }
     enabled_ = 1;
     latch_ = 0;
-    use_ = MixerUse{};
     gainMode_ = 0;
     clamp_ = 0;
     offsetForm_ = 1;
-
-    const bool outputOk =
-        output_.allocate(blockLength_, kValueFloat, kRatePerSample, kPolarityBipolar);
-    buffers_.reset(new (std::nothrow) float[kInternalBuffers * blockLength_]());
-    if (!outputOk || !buffers_)
-    {
-        free();
-        return 1;
-    }
-    float* p = buffers_.get();
-    for (auto& m : mod_) m.buffer = p, p += blockLength_;
-    for (auto& b : bank_) b.buffer = p, p += blockLength_;
-    return 0;
+    return ok ? 0 : 1;
 }
 
 void CMixerVCADouble::setSampleRate(float sampleRate)
 {
-    if (!isUsableSampleRate(sampleRate)) return;
-    sampleRate_ = sampleRate;
-    samplesPerMs_ = sampleRate * 0.001f;
-    k_ = MixerCoefficients::compute(samplesPerMs_, blockLength_ > 0 ? blockLength_ : 44);
+    shell_.setSampleRate(sampleRate);
 }
 
 void CMixerVCADouble::free()
 {
-    output_.free();
-    buffers_.reset();
-    for (auto& m : mod_) m.buffer = nullptr;
+    shell_.free();
     for (auto& b : bank_) b.buffer = nullptr;
 }
 
 void CMixerVCADouble::setGain(float value, int32_t kind)
 {
-    if (!std::isfinite(value)) return;
-    if (kind >= 0 && kind < kBanks)
-        gainTarget_[kind] = value;
-    else if (kind == kGainOutputStage)
-        stageGainTarget_ = value;
-    else if (kind == kGainOutputLevel)
-        levelTarget_ = value;
+    gains_.set(value, kind);
 }
 
 void CMixerVCADouble::setModulationMode(int32_t mode, int32_t offsetForm)
@@ -90,15 +56,13 @@ void CMixerVCADouble::latch(int32_t on)
     if (now == latch_) return;
     if (now)
     {
-        inputs_.lists[kSignalsA].snapAmounts();
-        inputs_.lists[kSignalsB].snapAmounts();
-        for (int32_t i = 0; i < kBanks; ++i) gain_[i] = gainTarget_[i];
-        stageGain_ = stageGainTarget_;
-        level_ = levelTarget_;
+        shell_.inputs.lists[kSignalsA].snapAmounts();
+        shell_.inputs.lists[kSignalsB].snapAmounts();
+        gains_.snap();
     }
     else
     {
-        output_.clear();
+        shell_.output.clear();
     }
     latch_ = now;
 }
@@ -118,8 +82,7 @@ void CMixerVCADouble::setEnabled(int32_t on)
 
 void CMixerVCADouble::clearBuffers()
 {
-    output_.clear();
-    if (buffers_) std::fill(buffers_.get(), buffers_.get() + kInternalBuffers * blockLength_, 0.0f);
+    shell_.clearAllBuffers();
     for (auto& b : bank_) b.present = 0;
 }
 
@@ -151,29 +114,31 @@ void CMixerVCADouble::weightBank(float* s, int32_t count, float g, const Modulat
 void CMixerVCADouble::runBank(int32_t bank)
 {
     Bank& b = bank_[bank];
-    const int32_t n = blockLength_;
-    const BankSum sum = sumSignalBank(inputs_.lists[kSignalsA + bank], b.buffer, n, k_.kB, false);
+    const int32_t n = shell_.blockLength;
+    const BankSum sum =
+        sumSignalBank(shell_.inputs.lists[kSignalsA + bank], b.buffer, n, shell_.k.kB, false);
     b.perSample = sum.perSample;
     if (sum.perSample)
     {
-        if (sum.perBlock) addSmoothedBlockPart(b.buffer, n, sum.blockSum, b.blockState, k_.kB);
-        weightBank(b.buffer, n, gain_[bank], mod_[bank]);
+        if (sum.perBlock)
+            addSmoothedBlockPart(b.buffer, n, sum.blockSum, b.blockState, shell_.k.kB);
+        weightBank(b.buffer, n, gains_.bank[bank], shell_.mod[bank]);
     }
     else
     {
         // Per-block sources only: one bank value, weighted with element 0 of the modulation.
         b.blockState = sum.blockSum;
         b.buffer[0] = sum.blockSum;
-        weightBank(b.buffer, 1, gain_[bank], mod_[bank]);
+        weightBank(b.buffer, 1, gains_.bank[bank], shell_.mod[bank]);
     }
 }
 
 void CMixerVCADouble::applyOutputStage(float* out, int32_t count) const
 {
-    if (!mod_[2].present) return;
-    const float d = stageGain_;
-    const float l = level_;
-    const float* m = mod_[2].buffer;
+    if (!shell_.mod[2].present) return;
+    const float d = gains_.stage;
+    const float l = gains_.level;
+    const float* m = shell_.mod[2].buffer;
     if (offsetForm_ == 1)
         for (int32_t j = 0; j < count; ++j) out[j] = out[j] * d * m[j] * l;
     else
@@ -182,33 +147,33 @@ void CMixerVCADouble::applyOutputStage(float* out, int32_t count) const
 
 void CMixerVCADouble::process()
 {
-    float* out = output_.buffer();
-    if (!out || !buffers_) return;
-    if (!(use_.inUse && latch_ && enabled_))
+    float* out = shell_.output.buffer();
+    if (!shell_.ready()) return;
+    if (!(shell_.use.inUse && latch_ && enabled_))
     {
-        if (use_.clearPending)
+        if (shell_.use.clearPending)
         {
-            use_.clearPending = 0;
+            shell_.use.clearPending = 0;
             clearBuffers();
         }
         return;
     }
 
-    const int32_t n = blockLength_;
+    const int32_t n = shell_.blockLength;
     const ModulationRule rule =
         offsetForm_ == 1 ? ModulationRule::OffsetProduct : ModulationRule::Product;
     for (int32_t i = 0; i < 3; ++i)
-        evaluateModulation(inputs_.lists[i], mod_[i], rule, 1.0f, n, k_.k2);
+        evaluateModulation(shell_.inputs.lists[i], shell_.mod[i], rule, 1.0f, n, shell_.k.k2);
 
     for (int32_t i = 0; i < kBanks; ++i)
-        gain_[i] = flushTiny(stepGain(gain_[i], gainTarget_[i], k_.kB));
-    stageGain_ = flushTiny(stepGain(stageGain_, stageGainTarget_, k_.kB));
-    level_ = stepGain(level_, levelTarget_, k_.kB);
+        gains_.bank[i] = flushTiny(stepGain(gains_.bank[i], gains_.bankTarget[i], shell_.k.kB));
+    gains_.stage = flushTiny(stepGain(gains_.stage, gains_.stageTarget, shell_.k.kB));
+    gains_.level = stepGain(gains_.level, gains_.levelTarget, shell_.k.kB);
 
     for (int32_t i = 0; i < kBanks; ++i)
     {
         Bank& b = bank_[i];
-        if (!inputs_.lists[kSignalsA + i].empty())
+        if (!shell_.inputs.lists[kSignalsA + i].empty())
         {
             b.present = 1;
             runBank(i);
@@ -218,7 +183,7 @@ void CMixerVCADouble::process()
             b.present = 0;
             std::fill(b.buffer, b.buffer + n, 0.0f);
             Bank& other = bank_[1 - i];
-            if (inputs_.lists[kSignalsA + (1 - i)].empty())
+            if (shell_.inputs.lists[kSignalsA + (1 - i)].empty())
             {
                 std::fill(other.buffer, other.buffer + n, 0.0f);
                 std::fill(out, out + n, 0.0f);
@@ -226,8 +191,8 @@ void CMixerVCADouble::process()
         }
     }
 
-    const bool emptyA = inputs_.lists[kSignalsA].empty();
-    const bool emptyB = inputs_.lists[kSignalsB].empty();
+    const bool emptyA = shell_.inputs.lists[kSignalsA].empty();
+    const bool emptyB = shell_.inputs.lists[kSignalsB].empty();
     if (emptyA && emptyB)
     {
         std::fill(out, out + n, 0.0f);
@@ -238,11 +203,11 @@ void CMixerVCADouble::process()
     if (perSample)
     {
         // A bank of per-block sources adds its one value to every sample of the other.
-        output_.output().rate = kRatePerSample;
+        shell_.output.output().rate = kRatePerSample;
         std::fill(out, out + n, 0.0f);
         for (int32_t i = 0; i < kBanks; ++i)
         {
-            if (inputs_.lists[kSignalsA + i].empty()) continue;
+            if (shell_.inputs.lists[kSignalsA + i].empty()) continue;
             const Bank& b = bank_[i];
             if (b.perSample)
                 for (int32_t j = 0; j < n; ++j) out[j] += b.buffer[j];
@@ -253,10 +218,10 @@ void CMixerVCADouble::process()
     }
     else
     {
-        output_.output().rate = kRatePerBlock;
+        shell_.output.output().rate = kRatePerBlock;
         out[0] = 0.0f;
         for (int32_t i = 0; i < kBanks; ++i)
-            if (!inputs_.lists[kSignalsA + i].empty()) out[0] += bank_[i].buffer[0];
+            if (!shell_.inputs.lists[kSignalsA + i].empty()) out[0] += bank_[i].buffer[0];
         applyOutputStage(out, 1);
     }
 }

@@ -13,12 +13,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "dsp/voice/InstanceCount.h"
 #include "dsp/voice/MixerCommon.h"
 
-class CMixerVCADouble
+class CMixerVCADouble : public MixerModule<5, 3, 2>
 {
 public:
     static constexpr int32_t kBanks = 2;
@@ -33,33 +32,12 @@ public:
     static constexpr int32_t kGainOutputLevel = 7;
 
     CMixerVCADouble() = default;
-    CMixerVCADouble(const CMixerVCADouble&) = delete;
-    CMixerVCADouble& operator=(const CMixerVCADouble&) = delete;
     ~CMixerVCADouble() { free(); }
 
     // Answers 0, or 1 when a buffer cannot be allocated (the mixer then stays silent).
     int32_t init(float sampleRate, int32_t blockLength);
     void setSampleRate(float sampleRate);
     void free();
-
-    int32_t connect(int32_t kind, const ModOutput* source, ConnectionKey key, int32_t rangeFlag,
-                    int32_t combineFlag)
-    {
-        return inputs_.connect(kind, source, key, rangeFlag, combineFlag);
-    }
-    void setAmount(ConnectionKey key, int32_t kind, float amount)
-    {
-        inputs_.setAmount(key, kind, amount);
-    }
-    void disconnect(int32_t kind, ConnectionKey key) { inputs_.disconnect(kind, key); }
-
-    const ModOutput* getSource()
-    {
-        use_.acquire();
-        return &output_.output();
-    }
-    void release() { use_.release(); }
-    int32_t isInUse() const { return use_.inUse; }
 
     void setVoiceActive(int32_t on);
     void setEnabled(int32_t on);
@@ -69,17 +47,13 @@ public:
     void setModulationMode(int32_t mode, int32_t offsetForm);
 
     void process();
-    // The counted entries of an input, for read-outs (null for a kind without a list).
-    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
-    {
-        return countedEntries(const_cast<CMixerVCADouble*>(this)->inputs_.list(kind), count);
-    }
 
     // Read-outs.
     static int32_t instances() { return InstanceCount<CMixerVCADouble>::live(); }
-    const MixerCoefficients& coefficients() const { return k_; }
-    const ModOutput& output() const { return output_.output(); }
-    float bankGain(int32_t bank) const { return bank >= 0 && bank < kBanks ? gain_[bank] : 0.0f; }
+    float bankGain(int32_t bank) const
+    {
+        return bank >= 0 && bank < kBanks ? gains_.bank[bank] : 0.0f;
+    }
     int32_t gainMode() const { return gainMode_; }
     int32_t clamp() const { return clamp_; }
 
@@ -98,26 +72,12 @@ private:
     void applyOutputStage(float* out, int32_t count) const;
     void clearBuffers();
 
+    MixerGains<2> gains_;
     InstanceCount<CMixerVCADouble> count_;
-    float samplesPerMs_ = 44.1f;
-    float sampleRate_ = 44100.0f;
-    int32_t blockLength_ = 0;
-    MixerInputs<5> inputs_;
-    ModulationChannel mod_[3];
-    float gain_[kBanks] = {1.0f, 1.0f};
-    float stageGain_ = 1.0f;
-    float gainTarget_[kBanks] = {1.0f, 1.0f};
-    float stageGainTarget_ = 1.0f;
-    float levelTarget_ = 1.0f;
-    float level_ = 1.0f;
-    MixerCoefficients k_{};
     Bank bank_[kBanks];
     int32_t enabled_ = 1;
     int32_t latch_ = 0;
-    MixerUse use_;
     int32_t gainMode_ = 0;
     int32_t clamp_ = 0;
     int32_t offsetForm_ = 1;
-    ModOutputPort output_;
-    std::unique_ptr<float[]> buffers_; // three modulation buffers, then the two bank buffers
 };

@@ -6,67 +6,33 @@
 namespace
 {
 constexpr int32_t kModulationLists = 4;
-constexpr int32_t kInternalBuffers = kModulationLists + CMixerVCAMulti::kBanks;
 } // namespace
 
 int32_t CMixerVCAMulti::init(float sampleRate, int32_t blockLength)
 {
-    free();
-    blockLength_ = usableBlockLength(blockLength);
-    sampleRate_ = isUsableSampleRate(sampleRate) ? sampleRate : 44100.0f;
-    samplesPerMs_ = sampleRate_ * 0.001f;
-    k_ = MixerCoefficients::compute(samplesPerMs_, blockLength_);
-
-    inputs_.clear();
-    for (auto& m : mod_) m = ModulationChannel{};
-    for (auto& b : bank_) b = Bank{};
-    for (int32_t i = 0; i < kBanks; ++i) gain_[i] = gainTarget_[i] = 1.0f;
-    stageGain_ = stageGainTarget_ = 1.0f;
-    level_ = levelTarget_ = 1.0f;
+    const bool ok = shell_.init(sampleRate, blockLength);
+    gains_.reset();
+    for (int32_t i = 0; i < kBanks; ++i) bank_[i] = Bank{shell_.bankBuffer[i], 0};
     gainMode_ = 0;
     offsetForm_ = 1;
     latch_ = 0;
-    use_ = MixerUse{};
-
-    const bool outputOk =
-        output_.allocate(blockLength_, kValueFloat, kRatePerSample, kPolarityBipolar);
-    buffers_.reset(new (std::nothrow) float[kInternalBuffers * blockLength_]());
-    if (!outputOk || !buffers_)
-    {
-        free();
-        return 1;
-    }
-    float* p = buffers_.get();
-    for (auto& m : mod_) m.buffer = p, p += blockLength_;
-    for (auto& b : bank_) b.buffer = p, p += blockLength_;
-    return 0;
+    return ok ? 0 : 1;
 }
 
 void CMixerVCAMulti::setSampleRate(float sampleRate)
 {
-    if (!isUsableSampleRate(sampleRate)) return;
-    sampleRate_ = sampleRate;
-    samplesPerMs_ = sampleRate * 0.001f;
-    k_ = MixerCoefficients::compute(samplesPerMs_, blockLength_ > 0 ? blockLength_ : 44);
+    shell_.setSampleRate(sampleRate);
 }
 
 void CMixerVCAMulti::free()
 {
-    output_.free();
-    buffers_.reset();
-    for (auto& m : mod_) m.buffer = nullptr;
+    shell_.free();
     for (auto& b : bank_) b.buffer = nullptr;
 }
 
 void CMixerVCAMulti::setGain(float value, int32_t kind)
 {
-    if (!std::isfinite(value)) return;
-    if (kind >= 0 && kind < kBanks)
-        gainTarget_[kind] = value;
-    else if (kind == kGainOutputStage)
-        stageGainTarget_ = value;
-    else if (kind == kGainOutputLevel)
-        levelTarget_ = value;
+    gains_.set(value, kind);
 }
 
 void CMixerVCAMulti::setVoiceActive(int32_t on)
@@ -75,31 +41,25 @@ void CMixerVCAMulti::setVoiceActive(int32_t on)
     if (now == latch_) return;
     if (now)
     {
-        for (int32_t i = 0; i < kBanks; ++i)
-        {
-            inputs_.lists[kSignalsA + i].snapAmounts();
-            gain_[i] = gainTarget_[i];
-        }
-        stageGain_ = stageGainTarget_;
-        level_ = levelTarget_;
+        for (int32_t i = 0; i < kBanks; ++i) shell_.inputs.lists[kSignalsA + i].snapAmounts();
+        gains_.snap();
     }
     else
     {
-        output_.clear();
+        shell_.output.clear();
     }
     latch_ = now;
 }
 
 void CMixerVCAMulti::clearBuffers()
 {
-    output_.clear();
-    if (buffers_) std::fill(buffers_.get(), buffers_.get() + kModulationLists * blockLength_, 0.0f);
+    shell_.clearModulationBuffers();
     for (auto& b : bank_) b.present = 0;
 }
 
 void CMixerVCAMulti::weightBank(float* s, float g, const ModulationChannel& m) const
 {
-    const int32_t n = blockLength_;
+    const int32_t n = shell_.blockLength;
     const float* mv = m.buffer;
     if (!m.present)
     {
@@ -125,19 +85,19 @@ void CMixerVCAMulti::weightBank(float* s, float g, const ModulationChannel& m) c
 
 void CMixerVCAMulti::process()
 {
-    float* out = output_.buffer();
-    if (!out || !buffers_) return;
-    if (!(use_.inUse && latch_))
+    float* out = shell_.output.buffer();
+    if (!shell_.ready()) return;
+    if (!(shell_.use.inUse && latch_))
     {
-        if (use_.clearPending)
+        if (shell_.use.clearPending)
         {
-            use_.clearPending = 0;
+            shell_.use.clearPending = 0;
             clearBuffers();
         }
         return;
     }
 
-    const int32_t n = blockLength_;
+    const int32_t n = shell_.blockLength;
     // An empty list's smoothing state rests at 1 under the product rule and at 0 under the
     // offset-product and sum rules.
     ModulationRule rule = ModulationRule::OffsetProduct;
@@ -148,18 +108,18 @@ void CMixerVCAMulti::process()
         emptyState = gainMode_ < 2 ? 1.0f : 0.0f;
     }
     for (int32_t i = 0; i < kModulationLists; ++i)
-        evaluateModulation(inputs_.lists[i], mod_[i], rule, emptyState, n, k_.k2);
+        evaluateModulation(shell_.inputs.lists[i], shell_.mod[i], rule, emptyState, n, shell_.k.k2);
 
     for (int32_t i = 0; i < kBanks; ++i)
-        gain_[i] = flushTiny(stepGain(gain_[i], gainTarget_[i], k_.kB));
-    stageGain_ = flushTiny(stepGain(stageGain_, stageGainTarget_, k_.kB));
-    level_ = flushTiny(stepGain(level_, levelTarget_, k_.kB));
+        gains_.bank[i] = flushTiny(stepGain(gains_.bank[i], gains_.bankTarget[i], shell_.k.kB));
+    gains_.stage = flushTiny(stepGain(gains_.stage, gains_.stageTarget, shell_.k.kB));
+    gains_.level = flushTiny(stepGain(gains_.level, gains_.levelTarget, shell_.k.kB));
 
     bool any = false;
     for (int32_t i = 0; i < kBanks; ++i)
     {
         Bank& b = bank_[i];
-        ModInputList16& signals = inputs_.lists[kSignalsA + i];
+        ModInputList16& signals = shell_.inputs.lists[kSignalsA + i];
         if (signals.empty())
         {
             if (b.present)
@@ -171,8 +131,8 @@ void CMixerVCAMulti::process()
         }
         b.present = 1;
         // Every entry counts sample by sample; a per-block source holds its one value.
-        sumSignalBank(signals, b.buffer, n, k_.kB, true);
-        weightBank(b.buffer, gain_[i], mod_[i]);
+        sumSignalBank(signals, b.buffer, n, shell_.k.kB, true);
+        weightBank(b.buffer, gains_.bank[i], shell_.mod[i]);
         if (!any)
             std::copy(b.buffer, b.buffer + n, out);
         else
@@ -185,10 +145,10 @@ void CMixerVCAMulti::process()
         return;
     }
 
-    if (!mod_[3].present) return;
-    const float d = stageGain_;
-    const float l = level_;
-    const float* m = mod_[3].buffer;
+    if (!shell_.mod[3].present) return;
+    const float d = gains_.stage;
+    const float l = gains_.level;
+    const float* m = shell_.mod[3].buffer;
     if (offsetForm_ == 1)
         for (int32_t j = 0; j < n; ++j) out[j] = out[j] * m[j] * d * l;
     else

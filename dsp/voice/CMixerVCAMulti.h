@@ -12,12 +12,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "dsp/voice/InstanceCount.h"
 #include "dsp/voice/MixerCommon.h"
 
-class CMixerVCAMulti
+class CMixerVCAMulti : public MixerModule<7, 4, 3>
 {
 public:
     static constexpr int32_t kBanks = 3;
@@ -34,33 +33,12 @@ public:
     static constexpr int32_t kGainOutputLevel = 7;
 
     CMixerVCAMulti() = default;
-    CMixerVCAMulti(const CMixerVCAMulti&) = delete;
-    CMixerVCAMulti& operator=(const CMixerVCAMulti&) = delete;
     ~CMixerVCAMulti() { free(); }
 
     // Answers 0, or 1 when a buffer cannot be allocated (the mixer then stays silent).
     int32_t init(float sampleRate, int32_t blockLength);
     void setSampleRate(float sampleRate);
     void free();
-
-    int32_t connect(int32_t kind, const ModOutput* source, ConnectionKey key, int32_t rangeFlag,
-                    int32_t combineFlag)
-    {
-        return inputs_.connect(kind, source, key, rangeFlag, combineFlag);
-    }
-    void setAmount(ConnectionKey key, int32_t kind, float amount)
-    {
-        inputs_.setAmount(key, kind, amount);
-    }
-    void disconnect(int32_t kind, ConnectionKey key) { inputs_.disconnect(kind, key); }
-
-    const ModOutput* getSource()
-    {
-        use_.acquire();
-        return &output_.output();
-    }
-    void release() { use_.release(); }
-    int32_t isInUse() const { return use_.inUse; }
 
     void setVoiceActive(int32_t on);
     void setGain(float value, int32_t kind);
@@ -71,16 +49,9 @@ public:
     }
 
     void process();
-    // The counted entries of an input, for read-outs (null for a kind without a list).
-    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
-    {
-        return countedEntries(const_cast<CMixerVCAMulti*>(this)->inputs_.list(kind), count);
-    }
 
     // Read-outs.
     static int32_t instances() { return InstanceCount<CMixerVCAMulti>::live(); }
-    const MixerCoefficients& coefficients() const { return k_; }
-    const ModOutput& output() const { return output_.output(); }
 
 private:
     struct Bank
@@ -92,24 +63,10 @@ private:
     void weightBank(float* s, float g, const ModulationChannel& m) const;
     void clearBuffers();
 
+    MixerGains<3> gains_;
     InstanceCount<CMixerVCAMulti> count_;
-    float samplesPerMs_ = 44.1f;
-    float sampleRate_ = 44100.0f;
-    int32_t blockLength_ = 0;
-    MixerInputs<7> inputs_;
-    ModulationChannel mod_[4];
-    float gain_[kBanks] = {1.0f, 1.0f, 1.0f};
-    float stageGain_ = 1.0f;
-    float gainTarget_[kBanks] = {1.0f, 1.0f, 1.0f};
-    float stageGainTarget_ = 1.0f;
-    float levelTarget_ = 1.0f;
-    float level_ = 1.0f;
-    MixerCoefficients k_{};
     int32_t gainMode_ = 0;
     int32_t offsetForm_ = 1;
     int32_t latch_ = 0;
-    MixerUse use_;
     Bank bank_[kBanks];
-    ModOutputPort output_;
-    std::unique_ptr<float[]> buffers_; // four modulation buffers, then the three bank buffers
 };

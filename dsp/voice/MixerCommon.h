@@ -11,11 +11,17 @@
 //   - sumSignalBank / addSmoothedBlockPart: a signal bank's weighted sum;
 //   - stepGain, flushTiny: the once-per-block gain step and the denormal flush;
 //   - MixerInputs<N>: the N input lists and the connect / setAmount / disconnect dispatch by kind;
-//   - MixerUse: use counting of the single output.
+//   - MixerUse: use counting of the single output;
+//   - MixerGains<B>: the bank, output-stage and output-level gains with their targets;
+//   - MixerShell<L, C, B>: rates, coefficients, lists, use counting, the output and the internal
+//     buffers, which every class sets up, re-tunes and frees the same way.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 #include "dsp/voice/ModInputList.h"
 #include "dsp/voice/ModOutput.h"
@@ -361,4 +367,212 @@ struct MixerUse
             inUse = 0;
         }
     }
+};
+
+// The gains a mixer steps once per block: one per bank (gain kinds 0..Banks-1), the output
+// stage's (kind 6) and the output level (kind 7), each with the target it moves toward. Values
+// that are not finite are ignored; other kinds do nothing.
+template <int Banks>
+struct MixerGains
+{
+    static constexpr int32_t kOutputStage = 6;
+    static constexpr int32_t kOutputLevel = 7;
+
+    float bank[Banks];
+    float bankTarget[Banks];
+    float stage = 1.0f;
+    float stageTarget = 1.0f;
+    float level = 1.0f;
+    float levelTarget = 1.0f;
+
+    MixerGains() { reset(); }
+    void reset()
+    {
+        for (int32_t i = 0; i < Banks; ++i) bank[i] = bankTarget[i] = 1.0f;
+        stage = stageTarget = 1.0f;
+        level = levelTarget = 1.0f;
+    }
+    void set(float value, int32_t kind)
+    {
+        if (!std::isfinite(value)) return;
+        if (kind >= 0 && kind < Banks)
+            bankTarget[kind] = value;
+        else if (kind == kOutputStage)
+            stageTarget = value;
+        else if (kind == kOutputLevel)
+            levelTarget = value;
+    }
+    // Every gain takes its target at once (a note starts without gliding).
+    void snap()
+    {
+        for (int32_t i = 0; i < Banks; ++i) bank[i] = bankTarget[i];
+        stage = stageTarget;
+        level = levelTarget;
+    }
+};
+
+// The part of a mixer that every class keeps the same way: its rate and coefficients, its input
+// lists, the use counting and record of its single output, and one allocation that holds the
+// Channels modulation buffers followed by the Banks bank buffers.
+template <int Lists, int Channels, int Banks>
+struct MixerShell
+{
+    float samplesPerMs = 44.1f;
+    float sampleRate = 44100.0f;
+    int32_t blockLength = 0;
+    MixerCoefficients k{};
+    MixerInputs<Lists> inputs;
+    ModulationChannel mod[Channels];
+    float* bankBuffer[Banks > 0 ? Banks : 1] = {};
+    MixerUse use;
+    ModOutputPort output;
+    std::unique_ptr<float[]> buffers;
+
+    // Rates, coefficients, empty lists and channels, the output and the buffers. Answers false,
+    // with everything freed, when an allocation fails (the mixer then stays silent).
+    bool init(float rate, int32_t block)
+    {
+        free();
+        blockLength = usableBlockLength(block);
+        sampleRate = isUsableSampleRate(rate) ? rate : 44100.0f;
+        samplesPerMs = sampleRate * 0.001f;
+        k = MixerCoefficients::compute(samplesPerMs, blockLength);
+        inputs.clear();
+        for (auto& m : mod) m = ModulationChannel{};
+        use = MixerUse{};
+        const bool outputOk =
+            output.allocate(blockLength, kValueFloat, kRatePerSample, kPolarityBipolar);
+        buffers.reset(new (std::nothrow) float[(Channels + Banks) * blockLength]());
+        if (!outputOk || !buffers)
+        {
+            free();
+            return false;
+        }
+        float* p = buffers.get();
+        for (auto& m : mod) m.buffer = p, p += blockLength;
+        for (int32_t b = 0; b < Banks; ++b) bankBuffer[b] = p, p += blockLength;
+        return true;
+    }
+    void setSampleRate(float rate)
+    {
+        if (!isUsableSampleRate(rate)) return;
+        sampleRate = rate;
+        samplesPerMs = rate * 0.001f;
+        k = MixerCoefficients::compute(samplesPerMs, blockLength > 0 ? blockLength : 44);
+    }
+    void free()
+    {
+        output.free();
+        buffers.reset();
+        for (auto& m : mod) m.buffer = nullptr;
+        for (auto& b : bankBuffer) b = nullptr;
+    }
+    bool ready() { return output.buffer() && buffers; }
+    // Zeros over the output and the modulation buffers, or over every internal buffer.
+    void clearModulationBuffers()
+    {
+        output.clear();
+        if (buffers) std::fill(buffers.get(), buffers.get() + Channels * blockLength, 0.0f);
+    }
+    void clearAllBuffers()
+    {
+        output.clear();
+        if (buffers)
+            std::fill(buffers.get(), buffers.get() + (Channels + Banks) * blockLength, 0.0f);
+    }
+};
+
+// The patch interface every mixer class offers the same way, over its shell: the input lists by
+// kind, the use counting of its single output, and the read-outs. A mixer class derives from it
+// and adds its own rules, gains and processing.
+template <int Lists, int Channels, int Banks>
+class MixerModule
+{
+public:
+    int32_t connect(int32_t kind, const ModOutput* source, ConnectionKey key, int32_t rangeFlag,
+                    int32_t combineFlag)
+    {
+        return shell_.inputs.connect(kind, source, key, rangeFlag, combineFlag);
+    }
+    void setAmount(ConnectionKey key, int32_t kind, float amount)
+    {
+        shell_.inputs.setAmount(key, kind, amount);
+    }
+    void disconnect(int32_t kind, ConnectionKey key) { shell_.inputs.disconnect(kind, key); }
+
+    const ModOutput* getSource()
+    {
+        shell_.use.acquire();
+        return &shell_.output.output();
+    }
+    void release() { shell_.use.release(); }
+    int32_t isInUse() const { return shell_.use.inUse; }
+
+    // The counted entries of an input, for read-outs (null for a kind without a list).
+    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
+    {
+        return countedEntries(const_cast<MixerModule*>(this)->shell_.inputs.list(kind), count);
+    }
+    const MixerCoefficients& coefficients() const { return shell_.k; }
+    const ModOutput& output() const { return shell_.output.output(); }
+
+protected:
+    MixerModule() = default;
+    MixerModule(const MixerModule&) = delete;
+    MixerModule& operator=(const MixerModule&) = delete;
+    ~MixerModule() = default;
+
+    MixerShell<Lists, Channels, Banks> shell_;
+};
+
+// The body of the mixers that only hold connections (the nine-list and thirteen-list mixers):
+// Lists input lists numbered as a mixer of that many banks would number them, and use counting
+// of one output that nothing ever computes. Its record is the silent output, so a consumer wired
+// to it reads zeros rather than a missing buffer.
+template <int Lists>
+class MixerBookkeeping
+{
+public:
+    static constexpr int32_t kLists = Lists;
+
+    int32_t connect(int32_t kind, const ModOutput* source, ConnectionKey key, int32_t rangeFlag,
+                    int32_t combineFlag)
+    {
+        return inputs_.connect(kind, source, key, rangeFlag, combineFlag);
+    }
+    void setAmount(ConnectionKey key, int32_t kind, float amount)
+    {
+        inputs_.setAmount(key, kind, amount);
+    }
+    void disconnect(int32_t kind, ConnectionKey key) { inputs_.disconnect(kind, key); }
+
+    const ModOutput* getSource()
+    {
+        use_.acquire();
+        return &silentOutput();
+    }
+    void release() { use_.release(); }
+    int32_t isInUse() const { return use_.inUse; }
+
+    // Read-outs.
+    const ModInputList16& list(int32_t kind) const
+    {
+        return inputs_.lists[MixerInputs<Lists>::valid(kind) ? kind : 0];
+    }
+    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
+    {
+        return countedEntries(const_cast<MixerBookkeeping*>(this)->inputs_.list(kind), count);
+    }
+    int32_t useCount() const { return use_.useCount; }
+    int32_t clearPending() const { return use_.clearPending; }
+
+protected:
+    MixerBookkeeping() = default;
+    MixerBookkeeping(const MixerBookkeeping&) = delete;
+    MixerBookkeeping& operator=(const MixerBookkeeping&) = delete;
+    ~MixerBookkeeping() = default;
+
+private:
+    MixerInputs<Lists> inputs_;
+    MixerUse use_;
 };
