@@ -158,7 +158,7 @@ public:
     CVoice& voice(int32_t v) { return voices_[v]; }
     KeyboardPair& keyboard() { return keyboard_; }
     CNoiseBank& noiseBank() { return noiseBank_; }
-    CLfo& subLfo() { return subLfo_; }
+    CSubOscLfo& subLfo() { return subLfo_; }
     int32_t routeOf(int32_t effectCode) const;
     int32_t polyphony() const { return polyphony_; }
     float outputGain() const { return gainCurrent_; }
@@ -241,7 +241,7 @@ private:
     // 18., 19.
     CNoiseBank noiseBank_;
     int32_t sustainPedal_ = 0;
-    CLfo subLfo_;
+    CSubOscLfo subLfo_;
     // 20. Routes.
     int32_t reverbRoute_ = kRouteEqualiser;
     int32_t phaserRoute_ = kRouteDelay;
