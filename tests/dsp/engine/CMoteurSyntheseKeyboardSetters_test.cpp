@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,11 @@ struct ChordCase
     int32_t mode;
     size_t voices;
 };
+
+void PrintTo(const ChordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ChordInPlayMode : public ::testing::TestWithParam<ChordCase>
 {
