@@ -1490,10 +1490,11 @@ void CArpeggiateur::stepNote(float mute)
         }
         ++stepCounter_;
         played = noteIndex_;
-        if (restartLength_ > 0 && stepCounter_ >= restartLength_)
+        // Every cycle, the first included, is the restart length long, as in Up.
+        if (restartLength_ > 0 && stepCounter_ >= restartLength_ - 1)
         {
             noteIndex_ = n;
-            stepCounter_ = 0;
+            stepCounter_ = -1;
             cycleEnd_ = 1;
         }
         break;
@@ -1539,9 +1540,9 @@ void CArpeggiateur::stepNote(float mute)
         if (bottom) octaveUp();
         ++stepCounter_;
         played = noteIndex_;
-        if (restartLength_ > 0 && stepCounter_ > restartLength_ - 1)
+        if (restartLength_ > 0 && stepCounter_ >= restartLength_ - 1)
         {
-            stepCounter_ = 0;
+            stepCounter_ = -1;
             upDownPhase_ = 0;
             noteIndex_ = -1;
             cycleEnd_ = 1;

@@ -36,6 +36,11 @@ public:
                     int32_t combineFlag);
     void setAmount(ConnectionKey key, int32_t kind, float amount);
     void disconnect(int32_t kind, ConnectionKey key);
+    // The counted entries of an input, for read-outs (null and 0 for a kind without a list).
+    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
+    {
+        return countedEntries(kind == 0 ? &rateInput_ : kind == 1 ? &secondInput_ : nullptr, count);
+    }
 
     // The system always selects mode 12 with model 0, where only the amount and the mode act.
     void setParameters(float baseDelayMs, float amount, int32_t mode, int32_t model, float spread);
@@ -88,8 +93,8 @@ private:
     float lowPass_[5]{};
     float highPass_[5]{};
 
-    ModInputList16 rateInput_;
-    ModInputList16 secondInput_;
+    ModInputListEngine rateInput_;
+    ModInputListEngine secondInput_;
 
     bool speedModulated_ = false;
     float appliedRate_ = 0.15f;

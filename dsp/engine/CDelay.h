@@ -38,6 +38,11 @@ public:
                     int32_t combineFlag);
     void setAmount(ConnectionKey key, int32_t kind, float amount);
     void disconnect(int32_t kind, ConnectionKey key);
+    // The counted entries of an input, for read-outs (null and 0 for a kind without a list).
+    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
+    {
+        return countedEntries(kind == 0 ? &leftInput_ : kind == 1 ? &rightInput_ : nullptr, count);
+    }
 
     void setDryWet(float dryWet);
     // Feedback at most 0.99 per line; feedback and cross together at most 0.99.
@@ -81,7 +86,7 @@ public:
 private:
     void render(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                 float* wetLeft, float* wetRight, int32_t count, bool blend, float fade);
-    void sumInputs(const ModInputList16& list, bool external, float* buffer, float& held,
+    void sumInputs(const ModInputListEngine& list, bool external, float* buffer, float& held,
                    bool& flag, int32_t count);
     void limitFeedback();
     void updateCoefficients();
@@ -118,8 +123,8 @@ private:
     float timeRight_ = 1000.0f;
     float offset_ = 0.0f;
 
-    ModInputList16 leftInput_;
-    ModInputList16 rightInput_;
+    ModInputListEngine leftInput_;
+    ModInputListEngine rightInput_;
     float* modBufferLeft_ = nullptr;
     float* modBufferRight_ = nullptr;
     float heldLeft_ = 0.0f;

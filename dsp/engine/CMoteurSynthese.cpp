@@ -23,11 +23,7 @@ CMoteurSynthese::CMoteurSynthese()
 {
     tablesHeld_ = CSharedTables::acquire();
     std::memset(startedNote_, -1, sizeof(startedNote_));
-    for (int32_t v = 0; v < kVoices; ++v)
-    {
-        lastEnvelopeTrigger_[v] = 6;
-        pointX_[v] = pointY_[v] = 0.5f;
-    }
+    for (int32_t v = 0; v < kVoices; ++v) lastEnvelopeTrigger_[v] = 6;
 }
 
 CMoteurSynthese::~CMoteurSynthese()
@@ -62,8 +58,8 @@ void CMoteurSynthese::init(float sampleRate)
         lineResonance_[k][0] = lineResonance_[k][1] = 0.707f;
     }
     lfoMonoVco_ = lfoMonoVcf_ = afterVco_ = afterVcf_ = velocityPitch_ = 0.0f;
-    // 3. Mixer points.
-    for (int32_t p = 0; p < kVoices; ++p) pointX_[p] = pointY_[p] = 0.5f;
+    // 3. Mixer trajectory.
+    trajectory_.reset();
     // 4. Keyboard flags, transport and the ring.
     keyboardChanged_ = 0;
     tempo_ = 120.0;
@@ -97,6 +93,7 @@ void CMoteurSynthese::init(float sampleRate)
     voicesPerNote_ = 1;
     sustainPedal_ = 0;
     sustainMode_ = 0;
+    resetSetterState();
     ringMod_.init(sampleRate, sine, blockLength_);
     // 12. Equaliser.
     equaliserOn_ = 0;
@@ -547,12 +544,12 @@ int32_t CMoteurSynthese::getArpCurrentStep()
 
 float CMoteurSynthese::getMixerPointX(int32_t point) const
 {
-    return point >= 0 && point < kVoices ? pointX_[point] : 0.0f;
+    return trajectory_.x(point);
 }
 
 float CMoteurSynthese::getMixerPointY(int32_t point) const
 {
-    return point >= 0 && point < kVoices ? pointY_[point] : 0.0f;
+    return trajectory_.y(point);
 }
 
 void CMoteurSynthese::setVoiceActive(int32_t voice, int32_t on)
@@ -565,11 +562,6 @@ void CMoteurSynthese::setVoiceActive(int32_t voice, int32_t on)
 void CMoteurSynthese::setOutputLevel(float level)
 {
     if (std::isfinite(level)) gainTarget_ = level;
-}
-
-void CMoteurSynthese::updateMixerTrajectory()
-{
-    // The points stand still until a trajectory type moves them.
 }
 
 void CMoteurSynthese::setDrift(float amount)

@@ -20,6 +20,8 @@
 #include "dsp/engine/CRingMod.h"
 #include "dsp/engine/DefaultPatch.h"
 #include "dsp/engine/KeyboardPair.h"
+#include "dsp/engine/MixerTrajectory.h"
+#include "dsp/engine/ModulationMatrix.h"
 #include "dsp/engine/NoteEventRing.h"
 #include "dsp/voice/CLfo.h"
 #include "dsp/voice/CMatchedFilter.h"
@@ -154,11 +156,53 @@ public:
                                   int32_t route3, int32_t route4, int32_t startCode, int32_t code1,
                                   int32_t code2, int32_t code3, int32_t code4);
 
+    // Keyboard, arpeggiator, modulation matrix, rewiring and mixer-trajectory setters.
+    // Keyboard and arpeggiator (instance 0: the section that owns the voices, -1: both).
+    void setPlayMode(int32_t mode, int32_t instance, int32_t voicesPerNote);
+    void setPolyphony(int32_t n);
+    void setArpeggiator(int32_t on, int32_t chordMode, int32_t playedOrder, int32_t breakSetting,
+                        int32_t direction, int32_t octaves, int32_t reserved, int32_t updateMode);
+    void setArpClock(double freeRate, double syncFactor, double tempo, int32_t syncOn, float swing,
+                     float gate);
+    void setArpChordSequence(const char* text);
+    void setArpRestartLength(int32_t n);
+    void setStepArpData(const float* values, int32_t count, int32_t row);
+    void setStepArpLength(int32_t n);
+    void setGlide(float time, int32_t portamento, int32_t glissando, int32_t legato);
+    void setSustainPedal(int32_t down, int32_t channel);
+    void setPressure(float value, int32_t key, int32_t channel);
+    void setAfterRange(float value);
+    void setExpression(float value, int32_t channel);
+    void setModWheel(float value, int32_t channel);
+    void setPitchBend(float value, int32_t channel);
+    void setKeyScaling(float brillianceLow, float brillianceHigh, float levelLow, float levelHigh);
+    // Modulation matrix: slot 0..13, menu indices of the source and destination, amount -1..1.
+    void assignModulation(int32_t slot, int32_t sourceIndex, int32_t destinationIndex, float amount,
+                          int32_t on);
+    void setModulationAmount(int32_t slot, int32_t sourceIndex, int32_t destinationIndex,
+                             float amount);
+    static float scaleModulationAmount(int32_t destination, float amount);
+    static int32_t isVoiceDestination(int32_t destination);
+    int32_t isModulationSlotOn(int32_t slot) const { return matrix_.isOn(slot); }
+    // The counted connections of a voice destination (0..338) of the given voice or of an
+    // engine module's input (348..356, 381..388), for read-outs; null and 0 for other ids.
+    const ModInputEntry* inputEntries(int32_t destination, int32_t voice, int32_t& count);
+    // Patch rewiring: line 0..2; which 0 = high-pass, 1 = low-pass.
+    void setLineFilterSwitch(int32_t line, int32_t which, int32_t on);
+    void setFilterKeyFollow(int32_t line, int32_t on);
+    void setExpressionRouting(int32_t toLevel, int32_t toFilters);
+    // Mixer trajectory.
+    void setMixerTrajectoryType(int32_t type, int32_t reverse);
+    void setMixerRandom(float amplitude, float speed);
+    void setMixerPoint(int32_t point, int32_t length, float startX, float startY,
+                       const float* pathX, const float* pathY);
+    MixerTrajectory& mixerTrajectory() { return trajectory_; }
+
     // Direct access, for tests and read-outs.
     CVoice& voice(int32_t v) { return voices_[v]; }
     KeyboardPair& keyboard() { return keyboard_; }
     CNoiseBank& noiseBank() { return noiseBank_; }
-    CLfo& subLfo() { return subLfo_; }
+    CSubOscLfo& subLfo() { return subLfo_; }
     int32_t routeOf(int32_t effectCode) const;
     int32_t polyphony() const { return polyphony_; }
     float outputGain() const { return gainCurrent_; }
@@ -241,7 +285,7 @@ private:
     // 18., 19.
     CNoiseBank noiseBank_;
     int32_t sustainPedal_ = 0;
-    CLfo subLfo_;
+    CSubOscLfo subLfo_;
     // 20. Routes.
     int32_t reverbRoute_ = kRouteEqualiser;
     int32_t phaserRoute_ = kRouteDelay;
@@ -286,9 +330,26 @@ private:
     int32_t routed_[5] = {0, 0, 0, 0, 0}; // phaser, delay, equaliser, reverb, resonator
     // 28.
     int32_t voiceActive_[kVoices] = {};
-    // 29. Mixer trajectory points (motion comes with the trajectory setters).
-    float pointX_[kVoices];
-    float pointY_[kVoices];
+    // 29. The mixer trajectory is declared below.
 
     int32_t renderedBlocks_ = 0;
+
+    // Keyboard, arpeggiator, modulation matrix, rewiring and mixer trajectory.
+    void resetSetterState();
+    void allNotesOff();
+    void connectLink(int32_t source, int32_t destination, float amount);
+    void removeLink(int32_t source, int32_t destination);
+    int32_t arpeggiatorOn_ = 0;
+    float glideTime_ = 0.0f;
+    int32_t portamento_ = 0;
+    int32_t glissando_ = 0;
+    int32_t legato_ = 0;
+    ModulationMatrix matrix_;
+    // Per line: high-pass in the chain, low-pass in the chain, key follow on.
+    int32_t highPassInChain_[3] = {0, 0, 0};
+    int32_t lowPassInChain_[3] = {0, 0, 0};
+    int32_t keyFollowOn_[3] = {0, 0, 0};
+    int32_t expressionToLevel_ = 0;
+    int32_t expressionToFilters_ = 0;
+    MixerTrajectory trajectory_;
 };

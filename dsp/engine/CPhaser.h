@@ -43,6 +43,15 @@ public:
                     int32_t rangeFlag);
     void setAmount(ConnectionKey key, int32_t kind, float amount);
     void disconnect(int32_t kind, ConnectionKey key);
+    // The counted entries of an input, for read-outs (null and 0 for a kind without a list).
+    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
+    {
+        const ModInputListEngine* l = kind == 0   ? &rateInput_
+                                      : kind == 1 ? &sweepInput_
+                                      : kind == 2 ? &dryWetInput_
+                                                  : nullptr;
+        return countedEntries(l, count);
+    }
 
     void setParameters(float sweepHz, float amount, float resonance, float speedHz, float width);
     void setDryWet(float dryWet);
@@ -123,9 +132,9 @@ private:
     Channel left_;
     Channel right_;
 
-    ModInputList16 rateInput_;
-    ModInputList16 sweepInput_;
-    ModInputList16 dryWetInput_;
+    ModInputListEngine rateInput_;
+    ModInputListEngine sweepInput_;
+    ModInputListEngine dryWetInput_;
     bool rateModulated_ = false;
     float rateSum_ = 0.0f;
     float currentRate_ = 1.0f;

@@ -132,7 +132,7 @@ int32_t CReverb::init(float sampleRate, int32_t blockLength)
     {
         failed = 1;
     }
-    for (ModInputList16& l : lists_) l.clear();
+    for (ModInputListEngine& l : lists_) l.clear();
     preDelayPart_ = levelPart_ = inputPart_ = 0.0f;
     preDelayActive_ = levelActive_ = inputActive_ = 0;
     wetOnly_ = 0;
@@ -173,7 +173,7 @@ void CReverb::reset()
     network_.clear();
 }
 
-ModInputList16* CReverb::list(int32_t kind)
+ModInputListEngine* CReverb::list(int32_t kind)
 {
     return kind >= 0 && kind < 3 ? &lists_[kind] : nullptr;
 }
@@ -181,18 +181,18 @@ ModInputList16* CReverb::list(int32_t kind)
 int32_t CReverb::connect(int32_t kind, const ModOutput* source, ConnectionKey key,
                          int32_t combineFlag, int32_t rangeFlag)
 {
-    ModInputList16* l = list(kind);
+    ModInputListEngine* l = list(kind);
     return l ? l->connect(source, key, rangeFlag, combineFlag) : 0;
 }
 
 void CReverb::setAmount(ConnectionKey key, int32_t kind, float amount)
 {
-    if (ModInputList16* l = list(kind)) l->setAmount(key, amount);
+    if (ModInputListEngine* l = list(kind)) l->setAmount(key, amount);
 }
 
 void CReverb::disconnect(int32_t kind, ConnectionKey key)
 {
-    if (ModInputList16* l = list(kind)) l->disconnect(key);
+    if (ModInputListEngine* l = list(kind)) l->disconnect(key);
 }
 
 void CReverb::setParameters(float time, float damping, float earlyGain, float lateGain,
@@ -255,7 +255,7 @@ void CReverb::updateStartUp()
 
 void CReverb::updatePreDelayModulation(int32_t count)
 {
-    ModInputList16& l = lists_[kInputPreDelay];
+    ModInputListEngine& l = lists_[kInputPreDelay];
     float* buffer = preDelayModulation_;
     if (l.empty())
     {
@@ -298,7 +298,7 @@ void CReverb::updatePreDelayModulation(int32_t count)
 void CReverb::updateLevelModulation(int32_t count)
 {
     levelActive_ = 0;
-    ModInputList16& l = lists_[kInputLevel];
+    ModInputListEngine& l = lists_[kInputLevel];
     float* buffer = levelModulation_;
     if (l.empty())
     {
@@ -347,7 +347,7 @@ void CReverb::updateLevelModulation(int32_t count)
 void CReverb::updateInputModulation(int32_t count)
 {
     inputActive_ = 0;
-    ModInputList16& l = lists_[kInputGain];
+    ModInputListEngine& l = lists_[kInputGain];
     float* buffer = inputModulation_;
     if (l.empty())
     {

@@ -57,6 +57,11 @@ public:
                     int32_t rangeFlag);
     void setAmount(ConnectionKey key, int32_t kind, float amount);
     void disconnect(int32_t kind, ConnectionKey key);
+    // The counted entries of an input, for read-outs (null and 0 for a kind without a list).
+    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
+    {
+        return countedEntries(const_cast<CReverb*>(this)->list(kind), count);
+    }
 
     // time and damping 0..1, early and late gains, high-pass frequency in Hz.
     void setParameters(float time, float damping, float earlyGain, float lateGain,
@@ -101,7 +106,7 @@ private:
     void updateLevelModulation(int32_t count);
     void updateInputModulation(int32_t count);
     void renderLate(int32_t count);
-    ModInputList16* list(int32_t kind);
+    ModInputListEngine* list(int32_t kind);
 
     float sampleRate_ = 44100.0f;
     float samplesPerMs_ = 44.1f;
@@ -155,7 +160,7 @@ private:
     float* networkInLeft_ = nullptr;
     float* networkInRight_ = nullptr;
 
-    ModInputList16 lists_[3];
+    ModInputListEngine lists_[3];
     float* preDelayModulation_ = nullptr; // kind 1, block length + 1
     float preDelayPart_ = 0.0f;
     int32_t preDelayActive_ = 0;

@@ -44,6 +44,15 @@ public:
     void setVoiceSource(int32_t kind, const ModOutput* source, int32_t voice);
     void setAmount(ConnectionKey key, int32_t kind, float amount);
     void disconnect(int32_t kind, ConnectionKey key);
+    // The counted entries of an input, for read-outs (null and 0 for a kind without a list).
+    const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
+    {
+        const ModInputListEngine* l = kind == 0   ? &pitchInput_
+                                      : kind == 3 ? &depthInput_
+                                      : kind == 4 ? &mixInput_
+                                                  : nullptr;
+        return countedEntries(l, count);
+    }
 
     // Times in ms, depth 0..1 (48 semitones at 1), speed in Hz, mix 0..1.
     void setParameters(float attackMs, float decayMs, float depth, float speedHz, float mix);
@@ -88,10 +97,10 @@ private:
     float mix_ = 1.0f;
     CEffectLfo carrier_;
     bool ownTable_ = false;
-    ModInputList16 pitchInput_;
+    ModInputListEngine pitchInput_;
     bool pitchModulated_ = false;
-    ModInputList16 depthInput_;
-    ModInputList16 mixInput_;
+    ModInputListEngine depthInput_;
+    ModInputListEngine mixInput_;
     const ModOutput* triggers_[kVoices]{};
     const ModOutput* spares_[kVoices]{};
     float pitchSum_ = 0.0f;

@@ -40,7 +40,8 @@ inline float flushTiny(float x)
 }
 } // namespace
 
-double CLfo::stepSeedMap(double q)
+template <int N>
+double CLfoT<N>::stepSeedMap(double q)
 {
     const double r = static_cast<double>(3.996f);
     double next = r * q * (1.0 - q);
@@ -49,12 +50,14 @@ double CLfo::stepSeedMap(double q)
     return next;
 }
 
-double CLfo::seedMapState()
+template <int N>
+double CLfoT<N>::seedMapState()
 {
     return seedMap().load();
 }
 
-CLfo::CLfo()
+template <int N>
+CLfoT<N>::CLfoT()
 {
     seed_ = seedMap().advance(stepSeedMap);
 }
@@ -62,8 +65,9 @@ CLfo::CLfo()
 // ---------------------------------------------------------------------------------------------
 // Lifecycle
 
-int32_t CLfo::init(float sampleRate, const SharedTable* sine, int32_t blockLength, int32_t flagA,
-                   int32_t flagB, int32_t flagC, int32_t flagD)
+template <int N>
+int32_t CLfoT<N>::init(float sampleRate, const SharedTable* sine, int32_t blockLength,
+                       int32_t flagA, int32_t flagB, int32_t flagC, int32_t flagD)
 {
     free();
     setModeFlags(flagA, flagB, flagC, flagD);
@@ -140,7 +144,8 @@ int32_t CLfo::init(float sampleRate, const SharedTable* sine, int32_t blockLengt
     return 0;
 }
 
-void CLfo::setSampleRate(float sampleRate)
+template <int N>
+void CLfoT<N>::setSampleRate(float sampleRate)
 {
     if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate)) return;
     sampleRate_ = sampleRate;
@@ -152,7 +157,8 @@ void CLfo::setSampleRate(float sampleRate)
     setDelay(delayMs_, fadeMs_);
 }
 
-void CLfo::free()
+template <int N>
+void CLfoT<N>::free()
 {
     for (auto& out : outputs_) out.free();
     randomRaw_.reset();
@@ -163,7 +169,8 @@ void CLfo::free()
 // ---------------------------------------------------------------------------------------------
 // Setters
 
-void CLfo::setModeFlags(int32_t a, int32_t b, int32_t c, int32_t d)
+template <int N>
+void CLfoT<N>::setModeFlags(int32_t a, int32_t b, int32_t c, int32_t d)
 {
     flagA_ = a;
     flagB_ = b;
@@ -171,7 +178,8 @@ void CLfo::setModeFlags(int32_t a, int32_t b, int32_t c, int32_t d)
     flagD_ = d;
 }
 
-void CLfo::setRate(float rate, double syncFactor)
+template <int N>
+void CLfoT<N>::setRate(float rate, double syncFactor)
 {
     if (std::isfinite(rate))
     {
@@ -182,15 +190,17 @@ void CLfo::setRate(float rate, double syncFactor)
     changed_ = 1;
 }
 
-void CLfo::setTempoSync(int32_t on, float tempo)
+template <int N>
+void CLfoT<N>::setTempoSync(int32_t on, float tempo)
 {
     syncOn_ = on;
     if (std::isfinite(tempo)) tempo_ = tempo;
     changed_ = 1;
 }
 
-void CLfo::setWaveforms(int32_t sine, int32_t triangle, int32_t rampFalling, int32_t rampRising,
-                        int32_t square, int32_t random)
+template <int N>
+void CLfoT<N>::setWaveforms(int32_t sine, int32_t triangle, int32_t rampFalling, int32_t rampRising,
+                            int32_t square, int32_t random)
 {
     sineOn_ = sine;
     triangleOn_ = triangle;
@@ -202,19 +212,22 @@ void CLfo::setWaveforms(int32_t sine, int32_t triangle, int32_t rampFalling, int
     shapedOn_ = (triangle != 0 || rampOn_ != 0 || square != 0 || random != 0) ? 1 : 0;
 }
 
-void CLfo::setSymmetry(float symmetry)
+template <int N>
+void CLfoT<N>::setSymmetry(float symmetry)
 {
     if (std::isnan(symmetry)) return;
     setSymmetry_ = std::min(std::max(symmetry, 0.01f), 0.99f);
     changed_ = 1;
 }
 
-void CLfo::setLevel(float level)
+template <int N>
+void CLfoT<N>::setLevel(float level)
 {
     if (std::isfinite(level)) targetLevel_ = level;
 }
 
-void CLfo::setDelay(float delayMs, float fadeMs)
+template <int N>
+void CLfoT<N>::setDelay(float delayMs, float fadeMs)
 {
     if (!std::isnan(fadeMs)) fadeMs_ = std::max(0.01f, fadeMs);
     if (!std::isnan(delayMs)) delayMs_ = std::max(0.0f, delayMs);
@@ -228,7 +241,8 @@ void CLfo::setDelay(float delayMs, float fadeMs)
 // ---------------------------------------------------------------------------------------------
 // Patch
 
-CLfo::List* CLfo::list(int32_t kind)
+template <int N>
+typename CLfoT<N>::List* CLfoT<N>::list(int32_t kind)
 {
     switch (kind)
     {
@@ -247,39 +261,45 @@ CLfo::List* CLfo::list(int32_t kind)
     }
 }
 
-int32_t CLfo::connect(int32_t kind, const ModOutput* source, ConnectionKey key, int32_t rangeFlag,
-                      int32_t combineFlag)
+template <int N>
+int32_t CLfoT<N>::connect(int32_t kind, const ModOutput* source, ConnectionKey key,
+                          int32_t rangeFlag, int32_t combineFlag)
 {
     if (kind < kInRate || kind > kInSymmetry) return 0;
     if (kind == kInSymmetry) changed_ = 1;
     return list(kind)->connect(source, key, rangeFlag, combineFlag);
 }
 
-void CLfo::connectTrigger(int32_t kind, const ModOutput* source, ConnectionKey key)
+template <int N>
+void CLfoT<N>::connectTrigger(int32_t kind, const ModOutput* source, ConnectionKey key)
 {
     if (kind == kInRetrigger || kind == kInGate) list(kind)->connect(source, key, 0, 0);
 }
 
-void CLfo::setAmount(ConnectionKey key, int32_t kind, float amount)
+template <int N>
+void CLfoT<N>::setAmount(ConnectionKey key, int32_t kind, float amount)
 {
     if (kind < kInRate || kind > kInSymmetry || std::isnan(amount)) return;
     list(kind)->setAmount(key, amount);
 }
 
-void CLfo::disconnect(int32_t kind, ConnectionKey key)
+template <int N>
+void CLfoT<N>::disconnect(int32_t kind, ConnectionKey key)
 {
     if (kind < kInRate || kind > kInSymmetry) return;
     list(kind)->disconnect(key);
     changed_ = 1;
 }
 
-void CLfo::disconnectTrigger(int32_t kind, ConnectionKey key)
+template <int N>
+void CLfoT<N>::disconnectTrigger(int32_t kind, ConnectionKey key)
 {
     if (kind == kInRetrigger || kind == kInGate) list(kind)->disconnect(key);
 }
 
 // Use counting: each output kind steps its demand and the switches of the generator behind it.
-const ModOutput* CLfo::getSource(int32_t kind)
+template <int N>
+const ModOutput* CLfoT<N>::getSource(int32_t kind)
 {
     switch (kind)
     {
@@ -325,7 +345,8 @@ const ModOutput* CLfo::getSource(int32_t kind)
     return &outputs_[kind - kOutMix].output();
 }
 
-void CLfo::release(int32_t kind)
+template <int N>
+void CLfoT<N>::release(int32_t kind)
 {
     auto drop = [](int32_t& count) { count = count > 0 ? count - 1 : 0; };
     switch (kind)
@@ -376,7 +397,8 @@ void CLfo::release(int32_t kind)
 // ---------------------------------------------------------------------------------------------
 // Processing
 
-void CLfo::process()
+template <int N>
+void CLfoT<N>::process()
 {
     if (!allocated_) return;
     if (active_ == 0)
@@ -392,7 +414,8 @@ void CLfo::process()
     renderBlock();
 }
 
-double CLfo::baseRate() const
+template <int N>
+double CLfoT<N>::baseRate() const
 {
     double rate = freeRate_;
     if (syncOn_ != 0)
@@ -405,7 +428,8 @@ double CLfo::baseRate() const
     return std::min(rate, fastest);
 }
 
-void CLfo::prepareBlock()
+template <int N>
+void CLfoT<N>::prepareBlock()
 {
     // 1. Retrigger: held at the start of every block in which the sum exceeds 0.4.
     retriggerSum_ = 0.0f;
@@ -500,13 +524,15 @@ void CLfo::prepareBlock()
     }
 }
 
-void CLfo::fill(int32_t kind, float value)
+template <int N>
+void CLfoT<N>::fill(int32_t kind, float value)
 {
     ModOutputPort& out = outputs_[kind - kOutMix];
     std::fill(out.buffer(), out.buffer() + blockLength_, value);
 }
 
-void CLfo::renderBlock()
+template <int N>
+void CLfoT<N>::renderBlock()
 {
     const float d = static_cast<float>(blockLength_) * inverseSampleRate_;
     const float L = level_ * depth_;
@@ -689,3 +715,7 @@ void CLfo::renderBlock()
             count();
     }
 }
+
+// The line LFOs and the engine's sub-oscillator LFO.
+template class CLfoT<kLfoInputSlots>;
+template class CLfoT<kEngineInputSlots>;

@@ -12,6 +12,10 @@
 // Driving: init once, setters and patch operations between blocks, process once per internal
 // block. An output that nobody holds is not computed; asking for an output switches its generator
 // on. Each new instance takes its seed from a process-wide logistic map.
+//
+// The line LFOs (CLfo) give each input five slots, four of them counted. The engine's
+// sub-oscillator LFO (CSubOscLfo) is the same LFO with inputs as wide as every engine-level
+// input: one connection from each voice for the fixed patch and for every modulation slot.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +26,16 @@
 #include "dsp/voice/ModInputList.h"
 #include "dsp/voice/ModOutput.h"
 
-class CLfo
+// Slots of each input list of a line LFO.
+constexpr int kLfoInputSlots = 5;
+
+// Every LFO counts in one class-wide instance count, whatever its input width.
+struct CLfoInstances
+{
+};
+
+template <int InputSlots>
+class CLfoT
 {
 public:
     // Input kinds.
@@ -44,9 +57,9 @@ public:
     static constexpr int32_t kOutRampRaw = 14;
     static constexpr int32_t kOutRandomRaw = 15;
 
-    CLfo();
-    CLfo(const CLfo&) = delete;
-    CLfo& operator=(const CLfo&) = delete;
+    CLfoT();
+    CLfoT(const CLfoT&) = delete;
+    CLfoT& operator=(const CLfoT&) = delete;
 
     // Answers 0, or 1 when the buffers cannot be allocated (block length outside
     // 1..kMaxBlockLength or no memory); the LFO then computes nothing. A null or empty sine
@@ -83,7 +96,7 @@ public:
     // The counted entries of an input, for read-outs (null for a kind without a list).
     const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
     {
-        return countedEntries(const_cast<CLfo*>(this)->list(kind), count);
+        return countedEntries(const_cast<CLfoT*>(this)->list(kind), count);
     }
 
     // Read-outs.
@@ -96,13 +109,13 @@ public:
     int32_t delayBlocks() const { return delayBlocks_; }
     bool isActive() const { return active_ != 0; }
     bool allocated() const { return allocated_; }
-    static int32_t instances() { return InstanceCount<CLfo>::live(); }
+    static int32_t instances() { return InstanceCount<CLfoInstances>::live(); }
     // The class-wide seed map: its current state, and one step of it.
     static double seedMapState();
     static double stepSeedMap(double q);
 
 private:
-    using List = ModInputList5;
+    using List = ModInputList<InputSlots>;
 
     void prepareBlock();
     void renderBlock();
@@ -110,7 +123,7 @@ private:
     List* list(int32_t kind);
     double baseRate() const;
 
-    InstanceCount<CLfo> instance_;
+    InstanceCount<CLfoInstances> instance_;
 
     // Setup.
     float samplesPerMs_ = 44.1f;
@@ -218,3 +231,9 @@ private:
     ModOutputPort outputs_[11];
     bool allocated_ = false;
 };
+
+using CLfo = CLfoT<kLfoInputSlots>;
+using CSubOscLfo = CLfoT<kEngineInputSlots>;
+
+extern template class CLfoT<kLfoInputSlots>;
+extern template class CLfoT<kEngineInputSlots>;
