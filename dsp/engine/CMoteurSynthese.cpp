@@ -564,7 +564,8 @@ void CMoteurSynthese::setVoiceActive(int32_t voice, int32_t on)
 
 void CMoteurSynthese::setOutputLevel(float level)
 {
-    if (std::isfinite(level)) gainTarget_ = level;
+    // The level curve ends below 1; the output is never inverted nor boosted above unity.
+    if (std::isfinite(level)) gainTarget_ = std::clamp(level, 0.0f, 1.0f);
 }
 
 void CMoteurSynthese::updateMixerTrajectory()

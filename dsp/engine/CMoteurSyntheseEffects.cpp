@@ -69,6 +69,18 @@ int32_t CMoteurSynthese::routeOf(int32_t effectCode) const
     }
 }
 
+const float* CMoteurSynthese::effectBus(int32_t effect, int32_t channel) const
+{
+    const int32_t bus = busOfCode(effect);
+    if (bus < 0) return nullptr;
+    return channel == 0 ? busLeft_[bus] : busRight_[bus];
+}
+
+void CMoteurSynthese::runEffectsChain(float* left, float* right)
+{
+    if (active_ && left) processEffects(left, right, blockLength_);
+}
+
 void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
 {
     // 1. What runs.
@@ -179,6 +191,11 @@ void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
     // 6. Delay.
     delay_.process(nullptr, nullptr, inLeft[kBusDelay], inRight[kBusDelay], busLeft_[kBusDelay],
                    busRight_[kBusDelay], nullptr, nullptr, block, 0);
+    if (delayResetPending_ && !delay_.on() && !delay_.fading())
+    {
+        delay_.reset();
+        delayResetPending_ = 0;
+    }
     if (delayRoute_ != kRouteOff && busToOutput[kBusDelay])
         toOutput(busLeft_[kBusDelay], busRight_[kBusDelay]);
 
