@@ -94,9 +94,33 @@ void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
     bool reverbActive = reverbOn_ && !effectsBypass_;
     bool resonatorActive = resonatorOn_ && !effectsBypass_;
 
-    // 2. Nothing to do: the voice mix is the output.
+    // A resonator or an equaliser band that stops running is reset once, so that it starts from
+    // rest when it runs again.
+    auto stopResonator = [this]
+    {
+        if (resonatorRunning_)
+        {
+            for (auto& f : resonatorBands_) f.reset();
+            resonatorRunning_ = 0;
+        }
+    };
+    auto stopBand = [this](int32_t band)
+    {
+        if (bandRunning_[band])
+        {
+            equaliser_[2 * band].reset();
+            equaliser_[2 * band + 1].reset();
+            bandRunning_[band] = 0;
+        }
+    };
+
+    // 2. Nothing to do: the voice mix is the output. This also holds when the last running
+    // effect was just switched off, so its resets are done here too.
     if (!delayRuns && !phaserRuns && !reverbActive && !equaliserActive && !resonatorActive)
     {
+        stopResonator();
+        stopBand(0);
+        stopBand(1);
         if (right)
         {
             copy(mixLeft_, left, block);
@@ -219,11 +243,7 @@ void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
         }
         else
         {
-            if (resonatorRunning_)
-            {
-                for (auto& f : resonatorBands_) f.reset();
-                resonatorRunning_ = 0;
-            }
+            stopResonator();
             if (resonatorRoute_ == kRouteOff)
                 sends = false;
             else if (inLeft[kBusResonator] != bl)
@@ -242,15 +262,6 @@ void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
         const float* il = inLeft[kBusEqualiser];
         const float* ir = inRight[kBusEqualiser];
         bool sends = true;
-        auto resetBand = [this](int32_t band)
-        {
-            if (bandRunning_[band])
-            {
-                equaliser_[2 * band].reset();
-                equaliser_[2 * band + 1].reset();
-                bandRunning_[band] = 0;
-            }
-        };
         auto copyInput = [&]
         {
             if (il != bl)
@@ -274,7 +285,7 @@ void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
             }
             else
             {
-                resetBand(0);
+                stopBand(0);
                 if (equaliserRoute_ != kRouteOff)
                     copyInput();
                 else
@@ -297,7 +308,7 @@ void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
             }
             else
             {
-                resetBand(1);
+                stopBand(1);
                 if (!bandOn_[0])
                 {
                     if (equaliserRoute_ != kRouteOff)
@@ -309,8 +320,8 @@ void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
         }
         else
         {
-            resetBand(0);
-            resetBand(1);
+            stopBand(0);
+            stopBand(1);
             if (equaliserRoute_ == kRouteOff)
                 sends = false;
             else
