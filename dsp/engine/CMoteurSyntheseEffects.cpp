@@ -187,7 +187,18 @@ void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
                 std::fill(busRight_[s.bus], busRight_[s.bus] + block, 0.0f);
                 routed_[s.routed] = 0;
             }
-            if (s.activeFlag) *s.activeFlag = false;
+            if (s.activeFlag)
+            {
+                *s.activeFlag = false;
+            }
+            else
+            {
+                // The delay and the phaser run on, so that their tails ring out into their own
+                // bus, but take no input: fed their own output every block, they would build up
+                // without bound.
+                inLeft[s.bus] = silentFloatBuffer();
+                inRight[s.bus] = silentFloatBuffer();
+            }
         }
     }
 
