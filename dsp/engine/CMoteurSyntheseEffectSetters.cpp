@@ -54,6 +54,9 @@ void CMoteurSynthese::setChorus(float speedHz, float amount, int32_t on)
 {
     chorusOn_ = on;
     if (on == 0) chorus_.reset();
+    // The amount runs 0..1 (a negative one inverts the taps); beyond that the taps' depth would
+    // only overflow. A value that is not a number is left to the chorus, which keeps its own.
+    if (std::isinf(amount) || std::fabs(amount) > 1.0f) amount = amount < 0.0f ? -1.0f : 1.0f;
     chorus_.setParameters(3.2f, amount, 12, 0, 1.0f);
     if (std::isfinite(speedHz)) chorus_.setSpeed(speedHz);
 }
