@@ -171,7 +171,10 @@ TEST(EffectSetters, ResonatorBandSetsItsFourFilters)
             else
             {
                 EXPECT_EQ(r.gain(), 1.0f) << f;
-                if (f < 6) EXPECT_EQ(r.frequency(), startFrequency[f % 3]) << f;
+                if (f < 6)
+                {
+                    EXPECT_EQ(r.frequency(), startFrequency[f % 3]) << f;
+                }
             }
         }
     }
