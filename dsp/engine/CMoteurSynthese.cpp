@@ -575,6 +575,9 @@ void CMoteurSynthese::updateMixerTrajectory()
 
 void CMoteurSynthese::setDrift(float amount)
 {
+    // The amount runs 0..1; far beyond it the oscillators' instability overflows their cycle.
+    if (!std::isfinite(amount)) return;
+    amount = std::clamp(amount, 0.0f, 1.0f);
     for (auto& v : voices_)
     {
         v.setDrift(amount);
