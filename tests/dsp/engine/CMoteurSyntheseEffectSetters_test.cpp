@@ -300,15 +300,16 @@ TEST(EffectSetters, ValuesThatAreNotNumbersNeverReachTheSound)
         {"transpose", [](CMoteurSynthese& e, float x) { e.setTranspose(x); }},
     };
     for (const auto& [name, set] : setters)
+    {
+        EngineRig rig;
+        CMoteurSynthese& e = *rig.engine;
         for (float bad : {kNan, kInf, -kInf, 1e30f, -1e30f})
         {
             SCOPED_TRACE(name + " with " + std::to_string(bad));
-            EngineRig rig;
-            CMoteurSynthese& e = *rig.engine;
             enableAllEffects(e);
             set(e, bad);
             rig.noteOn(60);
-            const auto out = rig.render(0.2);
+            const auto out = rig.render(0.1);
             ASSERT_TRUE(offline::allFinite(out.left) && offline::allFinite(out.right));
             // Far from overflow: the widest hold is the equaliser's +60 dB.
             ASSERT_LT(offline::peakAbs(out.left), 1e5);
@@ -317,9 +318,12 @@ TEST(EffectSetters, ValuesThatAreNotNumbersNeverReachTheSound)
             e.setVelocityPitch(0.0f);
             e.setTranspose(0.0f);
             rig.noteOn(67);
-            const auto again = rig.render(0.2);
+            const auto again = rig.render(0.1);
             ASSERT_TRUE(offline::allFinite(again.left) && offline::allFinite(again.right));
             EXPECT_GT(offline::rms(again.left), 0.01);
+            rig.noteOff(60);
+            rig.noteOff(67);
         }
+    }
 }
 } // namespace

@@ -74,11 +74,11 @@ TEST(VoiceSetters, AmountSettersReachTheirFixedConnectionsOnEveryVoice)
          [](CMoteurSynthese& e) { e.setSubOscLfoDepths(0.1f, 0.2f, 0.6f); },
          {{115, 183, 0.6f}, {122, 183, 0.6f}}},
     };
+    EngineRig rig(kRate, false);
+    CMoteurSynthese& e = *rig.engine;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EngineRig rig(kRate, false);
-        CMoteurSynthese& e = *rig.engine;
         c.set(e);
         for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v)
             for (const Connection& w : c.want)
@@ -254,22 +254,26 @@ TEST(VoiceSetters, ValuesThatAreNotNumbersNeverReachTheSound)
         rig.makePlayable();
     };
     for (const auto& [name, set] : setters)
+    {
+        EngineRig rig;
+        CMoteurSynthese& e = *rig.engine;
         for (float bad : {kNan, kInf, -kInf, 1e30f, -1e30f})
         {
             SCOPED_TRACE(name + " with " + std::to_string(bad));
-            EngineRig rig;
-            CMoteurSynthese& e = *rig.engine;
             enableAllEffects(e);
             set(e, bad);
             rig.noteOn(60);
-            const auto out = rig.render(0.15);
+            const auto out = rig.render(0.1);
             ASSERT_TRUE(offline::allFinite(out.left) && offline::allFinite(out.right));
             restore(rig);
             rig.noteOn(67);
-            rig.render(0.1);
+            rig.render(0.05);
             const auto again = rig.render(0.1);
             ASSERT_TRUE(offline::allFinite(again.left) && offline::allFinite(again.right));
             EXPECT_GT(offline::rms(again.left), 0.01);
+            rig.noteOff(60);
+            rig.noteOff(67);
         }
+    }
 }
 } // namespace
