@@ -185,8 +185,14 @@ public:
     CPhaser& phaser() { return phaser_; }
     CReverb& reverb() { return reverb_; }
     CRingMod& ringModulator() { return ringMod_; }
-    CResonatorBand& resonatorBand(int32_t filter) { return resonatorBands_[filter]; }
-    CMatchedFilter& equaliserFilter(int32_t filter) { return equaliser_[filter]; }
+    CResonatorBand& resonatorBand(int32_t filter)
+    {
+        return resonatorBands_[filter >= 0 && filter < kResonatorFilters ? filter : 0];
+    }
+    CMatchedFilter& equaliserFilter(int32_t filter)
+    {
+        return equaliser_[filter >= 0 && filter < 4 ? filter : 0];
+    }
     // The chain on its own: the voice-mix buses that the block loop fills, each routed effect's
     // bus, and one pass of the chain over one internal block (right may be null: mono).
     float* voiceMixBus(int32_t channel) { return channel == 0 ? mixLeft_ : mixRight_; }

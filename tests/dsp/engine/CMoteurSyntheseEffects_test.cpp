@@ -447,7 +447,10 @@ TEST(EffectsChain, EightVoicesWithEveryEffectOnStayFiniteAndBoundedForTenSeconds
         EXPECT_LT(offline::peakAbs(out.right), 2.0 * dry) << second;
         const double level = offline::rms(out.left);
         if (second == 1) firstRms = level;
-        if (second > 1) EXPECT_LT(level, 1.5 * firstRms) << "no build-up, second " << second;
+        if (second > 1)
+        {
+            EXPECT_LT(level, 1.5 * firstRms) << "no build-up, second " << second;
+        }
     }
     EXPECT_GT(firstRms, 0.05 * dry);
 }

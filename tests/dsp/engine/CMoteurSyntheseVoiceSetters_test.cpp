@@ -138,6 +138,40 @@ TEST(VoiceSetters, SubOscillatorDepthsReachActiveVoicesAtTheNextBlock)
     EXPECT_EQ(amountOf(e, 5, 0, 183), 0.0f) << "an inactive voice keeps its depths";
 }
 
+// The engine's own settings keep their last value when given something that is not a number.
+TEST(VoiceSetters, EngineSettingsKeepTheirLastValueForValuesThatAreNotNumbers)
+{
+    EngineRig rig(kRate, false);
+    CMoteurSynthese& e = *rig.engine;
+    e.setPitchBendRange(12.0f);
+    e.setVelocityPitch(0.3f);
+    e.setLineFilters(0, 3000.0f, 1.0f, 100.0f, 1.0f);
+    e.setBrilliance(0.5f);
+    e.setResonance(0.25f);
+    const float lowPass = e.voice(2).lineFilter(1).cutoffTarget();
+    const float q = e.voice(2).lineFilter(1).qTarget();
+    for (float bad : {kNan, kInf, -kInf})
+    {
+        e.setPitchBendRange(bad);
+        e.setVelocityPitch(bad);
+        e.setBrilliance(bad);
+        e.setResonance(bad);
+        e.setLineFilters(0, bad, bad, bad, bad);
+        EXPECT_EQ(e.pitchBendRange(), 12.0f);
+        EXPECT_EQ(amountOf(e, 7, 8, 88), 12.0f);
+        EXPECT_EQ(e.velocityPitch(), 0.3f);
+        EXPECT_EQ(e.voice(2).lineFilter(1).cutoffTarget(), lowPass);
+        EXPECT_EQ(e.voice(2).lineFilter(1).qTarget(), q);
+    }
+    EXPECT_NEAR(lowPass, 3000.0f * std::pow(2.0f, 1.5f), 0.1f);
+    EXPECT_NEAR(q, 2.5f, 1e-5f);
+    // The velocity pitch runs 0..1.
+    e.setVelocityPitch(4.0f);
+    EXPECT_EQ(e.velocityPitch(), 1.0f);
+    e.setVelocityPitch(-1.0f);
+    EXPECT_EQ(e.velocityPitch(), 0.0f);
+}
+
 // Values that are not numbers, or lie far outside their range, never reach the sound: the
 // engine plays on, finite, and plays normally once valid values return.
 TEST(VoiceSetters, ValuesThatAreNotNumbersNeverReachTheSound)
