@@ -1,7 +1,8 @@
 // The engine's effect and global setters: the effect routes, the ring modulator, chorus, delay,
 // phaser, equaliser, reverb and resonator settings, and the transpose. Most forward physical
 // values to their module; the modules keep their own limits, and the few values the engine itself
-// turns into numbers (the resonator's gain, the transpose) are checked here.
+// turns into numbers or that a module would let overflow (the resonator's gain, the transpose,
+// the chorus amount) are checked here.
 #include <algorithm>
 #include <cmath>
 
@@ -9,8 +10,8 @@
 
 namespace
 {
-// Every EQ and resonator setting comes through curves that stay far inside these bounds; they
-// only keep a wild value from overflowing a gain.
+// The resonator's gain curve stays within -30..+15 dB; the bound only keeps a wild value from
+// overflowing the gain.
 constexpr float kResonatorGainDbLimit = 60.0f;
 // The keyboard spans 128 keys: beyond ten octaves every key falls off it.
 constexpr float kTransposeOctaveLimit = 10.0f;
