@@ -561,11 +561,15 @@ void CMoteurSynthese::setVoiceActive(int32_t voice, int32_t on)
 
 void CMoteurSynthese::setOutputLevel(float level)
 {
-    if (std::isfinite(level)) gainTarget_ = level;
+    // The level curve ends below 1; the output is never inverted nor boosted above unity.
+    if (std::isfinite(level)) gainTarget_ = std::clamp(level, 0.0f, 1.0f);
 }
 
 void CMoteurSynthese::setDrift(float amount)
 {
+    // The amount runs 0..1; far beyond it the oscillators' instability overflows their cycle.
+    if (!std::isfinite(amount)) return;
+    amount = std::clamp(amount, 0.0f, 1.0f);
     for (auto& v : voices_)
     {
         v.setDrift(amount);

@@ -85,7 +85,6 @@ public:
     void setEffectsBypass(int32_t on) { effectsBypass_ = on; }
     void setBypass(int32_t on) { passThrough_ = on; }
     void setOutputLevel(float level);
-    void setTranspose(int32_t semitones) { transpose_ = semitones; }
     void setDrift(float amount);
 
     // Patch operations (engine ids 339..390 and sources 86..116, 165..167, 183; the rest go to
@@ -148,6 +147,59 @@ public:
     void setSubOscLfoDepths(float vco, float vcf, float vca);
     void setAfterLfo(float speed, float vco, float vcf);
     void setVelocityPitch(float x);
+
+    // Effect and global setters (physical values). The route setter takes an effect's own
+    // code (kRoutePhaser .. kRouteResonator) and the stored route value: a value that is not
+    // exactly 0..6 selects "Off".
+    void setEffectRoute(int32_t effect, float route);
+    void setRingModulator(float attackMs, float decayMs, float depth, float speedHz, float mix);
+    void setChorus(float speedHz, float amount, int32_t on);
+    void setDelayTimes(float leftMs, float rightMs, double leftFactor, double rightFactor,
+                       double tempo, int32_t syncOn);
+    void setDelayFeedback(float left, float right);
+    void setDelayMix(float dryWet, int32_t on);
+    void setPhaser(int32_t on, float dryWet, float sweepHz, float amount, float resonance,
+                   float speedHz, float stereoPhase);
+    void setEqBand(int32_t band, float frequency, float q, float gainDb, int32_t on);
+    void setEqOn(int32_t on);
+    void setReverb(float time, float damping, float level, float highPassHz);
+    void setReverbPreDelay(float ms);
+    void setReverbType(int32_t type);
+    void setReverbOn(int32_t on);
+    void setResonatorBand(int32_t band, int32_t type, int32_t secondStage, float frequency,
+                          float emphasis, float gainDb);
+    void setResonatorOn(int32_t on);
+    void setTranspose(float octaves);
+    // Read-outs of the effect state, for tests and measurements.
+    int32_t transpose() const { return transpose_; }
+    float velocityPitch() const { return velocityPitch_; }
+    float pitchBendRange() const { return pitchBendAmount_; }
+    float outputGainTarget() const { return gainTarget_; }
+    float resonatorGain() const { return resonatorGain_; }
+    int32_t resonatorSecondStage() const { return resonatorSecondStage_; }
+    int32_t effectOn(int32_t effect) const;
+    int32_t chorusOn() const { return chorusOn_; }
+    int32_t equaliserBandOn(int32_t band) const;
+    int32_t equaliserBandRunning(int32_t band) const;
+    int32_t resonatorRunning() const { return resonatorRunning_; }
+    CChorus& chorus() { return chorus_; }
+    CDelay& delay() { return delay_; }
+    CPhaser& phaser() { return phaser_; }
+    CReverb& reverb() { return reverb_; }
+    CRingMod& ringModulator() { return ringMod_; }
+    CResonatorBand& resonatorBand(int32_t filter)
+    {
+        return resonatorBands_[filter >= 0 && filter < kResonatorFilters ? filter : 0];
+    }
+    CMatchedFilter& equaliserFilter(int32_t filter)
+    {
+        return equaliser_[filter >= 0 && filter < 4 ? filter : 0];
+    }
+    // The chain on its own: the voice-mix buses that the block loop fills, each routed effect's
+    // bus, and one pass of the chain over one internal block (right may be null: mono).
+    float* voiceMixBus(int32_t channel) { return channel == 0 ? mixLeft_ : mixRight_; }
+    const float* effectBus(int32_t effect, int32_t channel) const;
+    void runEffectsChain(float* left, float* right);
 
     // Effects chain.
     static int32_t checkEffectRoutes(int32_t phaser, int32_t delay, int32_t equaliser,
@@ -315,6 +367,8 @@ private:
     CMatchedFilter equaliser_[4]; // band 0 L, band 0 R, band 1 L, band 1 R
     // 26.
     int32_t effectsBypass_ = 0;
+    // A delay switched off while it still sounds is emptied once its fade-out has ended.
+    int32_t delayResetPending_ = 0;
     // 27. Buffers (one allocation, carved into blocks).
     float* bufferStore_ = nullptr;
     float* renderLeft_ = nullptr;

@@ -69,6 +69,18 @@ int32_t CMoteurSynthese::routeOf(int32_t effectCode) const
     }
 }
 
+const float* CMoteurSynthese::effectBus(int32_t effect, int32_t channel) const
+{
+    const int32_t bus = busOfCode(effect);
+    if (bus < 0) return nullptr;
+    return channel == 0 ? busLeft_[bus] : busRight_[bus];
+}
+
+void CMoteurSynthese::runEffectsChain(float* left, float* right)
+{
+    if (active_ && left) processEffects(left, right, blockLength_);
+}
+
 void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
 {
     // 1. What runs.
@@ -82,9 +94,33 @@ void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
     bool reverbActive = reverbOn_ && !effectsBypass_;
     bool resonatorActive = resonatorOn_ && !effectsBypass_;
 
-    // 2. Nothing to do: the voice mix is the output.
+    // A resonator or an equaliser band that stops running is reset once, so that it starts from
+    // rest when it runs again.
+    auto stopResonator = [this]
+    {
+        if (resonatorRunning_)
+        {
+            for (auto& f : resonatorBands_) f.reset();
+            resonatorRunning_ = 0;
+        }
+    };
+    auto stopBand = [this](int32_t band)
+    {
+        if (bandRunning_[band])
+        {
+            equaliser_[2 * band].reset();
+            equaliser_[2 * band + 1].reset();
+            bandRunning_[band] = 0;
+        }
+    };
+
+    // 2. Nothing to do: the voice mix is the output. This also holds when the last running
+    // effect was just switched off, so its resets are done here too.
     if (!delayRuns && !phaserRuns && !reverbActive && !equaliserActive && !resonatorActive)
     {
+        stopResonator();
+        stopBand(0);
+        stopBand(1);
         if (right)
         {
             copy(mixLeft_, left, block);
@@ -151,7 +187,18 @@ void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
                 std::fill(busRight_[s.bus], busRight_[s.bus] + block, 0.0f);
                 routed_[s.routed] = 0;
             }
-            if (s.activeFlag) *s.activeFlag = false;
+            if (s.activeFlag)
+            {
+                *s.activeFlag = false;
+            }
+            else
+            {
+                // The delay and the phaser run on, so that their tails ring out into their own
+                // bus, but take no input: fed their own output every block, they would build up
+                // without bound.
+                inLeft[s.bus] = silentFloatBuffer();
+                inRight[s.bus] = silentFloatBuffer();
+            }
         }
     }
 
@@ -179,6 +226,11 @@ void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
     // 6. Delay.
     delay_.process(nullptr, nullptr, inLeft[kBusDelay], inRight[kBusDelay], busLeft_[kBusDelay],
                    busRight_[kBusDelay], nullptr, nullptr, block, 0);
+    if (delayResetPending_ && !delay_.on() && !delay_.fading())
+    {
+        delay_.reset();
+        delayResetPending_ = 0;
+    }
     if (delayRoute_ != kRouteOff && busToOutput[kBusDelay])
         toOutput(busLeft_[kBusDelay], busRight_[kBusDelay]);
 
@@ -202,11 +254,7 @@ void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
         }
         else
         {
-            if (resonatorRunning_)
-            {
-                for (auto& f : resonatorBands_) f.reset();
-                resonatorRunning_ = 0;
-            }
+            stopResonator();
             if (resonatorRoute_ == kRouteOff)
                 sends = false;
             else if (inLeft[kBusResonator] != bl)
@@ -225,15 +273,6 @@ void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
         const float* il = inLeft[kBusEqualiser];
         const float* ir = inRight[kBusEqualiser];
         bool sends = true;
-        auto resetBand = [this](int32_t band)
-        {
-            if (bandRunning_[band])
-            {
-                equaliser_[2 * band].reset();
-                equaliser_[2 * band + 1].reset();
-                bandRunning_[band] = 0;
-            }
-        };
         auto copyInput = [&]
         {
             if (il != bl)
@@ -257,7 +296,7 @@ void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
             }
             else
             {
-                resetBand(0);
+                stopBand(0);
                 if (equaliserRoute_ != kRouteOff)
                     copyInput();
                 else
@@ -280,7 +319,7 @@ void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
             }
             else
             {
-                resetBand(1);
+                stopBand(1);
                 if (!bandOn_[0])
                 {
                     if (equaliserRoute_ != kRouteOff)
@@ -292,8 +331,8 @@ void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
         }
         else
         {
-            resetBand(0);
-            resetBand(1);
+            stopBand(0);
+            stopBand(1);
             if (equaliserRoute_ == kRouteOff)
                 sends = false;
             else

@@ -1,5 +1,10 @@
 // The engine's setters for the voices: each parameter family turned into calls on the 16 voices,
 // into amounts of fixed connections of the patch, or into engine settings.
+//
+// A value that is not a finite number never goes further than the setter that receives it: the
+// amounts of the patch and the engine's own settings keep their last value (a NaN amount would
+// stick in the modules' smoothing), and the voice modules ignore such values themselves. The
+// levels, which scale the sound directly, are held within -1..1 (they run 0..1).
 #include <algorithm>
 #include <cmath>
 
@@ -35,6 +40,19 @@ float toFloat(double x)
 {
     return static_cast<float>(x);
 }
+
+bool finite(float x)
+{
+    return std::isfinite(x);
+}
+
+float level(float x)
+{
+    return std::clamp(x, -1.0f, 1.0f);
+}
+
+// Detune beyond eight octaves either way only overflows the ratio.
+constexpr float kDetuneLimit = 96.0f;
 } // namespace
 
 void CMoteurSynthese::forEachVoice(void (CVoice::*setter)(int32_t, float), int32_t index, float x)
@@ -92,9 +110,10 @@ void CMoteurSynthese::setOscFeet(int32_t k, float ratio)
 
 void CMoteurSynthese::setDetune(int32_t k, float x)
 {
-    if (validLine(k))
-        forEachVoice(&CVoice::setOscillatorDetune, k,
-                     toFloat(std::pow(semitoneStep_, static_cast<double>(x))));
+    if (!validLine(k) || !finite(x)) return;
+    x = std::clamp(x, -kDetuneLimit, kDetuneLimit);
+    forEachVoice(&CVoice::setOscillatorDetune, k,
+                 toFloat(std::pow(semitoneStep_, static_cast<double>(x))));
 }
 
 void CMoteurSynthese::setPulseWidth(int32_t k, float width)
@@ -141,16 +160,19 @@ void CMoteurSynthese::setLineLfoWaveform(int32_t k, const int32_t switches[6], f
 
 void CMoteurSynthese::setPwmAmount(int32_t k, float x)
 {
-    if (validLine(k)) setAmountAllVoices(kWidthInput[k], kLineLfo[k], toFloat(0.5 * x));
+    if (validLine(k) && finite(x))
+        setAmountAllVoices(kWidthInput[k], kLineLfo[k], toFloat(0.5 * x));
 }
 
 void CMoteurSynthese::setFmAmount(int32_t k, float x)
 {
-    if (validLine(k)) setAmountAllVoices(kPitchInput[k], kLineLfo[k], toFloat(24.0 * x));
+    if (validLine(k) && finite(x))
+        setAmountAllVoices(kPitchInput[k], kLineLfo[k], toFloat(24.0 * x));
 }
 
 void CMoteurSynthese::setPitchBendRange(float range)
 {
+    if (!finite(range)) return;
     pitchBendAmount_ = range;
     for (int32_t v = 0; v < kVoices; ++v)
         for (int32_t d : kPitchInput) setAmount(d, kPitchBend, 0, range, v);
@@ -159,30 +181,30 @@ void CMoteurSynthese::setPitchBendRange(float range)
 void CMoteurSynthese::setNoiseLevel(int32_t k, float x)
 {
     if (!validLine(k)) return;
-    for (auto& v : voices_) v.setMixerGain(2 * k, x, 1);
+    for (auto& v : voices_) v.setMixerGain(2 * k, level(x), 1);
 }
 
 void CMoteurSynthese::setFilterLevel(int32_t k, float x)
 {
     if (!validLine(k)) return;
-    for (auto& v : voices_) v.setMixerGain(2 * k + 1, x, 1);
+    for (auto& v : voices_) v.setMixerGain(2 * k + 1, level(x), 1);
 }
 
 void CMoteurSynthese::setSineLevel(int32_t k, float x)
 {
     if (!validLine(k)) return;
-    for (auto& v : voices_) v.setMixerGain(2 * k + 1, x, 0);
+    for (auto& v : voices_) v.setMixerGain(2 * k + 1, level(x), 0);
 }
 
 void CMoteurSynthese::setVcaLevel(int32_t k, float x)
 {
     if (!validLine(k)) return;
-    for (auto& v : voices_) v.setMixerGain(2 * k + 1, x, 7);
+    for (auto& v : voices_) v.setMixerGain(2 * k + 1, level(x), 7);
 }
 
 void CMoteurSynthese::setInitialLevel(int32_t k, float x)
 {
-    if (!validLine(k)) return;
+    if (!validLine(k) || !finite(x)) return;
     for (int32_t v = 0; v < kVoices; ++v)
     {
         setAmount(kLevelInput[0][k], kVelocity, 0, x, v);
@@ -192,7 +214,7 @@ void CMoteurSynthese::setInitialLevel(int32_t k, float x)
 
 void CMoteurSynthese::setAfterLevel(int32_t k, float x)
 {
-    if (!validLine(k)) return;
+    if (!validLine(k) || !finite(x)) return;
     for (int32_t v = 0; v < kVoices; ++v)
     {
         setAmount(kLevelInput[0][k], kAftertouch, 0, x, v);
@@ -202,7 +224,7 @@ void CMoteurSynthese::setAfterLevel(int32_t k, float x)
 
 void CMoteurSynthese::setInitialBrilliance(int32_t k, float x)
 {
-    if (!validLine(k)) return;
+    if (!validLine(k) || !finite(x)) return;
     // 72 x is formed in single precision, then scaled by 0.33 in double.
     const float depth = 72.0f * x;
     for (int32_t v = 0; v < kVoices; ++v)
@@ -214,7 +236,7 @@ void CMoteurSynthese::setInitialBrilliance(int32_t k, float x)
 
 void CMoteurSynthese::setAfterBrilliance(int32_t k, float x)
 {
-    if (!validLine(k)) return;
+    if (!validLine(k) || !finite(x)) return;
     for (int32_t v = 0; v < kVoices; ++v)
     {
         setAmount(kHighPassCutoff[k], kAftertouch, 0, toFloat(72.0 * x * 0.33), v);
@@ -224,7 +246,7 @@ void CMoteurSynthese::setAfterBrilliance(int32_t k, float x)
 
 void CMoteurSynthese::setPan(int32_t k, float p)
 {
-    if (!validLine(k)) return;
+    if (!validLine(k) || !finite(p)) return;
     for (int32_t v = 0; v < kVoices; ++v)
     {
         setAmount(kPanInput[0][k], kLineAmplifier[k], 0, toFloat(1.0 - p), v);
@@ -248,7 +270,7 @@ void CMoteurSynthese::setLinesOn(int32_t on0, int32_t on1, int32_t on2)
 
 void CMoteurSynthese::setLineLevels(float l0, float l1, float l2)
 {
-    const float levels[3] = {l0, l1, l2};
+    const float levels[3] = {level(l0), level(l1), level(l2)};
     for (auto& v : voices_)
         for (int32_t m = 0; m < 2; ++m)
             for (int32_t k = 0; k < 3; ++k) v.setOutputMixerGain(m, levels[k], k);
@@ -258,21 +280,27 @@ void CMoteurSynthese::setLineFilters(int32_t k, float lowPassCutoff, float lowPa
                                      float highPassCutoff, float highPassResonance)
 {
     if (!validLine(k)) return;
-    lineCutoff_[k][0] = lowPassCutoff;
-    lineResonance_[k][0] = lowPassResonance;
-    lineCutoff_[k][1] = highPassCutoff;
-    lineResonance_[k][1] = highPassResonance;
+    auto keep = [](float& setting, float x)
+    {
+        if (finite(x)) setting = x;
+    };
+    keep(lineCutoff_[k][0], lowPassCutoff);
+    keep(lineResonance_[k][0], lowPassResonance);
+    keep(lineCutoff_[k][1], highPassCutoff);
+    keep(lineResonance_[k][1], highPassResonance);
     updateLineFilters(k);
 }
 
 void CMoteurSynthese::setBrilliance(float x)
 {
+    if (!finite(x)) return;
     cutoffFactor_ = toFloat(std::pow(semitoneStep_, 36.0 * x));
     for (int32_t k = 0; k < 3; ++k) updateLineFilters(k);
 }
 
 void CMoteurSynthese::setResonance(float x)
 {
+    if (!finite(x)) return;
     resonanceOffset_ = toFloat(6.0 * x);
     for (int32_t k = 0; k < 3; ++k) updateLineFilters(k);
 }
@@ -297,6 +325,7 @@ void CMoteurSynthese::setSubOscLfoRate(float rate, double syncFactor, float temp
 
 void CMoteurSynthese::setSubOscLfoDepths(float vco, float vcf, float vca)
 {
+    if (!finite(vco) || !finite(vcf) || !finite(vca)) return;
     for (int32_t v = 0; v < kVoices; ++v)
     {
         setAmount(115, kSubLfo, 0, vca, v);
@@ -308,6 +337,7 @@ void CMoteurSynthese::setSubOscLfoDepths(float vco, float vcf, float vca)
 
 void CMoteurSynthese::setAfterLfo(float speed, float vco, float vcf)
 {
+    if (!finite(speed) || !finite(vco) || !finite(vcf)) return;
     afterVco_ = vco;
     afterVcf_ = vcf;
     setAmount(381, kChannelPressure, 0, toFloat(48.0 * speed), 0);
@@ -315,5 +345,6 @@ void CMoteurSynthese::setAfterLfo(float speed, float vco, float vcf)
 
 void CMoteurSynthese::setVelocityPitch(float x)
 {
-    velocityPitch_ = x;
+    // The amount runs 0..1; nothing below 0 moves the pitch.
+    if (finite(x)) velocityPitch_ = std::clamp(x, 0.0f, 1.0f);
 }

@@ -87,6 +87,10 @@ public:
     const FilterDesignLookup& lookup() const { return lookup_; }
     int32_t designState() const { return designState_; }
     int32_t type() const { return type_; }
+    // The settings last given to setParameters, as the next design will take them.
+    float requestedFrequency() const { return requestedFrequency_; }
+    float requestedGain() const { return requestedGain_; }
+    float requestedQ() const { return requestedQ_; }
     int32_t activeType() const { return activeType_; }
     int32_t committedSectionEnable() const { return committedSectionEnable_; }
     int32_t committedCorrectionLength() const { return committedLength_; }

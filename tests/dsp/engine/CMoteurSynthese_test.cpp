@@ -197,7 +197,7 @@ TEST(Engine, NoteRingWithTransposeAndEdgeKeys)
     CMoteurSynthese& e = *rig.engine;
     auto step = [&] { rig.renderFrames(44); };
 
-    e.setTranspose(12);
+    e.setTranspose(1.0f); // one octave up
     rig.noteOn(60);
     step();
     EXPECT_EQ(e.isKeyHeld(72), 1);
@@ -205,7 +205,7 @@ TEST(Engine, NoteRingWithTransposeAndEdgeKeys)
     EXPECT_EQ(e.takeKeyboardChanged(), 1);
     EXPECT_EQ(e.takeKeyboardChanged(), 0);
     // The note-off releases what its note-on started, even after the transpose changed.
-    e.setTranspose(0);
+    e.setTranspose(0.0f);
     rig.noteOff(60);
     step();
     EXPECT_EQ(e.isKeyHeld(72), 0);
@@ -229,7 +229,7 @@ TEST(Engine, NoteRingWithTransposeAndEdgeKeys)
     step();
     EXPECT_EQ(e.isKeyHeld(127), 1);
     e.pushNoteEvent(-1, 0, -1, 0);
-    e.setTranspose(-12);
+    e.setTranspose(-1.0f);
     rig.noteOn(11);
     step();
     for (int k = 0; k < 128; ++k) ASSERT_EQ(e.isKeyHeld(k), 0) << k;
