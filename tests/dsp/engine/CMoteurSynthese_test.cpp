@@ -7,8 +7,8 @@
 #include "dsp/engine/CMoteurSynthese.h"
 #include "support/AllocationCounter.h"
 #include "support/EngineRig.h"
+#include "support/FrequencyAnalysis.h"
 #include "support/OfflineRender.h"
-#include "support/Spectrum.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 
 #include "dsp/voice/CNoiseBank.h"
 #include "support/AllocationCounter.h"
+#include "support/FrequencyAnalysis.h"
 #include "support/OfflineRender.h"
-#include "support/Spectrum.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include "dsp/voice/COscillator.h"
 #include "dsp/voice/CSharedTables.h"
 #include "support/AllocationCounter.h"
+#include "support/FrequencyAnalysis.h"
 #include "support/OfflineRender.h"
-#include "support/Spectrum.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include "dsp/voice/CVoice.h"
 #include "support/AllocationCounter.h"
-#include "support/Spectrum.h"
+#include "support/FrequencyAnalysis.h"
 #include "support/VoiceRig.h"
 
 namespace

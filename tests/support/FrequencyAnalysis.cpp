@@ -1,4 +1,4 @@
-#include "support/Spectrum.h"
+#include "support/FrequencyAnalysis.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-// Spectrum: magnitude spectra of rendered test signals (test code only).
+// FrequencyAnalysis: magnitude spectra of rendered test signals (test code only).
 //
 // A radix-2 FFT over a power-of-two length, with an optional Hann window. Magnitudes are scaled
 // so that a full-scale sine of amplitude A reads A at its bin (with the window's coherent gain
