@@ -1,0 +1,129 @@
+// ParamTable: the one table that describes every ParamId.
+//
+// Per id: the long name, the short name of at most 8 characters (returned as it stands: most are
+// padded with blanks to 8, a few are shorter), the unit rule, the curve that turns its normalized
+// value into the engine's physical value, the display rule, where the value lives in a
+// PresetMemory, its factory value in the init memory, and whether the host's default reads it.
+// Names, units, texts, defaults and the engine update all read this table; the VST 2 numbering is
+// a permutation at the format boundary (Vst2ParamNumbering), not a second table.
+//
+// Every query takes any int: ids outside 0..502 answer like ids without an entry (long name
+// "DEFAULT", short name "none", no unit, no slot, value 0).
+#pragma once
+
+#include "synth/ParamCurve.h"
+#include "synth/ParamId.h"
+
+#include <cstdint>
+
+struct PresetMemory;
+
+// Which unit text an id carries; the last three depend on the current settings.
+enum class ParamUnitRule : uint8_t
+{
+    None,
+    Percent,
+    Semitone,
+    Hertz,
+    Decibel,
+    ClockRate,   // "" while clock sync is on, else "Bpm" or "Hz" by the beats-per-minute option
+    DelayTime,   // "" while delay sync is on, else "ms"
+    ChorusSpeed, // "Bpm" or "Hz" by the beats-per-minute option
+};
+
+// How the display text of an id is made from a normalized value x.
+enum class ParamTextRule : uint8_t
+{
+    None,              // empty text
+    Plain3,            // "%.3f" of x
+    Curve3,            // "%.3f" of the curve of x
+    CurveFrequencyA,   // frequency format A of the curve of x
+    CurveFrequencyB,   // frequency format B of the curve of x
+    CurveTime,         // time format of the curve of x
+    InvertedCurve3,    // "%.3f" of the curve of 1 - x
+    InvertedCurveTime, // time format of the curve of 1 - x
+    OneMinusTwoX,
+    OneMinusX,
+    TwoXMinusOne,
+    Percent,         // "%.3f" of 100 x
+    InvertedPercent, // "%.3f" of 100 (1 - x)
+    BipolarPercent,  // "%.3f" of 100 (2x - 1)
+    PercentFormat,   // "%.3f" of 100 x, "100" from 0.99 up
+    Mix,
+    LfoRate, // tempo ratio while the linked sync switch is on, else the LFO rate
+    ClockRate,
+    DelayTime,
+    ChorusSpeed,
+    RingSpeed,
+    Feet,
+    Tuning,
+    SemitoneRange,
+    SubOscFunction,
+    OnOff,
+    OnOffInverted,
+    NoiseColour,
+    ChorusType,
+    ReverbType,
+    ChordText,
+    FineTuning,
+    PresetBrowser, // answered by the preset catalogue
+    Version,
+    Balance,
+};
+
+// Where an id's value lives in a PresetMemory.
+enum class ParamStorage : uint8_t
+{
+    None,
+    Value,     // one float at `slot`
+    StepRow,   // 16 floats from `slot`
+    ChordText, // the chord text
+};
+
+struct ParamDescriptor
+{
+    const char* name;      // nullptr: "DEFAULT"
+    const char* shortName; // nullptr: "none"
+    ParamUnitRule unit;
+    ParamTextRule text;
+    ParamCurveId curve;
+    int16_t linkedId; // the switch or selector the text and unit read, or -1
+    ParamStorage storage;
+    int16_t slot; // -1 without storage
+    float factoryValue;
+    bool hostDefault; // the host's default reads the init memory; otherwise it is 0
+};
+
+class ParamTable
+{
+public:
+    // Named ids of the table that other code refers to.
+    static constexpr ParamId kClockRateSync = 187;
+    static constexpr ParamId kDelaySync = 197;
+    static constexpr ParamId kChorusType = 200;
+    static constexpr ParamId kFineTuning = 282;
+    static constexpr int32_t kStepRowLength = 16;
+
+    // The entry of an id; an id outside 0..502 gets the empty entry.
+    static const ParamDescriptor& descriptor(ParamId id);
+
+    // "DEFAULT" for an id without a long name.
+    static const char* name(ParamId id);
+    // "none" for an id without a short name.
+    static const char* shortName(ParamId id);
+    static ParamCurveId curve(ParamId id) { return descriptor(id).curve; }
+    // The id's curve applied to x.
+    static float physical(ParamId id, float x);
+
+    // The float slot of an id stored as one value, or -1.
+    static int32_t slot(ParamId id);
+    // The value of a one-float id in a memory (0 for any other id): the plain stored read.
+    static float storedValue(const PresetMemory& memory, ParamId id);
+    // The factory value of an id in the init memory (0 for ids without storage).
+    static float factoryValue(ParamId id) { return descriptor(id).factoryValue; }
+    // The host's default: the id's value in the given init memory for the ids that have one,
+    // 0 for every other id.
+    static float defaultValue(const PresetMemory& initMemory, ParamId id);
+    // Writes the factory value of every id stored as one float into a memory's value slots.
+    static void writeFactoryValues(PresetMemory& memory);
+};
