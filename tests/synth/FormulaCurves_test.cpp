@@ -1,6 +1,9 @@
 // Tests of the formula curves and the tempo ratio tables.
 #include "synth/FormulaCurves.h"
+#include "synth/ParamCurve.h"
 #include "synth/TempoRatio.h"
+
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -155,4 +158,30 @@ TEST(TempoRatio, InvalidValuesPickAnEnd)
         EXPECT_EQ(TempoRatio::delay(c.x), c.delay) << c.x;
         EXPECT_EQ(TempoRatio::lfo(c.x), c.lfo) << c.x;
     }
+}
+
+TEST(FormulaCurves, MappingsAllocateNothing)
+{
+    // The engine update calls the mappings on the audio thread.
+    char text[64];
+    double sum = 0.0;
+    AllocationCounter count;
+    for (int32_t step = 0; step <= 64; ++step)
+    {
+        float x = static_cast<float>(step) / 64.0f;
+        for (int32_t c = 0; c < ParamCurve::kCurveCount; ++c)
+        {
+            const ParamCurve& curve = ParamCurve::of(static_cast<ParamCurveId>(c));
+            sum += curve.toNormalized(curve.map(x));
+        }
+        sum += FormulaCurves::chorusSpeed(x) + FormulaCurves::feet(x, text, sizeof text) +
+               FormulaCurves::semitoneRange(x, text, sizeof text) +
+               FormulaCurves::tuningRatio(x, text, sizeof text);
+        sum += TempoRatio::clock(x, text, sizeof text) + TempoRatio::delay(x, text, sizeof text) +
+               TempoRatio::lfo(x, text, sizeof text);
+        sum += FormulaCurves::lfoRate(&x, false, {true, 0}, text, sizeof text);
+        sum += FormulaCurves::clockRate(&x, false, {true, 0}, nullptr, 0);
+    }
+    EXPECT_EQ(count.allocations(), 0);
+    EXPECT_GT(sum, 0.0);
 }

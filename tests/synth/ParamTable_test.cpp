@@ -127,6 +127,15 @@ TEST(ParamTable, NamesInTheVst2Numbering)
         EXPECT_STREQ(Vst2ParamNumbering::name(c.id), c.name) << c.id;
         EXPECT_STREQ(Vst2ParamNumbering::shortName(c.id), c.shortName) << c.id;
     }
+    // Every other id keeps its names under its VST 2 number.
+    for (ParamId id = 0; id < kParamCount; ++id)
+    {
+        if (id >= 212 && id <= 214) continue;
+        EXPECT_STREQ(Vst2ParamNumbering::name(Vst2ParamNumbering::toVst2(id)),
+                     ParamTable::name(id));
+        EXPECT_STREQ(Vst2ParamNumbering::shortName(Vst2ParamNumbering::toVst2(id)),
+                     ParamTable::shortName(id));
+    }
 }
 
 TEST(ParamTable, SlotMapHolds311DistinctValueSlots)
