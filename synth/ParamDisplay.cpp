@@ -20,7 +20,7 @@ float stored(const ParamDisplayContext& context, ParamId id)
     return context.memory != nullptr ? ParamTable::storedValue(*context.memory, id) : 0.0f;
 }
 
-// A switch counts as on at 0.5 or more, as the engine update tests it.
+// A switch counts as on at 0.5 or more, as the engine update tests it; no switch (-1) is off.
 bool storedSwitchOn(const ParamDisplayContext& context, ParamId id)
 {
     return stored(context, id) >= 0.5f;
@@ -139,7 +139,7 @@ bool ParamDisplay::text(ParamId id, float x, const ParamDisplayContext& context,
         return false;
     case T::LfoRate:
     {
-        if (d.linkedId >= 0 && storedSwitchOn(context, d.linkedId))
+        if (storedSwitchOn(context, d.linkedId))
         {
             TempoRatio::lfo(x, text, size);
             return false;
@@ -150,7 +150,7 @@ bool ParamDisplay::text(ParamId id, float x, const ParamDisplayContext& context,
     }
     case T::ClockRate:
     {
-        if (storedSwitchOn(context, ParamTable::kClockRateSync))
+        if (storedSwitchOn(context, d.linkedId))
         {
             TempoRatio::clock(x, text, size);
             return false;
@@ -160,7 +160,7 @@ bool ParamDisplay::text(ParamId id, float x, const ParamDisplayContext& context,
         return false;
     }
     case T::DelayTime:
-        if (storedSwitchOn(context, ParamTable::kDelaySync))
+        if (storedSwitchOn(context, d.linkedId))
         {
             const float r = TempoRatio::delay(1.0f - x);
             if (r < 0.0f)
@@ -176,7 +176,7 @@ bool ParamDisplay::text(ParamId id, float x, const ParamDisplayContext& context,
     case T::ChorusSpeed:
     {
         float v = FormulaCurves::chorusSpeed(x);
-        if (storedSwitchOn(context, ParamTable::kChorusType)) v *= 0.1111f;
+        if (storedSwitchOn(context, d.linkedId)) v *= 0.1111f;
         frequencyTextA(out, v);
         return false;
     }
@@ -230,7 +230,7 @@ bool ParamDisplay::text(ParamId id, float x, const ParamDisplayContext& context,
     case T::FineTuning:
     {
         // The store holds the fine tuning within -50..50; a memory from outside may not.
-        float detune = stored(context, ParamTable::kFineTuning);
+        float detune = stored(context, id);
         if (!(detune >= -50.0f)) detune = std::isnan(detune) ? 0.0f : -50.0f;
         if (detune > 50.0f) detune = 50.0f;
         out.fixed(440.0f - detune, 1);
@@ -261,7 +261,8 @@ bool ParamDisplay::text(ParamId id, float x, const ParamDisplayContext& context,
 
 const char* ParamDisplay::unit(ParamId id, const ParamDisplayContext& context)
 {
-    switch (ParamTable::descriptor(id).unit)
+    const ParamDescriptor& d = ParamTable::descriptor(id);
+    switch (d.unit)
     {
     case ParamUnitRule::None:
         return "";
@@ -274,10 +275,10 @@ const char* ParamDisplay::unit(ParamId id, const ParamDisplayContext& context)
     case ParamUnitRule::Decibel:
         return "dB";
     case ParamUnitRule::ClockRate:
-        if (storedSwitchOn(context, ParamTable::kClockRateSync)) return "";
+        if (storedSwitchOn(context, d.linkedId)) return "";
         return context.freqAsBpm ? "Bpm" : "Hz";
     case ParamUnitRule::DelayTime:
-        return storedSwitchOn(context, ParamTable::kDelaySync) ? "" : "ms";
+        return storedSwitchOn(context, d.linkedId) ? "" : "ms";
     case ParamUnitRule::ChorusSpeed:
         return context.freqAsBpm ? "Bpm" : "Hz";
     }

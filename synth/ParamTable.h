@@ -97,12 +97,7 @@ struct ParamDescriptor
 class ParamTable
 {
 public:
-    // Named ids of the table that other code refers to.
-    static constexpr ParamId kClockRateSync = 187;
-    static constexpr ParamId kDelaySync = 197;
-    static constexpr ParamId kChorusType = 200;
-    static constexpr ParamId kFineTuning = 282;
-    static constexpr int32_t kStepRowLength = 16;
+    static constexpr int32_t kStepRowLength = 16; // floats of a step row
 
     // The entry of an id; an id outside 0..502 gets the empty entry.
     static const ParamDescriptor& descriptor(ParamId id);
