@@ -108,7 +108,8 @@ static_assert(sizeof(kCurves) / sizeof(kCurves[0]) == ParamCurve::kCurveCount);
 
 constexpr ParamCurve kFlatZeroCurve = curve(kFlatZero);
 
-// Below the rounding of a float x in 0..1 times N <= 14 (14 x 2^-24 < 1e-6).
+// Wider than the rounding of the float nearest k / N, times N <= 14 (at most 14 x 2^-25),
+// far narrower than any step of a normalized value that a host or the editor sends.
 constexpr double kBreakpointTolerance = 1e-6;
 } // namespace
 

@@ -198,3 +198,37 @@ TEST(ParamTable, DefaultsReadTheInitMemoryForTheirIdsOnly)
     init->values[ParamTable::slot(7)] = 0.25f;
     EXPECT_EQ(ParamTable::defaultValue(*init, 7), 0.25f);
 }
+
+TEST(ParamTable, RulesHaveTheCurvesAndSwitchesTheyRead)
+{
+    for (ParamId id = 0; id < kParamCount; ++id)
+    {
+        const ParamDescriptor& d = ParamTable::descriptor(id);
+        switch (d.text)
+        {
+        case ParamTextRule::Curve3:
+        case ParamTextRule::CurveFrequencyA:
+        case ParamTextRule::CurveFrequencyB:
+        case ParamTextRule::CurveTime:
+        case ParamTextRule::InvertedCurve3:
+        case ParamTextRule::InvertedCurveTime:
+        case ParamTextRule::RingSpeed:
+        case ParamTextRule::DelayTime:
+            EXPECT_NE(d.curve, ParamCurveId::None) << id;
+            break;
+        default:
+            break;
+        }
+        const bool readsSwitch =
+            d.text == ParamTextRule::ClockRate || d.text == ParamTextRule::DelayTime ||
+            d.text == ParamTextRule::ChorusSpeed || d.unit == ParamUnitRule::ClockRate ||
+            d.unit == ParamUnitRule::DelayTime;
+        if (readsSwitch) EXPECT_GE(ParamTable::slot(d.linkedId), 0) << id;
+        if (d.linkedId >= 0) EXPECT_GE(ParamTable::slot(d.linkedId), 0) << id;
+        // Units exist for ids 98..162 only.
+        if (id < 98 || id > 162) EXPECT_EQ(d.unit, ParamUnitRule::None) << id;
+        if (d.hostDefault) EXPECT_GE(ParamTable::slot(id), 0) << id;
+    }
+    EXPECT_EQ(ParamTable::physical(7, 0.5f), 350.0f);
+    EXPECT_EQ(ParamTable::physical(164, 0.5f), 0.0f);
+}
