@@ -223,11 +223,23 @@ TEST(ParamTable, RulesHaveTheCurvesAndSwitchesTheyRead)
             d.text == ParamTextRule::ClockRate || d.text == ParamTextRule::DelayTime ||
             d.text == ParamTextRule::ChorusSpeed || d.unit == ParamUnitRule::ClockRate ||
             d.unit == ParamUnitRule::DelayTime;
-        if (readsSwitch) EXPECT_GE(ParamTable::slot(d.linkedId), 0) << id;
-        if (d.linkedId >= 0) EXPECT_GE(ParamTable::slot(d.linkedId), 0) << id;
+        if (readsSwitch)
+        {
+            EXPECT_GE(ParamTable::slot(d.linkedId), 0) << id;
+        }
+        if (d.linkedId >= 0)
+        {
+            EXPECT_GE(ParamTable::slot(d.linkedId), 0) << id;
+        }
         // Units exist for ids 98..162 only.
-        if (id < 98 || id > 162) EXPECT_EQ(d.unit, ParamUnitRule::None) << id;
-        if (d.hostDefault) EXPECT_GE(ParamTable::slot(id), 0) << id;
+        if (id < 98 || id > 162)
+        {
+            EXPECT_EQ(d.unit, ParamUnitRule::None) << id;
+        }
+        if (d.hostDefault)
+        {
+            EXPECT_GE(ParamTable::slot(id), 0) << id;
+        }
     }
     EXPECT_EQ(ParamTable::physical(7, 0.5f), 350.0f);
     EXPECT_EQ(ParamTable::physical(164, 0.5f), 0.0f);
