@@ -19,7 +19,6 @@ struct Refresh
     {
         std::memset(memory.get(), 0, sizeof(PresetMemory));
         ParamTable::writeFactoryValues(*memory);
-        std::strcpy(memory->chordText, "00c7");
         if (synced)
         {
             for (ParamId id : {167, 171, 175, 179, 187, 197})

@@ -3,6 +3,8 @@
 
 #include "synth/PresetMemory.h"
 
+#include <cstring>
+
 extern const ParamDescriptor kParamDescriptors[kParamCount];
 
 namespace
@@ -65,4 +67,6 @@ void ParamTable::writeFactoryValues(PresetMemory& memory)
         const int32_t s = slot(id);
         if (s >= 0) memory.values[s] = kParamDescriptors[id].factoryValue;
     }
+    std::memset(memory.chordText, 0, sizeof memory.chordText);
+    std::memcpy(memory.chordText, kFactoryChordText, std::strlen(kFactoryChordText));
 }

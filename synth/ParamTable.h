@@ -119,6 +119,10 @@ public:
     // The host's default: the id's value in the given init memory for the ids that have one,
     // 0 for every other id.
     static float defaultValue(const PresetMemory& initMemory, ParamId id);
-    // Writes the factory value of every id stored as one float into a memory's value slots.
+    // The arpeggiator chord of the factory sound.
+    static constexpr const char* kFactoryChordText = "00c7";
+
+    // Writes the factory value of every id stored as one float into a memory's value slots, and
+    // the factory chord; the step rows, the information records and the other words keep theirs.
     static void writeFactoryValues(PresetMemory& memory);
 };

@@ -194,6 +194,7 @@ TEST(ParamTable, DefaultsReadTheInitMemoryForTheirIdsOnly)
     EXPECT_EQ(init->values[3], 0.5f);
     EXPECT_EQ(init->values[403], 0.5f);
     EXPECT_EQ(init->values[303], 0.5f); // the pitch bend centre
+    EXPECT_STREQ(init->chordText, "00c7");
     // A user's init sound replaces the factory one as default.
     init->values[ParamTable::slot(7)] = 0.25f;
     EXPECT_EQ(ParamTable::defaultValue(*init, 7), 0.25f);
