@@ -80,7 +80,6 @@ bool ParamDisplay::text(ParamId id, float x, const ParamDisplayContext& context,
     TextWriter out(text, size);
     const ParamDescriptor& d = ParamTable::descriptor(id);
     x = FormulaCurves::clampUnit(x);
-    const ParamCurve& curve = ParamCurve::of(d.curve);
     const FormulaCurves::RateOptions rateOptions{context.freqAsBpm, context.mouseModifiers};
     switch (d.text)
     {
@@ -90,22 +89,16 @@ bool ParamDisplay::text(ParamId id, float x, const ParamDisplayContext& context,
         out.fixed(x, 3);
         return false;
     case T::Curve3:
-        out.fixed(curve.map(x), 3);
+        out.fixed(ParamTable::physical(id, x), 3);
         return false;
     case T::CurveFrequencyA:
-        frequencyTextA(out, curve.map(x));
+        frequencyTextA(out, ParamTable::physical(id, x));
         return false;
     case T::CurveFrequencyB:
-        frequencyTextB(out, curve.map(x));
+        frequencyTextB(out, ParamTable::physical(id, x));
         return false;
     case T::CurveTime:
-        timeText(out, curve.map(x));
-        return true;
-    case T::InvertedCurve3:
-        out.fixed(curve.map(1.0f - x), 3);
-        return false;
-    case T::InvertedCurveTime:
-        timeText(out, curve.map(1.0f - x));
+        timeText(out, ParamTable::physical(id, x));
         return true;
     case T::OneMinusTwoX:
         out.fixed(1.0f - 2.0f * x, 3);
@@ -170,7 +163,7 @@ bool ParamDisplay::text(ParamId id, float x, const ParamDisplayContext& context,
         }
         else
         {
-            out.fixed(curve.map(x), 3);
+            out.fixed(ParamTable::physical(id, x), 3);
         }
         return false;
     case T::ChorusSpeed:
@@ -182,7 +175,7 @@ bool ParamDisplay::text(ParamId id, float x, const ParamDisplayContext& context,
     }
     case T::RingSpeed:
     {
-        const float v = curve.map(1.0f - x);
+        const float v = ParamTable::physical(id, x);
         if (v < 10.0f)
             out.fixed(v, 3).text(" Hz");
         else if (v < 100.0f)

@@ -14,6 +14,7 @@ constexpr ParamDescriptor kNoEntry = {nullptr,
                                       ParamUnitRule::None,
                                       ParamTextRule::None,
                                       ParamCurveId::None,
+                                      ParamCurveInput::X,
                                       -1,
                                       ParamStorage::None,
                                       -1,
@@ -40,7 +41,8 @@ const char* ParamTable::shortName(ParamId id)
 
 float ParamTable::physical(ParamId id, float x)
 {
-    return ParamCurve::of(curve(id)).map(x);
+    const ParamDescriptor& d = descriptor(id);
+    return ParamCurve::of(d.curve).map(d.curveInput == ParamCurveInput::OneMinusX ? 1.0f - x : x);
 }
 
 int32_t ParamTable::slot(ParamId id)

@@ -34,14 +34,12 @@ enum class ParamUnitRule : uint8_t
 // How the display text of an id is made from a normalized value x.
 enum class ParamTextRule : uint8_t
 {
-    None,              // empty text
-    Plain3,            // "%.3f" of x
-    Curve3,            // "%.3f" of the curve of x
-    CurveFrequencyA,   // frequency format A of the curve of x
-    CurveFrequencyB,   // frequency format B of the curve of x
-    CurveTime,         // time format of the curve of x
-    InvertedCurve3,    // "%.3f" of the curve of 1 - x
-    InvertedCurveTime, // time format of the curve of 1 - x
+    None,            // empty text
+    Plain3,          // "%.3f" of x
+    Curve3,          // "%.3f" of the curve of x
+    CurveFrequencyA, // frequency format A of the curve of x
+    CurveFrequencyB, // frequency format B of the curve of x
+    CurveTime,       // time format of the curve of x
     OneMinusTwoX,
     OneMinusX,
     TwoXMinusOne,
@@ -71,6 +69,13 @@ enum class ParamTextRule : uint8_t
     Balance,
 };
 
+// What the curve of an id reads: x itself, or 1 - x for the knobs that run backwards.
+enum class ParamCurveInput : uint8_t
+{
+    X,
+    OneMinusX,
+};
+
 // Where an id's value lives in a PresetMemory.
 enum class ParamStorage : uint8_t
 {
@@ -87,6 +92,7 @@ struct ParamDescriptor
     ParamUnitRule unit;
     ParamTextRule text;
     ParamCurveId curve;
+    ParamCurveInput curveInput;
     int16_t linkedId; // the switch or selector the text and unit read, or -1
     ParamStorage storage;
     int16_t slot; // -1 without storage
@@ -107,7 +113,8 @@ public:
     // "none" for an id without a short name.
     static const char* shortName(ParamId id);
     static ParamCurveId curve(ParamId id) { return descriptor(id).curve; }
-    // The id's curve applied to x.
+    // The physical value of x: the id's curve applied to x, or to 1 - x where the curve reads
+    // backwards. The display texts show this value and the engine update sends it.
     static float physical(ParamId id, float x);
 
     // The float slot of an id stored as one value, or -1.

@@ -211,8 +211,6 @@ TEST(ParamTable, RulesHaveTheCurvesAndSwitchesTheyRead)
         case ParamTextRule::CurveFrequencyA:
         case ParamTextRule::CurveFrequencyB:
         case ParamTextRule::CurveTime:
-        case ParamTextRule::InvertedCurve3:
-        case ParamTextRule::InvertedCurveTime:
         case ParamTextRule::RingSpeed:
         case ParamTextRule::DelayTime:
             EXPECT_NE(d.curve, ParamCurveId::None) << id;
@@ -243,5 +241,15 @@ TEST(ParamTable, RulesHaveTheCurvesAndSwitchesTheyRead)
         }
     }
     EXPECT_EQ(ParamTable::physical(7, 0.5f), 350.0f);
+    // The sub-oscillator depths and the ring modulator's times and speed run backwards.
+    const struct
+    {
+        ParamId id;
+        float x;
+        float value;
+    } backwards[] = {{91, 0.0f, 1.0f},  {93, 1.0f, 0.0001f}, {101, 0.0f, 500.0f},
+                     {102, 1.0f, 0.0f}, {104, 0.0f, 300.0f}, {104, 1.0f, 0.05f},
+                     {90, 1.0f, 100.0f}};
+    for (const auto& c : backwards) EXPECT_EQ(ParamTable::physical(c.id, c.x), c.value) << c.id;
     EXPECT_EQ(ParamTable::physical(164, 0.5f), 0.0f);
 }
