@@ -31,15 +31,18 @@ enum class ParamUnitRule : uint8_t
     ChorusSpeed, // "Bpm" or "Hz" by the beats-per-minute option
 };
 
-// How the display text of an id is made from a normalized value x.
+// How the display text of an id is made from a normalized value x. "Physical" is the id's curve
+// of x (or of 1 - x), the value the engine receives. Frequency format A is "%.3f" below 10,
+// "%.2f" below 100, else "%.1f"; format B one decimal fewer; the time format "%.3f ms" below
+// 10 ms, "%.2f ms" below 1000 ms, else "%.3f s", with its unit.
 enum class ParamTextRule : uint8_t
 {
     None,            // empty text
     Plain3,          // "%.3f" of x
-    Curve3,          // "%.3f" of the curve of x
-    CurveFrequencyA, // frequency format A of the curve of x
-    CurveFrequencyB, // frequency format B of the curve of x
-    CurveTime,       // time format of the curve of x
+    Curve3,          // "%.3f" of the physical value
+    CurveFrequencyA, // frequency format A of the physical value
+    CurveFrequencyB, // frequency format B of the physical value
+    CurveTime,       // time format of the physical value
     OneMinusTwoX,
     OneMinusX,
     TwoXMinusOne,
