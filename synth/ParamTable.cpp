@@ -1,0 +1,74 @@
+// ParamTable: queries over the parameter descriptors.
+#include "synth/ParamTable.h"
+
+#include "synth/PresetMemory.h"
+
+#include <cstring>
+
+extern const ParamDescriptor kParamDescriptors[kParamCount];
+
+namespace
+{
+constexpr ParamDescriptor kNoEntry = {nullptr,
+                                      nullptr,
+                                      ParamUnitRule::None,
+                                      ParamTextRule::None,
+                                      ParamCurveId::None,
+                                      ParamCurveInput::X,
+                                      -1,
+                                      ParamStorage::None,
+                                      -1,
+                                      0.0f,
+                                      false};
+} // namespace
+
+const ParamDescriptor& ParamTable::descriptor(ParamId id)
+{
+    return isParamId(id) ? kParamDescriptors[id] : kNoEntry;
+}
+
+const char* ParamTable::name(ParamId id)
+{
+    const char* text = descriptor(id).name;
+    return text != nullptr ? text : "DEFAULT";
+}
+
+const char* ParamTable::shortName(ParamId id)
+{
+    const char* text = descriptor(id).shortName;
+    return text != nullptr ? text : "none";
+}
+
+float ParamTable::physical(ParamId id, float x)
+{
+    const ParamDescriptor& d = descriptor(id);
+    return ParamCurve::of(d.curve).map(d.curveInput == ParamCurveInput::OneMinusX ? 1.0f - x : x);
+}
+
+int32_t ParamTable::slot(ParamId id)
+{
+    const ParamDescriptor& d = descriptor(id);
+    return d.storage == ParamStorage::Value ? d.slot : -1;
+}
+
+float ParamTable::storedValue(const PresetMemory& memory, ParamId id)
+{
+    const int32_t s = slot(id);
+    return s >= 0 ? memory.value(s) : 0.0f;
+}
+
+float ParamTable::defaultValue(const PresetMemory& initMemory, ParamId id)
+{
+    return descriptor(id).hostDefault ? storedValue(initMemory, id) : 0.0f;
+}
+
+void ParamTable::writeFactoryValues(PresetMemory& memory)
+{
+    for (ParamId id = 0; id < kParamCount; ++id)
+    {
+        const int32_t s = slot(id);
+        if (s >= 0) memory.values[s] = kParamDescriptors[id].factoryValue;
+    }
+    std::memset(memory.chordText, 0, sizeof memory.chordText);
+    std::memcpy(memory.chordText, kFactoryChordText, std::strlen(kFactoryChordText));
+}
