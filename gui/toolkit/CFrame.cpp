@@ -34,6 +34,8 @@ CFrame::~CFrame()
 CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
     mouseLocation_ = where;
+    // A press may come without a move before it; the view under it counts as entered first.
+    if (!pressed_) updateMouseOver(where, buttons);
     pressed_ = true;
     const CMouseEventResult result = CViewContainer::onMouseDown(where, buttons);
     if (result != kMouseEventHandled) pressed_ = false;
