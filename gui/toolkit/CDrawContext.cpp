@@ -5,6 +5,15 @@
 
 #include "gui/toolkit/CBitmap.h"
 
+namespace
+{
+// Opacity held within 0..1; a value that is not a number counts as 0.
+float unitAlpha(float alpha)
+{
+    return alpha >= 0.0f && alpha <= 1.0f ? alpha : (alpha > 1.0f ? 1.0f : 0.0f);
+}
+} // namespace
+
 CDrawContext::CDrawContext(cairo_surface_t* surface)
     : surface_(cairo_surface_reference(surface)), cr_(cairo_create(surface))
 {
@@ -25,7 +34,7 @@ CDrawContext::~CDrawContext()
 
 void CDrawContext::setGlobalAlpha(float alpha)
 {
-    state_.globalAlpha = alpha >= 0.0f && alpha <= 1.0f ? alpha : (alpha > 1.0f ? 1.0f : 0.0f);
+    state_.globalAlpha = unitAlpha(alpha);
 }
 
 void CDrawContext::setFont(const CFontDesc* font, CCoord size, int32_t style)
@@ -203,7 +212,6 @@ void CDrawContext::drawBitmap(const PlatformBitmap& bitmap, const CRect& rect, c
     // 1:1 copies keep their pixels exact; scaled ones are filtered.
     cairo_pattern_set_filter(cairo_get_source(cr_),
                              scale == 1.0 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-    const float a = alpha >= 0.0f && alpha <= 1.0f ? alpha : (alpha > 1.0f ? 1.0f : 0.0f);
-    cairo_paint_with_alpha(cr_, a * state_.globalAlpha);
+    cairo_paint_with_alpha(cr_, unitAlpha(alpha) * state_.globalAlpha);
     cairo_restore(cr_);
 }

@@ -104,24 +104,25 @@ bool CFrame::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const flo
     return CViewContainer::onWheel(where, axis, distance, buttons);
 }
 
-int32_t CFrame::onKeyDown(VstKeyCode& key)
+int32_t CFrame::routeKey(VstKeyCode& key, int32_t (CView::*handler)(VstKeyCode&))
 {
+    // A handler may remove its view; the held view then has no parent and the walk ends.
     for (CView* v = focusView_; v && v != this; v = v->getParentView())
     {
         SharedPointer<CView> hold(v);
-        if (v->onKeyDown(key) != -1) return 1;
+        if ((v->*handler)(key) != -1) return 1;
     }
     return -1;
 }
 
+int32_t CFrame::onKeyDown(VstKeyCode& key)
+{
+    return routeKey(key, &CView::onKeyDown);
+}
+
 int32_t CFrame::onKeyUp(VstKeyCode& key)
 {
-    for (CView* v = focusView_; v && v != this; v = v->getParentView())
-    {
-        SharedPointer<CView> hold(v);
-        if (v->onKeyUp(key) != -1) return 1;
-    }
-    return -1;
+    return routeKey(key, &CView::onKeyUp);
 }
 
 bool CFrame::setFocusView(CView* view)

@@ -62,6 +62,7 @@ public:
     void onViewRemoved(CView* view);
 
 private:
+    int32_t routeKey(VstKeyCode& key, int32_t (CView::*handler)(VstKeyCode&));
     void updateMouseOver(const CPoint& where, const CButtonState& buttons);
 
     cairo_surface_t* surface_;
