@@ -32,6 +32,14 @@ CDrawContext::~CDrawContext()
     cairo_surface_destroy(surface_);
 }
 
+void CDrawContext::setBaseScale(double scale)
+{
+    cairo_scale(cr_, scale / baseScale_, scale / baseScale_);
+    baseScale_ = scale;
+    state_.clip = CRect(state_.clip.left / scale, state_.clip.top / scale,
+                        state_.clip.right / scale, state_.clip.bottom / scale);
+}
+
 void CDrawContext::setGlobalAlpha(float alpha)
 {
     state_.globalAlpha = unitAlpha(alpha);
@@ -65,6 +73,7 @@ void CDrawContext::setClipRect(const CRect& rect)
     cairo_reset_clip(cr_);
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
+    cairo_scale(cr_, baseScale_, baseScale_);
     cairo_rectangle(cr_, r.left, r.top, r.getWidth(), r.getHeight());
     cairo_restore(cr_);
     cairo_clip(cr_);

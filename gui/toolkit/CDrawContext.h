@@ -80,6 +80,10 @@ public:
     void drawBitmap(const PlatformBitmap& bitmap, const CRect& rect, const CPoint& offset,
                     float alpha);
 
+protected:
+    // Image pixels per logical pixel of the surface (offscreen images drawn at a higher density).
+    void setBaseScale(double scale);
+
 private:
     struct State
     {
@@ -100,6 +104,7 @@ private:
 
     cairo_surface_t* surface_;
     cairo_t* cr_;
+    double baseScale_ = 1.0;
     State state_;
     std::vector<State> stack_;
 };

@@ -21,7 +21,7 @@ COffscreenContext::COffscreenContext(std::shared_ptr<PlatformBitmap> target, dou
     : CDrawContext(target->getSurface()), target_(std::move(target))
 {
     target_->setScaleFactor(scaleFactor);
-    if (scaleFactor != 1.0) cairo_scale(getCairo(), scaleFactor, scaleFactor);
+    setBaseScale(scaleFactor);
 }
 
 void COffscreenContext::beginDraw()

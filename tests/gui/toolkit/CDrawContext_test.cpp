@@ -161,12 +161,29 @@ TEST_F(DrawContextTest, OffscreenContextNeedsOnePixelAndGivesItsImageAsBitmap)
     auto bitmap = offscreen->getBitmap();
     EXPECT_EQ(bitmap->getWidth(), 8);
     EXPECT_EQ(bitmap->getHeight(), 6);
+
+    // At two image pixels per logical pixel, drawing and clipping keep to logical coordinates.
+    auto dense = COffscreenContext::create(8, 6, 2.0);
+    ASSERT_TRUE(dense);
+    dense->beginDraw();
+    dense->setClipRect(CRect(0, 0, 4, 6));
+    EXPECT_EQ(dense->getClipRect(), CRect(0, 0, 4, 6));
+    dense->setFillColor(kGreenCColor);
+    dense->drawRect(CRect(0, 0, 8, 6), kDrawFilled);
+    dense->endDraw();
+    auto denseBitmap = dense->getBitmap();
+    EXPECT_EQ(denseBitmap->getPlatformBitmap()->getSize(), CPoint(16, 12));
+    EXPECT_EQ(denseBitmap->getWidth(), 8);
     FrameHarness h(10, 10, kBlackCColor);
     h.add(new PaintView(CRect(0, 0, 10, 10),
                         [&](CDrawContext* c, const CRect& r) { bitmap->draw(c, r); }));
+    h.add(new PaintView(CRect(0, 6, 10, 10),
+                        [&](CDrawContext* c, const CRect& r) { denseBitmap->draw(c, r); }));
     h.render();
     EXPECT_EQ(h.pixel(7, 5), kGreenCColor);
     EXPECT_EQ(h.pixel(8, 5), kBlackCColor);
+    EXPECT_EQ(h.pixel(3, 8), kGreenCColor);
+    EXPECT_EQ(h.pixel(4, 8), kBlackCColor);
 }
 
 TEST_F(DrawContextTest, ResourcesThatDoNotLoadGiveEmptyBitmapsThatDrawNothing)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gui/toolkit/CControl.h"
+#include "gui/toolkit/CDrawContext.h"
 #include "support/gui/FrameHarness.h"
 
 namespace
@@ -268,6 +269,35 @@ TEST(FrameUpdate, OnlyInvalidOrDirtyViewsAreRedrawn)
     // An unchanged rectangle does not invalidate, so a view may set it while drawing.
     a->setViewSize(a->getViewSize());
     EXPECT_TRUE(h.frame().getInvalidArea().isEmpty());
+}
+
+TEST(FrameUpdate, ViewsMayChangeTheTreeWhileTheyDraw)
+{
+    FrameHarness h(60, 20, kBlackCColor);
+    PaintView* victim = nullptr;
+    PaintView* added = nullptr;
+    bool changed = false;
+    h.add(new PaintView(CRect(0, 0, 20, 20),
+                        [&](CDrawContext*, const CRect&)
+                        {
+                            if (changed) return;
+                            changed = true;
+                            h.frame().removeView(victim);
+                            added = h.add(new PaintView(CRect(40, 0, 60, 20),
+                                                        [](CDrawContext* c, const CRect& r)
+                                                        {
+                                                            c->setFillColor(kRedCColor);
+                                                            c->drawRect(r, kDrawFilled);
+                                                        }));
+                        }));
+    victim = h.add(new PaintView(CRect(20, 0, 40, 20), nullptr));
+    h.render();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(h.frame().getNbViews(), 2);
+    // The view added while drawing is drawn at the next update.
+    h.update();
+    EXPECT_EQ(added->draws, 1);
+    EXPECT_EQ(h.pixel(50, 10), kRedCColor);
 }
 
 TEST(ViewContainer, DetachWithoutReleaseHandsTheReferenceBack)
