@@ -153,6 +153,11 @@ TEST(FrameRouting, NestedViewsGetPointsInTheirContainersCoordinates)
     h.move(70, 60);
     h.release(70, 60);
     EXPECT_EQ(h.press(100, 100), kMouseEventNotHandled);
+    CPoint last;
+    h.frame().getCurrentMouseLocation(last);
+    EXPECT_EQ(last, CPoint(100, 100));
+    // Looking a view up by position sees the topmost visible one, mouse or not.
+    EXPECT_EQ(pane->getViewAt(CPoint(15, 15)), deaf);
     EXPECT_EQ(log, (Log{"inner enter 15,15", "inner down 15,15", "inner move 20,20",
                         "inner up 20,20", "inner exit 50,60"}));
 }
