@@ -1,0 +1,78 @@
+// CViewContainer: a view that holds child views, draws them over its background and dispatches
+// the mouse and wheel to them.
+//
+// Children lie in the container's coordinates (its top-left is their origin) and are kept in
+// drawing order: the last added is drawn last, on top. addView takes over the caller's reference
+// to the child; removeView releases it, or with withForget false hands it back to the caller
+// (detach without release). A parked child is one the container keeps and releases with itself
+// but neither draws nor dispatches to; unparking puts it back on top.
+//
+// Mouse: a press goes to the topmost visible child with the mouse enabled whose mouse area holds
+// the point. When that child answers "not handled" or "not implemented", the press goes on to
+// the next child behind it. A child that handles the press receives the moves and the release
+// that follow, wherever the pointer goes, until the release. The wheel goes to the same children
+// in the same order until one takes it.
+#pragma once
+
+#include <vector>
+
+#include "gui/toolkit/CView.h"
+
+class CViewContainer : public CView
+{
+public:
+    explicit CViewContainer(const CRect& size);
+    ~CViewContainer() override;
+
+    bool addView(CView* view);
+    bool removeView(CView* view, bool withForget = true);
+    void removeAll(bool withForget = true);
+    bool isChild(const CView* view) const;
+    int32_t getNbViews() const { return static_cast<int32_t>(children_.size()); }
+    CView* getView(int32_t index) const;
+
+    // Takes a child out of drawing and dispatch while keeping it; true when it was a child.
+    bool parkView(CView* view);
+    // Puts a parked child back on top; true when it was parked here.
+    bool unparkView(CView* view);
+    bool isParked(const CView* view) const;
+
+    // The topmost visible child whose rectangle holds the point (container coordinates).
+    CView* getViewAt(const CPoint& where) const;
+
+    void setBackgroundColor(const CColor& color);
+    CColor getBackgroundColor() const { return backgroundColor_; }
+
+    void drawRect(CDrawContext* context, const CRect& updateRect) override;
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+    bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
+                 const CButtonState& buttons) override;
+
+    bool isContainer() const override { return true; }
+    virtual bool isFrame() const { return false; }
+    void setFrame(CFrame* frame) override;
+    // Invalidation from a child, in this container's coordinates.
+    virtual void invalidChildRect(const CRect& rect);
+    // Redraws every dirty view at or below this one (calls invalid on it).
+    void invalidDirtyViews();
+    // The deepest visible, mouse-enabled view whose mouse area holds the point (container coords).
+    CView* findMouseView(const CPoint& where);
+    // The child that took the current press, or null.
+    CView* getMouseDownView() const { return mouseDownView_.get(); }
+
+protected:
+    // Releases every child, parked ones included.
+    void releaseAll();
+    void drawBackgroundRect(CDrawContext* context, const CRect& updateRect);
+    // Children as they are now, held, so handlers may change the list while being called.
+    std::vector<SharedPointer<CView>> snapshot() const;
+
+private:
+    std::vector<CView*> children_;
+    std::vector<CView*> parked_;
+    SharedPointer<CView> mouseDownView_;
+    CColor backgroundColor_ = kBlackCColor;
+};
