@@ -965,6 +965,7 @@ int32_t CArpeggiateur::glideActive(int32_t voice) const
 
 void CArpeggiateur::setPlayMode(int32_t mode, int32_t voicesPerNote)
 {
+    if (!isPlayMode(mode)) mode = playMode_;
     const int32_t n = std::clamp(voicesPerNote, 1, kMaxVoicesPerNote);
     if (mode != playMode_)
     {

@@ -98,6 +98,10 @@ public:
     static constexpr int32_t kMonoLow = 4;
     static constexpr int32_t kMonoHigh = 5;
     static constexpr int32_t kMonoLast = 6;
+    static bool isPlayMode(int32_t mode)
+    {
+        return mode == kPolyCycle || mode == kPolyReset || (mode >= kMonoLow && mode <= kMonoLast);
+    }
     // Arpeggiator directions.
     static constexpr int32_t kUp = 0;
     static constexpr int32_t kDown = 1;
@@ -138,7 +142,10 @@ public:
     void noteEvent(const NoteEvent& e);
     void noteOn(int32_t key, int32_t velocity, int32_t channel);
     void noteOff(int32_t key, int32_t velocity);
+    // mode: kPolyCycle, kPolyReset, kMonoLow, kMonoHigh or kMonoLast; another value keeps the
+    // current mode. voicesPerNote is held to 1..kMaxVoicesPerNote.
     void setPlayMode(int32_t mode, int32_t voicesPerNote);
+    // voice 0..kVoices-1; other values are ignored.
     void addVoice(int32_t voice);
     void removeVoice(int32_t voice);
     int32_t hasVoice(int32_t voice) const;

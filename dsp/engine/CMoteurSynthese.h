@@ -100,6 +100,8 @@ public:
                           int32_t sourceVoice, int32_t rangeFlag, int32_t combineFlag);
     void disconnectSource(int32_t destination, int32_t source, int32_t keyOffset, int32_t voice,
                           int32_t sourceVoice);
+    // voiceSelector: v >= 0 acts on voice v (nothing past 15), -1 on all voices, -n on voices
+    // 0..n-1 (n at most 16).
     void modifyPatch(int32_t operation, int32_t source, int32_t destination, float amount,
                      int32_t keyOffset, int32_t voiceSelector, int32_t rangeFlag,
                      int32_t combineFlag);
@@ -209,7 +211,11 @@ public:
                                   int32_t code2, int32_t code3, int32_t code4);
 
     // Keyboard, arpeggiator, modulation matrix, rewiring and mixer-trajectory setters.
-    // Keyboard and arpeggiator (instance 0: the section that owns the voices, -1: both).
+    // Keyboard and arpeggiator (instance 0: the section that owns the voices, 1: the other,
+    // -1: both). Play mode: 0, 2 (poly), 4, 5, 6 (mono); a call with another mode or instance
+    // changes nothing; voices per note are held to 1..6. Polyphony is held to 1..16. The
+    // arpeggiator is on at exactly 1; the flags of the glide and the pedal are on at any value
+    // but 0. Glide times that are not finite and positive switch the glide off.
     void setPlayMode(int32_t mode, int32_t instance, int32_t voicesPerNote);
     void setPolyphony(int32_t n);
     void setArpeggiator(int32_t on, int32_t chordMode, int32_t playedOrder, int32_t breakSetting,

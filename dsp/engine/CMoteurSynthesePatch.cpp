@@ -328,7 +328,8 @@ void CMoteurSynthese::modifyPatch(int32_t operation, int32_t source, int32_t des
     }
     else
     {
-        last = std::min(-voiceSelector, kVoices) - 1;
+        // -n selects voices 0..n-1; n is at most the voice count (and -INT_MIN has no value).
+        last = (voiceSelector < -kVoices ? kVoices : -voiceSelector) - 1;
     }
     for (int32_t v = first; v <= last; ++v)
     {
