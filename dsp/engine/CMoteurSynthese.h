@@ -41,6 +41,21 @@ enum EffectRoute : int32_t
     kRouteResonator = 6
 };
 
+// The engine module behind an engine destination id (the table of the patch operations).
+enum class EngineModule : uint8_t
+{
+    NoiseBank,
+    Delay,
+    Chorus,
+    Phaser,
+    Reverb,
+    Glide,
+    SubLfo,
+    SubLfoTrigger,
+    RingMod,
+    RingModVoice
+};
+
 class CMoteurSynthese
 {
 public:
@@ -277,6 +292,9 @@ private:
     void updateMixerTrajectory();
     void forEachVoice(void (CVoice::*setter)(int32_t, float), int32_t index, float x);
     void setAmountAllVoices(int32_t destination, int32_t source, float amount);
+    // Hands f the module of a list-input kind (see the patch operations); false for the others.
+    template <class F>
+    bool withInputList(EngineModule module, F&& f);
     void wireDefaultPatch();
     void applyInitialVoiceSettings();
     void resetModules();
