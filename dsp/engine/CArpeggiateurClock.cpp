@@ -214,7 +214,7 @@ void CArpeggiateur::keepPatternInList()
 
 void CArpeggiateur::processBlock(int32_t step, int32_t stop)
 {
-    // 1. Switching.
+    // Switching the arpeggiator on or off.
     if (!arpRunning_ && arpOn_)
     {
         arpRunning_ = 1;
@@ -228,7 +228,7 @@ void CArpeggiateur::processBlock(int32_t step, int32_t stop)
         startHeldKeysAsNotes();
     }
 
-    // 2.-3. Note-list update.
+    // Note-list update: held keys join the pattern when the update mode lets them.
     if (updateMode_ == kUpdateFree) cycleEnd_ = 1;
     if (cycleEnd_ || restart_ || !arpRunning_)
     {
@@ -252,7 +252,7 @@ void CArpeggiateur::processBlock(int32_t step, int32_t stop)
         publishStepCount();
     }
 
-    // 4. Stopped.
+    // Stopped: the clock idles and the step values rest at 0.
     if (!arpRunning_)
     {
         idleClock();
@@ -266,7 +266,7 @@ void CArpeggiateur::processBlock(int32_t step, int32_t stop)
         return;
     }
 
-    // 5. Clock.
+    // Clock: the block's time counts toward the next short or long (swung) step.
     bool doStep = false;
     if (clockRunning_)
     {
@@ -298,7 +298,7 @@ void CArpeggiateur::processBlock(int32_t step, int32_t stop)
         if (currentKey_ > 0) gateCounter_ = 0;
     }
 
-    // 6. Gates.
+    // Gates: notes whose gate length has run out end.
     for (int32_t j = 0; j < kKeys; ++j)
     {
         if (chordKeys_[j] <= 0 || --chordCounters_[j] >= 0) continue;
@@ -318,7 +318,7 @@ void CArpeggiateur::processBlock(int32_t step, int32_t stop)
         currentKey_ = -1;
     }
 
-    // 7.-8. The step.
+    // The step: the pattern plays its next note or chord.
     if (doStep)
     {
         cycleEnd_ = 0;
@@ -359,7 +359,7 @@ void CArpeggiateur::processBlock(int32_t step, int32_t stop)
         }
     }
 
-    // 9. Controllers and glide.
+    // Controllers and glide.
     processControllers();
     updateGlide();
 }
