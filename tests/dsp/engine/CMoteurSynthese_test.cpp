@@ -342,8 +342,11 @@ TEST(Engine, FanOutAndSwappedIds)
     EXPECT_FALSE(hasKey(e, 0, 0, 45));
     EXPECT_EQ(e.connect(0, 9, nullptr, 0, 0, 0), 0);
     EXPECT_FALSE(hasKey(e, 0, 0, 9));
-    e.connect(0, 9, &source, 16, 0, 0); // voice out of range
+    // Voices out of range: nothing is connected or changed anywhere.
+    e.connect(0, 9, &source, 16, 0, 0);
+    e.connect(0, 9, &source, -1, 0, 0);
     e.setAmount(0, 9, 0, 1.0f, -3);
+    for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v) EXPECT_FALSE(hasKey(e, v, 0, 9)) << v;
 }
 
 // Each engine destination with a list behind it reaches its module's input kind, with the flags
@@ -429,8 +432,6 @@ TEST(Engine, ModifyPatchCountsOneUsePerVoice)
 {
     EngineRig rig(kRate, false);
     CMoteurSynthese& e = *rig.engine;
-    std::vector<int32_t> before(16);
-    for (int v = 0; v < 16; ++v) before[v] = e.keyboard().sourceUses(KeyboardKind::kModWheel, 0, v);
     const int32_t wheelBefore = e.keyboard().sourceUses(KeyboardKind::kModWheel, 0, 0);
     e.modifyPatch(1, 86, 270, 0.0f, 1840, -1, 0, 1);
     EXPECT_EQ(e.keyboard().sourceUses(KeyboardKind::kModWheel, 0, 0), wheelBefore + 16);
@@ -445,7 +446,6 @@ TEST(Engine, ModifyPatchCountsOneUsePerVoice)
     e.modifyPatch(1, 86, -1, 0.0f, 0, -1, 0, 1);
     e.modifyPatch(1, 86, 270, 0.0f, 0, 99, 0, 1);
     EXPECT_EQ(e.keyboard().sourceUses(KeyboardKind::kModWheel, 0, 0), wheelBefore);
-    (void)before;
 }
 
 TEST(Engine, LineFilterPushClampsCutoffAndResonance)
