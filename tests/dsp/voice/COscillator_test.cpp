@@ -399,7 +399,9 @@ TEST(Oscillator, UseCountingAndUnknownKinds)
     EXPECT_EQ(o.osc.voiceActive(), 1);
     o.osc.process();
     EXPECT_EQ(o.osc.voiceActive(), 0);
+    // A new use brings it back.
     o.osc.getSource(COscillator::kOutputMix);
+    EXPECT_EQ(o.osc.isInUse(), 1);
 }
 
 // Once every waveform is switched off the mix falls silent, even while the sine output (which
