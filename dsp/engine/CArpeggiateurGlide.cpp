@@ -112,7 +112,8 @@ void CArpeggiateur::setExpression(float value, int32_t channel)
 
 void CArpeggiateur::setAfterRange(float value)
 {
-    if (std::isfinite(value)) afterRange_ = value;
+    // The poly-pressure outputs are unipolar: a range above 1 would scale them past it.
+    if (std::isfinite(value)) afterRange_ = std::clamp(value, 0.0f, 1.0f);
 }
 
 void CArpeggiateur::keyScaling(float glided, float target, int32_t voice)

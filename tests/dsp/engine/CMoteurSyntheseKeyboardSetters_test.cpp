@@ -178,6 +178,12 @@ TEST_P(KeyboardGarbage, IsHeldToItsRangeAndLeavesNoVoiceSounding)
     EXPECT_LE(s.voicesPerNote(), CArpeggiateur::kMaxVoicesPerNote);
     EXPECT_GE(e.polyphony(), 1);
     EXPECT_LE(e.polyphony(), CMoteurSynthese::kVoices);
+    // The poly-pressure outputs stay unipolar.
+    for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v)
+    {
+        const float pressure = e.keyboard().voiceOutputs().pressure[v].output().data[0];
+        EXPECT_TRUE(pressure >= 0.0f && pressure <= 1.0f) << "voice " << v << ": " << pressure;
+    }
 
     e.setSustainPedal(0, 0);
     e.setKeyHold(0);
@@ -260,6 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
                         e.setPressure(std::nanf(""), kMin, kMin);
                         e.setPressure(INFINITY, -1, kMax);
                         e.setAfterRange(std::nanf(""));
+                        e.setPressure(1.0f, -1, -1);
+                        e.setAfterRange(1e30f);
                         e.setExpression(-INFINITY, kMin);
                         e.setModWheel(std::nanf(""), -1);
                         e.setPitchBend(INFINITY, -1);
