@@ -400,8 +400,8 @@ void CMoteurSynthese::updateLineFilters(int32_t line)
     const float lowQ = std::clamp(resonanceOffset_ + lineResonance_[line][0], 0.0f, 6.0f);
     for (auto& v : voices_)
     {
-        v.setLineFilter(2 * line, highPass, highQ, 1.0f, 5);
-        v.setLineFilter(2 * line + 1, lowPass, lowQ, 1.0f, 4);
+        v.setLineFilter(2 * line, highPass, highQ, 1.0f, CFiltreLigne::kModeHighPass);
+        v.setLineFilter(2 * line + 1, lowPass, lowQ, 1.0f, CFiltreLigne::kModeLowPass);
     }
 }
 
@@ -442,7 +442,7 @@ void CMoteurSynthese::applyInitialVoiceSettings()
     for (int32_t v = 0; v < 8; ++v) keyboard_.addVoice(0, v);
     keyboard_.setGlideShape(1);
     keyboard_.setKeyRange(0, 1, 127, -1);
-    keyboard_.setPlayMode(0, 0, 1);
+    keyboard_.setPlayMode(0, CArpeggiateur::kPolyCycle, 1);
     for (auto& v : voices_) applyDefaultVoiceSettings(v);
     keyboard_.setKeyScalingSelect(1, 0, 0, 0, -1, -1);
 }
