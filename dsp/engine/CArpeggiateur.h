@@ -98,6 +98,10 @@ public:
     static constexpr int32_t kMonoLow = 4;
     static constexpr int32_t kMonoHigh = 5;
     static constexpr int32_t kMonoLast = 6;
+    static bool isPlayMode(int32_t mode)
+    {
+        return mode == kPolyCycle || mode == kPolyReset || (mode >= kMonoLow && mode <= kMonoLast);
+    }
     // Arpeggiator directions.
     static constexpr int32_t kUp = 0;
     static constexpr int32_t kDown = 1;
@@ -138,10 +142,14 @@ public:
     void noteEvent(const NoteEvent& e);
     void noteOn(int32_t key, int32_t velocity, int32_t channel);
     void noteOff(int32_t key, int32_t velocity);
+    // mode: kPolyCycle, kPolyReset, kMonoLow, kMonoHigh or kMonoLast; another value keeps the
+    // current mode. voicesPerNote is held to 1..kMaxVoicesPerNote.
     void setPlayMode(int32_t mode, int32_t voicesPerNote);
+    // voice 0..kVoices-1; other values are ignored.
     void addVoice(int32_t voice);
     void removeVoice(int32_t voice);
     int32_t hasVoice(int32_t voice) const;
+    // Keys lowest..highest (held to 1..127 and 0..127) on one channel 0..15 (another value: any).
     void setKeyRange(int32_t lowest, int32_t highest, int32_t channel);
     void setKeyHold(int32_t down, int32_t channel);
     // May be read from another thread.
@@ -149,7 +157,12 @@ public:
     int32_t takeNoteStarted();
     int32_t oldestHeldKey() const;
 
-    // Arpeggiator and step sequence.
+    // Arpeggiator and step sequence. The arpeggiator is on at exactly 1 (once a play mode was
+    // set); break is held to 1..3, octaves to 1..3; a direction outside kUp..kRandom plays up and
+    // an update mode outside kUpdateByNote..kUpdateByCycle plays kUpdateFree. Clock rates are
+    // held to 0.001..10000 Hz, swing to 0..1 and the gate to 0.01..0.97 of the period (NaN: 0
+    // and 0.01). The restart length is held to 0..2^20; a step count above kSteps is ignored and
+    // a negative one switches the sequence off; step rows other than 0..2 are ignored.
     void setArpeggiator(int32_t on, int32_t chordMode, int32_t playedOrder, int32_t breakSetting,
                         int32_t direction, int32_t octaves, int32_t reserved, int32_t updateMode);
     void setClock(double freeRate, double syncRatio, double tempo, int32_t sync, float swing,
@@ -169,7 +182,8 @@ public:
     // After the voices have rendered: the note trigger reads 0 until a gate opens again.
     void endBlock();
 
-    // Glide, key scaling and controllers.
+    // Glide, key scaling and controllers. voice: 0..kVoices-1 or -1 for all (others: nothing). A
+    // glide time that is not finite and positive switches the glide off.
     void setGlide(int32_t voice, float time, int32_t active, int32_t legato, int32_t glissando,
                   int32_t reserved);
     void setGlideTime(int32_t voice, float time);
@@ -182,6 +196,7 @@ public:
     void setModWheel(float value, int32_t channel);
     void setPitchBend(float value, int32_t channel);
     void setExpression(float value, int32_t channel);
+    // 0..1 (a value that is not finite is ignored).
     void setAfterRange(float value);
 
     // Read-outs (engine polls and tests).

@@ -42,7 +42,7 @@ void CMoteurSynthese::init(float sampleRate)
     if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate)) sampleRate = 44100.0f;
     freeBuffers();
 
-    // 1.-2. Rates and settings.
+    // Rates and settings.
     voiceCount_ = kVoices;
     sampleRate_ = sampleRate;
     samplesPerMs_ = sampleRate * 0.001f;
@@ -58,16 +58,16 @@ void CMoteurSynthese::init(float sampleRate)
         lineResonance_[k][0] = lineResonance_[k][1] = 0.707f;
     }
     lfoMonoVco_ = lfoMonoVcf_ = afterVco_ = afterVcf_ = velocityPitch_ = 0.0f;
-    // 3. Mixer trajectory.
+    // Mixer trajectory.
     trajectory_.reset();
-    // 4. Keyboard flags, transport and the ring.
+    // Keyboard flags, transport and the ring.
     keyboardChanged_ = 0;
     tempo_ = 120.0;
     tempoChanged_ = 0;
     noteRing_.clear();
     std::memset(startedNote_, -1, sizeof(startedNote_));
 
-    // 5.-7. Tables and voices.
+    // Tables and voices.
     const SharedTable* sine = CSharedTables::get(CSharedTables::kSine8192);
     const SharedTable* atan = CSharedTables::get(CSharedTables::kAtanWide);
     const SharedTable* ratio192 = CSharedTables::get(CSharedTables::kRatio192);
@@ -81,13 +81,13 @@ void CMoteurSynthese::init(float sampleRate)
     blockLength_ = voices_[0].getBlockLength();
     resonatorGlide_ = static_cast<float>(1.0 - std::exp(-blockLength_ / (samplesPerMs_ * 70.0)));
 
-    // 8. Keyboard pair.
+    // Keyboard pair.
     keyboard_.init(sampleRate, blockLength_, voices_);
-    // 9.-10. Noise bank and sub-oscillator LFO.
+    // Noise bank and sub-oscillator LFO.
     noiseBank_.init(sampleRate, blockLength_);
     noiseBank_.setLevel(4.0f);
     subLfo_.init(sampleRate, sine, blockLength_, 1, 1, 1, 1);
-    // 11. Setter state, ring modulator.
+    // Setter state, ring modulator.
     playMode_ = 0;
     playModeInstance_ = -1;
     voicesPerNote_ = 1;
@@ -95,7 +95,7 @@ void CMoteurSynthese::init(float sampleRate)
     sustainMode_ = 0;
     resetSetterState();
     ringMod_.init(sampleRate, sine, blockLength_);
-    // 12. Equaliser.
+    // Equaliser.
     equaliserOn_ = 0;
     bandOn_[0] = bandOn_[1] = 0;
     bandRunning_[0] = bandRunning_[1] = 0;
@@ -106,7 +106,7 @@ void CMoteurSynthese::init(float sampleRate)
         equaliser_[i].setMatchedDesign(1);
         equaliser_[i].setTableMatching(1);
     }
-    // 13. Chorus, routes, delay, phaser, reverb, resonator, buffers.
+    // Chorus, routes, delay, phaser, reverb, resonator, buffers.
     chorusOn_ = 0;
     chorus_.init(sampleRate, blockLength_);
     effectsBypass_ = 0;
@@ -167,12 +167,12 @@ void CMoteurSynthese::init(float sampleRate)
     for (auto& r : routed_) r = 0;
     buffered_ = readPosition_ = 0;
 
-    // 14. Default patch and settings.
+    // Default patch and settings.
     wireDefaultPatch();
     applyInitialVoiceSettings();
     transpose_ = 0;
 
-    // 15. DC blocker, then the rate-dependent coefficients.
+    // DC blocker, then the rate-dependent coefficients.
     dcLeft_ = dcRight_ = 0.0f;
     active_ = 1;
     setSampleRate(sampleRate);
@@ -373,29 +373,29 @@ void CMoteurSynthese::renderBlock(float* left, float* right)
     const int32_t block = blockLength_;
     ++renderedBlocks_;
 
-    // 1. Reset request.
+    // Reset request.
     if (resetRequest_)
     {
         resetModules();
         resetRequest_ = 0;
     }
-    // 2. Note events.
+    // Note events.
     drainNoteRing();
-    // 3. Sustain mode: a new note lets the released envelopes go.
+    // Sustain mode: a new note lets the released envelopes go.
     if (sustainMode_ && keyboard_.takeNoteStarted(0))
         for (auto& v : voices_)
             for (int32_t e = 0; e < CVoice::kEnvelopes; ++e)
                 if (v.getEnvelopeState(e) == CEnveloppe::kRelease) v.setSustainPedal(e, 0, 1);
-    // 4.-6. Global modulators.
+    // Global modulators.
     subLfo_.process();
     keyboard_.setClockRunning(1);
     keyboard_.processBlock();
     updateLfoDepths();
     updateMixerTrajectory();
-    // 7. Noise.
+    // Noise.
     noiseBank_.process();
     noiseBank_.countVoices(-1);
-    // 8. Voices.
+    // Voices.
     for (int32_t i = 0; i < kVoices; ++i)
     {
         CVoice& v = voices_[i];
@@ -406,7 +406,7 @@ void CMoteurSynthese::renderBlock(float* left, float* right)
         noiseBank_.setVoiceActive(i, (v.isHeld() && voiceActive_[i]) ? 1 : 0);
         v.process();
     }
-    // 9. Velocity pitch: a note starts a little sharp, more so the harder it is played.
+    // Velocity pitch: a note starts a little sharp, more so the harder it is played.
     if (velocityPitch_ > 0.0f)
     {
         const KeyboardVoiceOutputs& k = keyboard_.voiceOutputs();
@@ -420,7 +420,7 @@ void CMoteurSynthese::renderBlock(float* left, float* right)
             for (int32_t o = 0; o < 3; ++o) voices_[i].setOscillatorPitchOffset(o, semitones, time);
         }
     }
-    // 10. Voice sum.
+    // Voice sum.
     std::fill(mixLeft_, mixLeft_ + block, 0.0f);
     std::fill(mixRight_, mixRight_ + block, 0.0f);
     for (int32_t i = 0; i < kVoices; ++i)
@@ -436,14 +436,14 @@ void CMoteurSynthese::renderBlock(float* left, float* right)
                 static_cast<float>(mixRight_[s] + static_cast<double>(r[s]) * kVoiceSumGain);
         }
     }
-    // 11.-12. Ring modulator and chorus, in place on the mix.
+    // Ring modulator and chorus, in place on the mix.
     ringMod_.process(mixLeft_, mixRight_, mixLeft_, mixRight_, block);
     if (chorusOn_)
         chorus_.process(mixLeft_, mixRight_, mixLeft_, mixRight_, nullptr, nullptr, block);
-    // 13.-14. End of the keyboard's block, effects chain.
+    // End of the keyboard's block, effects chain.
     keyboard_.endBlock();
     processEffects(left, right, block);
-    // 15. Output scaling. A block that is not finite anywhere is replaced by silence and every
+    // Output scaling. A block that is not finite anywhere is replaced by silence and every
     // module is reset, so that one fault never reaches the host's mix.
     bool finite = true;
     for (int32_t s = 0; s < block; ++s)

@@ -41,6 +41,21 @@ enum EffectRoute : int32_t
     kRouteResonator = 6
 };
 
+// The engine module behind an engine destination id (the table of the patch operations).
+enum class EngineModule : uint8_t
+{
+    NoiseBank,
+    Delay,
+    Chorus,
+    Phaser,
+    Reverb,
+    Glide,
+    SubLfo,
+    SubLfoTrigger,
+    RingMod,
+    RingModVoice
+};
+
 class CMoteurSynthese
 {
 public:
@@ -100,6 +115,8 @@ public:
                           int32_t sourceVoice, int32_t rangeFlag, int32_t combineFlag);
     void disconnectSource(int32_t destination, int32_t source, int32_t keyOffset, int32_t voice,
                           int32_t sourceVoice);
+    // voiceSelector: v >= 0 acts on voice v (nothing past 15), -1 on all voices, -n on voices
+    // 0..n-1 (n at most 16).
     void modifyPatch(int32_t operation, int32_t source, int32_t destination, float amount,
                      int32_t keyOffset, int32_t voiceSelector, int32_t rangeFlag,
                      int32_t combineFlag);
@@ -209,7 +226,11 @@ public:
                                   int32_t code2, int32_t code3, int32_t code4);
 
     // Keyboard, arpeggiator, modulation matrix, rewiring and mixer-trajectory setters.
-    // Keyboard and arpeggiator (instance 0: the section that owns the voices, -1: both).
+    // Keyboard and arpeggiator (instance 0: the section that owns the voices, 1: the other,
+    // -1: both). Play mode: 0, 2 (poly), 4, 5, 6 (mono); a call with another mode or instance
+    // changes nothing; voices per note are held to 1..6. Polyphony is held to 1..16. The
+    // arpeggiator is on at exactly 1; the flags of the glide and the pedal are on at any value
+    // but 0. Glide times that are not finite and positive switch the glide off.
     void setPlayMode(int32_t mode, int32_t instance, int32_t voicesPerNote);
     void setPolyphony(int32_t n);
     void setArpeggiator(int32_t on, int32_t chordMode, int32_t playedOrder, int32_t breakSetting,
@@ -271,51 +292,55 @@ private:
     void updateMixerTrajectory();
     void forEachVoice(void (CVoice::*setter)(int32_t, float), int32_t index, float x);
     void setAmountAllVoices(int32_t destination, int32_t source, float amount);
+    // Hands f the module of a list-input kind (see the patch operations); false for the others.
+    template <class F>
+    bool withInputList(EngineModule module, F&& f);
     void wireDefaultPatch();
     void applyInitialVoiceSettings();
     void resetModules();
 
-    // 1. Note events.
+    // Note events.
     NoteEventRing noteRing_;
     int32_t keyboardChanged_ = 0;
     // The note each held key started, per channel (slot 16: no channel), so that a note-off
     // releases it even after the transpose changed.
     int8_t startedNote_[17][128];
-    // 2., 3. Line filters.
+    // Line filters: the semitone step of the cutoff tables, brilliance and resonance, and the
+    // cutoffs and resonances of each line's low-pass and high-pass.
     double semitoneStep_ = 1.0594630943592953;
     float cutoffFactor_ = 1.0f;
     float resonanceOffset_ = 0.0f;
     float lineCutoff_[3][2] = {{1000, 1000}, {1000, 1000}, {1000, 1000}}; // LP, HP
     float lineResonance_[3][2] = {{0.707f, 0.707f}, {0.707f, 0.707f}, {0.707f, 0.707f}};
-    // 4. Transport.
+    // Transport.
     double tempo_ = 120.0;
     int32_t tempoChanged_ = 0;
     int32_t playing_ = 0;
-    // 5. Rates.
+    // Rates.
     float sampleRate_ = 44100.0f;
     float samplesPerMs_ = 44.1f;
     float inverseSampleRate_ = 1.0f / 44100.0f;
-    // 6., 7.
+    // Pass-through, block length and the running state.
     int32_t passThrough_ = 0;
     int32_t blockLength_ = 44;
     int32_t active_ = 0;
     int32_t resetRequest_ = 0;
-    // 8. Output DC blocker.
+    // Output DC blocker.
     float dcLeft_ = 0.0f;
     float dcRight_ = 0.0f;
     float dcPole_ = 0.0f;
     float dcOneMinusPole_ = 1.0f;
-    // 9., 10.
+    // Pitch-bend range, transpose and sustain mode.
     float pitchBendAmount_ = 48.0f;
     int32_t transpose_ = 0;
     int32_t sustainMode_ = 0;
-    // 11. Output gain.
+    // Output gain and its smoothing.
     float gainCurrent_ = 1.0f;
     float gainTarget_ = 1.0f;
     float gainCoefficient_ = 0.0f;
     float resonatorGlide_ = 0.0f;
     float outputSmoothingMs_ = 70.0f;
-    // 12. Setter state.
+    // Setter state.
     int32_t playMode_ = 0;
     int32_t playModeInstance_ = -1;
     int32_t voicesPerNote_ = 1;
@@ -325,16 +350,16 @@ private:
     float afterVco_ = 0.0f;
     float afterVcf_ = 0.0f;
     float velocityPitch_ = 0.0f;
-    // 13., 14.
+    // The shared tables and the keyboard pair.
     bool tablesHeld_ = false;
     KeyboardPair keyboard_;
-    // 16., 17. Voices.
+    // Voices.
     CVoice voices_[kVoices];
     int32_t lastEnvelopeTrigger_[kVoices];
     int32_t polyphony_ = 8;
     const float* voiceLeft_[kVoices] = {};
     const float* voiceRight_[kVoices] = {};
-    // 18., 19.
+    // Noise bank, sustain pedal and the sub-oscillator LFO.
     CNoiseBank noiseBank_;
     int32_t sustainPedal_ = 0;
     CSubOscLfo subLfo_;

@@ -25,6 +25,11 @@ void CMoteurSynthese::allNotesOff()
 
 void CMoteurSynthese::setPlayMode(int32_t mode, int32_t instance, int32_t voicesPerNote)
 {
+    // A mode outside the menu or a section that does not exist names nothing to switch to: the
+    // keyboard keeps playing as it does. The voices per note are held to what a note can take.
+    if (!CArpeggiateur::isPlayMode(mode) || instance < -1 || instance >= KeyboardPair::kSections)
+        return;
+    voicesPerNote = std::clamp(voicesPerNote, 1, CArpeggiateur::kMaxVoicesPerNote);
     if (mode == playMode_ && instance == playModeInstance_ && voicesPerNote == voicesPerNote_)
         return;
     playMode_ = mode;
@@ -57,6 +62,8 @@ void CMoteurSynthese::setArpeggiator(int32_t on, int32_t chordMode, int32_t play
 {
     // Switching cuts every note: the arpeggiator then starts from, or leaves, an empty keyboard,
     // so that no note sounds that no key holds.
+    // The sections switch on at exactly 1 only; the kept state says the same.
+    on = on == 1 ? 1 : 0;
     if (on != arpeggiatorOn_)
     {
         arpeggiatorOn_ = on;
@@ -99,17 +106,18 @@ void CMoteurSynthese::setStepArpLength(int32_t n)
 void CMoteurSynthese::setGlide(float time, int32_t portamento, int32_t glissando, int32_t legato)
 {
     glideTime_ = time;
-    portamento_ = portamento;
-    glissando_ = glissando;
-    legato_ = legato;
+    portamento_ = portamento ? 1 : 0;
+    glissando_ = glissando ? 1 : 0;
+    legato_ = legato ? 1 : 0;
     // With portamento on, the sustain pedal switches the glide.
-    const int32_t active = portamento == 0 ? 1 : sustainPedal_;
-    keyboard_.setGlide(time, active, legato, glissando, 0, -1, -1);
+    const int32_t active = portamento_ == 0 ? 1 : sustainPedal_;
+    keyboard_.setGlide(time, active, legato_, glissando_, 0, -1, -1);
 }
 
 void CMoteurSynthese::setSustainPedal(int32_t down, int32_t channel)
 {
     (void)channel;
+    down = down ? 1 : 0;
     for (auto& v : voices_)
         for (int32_t e = 0; e < CVoice::kEnvelopes; ++e) v.setSustainPedal(e, down, 0);
     sustainPedal_ = down;

@@ -35,7 +35,106 @@ bool validVoice(int32_t v)
 {
     return v >= 0 && v < CMoteurSynthese::kVoices;
 }
+
+// Input kinds of the engine modules, in each module's own numbering.
+namespace input
+{
+constexpr int32_t kDelayTimeLeft = 0;
+constexpr int32_t kDelayTimeRight = 1;
+constexpr int32_t kChorusSpeed = 0;
+constexpr int32_t kChorusSpare = 1; // accepts connections; the chorus does not read it
+constexpr int32_t kPhaserRate = 0;
+constexpr int32_t kPhaserSweep = 1;
+constexpr int32_t kPhaserDryWet = 2;
+constexpr int32_t kRingPitch = 0;
+constexpr int32_t kRingVoiceTrigger = 1; // per voice: a source, no key and no amount
+constexpr int32_t kRingVoiceSpare = 2;   // per voice, likewise
+constexpr int32_t kRingDepth = 3;
+constexpr int32_t kRingMix = 4;
+} // namespace input
+
+// How the engine's connection flags reach a module. The phaser, the reverb and the ring
+// modulator take (combine, range) in that order: the engine passes its range flag first and 0
+// after it, as their sound was tuned with.
+enum class FlagOrder : uint8_t
+{
+    RangeCombine,
+    RangeThenZero
+};
+
+struct EngineDestination
+{
+    int32_t id;
+    EngineModule module;
+    int32_t input;
+    FlagOrder flags;
+};
+
+// Every engine destination id with a module behind it; the other ids above the voice's name
+// nothing or fan out to voice destinations (kFanOuts).
+constexpr EngineDestination kEngineDestinations[] = {
+    {339, EngineModule::NoiseBank, CNoiseBank::kVoiceLevel, FlagOrder::RangeCombine},
+    {340, EngineModule::NoiseBank, CNoiseBank::kMapModulation, FlagOrder::RangeCombine},
+    {348, EngineModule::Delay, input::kDelayTimeLeft, FlagOrder::RangeCombine},
+    {349, EngineModule::Delay, input::kDelayTimeRight, FlagOrder::RangeCombine},
+    {350, EngineModule::Chorus, input::kChorusSpeed, FlagOrder::RangeCombine},
+    {351, EngineModule::Chorus, input::kChorusSpare, FlagOrder::RangeCombine},
+    {352, EngineModule::Phaser, input::kPhaserRate, FlagOrder::RangeThenZero},
+    {353, EngineModule::Phaser, input::kPhaserSweep, FlagOrder::RangeThenZero},
+    {354, EngineModule::Phaser, input::kPhaserDryWet, FlagOrder::RangeThenZero},
+    {355, EngineModule::Reverb, CReverb::kInputPreDelay, FlagOrder::RangeThenZero},
+    {356, EngineModule::Reverb, CReverb::kInputLevel, FlagOrder::RangeThenZero},
+    {358, EngineModule::Glide, CArpeggiateur::kGlideInputs, FlagOrder::RangeCombine},
+    {381, EngineModule::SubLfo, CSubOscLfo::kInRate, FlagOrder::RangeCombine},
+    {382, EngineModule::SubLfo, CSubOscLfo::kInDepth, FlagOrder::RangeCombine},
+    {383, EngineModule::SubLfo, CSubOscLfo::kInSymmetry, FlagOrder::RangeCombine},
+    {384, EngineModule::SubLfoTrigger, CSubOscLfo::kInGate, FlagOrder::RangeCombine},
+    {385, EngineModule::SubLfoTrigger, CSubOscLfo::kInRetrigger, FlagOrder::RangeCombine},
+    {386, EngineModule::RingMod, input::kRingPitch, FlagOrder::RangeThenZero},
+    {387, EngineModule::RingMod, input::kRingMix, FlagOrder::RangeThenZero},
+    {388, EngineModule::RingMod, input::kRingDepth, FlagOrder::RangeThenZero},
+    {389, EngineModule::RingModVoice, input::kRingVoiceSpare, FlagOrder::RangeCombine},
+    {390, EngineModule::RingModVoice, input::kRingVoiceTrigger, FlagOrder::RangeCombine},
+};
+
+const EngineDestination* engineDestination(int32_t id)
+{
+    for (const EngineDestination& d : kEngineDestinations)
+        if (d.id == id) return &d;
+    return nullptr;
+}
 } // namespace
+
+// The modules whose inputs are lists with the same connect, setAmount, disconnect and
+// inputEntries calls; false for the others.
+template <class F>
+bool CMoteurSynthese::withInputList(EngineModule module, F&& f)
+{
+    switch (module)
+    {
+    case EngineModule::Delay:
+        f(delay_);
+        return true;
+    case EngineModule::Chorus:
+        f(chorus_);
+        return true;
+    case EngineModule::Phaser:
+        f(phaser_);
+        return true;
+    case EngineModule::Reverb:
+        f(reverb_);
+        return true;
+    case EngineModule::SubLfo:
+    case EngineModule::SubLfoTrigger:
+        f(subLfo_);
+        return true;
+    case EngineModule::RingMod:
+        f(ringMod_);
+        return true;
+    default:
+        return false;
+    }
+}
 
 int32_t CMoteurSynthese::connect(int32_t destination, ConnectionKey key, const ModOutput* source,
                                  int32_t voice, int32_t rangeFlag, int32_t combineFlag)
@@ -54,57 +153,30 @@ int32_t CMoteurSynthese::connect(int32_t destination, ConnectionKey key, const M
                     voices_[voice].connect(f->destinations[i], key, source, rangeFlag, combineFlag);
         return full;
     }
-    switch (destination)
+    const EngineDestination* d = engineDestination(destination);
+    if (!d) return 0; // ids that name nothing
+    const int32_t second = d->flags == FlagOrder::RangeCombine ? combineFlag : 0;
+    switch (d->module)
     {
-    case 339:
-        return noiseBank_.connect(CNoiseBank::kVoiceLevel, source, key, voice, rangeFlag,
-                                  combineFlag);
-    case 340:
-        return noiseBank_.connect(CNoiseBank::kMapModulation, source, key, 0, rangeFlag,
-                                  combineFlag);
-    case 348:
-    case 349:
-        return delay_.connect(destination - 348, source, key, rangeFlag, combineFlag);
-    case 350:
-    case 351:
-        return chorus_.connect(destination - 350, source, key, rangeFlag, combineFlag);
-    case 352:
-    case 353:
-    case 354:
-        // The phaser, the ring modulator and the reverb take (combine, range) in that order: the
-        // engine passes its range flag first and 0 after it, as their sound was tuned with.
-        return phaser_.connect(destination - 352, source, key, rangeFlag, 0);
-    case 355:
-        return reverb_.connect(1, source, key, rangeFlag, 0);
-    case 356:
-        return reverb_.connect(0, source, key, rangeFlag, 0);
-    case 358:
-        return keyboard_.section(0).connect(358, key, source, voice, rangeFlag, combineFlag);
-    case 381:
-    case 382:
-    case 383:
-        return subLfo_.connect(destination - 381, source, key, rangeFlag, combineFlag);
-    case 384:
-        subLfo_.connectTrigger(4, source, key);
+    case EngineModule::NoiseBank:
+        return noiseBank_.connect(d->input, source, key,
+                                  d->input == CNoiseBank::kVoiceLevel ? voice : 0, rangeFlag,
+                                  second);
+    case EngineModule::Glide:
+        return keyboard_.section(0).connect(d->input, key, source, voice, rangeFlag, second);
+    case EngineModule::SubLfoTrigger:
+        subLfo_.connectTrigger(d->input, source, key);
         return 0;
-    case 385:
-        subLfo_.connectTrigger(3, source, key);
-        return 0;
-    case 386:
-        return ringMod_.connect(0, source, key, rangeFlag, 0);
-    case 387:
-        return ringMod_.connect(4, source, key, rangeFlag, 0);
-    case 388:
-        return ringMod_.connect(3, source, key, rangeFlag, 0);
-    case 389:
-        ringMod_.setVoiceSource(2, source, voice);
-        return 0;
-    case 390:
-        ringMod_.setVoiceSource(1, source, voice);
+    case EngineModule::RingModVoice:
+        ringMod_.setVoiceSource(d->input, source, voice);
         return 0;
     default:
-        return 0; // ids that name nothing
+        break;
     }
+    int32_t full = 0;
+    withInputList(d->module,
+                  [&](auto& m) { full = m.connect(d->input, source, key, rangeFlag, second); });
+    return full;
 }
 
 void CMoteurSynthese::setAmount(int32_t destination, int32_t source, int32_t keyOffset,
@@ -123,52 +195,23 @@ void CMoteurSynthese::setAmount(int32_t destination, int32_t source, int32_t key
                 voices_[voice].setAmount(f->destinations[i], source, keyOffset, amount);
         return;
     }
-    switch (destination)
+    const EngineDestination* d = engineDestination(destination);
+    if (!d) return;
+    switch (d->module)
     {
-    case 339:
-        noiseBank_.setAmount(key, CNoiseBank::kVoiceLevel, amount, voice);
-        break;
-    case 340:
-        noiseBank_.setAmount(key, CNoiseBank::kMapModulation, amount, 0);
-        break;
-    case 348:
-    case 349:
-        delay_.setAmount(key, destination - 348, amount);
-        break;
-    case 350:
-    case 351:
-        chorus_.setAmount(key, destination - 350, amount);
-        break;
-    case 352:
-    case 353:
-    case 354:
-        phaser_.setAmount(key, destination - 352, amount);
-        break;
-    case 355:
-        reverb_.setAmount(key, 1, amount);
-        break;
-    case 356:
-        reverb_.setAmount(key, 0, amount);
-        break;
-    case 358:
+    case EngineModule::NoiseBank:
+        noiseBank_.setAmount(key, d->input, amount,
+                             d->input == CNoiseBank::kVoiceLevel ? voice : 0);
+        return;
+    case EngineModule::Glide:
         keyboard_.section(0).setAmount(key, amount, voice);
-        break;
-    case 381:
-    case 382:
-    case 383:
-        subLfo_.setAmount(key, destination - 381, amount);
-        break;
-    case 386:
-        ringMod_.setAmount(key, 0, amount);
-        break;
-    case 387:
-        ringMod_.setAmount(key, 4, amount);
-        break;
-    case 388:
-        ringMod_.setAmount(key, 3, amount);
-        break;
+        return;
+    case EngineModule::SubLfoTrigger:
+    case EngineModule::RingModVoice:
+        return; // triggers and per-voice sources carry no amount
     default:
-        break; // triggers (384, 385), per-voice ring inputs and ids that name nothing
+        withInputList(d->module, [&](auto& m) { m.setAmount(key, d->input, amount); });
+        return;
     }
 }
 
@@ -186,59 +229,37 @@ void CMoteurSynthese::disconnect(int32_t destination, ConnectionKey key, int32_t
                 voices_[voice].disconnect(f->destinations[i], key);
         return;
     }
-    switch (destination)
+    const EngineDestination* d = engineDestination(destination);
+    if (!d) return;
+    switch (d->module)
     {
-    case 339:
-        noiseBank_.disconnect(CNoiseBank::kVoiceLevel, key, voice);
-        break;
-    case 340:
-        noiseBank_.disconnect(CNoiseBank::kMapModulation, key, 0);
-        break;
-    case 348:
-    case 349:
-        delay_.disconnect(destination - 348, key);
-        break;
-    case 350:
-    case 351:
-        chorus_.disconnect(destination - 350, key);
-        break;
-    case 352:
-    case 353:
-    case 354:
-        phaser_.disconnect(destination - 352, key);
-        break;
-    case 355:
-        reverb_.disconnect(1, key);
-        break;
-    case 356:
-        reverb_.disconnect(0, key);
-        break;
-    case 358:
+    case EngineModule::NoiseBank:
+        noiseBank_.disconnect(d->input, key, d->input == CNoiseBank::kVoiceLevel ? voice : 0);
+        return;
+    case EngineModule::Glide:
         keyboard_.section(0).disconnect(key, voice);
-        break;
-    case 381:
-    case 382:
-    case 383:
-        subLfo_.disconnect(destination - 381, key);
-        break;
-    case 384:
-        subLfo_.disconnectTrigger(4, key);
-        break;
-    case 385:
-        subLfo_.disconnectTrigger(3, key);
-        break;
-    case 386:
-        ringMod_.disconnect(0, key);
-        break;
-    case 387:
-        ringMod_.disconnect(4, key);
-        break;
-    case 388:
-        ringMod_.disconnect(3, key);
-        break;
+        return;
+    case EngineModule::SubLfoTrigger:
+        subLfo_.disconnectTrigger(d->input, key);
+        return;
+    case EngineModule::RingModVoice:
+        return; // the per-voice ring inputs keep their source
     default:
-        break; // the per-voice ring inputs keep their source; other ids name nothing
+        withInputList(d->module, [&](auto& m) { m.disconnect(d->input, key); });
+        return;
     }
+}
+
+const ModInputEntry* CMoteurSynthese::inputEntries(int32_t destination, int32_t voice,
+                                                   int32_t& count)
+{
+    count = 0;
+    if (destination >= 0 && destination < kVoiceDestinationCount)
+        return validVoice(voice) ? voices_[voice].inputEntries(destination, count) : nullptr;
+    const EngineDestination* d = engineDestination(destination);
+    const ModInputEntry* entries = nullptr;
+    if (d) withInputList(d->module, [&](auto& m) { entries = m.inputEntries(d->input, count); });
+    return entries;
 }
 
 const ModOutput* CMoteurSynthese::getSource(int32_t source, int32_t voice)
@@ -257,7 +278,7 @@ const ModOutput* CMoteurSynthese::getSource(int32_t source, int32_t voice)
     case 167:
         return validVoice(voice) ? noiseBank_.getSource(CNoiseBank::kWhite, voice) : nullptr;
     case 183:
-        return subLfo_.getSource(5);
+        return subLfo_.getSource(CSubOscLfo::kOutMix);
     default:
         return validVoice(voice) ? voices_[voice].getSource(source) : nullptr;
     }
@@ -284,7 +305,7 @@ void CMoteurSynthese::releaseSource(int32_t source, int32_t voice)
         noiseBank_.release(CNoiseBank::kWhite);
         break;
     case 183:
-        subLfo_.release(5);
+        subLfo_.release(CSubOscLfo::kOutMix);
         break;
     default:
         if (validVoice(voice)) voices_[voice].releaseSource(source);
@@ -328,7 +349,8 @@ void CMoteurSynthese::modifyPatch(int32_t operation, int32_t source, int32_t des
     }
     else
     {
-        last = std::min(-voiceSelector, kVoices) - 1;
+        // -n selects voices 0..n-1; n is at most the voice count (and -INT_MIN has no value).
+        last = (voiceSelector < -kVoices ? kVoices : -voiceSelector) - 1;
     }
     for (int32_t v = first; v <= last; ++v)
     {
@@ -378,8 +400,8 @@ void CMoteurSynthese::updateLineFilters(int32_t line)
     const float lowQ = std::clamp(resonanceOffset_ + lineResonance_[line][0], 0.0f, 6.0f);
     for (auto& v : voices_)
     {
-        v.setLineFilter(2 * line, highPass, highQ, 1.0f, 5);
-        v.setLineFilter(2 * line + 1, lowPass, lowQ, 1.0f, 4);
+        v.setLineFilter(2 * line, highPass, highQ, 1.0f, CFiltreLigne::kModeHighPass);
+        v.setLineFilter(2 * line + 1, lowPass, lowQ, 1.0f, CFiltreLigne::kModeLowPass);
     }
 }
 
@@ -394,11 +416,6 @@ void CMoteurSynthese::wireDefaultPatch()
         {
             const ModOutput* out = getSource(row.source, j);
             if (!out) continue;
-            if (row.destination == 390)
-            {
-                ringMod_.setVoiceSource(1, out, j);
-                continue;
-            }
             const ConnectionKey key = row.key >= 0 ? row.key : row.source;
             connect(row.destination, key, out, j, row.range, 0);
             if (row.hasAmount)
@@ -425,7 +442,7 @@ void CMoteurSynthese::applyInitialVoiceSettings()
     for (int32_t v = 0; v < 8; ++v) keyboard_.addVoice(0, v);
     keyboard_.setGlideShape(1);
     keyboard_.setKeyRange(0, 1, 127, -1);
-    keyboard_.setPlayMode(0, 0, 1);
+    keyboard_.setPlayMode(0, CArpeggiateur::kPolyCycle, 1);
     for (auto& v : voices_) applyDefaultVoiceSettings(v);
     keyboard_.setKeyScalingSelect(1, 0, 0, 0, -1, -1);
 }

@@ -431,7 +431,7 @@ double CLfoT<N>::baseRate() const
 template <int N>
 void CLfoT<N>::prepareBlock()
 {
-    // 1. Retrigger: held at the start of every block in which the sum exceeds 0.4.
+    // Retrigger: held at the start of every block in which the sum exceeds 0.4.
     retriggerSum_ = 0.0f;
     for (const auto& e : retriggerIn_) retriggerSum_ += sourceValue(e);
     if (retriggerSum_ > 0.4f)
@@ -443,11 +443,11 @@ void CLfoT<N>::prepareBlock()
         snap_ = 1;
     }
 
-    // 2. Gate, used by the level step after the outputs.
+    // Gate, used by the level step after the outputs.
     gateSum_ = 0.0f;
     for (const auto& e : gateIn_) gateSum_ += sourceValue(e);
 
-    // 3./4. Depth, rate and symmetry sums.
+    // Depth, rate and symmetry sums.
     float depthSum = 0.0f;
     for (const auto& e : depthIn_)
     {
@@ -466,7 +466,7 @@ void CLfoT<N>::prepareBlock()
     for (const auto& e : symmetryIn_) symmetrySum += sourceValue(e) * e.amount;
     symmetrySum = finiteOrZero(symmetrySum);
 
-    // 5. Depth, smoothed once per block.
+    // Depth, smoothed once per block.
     if (!depthIn_.empty())
     {
         depth_ = depth_ - (depth_ - depthSum_) * depthCoef_;
@@ -477,7 +477,7 @@ void CLfoT<N>::prepareBlock()
         depth_ = 1.0f;
     }
 
-    // 6./7. Rate. An unmodulated rate follows the setters only; a modulated one keeps its last
+    // Rate. An unmodulated rate follows the setters only; a modulated one keeps its last
     // value once the sum returns to exactly 0.
     const double base = baseRate();
     if (rateSum == 0.0f)
@@ -497,7 +497,7 @@ void CLfoT<N>::prepareBlock()
         changed_ = 1;
     }
 
-    // 8. Symmetry.
+    // Symmetry.
     if (symmetrySum == 0.0f)
     {
         effectiveSymmetry_ = setSymmetry_;
@@ -511,7 +511,7 @@ void CLfoT<N>::prepareBlock()
         changed_ = 1;
     }
 
-    // 9. Slopes and threshold of the shaped generator.
+    // Slopes and threshold of the shaped generator.
     if (changed_ != 0)
     {
         changed_ = 0;
@@ -537,7 +537,7 @@ void CLfoT<N>::renderBlock()
     const float d = static_cast<float>(blockLength_) * inverseSampleRate_;
     const float L = level_ * depth_;
 
-    // 1. Sine from the shared table.
+    // Sine from the shared table.
     if (sineOn_ != 0)
     {
         if (pointCount_ > 0)
@@ -565,7 +565,7 @@ void CLfoT<N>::renderBlock()
         }
     }
 
-    // 2. The shaped generator: triangle, square, ramp and random from one falling phase.
+    // The shaped generator: triangle, square, ramp and random from one falling phase.
     if (shapedOn_ != 0)
     {
         phase_ -= static_cast<double>(d) * fallingSlope_;
@@ -660,7 +660,7 @@ void CLfoT<N>::renderBlock()
         }
     }
 
-    // 3. Mix of the enabled waveforms, smoothed per sample (snapped after a retrigger or while
+    // Mix of the enabled waveforms, smoothed per sample (snapped after a retrigger or while
     // the gate is held).
     if (mixDemand_ != 0)
     {
@@ -681,7 +681,7 @@ void CLfoT<N>::renderBlock()
         mixState_ = flushTiny(state);
     }
 
-    // 4. Level: the gate's delayed fade-in, acting from the next block on.
+    // Level: the gate's delayed fade-in, acting from the next block on.
     auto count = [this]
     {
         if (blocksCounted_ < kMaxDelayBlocksInt) ++blocksCounted_;

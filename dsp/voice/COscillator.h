@@ -109,6 +109,7 @@ public:
     float switchNow(int32_t outputKind) const;
     int64_t periodUnits() const { return periodUnits_; }
     int32_t voiceActive() const { return voiceActive_; }
+    const ModOutput* syncSource() const { return syncSource_; }
 
 private:
     enum Wave : int32_t

@@ -8,6 +8,15 @@
 #include <array>
 #include <cstdint>
 
+#include "dsp/voice/CEnveloppe.h"
+#include "dsp/voice/CFiltreLigne.h"
+#include "dsp/voice/CFiltreResonant.h"
+#include "dsp/voice/CLfo.h"
+#include "dsp/voice/CMixerVCA.h"
+#include "dsp/voice/CMixerVCADouble.h"
+#include "dsp/voice/CMixerVCAMulti.h"
+#include "dsp/voice/COscillator.h"
+
 enum class VoiceMember : uint8_t
 {
     None,
@@ -75,27 +84,53 @@ constexpr std::array<VoicePort, kVoiceDestinationCount> makeDestinations()
     std::array<VoicePort, kVoiceDestinationCount> t{};
     using M = VoiceMember;
     // Oscillators: pitch, width, sine, saw, pulse, triangle levels, sync (single), audio-rate FM.
-    fillRepeated(t, 0, M::Oscillator, 3, {7, 8, 12, 13, 14, 15, 6, 11}, 1u << 6);
+    using O = COscillator;
+    fillRepeated(t, 0, M::Oscillator, 3,
+                 {O::kInputPitch, O::kInputWidth, O::kInputSineLevel, O::kInputSawLevel,
+                  O::kInputPulseLevel, O::kInputTriangleLevel, O::kInputSync, O::kInputAudio},
+                 1u << 6);
     fillRepeated(t, 48, M::AuxOscillator, 1, {5, 4}, 1u << 1);
     fillRepeated(t, 51, M::PhysicalModel, 1, {1, 2});
     fillRepeated(t, 55, M::PhysicalModelBank, 1, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
                  (1u << 10) | (1u << 11));
-    fillRepeated(t, 67, M::Amplifier, 3, {0, 2, 1});
-    fillRepeated(t, 79, M::LineMixer, 6, {0, 3, 1, 4, 2});
-    fillRepeated(t, 109, M::OutputMixer, 2, {0, 4, 1, 5, 2, 6, 3});
+    // Amplifiers: gain modulation, signal, output modulation.
+    fillRepeated(
+        t, 67, M::Amplifier, 3,
+        {CMixerVCA::kBankGainModulation, CMixerVCA::kSignals, CMixerVCA::kOutputModulation});
+    // Line and output mixers: each bank's gain modulation and signal, then output modulation.
+    using D = CMixerVCADouble;
+    fillRepeated(t, 79, M::LineMixer, 6,
+                 {D::kBankGainModulationA, D::kSignalsA, D::kBankGainModulationB, D::kSignalsB,
+                  D::kOutputModulation});
+    using X = CMixerVCAMulti;
+    fillRepeated(t, 109, M::OutputMixer, 2,
+                 {X::kBankGainModulationA, X::kSignalsA, X::kBankGainModulationB, X::kSignalsB,
+                  X::kBankGainModulationC, X::kSignalsC, X::kOutputModulation});
     fillRepeated(t, 151, M::Mixer9, 1, {0, 5, 1, 6, 2, 7, 3, 8, 4});
     fillRepeated(t, 169, M::Mixer13, 1, {0, 7, 1, 8, 2, 9, 3, 10, 4, 11, 5, 12, 6});
     // Envelopes: gate, trigger, choke, unused (trigger path), then the modulation inputs.
-    fillRepeated(t, 195, M::Envelope, 6, {21, 20, 23, 22, 15, 13, 14, 12, 17, 18, 16, 19}, 0, 0xFu);
+    using E = CEnveloppe;
+    fillRepeated(t, 195, M::Envelope, 6,
+                 {E::kInGate, E::kInTrigger, E::kInChoke, E::kInUnused, E::kInReleaseTime,
+                  E::kInAttackTime, E::kInDecayTime, E::kInSustainLevel, E::kInHoldTime,
+                  E::kInPauseTime, E::kInAttackLevel, E::kInOutputLevel},
+                 0, 0xFu);
     // LFOs: rate, depth, symmetry, gate, retrigger.
-    fillRepeated(t, 270, M::Lfo, 3, {0, 1, 2, 4, 3}, 0, (1u << 3) | (1u << 4));
+    fillRepeated(
+        t, 270, M::Lfo, 3,
+        {CLfo::kInRate, CLfo::kInDepth, CLfo::kInSymmetry, CLfo::kInGate, CLfo::kInRetrigger}, 0,
+        (1u << 3) | (1u << 4));
     fillRepeated(t, 285, M::AuxModulatorA, 1, {0, 1, 2, 4, 3}, (1u << 3) | (1u << 4));
     fillRepeated(t, 295, M::AuxModulatorB, 1, {0, 1, 3, 2}, (1u << 2) | (1u << 3));
     fillRepeated(t, 299, M::InputSum, 1, {0});
     fillRepeated(t, 300, M::InputPair, 1, {0, 1, 2}, 1u << 2);
     fillRepeated(t, 303, M::AuxFilter, 1, {0});
-    fillRepeated(t, 306, M::ResonantFilter, 2, {1, 2, 3, 4});
-    fillRepeated(t, 314, M::LineFilter, 6, {1, 2, 3});
+    fillRepeated(t, 306, M::ResonantFilter, 2,
+                 {CFiltreResonant::kInputAudio, CFiltreResonant::kInputModulation1,
+                  CFiltreResonant::kInputModulation2, CFiltreResonant::kInputModulation3});
+    fillRepeated(
+        t, 314, M::LineFilter, 6,
+        {CFiltreLigne::kInputAudio, CFiltreLigne::kInputCutoff, CFiltreLigne::kInputResonance});
     fillRepeated(t, 332, M::InputTriple, 1, {1, 2, 3});
     fillRepeated(t, 335, M::InputPairB, 1, {0, 1});
     return t;
@@ -115,7 +150,10 @@ constexpr std::array<VoicePort, kVoiceSourceCount> makeSources()
 {
     std::array<VoicePort, kVoiceSourceCount> t{};
     using M = VoiceMember;
-    fillSources(t, 0, M::Oscillator, 3, {0, 1, 2, 3, 4, 5});
+    using O = COscillator;
+    fillSources(t, 0, M::Oscillator, 3,
+                {O::kOutputMix, O::kOutputSine, O::kOutputPulse, O::kOutputSaw, O::kOutputTriangle,
+                 O::kOutputEvents});
     fillSources(t, 36, M::AuxOscillator, 1, {0, 1});
     fillSources(t, 38, M::PhysicalModel, 1, {0});
     fillSources(t, 40, M::PhysicalModelBank, 1, {0, 1});
@@ -124,8 +162,12 @@ constexpr std::array<VoicePort, kVoiceSourceCount> makeSources()
     fillSources(t, 52, M::OutputMixer, 2, {0});
     fillSources(t, 58, M::Mixer9, 1, {0});
     fillSources(t, 60, M::Mixer13, 1, {0});
-    fillSources(t, 62, M::Envelope, 6, {24, 25, 26, 27});
-    fillSources(t, 122, M::Lfo, 3, {5, 6, 8, 10, 9});
+    using E = CEnveloppe;
+    fillSources(t, 62, M::Envelope, 6,
+                {E::kOutValue, E::kOutLevelled, E::kOutBipolar, E::kOutBipolarLevelled});
+    fillSources(
+        t, 122, M::Lfo, 3,
+        {CLfo::kOutMix, CLfo::kOutSine, CLfo::kOutSquare, CLfo::kOutRamp, CLfo::kOutTriangle});
     fillSources(t, 137, M::AuxModulatorA, 1, {5, 6, 7});
     fillSources(t, 143, M::AuxModulatorB, 1, {4, 5, 6, 7, 8});
     fillSources(t, 148, M::InputSum, 1, {0});

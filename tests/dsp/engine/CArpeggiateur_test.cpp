@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -210,7 +212,11 @@ TEST(Arpeggiator, MutedStepAdvancesAndStillShowsItsValues)
     const float row1[3] = {0.1f, 0.2f, 0.3f};
     const float row2[3] = {0.6f, 0.7f, 0.8f};
     const float mute[3] = {0.0f, 1.0f, 0.0f};
+    float longer[64];
+    std::fill(std::begin(longer), std::end(longer), 0.9f);
+    rig.pair->setStepRow(longer, 64, 0, 0); // the row takes its 32 steps only
     rig.pair->setStepRow(row1, 3, 0, 0);
+    rig.pair->setStepRow(nullptr, 4, 0, 0); // nothing to take: the row stays
     rig.pair->setStepRow(row2, 3, 1, 0);
     rig.pair->setStepRow(mute, 3, 2, 0);
     rig.pair->setStepRow(mute, 3, 3, 0); // no such row
@@ -485,9 +491,6 @@ TEST(Arpeggiator, SettingsAreKeptInRange)
     EXPECT_EQ(s.getStepCount(), 8);
     s.setStepCount(-1);
     EXPECT_EQ(s.getStepCount(), 8);
-    const float huge[64] = {};
-    s.setStepRow(huge, 64, 0);
-    s.setStepRow(nullptr, 4, 0);
     fresh.freeBuffers();
 }
 } // namespace

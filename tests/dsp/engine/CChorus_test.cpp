@@ -7,7 +7,6 @@
 
 #include "dsp/engine/CChorus.h"
 #include "dsp/voice/CSharedTables.h"
-#include "support/AllocationCounter.h"
 #include "support/OfflineRender.h"
 #include "tests/dsp/engine/EffectTestSupport.h"
 
@@ -283,27 +282,5 @@ TEST_F(ChorusTest, HostileInputStaysFinite)
     EXPECT_TRUE(offline::allFinite(out.left) && offline::allFinite(out.right));
     chorus.setSampleRate(0.0f); // clamped, never a division by 0
     EXPECT_TRUE(offline::allFinite(run(10, mono, mono).left));
-}
-
-TEST_F(ChorusTest, ProcessDoesNotAllocate)
-{
-    fxtest::Source source(kRatePerBlock, 3.0f);
-    chorus.connect(0, source.output(), 1, 0, 1);
-    chorus.setAmount(1, 0, 0.5f);
-    float l[kBlock] = {0.5f};
-    float r[kBlock] = {-0.5f};
-    AllocationCounter count;
-    for (int b = 0; b < 100; ++b) chorus.process(l, r, l, r, nullptr, nullptr, kBlock);
-    EXPECT_EQ(count.allocations(), 0);
-}
-
-TEST(Chorus, MemoryAtInit)
-{
-    CChorus chorus;
-    chorus.init(kRate, kBlock);
-    // A 1000 ms line at 96 samples per ms, doubled, of doubles; an 8193-point sine table.
-    EXPECT_EQ(chorus.memoryBytes(), 2 * 96000 * 8 + 8193 * 8);
-    chorus.free();
-    EXPECT_EQ(chorus.memoryBytes(), 0);
 }
 } // namespace

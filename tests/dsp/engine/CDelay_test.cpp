@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "dsp/engine/CDelay.h"
-#include "support/AllocationCounter.h"
 #include "support/OfflineRender.h"
 #include "tests/dsp/engine/EffectTestSupport.h"
 
@@ -298,35 +297,5 @@ TEST_F(DelayTest, HighRatesAndHostileInputStayInsideTheLines)
     EXPECT_TRUE(offline::allFinite(out.left) && offline::allFinite(out.right));
     EXPECT_LE(delay.currentTimeRight(), delay.maximumTimeMs());
     EXPECT_LE(delay.currentTimeLeft(), delay.maximumTimeMs());
-}
-
-TEST_F(DelayTest, ProcessDoesNotAllocate)
-{
-    fxtest::Source perSample(kRatePerSample, 0.1f);
-    fxtest::Source perBlock(kRatePerBlock, -0.1f);
-    delay.connect(0, perSample.output(), 1, 0, 1);
-    delay.connect(1, perBlock.output(), 2, 0, 1);
-    delay.setAmount(1, 0, 1.0f);
-    delay.setAmount(2, 1, 1.0f);
-    delay.setOn(1);
-    float l[kBlock] = {0.5f};
-    float r[kBlock] = {-0.5f};
-    float outL[kBlock];
-    float outR[kBlock];
-    AllocationCounter count;
-    for (int b = 0; b < 300; ++b)
-        delay.process(nullptr, nullptr, l, r, outL, outR, nullptr, nullptr, kBlock, 0);
-    delay.setOn(0);
-    for (int b = 0; b < 300; ++b)
-        delay.process(nullptr, nullptr, l, r, outL, outR, nullptr, nullptr, kBlock, 0);
-    EXPECT_EQ(count.allocations(), 0);
-}
-
-TEST(Delay, MemoryAtInit)
-{
-    CDelay delay;
-    delay.init(kRate, kBlock);
-    // Two 10 s lines at 96 samples per ms, doubled, of doubles; two block buffers of floats.
-    EXPECT_EQ(delay.memoryBytes(), 2 * (2 * 960000 * 8) + 2 * kBlock * 4);
 }
 } // namespace

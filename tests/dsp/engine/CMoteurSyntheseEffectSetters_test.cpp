@@ -10,6 +10,7 @@
 #include "support/EngineEffects.h"
 #include "support/EngineRig.h"
 #include "support/OfflineRender.h"
+#include "support/SetterStress.h"
 #include "tests/dsp/engine/EngineChainProbe.h"
 
 namespace
@@ -281,8 +282,7 @@ TEST(EffectSetters, DelaySwitchedOffFadesItsEchoesThenStartsEmpty)
 // broken sticks in a module's state).
 TEST(EffectSetters, ValuesThatAreNotNumbersNeverReachTheSound)
 {
-    using Setter = std::function<void(CMoteurSynthese&, float)>;
-    const std::vector<std::pair<std::string, Setter>> setters = {
+    const std::vector<setterstress::NamedSetter> setters = {
         {"ring modulator", [](CMoteurSynthese& e, float x) { e.setRingModulator(x, x, x, x, x); }},
         {"chorus", [](CMoteurSynthese& e, float x) { e.setChorus(x, x, 1); }},
         {"delay times", [](CMoteurSynthese& e, float x) { e.setDelayTimes(x, x, x, x, x, 1); }},
@@ -299,31 +299,16 @@ TEST(EffectSetters, ValuesThatAreNotNumbersNeverReachTheSound)
         {"velocity pitch", [](CMoteurSynthese& e, float x) { e.setVelocityPitch(x); }},
         {"transpose", [](CMoteurSynthese& e, float x) { e.setTranspose(x); }},
     };
-    for (const auto& [name, set] : setters)
+    const auto restore = [](EngineRig& rig)
     {
-        EngineRig rig;
         CMoteurSynthese& e = *rig.engine;
-        for (float bad : {kNan, kInf, -kInf, 1e30f, -1e30f})
-        {
-            SCOPED_TRACE(name + " with " + std::to_string(bad));
-            enableAllEffects(e);
-            set(e, bad);
-            rig.noteOn(60);
-            const auto out = rig.render(0.1);
-            ASSERT_TRUE(offline::allFinite(out.left) && offline::allFinite(out.right));
-            // Far from overflow: the widest hold is the equaliser's +60 dB.
-            ASSERT_LT(offline::peakAbs(out.left), 1e5);
-            enableAllEffects(e);
-            e.setOutputLevel(1.0f);
-            e.setVelocityPitch(0.0f);
-            e.setTranspose(0.0f);
-            rig.noteOn(67);
-            const auto again = rig.render(0.1);
-            ASSERT_TRUE(offline::allFinite(again.left) && offline::allFinite(again.right));
-            EXPECT_GT(offline::rms(again.left), 0.01);
-            rig.noteOff(60);
-            rig.noteOff(67);
-        }
-    }
+        enableAllEffects(e);
+        e.setOutputLevel(1.0f);
+        e.setVelocityPitch(0.0f);
+        e.setTranspose(0.0f);
+    };
+    // Far from overflow: the widest hold is the equaliser's +60 dB.
+    setterstress::expectBadValuesNeverReachTheSound(setters,
+                                                    {.restore = restore, .peakLimit = 1e5});
 }
 } // namespace

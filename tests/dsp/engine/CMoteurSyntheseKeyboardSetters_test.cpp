@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -136,6 +137,143 @@ INSTANTIATE_TEST_SUITE_P(Modes, ChordInPlayMode,
                          ::testing::Values(ChordCase{"Poly", 0, 4}, ChordCase{"PolyReset", 2, 4},
                                            ChordCase{"MonoLast", 6, 1}, ChordCase{"MonoLow", 4, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Garbage integers (and non-finite floats) in the keyboard setters: each is held to its range or
+// ignored, the keyboard keeps a mode it knows, and after all notes off no voice is left
+// sounding, held or non-finite; a new note sounds again.
+struct GarbageCase
+{
+    const char* name;
+    void (*apply)(CMoteurSynthese&);
+};
+
+void PrintTo(const GarbageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class KeyboardGarbage : public ::testing::TestWithParam<GarbageCase>
+{
+};
+
+TEST_P(KeyboardGarbage, IsHeldToItsRangeAndLeavesNoVoiceSounding)
+{
+    EngineRig rig;
+    CMoteurSynthese& e = *rig.engine;
+    for (int32_t k : {60, 64, 67}) rig.noteOn(k);
+    block(rig, 4);
+    GetParam().apply(e);
+    for (int32_t k : {62, 65, 127, 0, 1}) rig.noteOn(k);
+    const auto playing = rig.render(0.3);
+    EXPECT_TRUE(offline::allFinite(playing.left) && offline::allFinite(playing.right));
+
+    const CArpeggiateur& s = e.keyboard().section(0);
+    // Modes that were asked for with garbage never get through: the keyboard stays polyphonic.
+    EXPECT_TRUE(s.playMode() == CArpeggiateur::kPolyCycle ||
+                s.playMode() == CArpeggiateur::kPolyReset)
+        << s.playMode();
+    EXPECT_TRUE(e.keyboard().section(1).playMode() == CArpeggiateur::kPolyCycle ||
+                e.keyboard().section(1).playMode() == CArpeggiateur::kPolyReset);
+    EXPECT_GE(s.voicesPerNote(), 1);
+    EXPECT_LE(s.voicesPerNote(), CArpeggiateur::kMaxVoicesPerNote);
+    EXPECT_GE(e.polyphony(), 1);
+    EXPECT_LE(e.polyphony(), CMoteurSynthese::kVoices);
+    // The poly-pressure outputs stay unipolar.
+    for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v)
+    {
+        const float pressure = e.keyboard().voiceOutputs().pressure[v].output().data[0];
+        EXPECT_TRUE(pressure >= 0.0f && pressure <= 1.0f) << "voice " << v << ": " << pressure;
+    }
+
+    e.setSustainPedal(0, 0);
+    e.setKeyHold(0);
+    e.setArpeggiator(0, 0, 0, 1, 0, 1, 0, 5);
+    e.pushNoteEvent(-1, 0, -1, 0);
+    const auto released = rig.render(3.0);
+    EXPECT_TRUE(offline::allFinite(released.left) && offline::allFinite(released.right));
+    for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v)
+    {
+        EXPECT_EQ(e.voice(v).isActive(), 0) << "voice " << v;
+        EXPECT_EQ(e.voice(v).isHeld(), 0) << "voice " << v;
+    }
+    EXPECT_TRUE(gated(e).empty());
+    EXPECT_LT(offline::rms(std::vector<float>(released.left.end() - 4410, released.left.end())),
+              1e-6);
+
+    rig.noteOn(69);
+    EXPECT_GT(offline::rms(rig.render(0.1).left), 0.01);
+}
+
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyboardGarbage,
+    ::testing::Values(
+        GarbageCase{"ModeMin", [](CMoteurSynthese& e) { e.setPlayMode(kMin, 0, 1); }},
+        GarbageCase{"ModeMax", [](CMoteurSynthese& e) { e.setPlayMode(kMax, -1, 1); }},
+        GarbageCase{"ModeBetweenEntries", [](CMoteurSynthese& e) { e.setPlayMode(3, 0, 2); }},
+        GarbageCase{"ModeNegative", [](CMoteurSynthese& e) { e.setPlayMode(-4, 0, 1); }},
+        GarbageCase{"InstanceMin", [](CMoteurSynthese& e) { e.setPlayMode(4, kMin, 3); }},
+        GarbageCase{"InstanceMax", [](CMoteurSynthese& e) { e.setPlayMode(5, kMax, 3); }},
+        GarbageCase{"InstanceMinusTwo", [](CMoteurSynthese& e) { e.setPlayMode(6, -2, 1); }},
+        GarbageCase{"VoicesPerNoteMin", [](CMoteurSynthese& e) { e.setPlayMode(2, 0, kMin); }},
+        GarbageCase{"VoicesPerNoteMax", [](CMoteurSynthese& e) { e.setPlayMode(0, -1, kMax); }},
+        GarbageCase{"PolyphonyMin", [](CMoteurSynthese& e) { e.setPolyphony(kMin); }},
+        GarbageCase{"PolyphonyMax", [](CMoteurSynthese& e) { e.setPolyphony(kMax); }},
+        GarbageCase{"PatchVoiceSelectorMin",
+                    [](CMoteurSynthese& e)
+                    {
+                        e.modifyPatch(1, 104, 367, 1.0f, 0, kMin, 0, 0);
+                        e.modifyPatch(2, 104, 367, 1.0f, 0, kMin, 0, 0);
+                        e.modifyPatch(0, 104, 367, 1.0f, 0, kMin, 0, 0);
+                    }},
+        GarbageCase{"PatchVoiceSelectorMax",
+                    [](CMoteurSynthese& e)
+                    {
+                        e.modifyPatch(1, 104, 0, 1.0f, 0, kMax, 0, 0);
+                        e.modifyPatch(0, 104, 0, 1.0f, 0, -17, 0, 0);
+                    }},
+        GarbageCase{"PatchVoiceIndices",
+                    [](CMoteurSynthese& e)
+                    {
+                        e.connectSource(358, 88, 0, kMin, kMax, 0, 0);
+                        e.connectSource(339, 88, 0, kMax, kMin, 0, 0);
+                        e.connectSource(389, 88, 0, kMax, 0, 0, 0);
+                        e.setVoiceActive(kMin, 1);
+                    }},
+        GarbageCase{"ArpeggiatorIntegers",
+                    [](CMoteurSynthese& e)
+                    {
+                        e.setArpeggiator(kMin, kMin, kMax, kMin, kMin, kMax, kMin, kMax);
+                        e.setArpeggiator(1, kMax, kMin, kMax, kMax, kMin, kMax, kMin);
+                        e.setArpRestartLength(kMin);
+                        e.setStepArpLength(kMax);
+                        const float row[32] = {};
+                        e.setStepArpData(row, kMax, kMin);
+                    }},
+        GarbageCase{"GlideAndPedal",
+                    [](CMoteurSynthese& e)
+                    {
+                        e.setGlide(std::nanf(""), kMin, kMax, kMin);
+                        e.setSustainPedal(kMin, kMax);
+                        e.setGlide(INFINITY, kMax, kMin, kMax);
+                        e.setKeyHold(kMin);
+                    }},
+        GarbageCase{"Controllers",
+                    [](CMoteurSynthese& e)
+                    {
+                        e.setPressure(std::nanf(""), kMin, kMin);
+                        e.setPressure(INFINITY, -1, kMax);
+                        e.setAfterRange(std::nanf(""));
+                        e.setPressure(1.0f, -1, -1);
+                        e.setAfterRange(1e30f);
+                        e.setExpression(-INFINITY, kMin);
+                        e.setModWheel(std::nanf(""), -1);
+                        e.setPitchBend(INFINITY, -1);
+                        e.setKeyScaling(std::nanf(""), INFINITY, -INFINITY, std::nanf(""));
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Glide and the sustain pedal

@@ -10,6 +10,7 @@
 #include "support/EngineEffects.h"
 #include "support/EngineRig.h"
 #include "support/OfflineRender.h"
+#include "support/SetterStress.h"
 
 namespace
 {
@@ -176,9 +177,8 @@ TEST(VoiceSetters, EngineSettingsKeepTheirLastValueForValuesThatAreNotNumbers)
 // engine plays on, finite, and plays normally once valid values return.
 TEST(VoiceSetters, ValuesThatAreNotNumbersNeverReachTheSound)
 {
-    using Setter = std::function<void(CMoteurSynthese&, float)>;
     const int32_t sine[6] = {1, 0, 0, 0, 0, 0};
-    const std::vector<std::pair<std::string, Setter>> setters = {
+    const std::vector<setterstress::NamedSetter> setters = {
         {"envelope times",
          [](CMoteurSynthese& e, float x)
          {
@@ -287,27 +287,7 @@ TEST(VoiceSetters, ValuesThatAreNotNumbersNeverReachTheSound)
         e.setAfterLfo(0.0f, 0.0f, 0.0f);
         rig.makePlayable();
     };
-    for (const auto& [name, set] : setters)
-    {
-        EngineRig rig;
-        CMoteurSynthese& e = *rig.engine;
-        for (float bad : {kNan, kInf, -kInf, 1e30f, -1e30f})
-        {
-            SCOPED_TRACE(name + " with " + std::to_string(bad));
-            enableAllEffects(e);
-            set(e, bad);
-            rig.noteOn(60);
-            const auto out = rig.render(0.1);
-            ASSERT_TRUE(offline::allFinite(out.left) && offline::allFinite(out.right));
-            restore(rig);
-            rig.noteOn(67);
-            rig.render(0.05);
-            const auto again = rig.render(0.1);
-            ASSERT_TRUE(offline::allFinite(again.left) && offline::allFinite(again.right));
-            EXPECT_GT(offline::rms(again.left), 0.01);
-            rig.noteOff(60);
-            rig.noteOff(67);
-        }
-    }
+    setterstress::expectBadValuesNeverReachTheSound(setters,
+                                                    {.restore = restore, .settleSeconds = 0.05});
 }
 } // namespace

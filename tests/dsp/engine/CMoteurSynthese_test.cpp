@@ -342,16 +342,96 @@ TEST(Engine, FanOutAndSwappedIds)
     EXPECT_FALSE(hasKey(e, 0, 0, 45));
     EXPECT_EQ(e.connect(0, 9, nullptr, 0, 0, 0), 0);
     EXPECT_FALSE(hasKey(e, 0, 0, 9));
-    e.connect(0, 9, &source, 16, 0, 0); // voice out of range
+    // Voices out of range: nothing is connected or changed anywhere.
+    e.connect(0, 9, &source, 16, 0, 0);
+    e.connect(0, 9, &source, -1, 0, 0);
     e.setAmount(0, 9, 0, 1.0f, -3);
+    for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v) EXPECT_FALSE(hasKey(e, v, 0, 9)) << v;
+}
+
+// Each engine destination with a list behind it reaches its module's input kind, with the flags
+// in the order that module takes them (the phaser, reverb and ring modulator get the engine's
+// range flag first and 0 after it); the amount follows, except on the trigger inputs;
+// disconnect removes the key.
+TEST(Engine, EngineDestinationsReachTheirModuleInputs)
+{
+    EngineRig rig(kRate, false);
+    CMoteurSynthese& e = *rig.engine;
+    ModOutput source;
+    using Read = const ModInputEntry* (*)(CMoteurSynthese&, int32_t, int32_t&);
+    const Read delay = [](CMoteurSynthese& m, int32_t k, int32_t& n)
+    { return m.delay().inputEntries(k, n); };
+    const Read chorus = [](CMoteurSynthese& m, int32_t k, int32_t& n)
+    { return m.chorus().inputEntries(k, n); };
+    const Read phaser = [](CMoteurSynthese& m, int32_t k, int32_t& n)
+    { return m.phaser().inputEntries(k, n); };
+    const Read reverb = [](CMoteurSynthese& m, int32_t k, int32_t& n)
+    { return m.reverb().inputEntries(k, n); };
+    const Read lfo = [](CMoteurSynthese& m, int32_t k, int32_t& n)
+    { return m.subLfo().inputEntries(k, n); };
+    const Read ring = [](CMoteurSynthese& m, int32_t k, int32_t& n)
+    { return m.ringModulator().inputEntries(k, n); };
+    struct Row
+    {
+        int32_t id;
+        Read read;
+        int32_t kind;
+        bool rangeFirst; // stored as (range, 0) instead of (range, combine)
+        bool amount;
+    };
+    const Row rows[] = {
+        {348, delay, 0, false, true},  {349, delay, 1, false, true}, {350, chorus, 0, false, true},
+        {351, chorus, 1, false, true}, {352, phaser, 0, true, true}, {353, phaser, 1, true, true},
+        {354, phaser, 2, true, true},  {355, reverb, 1, true, true}, {356, reverb, 0, true, true},
+        {381, lfo, 0, false, true},    {382, lfo, 1, false, true},   {383, lfo, 2, false, true},
+        {384, lfo, 4, false, false},   {385, lfo, 3, false, false},  {386, ring, 0, true, true},
+        {387, ring, 4, true, true},    {388, ring, 3, true, true},
+    };
+    const ConnectionKey key = 7001;
+    for (const Row& r : rows)
+    {
+        e.connect(r.id, key, &source, 0, 2, 1);
+        e.setAmount(r.id, key, 0, 0.25f, 0);
+        int32_t count = 0;
+        const ModInputEntry* list = r.read(e, r.kind, count);
+        const ModInputEntry* found = nullptr;
+        for (int32_t i = 0; i < count; ++i)
+            if (list[i].key == key) found = &list[i];
+        ASSERT_NE(found, nullptr) << r.id;
+        EXPECT_EQ(found->source, &source) << r.id;
+        if (r.amount)
+        {
+            EXPECT_EQ(found->amount, 0.25f) << r.id;
+            // Those modules store their fifth argument as the combine flag.
+            EXPECT_EQ(found->rangeFlag, r.rangeFirst ? 0 : 2) << r.id;
+            EXPECT_EQ(found->combineFlag, r.rangeFirst ? 2 : 1) << r.id;
+        }
+        else
+        {
+            EXPECT_EQ(found->amount, 0.0f) << r.id;
+        }
+        e.disconnect(r.id, key, 0);
+        list = r.read(e, r.kind, count);
+        for (int32_t i = 0; i < count; ++i) EXPECT_NE(list[i].key, key) << r.id;
+    }
+
+    // The glide-time input of a voice and the per-voice ring-modulator sources.
+    e.connect(358, key, &source, 6, 0, 0);
+    EXPECT_EQ(e.keyboard().section(0).glideInputCount(6), 1);
+    e.disconnect(358, key, 6);
+    EXPECT_EQ(e.keyboard().section(0).glideInputCount(6), 0);
+    e.connect(389, key, &source, 6, 0, 0);
+    EXPECT_EQ(e.ringModulator().voiceSource(2, 6), &source);
+    e.connect(390, key, &source, 7, 0, 0);
+    EXPECT_EQ(e.ringModulator().voiceSource(1, 7), &source);
+    e.disconnect(390, key, 7);
+    EXPECT_EQ(e.ringModulator().voiceSource(1, 7), &source) << "disconnect leaves the source";
 }
 
 TEST(Engine, ModifyPatchCountsOneUsePerVoice)
 {
     EngineRig rig(kRate, false);
     CMoteurSynthese& e = *rig.engine;
-    std::vector<int32_t> before(16);
-    for (int v = 0; v < 16; ++v) before[v] = e.keyboard().sourceUses(KeyboardKind::kModWheel, 0, v);
     const int32_t wheelBefore = e.keyboard().sourceUses(KeyboardKind::kModWheel, 0, 0);
     e.modifyPatch(1, 86, 270, 0.0f, 1840, -1, 0, 1);
     EXPECT_EQ(e.keyboard().sourceUses(KeyboardKind::kModWheel, 0, 0), wheelBefore + 16);
@@ -366,7 +446,6 @@ TEST(Engine, ModifyPatchCountsOneUsePerVoice)
     e.modifyPatch(1, 86, -1, 0.0f, 0, -1, 0, 1);
     e.modifyPatch(1, 86, 270, 0.0f, 0, 99, 0, 1);
     EXPECT_EQ(e.keyboard().sourceUses(KeyboardKind::kModWheel, 0, 0), wheelBefore);
-    (void)before;
 }
 
 TEST(Engine, LineFilterPushClampsCutoffAndResonance)

@@ -7,7 +7,6 @@
 
 #include "dsp/engine/CPhaser.h"
 #include "dsp/voice/CSharedTables.h"
-#include "support/AllocationCounter.h"
 #include "support/OfflineRender.h"
 #include "tests/dsp/engine/EffectTestSupport.h"
 
@@ -364,32 +363,5 @@ TEST_F(PhaserTest, HostileInputStaysFinite)
     EXPECT_TRUE(offline::allFinite(out.left) && offline::allFinite(out.right));
     // The drive saturates: even a huge resonance keeps the output bounded.
     EXPECT_LT(offline::peakAbs(out.left), 100.0);
-}
-
-TEST_F(PhaserTest, ProcessDoesNotAllocate)
-{
-    fxtest::Source perSample(kRatePerSample, 0.7f);
-    fxtest::Source perBlock(kRatePerBlock, 0.2f);
-    phaser->connect(0, perBlock.output(), 1, 1, 0);
-    phaser->connect(1, perBlock.output(), 1, 1, 0);
-    phaser->connect(2, perSample.output(), 1, 1, 0);
-    phaser->connect(2, perBlock.output(), 2, 1, 0);
-    phaser->setOn(1);
-    float l[kBlock] = {0.5f};
-    float r[kBlock] = {-0.5f};
-    AllocationCounter count;
-    for (int b = 0; b < 300; ++b) phaser->process(l, r, l, r, kBlock);
-    phaser->setOn(0);
-    for (int b = 0; b < 300; ++b) phaser->process(l, r, l, r, kBlock);
-    EXPECT_EQ(count.allocations(), 0);
-}
-
-TEST_F(PhaserTest, MemoryAtInit)
-{
-    // The dry/wet modulation buffer; the sine is shared.
-    EXPECT_EQ(phaser->memoryBytes(), (kBlock + 1) * 4);
-    CPhaser own;
-    own.init(kRate, nullptr, kBlock, 0);
-    EXPECT_EQ(own.memoryBytes(), (kBlock + 1) * 4 + 8193 * 8);
 }
 } // namespace

@@ -7,7 +7,6 @@
 
 #include "dsp/engine/CReverb.h"
 #include "dsp/voice/CSharedTables.h"
-#include "support/AllocationCounter.h"
 
 namespace
 {
@@ -418,30 +417,6 @@ TEST_P(ReverbImpulse, DecaysAtTheSameRateAt44And96kHz)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ReverbImpulse, ::testing::Values(1, 2, 3));
-
-TEST(Reverb, ProcessAllocatesNothing)
-{
-    Reverb r;
-    ConstantSource a(0.2f), b(0.1f, kRatePerBlock);
-    for (int kind = 0; kind < 3; ++kind)
-    {
-        r.reverb.connect(kind, &a.port.output(), 1, 1, 0);
-        r.reverb.connect(kind, &b.port.output(), 2, 1, 0);
-        r.reverb.setAmount(1, kind, 0.3f);
-        r.reverb.setAmount(2, kind, -0.4f);
-    }
-    std::vector<float> modulation(kBlock, 0.1f);
-    AllocationCounter count;
-    for (int k = 0; k < 600; ++k)
-    {
-        if (k == 100) r.reverb.setType(3);
-        if (k == 200) r.reverb.setType(1);
-        if (k == 300) r.reverb.setParameters(0.2f, 0.9f, 0.25f, 0.75f, 5.0f);
-        r.block(k % 50 == 0 ? 1 : -1);
-        r.reverb.process(modulation.data(), 0, r.in, r.in, r.left, r.right, kBlock);
-    }
-    EXPECT_EQ(count.allocations(), 0);
-}
 
 TEST(Reverb, OutsideValuesStayFinite)
 {

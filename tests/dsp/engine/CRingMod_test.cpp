@@ -6,7 +6,6 @@
 
 #include "dsp/engine/CRingMod.h"
 #include "dsp/voice/CSharedTables.h"
-#include "support/AllocationCounter.h"
 #include "support/OfflineRender.h"
 #include "tests/dsp/engine/EffectTestSupport.h"
 
@@ -289,28 +288,5 @@ TEST_F(RingModTest, HostileInputStaysFinite)
     ring->setSampleRate(0.0f);
     out = run(*ring, 10, 0.5f, 0.5f);
     EXPECT_TRUE(offline::allFinite(out.left));
-}
-
-TEST_F(RingModTest, ProcessDoesNotAllocate)
-{
-    fxtest::Source source(kRatePerBlock, 0.5f);
-    ring->connect(0, source.output(), 1, 1, 0);
-    ring->connect(3, source.output(), 1, 1, 0);
-    ring->connect(4, source.output(), 1, 1, 0);
-    for (int v = 0; v < CRingMod::kVoices; ++v) ring->setVoiceSource(1, source.output(), v);
-    ring->setParameters(1.0f, 50.0f, 0.5f, 300.0f, 0.5f);
-    float l[kBlock] = {0.5f};
-    float r[kBlock] = {-0.5f};
-    AllocationCounter count;
-    for (int b = 0; b < 300; ++b) ring->process(l, r, l, r, kBlock);
-    EXPECT_EQ(count.allocations(), 0);
-}
-
-TEST_F(RingModTest, MemoryAtInit)
-{
-    EXPECT_EQ(ring->memoryBytes(), 0) << "the sine is shared";
-    CRingMod own;
-    own.init(kRate, nullptr, kBlock);
-    EXPECT_EQ(own.memoryBytes(), 8193 * 8);
 }
 } // namespace

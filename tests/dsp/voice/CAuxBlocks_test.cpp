@@ -25,6 +25,8 @@ TEST(AuxBlocks, ListSizesAndTheirFullAnswers)
     EXPECT_EQ(osc.connect(5, &floatSource, 1, 1, 1), 0);
     EXPECT_EQ(osc.inputList(5)->slots[0].rangeFlag, 0) << "flags are not taken";
     EXPECT_EQ(osc.connect(9, &floatSource, 1, 1, 1), 0);
+    EXPECT_EQ(osc.inputList(9), nullptr) << "no such kind: nothing stored";
+    EXPECT_EQ(osc.inputList(5)->count, 1);
 }
 
 TEST(AuxBlocks, SingleSourcesAndAmounts)

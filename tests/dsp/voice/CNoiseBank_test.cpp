@@ -266,7 +266,7 @@ TEST(NoiseBank, GlobalModulationSettlesToSilence)
     bank->setAmount(5, CNoiseBank::kMapModulation, -0.95f, 0);
     bank->process();
     EXPECT_EQ(bank->mapFactor(), 0.1);
-    auto settle = offline::renderSeconds(2.0, kRate, kBlock, [&](float*) { bank->process(); });
+    for (int b = 0; b < static_cast<int>(2.0 * kRate / kBlock); ++b) bank->process(); // settle
     auto tail = offline::renderSeconds(0.5, kRate, kBlock,
                                        [&](float* dst)
                                        {

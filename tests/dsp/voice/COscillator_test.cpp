@@ -339,7 +339,7 @@ TEST(Oscillator, PerSamplePitchIsFollowedOnlyWhileItsPeakGrows)
     src.data = buffer;
     o.osc.connect(COscillator::kInputPitch, &src, 7, 0, 0);
     o.osc.setAmount(7, COscillator::kInputPitch, 12.0f);
-    const ModOutput* mix = o.osc.getSource(COscillator::kOutputMix);
+    o.osc.getSource(COscillator::kOutputMix); // a user of the mix, so that the oscillator renders
     std::vector<int> perSample;
     // A swing of growing depth: blocks 0-7 grow by 1.5 semitones or more each, then full depth.
     for (int b = 0; b < 30; ++b)
@@ -354,7 +354,6 @@ TEST(Oscillator, PerSamplePitchIsFollowedOnlyWhileItsPeakGrows)
     for (int b = 1; b < 6; ++b) EXPECT_EQ(perSample[b], 1) << b;
     for (int b = 8; b < 30; ++b) EXPECT_EQ(perSample[b], 0) << b;
     EXPECT_NEAR(o.osc.pitchModPeak(), 12.0f, 0.01f);
-    (void)mix;
     o.osc.release(COscillator::kOutputMix);
 }
 
@@ -400,7 +399,9 @@ TEST(Oscillator, UseCountingAndUnknownKinds)
     EXPECT_EQ(o.osc.voiceActive(), 1);
     o.osc.process();
     EXPECT_EQ(o.osc.voiceActive(), 0);
+    // A new use brings it back.
     o.osc.getSource(COscillator::kOutputMix);
+    EXPECT_EQ(o.osc.isInUse(), 1);
 }
 
 // Once every waveform is switched off the mix falls silent, even while the sine output (which
@@ -572,11 +573,38 @@ TEST(Oscillator, CycleEventsMarkEveryCycleStart)
     EXPECT_EQ(ev->events[0], kNoEvent);
 }
 
-TEST(Oscillator, SyncTakesOnlyEventSourcesAndOutOfRangeInputsAreSafe)
+// The sync input holds one event source (the cycle events of another oscillator): a source of
+// plain values empties it, and disconnecting clears it.
+TEST(Oscillator, SyncTakesOnlyEventSources)
+{
+    Osc master(44100.0f, 100.0f);
+    Osc o(44100.0f, 330.0f);
+    const ModOutput* events = master.osc.getSource(COscillator::kOutputEvents);
+    ASSERT_EQ(events->valueType, kValueEvents);
+    Source floats(1.0f, kRatePerSample, 0);
+    EXPECT_EQ(o.osc.syncSource(), nullptr);
+
+    EXPECT_EQ(o.osc.connect(COscillator::kInputSync, &floats.out, 1, 0, 0), 0);
+    EXPECT_EQ(o.osc.syncSource(), nullptr);
+    EXPECT_EQ(o.osc.connect(COscillator::kInputSync, events, 1, 0, 0), 0);
+    EXPECT_EQ(o.osc.syncSource(), events);
+    master.osc.process();
+    EXPECT_TRUE(offline::allFinite(o.render(20)));
+    o.osc.connect(COscillator::kInputSync, &floats.out, 2, 0, 0);
+    EXPECT_EQ(o.osc.syncSource(), nullptr) << "a plain-value source leaves the input empty";
+
+    o.osc.connect(COscillator::kInputSync, events, 1, 0, 0);
+    o.osc.disconnect(COscillator::kInputSync, 1);
+    EXPECT_EQ(o.osc.syncSource(), nullptr);
+    int32_t count = -1;
+    EXPECT_EQ(o.osc.inputEntries(COscillator::kInputSync, count), nullptr) << "not a list";
+    master.osc.release(COscillator::kOutputEvents);
+}
+
+TEST(Oscillator, OutOfRangeInputsAreSafe)
 {
     Osc o(44100.0f, 440.0f);
     ModOutput floats;
-    EXPECT_EQ(o.osc.connect(COscillator::kInputSync, &floats, 1, 0, 0), 0);
     EXPECT_EQ(o.osc.connect(9, &floats, 1, 0, 0), 0); // no such input
     o.osc.setFrequencyFactor(NAN);
     o.osc.setPulseWidth(NAN, 0, 1);
