@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "dsp/voice/FastMath.h"
 #include "dsp/voice/FilterDesignTables.h"
 
 namespace
@@ -27,16 +28,28 @@ T flushed(T v, T threshold)
     return std::fabs(v) < threshold ? T(0) : v;
 }
 
+// One division and five products: the products differ from five divisions by at most one unit in
+// the last place of a double.
 CFiltreLigne::Coefficients normalise(double a0, double a1, double a2, double b0, double b1,
                                      double b2)
 {
+    const double r = 1.0 / a0;
     CFiltreLigne::Coefficients c;
-    c.a1 = a1 / a0;
-    c.a2 = a2 / a0;
-    c.b0 = b0 / a0;
-    c.b1 = b1 / a0;
-    c.b2 = b2 / a0;
+    c.a1 = a1 * r;
+    c.a2 = a2 * r;
+    c.b0 = b0 * r;
+    c.b1 = b1 * r;
+    c.b2 = b2 * r;
     return c;
+}
+
+// tan of a single-precision argument, rounded to single precision as the library's tanf would:
+// the polynomial inside +-pi/2, the library outside (corners past the Nyquist limit at low host
+// rates, where the high-pass design keeps its old behaviour).
+float tanOfFloat(float x)
+{
+    if (std::fabs(x) < 1.5707963f) return static_cast<float>(fastmath::fastTan(x));
+    return std::tan(x);
 }
 } // namespace
 
@@ -57,27 +70,44 @@ float CFiltreLigne::bandFactor(float f)
     return 1.0f;
 }
 
+CFiltreLigne::ShelfRate CFiltreLigne::shelfRate(float sampleRate)
+{
+    ShelfRate r;
+    r.sampleRate = sampleRate;
+    r.highest = kMaxDesignFraction * sampleRate;
+    r.piOverRate = kPi / sampleRate;
+    const float samplePeriod = 1.0f / sampleRate;
+    r.halfPeriod = 0.5f * samplePeriod;
+    return r;
+}
+
 CFiltreLigne::Coefficients CFiltreLigne::designHighShelf(float sampleRate, float frequency,
+                                                         float q1, float q2, float gainDb)
+{
+    return designHighShelf(shelfRate(sampleRate), frequency, q1, q2, gainDb);
+}
+
+CFiltreLigne::Coefficients CFiltreLigne::designHighShelf(const ShelfRate& rate, float frequency,
                                                          float q1, float q2, float gainDb)
 {
     if (gainDb == 0.0f) return Coefficients{};
     // Above the Nyquist limit the prewarped corner would turn negative and the section unstable
     // (host rates below 44.1 kHz ask for such corners); at or below 0 it would not be a corner.
-    const float highest = kMaxDesignFraction * sampleRate;
-    if (!(frequency <= highest)) frequency = highest;
+    if (!(frequency <= rate.highest)) frequency = rate.highest;
     if (!(frequency >= 1.0f)) frequency = 1.0f;
     if (!(q1 > 0.01f)) q1 = 0.01f;
     if (q2 == 0.0f) q2 = q1;
-    const double a = std::pow(10.0, gainDb / 20.0);
-    const float samplePeriod = 1.0f / sampleRate;
-    const float argument = static_cast<float>(kPi * frequency / sampleRate);
-    const float bracket = static_cast<float>(sampleRate * std::tan(argument) / kPi);
+    constexpr double kInversePi = 1.0 / kPi;
+    const double a = fastmath::fastDbToFactor(gainDb);
+    const float argument = static_cast<float>(frequency * rate.piOverRate);
+    const float bracket = static_cast<float>(
+        static_cast<double>(rate.sampleRate * tanOfFloat(argument)) * kInversePi);
     const double w = 2.0 * kPi * bracket;
     const double v = static_cast<float>(std::sqrt(a));
-    const double k = 0.5f * samplePeriod;
-    const double wk2 = w * w * k * k;
-    const double n1 = w * v / q2 * k;
-    const double d1 = w / q1 * k;
+    const double wk = w * rate.halfPeriod;
+    const double wk2 = wk * wk;
+    const double n1 = wk * v / q2;
+    const double d1 = wk / q1;
     return normalise(1.0 + d1 + wk2, 2.0 * (wk2 - 1.0), 1.0 - d1 + wk2, a + n1 + wk2,
                      2.0 * (wk2 - a), a - n1 + wk2);
 }
@@ -141,6 +171,10 @@ void CFiltreLigne::setSampleRate(float sampleRate)
     samplesPerMs_ = sampleRate * 0.001f;
     halfPeriod_ = 0.5 / sampleRate;
     halfPeriodSquared_ = halfPeriod_ * halfPeriod_;
+    shelfRate_ = shelfRate(sampleRate);
+    for (int32_t i = 0; i < FilterDesignTables::kLowPassPoints; ++i)
+        scaledLowPassAxis_[i] = FilterDesignTables::kLowPassAxis[i] * rateRatio_;
+    designed_ = false;
     const int32_t n = blockLength_ > 0 ? blockLength_ : 1;
     modulationCoeff_ = perSampleCoeff(samplesPerMs_, modulationTime_);
     gainCoeff_ = perSampleCoeff(samplesPerMs_, 10.0f);
@@ -284,6 +318,18 @@ void CFiltreLigne::design(int32_t i)
     // Cutoff: modulation in semitones, then the limits (a value that is not a number takes the
     // lowest cutoff).
     const float u = cutoffBuffer_ ? cutoffBuffer_[i] : 0.0f;
+    const float resonance = resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f;
+    // The same inputs design the same coefficients: keep them (a NaN never compares equal, so it
+    // always designs).
+    if (designed_ && u == designedCutoffInput_ && resonance == designedResonanceInput_ &&
+        cutoff_ == designedCutoff_ && q_ == designedQ_ && mode_ == designedMode_)
+        return;
+    designed_ = true;
+    designedCutoffInput_ = u;
+    designedResonanceInput_ = resonance;
+    designedCutoff_ = cutoff_;
+    designedQ_ = q_;
+    designedMode_ = mode_;
     float f;
     if (u < -192.0f || !(u == u))
         f = 5.0f;
@@ -293,7 +339,7 @@ void CFiltreLigne::design(int32_t i)
     if (f > 20000.0f) f = 20000.0f;
     effectiveCutoff_ = f;
 
-    float q = (resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f) * 40.0f + q_;
+    float q = resonance * 40.0f + q_;
     if (!(q >= 0.5f)) q = 0.5f;
     if (q > 40.0f) q = 40.0f;
     q *= bandFactor(f);
@@ -303,7 +349,7 @@ void CFiltreLigne::design(int32_t i)
     {
     case kModeHighPass:
     {
-        const double w = 2.0 * kPi * sampleRate_ * std::tan(f / sampleRate_);
+        const double w = 2.0 * kPi * sampleRate_ * tanOfFloat(f / sampleRate_);
         const double g = 1.0 / (w * w);
         const double h = 1.0 / (w * q);
         const double k = halfPeriod_;
@@ -317,7 +363,7 @@ void CFiltreLigne::design(int32_t i)
     }
     case kModeBandPass:
     {
-        const double w = 2.0 * kPi * sampleRate_ * std::tan(f / sampleRate_);
+        const double w = 2.0 * kPi * sampleRate_ * tanOfFloat(f / sampleRate_);
         const double e = w * halfPeriod_ / q;
         const double k = w * w * halfPeriodSquared_;
         target_ = normalise(1.0 + e + k, 2.0 * (k - 1.0), 1.0 - e + k, e, 0.0, -e);
@@ -341,11 +387,16 @@ void CFiltreLigne::designLowPass(float f, float q)
     const float* fa = T::kLowPassAxis;
     const float* qa = T::kLowPass2QAxis;
     const float r = rateRatio_;
+    const float* scaled = scaledLowPassAxis_;
 
-    int32_t i = nF - 1;
-    while (i > 0 && !(f >= fa[i] * r)) --i;
+    // The last point at or below f (0 when none is, or f is not a number), found from the last
+    // design's position: the axes rise, so the walk ends where a search from the top would.
+    int32_t i = std::clamp(gridFrequencyIndex_, 0, nF - 1);
+    while (i < nF - 1 && f >= scaled[i + 1]) ++i;
+    while (i > 0 && !(f >= scaled[i])) --i;
     const float ff = i < nF - 1 ? (f - fa[i] * r) / ((fa[i + 1] - fa[i]) * r) : 0.0f;
-    int32_t j = nQ - 1;
+    int32_t j = std::clamp(gridQIndex_, 0, nQ - 1);
+    while (j < nQ - 1 && q >= qa[j + 1]) ++j;
     while (j > 0 && !(q >= qa[j])) --j;
     const float fq = j < nQ - 1 ? (q - qa[j]) / (qa[j + 1] - qa[j]) : 0.0f;
     gridFrequencyIndex_ = i;
@@ -376,7 +427,7 @@ void CFiltreLigne::designLowPass(float f, float q)
     designQ_ = interpolate(grid.q, q, false);
     designQ2_ = interpolate(grid.q2, q, false);
     designGain_ = interpolate(grid.gain, shelfGainFallback_, true);
-    target_ = designHighShelf(sampleRate_, designFrequency_, designQ_, designQ2_, designGain_);
+    target_ = designHighShelf(shelfRate_, designFrequency_, designQ_, designQ2_, designGain_);
 }
 
 bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blockSum,
@@ -492,7 +543,8 @@ void CFiltreLigne::process()
     }
     dcState_ = s;
 
-    // Filter loop.
+    // Filter loop. With a per-sample modulation every sample has its own design; they are
+    // designed a chunk at a time ahead of the filter, since none depends on the filter's state.
     design(0);
     const float gc = gainCoeff_;
     const bool gliding = std::fabs(gainTarget_ - gain_) > 1e-4f;
@@ -501,23 +553,41 @@ void CFiltreLigne::process()
     const bool saturate = mode_ != kModeHighPass;
     Coefficients& r = running_;
     double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
-    for (int32_t k = 0; k < n; ++k)
+    const auto filterSample = [&](int32_t k, const Coefficients& t)
     {
-        r.b0 += (target_.b0 - r.b0) * c;
-        r.b1 += (target_.b1 - r.b1) * c;
-        r.b2 += (target_.b2 - r.b2) * c;
-        r.a1 += (target_.a1 - r.a1) * c;
-        r.a2 += (target_.a2 - r.a2) * c;
+        r.b0 += (t.b0 - r.b0) * c;
+        r.b1 += (t.b1 - r.b1) * c;
+        r.b2 += (t.b2 - r.b2) * c;
+        r.a1 += (t.a1 - r.a1) * c;
+        r.a2 += (t.a2 - r.a2) * c;
         const double x = out[k];
         const double y = r.b0 * x + r.b1 * x1 + r.b2 * x2 - r.a1 * y1 - r.a2 * y2;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
-        const double v = saturate ? 4.0 * std::atan(y * 0.25) : y;
+        const double v = saturate ? 4.0 * fastmath::fastAtan(y * 0.25) : y;
         if (gliding) gain_ += (gainTarget_ - gain_) * gc;
         out[k] = static_cast<float>(gain_ * v);
-        if (perSampleDesign_ && k + 1 < n) design(k + 1);
+    };
+    if (!perSampleDesign_)
+    {
+        for (int32_t k = 0; k < n; ++k) filterSample(k, target_);
+    }
+    else
+    {
+        constexpr int32_t kChunk = 16;
+        Coefficients targets[kChunk];
+        for (int32_t start = 0; start < n; start += kChunk)
+        {
+            const int32_t m = std::min(kChunk, n - start);
+            for (int32_t j = 0; j < m; ++j)
+            {
+                if (start + j > 0) design(start + j);
+                targets[j] = target_;
+            }
+            for (int32_t j = 0; j < m; ++j) filterSample(start + j, targets[j]);
+        }
     }
     x1_ = x1;
     x2_ = x2;
