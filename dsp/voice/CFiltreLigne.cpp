@@ -30,8 +30,8 @@ T flushed(T v, T threshold)
 
 // One division and five products: the products differ from five divisions by at most one unit in
 // the last place of a double.
-CFiltreLigne::Coefficients normalise(double a0, double a1, double a2, double b0, double b1,
-                                     double b2)
+[[gnu::always_inline]] inline CFiltreLigne::Coefficients normalise(double a0, double a1, double a2,
+                                                                   double b0, double b1, double b2)
 {
     const double r = 1.0 / a0;
     CFiltreLigne::Coefficients c;
@@ -46,10 +46,47 @@ CFiltreLigne::Coefficients normalise(double a0, double a1, double a2, double b0,
 // tan of a single-precision argument, rounded to single precision as the library's tanf would:
 // the polynomial inside +-pi/2, the library outside (corners past the Nyquist limit at low host
 // rates, where the high-pass design keeps its old behaviour).
-float tanOfFloat(float x)
+[[gnu::always_inline]] inline float tanOfFloat(float x)
 {
     if (std::fabs(x) < 1.5707963f) return static_cast<float>(fastmath::fastTan(x));
     return std::tan(x);
+}
+
+// The body of CFiltreLigne::bandFactor, inlined into the per-sample designs.
+[[gnu::always_inline]] inline float bandFactorOf(float f)
+{
+    if (f < 700.0f) return 0.8f;
+    if (f < 1400.0f) return 0.75f + f / 14000.0f;
+    if (f < 2800.0f) return 0.8f + f / 28000.0f;
+    if (f < 5600.0f) return 0.85f + f / 56000.0f;
+    if (f < 11200.0f) return static_cast<float>(0.9 + f * 8.92857142857143e-06);
+    return 1.0f;
+}
+
+// The body of CFiltreLigne::designHighShelf, inlined into the per-sample designs.
+[[gnu::always_inline]] inline CFiltreLigne::Coefficients
+shelfDesign(const CFiltreLigne::ShelfRate& rate, float frequency, float q1, float q2, float gainDb)
+{
+    if (gainDb == 0.0f) return CFiltreLigne::Coefficients{};
+    // Above the Nyquist limit the prewarped corner would turn negative and the section unstable
+    // (host rates below 44.1 kHz ask for such corners); at or below 0 it would not be a corner.
+    if (!(frequency <= rate.highest)) frequency = rate.highest;
+    if (!(frequency >= 1.0f)) frequency = 1.0f;
+    if (!(q1 > 0.01f)) q1 = 0.01f;
+    if (q2 == 0.0f) q2 = q1;
+    constexpr double kInversePi = 1.0 / kPi;
+    const double a = fastmath::fastDbToFactor(gainDb);
+    const float argument = static_cast<float>(frequency * rate.piOverRate);
+    const float bracket = static_cast<float>(
+        static_cast<double>(rate.sampleRate * tanOfFloat(argument)) * kInversePi);
+    const double w = 2.0 * kPi * bracket;
+    const double v = static_cast<float>(std::sqrt(a));
+    const double wk = w * rate.halfPeriod;
+    const double wk2 = wk * wk;
+    const double n1 = wk * v / q2;
+    const double d1 = wk / q1;
+    return normalise(1.0 + d1 + wk2, 2.0 * (wk2 - 1.0), 1.0 - d1 + wk2, a + n1 + wk2,
+                     2.0 * (wk2 - a), a - n1 + wk2);
 }
 } // namespace
 
@@ -62,12 +99,7 @@ CFiltreLigne::~CFiltreLigne()
 
 float CFiltreLigne::bandFactor(float f)
 {
-    if (f < 700.0f) return 0.8f;
-    if (f < 1400.0f) return 0.75f + f / 14000.0f;
-    if (f < 2800.0f) return 0.8f + f / 28000.0f;
-    if (f < 5600.0f) return 0.85f + f / 56000.0f;
-    if (f < 11200.0f) return static_cast<float>(0.9 + f * 8.92857142857143e-06);
-    return 1.0f;
+    return bandFactorOf(f);
 }
 
 CFiltreLigne::ShelfRate CFiltreLigne::shelfRate(float sampleRate)
@@ -90,26 +122,7 @@ CFiltreLigne::Coefficients CFiltreLigne::designHighShelf(float sampleRate, float
 CFiltreLigne::Coefficients CFiltreLigne::designHighShelf(const ShelfRate& rate, float frequency,
                                                          float q1, float q2, float gainDb)
 {
-    if (gainDb == 0.0f) return Coefficients{};
-    // Above the Nyquist limit the prewarped corner would turn negative and the section unstable
-    // (host rates below 44.1 kHz ask for such corners); at or below 0 it would not be a corner.
-    if (!(frequency <= rate.highest)) frequency = rate.highest;
-    if (!(frequency >= 1.0f)) frequency = 1.0f;
-    if (!(q1 > 0.01f)) q1 = 0.01f;
-    if (q2 == 0.0f) q2 = q1;
-    constexpr double kInversePi = 1.0 / kPi;
-    const double a = fastmath::fastDbToFactor(gainDb);
-    const float argument = static_cast<float>(frequency * rate.piOverRate);
-    const float bracket = static_cast<float>(
-        static_cast<double>(rate.sampleRate * tanOfFloat(argument)) * kInversePi);
-    const double w = 2.0 * kPi * bracket;
-    const double v = static_cast<float>(std::sqrt(a));
-    const double wk = w * rate.halfPeriod;
-    const double wk2 = wk * wk;
-    const double n1 = wk * v / q2;
-    const double d1 = wk / q1;
-    return normalise(1.0 + d1 + wk2, 2.0 * (wk2 - 1.0), 1.0 - d1 + wk2, a + n1 + wk2,
-                     2.0 * (wk2 - a), a - n1 + wk2);
+    return shelfDesign(rate, frequency, q1, q2, gainDb);
 }
 
 int32_t CFiltreLigne::init(float sampleRate, int32_t blockLength, const SharedTable* /*sine*/,
@@ -172,8 +185,15 @@ void CFiltreLigne::setSampleRate(float sampleRate)
     halfPeriod_ = 0.5 / sampleRate;
     halfPeriodSquared_ = halfPeriod_ * halfPeriod_;
     shelfRate_ = shelfRate(sampleRate);
-    for (int32_t i = 0; i < FilterDesignTables::kLowPassPoints; ++i)
-        scaledLowPassAxis_[i] = FilterDesignTables::kLowPassAxis[i] * rateRatio_;
+    {
+        constexpr int32_t nF = FilterDesignTables::kLowPassPoints;
+        const float* fa = FilterDesignTables::kLowPassAxis;
+        for (int32_t i = 0; i < nF; ++i)
+        {
+            scaledLowPassAxis_[i] = fa[i] * rateRatio_;
+            scaledLowPassSpan_[i] = i < nF - 1 ? (fa[i + 1] - fa[i]) * rateRatio_ : 1.0f;
+        }
+    }
     designed_ = false;
     const int32_t n = blockLength_ > 0 ? blockLength_ : 1;
     modulationCoeff_ = perSampleCoeff(samplesPerMs_, modulationTime_);
@@ -298,7 +318,7 @@ void CFiltreLigne::reset()
     gain_ = gainTarget_;
 }
 
-float CFiltreLigne::cutoffFactor(float u) const
+inline float CFiltreLigne::cutoffFactor(float u) const
 {
     if (!cutoffCurve_.data)
         return static_cast<float>(semitonesToRatio(std::clamp(u, -192.f, 192.f)));
@@ -342,7 +362,7 @@ void CFiltreLigne::design(int32_t i)
     float q = resonance * 40.0f + q_;
     if (!(q >= 0.5f)) q = 0.5f;
     if (q > 40.0f) q = 40.0f;
-    q *= bandFactor(f);
+    q *= bandFactorOf(f);
     effectiveQ_ = q;
 
     switch (mode_)
@@ -384,9 +404,7 @@ void CFiltreLigne::designLowPass(float f, float q)
     using T = FilterDesignTables;
     constexpr int32_t nF = T::kLowPassPoints;
     constexpr int32_t nQ = T::kLowPass2QPoints;
-    const float* fa = T::kLowPassAxis;
     const float* qa = T::kLowPass2QAxis;
-    const float r = rateRatio_;
     const float* scaled = scaledLowPassAxis_;
 
     // The last point at or below f (0 when none is, or f is not a number), found from the last
@@ -394,7 +412,7 @@ void CFiltreLigne::designLowPass(float f, float q)
     int32_t i = std::clamp(gridFrequencyIndex_, 0, nF - 1);
     while (i < nF - 1 && f >= scaled[i + 1]) ++i;
     while (i > 0 && !(f >= scaled[i])) --i;
-    const float ff = i < nF - 1 ? (f - fa[i] * r) / ((fa[i + 1] - fa[i]) * r) : 0.0f;
+    const float ff = i < nF - 1 ? (f - scaled[i]) / scaledLowPassSpan_[i] : 0.0f;
     int32_t j = std::clamp(gridQIndex_, 0, nQ - 1);
     while (j < nQ - 1 && q >= qa[j + 1]) ++j;
     while (j > 0 && !(q >= qa[j])) --j;
@@ -404,30 +422,44 @@ void CFiltreLigne::designLowPass(float f, float q)
     gridFrequencyFraction_ = ff;
     gridQFraction_ = fq;
 
-    const DesignGrid& grid = T::lowPass2();
-    designType_ = 5;
-    if (grid.kind && grid.kind[i * nQ + j] != 0) designType_ = grid.kind[i * nQ + j];
-
-    const int32_t i1 = i < nF - 1 ? i + 1 : i;
-    const int32_t j1 = j < nQ - 1 ? j + 1 : j;
-    auto cellValue = [&](const float* table, int32_t a, int32_t b, float fallback, bool gain)
+    // The four corners of the cell in each table, read again only when the cell changes. A
+    // corner marked missing takes the design's own value instead.
+    LowPassCell& cell = lowPassCell_;
+    if (cell.i != i || cell.j != j)
     {
-        const float v = table[a * nQ + b];
-        return (gain ? v <= -400.0f : v <= 0.0f) ? fallback : v;
-    };
-    auto interpolate = [&](const float* table, float fallback, bool gain)
+        const DesignGrid& grid = T::lowPass2();
+        cell.i = i;
+        cell.j = j;
+        cell.type = 5;
+        if (grid.kind && grid.kind[i * nQ + j] != 0) cell.type = grid.kind[i * nQ + j];
+        const int32_t i1 = i < nF - 1 ? i + 1 : i;
+        const int32_t j1 = j < nQ - 1 ? j + 1 : j;
+        const int32_t corners[4] = {i * nQ + j, i1 * nQ + j, i * nQ + j1, i1 * nQ + j1};
+        const float* tables[LowPassCell::kTables] = {grid.frequency, grid.q, grid.q2, grid.gain};
+        for (int32_t t = 0; t < LowPassCell::kTables; ++t)
+            for (int32_t c = 0; c < 4; ++c)
+            {
+                const float v = tables[t][corners[c]];
+                cell.value[t][c] = v;
+                cell.missing[t][c] = t == LowPassCell::kGain ? v <= -400.0f : v <= 0.0f;
+            }
+    }
+    designType_ = cell.type;
+    const auto interpolate = [&](int32_t t, float fallback)
     {
-        const float v00 = cellValue(table, i, j, fallback, gain);
-        const float v10 = cellValue(table, i1, j, fallback, gain);
-        const float v01 = cellValue(table, i, j1, fallback, gain);
-        const float v11 = cellValue(table, i1, j1, fallback, gain);
+        const float* v = cell.value[t];
+        const bool* m = cell.missing[t];
+        const float v00 = m[0] ? fallback : v[0];
+        const float v10 = m[1] ? fallback : v[1];
+        const float v01 = m[2] ? fallback : v[2];
+        const float v11 = m[3] ? fallback : v[3];
         return (1.0f - fq) * ((1.0f - ff) * v00 + ff * v10) + fq * ((1.0f - ff) * v01 + ff * v11);
     };
-    designFrequency_ = interpolate(grid.frequency, f, false);
-    designQ_ = interpolate(grid.q, q, false);
-    designQ2_ = interpolate(grid.q2, q, false);
-    designGain_ = interpolate(grid.gain, shelfGainFallback_, true);
-    target_ = designHighShelf(shelfRate_, designFrequency_, designQ_, designQ2_, designGain_);
+    designFrequency_ = interpolate(LowPassCell::kFrequency, f);
+    designQ_ = interpolate(LowPassCell::kQ, q);
+    designQ2_ = interpolate(LowPassCell::kQ2, q);
+    designGain_ = interpolate(LowPassCell::kGain, shelfGainFallback_);
+    target_ = shelfDesign(shelfRate_, designFrequency_, designQ_, designQ2_, designGain_);
 }
 
 bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blockSum,
