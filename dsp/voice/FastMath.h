@@ -8,7 +8,8 @@
 //   fastExp2(x), any x:         relative error below 1e-13 (within 2^-1022 .. 2^1023; outside,
 //                               the library exp2)
 // The polynomials are Chebyshev interpolants (in x^2 for the odd functions) on the reduced
-// ranges below; the bounds above are checked by the unit tests over dense grids.
+// ranges below, evaluated in Estrin's scheme (short dependency chains: the designs are latency
+// bound); the bounds above are checked by the unit tests over dense grids.
 #pragma once
 
 #include <cmath>
@@ -23,16 +24,15 @@ constexpr double kQuarterPi = 0.78539816339744831;
 // tan(x) / x as a polynomial in s = x^2, |x| <= pi/4.
 inline double tanOverX(double s)
 {
-    double p = 0.00095693255334906402;
-    p = p * s - 0.00059028409647604574;
-    p = p * s + 0.0024122745899321139;
-    p = p * s + 0.0031444794447917828;
-    p = p * s + 0.0089899443235393704;
-    p = p * s + 0.021847954733219873;
-    p = p * s + 0.053970336459038412;
-    p = p * s + 0.13333323176573747;
-    p = p * s + 0.33333333524396191;
-    return p * s + 0.99999999999409972;
+    const double s2 = s * s;
+    const double s4 = s2 * s2;
+    const double s8 = s4 * s4;
+    return 0.99999999999409972 + s * ((((0.33333333524396191 + 0.13333323176573747 * s) +
+                                        (0.053970336459038412 + 0.021847954733219873 * s) * s2) +
+                                       ((0.0089899443235393704 + 0.0031444794447917828 * s) +
+                                        (0.0024122745899321139 - 0.00059028409647604574 * s) * s2) *
+                                           s4) +
+                                      0.00095693255334906402 * s8);
 }
 
 // tan(x) for |x| <= pi/2 (beyond, the result is meaningless: callers check the range). Above
@@ -51,14 +51,13 @@ inline double fastTan(double x)
 // atan(w) / w as a polynomial in s = w^2, |w| <= tan(pi/8).
 inline double atanOverX(double s)
 {
-    double p = -0.037655106169750013;
-    p = p * s + 0.069741977010761014;
-    p = p * s - 0.089925529110701008;
-    p = p * s + 0.11103456909750192;
-    p = p * s - 0.14285386553818666;
-    p = p * s + 0.19999993053558462;
-    p = p * s - 0.33333333276922533;
-    return p * s + 0.99999999999924472;
+    const double s2 = s * s;
+    const double s4 = s2 * s2;
+    return 0.99999999999924472 +
+           s * (((-0.33333333276922533 + 0.19999993053558462 * s) +
+                 (-0.14285386553818666 + 0.11103456909750192 * s) * s2) +
+                ((-0.089925529110701008 + 0.069741977010761014 * s) - 0.037655106169750013 * s2) *
+                    s4);
 }
 
 // atan(x): |x| up to tan(pi/8) directly, up to tan(3 pi/8) as pi/4 + atan((|x|-1)/(|x|+1)),
@@ -81,16 +80,16 @@ inline double fastAtan(double x)
 // 2^f for 0 <= f <= 1.
 inline double exp2Unit(double f)
 {
-    double p = 1.4433323585194558e-07;
-    p = p * f + 1.2256974656565945e-06;
-    p = p * f + 1.5368747963107055e-05;
-    p = p * f + 0.00015395145006769084;
-    p = p * f + 0.0013333931007173476;
-    p = p * f + 0.0096181190503053758;
-    p = p * f + 0.055504110219301302;
-    p = p * f + 0.24022650683730054;
-    p = p * f + 0.69314718056364188;
-    return p * f + 0.99999999999998146;
+    const double f2 = f * f;
+    const double f4 = f2 * f2;
+    const double f8 = f4 * f4;
+    return 0.99999999999998146 +
+           f * ((((0.69314718056364188 + 0.24022650683730054 * f) +
+                  (0.055504110219301302 + 0.0096181190503053758 * f) * f2) +
+                 ((0.0013333931007173476 + 0.00015395145006769084 * f) +
+                  (1.5368747963107055e-05 + 1.2256974656565945e-06 * f) * f2) *
+                     f4) +
+                1.4433323585194558e-07 * f8);
 }
 
 // 2^x: the whole part goes into the exponent bits, the fraction through the polynomial.
