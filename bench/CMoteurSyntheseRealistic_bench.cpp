@@ -16,59 +16,27 @@
 #include "support/AudioBench.h"
 #include "support/EngineEffects.h"
 #include "support/EngineRig.h"
+#include "support/RealisticPatch.h"
 
 namespace
 {
 constexpr float kRate = 44100.0f;
 constexpr int kFrames = 44;
-constexpr int kKeys = 16;
 constexpr int kRestrikeBlocks = 16;
-
-int keyOf(int i)
-{
-    return 36 + 3 * i;
-}
-
-void setUpRealistic(CMoteurSynthese& e)
-{
-    for (int v = 8; v < CMoteurSynthese::kVoices; ++v) e.keyboard().addVoice(0, v);
-    e.setPolyphony(CMoteurSynthese::kVoices);
-    for (int32_t k = 0; k < 3; ++k)
-    {
-        e.setOscWaveforms(k, 1, 1, 0);
-        e.setLineFilters(k, 1500.0f, 1.5f, 60.0f, 0.707f);
-        e.setEnvelopeDecay(3 + k, 500.0f);
-        e.setEnvelopeSustain(3 + k, 0.3f);
-        e.setLineFilterSwitch(k, 0, 1);
-        e.setLineFilterSwitch(k, 1, 1);
-    }
-}
-
-// Every modulation slot on a line filter's cutoff or resonance, from per-sample sources where
-// the slot takes any (oscillators, envelopes, line LFOs, noise).
-void everySlotOnAFilter(CMoteurSynthese& e)
-{
-    const int32_t sources[9] = {18, 19, 20, 4, 5, 6, 12, 13, 27};
-    const int32_t destinations[14] = {24, 28, 32, 22, 26, 30, 25, 29, 33, 24, 28, 32, 23, 27};
-    for (int32_t slot = 0; slot < 14; ++slot)
-    {
-        const int32_t source = slot < 9 ? sources[slot] : 0;
-        e.assignModulation(slot, source, destinations[slot], 0.2f, 1);
-    }
-}
 
 // Runs the engine one block per iteration, striking one key again every kRestrikeBlocks blocks.
 void runBlocks(benchmark::State& state, EngineRig& rig)
 {
     CMoteurSynthese& e = *rig.engine;
-    for (int i = 0; i < kKeys; ++i) rig.noteOn(keyOf(i));
+    for (int i = 0; i < realistic::kKeys; ++i) rig.noteOn(realistic::keyOf(i));
     std::vector<float> l(kFrames), r(kFrames);
     int64_t block = 0;
     auto step = [&]
     {
         if (block % kRestrikeBlocks == 0)
         {
-            const int key = keyOf(static_cast<int>((block / kRestrikeBlocks) % kKeys));
+            const int key =
+                realistic::keyOf(static_cast<int>((block / kRestrikeBlocks) % realistic::kKeys));
             rig.noteOff(key);
             rig.noteOn(key);
         }
@@ -92,7 +60,7 @@ void runBlocks(benchmark::State& state, EngineRig& rig)
 void BM_EngineRealistic(benchmark::State& state)
 {
     EngineRig rig(kRate);
-    setUpRealistic(*rig.engine);
+    realistic::setUp(*rig.engine);
     if (state.range(0)) enableAllEffects(*rig.engine);
     runBlocks(state, rig);
 }
@@ -105,12 +73,11 @@ void BM_EngineWorstSettings(benchmark::State& state)
     const int64_t which = state.range(0);
     EngineRig rig(kRate);
     CMoteurSynthese& e = *rig.engine;
-    setUpRealistic(e);
+    realistic::setUp(e);
     enableAllEffects(e);
-    if (which == 0 || which == 3)
-        for (int32_t k = 0; k < 3; ++k) e.setDetune(k, 96.0f);
-    if (which == 1 || which == 3) e.setTuning(2.0f, 50.0f);
-    if (which == 2 || which == 3) everySlotOnAFilter(e);
+    if (which == 0 || which == 3) realistic::highestDetune(e);
+    if (which == 1 || which == 3) realistic::extremeTuning(e);
+    if (which == 2 || which == 3) realistic::everySlotOnAFilter(e);
     runBlocks(state, rig);
 }
 BENCHMARK(BM_EngineWorstSettings)->DenseRange(0, 3)->ArgName("setting");
