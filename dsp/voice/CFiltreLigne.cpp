@@ -83,8 +83,9 @@ shelfDesign(const CFiltreLigne::ShelfRate& rate, float frequency, float q1, floa
     const double v = static_cast<float>(std::sqrt(a));
     const double wk = w * rate.halfPeriod;
     const double wk2 = wk * wk;
-    const double n1 = wk * v / q2;
-    const double d1 = wk / q1;
+    const double wkOverQs = wk / (static_cast<double>(q1) * q2);
+    const double n1 = wkOverQs * v * q1;
+    const double d1 = wkOverQs * q2;
     return normalise(1.0 + d1 + wk2, 2.0 * (wk2 - 1.0), 1.0 - d1 + wk2, a + n1 + wk2,
                      2.0 * (wk2 - a), a - n1 + wk2);
 }
@@ -369,12 +370,13 @@ void CFiltreLigne::design(int32_t i)
     {
     case kModeHighPass:
     {
+        // s^2 / (s^2 + (w / q) s + w^2) by the bilinear transform with s = (1 - z^-1) / k,
+        // every term scaled by (w k)^2 before the normalisation.
         const double w = 2.0 * kPi * sampleRate_ * tanOfFloat(f / sampleRate_);
-        const double g = 1.0 / (w * w);
-        const double h = 1.0 / (w * q);
-        const double k = halfPeriod_;
-        const double k2 = halfPeriodSquared_;
-        target_ = normalise(h * k + g + k2, 2.0 * (k2 - g), g - h * k + k2, g, -2.0 * g, g);
+        const double wk = w * halfPeriod_;
+        const double wk2 = wk * wk;
+        const double e = wk / q;
+        target_ = normalise(1.0 + e + wk2, 2.0 * (wk2 - 1.0), 1.0 - e + wk2, 1.0, -2.0, 1.0);
         designQ_ = designQ2_ = q;
         designFrequency_ = f;
         designGain_ = shelfGainFallback_;
