@@ -493,10 +493,19 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
     }
     float a = blockSum;
     const float c = modulationCoeff_;
-    for (int32_t k = 0; k < n; ++k)
+    if (a + (sum - a) * c == a)
     {
-        a += (sum - a) * c;
-        buffer[k] += a;
+        // The glide has settled (on the sum, or within a step too small to move it): every
+        // sample of the loop below would add the same value.
+        for (int32_t k = 0; k < n; ++k) buffer[k] += a;
+    }
+    else
+    {
+        for (int32_t k = 0; k < n; ++k)
+        {
+            a += (sum - a) * c;
+            buffer[k] += a;
+        }
     }
     blockSum = flushed(a, 1e-37f);
     present = 1;
