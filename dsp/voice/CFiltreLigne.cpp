@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "dsp/voice/FastMath.h"
 #include "dsp/voice/FilterDesignTables.h"
 
 namespace
@@ -27,16 +28,66 @@ T flushed(T v, T threshold)
     return std::fabs(v) < threshold ? T(0) : v;
 }
 
-CFiltreLigne::Coefficients normalise(double a0, double a1, double a2, double b0, double b1,
-                                     double b2)
+// One division and five products: the products differ from five divisions by at most one unit in
+// the last place of a double.
+[[gnu::always_inline]] inline CFiltreLigne::Coefficients normalise(double a0, double a1, double a2,
+                                                                   double b0, double b1, double b2)
 {
+    const double r = 1.0 / a0;
     CFiltreLigne::Coefficients c;
-    c.a1 = a1 / a0;
-    c.a2 = a2 / a0;
-    c.b0 = b0 / a0;
-    c.b1 = b1 / a0;
-    c.b2 = b2 / a0;
+    c.a1 = a1 * r;
+    c.a2 = a2 * r;
+    c.b0 = b0 * r;
+    c.b1 = b1 * r;
+    c.b2 = b2 * r;
     return c;
+}
+
+// tan of a single-precision argument, rounded to single precision as the library's tanf would:
+// the polynomial inside +-pi/2, the library outside (corners past the Nyquist limit at low host
+// rates, where the high-pass design keeps its old behaviour).
+[[gnu::always_inline]] inline float tanOfFloat(float x)
+{
+    if (std::fabs(x) < 1.5707963f) return static_cast<float>(fastmath::fastTan(x));
+    return std::tan(x);
+}
+
+// The body of CFiltreLigne::bandFactor, inlined into the per-sample designs.
+[[gnu::always_inline]] inline float bandFactorOf(float f)
+{
+    if (f < 700.0f) return 0.8f;
+    if (f < 1400.0f) return 0.75f + f / 14000.0f;
+    if (f < 2800.0f) return 0.8f + f / 28000.0f;
+    if (f < 5600.0f) return 0.85f + f / 56000.0f;
+    if (f < 11200.0f) return static_cast<float>(0.9 + f * 8.92857142857143e-06);
+    return 1.0f;
+}
+
+// The body of CFiltreLigne::designHighShelf, inlined into the per-sample designs.
+[[gnu::always_inline]] inline CFiltreLigne::Coefficients
+shelfDesign(const CFiltreLigne::ShelfRate& rate, float frequency, float q1, float q2, float gainDb)
+{
+    if (gainDb == 0.0f) return CFiltreLigne::Coefficients{};
+    // Above the Nyquist limit the prewarped corner would turn negative and the section unstable
+    // (host rates below 44.1 kHz ask for such corners); at or below 0 it would not be a corner.
+    if (!(frequency <= rate.highest)) frequency = rate.highest;
+    if (!(frequency >= 1.0f)) frequency = 1.0f;
+    if (!(q1 > 0.01f)) q1 = 0.01f;
+    if (q2 == 0.0f) q2 = q1;
+    constexpr double kInversePi = 1.0 / kPi;
+    const double a = fastmath::fastDbToFactor(gainDb);
+    const float argument = static_cast<float>(frequency * rate.piOverRate);
+    const float bracket = static_cast<float>(
+        static_cast<double>(rate.sampleRate * tanOfFloat(argument)) * kInversePi);
+    const double w = 2.0 * kPi * bracket;
+    const double v = static_cast<float>(std::sqrt(a));
+    const double wk = w * rate.halfPeriod;
+    const double wk2 = wk * wk;
+    const double wkOverQs = wk / (static_cast<double>(q1) * q2);
+    const double n1 = wkOverQs * v * q1;
+    const double d1 = wkOverQs * q2;
+    return normalise(1.0 + d1 + wk2, 2.0 * (wk2 - 1.0), 1.0 - d1 + wk2, a + n1 + wk2,
+                     2.0 * (wk2 - a), a - n1 + wk2);
 }
 } // namespace
 
@@ -49,37 +100,30 @@ CFiltreLigne::~CFiltreLigne()
 
 float CFiltreLigne::bandFactor(float f)
 {
-    if (f < 700.0f) return 0.8f;
-    if (f < 1400.0f) return 0.75f + f / 14000.0f;
-    if (f < 2800.0f) return 0.8f + f / 28000.0f;
-    if (f < 5600.0f) return 0.85f + f / 56000.0f;
-    if (f < 11200.0f) return static_cast<float>(0.9 + f * 8.92857142857143e-06);
-    return 1.0f;
+    return bandFactorOf(f);
+}
+
+CFiltreLigne::ShelfRate CFiltreLigne::shelfRate(float sampleRate)
+{
+    ShelfRate r;
+    r.sampleRate = sampleRate;
+    r.highest = kMaxDesignFraction * sampleRate;
+    r.piOverRate = kPi / sampleRate;
+    const float samplePeriod = 1.0f / sampleRate;
+    r.halfPeriod = 0.5f * samplePeriod;
+    return r;
 }
 
 CFiltreLigne::Coefficients CFiltreLigne::designHighShelf(float sampleRate, float frequency,
                                                          float q1, float q2, float gainDb)
 {
-    if (gainDb == 0.0f) return Coefficients{};
-    // Above the Nyquist limit the prewarped corner would turn negative and the section unstable
-    // (host rates below 44.1 kHz ask for such corners); at or below 0 it would not be a corner.
-    const float highest = kMaxDesignFraction * sampleRate;
-    if (!(frequency <= highest)) frequency = highest;
-    if (!(frequency >= 1.0f)) frequency = 1.0f;
-    if (!(q1 > 0.01f)) q1 = 0.01f;
-    if (q2 == 0.0f) q2 = q1;
-    const double a = std::pow(10.0, gainDb / 20.0);
-    const float samplePeriod = 1.0f / sampleRate;
-    const float argument = static_cast<float>(kPi * frequency / sampleRate);
-    const float bracket = static_cast<float>(sampleRate * std::tan(argument) / kPi);
-    const double w = 2.0 * kPi * bracket;
-    const double v = static_cast<float>(std::sqrt(a));
-    const double k = 0.5f * samplePeriod;
-    const double wk2 = w * w * k * k;
-    const double n1 = w * v / q2 * k;
-    const double d1 = w / q1 * k;
-    return normalise(1.0 + d1 + wk2, 2.0 * (wk2 - 1.0), 1.0 - d1 + wk2, a + n1 + wk2,
-                     2.0 * (wk2 - a), a - n1 + wk2);
+    return designHighShelf(shelfRate(sampleRate), frequency, q1, q2, gainDb);
+}
+
+CFiltreLigne::Coefficients CFiltreLigne::designHighShelf(const ShelfRate& rate, float frequency,
+                                                         float q1, float q2, float gainDb)
+{
+    return shelfDesign(rate, frequency, q1, q2, gainDb);
 }
 
 int32_t CFiltreLigne::init(float sampleRate, int32_t blockLength, const SharedTable* /*sine*/,
@@ -141,6 +185,17 @@ void CFiltreLigne::setSampleRate(float sampleRate)
     samplesPerMs_ = sampleRate * 0.001f;
     halfPeriod_ = 0.5 / sampleRate;
     halfPeriodSquared_ = halfPeriod_ * halfPeriod_;
+    shelfRate_ = shelfRate(sampleRate);
+    {
+        constexpr int32_t nF = FilterDesignTables::kLowPassPoints;
+        const float* fa = FilterDesignTables::kLowPassAxis;
+        for (int32_t i = 0; i < nF; ++i)
+        {
+            scaledLowPassAxis_[i] = fa[i] * rateRatio_;
+            scaledLowPassSpan_[i] = i < nF - 1 ? (fa[i + 1] - fa[i]) * rateRatio_ : 1.0f;
+        }
+    }
+    designed_ = false;
     const int32_t n = blockLength_ > 0 ? blockLength_ : 1;
     modulationCoeff_ = perSampleCoeff(samplesPerMs_, modulationTime_);
     gainCoeff_ = perSampleCoeff(samplesPerMs_, 10.0f);
@@ -264,7 +319,7 @@ void CFiltreLigne::reset()
     gain_ = gainTarget_;
 }
 
-float CFiltreLigne::cutoffFactor(float u) const
+inline float CFiltreLigne::cutoffFactor(float u) const
 {
     if (!cutoffCurve_.data)
         return static_cast<float>(semitonesToRatio(std::clamp(u, -192.f, 192.f)));
@@ -284,6 +339,18 @@ void CFiltreLigne::design(int32_t i)
     // Cutoff: modulation in semitones, then the limits (a value that is not a number takes the
     // lowest cutoff).
     const float u = cutoffBuffer_ ? cutoffBuffer_[i] : 0.0f;
+    const float resonance = resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f;
+    // The same inputs design the same coefficients: keep them (a NaN never compares equal, so it
+    // always designs).
+    if (designed_ && u == designedCutoffInput_ && resonance == designedResonanceInput_ &&
+        cutoff_ == designedCutoff_ && q_ == designedQ_ && mode_ == designedMode_)
+        return;
+    designed_ = true;
+    designedCutoffInput_ = u;
+    designedResonanceInput_ = resonance;
+    designedCutoff_ = cutoff_;
+    designedQ_ = q_;
+    designedMode_ = mode_;
     float f;
     if (u < -192.0f || !(u == u))
         f = 5.0f;
@@ -293,22 +360,23 @@ void CFiltreLigne::design(int32_t i)
     if (f > 20000.0f) f = 20000.0f;
     effectiveCutoff_ = f;
 
-    float q = (resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f) * 40.0f + q_;
+    float q = resonance * 40.0f + q_;
     if (!(q >= 0.5f)) q = 0.5f;
     if (q > 40.0f) q = 40.0f;
-    q *= bandFactor(f);
+    q *= bandFactorOf(f);
     effectiveQ_ = q;
 
     switch (mode_)
     {
     case kModeHighPass:
     {
-        const double w = 2.0 * kPi * sampleRate_ * std::tan(f / sampleRate_);
-        const double g = 1.0 / (w * w);
-        const double h = 1.0 / (w * q);
-        const double k = halfPeriod_;
-        const double k2 = halfPeriodSquared_;
-        target_ = normalise(h * k + g + k2, 2.0 * (k2 - g), g - h * k + k2, g, -2.0 * g, g);
+        // s^2 / (s^2 + (w / q) s + w^2) by the bilinear transform with s = (1 - z^-1) / k,
+        // every term scaled by (w k)^2 before the normalisation.
+        const double w = 2.0 * kPi * sampleRate_ * tanOfFloat(f / sampleRate_);
+        const double wk = w * halfPeriod_;
+        const double wk2 = wk * wk;
+        const double e = wk / q;
+        target_ = normalise(1.0 + e + wk2, 2.0 * (wk2 - 1.0), 1.0 - e + wk2, 1.0, -2.0, 1.0);
         designQ_ = designQ2_ = q;
         designFrequency_ = f;
         designGain_ = shelfGainFallback_;
@@ -317,7 +385,7 @@ void CFiltreLigne::design(int32_t i)
     }
     case kModeBandPass:
     {
-        const double w = 2.0 * kPi * sampleRate_ * std::tan(f / sampleRate_);
+        const double w = 2.0 * kPi * sampleRate_ * tanOfFloat(f / sampleRate_);
         const double e = w * halfPeriod_ / q;
         const double k = w * w * halfPeriodSquared_;
         target_ = normalise(1.0 + e + k, 2.0 * (k - 1.0), 1.0 - e + k, e, 0.0, -e);
@@ -338,14 +406,17 @@ void CFiltreLigne::designLowPass(float f, float q)
     using T = FilterDesignTables;
     constexpr int32_t nF = T::kLowPassPoints;
     constexpr int32_t nQ = T::kLowPass2QPoints;
-    const float* fa = T::kLowPassAxis;
     const float* qa = T::kLowPass2QAxis;
-    const float r = rateRatio_;
+    const float* scaled = scaledLowPassAxis_;
 
-    int32_t i = nF - 1;
-    while (i > 0 && !(f >= fa[i] * r)) --i;
-    const float ff = i < nF - 1 ? (f - fa[i] * r) / ((fa[i + 1] - fa[i]) * r) : 0.0f;
-    int32_t j = nQ - 1;
+    // The last point at or below f (0 when none is, or f is not a number), found from the last
+    // design's position: the axes rise, so the walk ends where a search from the top would.
+    int32_t i = std::clamp(gridFrequencyIndex_, 0, nF - 1);
+    while (i < nF - 1 && f >= scaled[i + 1]) ++i;
+    while (i > 0 && !(f >= scaled[i])) --i;
+    const float ff = i < nF - 1 ? (f - scaled[i]) / scaledLowPassSpan_[i] : 0.0f;
+    int32_t j = std::clamp(gridQIndex_, 0, nQ - 1);
+    while (j < nQ - 1 && q >= qa[j + 1]) ++j;
     while (j > 0 && !(q >= qa[j])) --j;
     const float fq = j < nQ - 1 ? (q - qa[j]) / (qa[j + 1] - qa[j]) : 0.0f;
     gridFrequencyIndex_ = i;
@@ -353,30 +424,44 @@ void CFiltreLigne::designLowPass(float f, float q)
     gridFrequencyFraction_ = ff;
     gridQFraction_ = fq;
 
-    const DesignGrid& grid = T::lowPass2();
-    designType_ = 5;
-    if (grid.kind && grid.kind[i * nQ + j] != 0) designType_ = grid.kind[i * nQ + j];
-
-    const int32_t i1 = i < nF - 1 ? i + 1 : i;
-    const int32_t j1 = j < nQ - 1 ? j + 1 : j;
-    auto cellValue = [&](const float* table, int32_t a, int32_t b, float fallback, bool gain)
+    // The four corners of the cell in each table, read again only when the cell changes. A
+    // corner marked missing takes the design's own value instead.
+    LowPassCell& cell = lowPassCell_;
+    if (cell.i != i || cell.j != j)
     {
-        const float v = table[a * nQ + b];
-        return (gain ? v <= -400.0f : v <= 0.0f) ? fallback : v;
-    };
-    auto interpolate = [&](const float* table, float fallback, bool gain)
+        const DesignGrid& grid = T::lowPass2();
+        cell.i = i;
+        cell.j = j;
+        cell.type = 5;
+        if (grid.kind && grid.kind[i * nQ + j] != 0) cell.type = grid.kind[i * nQ + j];
+        const int32_t i1 = i < nF - 1 ? i + 1 : i;
+        const int32_t j1 = j < nQ - 1 ? j + 1 : j;
+        const int32_t corners[4] = {i * nQ + j, i1 * nQ + j, i * nQ + j1, i1 * nQ + j1};
+        const float* tables[LowPassCell::kTables] = {grid.frequency, grid.q, grid.q2, grid.gain};
+        for (int32_t t = 0; t < LowPassCell::kTables; ++t)
+            for (int32_t c = 0; c < 4; ++c)
+            {
+                const float v = tables[t][corners[c]];
+                cell.value[t][c] = v;
+                cell.missing[t][c] = t == LowPassCell::kGain ? v <= -400.0f : v <= 0.0f;
+            }
+    }
+    designType_ = cell.type;
+    const auto interpolate = [&](int32_t t, float fallback)
     {
-        const float v00 = cellValue(table, i, j, fallback, gain);
-        const float v10 = cellValue(table, i1, j, fallback, gain);
-        const float v01 = cellValue(table, i, j1, fallback, gain);
-        const float v11 = cellValue(table, i1, j1, fallback, gain);
+        const float* v = cell.value[t];
+        const bool* m = cell.missing[t];
+        const float v00 = m[0] ? fallback : v[0];
+        const float v10 = m[1] ? fallback : v[1];
+        const float v01 = m[2] ? fallback : v[2];
+        const float v11 = m[3] ? fallback : v[3];
         return (1.0f - fq) * ((1.0f - ff) * v00 + ff * v10) + fq * ((1.0f - ff) * v01 + ff * v11);
     };
-    designFrequency_ = interpolate(grid.frequency, f, false);
-    designQ_ = interpolate(grid.q, q, false);
-    designQ2_ = interpolate(grid.q2, q, false);
-    designGain_ = interpolate(grid.gain, shelfGainFallback_, true);
-    target_ = designHighShelf(sampleRate_, designFrequency_, designQ_, designQ2_, designGain_);
+    designFrequency_ = interpolate(LowPassCell::kFrequency, f);
+    designQ_ = interpolate(LowPassCell::kQ, q);
+    designQ2_ = interpolate(LowPassCell::kQ2, q);
+    designGain_ = interpolate(LowPassCell::kGain, shelfGainFallback_);
+    target_ = shelfDesign(shelfRate_, designFrequency_, designQ_, designQ2_, designGain_);
 }
 
 bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blockSum,
@@ -408,10 +493,19 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
     }
     float a = blockSum;
     const float c = modulationCoeff_;
-    for (int32_t k = 0; k < n; ++k)
+    if (a + (sum - a) * c == a)
     {
-        a += (sum - a) * c;
-        buffer[k] += a;
+        // The glide has settled (on the sum, or within a step too small to move it): every
+        // sample of the loop below would add the same value.
+        for (int32_t k = 0; k < n; ++k) buffer[k] += a;
+    }
+    else
+    {
+        for (int32_t k = 0; k < n; ++k)
+        {
+            a += (sum - a) * c;
+            buffer[k] += a;
+        }
     }
     blockSum = flushed(a, 1e-37f);
     present = 1;
@@ -492,7 +586,8 @@ void CFiltreLigne::process()
     }
     dcState_ = s;
 
-    // Filter loop.
+    // Filter loop. With a per-sample modulation every sample has its own design; they are
+    // designed a chunk at a time ahead of the filter, since none depends on the filter's state.
     design(0);
     const float gc = gainCoeff_;
     const bool gliding = std::fabs(gainTarget_ - gain_) > 1e-4f;
@@ -501,23 +596,41 @@ void CFiltreLigne::process()
     const bool saturate = mode_ != kModeHighPass;
     Coefficients& r = running_;
     double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
-    for (int32_t k = 0; k < n; ++k)
+    const auto filterSample = [&](int32_t k, const Coefficients& t)
     {
-        r.b0 += (target_.b0 - r.b0) * c;
-        r.b1 += (target_.b1 - r.b1) * c;
-        r.b2 += (target_.b2 - r.b2) * c;
-        r.a1 += (target_.a1 - r.a1) * c;
-        r.a2 += (target_.a2 - r.a2) * c;
+        r.b0 += (t.b0 - r.b0) * c;
+        r.b1 += (t.b1 - r.b1) * c;
+        r.b2 += (t.b2 - r.b2) * c;
+        r.a1 += (t.a1 - r.a1) * c;
+        r.a2 += (t.a2 - r.a2) * c;
         const double x = out[k];
         const double y = r.b0 * x + r.b1 * x1 + r.b2 * x2 - r.a1 * y1 - r.a2 * y2;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
-        const double v = saturate ? 4.0 * std::atan(y * 0.25) : y;
+        const double v = saturate ? 4.0 * fastmath::fastAtan(y * 0.25) : y;
         if (gliding) gain_ += (gainTarget_ - gain_) * gc;
         out[k] = static_cast<float>(gain_ * v);
-        if (perSampleDesign_ && k + 1 < n) design(k + 1);
+    };
+    if (!perSampleDesign_)
+    {
+        for (int32_t k = 0; k < n; ++k) filterSample(k, target_);
+    }
+    else
+    {
+        constexpr int32_t kChunk = 16;
+        Coefficients targets[kChunk];
+        for (int32_t start = 0; start < n; start += kChunk)
+        {
+            const int32_t m = std::min(kChunk, n - start);
+            for (int32_t j = 0; j < m; ++j)
+            {
+                if (start + j > 0) design(start + j);
+                targets[j] = target_;
+            }
+            for (int32_t j = 0; j < m; ++j) filterSample(start + j, targets[j]);
+        }
     }
     x1_ = x1;
     x2_ = x2;

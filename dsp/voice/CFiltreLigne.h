@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "dsp/voice/CSharedTables.h"
+#include "dsp/voice/FilterDesignTables.h"
 #include "dsp/voice/InstanceCount.h"
 #include "dsp/voice/ModInputList.h"
 #include "dsp/voice/ModOutput.h"
@@ -49,6 +50,17 @@ public:
     // passes the signal. The frequency is held below the Nyquist limit (and above 0) and q1 above
     // 0, so the section is stable at every sample rate.
     static Coefficients designHighShelf(float sampleRate, float frequency, float q1, float q2,
+                                        float gainDb);
+    // The constants a shelf design takes from the sample rate, computed once per rate.
+    struct ShelfRate
+    {
+        float sampleRate = 44100.0f;
+        float highest = 0.0f;    // the highest design frequency
+        double piOverRate = 0.0; // pi / sampleRate
+        double halfPeriod = 0.0; // half the single-precision sample period
+    };
+    static ShelfRate shelfRate(float sampleRate);
+    static Coefficients designHighShelf(const ShelfRate& rate, float frequency, float q1, float q2,
                                         float gainDb);
     // Factor on the Q that rises from 0.8 (below 700 Hz) to 1.0 (11200 Hz and above).
     static float bandFactor(float cutoff);
@@ -175,6 +187,36 @@ private:
     float designFrequency_ = 1000.0f;
     float designGain_ = 1.0f;
     int32_t designType_ = 7;
+
+    // The rate's shelf constants and the low-pass frequency axis scaled to the rate.
+    ShelfRate shelfRate_{};
+    float scaledLowPassAxis_[FilterDesignTables::kLowPassPoints] = {};
+    float scaledLowPassSpan_[FilterDesignTables::kLowPassPoints] = {};
+    // The low-pass grid cell of the last design: its corners in the four tables (frequency, Q,
+    // Q2, gain), which of them are missing, and the section type.
+    struct LowPassCell
+    {
+        enum : int32_t
+        {
+            kFrequency,
+            kQ,
+            kQ2,
+            kGain,
+            kTables
+        };
+        int32_t i = -1, j = -1;
+        int32_t type = 5;
+        float value[kTables][4] = {};
+        bool missing[kTables][4] = {};
+    };
+    LowPassCell lowPassCell_{};
+    // The inputs of the last design: equal inputs skip the next one.
+    bool designed_ = false;
+    float designedCutoffInput_ = 0.0f;
+    float designedResonanceInput_ = 0.0f;
+    float designedCutoff_ = 0.0f;
+    float designedQ_ = 0.0f;
+    int32_t designedMode_ = 0;
 
     Coefficients target_{};
     Coefficients running_{};

@@ -1,0 +1,57 @@
+// The engine playing the realistic filtered patch, and the same patch at the costliest accepted
+// settings, allocates nothing while it plays (keys struck again, envelopes moving the cutoffs,
+// every effect on) and stays finite.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "support/AllocationCounter.h"
+#include "support/EngineEffects.h"
+#include "support/EngineRig.h"
+#include "support/OfflineRender.h"
+#include "support/RealisticPatch.h"
+
+namespace
+{
+TEST(RealisticPatch, PlaysWithoutAllocatingAtEveryCostlySetting)
+{
+    for (int32_t setting = 0; setting < 2; ++setting)
+    {
+        EngineRig rig;
+        CMoteurSynthese& e = *rig.engine;
+        realistic::setUp(e);
+        enableAllEffects(e);
+        if (setting == 1)
+        {
+            realistic::highestDetune(e);
+            realistic::extremeTuning(e);
+            realistic::everySlotOnAFilter(e);
+        }
+        for (int32_t i = 0; i < realistic::kKeys; ++i) rig.noteOn(realistic::keyOf(i));
+        rig.render(0.05);
+        double energy = 0.0;
+        bool finite = true;
+        std::vector<float> l(44), r(44);
+        AllocationCounter count;
+        for (int32_t b = 0; b < 200; ++b)
+        {
+            if (b % 16 == 0)
+            {
+                const int32_t key = realistic::keyOf((b / 16) % realistic::kKeys);
+                rig.noteOff(key);
+                rig.noteOn(key);
+            }
+            e.process(nullptr, nullptr, l.data(), r.data(), 44, 0, 2);
+            for (int32_t k = 0; k < 44; ++k)
+            {
+                finite = finite && std::isfinite(l[k]) && std::isfinite(r[k]);
+                energy += double(l[k]) * l[k];
+            }
+        }
+        EXPECT_EQ(count.allocations(), 0) << setting;
+        EXPECT_TRUE(finite) << setting;
+        EXPECT_GT(energy, 0.0) << setting;
+    }
+}
+} // namespace

@@ -1,0 +1,169 @@
+// The line filters' fast designs against the exact designs they replace (library tan and pow,
+// five divisions): the magnitude responses agree within 0.05 dB over a grid of corners, Qs,
+// levels and sample rates; and the constants kept per sample rate never outlive the rate.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+#include "dsp/voice/CFiltreLigne.h"
+#include "dsp/voice/CSharedTables.h"
+#include "support/OfflineRender.h"
+
+namespace
+{
+constexpr double kPi = 3.141592653589793;
+constexpr int kBlock = 44;
+
+// The shelf section as it was designed with the library functions.
+CFiltreLigne::Coefficients exactShelf(float sampleRate, float frequency, float q1, float q2,
+                                      float gainDb)
+{
+    if (gainDb == 0.0f) return {};
+    const float highest = CFiltreLigne::kMaxDesignFraction * sampleRate;
+    if (!(frequency <= highest)) frequency = highest;
+    if (!(frequency >= 1.0f)) frequency = 1.0f;
+    if (!(q1 > 0.01f)) q1 = 0.01f;
+    if (q2 == 0.0f) q2 = q1;
+    const double a = std::pow(10.0, gainDb / 20.0);
+    const float samplePeriod = 1.0f / sampleRate;
+    const float argument = static_cast<float>(kPi * frequency / sampleRate);
+    const float bracket = static_cast<float>(sampleRate * std::tan(argument) / kPi);
+    const double w = 2.0 * kPi * bracket;
+    const double v = static_cast<float>(std::sqrt(a));
+    const double k = 0.5f * samplePeriod;
+    const double wk2 = w * w * k * k;
+    const double n1 = w * v / q2 * k;
+    const double d1 = w / q1 * k;
+    const double a0 = 1.0 + d1 + wk2;
+    return {2.0 * (wk2 - 1.0) / a0, (1.0 - d1 + wk2) / a0, (a + n1 + wk2) / a0,
+            2.0 * (wk2 - a) / a0, (a - n1 + wk2) / a0};
+}
+
+// The high-pass section as it was designed, from the filter's effective corner and Q.
+CFiltreLigne::Coefficients exactHighPass(float sampleRate, float f, float q)
+{
+    const double w = 2.0 * kPi * sampleRate * std::tan(f / sampleRate);
+    const double g = 1.0 / (w * w);
+    const double h = 1.0 / (w * q);
+    const double k = 0.5 / sampleRate;
+    const double a0 = h * k + g + k * k;
+    return {2.0 * (k * k - g) / a0, (g - h * k + k * k) / a0, g / a0, -2.0 * g / a0, g / a0};
+}
+
+double magnitudeDb(const CFiltreLigne::Coefficients& c, double f, double rate)
+{
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / rate);
+    const std::complex<double> num = c.b0 + c.b1 * z1 + c.b2 * z1 * z1;
+    const std::complex<double> den = 1.0 + c.a1 * z1 + c.a2 * z1 * z1;
+    return 20.0 * std::log10(std::abs(num / den));
+}
+
+// The largest difference of two responses over 40 frequencies from 10 Hz to just below Nyquist.
+double largestDifferenceDb(const CFiltreLigne::Coefficients& a, const CFiltreLigne::Coefficients& b,
+                           double rate)
+{
+    double worst = 0.0;
+    for (int i = 0; i < 40; ++i)
+    {
+        const double f = 10.0 * std::pow(0.499 * rate / 10.0, i / 39.0);
+        worst = std::max(worst, std::fabs(magnitudeDb(a, f, rate) - magnitudeDb(b, f, rate)));
+    }
+    return worst;
+}
+
+constexpr float kRates[] = {22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f};
+
+TEST(LineFilterDesign, ShelfWithinFiveHundredthsOfADecibelOfTheExactDesign)
+{
+    double worst = 0.0;
+    for (float rate : kRates)
+        for (int fi = 0; fi <= 60; ++fi)
+        {
+            const float f = static_cast<float>(5.0 * std::pow(0.6 * rate / 5.0, fi / 60.0));
+            for (float q1 : {0.05f, 0.3f, 0.7f, 2.0f, 6.0f, 20.0f, 40.0f})
+                for (float q2Factor : {0.5f, 1.0f, 2.0f})
+                    for (float gain : {-80.0f, -24.0f, -6.0f, -0.5f, 3.0f})
+                    {
+                        const float q2 = q1 * q2Factor;
+                        const auto fast = CFiltreLigne::designHighShelf(rate, f, q1, q2, gain);
+                        const auto exact = exactShelf(rate, f, q1, q2, gain);
+                        const double d = largestDifferenceDb(fast, exact, rate);
+                        ASSERT_LT(d, 0.05) << rate << " " << f << " " << q1 << " " << gain;
+                        worst = std::max(worst, d);
+                    }
+        }
+    RecordProperty("largest_difference_db", std::to_string(worst));
+    // Far inside the allowance: the polynomials are more precise than the float corner.
+    EXPECT_LT(worst, 1e-4);
+}
+
+TEST(LineFilterDesign, HighPassWithinFiveHundredthsOfADecibelOfTheExactDesign)
+{
+    CSharedTables::acquire();
+    double worst = 0.0;
+    for (float rate : kRates)
+        for (float cutoff : {5.0f, 20.0f, 60.0f, 250.0f, 1000.0f, 4000.0f, 12000.0f, 20000.0f})
+            for (float q : {0.5f, 0.707f, 2.0f, 6.0f, 40.0f})
+            {
+                CFiltreLigne filter;
+                filter.init(rate, kBlock, CSharedTables::get(CSharedTables::kSine8192),
+                            CSharedTables::get(CSharedTables::kRatio192));
+                filter.setParameters(cutoff, q, 1.0f, CFiltreLigne::kModeHighPass);
+                filter.getSource();
+                filter.setVoiceActive(1);
+                const auto exact =
+                    exactHighPass(rate, filter.effectiveCutoff(), filter.effectiveQ());
+                const double d = largestDifferenceDb(filter.targetCoefficients(), exact, rate);
+                EXPECT_LT(d, 0.05) << rate << " " << cutoff << " " << q;
+                worst = std::max(worst, d);
+                filter.free();
+            }
+    CSharedTables::release();
+    RecordProperty("largest_difference_db", std::to_string(worst));
+    EXPECT_LT(worst, 1e-4);
+}
+
+// The per-rate constants and the scaled axis the designs keep follow a new sample rate, and a new
+// mode designs anew, while a per-sample cutoff source holds still.
+TEST(LineFilterDesign, NewSampleRateOrModeDesignsAnew)
+{
+    CSharedTables::acquire();
+    ModOutputPort audio, cutoffSource;
+    audio.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
+    cutoffSource.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
+    CFiltreLigne filter;
+    filter.init(44100.0f, kBlock, CSharedTables::get(CSharedTables::kSine8192),
+                CSharedTables::get(CSharedTables::kRatio192));
+    filter.connect(CFiltreLigne::kInputAudio, &audio.output(), 7, 0, 1);
+    filter.setAmount(7, CFiltreLigne::kInputAudio, 1.0f);
+    filter.connect(CFiltreLigne::kInputCutoff, &cutoffSource.output(), 3, 0, 1);
+    filter.setAmount(3, CFiltreLigne::kInputCutoff, 1.0f);
+    std::fill_n(cutoffSource.buffer(), kBlock, 7.0f);
+    std::fill_n(audio.buffer(), kBlock, 0.1f);
+    filter.setParameters(2000.0f, 2.0f, 1.0f, CFiltreLigne::kModeLowPass);
+    filter.getSource();
+    filter.setVoiceActive(1);
+    for (int b = 0; b < 5; ++b) filter.process();
+
+    const auto designedNow = [&]
+    {
+        return CFiltreLigne::designHighShelf(48000.0f, filter.designFrequency(), filter.designQ(),
+                                             filter.designQ2(), filter.designGain());
+    };
+    filter.setSampleRate(48000.0f);
+    filter.process();
+    const auto target = filter.targetCoefficients();
+    const auto expected = designedNow();
+    EXPECT_EQ(target.a1, expected.a1);
+    EXPECT_EQ(target.b0, expected.b0);
+
+    filter.setParameters(2000.0f, 2.0f, 1.0f, CFiltreLigne::kModeHighPass);
+    filter.process();
+    const auto highPass = exactHighPass(48000.0f, filter.effectiveCutoff(), filter.effectiveQ());
+    EXPECT_LT(largestDifferenceDb(filter.targetCoefficients(), highPass, 48000.0), 1e-4);
+    EXPECT_EQ(filter.designType(), 3);
+    filter.free();
+    CSharedTables::release();
+}
+} // namespace
