@@ -4,6 +4,7 @@
 #include "synth/ParamTable.h"
 #include "synth/StateChunk.h"
 
+#include "support/AllocationCounter.h"
 #include "support/SynthFakes.h"
 
 #include <gtest/gtest.h>
@@ -309,4 +310,23 @@ TEST_F(ParameterStore, TheABReadOutsAgreeWithTheCurrentMemory)
     EXPECT_EQ(synth->getParameter(379), 1.0f);
     EXPECT_EQ(synth->getParameter(380), 0.0f);
     EXPECT_EQ(synth->getParameter(5), a.values[ParamTable::slot(5)]);
+}
+
+TEST(ParameterStoreAudioThread, HostChangesAllocateNothingAndCallNoOtherSide)
+{
+    // The processor's object stores and applies host changes on the audio thread.
+    RecordingController controller;
+    auto log = std::make_shared<PresetManagerStandIn::Log>();
+    log->tagChoices.reserve(64); // the stand-in's own record of the tag choices
+    TestSynth synth(true, PresetManagerStandIn::factory(false, log));
+    synth.initialize(nullptr, &controller);
+    synth.setDeferredUpdates(0);
+    AllocationCounter count;
+    for (ParamId id = -2; id < 600; ++id)
+    {
+        synth.storeParameter(id, 0.75f);
+        synth.applyParameter(id);
+    }
+    EXPECT_EQ(count.allocations(), 0);
+    EXPECT_TRUE(controller.calls.empty());
 }
