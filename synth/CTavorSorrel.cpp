@@ -22,9 +22,16 @@ constexpr float kStartGuiSize = 4.0f;
 
 CTavorSorrel::CTavorSorrel(bool withEngine, SynthPresetManagerFactory presetManagerFactory)
     : presetManagerFactory_(std::move(presetManagerFactory)),
+      record_(std::make_unique<ParamRecord>()), dirtyFlags_(std::make_unique<DirtyFlags>()),
       stagingMemory_(std::make_unique<PresetMemory>()),
-      initMemory_(std::make_unique<PresetMemory>())
+      initMemory_(std::make_unique<PresetMemory>()),
+      chunkBuffer_(std::make_unique<unsigned char[]>(StateChunk::kBytes))
 {
+    // Everything that later runs on the way of a parameter or a block is allocated here, so the
+    // object answers every query safely even before initialize.
+    std::memset(record_.get(), 0, sizeof(ParamRecord));
+    std::memset(stagingMemory_.get(), 0, sizeof(PresetMemory));
+    std::memset(initMemory_.get(), 0, sizeof(PresetMemory));
     if (presetManagerFactory_) presetManager_ = presetManagerFactory_(*this);
     if (withEngine) engine_ = std::make_unique<CMoteurSynthese>();
 }
@@ -75,11 +82,8 @@ bool CTavorSorrel::initialize(CMiseAJourGraphisme* gui, CMiseAJourController* co
     // Every route menu starts with its last entry marked until the menus are first computed.
     for (int32_t i = 0; i < 25; ++i) routeMenuStates_[i] = i % 5 == 4 ? 1 : 0;
 
-    // Allocated once here; nothing later allocates on the way of a parameter or a block.
-    dirtyFlags_ = std::make_unique<DirtyFlags>();
-    record_ = std::make_unique<ParamRecord>();
+    dirtyFlags_->clear();
     std::memset(record_.get(), 0, sizeof(ParamRecord));
-    chunkBuffer_ = std::make_unique<unsigned char[]>(StateChunk::kBytes);
 
     *record_->option(kGuiSizeOption) = kStartGuiSize;
     guiSizeIndex_ = static_cast<int32_t>(kStartGuiSize);

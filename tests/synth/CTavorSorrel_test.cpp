@@ -101,6 +101,26 @@ TEST(CTavorSorrelLifecycle, AnEmptyCatalogueLeavesTheObjectNotInitialised)
     }
 }
 
+TEST(CTavorSorrelLifecycle, BeforeInitializeEveryOperationIsSafe)
+{
+    TestSynth synth(false);
+    synth.setParameter(5, 0.5f);
+    synth.setParameterFromHost(211, 1.0f);
+    EXPECT_EQ(synth.getParameter(5), 0.5f);
+    synth.notifyAllParameters();
+    synth.idleGui();
+    synth.setMouseState(0x02, 123);
+    synth.setArpChordSequence("abc");
+    EXPECT_STREQ(synth.getCurrentMemory().chordText, "abc");
+    void* data = nullptr;
+    EXPECT_EQ(synth.getChunk(&data, false), 0);
+    EXPECT_EQ(synth.setChunk(&synth, 8, false), 0);
+    char text[16];
+    synth.getParameterDisplay(4, text, sizeof text);
+    synth.getProgramName(text, sizeof text);
+    EXPECT_STREQ(text, "-");
+}
+
 TEST(CTavorSorrelLifecycle, TheProcessLocaleStaysUnchanged)
 {
     const std::string before = std::setlocale(LC_ALL, nullptr);
