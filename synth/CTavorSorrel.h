@@ -20,6 +20,7 @@
 
 #include "synth/CClassePresetCallback.h"
 #include "synth/DirtyFlags.h"
+#include "synth/ParamDisplay.h"
 #include "synth/ParamId.h"
 #include "synth/ParamRecord.h"
 #include "synth/PresetMemory.h"
@@ -139,6 +140,12 @@ public:
     virtual int32_t isPresetModified();
     virtual intptr_t vendorSpecific(int32_t arg1, intptr_t arg2, void* ptr, float opt);
 
+    // The display text of a value of an id, and of its current value, without the unit, into
+    // `text` of `size` bytes; the unit text of an id.
+    void getParameterText(ParamId id, float value, char* text, size_t size);
+    void getCurrentValueText(ParamId id, char* text, size_t size);
+    const char* getParameterUnit(ParamId id);
+
     // The host boundary: a host's 0..1 value to setParameter, and the value the host reads.
     // NaN from a host is ignored.
     void setParameterFromHost(ParamId id, float hostValue);
@@ -216,6 +223,7 @@ private:
     void resetMemories();
     bool loadStartupPreset();
     void copyText(char* text, size_t size, const char* source) const;
+    ParamDisplayContext displayContext() const;
     void setModifiedFlag();
     void markDirty(ParamId id);
     void deselectEditedLines(ParamId id, PresetMemory& memory);

@@ -114,16 +114,39 @@ void CTavorSorrel::getParameterShortName(ParamId id, char* text, size_t size)
     copyText(text, size, ParamTable::shortName(id));
 }
 
+ParamDisplayContext CTavorSorrel::displayContext() const
+{
+    ParamDisplayContext context;
+    context.memory = &record_->current();
+    context.freqAsBpm = record_->optionValue(302) >= 0.5f;
+    context.mouseModifiers = mouseModifiers_;
+    // Both VST 3 objects lack one side; the VST 2 object has both.
+    context.versionWithFormatName = guiUpdater_ == nullptr || controllerUpdater_ == nullptr;
+    return context;
+}
+
 void CTavorSorrel::getParameterDisplay(ParamId id, char* text, size_t size)
 {
     if (text == nullptr || size == 0) return;
-    ParamDisplayContext context;
-    context.memory = record_ != nullptr ? &record_->current() : nullptr;
-    context.freqAsBpm = record_ != nullptr && record_->optionValue(302) >= 0.5f;
-    context.mouseModifiers = mouseModifiers_;
     char hostText[ParamDisplay::kHostTextLength + 1] = {};
-    ParamDisplay::hostText(id, getParameter(id), context, hostText);
+    ParamDisplay::hostText(id, getParameter(id), displayContext(), hostText);
     copyText(text, size, hostText);
+}
+
+void CTavorSorrel::getParameterText(ParamId id, float value, char* text, size_t size)
+{
+    if (text == nullptr || size == 0) return;
+    ParamDisplay::text(id, value, displayContext(), text, size);
+}
+
+void CTavorSorrel::getCurrentValueText(ParamId id, char* text, size_t size)
+{
+    getParameterText(id, getParameter(id), text, size);
+}
+
+const char* CTavorSorrel::getParameterUnit(ParamId id)
+{
+    return ParamDisplay::unit(id, displayContext());
 }
 
 bool CTavorSorrel::setBypass(bool bypass)

@@ -387,6 +387,40 @@ TEST(CTavorSorrelQueries, NamesCapabilitiesAndPins)
     EXPECT_EQ(synth->writePresetInfoExtra(nullptr, nullptr), 0);
 }
 
+TEST(CTavorSorrelQueries, VersionTextsTellTheObjectKind)
+{
+    RecordingGui gui;
+    RecordingController controller;
+    struct Case
+    {
+        CMiseAJourGraphisme* gui;
+        CMiseAJourController* controller;
+        const char* text;
+    };
+    for (const Case& c : {Case{&gui, nullptr, "VST3 D1.0.20 Mar 22 2025"},
+                          Case{nullptr, &controller, "VST3 D1.0.20 Mar 22 2025"},
+                          Case{&gui, &controller, "D1.0.20 Mar 22 2025"}})
+    {
+        TestSynth synth(false);
+        synth.initialize(c.gui, c.controller);
+        char text[64];
+        synth.getCurrentValueText(378, text, sizeof text);
+        EXPECT_STREQ(text, c.text);
+        char small[6];
+        synth.getParameterText(378, 0.0f, small, sizeof small);
+        EXPECT_EQ(std::strlen(small), 5u);
+    }
+    TestSynth synth(false);
+    synth.initialize(&gui, nullptr);
+    char text[16];
+    synth.getParameterText(109, 0.75f, text, sizeof text);
+    EXPECT_STREQ(text, "50.000");
+    EXPECT_STREQ(synth.getParameterUnit(109), "%");
+    synth.setParameter(109, 0.75f);
+    synth.getParameterDisplay(109, text, sizeof text);
+    EXPECT_STREQ(text, "50.000 %");
+}
+
 TEST(CTavorSorrelQueries, VendorSpecificAnswersTheNksQueries)
 {
     Sides sides;
