@@ -161,7 +161,7 @@ int32_t CTavorSorrel::getChunk(void** data, bool)
 
 int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool)
 {
-    if (initialised_.load() == 0 || record_ == nullptr || size < 0) return 0;
+    if (initialised_.load() == 0 || size < 0) return 0;
     if (!StateChunk::isValid(data, static_cast<size_t>(size))) return 0;
 
     if (engine_ != nullptr) engine_->pushNoteEvent(-1, 0, -1, 0);
@@ -171,10 +171,29 @@ int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool)
     StateChunk::read(data, record_->memoryA, record_->memoryB, selector);
     controlsRefresh_ = 1;
     selectMemory(selector >= 0.5f ? 1.0f : 0.0f);
+    takeNewSound();
+    return 1;
+}
+
+void CTavorSorrel::loadStartupState()
+{
+    if (initialised_.load() == 0) return;
+    if (engine_ != nullptr) engine_->pushNoteEvent(-1, 0, -1, 0);
+    stagedPresetPending_.store(0);
+    controlsRefresh_ = 1;
+    resetMemories();
+    selectMemory(0.0f);
+    loadStartupPreset();
+    selectMemory(record_->selector);
+    takeNewSound();
+}
+
+void CTavorSorrel::takeNewSound()
+{
     keyboardTranspose_ =
         12 * static_cast<int32_t>(std::clamp(record_->current().value(4583), -2.0f, 2.0f));
     currentProgram_.store(1);
-
+    // The program change fades out, re-applies every parameter and fades back in.
     deferredUpdates_.store(1);
     setProgram(0);
     for (ParamId id = 289; id <= 308; ++id) setParameter(id, getParameter(id));
@@ -188,7 +207,6 @@ int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool)
     fadeActive_.store(1);
     silentUntilReapplied_.store(0);
     applyingAll_.store(0);
-    return 1;
 }
 
 void CTavorSorrel::setProgram(int32_t program)

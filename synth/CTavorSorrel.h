@@ -116,6 +116,9 @@ public:
     // Restores a state that getChunk wrote: answers 1; a damaged or foreign block changes
     // nothing and answers 0.
     virtual int32_t setChunk(const void* data, int32_t size, bool isPreset);
+    // Starts again from the start-up preset in memory A and the init memory in memory B, as a
+    // binding does when a host restores a state that carries no block of this object.
+    void loadStartupState();
     // The current value's text with its unit, cut to 8 characters, into `text` of `size` bytes.
     virtual void getParameterDisplay(ParamId id, char* text, size_t size);
     virtual void spare39() {}
@@ -222,6 +225,7 @@ private:
     void selectMemory(float selector);
     void resetMemories();
     bool loadStartupPreset();
+    void takeNewSound();
     void copyText(char* text, size_t size, const char* source) const;
     ParamDisplayContext displayContext() const;
     void setModifiedFlag();

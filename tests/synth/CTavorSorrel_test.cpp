@@ -247,6 +247,23 @@ TEST(CTavorSorrelChunk, ADamagedOrForeignBlockChangesNothing)
     EXPECT_EQ(synth->getParameter(5), 0.75f);
 }
 
+TEST(CTavorSorrelChunk, TheStartupStateComesBackWithoutABlock)
+{
+    Sides sides;
+    auto synth = makeSynth(false, sides);
+    const PresetMemory startA = synth->record()->memoryA;
+    const PresetMemory startB = synth->record()->memoryB;
+    synth->setParameter(0, 0.9f);
+    synth->setParameter(289, 1.0f);
+    synth->setParameter(7, 0.1f);
+    synth->loadStartupState();
+    EXPECT_FALSE(synth->record()->memoryBSelected());
+    EXPECT_EQ(std::memcmp(&synth->record()->memoryA, &startA, sizeof startA), 0);
+    EXPECT_EQ(std::memcmp(&synth->record()->memoryB, &startB, sizeof startB), 0);
+    EXPECT_EQ(synth->getParameter(0), PresetManagerStandIn::kFirstValue);
+    EXPECT_EQ(synth->fadeActive(), 1);
+}
+
 TEST(CTavorSorrelChunk, ReceivedTextsGetTheirTerminators)
 {
     Sides sides;
