@@ -85,7 +85,7 @@ TEST(CTavorSorrelLifecycle, AnEmptyCatalogueLeavesTheObjectNotInitialised)
     Sides sides;
     for (auto factory : {PresetManagerStandIn::factory(true), SynthPresetManagerFactory{}})
     {
-        TestSynth synth(true, factory);
+        TestSynth synth(!factory, factory); // one object with engine, one without
         EXPECT_TRUE(synth.initialize(&sides.gui, &sides.controller));
         EXPECT_FALSE(synth.isInitialised());
         void* data = &synth;
@@ -126,7 +126,7 @@ TEST(CTavorSorrelLifecycle, TheProcessLocaleStaysUnchanged)
     const std::string before = std::setlocale(LC_ALL, nullptr);
     {
         Sides sides;
-        auto synth = makeSynth(true, sides);
+        auto synth = makeSynth(false, sides);
         EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), before);
         std::vector<unsigned char> chunk = chunkOf(*synth);
         EXPECT_EQ(synth->setChunk(chunk.data(), static_cast<int32_t>(chunk.size()), false), 1);
@@ -146,7 +146,7 @@ TEST(CTavorSorrelLifecycle, TextsUseAPointUnderACommaDecimalLocale)
     EXPECT_STREQ(probe, "0,5"); // the thread really uses a decimal comma
 
     Sides sides;
-    auto synth = makeSynth(true, sides);
+    auto synth = makeSynth(false, sides);
     char text[16];
     synth->setDeferredUpdates(0);
     synth->setParameter(4, 0.25f);
@@ -164,7 +164,7 @@ TEST(CTavorSorrelLifecycle, TextsUseAPointUnderACommaDecimalLocale)
 TEST(CTavorSorrelChunk, ARoundTripRestoresEveryStoredValue)
 {
     Sides sides;
-    auto source = makeSynth(true, sides);
+    auto source = makeSynth(false, sides);
     PresetMemory& a = const_cast<PresetMemory&>(source->record()->memoryA);
     PresetMemory& b = const_cast<PresetMemory&>(source->record()->memoryB);
     // Every word of both memories gets a value of its own.
@@ -206,7 +206,7 @@ TEST(CTavorSorrelChunk, ARoundTripRestoresEveryStoredValue)
 TEST(CTavorSorrelChunk, ADamagedOrForeignBlockChangesNothing)
 {
     Sides sides;
-    auto synth = makeSynth(true, sides);
+    auto synth = makeSynth(false, sides);
     synth->setParameter(5, 0.75f);
     const std::vector<unsigned char> good = chunkOf(*synth);
     synth->setParameter(5, 0.25f);
@@ -267,7 +267,7 @@ TEST(CTavorSorrelChunk, TheStartupStateComesBackWithoutABlock)
 TEST(CTavorSorrelChunk, ReceivedTextsGetTheirTerminators)
 {
     Sides sides;
-    auto synth = makeSynth(true, sides);
+    auto synth = makeSynth(false, sides);
     auto memory = std::make_unique<PresetMemory>();
     std::memset(memory.get(), 'z', sizeof(PresetMemory));
     std::vector<unsigned char> block(StateChunk::kBytes);
@@ -282,7 +282,7 @@ TEST(CTavorSorrelChunk, ReceivedTextsGetTheirTerminators)
 TEST(CTavorSorrelStaging, TheStagedPresetReplacesTheCurrentMemoryOnlyWhenPending)
 {
     Sides sides;
-    auto synth = makeSynth(true, sides, false, true);
+    auto synth = makeSynth(false, sides, false, true);
     EXPECT_FALSE(synth->takeStagedPreset());
     EXPECT_EQ(synth->getParameter(0), PresetManagerStandIn::kFirstValue);
 
@@ -356,7 +356,7 @@ TEST(CTavorSorrelHostBoundary, DefaultsOfTheBendAndTheWaveformSwitches)
 TEST(CTavorSorrelQueries, NamesCapabilitiesAndPins)
 {
     Sides sides;
-    auto synth = makeSynth(true, sides);
+    auto synth = makeSynth(false, sides);
     char text[64];
     EXPECT_TRUE(synth->getEffectName(text, sizeof text));
     EXPECT_STREQ(text, "Quillon");
@@ -441,7 +441,7 @@ TEST(CTavorSorrelQueries, VersionTextsTellTheObjectKind)
 TEST(CTavorSorrelQueries, VendorSpecificAnswersTheNksQueries)
 {
     Sides sides;
-    auto synth = makeSynth(true, sides);
+    auto synth = makeSynth(false, sides);
     auto call = [&](int32_t prefix, int32_t code, intptr_t arg2, void* ptr)
     { return synth->vendorSpecific((prefix << 16) | code, arg2, ptr, 0.0f); };
     int32_t word = -7;
@@ -525,7 +525,7 @@ TEST(CTavorSorrelQueries, HandedInDataStaysInsideItsFields)
 TEST(CTavorSorrelQueries, WheelStepModifiedFlagAndBypass)
 {
     Sides sides;
-    auto synth = makeSynth(true, sides);
+    auto synth = makeSynth(false, sides);
     const struct
     {
         float option;
