@@ -60,6 +60,10 @@ struct PresetMemory
     float value(int32_t slot) const;
     // Length of the chord text, bounded by its field when it carries no terminator.
     size_t chordTextLength() const;
+    // Ends every text field (the chord text and the texts of both PresetInfo records) with a
+    // terminator in its last byte, so that a memory received from outside reads safely as C
+    // strings.
+    void terminateTexts();
 };
 
 static_assert(sizeof(PresetInfo) == 716);

@@ -1,0 +1,322 @@
+// CTavorSorrel: construction, initialisation, destruction, the saved state, programs and fades.
+#include "synth/CTavorSorrel.h"
+
+#include "synth/CMiseAJourController.h"
+#include "synth/CMiseAJourGraphisme.h"
+#include "synth/ParamTable.h"
+#include "synth/StateChunk.h"
+
+#include "dsp/engine/CMoteurSynthese.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// Options that start at 1 in a fresh record (pop-ups, pop-up switch, pop-up names, GUI follows
+// the preset); every other option starts at 0.
+constexpr ParamId kOptionsOn[] = {299, 300, 301, 296};
+constexpr ParamId kGuiSizeOption = 291;
+constexpr float kStartGuiSize = 4.0f;
+} // namespace
+
+CTavorSorrel::CTavorSorrel(bool withEngine, SynthPresetManagerFactory presetManagerFactory)
+    : presetManagerFactory_(std::move(presetManagerFactory)),
+      record_(std::make_unique<ParamRecord>()), dirtyFlags_(std::make_unique<DirtyFlags>()),
+      stagingMemory_(std::make_unique<PresetMemory>()),
+      initMemory_(std::make_unique<PresetMemory>()),
+      chunkBuffer_(std::make_unique<unsigned char[]>(StateChunk::kBytes))
+{
+    // Everything that later runs on the way of a parameter or a block is allocated here, so the
+    // object answers every query safely even before initialize.
+    std::memset(record_.get(), 0, sizeof(ParamRecord));
+    std::memset(stagingMemory_.get(), 0, sizeof(PresetMemory));
+    std::memset(initMemory_.get(), 0, sizeof(PresetMemory));
+    if (presetManagerFactory_) presetManager_ = presetManagerFactory_(*this);
+    if (withEngine) engine_ = std::make_unique<CMoteurSynthese>();
+}
+
+CTavorSorrel::~CTavorSorrel()
+{
+    presetManager_.reset();
+    if (engine_ != nullptr) engine_->freeBuffers();
+}
+
+void CTavorSorrel::resetMemories()
+{
+    // The init memory: every stored id at its factory value. The settings files and the preset
+    // library's init memory replace this when they arrive.
+    std::memset(initMemory_.get(), 0, sizeof(PresetMemory));
+    ParamTable::writeFactoryValues(*initMemory_);
+    std::memcpy(&record_->memoryA, initMemory_.get(), sizeof(PresetMemory));
+    std::memcpy(&record_->memoryB, initMemory_.get(), sizeof(PresetMemory));
+}
+
+void CTavorSorrel::selectMemory(float selector)
+{
+    record_->selector = selector;
+    if (presetManager_ != nullptr) presetManager_->selectCurrentPreset(record_->current());
+}
+
+bool CTavorSorrel::initialize(CMiseAJourGraphisme* gui, CMiseAJourController* controller)
+{
+    guiUpdater_ = gui;
+    controllerUpdater_ = controller;
+    initialised_.store(0);
+
+    currentPresetKind_ = kPresetKind;
+    fadeOutLevel_.store(1.0f);
+    fadeInLevel_.store(1.0f);
+    fadeStep_.store(1.0f);
+    silentUntilReapplied_.store(0);
+    currentProgram_.store(0);
+    infoPage_ = 0;
+    midiLearnArmed_ = 0;
+    parametersApplied_.store(0);
+    bankSelectLsb_ = bankSelectMsb_ = 0;
+    redrawRequest_ = 0;
+    shownArpStep_ = shownArpStepCount_ = -1;
+    controlsRefresh_ = 0;
+    keyboardRefreshCount_ = 0;
+    applyingAll_.store(0);
+    // Every route menu starts with its last entry marked until the menus are first computed.
+    for (int32_t i = 0; i < 25; ++i) routeMenuStates_[i] = i % 5 == 4 ? 1 : 0;
+
+    dirtyFlags_->clear();
+    std::memset(record_.get(), 0, sizeof(ParamRecord));
+
+    *record_->option(kGuiSizeOption) = kStartGuiSize;
+    guiSizeIndex_ = static_cast<int32_t>(kStartGuiSize);
+    for (ParamId id : kOptionsOn) *record_->option(id) = 1.0f;
+    downsizeAtLaunch_ = 0;
+    expressionAsAftertouch_ = 0;
+
+    readOptions();
+    selectMemory(0.0f);
+    resetMemories();
+    selectMemory(0.0f);
+    readInitSettings();
+    selectMemory(1.0f);
+    const int32_t settingsRead = readInitSettings();
+
+    outputCount_.store(2);
+    inputCount_.store(2);
+
+    sampleRate_ = kStartSampleRate;
+    if (engine_ != nullptr) engine_->init(kStartSampleRate);
+    mouseModifiers_ = 0;
+    lastTouchedParameter_ = -1;
+    mouseButtonHeld_ = 0;
+    deferredUpdates_.store(1);
+    sampleRateBusy_.store(0);
+    midiLearnTarget_ = -1;
+    midiLearnArmed_ = 0;
+
+    selectMemory(0.0f);
+    if (settingsRead != 0)
+        std::memcpy(&record_->current(), initMemory_.get(), sizeof(PresetMemory));
+
+    if (presetManager_ == nullptr) return true;
+    presetManager_->setSortColumn(SynthPresetManager::kGroupLevel,
+                                  static_cast<int32_t>(record_->optionValue(305)));
+    presetManager_->setSortColumn(SynthPresetManager::kSubGroupLevel,
+                                  static_cast<int32_t>(record_->optionValue(304)));
+    if (presetManager_->buildCatalogue() <= 0) return true;
+
+    selectMemory(0.0f);
+    loadStartupPreset();
+
+    currentProgram_.store(-1);
+    deferredUpdates_.store(1);
+    silentUntilReapplied_.store(1);
+    currentPresetKind_ = kPresetKind;
+    setProgram(0);
+
+    bankSelectLsb_ = presetManager_->selectedAt(SynthPresetManager::kSubGroupLevel);
+    bankSelectMsb_ = presetManager_->selectedAt(SynthPresetManager::kGroupLevel);
+    initialised_.store(1);
+    return true;
+}
+
+bool CTavorSorrel::loadStartupPreset()
+{
+    presetManager_->selectPreset(SynthPresetManager::kStartupPreset);
+    const bool loaded =
+        presetManager_->loadPreset(SynthPresetManager::kStartupPreset, record_->current());
+    record_->current().terminateTexts();
+    keyboardTranspose_ =
+        12 * static_cast<int32_t>(std::clamp(record_->current().value(4583), -2.0f, 2.0f));
+    return loaded;
+}
+
+int32_t CTavorSorrel::getChunk(void** data, bool)
+{
+    if (data == nullptr) return 0;
+    *data = nullptr;
+    if (initialised_.load() == 0 || record_ == nullptr) return 0;
+    StateChunk::write(record_->memoryA, record_->memoryB, record_->selector, chunkBuffer_.get());
+    *data = chunkBuffer_.get();
+    return static_cast<int32_t>(StateChunk::kBytes);
+}
+
+int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool)
+{
+    if (initialised_.load() == 0 || size < 0) return 0;
+    if (!StateChunk::isValid(data, static_cast<size_t>(size))) return 0;
+
+    if (engine_ != nullptr) engine_->pushNoteEvent(-1, 0, -1, 0);
+    // The restored state wins over a preset staged before it.
+    stagedPresetPending_.store(0);
+    float selector = 0.0f;
+    StateChunk::read(data, record_->memoryA, record_->memoryB, selector);
+    controlsRefresh_ = 1;
+    selectMemory(selector >= 0.5f ? 1.0f : 0.0f);
+    takeNewSound();
+    return 1;
+}
+
+void CTavorSorrel::loadStartupState()
+{
+    if (initialised_.load() == 0) return;
+    if (engine_ != nullptr) engine_->pushNoteEvent(-1, 0, -1, 0);
+    stagedPresetPending_.store(0);
+    controlsRefresh_ = 1;
+    resetMemories();
+    selectMemory(0.0f);
+    loadStartupPreset();
+    selectMemory(record_->selector);
+    takeNewSound();
+}
+
+void CTavorSorrel::takeNewSound()
+{
+    keyboardTranspose_ =
+        12 * static_cast<int32_t>(std::clamp(record_->current().value(4583), -2.0f, 2.0f));
+    currentProgram_.store(1);
+    // The program change fades out, re-applies every parameter and fades back in.
+    deferredUpdates_.store(1);
+    setProgram(0);
+    for (ParamId id = 289; id <= 308; ++id) setParameter(id, getParameter(id));
+    for (ParamId id = 418; id <= 428; ++id) dirtyFlags_->mark(id);
+    guiPending_.store(1);
+    if (presetManager_ != nullptr)
+    {
+        bankSelectLsb_ = presetManager_->selectedAt(SynthPresetManager::kSubGroupLevel);
+        bankSelectMsb_ = presetManager_->selectedAt(SynthPresetManager::kGroupLevel);
+    }
+    fadeActive_.store(1);
+    silentUntilReapplied_.store(0);
+    applyingAll_.store(0);
+}
+
+void CTavorSorrel::setProgram(int32_t program)
+{
+    if (program == currentProgram_.load()) return;
+    currentProgram_.store(program);
+    fadeOutLevel_.store(1.0f);
+    fadeInLevel_.store(0.0f);
+    const int32_t length = std::max(1, static_cast<int32_t>(sampleRate_ * 0.0625f));
+    fadeStep_.store(1.0f / static_cast<float>(length));
+    fadeActive_.store(1);
+    if (engine_ == nullptr && guiUpdater_ != nullptr) guiUpdater_->sendPresetChunk(program);
+}
+
+void CTavorSorrel::beginReprogram()
+{
+    fadeOutLevel_.store(1.0f);
+    fadeInLevel_.store(0.0f);
+    const int32_t length = std::max(1, static_cast<int32_t>(sampleRate_ * 0.125f));
+    fadeStep_.store(1.0f / static_cast<float>(length));
+    fadeActive_.store(1);
+}
+
+void CTavorSorrel::setPendingPreset(const PresetMemory& memory)
+{
+    std::memcpy(stagingMemory_.get(), &memory, sizeof(PresetMemory));
+    stagingMemory_->terminateTexts();
+    stagedPresetPending_.store(1);
+}
+
+bool CTavorSorrel::takeStagedPreset()
+{
+    if (record_ == nullptr || stagedPresetPending_.exchange(0) == 0) return false;
+    std::memcpy(&record_->current(), stagingMemory_.get(), sizeof(PresetMemory));
+    return true;
+}
+
+void CTavorSorrel::processBlock(float**, float** outputs, int32_t frames)
+{
+    // Rendering with the engine, the event queue and the fades arrive with block processing;
+    // until then a block is silence.
+    if (outputs == nullptr || frames <= 0) return;
+    for (int32_t c = 0; c < 2; ++c)
+        if (outputs[c] != nullptr) std::fill(outputs[c], outputs[c] + frames, 0.0f);
+}
+
+int32_t CTavorSorrel::processEvents(const void*)
+{
+    // MIDI decoding arrives with block processing.
+    return 1;
+}
+
+void CTavorSorrel::setSampleRate(float sampleRate)
+{
+    if (!(sampleRate >= 1.0f) || sampleRate > 1.0e7f) return;
+    sampleRateBusy_.store(1);
+    sampleRate_ = sampleRate;
+    if (engine_ != nullptr && initialised_.load() != 0) engine_->setSampleRate(sampleRate);
+    sampleRateBusy_.store(0);
+}
+
+void CTavorSorrel::setBlockSize(int32_t) {}
+
+// The preset data files, identifiers and information records arrive with the preset library.
+int32_t CTavorSorrel::savePresetData(int32_t, int32_t, const char*)
+{
+    return -1;
+}
+
+int32_t CTavorSorrel::loadPresetData(int32_t, int32_t, const char*)
+{
+    return -1;
+}
+
+int32_t CTavorSorrel::newPresetIdentifier()
+{
+    return static_cast<int32_t>(tickCount() & 0x7fffffff);
+}
+
+void CTavorSorrel::beginPresetInfo(PresetInfo*) {}
+
+void CTavorSorrel::endPresetInfo(PresetInfo*) {}
+
+int32_t CTavorSorrel::readPresetInfoEntry(PresetInfo*, const char*, const char*)
+{
+    return 0;
+}
+
+int32_t CTavorSorrel::writePresetInfoExtra(void*, PresetInfo*)
+{
+    return 0;
+}
+
+// The options and start-up settings files arrive with the settings files.
+int32_t CTavorSorrel::writeOptions()
+{
+    return 0;
+}
+
+int32_t CTavorSorrel::readOptions()
+{
+    return 0;
+}
+
+int32_t CTavorSorrel::readInitSettings()
+{
+    return 0;
+}
+
+int32_t CTavorSorrel::writeInitSettings()
+{
+    return 0;
+}

@@ -1,0 +1,314 @@
+// CTavorSorrel: the format-independent synthesizer object that both plug-in bindings wrap.
+//
+// Every plug-in object owns one: the VST 3 processor and the VST 2 plug-in build it with an engine,
+// the VST 3 controller without one. It owns the engine, the preset manager, the ParamRecord with
+// preset memories A and B, the staging and init memories and the DirtyFlags. It is built, then
+// initialised with the two callback interfaces through which it reaches the GUI side and the
+// processor side of its binding (a null pointer means that side is absent).
+//
+// Every change of a parameter goes through one road: setParameter stores the value where it lives
+// (storeParameter), runs the editor-only action of the id (doGuiAction), applies it to the engine
+// (applyParameter) and tells the GUI at once (notifyParameter) or marks it for the GUI idle tick
+// (idleGui). The host boundary converts the ids that keep physical values (HostParamMapping).
+//
+// Threads: host changes may be stored on the audio thread, everything else runs on the
+// user-interface thread. State that both threads touch is atomic; nothing that the audio thread
+// reaches allocates, sends a message or calls the editor: notices to the other side of the binding
+// wait for the idle handler. The object never changes the process locale: its numbers are written
+// and read locale-independently.
+#pragma once
+
+#include "synth/CClassePresetCallback.h"
+#include "synth/DirtyFlags.h"
+#include "synth/ParamDisplay.h"
+#include "synth/ParamId.h"
+#include "synth/ParamRecord.h"
+#include "synth/PresetMemory.h"
+#include "synth/SynthPresetManager.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class CMiseAJourController;
+class CMiseAJourGraphisme;
+class CMoteurSynthese;
+struct VstPinProperties;
+
+class CTavorSorrel : public CClassePresetCallback
+{
+public:
+    static constexpr const char* kProductName = "Quillon";
+    static constexpr const char* kVendorName = "TAVOR-works";
+    static constexpr int32_t kPresetKind = 1;
+    static constexpr int32_t kTextBufferBytes = 1024;
+    static constexpr float kStartSampleRate = 44100.0f;
+
+    // Mouse-state bits of the GUI toolkit.
+    static constexpr int32_t kMouseLeft = 0x02;
+    static constexpr int32_t kMouseRight = 0x08;
+    static constexpr int32_t kMouseShift = 0x10;
+    static constexpr int32_t kMouseControl = 0x20;
+    static constexpr int32_t kMouseAlt = 0x40;
+
+    // Editor tags the road shows besides the parameter ids.
+    static constexpr int32_t kKeyboardTag = 383;
+    static constexpr int32_t kPresetNameTag = 336;
+    static constexpr int32_t kStepCountTag = 490;
+
+    // Without a factory the preset catalogue is empty and initialize leaves the object not
+    // initialised.
+    explicit CTavorSorrel(bool withEngine, SynthPresetManagerFactory presetManagerFactory = {});
+    ~CTavorSorrel() override;
+    CTavorSorrel(const CTavorSorrel&) = delete;
+    CTavorSorrel& operator=(const CTavorSorrel&) = delete;
+
+    // Second stage of the set-up; either pointer may be null. Always answers true; the object
+    // stays not initialised when the catalogue holds no preset.
+    bool initialize(CMiseAJourGraphisme* gui, CMiseAJourController* controller);
+    bool isInitialised() const { return initialised_ != 0; }
+
+    // Preset data callbacks (slots 0..6). Preset data files arrive with the preset library.
+    int32_t savePresetData(int32_t kind, int32_t number, const char* path) override;
+    int32_t loadPresetData(int32_t kind, int32_t number, const char* path) override;
+    int32_t newPresetIdentifier() override;
+    void beginPresetInfo(PresetInfo* info) override;
+    void endPresetInfo(PresetInfo* info) override;
+    int32_t readPresetInfoEntry(PresetInfo* info, const char* key, const char* value) override;
+    int32_t writePresetInfoExtra(void* file, PresetInfo* info) override;
+
+    virtual void spare7() {}
+    virtual void spare8() {}
+    virtual void spare9() {}
+    virtual void spare10() {}
+    virtual void spare11() {}
+    // Renders one host block (silence until block processing arrives).
+    virtual void processBlock(float** inputs, float** outputs, int32_t frames);
+    virtual int32_t processEvents(const void* events);
+    virtual void setProgram(int32_t program);
+    virtual void spare15() {}
+    // Copies the selected preset's name ("-" when none) into `text` of `size` bytes.
+    virtual void getProgramName(char* text, size_t size);
+    virtual void setParameter(ParamId id, float value);
+    virtual float getParameter(ParamId id);
+    // Copies the short name into `text` of `size` bytes.
+    virtual void getParameterShortName(ParamId id, char* text, size_t size);
+    virtual void setSampleRate(float sampleRate);
+    virtual void setBlockSize(int32_t frames);
+    virtual void resume() {}
+    virtual float spare23() { return 0.5f; }
+    virtual bool setBypass(bool bypass);
+    virtual bool getParameterProperties(ParamId, void*) { return false; }
+    virtual bool getOutputProperties(int32_t index, VstPinProperties* properties);
+    virtual bool getInputProperties(int32_t, VstPinProperties*) { return false; }
+    virtual bool getProgramNameIndexed(int32_t category, int32_t index, char* text, size_t size);
+    virtual bool spare29() { return true; }
+    virtual bool getEffectName(char* text, size_t size);
+    virtual bool getVendorString(char* text, size_t size);
+    virtual bool getProductString(char* text, size_t size);
+    virtual int32_t spare33() { return 1; }
+    virtual int32_t canDo(const char* text);
+    virtual int32_t spare35() { return 2; }
+    // The saved state (both memories, the A/B selector): points `data` at a block owned by this
+    // object, valid until the next call, and answers its size; 0 before initialisation.
+    virtual int32_t getChunk(void** data, bool isPreset);
+    // Restores a state that getChunk wrote: answers 1; a damaged or foreign block changes
+    // nothing and answers 0.
+    virtual int32_t setChunk(const void* data, int32_t size, bool isPreset);
+    // Starts again from the start-up preset in memory A and the init memory in memory B, as a
+    // binding does when a host restores a state that carries no block of this object.
+    void loadStartupState();
+    // The current value's text with its unit, cut to 8 characters, into `text` of `size` bytes.
+    virtual void getParameterDisplay(ParamId id, char* text, size_t size);
+    virtual void spare39() {}
+    virtual void spare40() {}
+    virtual float spare41() { return 0.0f; }
+    virtual void spare42() {}
+    virtual int32_t getIoCount(int32_t outputs);
+    // Options and start-up settings files arrive with the settings files.
+    virtual int32_t writeOptions();
+    virtual int32_t readOptions();
+    virtual int32_t readInitSettings();
+    virtual int32_t writeInitSettings();
+    virtual int32_t setMouseState(int32_t flags, ParamId id);
+    virtual void setDeferredUpdates(int32_t flag) { deferredUpdates_.store(flag); }
+    virtual float getWheelIncrement();
+    virtual int32_t spare51() { return 0; }
+    virtual int32_t getLastTouchedParameter() { return lastTouchedParameter_; }
+    virtual void spare53() {}
+    // The install paths arrive with the platform layer; empty until then.
+    virtual const char* getInstallDirectory();
+    virtual const char* getUserManualPath();
+    virtual int32_t isPresetModified();
+    virtual intptr_t vendorSpecific(int32_t arg1, intptr_t arg2, void* ptr, float opt);
+
+    // The display text of a value of an id, and of its current value, without the unit, into
+    // `text` of `size` bytes; the unit text of an id.
+    void getParameterText(ParamId id, float value, char* text, size_t size);
+    void getCurrentValueText(ParamId id, char* text, size_t size);
+    const char* getParameterUnit(ParamId id);
+
+    // The host boundary: a host's 0..1 value to setParameter, and the value the host reads.
+    // NaN from a host is ignored.
+    void setParameterFromHost(ParamId id, float hostValue);
+    float getParameterForHost(ParamId id);
+    float getParameterDefaultForHost(ParamId id);
+
+    // The parameter road.
+    void storeParameter(ParamId id, float value);
+    void doGuiAction(ParamId id, float value);
+    void applyParameter(ParamId id);
+    void notifyParameter(ParamId id, float value);
+    void notifyAllParameters();
+    void idleGui();
+    float getParameterDefault(ParamId id);
+
+    // Notices for the processor side's binding (the effect routes after a route change), sent
+    // from the user-interface thread: the idle handler of an object with engine calls it.
+    void sendPendingNotices();
+
+    // Program-change fades and the staged preset (rendering of the fades comes with block
+    // processing).
+    void beginReprogram();
+    // Stages a preset received as a whole; it replaces the current memory at the end of the
+    // next fade-out, and only then.
+    void setPendingPreset(const PresetMemory& memory);
+    // Takes the staged preset into the current memory when one is pending; answers whether it
+    // did.
+    bool takeStagedPreset();
+
+    // Engine read-outs; 0 without engine.
+    void getMixerPoints(float x[16], float y[16]);
+    int32_t getArpStepCount();
+    int32_t getArpCurrentStep();
+    int32_t takeKeyboardChanged();
+    int32_t isKeyHeld(int32_t key);
+    // Data handed in by the GUI side.
+    void setArpChordSequence(const char* text);
+    void setArpStepValues(ParamId id, const float* values);
+
+    PresetMemory& getCurrentMemory();
+    static uint32_t tickCount();
+
+    // Read-only views for the bindings and tests.
+    CMoteurSynthese* engine() { return engine_.get(); }
+    const ParamRecord* record() const { return record_.get(); }
+    const PresetMemory& initMemory() const { return *initMemory_; }
+    bool hasEngine() const { return engine_ != nullptr; }
+    int32_t deferredUpdates() const { return deferredUpdates_.load(); }
+    int32_t guiSizeIndex() const { return guiSizeIndex_; }
+    int32_t downsizeAtLaunch() const { return downsizeAtLaunch_; }
+    int32_t currentProgram() const { return currentProgram_.load(); }
+    int32_t fadeActive() const { return fadeActive_.load(); }
+    float fadeStep() const { return fadeStep_.load(); }
+    int32_t keyboardTranspose() const { return keyboardTranspose_; }
+    int32_t midiLearnTarget() const { return midiLearnTarget_; }
+    int32_t mouseModifiers() const { return mouseModifiers_; }
+    int32_t guiPending() const { return guiPending_.load(); }
+    bool isDirty(ParamId id) const { return dirtyFlags_ != nullptr && dirtyFlags_->isMarked(id); }
+    int32_t previousPresetRequest() const { return previousPresetRequest_.load(); }
+    int32_t nextPresetRequest() const { return nextPresetRequest_.load(); }
+    int32_t redrawRequest() const { return redrawRequest_; }
+    int32_t bendSpringBack() const { return bendSpringBack_; }
+    int32_t expressionAsAftertouch() const { return expressionAsAftertouch_; }
+    int32_t silentUntilReapplied() const { return silentUntilReapplied_.load(); }
+    int32_t bankSelectLsb() const { return bankSelectLsb_; }
+    int32_t bankSelectMsb() const { return bankSelectMsb_; }
+    SynthPresetManager* presetManager() { return presetManager_.get(); }
+
+protected:
+    // Test access to the one field nothing in the system sets.
+    void setNksFlag(uint8_t flag) { nksFlag_ = flag; }
+
+private:
+    void selectMemory(float selector);
+    void resetMemories();
+    bool loadStartupPreset();
+    void takeNewSound();
+    void copyText(char* text, size_t size, const char* source) const;
+    ParamDisplayContext displayContext() const;
+    void setModifiedFlag();
+    void markDirty(ParamId id);
+    void deselectEditedLines(ParamId id, PresetMemory& memory);
+    void storeEffectRoute(ParamId id, float value, PresetMemory& memory);
+    void showOctaveButtons();
+    void showMemoryLooks();
+    void showPresetModified(float value);
+    void refreshKeyboardDisplay();
+    void springBackBend();
+    void setPresetSortColumn(int32_t kind, int32_t level, int32_t column);
+    float mixerAmount(ParamId id);
+    float storedValue(ParamId id);
+    void show(int32_t tag, float value);
+
+    // Owned parts.
+    std::unique_ptr<CMoteurSynthese> engine_;
+    SynthPresetManagerFactory presetManagerFactory_;
+    std::unique_ptr<SynthPresetManager> presetManager_;
+    std::unique_ptr<ParamRecord> record_;
+    std::unique_ptr<DirtyFlags> dirtyFlags_;
+    std::unique_ptr<PresetMemory> stagingMemory_;
+    std::unique_ptr<PresetMemory> initMemory_;
+    std::unique_ptr<unsigned char[]> chunkBuffer_;
+
+    CMiseAJourGraphisme* guiUpdater_ = nullptr;
+    CMiseAJourController* controllerUpdater_ = nullptr;
+
+    std::atomic<int32_t> initialised_{0};
+    int32_t downsizeAtLaunch_ = 0;
+    int32_t guiSizeIndex_ = 4;
+    std::atomic<int32_t> deferredUpdates_{1};
+    std::atomic<int32_t> sampleRateBusy_{0};
+    std::atomic<int32_t> fadeActive_{0};
+    int32_t mouseModifiers_ = 0;
+    int32_t lastTouchedParameter_ = -1;
+    int32_t keyboardTranspose_ = 0;
+    uint8_t nksFlag_ = 0;
+
+    // Line mixer state (the mixer's reactions arrive with the line mixer).
+    double lineDistance_[3] = {};
+    float trajectoryPointX_[16] = {};
+    float trajectoryPointY_[16] = {};
+    float trajectoryMix_[3] = {};
+    int32_t lineEdited_[3] = {};
+    int32_t applyingLineVoice_ = 0;
+
+    std::atomic<int32_t> currentProgram_{0};
+    int32_t currentPresetKind_ = kPresetKind;
+    int32_t infoPage_ = 0;
+    int32_t expressionAsAftertouch_ = 0;
+    int32_t presetUpLatch_ = 0;
+    int32_t presetDownLatch_ = 0;
+    std::atomic<int32_t> previousPresetRequest_{0};
+    std::atomic<int32_t> nextPresetRequest_{0};
+    int32_t midiLearnArmed_ = 0;
+    int32_t midiLearnTarget_ = -1;
+    int32_t shownArpStep_ = -1;
+    int32_t shownArpStepCount_ = -1;
+    int32_t mouseButtonHeld_ = 0;
+    int32_t mixerPointDragged_ = 0;
+    int32_t redrawRequest_ = 0;
+    int32_t freqAsBpm_ = 0;
+    int32_t bendSpringBack_ = 0;
+    std::atomic<int32_t> applyingAll_{0};
+    int32_t bankSelectLsb_ = 0;
+    int32_t bankSelectMsb_ = 0;
+    std::atomic<float> fadeOutLevel_{1.0f};
+    std::atomic<float> fadeInLevel_{1.0f};
+    std::atomic<float> fadeStep_{1.0f};
+    std::atomic<int32_t> stagedPresetPending_{0};
+    std::atomic<int32_t> parametersApplied_{0};
+    std::atomic<int32_t> silentUntilReapplied_{0};
+    std::atomic<int32_t> routeNoticePending_{0};
+    int32_t routeMenuStates_[25] = {};
+    char textBuffer_[kTextBufferBytes] = {};
+    std::atomic<int32_t> outputCount_{2};
+    std::atomic<int32_t> inputCount_{2};
+    int32_t mixerPointToShow_ = 0;
+    float sampleRate_ = kStartSampleRate;
+    std::atomic<int32_t> guiPending_{0};
+    std::atomic<int32_t> setParameterDepth_{0};
+    int32_t controlsRefresh_ = 0;
+    int32_t keyboardRefreshCount_ = 0;
+};
