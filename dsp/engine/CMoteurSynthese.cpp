@@ -51,7 +51,11 @@ void CMoteurSynthese::init(float sampleRate)
     gainCoefficient_ = onePole(samplesPerMs_, 70.0);
     semitoneStep_ = std::pow(2.0, 1.0 / 12.0);
     cutoffFactor_ = 1.0f;
+    // The default patch's bend rows read the range: a second init must not keep the last one.
+    pitchBendAmount_ = 48.0f;
     resonanceOffset_ = 0.0f;
+    resetRequest_ = 0;
+    delayResetPending_ = 0;
     for (int32_t k = 0; k < 3; ++k)
     {
         lineCutoff_[k][0] = lineCutoff_[k][1] = 1000.0f;

@@ -138,6 +138,19 @@ TEST(VoiceSetters, SubOscillatorDepthsReachActiveVoicesAtTheNextBlock)
     EXPECT_EQ(amountOf(e, 5, 0, 183), 0.0f) << "an inactive voice keeps its depths";
 }
 
+// A second init restores the default patch whole, the bend rows' range included.
+TEST(VoiceSetters, InitAgainRestoresTheBendRange)
+{
+    EngineRig rig(kRate, false);
+    CMoteurSynthese& e = *rig.engine;
+    e.setPitchBendRange(2.0f);
+    ASSERT_EQ(amountOf(e, 3, 8, 88), 2.0f);
+    e.init(kRate);
+    EXPECT_EQ(e.pitchBendRange(), 48.0f);
+    for (int32_t v : {0, 15})
+        for (int32_t pitch : {0, 8, 16}) EXPECT_EQ(amountOf(e, v, pitch, 88), 48.0f) << v;
+}
+
 // The engine's own settings keep their last value when given something that is not a number.
 TEST(VoiceSetters, EngineSettingsKeepTheirLastValueForValuesThatAreNotNumbers)
 {
