@@ -99,12 +99,20 @@ void CPhaser::free()
 
 void CPhaser::reset()
 {
-    for (Channel* ch : {&left_, &right_})
+    // Every filter state, outputs and DC blockers included: a non-finite value left in any of
+    // them would silence the phaser for good.
+    left_ = Channel{};
+    right_ = Channel{};
+    // A smoothed value that a broken modulation made non-finite restarts at its target.
+    auto settle = [](float& value, float target)
     {
-        std::fill(std::begin(ch->allpassIn), std::end(ch->allpassIn), 0.0);
-        std::fill(std::begin(ch->lowpassIn), std::end(ch->lowpassIn), 0.0);
-        std::fill(std::begin(ch->lowpassOut), std::end(ch->lowpassOut), 0.0);
-    }
+        if (!std::isfinite(value)) value = target;
+    };
+    settle(dryWet_, dryWetTarget_);
+    settle(resonance_, resonanceTarget_);
+    settle(amount_, amountTarget_);
+    settle(sweep_, centre_);
+    settle(halfWidth_, 0.5f * widthTarget_);
     if (dryWetBuffer_) std::fill(dryWetBuffer_, dryWetBuffer_ + blockLength_ + 1, 0.0f);
     dryWetBlockPart_ = 0.0f;
     angularStep_ = 2.0 * kPi / sampleRate_;

@@ -6,6 +6,7 @@
 
 #include "dsp/engine/CMoteurSynthese.h"
 #include "support/AllocationCounter.h"
+#include "support/EngineEffects.h"
 #include "support/EngineRig.h"
 #include "support/FrequencyAnalysis.h"
 #include "support/OfflineRender.h"
@@ -456,3 +457,71 @@ TEST(Engine, ProcessAllocatesNothingAfterInit)
     EXPECT_EQ(count.allocations(), 0);
 }
 } // namespace
+
+namespace
+{
+float peakOf(const EngineRig::Stereo& s)
+{
+    float peak = 0.0f;
+    for (const auto* ch : {&s.left, &s.right})
+        for (float x : *ch) peak = std::isfinite(x) ? std::max(peak, std::fabs(x)) : INFINITY;
+    return peak;
+}
+
+// Gives the velocity-to-level amounts of every line and voice (the raw patch takes any value).
+void setLevelAmounts(CMoteurSynthese& e, float amount)
+{
+    for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v)
+        for (int32_t destination : {109, 111, 113, 116, 118, 120})
+            e.setAmount(destination, 105, 0, amount, v);
+}
+} // namespace
+
+// One overflow anywhere is replaced by silence and every module is reset: once its cause is gone
+// the engine must sound again, through every effect, without a resetAll from outside.
+TEST(Engine, SoundReturnsAfterAnOverflowHasGone)
+{
+    EngineRig rig;
+    CMoteurSynthese& e = *rig.engine;
+    enableAllEffects(e);
+    for (int32_t k = 60; k < 68; ++k) rig.noteOn(k);
+    ASSERT_GT(peakOf(rig.render(0.3)), 0.01f);
+
+    // Eight voices at this level overflow the voice sum.
+    setLevelAmounts(e, 3e38f);
+    const float during = peakOf(rig.render(0.1));
+    EXPECT_TRUE(std::isfinite(during)) << "a non-finite block never reaches the host";
+    setLevelAmounts(e, 1.0f);
+    for (int32_t k = 60; k < 68; ++k) rig.noteOff(k);
+    rig.render(0.5);
+    rig.noteOn(64);
+    rig.render(0.2);
+    const auto after = rig.render(0.3);
+    EXPECT_TRUE(std::isfinite(peakOf(after)));
+    EXPECT_GT(peakOf(after), 0.01f) << "silent for good after one overflow";
+}
+
+// A rate no host runs (positive but far below 1 Hz, or absurdly high) must not leave any module
+// broken once a usable rate is back.
+TEST(Engine, SoundReturnsAfterAnUnusableSampleRate)
+{
+    for (float unusable : {1e-6f, 1e-30f, 0.5f, 3e38f})
+    {
+        SCOPED_TRACE(unusable);
+        EngineRig rig;
+        CMoteurSynthese& e = *rig.engine;
+        enableAllEffects(e);
+        rig.noteOn(60);
+        rig.render(0.1);
+        e.setSampleRate(unusable);
+        EXPECT_TRUE(std::isfinite(peakOf(rig.render(0.1))));
+        e.setSampleRate(kRate);
+        rig.noteOff(60);
+        rig.render(0.3);
+        rig.noteOn(64);
+        rig.render(0.2);
+        const auto after = rig.render(0.3);
+        EXPECT_TRUE(std::isfinite(peakOf(after)));
+        EXPECT_GT(peakOf(after), 0.01f) << "silent for good after an unusable rate";
+    }
+}
