@@ -79,6 +79,11 @@ public:
     void setKeyHold(int32_t on);
     int32_t getArpStepCount();
     int32_t getArpCurrentStep();
+    // Mixer points, safe from any thread; getMixerPoint gives x and y of the same block.
+    MixerTrajectory::Position getMixerPoint(int32_t point) const
+    {
+        return trajectory_.position(point);
+    }
     float getMixerPointX(int32_t point) const;
     float getMixerPointY(int32_t point) const;
     void setVoiceActive(int32_t voice, int32_t on);
