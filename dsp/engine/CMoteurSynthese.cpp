@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "dsp/engine/EffectSupport.h"
 #include "dsp/engine/ScopedFlushDenormals.h"
 
 namespace
@@ -40,6 +41,7 @@ void CMoteurSynthese::init(float sampleRate)
     if (!tablesHeld_) tablesHeld_ = CSharedTables::acquire();
     if (!tablesHeld_) return; // no tables, no sound: process keeps answering silence
     if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate)) sampleRate = 44100.0f;
+    sampleRate = effect::clampSampleRate(sampleRate);
     freeBuffers();
 
     // 1.-2. Rates and settings.
@@ -185,6 +187,9 @@ void CMoteurSynthese::init(float sampleRate)
 void CMoteurSynthese::setSampleRate(float sampleRate)
 {
     if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate)) return;
+    // Held within the range the effects accept: at a rate no host runs (a denormal one, say) the
+    // noise bank's and the voices' coefficients overflow.
+    sampleRate = effect::clampSampleRate(sampleRate);
     sampleRate_ = sampleRate;
     inverseSampleRate_ = 1.0f / sampleRate;
     samplesPerMs_ = sampleRate * 0.001f;
@@ -310,6 +315,7 @@ void CMoteurSynthese::renderBuffered(float* outputLeft, float* outputRight, int3
 void CMoteurSynthese::resetModules()
 {
     for (auto& v : voices_) v.reset();
+    noiseBank_.reset();
     for (auto& r : resonatorBands_) r.reset();
     chorus_.reset();
     delay_.reset();

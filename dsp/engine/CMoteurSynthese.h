@@ -53,6 +53,8 @@ public:
     CMoteurSynthese& operator=(const CMoteurSynthese&) = delete;
 
     // Lifecycle.
+    // Rates that are not positive finite numbers: init takes 44100 Hz, setSampleRate ignores
+    // them; others are held within 1 kHz..1 MHz.
     void init(float sampleRate);
     void setSampleRate(float sampleRate);
     void freeBuffers();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -505,23 +506,29 @@ TEST(Engine, SoundReturnsAfterAnOverflowHasGone)
 // broken once a usable rate is back.
 TEST(Engine, SoundReturnsAfterAnUnusableSampleRate)
 {
-    for (float unusable : {1e-6f, 1e-30f, 0.5f, 3e38f})
+    for (float unusable : {1e-6f, 1e-30f, 0.5f, 3e38f, FLT_MIN / 4.0f})
     {
-        SCOPED_TRACE(unusable);
-        EngineRig rig;
-        CMoteurSynthese& e = *rig.engine;
-        enableAllEffects(e);
-        rig.noteOn(60);
-        rig.render(0.1);
-        e.setSampleRate(unusable);
-        EXPECT_TRUE(std::isfinite(peakOf(rig.render(0.1))));
-        e.setSampleRate(kRate);
-        rig.noteOff(60);
-        rig.render(0.3);
-        rig.noteOn(64);
-        rig.render(0.2);
-        const auto after = rig.render(0.3);
-        EXPECT_TRUE(std::isfinite(peakOf(after)));
-        EXPECT_GT(peakOf(after), 0.01f) << "silent for good after an unusable rate";
+        for (bool playing : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(unusable) + (playing ? " while playing" : ""));
+            EngineRig rig;
+            CMoteurSynthese& e = *rig.engine;
+            enableAllEffects(e);
+            if (playing)
+            {
+                rig.noteOn(60);
+                rig.render(0.05);
+            }
+            e.setSampleRate(unusable);
+            EXPECT_TRUE(std::isfinite(peakOf(rig.render(0.001))));
+            e.setSampleRate(kRate);
+            if (playing) rig.noteOff(60);
+            rig.render(0.2);
+            rig.noteOn(64);
+            rig.render(0.1);
+            const auto after = rig.render(0.2);
+            EXPECT_TRUE(std::isfinite(peakOf(after)));
+            EXPECT_GT(peakOf(after), 0.01f) << "silent for good after an unusable rate";
+        }
     }
 }
