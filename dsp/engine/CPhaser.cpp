@@ -10,8 +10,6 @@
 namespace
 {
 constexpr double kPi = 3.141592653589793;
-constexpr float kFadeInTarget = 1.1f;
-constexpr float kFadeOutTarget = -0.1f;
 constexpr float kTiny = 1e-20f;
 constexpr double kLargestBelowOne = 0.9999999999999999;
 
@@ -38,10 +36,7 @@ int32_t CPhaser::init(float sampleRate, const SharedTable* sine, int32_t blockLe
 
     dryWetTarget_ = 1.0f;
     dryWet_ = 1.0f;
-    fadeTarget_ = 1.0f;
-    fadeLevel_ = 1.0f;
-    fading_ = 0;
-    on_ = 0;
+    fade_.init();
     amount_ = amountTarget_ = 0.5f;
     sweepTarget_ = sweep_ = centre_ = 500.0f;
     leftNotch_ = rightNotch_ = 0.0f;
@@ -76,7 +71,7 @@ void CPhaser::updateCoefficients()
     inverseSampleRate_ = 1.0f / sampleRate_;
     samplesPerMs_ = sampleRate_ / 1000.0f;
     smoothing_ = static_cast<float>(effect::onePole(30.0, samplesPerMs_));
-    fadeCoefficient_ = static_cast<float>(effect::onePole(100.0, samplesPerMs_, blockLength_));
+    fade_.setCoefficient(static_cast<float>(effect::onePole(100.0, samplesPerMs_, blockLength_)));
     angularStep_ = 2.0 * kPi / sampleRate_;
     bilinearFactor_ = sampleRate_ / kPi;
     dcCoefficient_ = static_cast<float>(std::pow(10.0, -16.0 / sampleRate_));
@@ -175,18 +170,7 @@ void CPhaser::setDryWet(float dryWet)
 
 void CPhaser::setOn(int32_t on)
 {
-    if (on == on_ || fading_) return;
-    fading_ = 1;
-    if (on)
-    {
-        fadeTarget_ = kFadeInTarget;
-        fadeLevel_ = 0.0f;
-    }
-    else
-    {
-        fadeTarget_ = kFadeOutTarget;
-        fadeLevel_ = 1.0f;
-    }
+    fade_.request(on);
 }
 
 int64_t CPhaser::memoryBytes() const
@@ -210,9 +194,9 @@ void CPhaser::process(const float* inLeft, const float* inRight, float* outLeft,
         const float* inR = inRight + done;
         float* outL = outLeft + done;
         float* outR = outRight ? outRight + done : nullptr;
-        if (!fading_)
+        if (!fade_.fading())
         {
-            if (on_)
+            if (fade_.on())
             {
                 render(inL, inR, outL, outR, n, false, 1.0f);
             }
@@ -224,20 +208,8 @@ void CPhaser::process(const float* inLeft, const float* inRight, float* outLeft,
         }
         else
         {
-            const float level = fadeLevel_;
-            render(inL, inR, outL, outR, n, true, level);
-            fadeLevel_ = level + (fadeTarget_ - level) * fadeCoefficient_;
-            if (fadeLevel_ < 0.0f)
-            {
-                fading_ = 0;
-                on_ = 0;
-                reset();
-            }
-            else if (fadeLevel_ > 1.0f)
-            {
-                fading_ = 0;
-                on_ = 1;
-            }
+            render(inL, inR, outL, outR, n, true, fade_.level());
+            if (fade_.advance() == OnOffFade::kFadedOut) reset();
         }
         done += n;
     }
