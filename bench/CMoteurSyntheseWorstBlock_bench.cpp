@@ -21,14 +21,6 @@ namespace
 constexpr float kRate = 44100.0f;
 constexpr int kFrames = 44;
 
-// Every line level of every voice (the raw patch takes any amount).
-void setLevelAmounts(CMoteurSynthese& e, float amount)
-{
-    for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v)
-        for (int32_t destination : {109, 111, 113, 116, 118, 120})
-            e.setAmount(destination, 105, 0, amount, v);
-}
-
 void BM_EngineWorstBlock(benchmark::State& state)
 {
     EngineRig rig(kRate);
@@ -72,8 +64,8 @@ void BM_EngineWorstBlock(benchmark::State& state)
             switches[s](on[s]);
         }
         if (block % 97 == 0) e.requestReset();
-        if (block % 211 == 0) setLevelAmounts(e, 3e38f);
-        if (block % 211 == 2) setLevelAmounts(e, 1.0f);
+        if (block % 211 == 0) rig.setLevelAmounts(3e38f);
+        if (block % 211 == 2) rig.setLevelAmounts(1.0f);
         // A reset silences the voices: the chord starts again after each.
         if (block % 97 == 1 || block % 211 == 3) replay();
         const bool event = block % 40 == 0 || block % 97 <= 1 || block % 211 <= 3;

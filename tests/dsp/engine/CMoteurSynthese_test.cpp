@@ -469,13 +469,6 @@ float peakOf(const EngineRig::Stereo& s)
     return peak;
 }
 
-// Gives the velocity-to-level amounts of every line and voice (the raw patch takes any value).
-void setLevelAmounts(CMoteurSynthese& e, float amount)
-{
-    for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v)
-        for (int32_t destination : {109, 111, 113, 116, 118, 120})
-            e.setAmount(destination, 105, 0, amount, v);
-}
 } // namespace
 
 // One overflow anywhere is replaced by silence and every module is reset: once its cause is gone
@@ -489,10 +482,10 @@ TEST(Engine, SoundReturnsAfterAnOverflowHasGone)
     ASSERT_GT(peakOf(rig.render(0.3)), 0.01f);
 
     // Eight voices at this level overflow the voice sum.
-    setLevelAmounts(e, 3e38f);
+    rig.setLevelAmounts(3e38f);
     const float during = peakOf(rig.render(0.1));
     EXPECT_TRUE(std::isfinite(during)) << "a non-finite block never reaches the host";
-    setLevelAmounts(e, 1.0f);
+    rig.setLevelAmounts(1.0f);
     for (int32_t k = 60; k < 68; ++k) rig.noteOff(k);
     rig.render(0.5);
     rig.noteOn(64);
