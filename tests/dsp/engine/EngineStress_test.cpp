@@ -76,7 +76,7 @@ using Setter = std::function<void(CMoteurSynthese&, Garbage&)>;
 std::vector<Setter> everySetter()
 {
     static int32_t switches[6];
-    static float values[64];
+    static float values[MixerTrajectory::kPathLength]; // a drawn path takes 128 points
     auto fillSwitches = [](Garbage& g)
     {
         for (int32_t& s : switches) s = g.i();
