@@ -1,5 +1,7 @@
 // The stereo delay, fully on, with feedback; with and without per-sample time modulation (two
-// semitonesToRatio calls per sample).
+// semitonesToRatio calls per sample). And the cost of emptying both 10-second lines once they
+// have been filled, which the engine does on the audio thread (reset request, non-finite block,
+// end of a fade-out, switching an idle delay off).
 #include <benchmark/benchmark.h>
 
 #include "dsp/engine/CDelay.h"
@@ -35,4 +37,28 @@ void BM_Delay(benchmark::State& state)
         { delay.process(nullptr, nullptr, l, r, l, r, nullptr, nullptr, effectbench::kBlock, 0); });
 }
 BENCHMARK(BM_Delay)->Arg(0)->Arg(1)->ArgName("modulated");
+
+void BM_DelayResetAfterFillingTheLines(benchmark::State& state)
+{
+    CDelay delay;
+    delay.init(effectbench::kRate, effectbench::kBlock);
+    delay.setOn(1);
+    float block[2][effectbench::kBlock] = {};
+    for (float& x : block[0]) x = 0.5f;
+    // Ten seconds of audio in both lines, their longest time.
+    for (int b = 0; b < 10300; ++b)
+        delay.process(nullptr, nullptr, block[0], block[0], block[1], block[1], nullptr, nullptr,
+                      effectbench::kBlock, 0);
+    for (auto _ : state)
+    {
+        delay.reset();
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        // One block written after each reset, as the engine would.
+        delay.process(nullptr, nullptr, block[0], block[0], block[1], block[1], nullptr, nullptr,
+                      effectbench::kBlock, 0);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DelayResetAfterFillingTheLines);
 } // namespace

@@ -75,6 +75,7 @@ void CChorus::free()
 void CChorus::reset()
 {
     line_.reset();
+    clearFilterStates();
 }
 
 int32_t CChorus::connect(int32_t kind, const ModOutput* source, ConnectionKey key,

@@ -28,7 +28,7 @@ public:
     int32_t init(float sampleRate, int32_t blockLength);
     void setSampleRate(float sampleRate);
     void free();
-    // Clears the delay line; depth, tap delay, filter states and LFO phases go on.
+    // Clears the delay line and the tap filters; depth, tap delay and LFO phases go on.
     void reset();
 
     // Input kind 0: speed modulation in semitones; kind 1 accepts connections and is not read.

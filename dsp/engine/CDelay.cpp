@@ -12,8 +12,6 @@ namespace
 constexpr float kLineMs = 10000.0f;
 constexpr float kMinimumTimeMs = 1.0f;
 constexpr float kMaximumFeedback = 0.99f;
-constexpr float kFadeInTarget = 1.1f;
-constexpr float kFadeOutTarget = -0.1f;
 constexpr float kSemitonesPerUnit = -24.0f;
 
 void flush(float& value)
@@ -49,10 +47,7 @@ int32_t CDelay::init(float sampleRate, int32_t blockLength)
     right_.setInterpolation(3);
     right_.allocate();
 
-    fadeTarget_ = 1.0f;
-    fadePosition_ = 1.0f;
-    fading_ = 0;
-    on_ = 0;
+    fade_.init();
     dryWet_ = 1.0f;
     wet_ = 1.0f;
 
@@ -80,7 +75,7 @@ int32_t CDelay::init(float sampleRate, int32_t blockLength)
 
 void CDelay::updateCoefficients()
 {
-    fadeCoefficient_ = static_cast<float>(effect::onePole(100.0, samplesPerMs_, blockLength_));
+    fade_.setCoefficient(static_cast<float>(effect::onePole(100.0, samplesPerMs_, blockLength_)));
     fastGlide_ = static_cast<float>(effect::onePole(30.0, samplesPerMs_));
     slowGlide_ = static_cast<float>(effect::onePole(100.0, samplesPerMs_));
 }
@@ -180,18 +175,7 @@ void CDelay::setTimes(float timeLeftMs, float timeRightMs, float offset, double 
 
 void CDelay::setOn(int32_t on)
 {
-    if (on == on_ || fading_) return;
-    fading_ = 1;
-    if (on)
-    {
-        fadeTarget_ = kFadeInTarget;
-        fadePosition_ = 0.0f;
-    }
-    else
-    {
-        fadeTarget_ = kFadeOutTarget;
-        fadePosition_ = 1.0f;
-    }
+    fade_.request(on);
 }
 
 float CDelay::maximumTimeMs() const
@@ -239,9 +223,9 @@ void CDelay::process(const float* modLeft, const float* modRight, const float* i
         externalLeft_ = modLeft != nullptr;
         externalRight_ = modRight != nullptr;
 
-        if (!fading_)
+        if (!fade_.fading())
         {
-            if (on_)
+            if (fade_.on())
             {
                 render(inL, inR, outL, outR, wetL, wetR, n, false, 1.0f);
             }
@@ -255,21 +239,11 @@ void CDelay::process(const float* modLeft, const float* modRight, const float* i
         }
         else
         {
-            float p = fadePosition_;
-            render(inL, inR, outL, outR, wetL, wetR, n, true, p);
-            p += (fadeTarget_ - p) * fadeCoefficient_;
-            fadePosition_ = p;
-            if (p < 0.0f)
+            render(inL, inR, outL, outR, wetL, wetR, n, true, fade_.level());
+            if (fade_.advance() == OnOffFade::kFadedOut)
             {
-                fading_ = 0;
-                on_ = 0;
                 left_.reset();
                 right_.reset();
-            }
-            else if (p > 1.0f)
-            {
-                fading_ = 0;
-                on_ = 1;
             }
         }
         done += n;

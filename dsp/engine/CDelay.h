@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "dsp/engine/OnOffFade.h"
 #include "dsp/voice/CDelayLine.h"
 #include "dsp/voice/ModInputList.h"
 
@@ -55,7 +56,7 @@ public:
                   int32_t offsetSync);
     void setOn(int32_t on);
     // The on state when `requested` equals it, else 1 (a fade runs or is about to).
-    int32_t isActive(int32_t requested) const { return requested == on_ ? on_ : 1; }
+    int32_t isActive(int32_t requested) const { return fade_.isActive(requested); }
     int32_t isRunning(int32_t requested) const { return isActive(requested); }
 
     // modLeft / modRight: optional per-sample time modulation added to the input kinds (null:
@@ -66,9 +67,9 @@ public:
                  float* wetRight, int32_t count, int32_t scaled);
 
     // Observers.
-    bool on() const { return on_ != 0; }
-    bool fading() const { return fading_ != 0; }
-    float fadePosition() const { return fadePosition_; }
+    bool on() const { return fade_.on(); }
+    bool fading() const { return fade_.fading(); }
+    float fadePosition() const { return fade_.level(); }
     float timeLeft() const { return timeLeft_; }
     float timeRight() const { return timeRight_; }
     float currentTimeLeft() const { return currentTimeLeft_; }
@@ -94,7 +95,6 @@ private:
     float sampleRate_ = 44100.0f;
     float samplesPerMs_ = 44.1f;
     int32_t blockLength_ = 0;
-    float fadeCoefficient_ = 0.0f;
     float fastGlide_ = 0.0f;
     float slowGlide_ = 0.0f;
     float dryWet_ = 1.0f;
@@ -103,10 +103,7 @@ private:
     CDelayLine left_;
     CDelayLine right_;
 
-    float fadeTarget_ = 1.0f;
-    float fadePosition_ = 1.0f;
-    int32_t fading_ = 0;
-    int32_t on_ = 0;
+    OnOffFade fade_;
 
     float currentFeedbackLeft_ = 0.0f;
     float currentFeedbackRight_ = 0.0f;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "dsp/engine/EffectSupport.h"
 #include "dsp/engine/ScopedFlushDenormals.h"
 
 namespace
@@ -40,6 +41,7 @@ void CMoteurSynthese::init(float sampleRate)
     if (!tablesHeld_) tablesHeld_ = CSharedTables::acquire();
     if (!tablesHeld_) return; // no tables, no sound: process keeps answering silence
     if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate)) sampleRate = 44100.0f;
+    sampleRate = effect::clampSampleRate(sampleRate);
     freeBuffers();
 
     // Rates and settings.
@@ -51,7 +53,11 @@ void CMoteurSynthese::init(float sampleRate)
     gainCoefficient_ = onePole(samplesPerMs_, 70.0);
     semitoneStep_ = std::pow(2.0, 1.0 / 12.0);
     cutoffFactor_ = 1.0f;
+    // The default patch's bend rows read the range: a second init must not keep the last one.
+    pitchBendAmount_ = 48.0f;
     resonanceOffset_ = 0.0f;
+    resetRequest_ = 0;
+    delayResetPending_ = 0;
     for (int32_t k = 0; k < 3; ++k)
     {
         lineCutoff_[k][0] = lineCutoff_[k][1] = 1000.0f;
@@ -181,6 +187,9 @@ void CMoteurSynthese::init(float sampleRate)
 void CMoteurSynthese::setSampleRate(float sampleRate)
 {
     if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate)) return;
+    // Held within the range the effects accept: at a rate no host runs (a denormal one, say) the
+    // noise bank's and the voices' coefficients overflow.
+    sampleRate = effect::clampSampleRate(sampleRate);
     sampleRate_ = sampleRate;
     inverseSampleRate_ = 1.0f / sampleRate;
     samplesPerMs_ = sampleRate * 0.001f;
@@ -306,6 +315,7 @@ void CMoteurSynthese::renderBuffered(float* outputLeft, float* outputRight, int3
 void CMoteurSynthese::resetModules()
 {
     for (auto& v : voices_) v.reset();
+    noiseBank_.reset();
     for (auto& r : resonatorBands_) r.reset();
     chorus_.reset();
     delay_.reset();

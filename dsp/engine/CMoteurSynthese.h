@@ -68,6 +68,8 @@ public:
     CMoteurSynthese& operator=(const CMoteurSynthese&) = delete;
 
     // Lifecycle.
+    // Rates that are not positive finite numbers: init takes 44100 Hz, setSampleRate ignores
+    // them; others are held within 1 kHz..1 MHz.
     void init(float sampleRate);
     void setSampleRate(float sampleRate);
     void freeBuffers();
@@ -94,11 +96,17 @@ public:
     void setKeyHold(int32_t on);
     int32_t getArpStepCount();
     int32_t getArpCurrentStep();
+    // Mixer points, safe from any thread; getMixerPoint gives x and y of the same block.
+    MixerTrajectory::Position getMixerPoint(int32_t point) const
+    {
+        return trajectory_.position(point);
+    }
     float getMixerPointX(int32_t point) const;
     float getMixerPointY(int32_t point) const;
     void setVoiceActive(int32_t voice, int32_t on);
     void setEffectsBypass(int32_t on) { effectsBypass_ = on; }
     void setBypass(int32_t on) { passThrough_ = on; }
+    // Held within 0..1.
     void setOutputLevel(float level);
     void setDrift(float amount);
 
@@ -124,7 +132,11 @@ public:
     void updateLineFilters(int32_t line);
 
     // Setters for the voices (physical values; line k = 0..2, envelope e = 0..5 with 0..2 the
-    // amplifier envelopes and 3..5 the filter envelopes of lines 0..2).
+    // amplifier envelopes and 3..5 the filter envelopes of lines 0..2). Values that are not
+    // finite numbers keep the last setting. Held ranges: envelope sustain, initial and attack
+    // levels -1..1; mixer, line, velocity and aftertouch levels -1..1; pan -1..1; the
+    // sub-oscillator LFO depths and the aftertouch LFO's speed and depths -1..1; the bend range
+    // -48..48 semitones; detune -96..96 semitones; drift 0..1; velocity pitch 0..1.
     void setEnvelopeAttack(int32_t e, float time);
     void setEnvelopeDecay(int32_t e, float time);
     void setEnvelopeRelease(int32_t e, float time);
@@ -183,6 +195,7 @@ public:
     void setReverbPreDelay(float ms);
     void setReverbType(int32_t type);
     void setReverbOn(int32_t on);
+    // Gain held within -30..+15 dB and emphasis within 0.1..15 (two stages multiply the gain).
     void setResonatorBand(int32_t band, int32_t type, int32_t secondStage, float frequency,
                           float emphasis, float gainDb);
     void setResonatorOn(int32_t on);
@@ -248,6 +261,7 @@ public:
     void setExpression(float value, int32_t channel);
     void setModWheel(float value, int32_t channel);
     void setPitchBend(float value, int32_t channel);
+    // Each value held within -1..1; a value that is not a finite number changes nothing.
     void setKeyScaling(float brillianceLow, float brillianceHigh, float levelLow, float levelHigh);
     // Modulation matrix: slot 0..13, menu indices of the source and destination, amount -1..1.
     void assignModulation(int32_t slot, int32_t sourceIndex, int32_t destinationIndex, float amount,

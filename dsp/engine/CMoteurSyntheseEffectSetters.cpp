@@ -10,9 +10,13 @@
 
 namespace
 {
-// The resonator's gain curve stays within -30..+15 dB; the bound only keeps a wild value from
-// overflowing the gain.
-constexpr float kResonatorGainDbLimit = 60.0f;
+// The resonator's gain curve runs -30..+15 dB and its emphasis 0.1..15. Both are held there: two
+// stages of a band multiply their gains, so a wider bound lets a band boost far beyond any
+// setting the instrument offers.
+constexpr float kResonatorGainDbMin = -30.0f;
+constexpr float kResonatorGainDbMax = 15.0f;
+constexpr float kResonatorEmphasisMin = 0.1f;
+constexpr float kResonatorEmphasisMax = 15.0f;
 // The keyboard spans 128 keys: beyond ten octaves every key falls off it.
 constexpr float kTransposeOctaveLimit = 10.0f;
 } // namespace
@@ -136,7 +140,8 @@ void CMoteurSynthese::setResonatorBand(int32_t band, int32_t type, int32_t secon
     if (band < 0 || band > 2) return;
     // A setting that is not a number leaves the band as it was.
     if (!std::isfinite(frequency) || !std::isfinite(emphasis) || !std::isfinite(gainDb)) return;
-    const float db = std::clamp(gainDb, -kResonatorGainDbLimit, kResonatorGainDbLimit);
+    const float db = std::clamp(gainDb, kResonatorGainDbMin, kResonatorGainDbMax);
+    emphasis = std::clamp(emphasis, kResonatorEmphasisMin, kResonatorEmphasisMax);
     const float gain = static_cast<float>(std::pow(10.0, 0.05 * static_cast<double>(db)));
     // Left first stage, left second stage, right first stage, right second stage.
     for (int32_t filter : {band, band + 6, band + 3, band + 9})

@@ -2,6 +2,7 @@
 // step sequence, glide with its sustain-pedal gating, and the performance controllers. Most
 // forward to the keyboard pair; play mode and the arpeggiator switch cut every sounding note.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "dsp/engine/CMoteurSynthese.h"
@@ -153,6 +154,12 @@ void CMoteurSynthese::setPitchBend(float value, int32_t channel)
 void CMoteurSynthese::setKeyScaling(float brillianceLow, float brillianceHigh, float levelLow,
                                     float levelHigh)
 {
+    // Each value runs -1..1; values that are not numbers leave the key scaling as it was.
+    for (float* x : {&brillianceLow, &brillianceHigh, &levelLow, &levelHigh})
+    {
+        if (!std::isfinite(*x)) return;
+        *x = std::clamp(*x, -1.0f, 1.0f);
+    }
     keyboard_.setKeyScaling1(1, brillianceLow, -brillianceHigh);
     keyboard_.setKeyScaling2(1, 2.0f * levelLow, -2.0f * levelHigh);
 }

@@ -4,7 +4,11 @@
 // A value that is not a finite number never goes further than the setter that receives it: the
 // amounts of the patch and the engine's own settings keep their last value (a NaN amount would
 // stick in the modules' smoothing), and the voice modules ignore such values themselves. The
-// levels, which scale the sound directly, are held within -1..1 (they run 0..1).
+// levels, which scale the sound directly, are held within -1..1 (they run 0..1): mixer, line,
+// velocity and aftertouch levels, envelope levels, pan and the LFO depths. Far outside it a
+// single voice peaks in the millions and a chord overflows the voice sum; an envelope that
+// starts far below -1 never falls silent after its release. The bend range is held within
+// -48..48 semitones, a span no pitch input can follow beyond.
 #include <algorithm>
 #include <cmath>
 
@@ -53,6 +57,8 @@ float level(float x)
 
 // Detune beyond eight octaves either way only overflows the ratio.
 constexpr float kDetuneLimit = 96.0f;
+// The bend range runs 0..48 semitones (four octaves).
+constexpr float kBendRangeLimit = 48.0f;
 } // namespace
 
 void CMoteurSynthese::forEachVoice(void (CVoice::*setter)(int32_t, float), int32_t index, float x)
@@ -82,17 +88,20 @@ void CMoteurSynthese::setEnvelopeRelease(int32_t e, float time)
 
 void CMoteurSynthese::setEnvelopeSustain(int32_t e, float level)
 {
-    if (validEnvelope(e)) forEachVoice(&CVoice::setEnvelopeSustain, e, level);
+    if (validEnvelope(e) && finite(level))
+        forEachVoice(&CVoice::setEnvelopeSustain, e, ::level(level));
 }
 
 void CMoteurSynthese::setEnvelopeInitialLevel(int32_t e, float level)
 {
-    if (validEnvelope(e)) forEachVoice(&CVoice::setEnvelopeInitialLevel, e, level);
+    if (validEnvelope(e) && finite(level))
+        forEachVoice(&CVoice::setEnvelopeInitialLevel, e, ::level(level));
 }
 
 void CMoteurSynthese::setEnvelopeAttackLevel(int32_t e, float level)
 {
-    if (validEnvelope(e)) forEachVoice(&CVoice::setEnvelopeAttackLevel, e, level);
+    if (validEnvelope(e) && finite(level))
+        forEachVoice(&CVoice::setEnvelopeAttackLevel, e, ::level(level));
 }
 
 void CMoteurSynthese::setSustain(int32_t on, int32_t mode, float time)
@@ -173,6 +182,7 @@ void CMoteurSynthese::setFmAmount(int32_t k, float x)
 void CMoteurSynthese::setPitchBendRange(float range)
 {
     if (!finite(range)) return;
+    range = std::clamp(range, -kBendRangeLimit, kBendRangeLimit);
     pitchBendAmount_ = range;
     for (int32_t v = 0; v < kVoices; ++v)
         for (int32_t d : kPitchInput) setAmount(d, kPitchBend, 0, range, v);
@@ -205,6 +215,7 @@ void CMoteurSynthese::setVcaLevel(int32_t k, float x)
 void CMoteurSynthese::setInitialLevel(int32_t k, float x)
 {
     if (!validLine(k) || !finite(x)) return;
+    x = level(x);
     for (int32_t v = 0; v < kVoices; ++v)
     {
         setAmount(kLevelInput[0][k], kVelocity, 0, x, v);
@@ -215,6 +226,7 @@ void CMoteurSynthese::setInitialLevel(int32_t k, float x)
 void CMoteurSynthese::setAfterLevel(int32_t k, float x)
 {
     if (!validLine(k) || !finite(x)) return;
+    x = level(x);
     for (int32_t v = 0; v < kVoices; ++v)
     {
         setAmount(kLevelInput[0][k], kAftertouch, 0, x, v);
@@ -247,6 +259,7 @@ void CMoteurSynthese::setAfterBrilliance(int32_t k, float x)
 void CMoteurSynthese::setPan(int32_t k, float p)
 {
     if (!validLine(k) || !finite(p)) return;
+    p = level(p);
     for (int32_t v = 0; v < kVoices; ++v)
     {
         setAmount(kPanInput[0][k], kLineAmplifier[k], 0, toFloat(1.0 - p), v);
@@ -326,6 +339,9 @@ void CMoteurSynthese::setSubOscLfoRate(float rate, double syncFactor, float temp
 void CMoteurSynthese::setSubOscLfoDepths(float vco, float vcf, float vca)
 {
     if (!finite(vco) || !finite(vcf) || !finite(vca)) return;
+    vco = level(vco);
+    vcf = level(vcf);
+    vca = level(vca);
     for (int32_t v = 0; v < kVoices; ++v)
     {
         setAmount(115, kSubLfo, 0, vca, v);
@@ -338,8 +354,9 @@ void CMoteurSynthese::setSubOscLfoDepths(float vco, float vcf, float vca)
 void CMoteurSynthese::setAfterLfo(float speed, float vco, float vcf)
 {
     if (!finite(speed) || !finite(vco) || !finite(vcf)) return;
-    afterVco_ = vco;
-    afterVcf_ = vcf;
+    speed = level(speed);
+    afterVco_ = level(vco);
+    afterVcf_ = level(vcf);
     setAmount(381, kChannelPressure, 0, toFloat(48.0 * speed), 0);
 }
 

@@ -10,8 +10,6 @@
 namespace
 {
 constexpr double kPi = 3.141592653589793;
-constexpr float kFadeInTarget = 1.1f;
-constexpr float kFadeOutTarget = -0.1f;
 constexpr float kTiny = 1e-20f;
 constexpr double kLargestBelowOne = 0.9999999999999999;
 
@@ -38,10 +36,7 @@ int32_t CPhaser::init(float sampleRate, const SharedTable* sine, int32_t blockLe
 
     dryWetTarget_ = 1.0f;
     dryWet_ = 1.0f;
-    fadeTarget_ = 1.0f;
-    fadeLevel_ = 1.0f;
-    fading_ = 0;
-    on_ = 0;
+    fade_.init();
     amount_ = amountTarget_ = 0.5f;
     sweepTarget_ = sweep_ = centre_ = 500.0f;
     leftNotch_ = rightNotch_ = 0.0f;
@@ -76,7 +71,7 @@ void CPhaser::updateCoefficients()
     inverseSampleRate_ = 1.0f / sampleRate_;
     samplesPerMs_ = sampleRate_ / 1000.0f;
     smoothing_ = static_cast<float>(effect::onePole(30.0, samplesPerMs_));
-    fadeCoefficient_ = static_cast<float>(effect::onePole(100.0, samplesPerMs_, blockLength_));
+    fade_.setCoefficient(static_cast<float>(effect::onePole(100.0, samplesPerMs_, blockLength_)));
     angularStep_ = 2.0 * kPi / sampleRate_;
     bilinearFactor_ = sampleRate_ / kPi;
     dcCoefficient_ = static_cast<float>(std::pow(10.0, -16.0 / sampleRate_));
@@ -99,12 +94,20 @@ void CPhaser::free()
 
 void CPhaser::reset()
 {
-    for (Channel* ch : {&left_, &right_})
+    // Every filter state, outputs and DC blockers included: a non-finite value left in any of
+    // them would silence the phaser for good.
+    left_ = Channel{};
+    right_ = Channel{};
+    // A smoothed value that a broken modulation made non-finite restarts at its target.
+    auto settle = [](float& value, float target)
     {
-        std::fill(std::begin(ch->allpassIn), std::end(ch->allpassIn), 0.0);
-        std::fill(std::begin(ch->lowpassIn), std::end(ch->lowpassIn), 0.0);
-        std::fill(std::begin(ch->lowpassOut), std::end(ch->lowpassOut), 0.0);
-    }
+        if (!std::isfinite(value)) value = target;
+    };
+    settle(dryWet_, dryWetTarget_);
+    settle(resonance_, resonanceTarget_);
+    settle(amount_, amountTarget_);
+    settle(sweep_, centre_);
+    settle(halfWidth_, 0.5f * widthTarget_);
     if (dryWetBuffer_) std::fill(dryWetBuffer_, dryWetBuffer_ + blockLength_ + 1, 0.0f);
     dryWetBlockPart_ = 0.0f;
     angularStep_ = 2.0 * kPi / sampleRate_;
@@ -167,18 +170,7 @@ void CPhaser::setDryWet(float dryWet)
 
 void CPhaser::setOn(int32_t on)
 {
-    if (on == on_ || fading_) return;
-    fading_ = 1;
-    if (on)
-    {
-        fadeTarget_ = kFadeInTarget;
-        fadeLevel_ = 0.0f;
-    }
-    else
-    {
-        fadeTarget_ = kFadeOutTarget;
-        fadeLevel_ = 1.0f;
-    }
+    fade_.request(on);
 }
 
 int64_t CPhaser::memoryBytes() const
@@ -202,9 +194,9 @@ void CPhaser::process(const float* inLeft, const float* inRight, float* outLeft,
         const float* inR = inRight + done;
         float* outL = outLeft + done;
         float* outR = outRight ? outRight + done : nullptr;
-        if (!fading_)
+        if (!fade_.fading())
         {
-            if (on_)
+            if (fade_.on())
             {
                 render(inL, inR, outL, outR, n, false, 1.0f);
             }
@@ -216,20 +208,8 @@ void CPhaser::process(const float* inLeft, const float* inRight, float* outLeft,
         }
         else
         {
-            const float level = fadeLevel_;
-            render(inL, inR, outL, outR, n, true, level);
-            fadeLevel_ = level + (fadeTarget_ - level) * fadeCoefficient_;
-            if (fadeLevel_ < 0.0f)
-            {
-                fading_ = 0;
-                on_ = 0;
-                reset();
-            }
-            else if (fadeLevel_ > 1.0f)
-            {
-                fading_ = 0;
-                on_ = 1;
-            }
+            render(inL, inR, outL, outR, n, true, fade_.level());
+            if (fade_.advance() == OnOffFade::kFadedOut) reset();
         }
         done += n;
     }

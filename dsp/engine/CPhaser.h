@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "dsp/engine/OnOffFade.h"
 #include "dsp/voice/CEffectLfo.h"
 #include "dsp/voice/CSharedTables.h"
 #include "dsp/voice/ModInputList.h"
@@ -33,8 +34,9 @@ public:
     int32_t init(float sampleRate, const SharedTable* sine, int32_t blockLength, int32_t mixMode);
     void setSampleRate(float sampleRate);
     void free();
-    // Clears the all-pass inputs, the feedback low-passes and the dry/wet modulation; the
-    // all-pass outputs, DC states, drift, smoothed parameters, LFO phase, lists and fade stay.
+    // Clears every filter state (all-pass stages, feedback low-passes, DC blockers) and the
+    // dry/wet modulation, and restarts a smoothed parameter that is not finite at its target; the
+    // drift, finite smoothed parameters, LFO phase, lists and fade stay.
     void reset();
 
     // The fifth argument is stored as the combine flag and the sixth as the range flag (the
@@ -56,7 +58,7 @@ public:
     void setParameters(float sweepHz, float amount, float resonance, float speedHz, float width);
     void setDryWet(float dryWet);
     void setOn(int32_t on);
-    int32_t isActive(int32_t requested) const { return requested == on_ ? on_ : 1; }
+    int32_t isActive(int32_t requested) const { return fade_.isActive(requested); }
     int32_t isRunning(int32_t requested) const { return isActive(requested); }
 
     // outRight may be null. In place (in == out) is allowed.
@@ -64,9 +66,9 @@ public:
                  int32_t count);
 
     // Observers.
-    bool on() const { return on_ != 0; }
-    bool fading() const { return fading_ != 0; }
-    float fadeLevel() const { return fadeLevel_; }
+    bool on() const { return fade_.on(); }
+    bool fading() const { return fade_.fading(); }
+    float fadeLevel() const { return fade_.level(); }
     float dryWet() const { return dryWet_; }
     float sweep() const { return sweep_; }
     float halfWidth() const { return halfWidth_; }
@@ -102,13 +104,9 @@ private:
     float samplesPerMs_ = 44.1f;
     int32_t blockLength_ = 0;
     float smoothing_ = 0.0f;
-    float fadeCoefficient_ = 0.0f;
     float dryWetTarget_ = 1.0f;
     float dryWet_ = 1.0f;
-    float fadeTarget_ = 1.0f;
-    float fadeLevel_ = 1.0f;
-    int32_t fading_ = 0;
-    int32_t on_ = 0;
+    OnOffFade fade_;
 
     CEffectLfo lfo_;
     bool ownTable_ = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "dsp/engine/EffectSupport.h"
 #include "dsp/voice/CSharedTables.h"
 
 namespace
@@ -87,7 +88,7 @@ int32_t CReverb::init(float sampleRate, int32_t blockLength)
 {
     free();
     blockLength_ = std::clamp(blockLength, 1, kMaxBlockLength);
-    setRateFields(validRate(sampleRate) ? sampleRate : 44100.0f);
+    setRateFields(validRate(sampleRate) ? effect::clampSampleRate(sampleRate) : 44100.0f);
 
     levelTarget_ = level_ = 1.0f;
     int32_t failed = preDelayLine_.init(sampleRate_, kMaxPreDelayMs);
@@ -142,6 +143,9 @@ int32_t CReverb::init(float sampleRate, int32_t blockLength)
 void CReverb::setSampleRate(float sampleRate)
 {
     if (!validRate(sampleRate)) return;
+    // Held within the range every effect accepts: far below it the coefficients and the
+    // network's states overflow, and nothing would bring the sound back.
+    sampleRate = effect::clampSampleRate(sampleRate);
     setRateFields(sampleRate);
     preDelayLine_.setSampleRate(sampleRate);
     network_.setSampleRate(sampleRate);
@@ -169,7 +173,9 @@ void CReverb::reset()
         std::fill(levelModulation_, levelModulation_ + blockLength_ + 1, 0.0f);
     }
     preDelayPart_ = levelPart_ = 0.0f;
-    for (int32_t c = 0; c < 2; ++c) highPassOut_[c] = highPassIn_[c] = 0.0;
+    for (int32_t c = 0; c < 2; ++c)
+        highPassOut_[c] = highPassIn_[c] = lowPassOut_[c] = lowPassIn_[c] = 0.0;
+    if (!std::isfinite(level_)) level_ = levelTarget_;
     network_.clear();
 }
 

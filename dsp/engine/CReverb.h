@@ -42,13 +42,15 @@ public:
     ~CReverb() { free(); }
 
     // Answers 0, or 1 when a buffer cannot be allocated (process then writes silence). A rate
-    // that is not a positive finite number is taken as 44100 Hz; the block length is kept inside
-    // 1..kMaxBlockLength.
+    // that is not a positive finite number is taken as 44100 Hz, others are held within the
+    // effects' 1 kHz..1 MHz; the block length is kept inside 1..kMaxBlockLength.
     int32_t init(float sampleRate, int32_t blockLength);
     // Every rate-dependent value follows: smoothing coefficients, the pre-delay line, the
-    // filters and the network's delays. Invalid rates are ignored.
+    // filters and the network's delays. Rates that are not positive finite numbers are ignored,
+    // others held within 1 kHz..1 MHz.
     void setSampleRate(float sampleRate);
     void free();
+    // Empties the pre-delay line, the filters and the network.
     void reset();
 
     // Patch inputs (kinds 0..2). The fifth argument is the combine flag, the sixth the range

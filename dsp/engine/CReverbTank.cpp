@@ -58,12 +58,35 @@ void CReverbTank::free()
 
 void CReverbTank::clear()
 {
+    // Nothing written since the lines were last emptied: they are still empty.
+    const bool written = active_ != 0;
     active_ = 0;
     for (Channel* c : {&left_, &right_})
     {
-        if (c->line) std::fill(c->line, c->line + kLineLength, 0.0);
         c->s1 = c->s2 = 0.0;
+        if (!c->line || !written) continue;
+        // Zero the positions a read can reach before the write position overwrites them, and
+        // leave the rest stale.
+        const int32_t zeroed = std::min(reach(*c) + 1, kLineLength);
+        for (int32_t i = 1; i <= zeroed; ++i) c->line[(c->write - i) & kMask] = 0.0;
+        c->stale = kLineLength - zeroed;
     }
+}
+
+int32_t CReverbTank::reach(const Channel& c) const
+{
+    int32_t r = std::max(c.feedbackSamples, c.offsetSamples);
+    for (const Stage& s : c.stages) r = std::max(r, std::max(s.aSamples, s.bSamples));
+    // An output tap reads one position further back than its delay.
+    for (const Tap& t : c.taps) r = std::max(r, t.samples + 1);
+    return r;
+}
+
+void CReverbTank::coverReach(Channel& c)
+{
+    if (c.stale <= 0 || !c.line || reach(c) < kLineLength - c.stale) return;
+    for (int32_t i = 0; i < c.stale; ++i) c.line[(c.write + i) & kMask] = 0.0;
+    c.stale = 0;
 }
 
 void CReverbTank::setDisabled(int32_t disabled)
@@ -96,6 +119,7 @@ void CReverbTank::recomputeDelays(Channel& c)
     for (Tap& t : c.taps) t.samples = toSamples(t.ms);
     c.feedbackSamples = toSamples(c.feedbackMs);
     c.offsetSamples = toSamples(c.offsetMs);
+    coverReach(c);
 }
 
 CReverbTank::Channel* CReverbTank::channel(int32_t index)
@@ -115,6 +139,7 @@ void CReverbTank::setTap(int32_t channelIndex, int32_t index, float ms, float ga
     c->taps[index].ms = ms;
     c->taps[index].samples = toSamples(ms);
     c->taps[index].gain = gain;
+    coverReach(*c);
 }
 
 void CReverbTank::setStage(int32_t channelIndex, int32_t index, float aMs, float bMs, float gain)
@@ -127,6 +152,7 @@ void CReverbTank::setStage(int32_t channelIndex, int32_t index, float aMs, float
     s.aSamples = toSamples(std::min(aMs, longestDelay_));
     s.bSamples = toSamples(std::min(bMs, longestDelay_));
     s.gain = gain;
+    coverReach(*c);
 }
 
 void CReverbTank::setFeedbackTap(int32_t channelIndex, float readMs, float offsetMs)
@@ -137,6 +163,7 @@ void CReverbTank::setFeedbackTap(int32_t channelIndex, float readMs, float offse
     c->feedbackSamples = toSamples(readMs);
     c->offsetMs = offsetMs;
     c->offsetSamples = toSamples(offsetMs);
+    coverReach(*c);
 }
 
 void CReverbTank::setDamping(float a, float b)
@@ -224,7 +251,8 @@ double CReverbTank::peakInLines() const
     double peak = 0.0;
     for (const Channel* c : {&left_, &right_})
         if (c->line)
-            for (int32_t i = 0; i < kLineLength; ++i) peak = std::max(peak, std::fabs(c->line[i]));
+            for (int32_t i = c->stale; i < kLineLength; ++i)
+                peak = std::max(peak, std::fabs(c->line[(c->write + i) & kMask]));
     return peak;
 }
 

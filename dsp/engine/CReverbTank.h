@@ -9,6 +9,12 @@
 // Delays are set in milliseconds and stored in samples. The tank remembers them in milliseconds
 // too, so that a new sample rate recomputes every length. A tank that is switched back on after
 // being disabled starts from empty lines: it never replays the audio it held when it stopped.
+//
+// Emptying the lines stays short enough for the audio thread: only the stretch behind the write
+// position that the longest delay can reach is zeroed. The rest is marked stale and is never
+// read before the write position has overwritten it; a delay that a new rate makes longer than
+// the zeroed stretch zeroes the stale part first. Lines with nothing written since they were
+// last emptied are not touched at all.
 // Per sample the owner calls write, readFeedback, inject and advance for each channel, then reads
 // the channel's output.
 #pragma once
@@ -102,10 +108,17 @@ private:
         double feedbackGain = 0.0;
         double s1 = 0.0;
         double s2 = 0.0;
+        // Positions [write, write + stale) still hold what the line held before it was last
+        // emptied; each write overwrites one of them.
+        int32_t stale = 0;
     };
 
     int32_t toSamples(float ms) const;
     void recomputeDelays(Channel& c);
+    // How far behind the write position any access of the channel reaches, in samples.
+    int32_t reach(const Channel& c) const;
+    // Zeroes the stale positions when a delay now reaches into them.
+    void coverReach(Channel& c);
     Channel* channel(int32_t index);
     const Channel* channel(int32_t index) const;
 
@@ -118,7 +131,9 @@ private:
     void inject(Channel& c, double y);
     void advance(Channel& c)
     {
-        if (!disabled_) c.write = (c.write + 1) & kMask;
+        if (disabled_) return;
+        c.write = (c.write + 1) & kMask;
+        if (c.stale > 0) --c.stale;
     }
     float output(const Channel& c) const;
 

@@ -1,6 +1,7 @@
 #include "dsp/engine/MixerTrajectory.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace
@@ -50,6 +51,7 @@ void MixerTrajectory::reset()
         p.startX = p.startY = p.x = p.y = 0.5f;
         p.offsetX = p.offsetY = 0.0f;
     }
+    publish();
 }
 
 void MixerTrajectory::setType(int32_t type, int32_t reverse)
@@ -64,6 +66,7 @@ void MixerTrajectory::setType(int32_t type, int32_t reverse)
         p.position = 0.0f;
         p.running = 0;
     }
+    publish();
 }
 
 void MixerTrajectory::setRandom(float amount, float speed)
@@ -106,6 +109,25 @@ void MixerTrajectory::update(const VoiceState voices[kPoints])
     default:
         break; // the points stand still
     }
+    publish();
+}
+
+void MixerTrajectory::publish()
+{
+    for (int32_t i = 0; i < kPoints; ++i)
+    {
+        const uint64_t word = static_cast<uint64_t>(std::bit_cast<uint32_t>(points_[i].x)) |
+                              static_cast<uint64_t>(std::bit_cast<uint32_t>(points_[i].y)) << 32;
+        published_[i].store(word, std::memory_order_release);
+    }
+}
+
+MixerTrajectory::Position MixerTrajectory::position(int32_t point) const
+{
+    if (!valid(point)) return {};
+    const uint64_t word = published_[point].load(std::memory_order_acquire);
+    return {std::bit_cast<float>(static_cast<uint32_t>(word)),
+            std::bit_cast<float>(static_cast<uint32_t>(word >> 32))};
 }
 
 void MixerTrajectory::randomWalk(bool moving)

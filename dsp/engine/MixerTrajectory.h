@@ -7,10 +7,14 @@
 // from a logistic map with a factor just below 4, clamped away from 0 and 1.
 //
 // Driven by the engine: reset at initialisation, the setters between blocks, update once per
-// internal block with what it needs to know of the voices. Other threads may read the points
-// (a point may then be one block early or late). Nothing allocates.
+// internal block with what it needs to know of the voices. Other threads (the editor's pad) may
+// read the points: each call that moves them publishes every point's x and y together in one
+// lock-free 64-bit word, so a reader always sees a whole point of one block, never x of one block
+// with y of another nor a half-written float (a point may be one block early or late). Nothing
+// allocates and nothing waits.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class MixerTrajectory
@@ -51,9 +55,15 @@ public:
     // One block of motion.
     void update(const VoiceState voices[kPoints]);
 
-    // Current position of a point (0 outside 0..15).
-    float x(int32_t point) const { return valid(point) ? points_[point].x : 0.0f; }
-    float y(int32_t point) const { return valid(point) ? points_[point].y : 0.0f; }
+    // Current position of a point as last published ((0, 0) outside 0..15); any thread.
+    struct Position
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+    Position position(int32_t point) const;
+    float x(int32_t point) const { return position(point).x; }
+    float y(int32_t point) const { return position(point).y; }
     int32_t type() const { return type_; }
     int32_t reverse() const { return reverse_; }
     float amount() const { return amount_; }
@@ -82,6 +92,8 @@ private:
     };
 
     static bool valid(int32_t point) { return point >= 0 && point < kPoints; }
+    // Stores every point's position for the readers.
+    void publish();
     double step();
     void randomWalk(bool moving);
     void circle(bool moving);
@@ -96,4 +108,7 @@ private:
     float amount_ = 0.0f;
     float speed_ = 0.0f;
     Point points_[kPoints];
+    // x in the low 32 bits, y in the high 32 bits.
+    std::atomic<uint64_t> published_[kPoints];
+    static_assert(std::atomic<uint64_t>::is_always_lock_free);
 };

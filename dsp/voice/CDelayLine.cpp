@@ -35,6 +35,7 @@ int32_t CDelayLine::init(float sampleRate, float maximumMs)
                                                            : kMinimumLength;
     last_ = upper_ = length_;
     lower_ = 0;
+    filled_ = 0;
     allpassState_ = 0.0;
     gMapFactor.store(0.999f, std::memory_order_relaxed);
     holdDivisor_ = 512;
@@ -61,7 +62,9 @@ void CDelayLine::setSampleRate(float sampleRate)
 
 void CDelayLine::reset()
 {
-    if (buffer_) std::fill(buffer_, buffer_ + 2 * static_cast<size_t>(length_), 0.0);
+    // The stale samples stay in memory; at() hides them until new writes have covered them.
+    filled_ = 0;
+    allpassState_ = 0.0;
     seed();
 }
 
@@ -104,8 +107,8 @@ double CDelayLine::quadraticInverted(double d) const
     int32_t j = last_ - k;
     j = std::clamp(j, 3, 2 * length_ - 1);
     const double a = 1.0 - f;
-    return (1.5 * f * f - 0.5 * (f + 1.0) * (f + 1.0)) * buffer_[j - 1] - 0.5 * a * a * buffer_[j] -
-           0.5 * f * f * buffer_[j - 2];
+    return (1.5 * f * f - 0.5 * (f + 1.0) * (f + 1.0)) * at(j - 1) - 0.5 * a * a * at(j) -
+           0.5 * f * f * at(j - 2);
 }
 
 double CDelayLine::read(float delayMs)
@@ -119,7 +122,7 @@ double CDelayLine::read(float delayMs)
         const int32_t i = static_cast<int32_t>(d);
         const double f = d - i;
         const int32_t j = last_ - i;
-        const double y = buffer_[j - 1] + (1.0 - f) * (buffer_[j] - allpassState_);
+        const double y = at(j - 1) + (1.0 - f) * (at(j) - allpassState_);
         allpassState_ = y;
         return y;
     }
@@ -128,14 +131,14 @@ double CDelayLine::read(float delayMs)
     case 4:
         return -quadraticInverted(delaySamples(delayMs, length_ - 4));
     case 5:
-        return buffer_[last_ - static_cast<int32_t>(delaySamples(delayMs, length_ - 1))];
+        return at(last_ - static_cast<int32_t>(delaySamples(delayMs, length_ - 1)));
     default:
     {
         const double d = delaySamples(delayMs, length_ - 2);
         const int32_t k = static_cast<int32_t>(d);
         const double f = d - k;
         const int32_t j = last_ - k;
-        return (1.0 - f) * buffer_[j] + f * buffer_[j - 1];
+        return (1.0 - f) * at(j) + f * at(j - 1);
     }
     }
 }

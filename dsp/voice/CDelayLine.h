@@ -6,6 +6,11 @@
 // so that the L newest samples lie contiguously below the last written index and no read wraps.
 // Every read clamps its delay into the buffer: a delay that a host rate above 96 kHz or a caller
 // could push past the end reads the oldest sample the line holds, never outside it.
+//
+// A reset takes constant time whatever the length: the line counts the samples written since the
+// last reset, and a read of anything older answers 0, exactly what a zero-filled line would give.
+// So a reset on the audio thread never walks the megabytes a long line holds, and an idle line
+// costs nothing to reset again.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +39,7 @@ public:
         buffer_[upper_] = sample;
         buffer_[lower_] = sample;
         last_ = upper_;
+        if (filled_ < length_) ++filled_;
         if (++upper_ >= 2 * length_)
         {
             upper_ = length_;
@@ -54,6 +60,8 @@ public:
     int32_t lastWritten() const { return last_; }
     int32_t upperIndex() const { return upper_; }
     int32_t lowerIndex() const { return lower_; }
+    // Samples written since the last reset (at most the length): older ones read as 0.
+    int32_t filled() const { return filled_; }
     bool allocated() const { return buffer_ != nullptr; }
 
     // Memory held by the buffer, in bytes.
@@ -62,6 +70,12 @@ public:
 private:
     // The quadratic read with inverted sign at a delay of d samples, clamped into the buffer.
     double quadraticInverted(double d) const;
+    // The sample at buffer index j (at most last_), or 0 when it was written before the last
+    // reset. Only the first length samples after a reset take the comparison.
+    double at(int32_t j) const
+    {
+        return filled_ >= length_ || last_ - j < filled_ ? buffer_[j] : 0.0;
+    }
     double readHeld(float delayMs, double& accumulator, double& held);
     void seed();
     // Delay in samples, NaN and negative delays taken as 0, at most `top`.
@@ -72,6 +86,7 @@ private:
     int32_t last_ = 0;
     int32_t upper_ = 0;
     int32_t lower_ = 0;
+    int32_t filled_ = 0;
     float sampleRate_ = 44100.0f;
     float samplesPerMs_ = 44.1f;
     double inverseSampleRate_ = 1.0 / 44100.0;

@@ -217,6 +217,11 @@ const double* CNoiseBank::rawNoise(int32_t voice) const
     return raw_.get() + voice * blockLength_;
 }
 
+void CNoiseBank::reset()
+{
+    restartStream(q_);
+}
+
 void CNoiseBank::restartStream(double mapState)
 {
     q_ = clampMap(mapState);

@@ -43,6 +43,9 @@ public:
     // Re-tunes the shelf and the DC blocker; the stream and the buffers stay.
     void setSampleRate(float sampleRate);
     void free();
+    // Clears the shelf, DC-blocker and pink filter states (the stream goes on), so that a value
+    // that broke them never outlives a reset.
+    void reset();
 
     // The output gain factor; the engine sets 4. Values that are not finite are ignored.
     void setLevel(float level);

@@ -76,6 +76,15 @@ public:
         return renderFrames(static_cast<int64_t>(seconds * rate), chunk);
     }
 
+    // The velocity amount of every line level of every voice, raw: the patch takes any value, so
+    // a huge one overflows the voice sum for the tests of what follows a non-finite block.
+    void setLevelAmounts(float amount)
+    {
+        for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v)
+            for (int32_t destination : {109, 111, 113, 116, 118, 120})
+                engine->setAmount(destination, 105, 0, amount, v);
+    }
+
     void noteOn(int32_t key, int32_t velocity = 100) { engine->pushNoteEvent(key, 1, 0, velocity); }
     void noteOff(int32_t key) { engine->pushNoteEvent(key, 0, 0, 0); }
 

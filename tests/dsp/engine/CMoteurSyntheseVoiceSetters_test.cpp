@@ -139,6 +139,114 @@ TEST(VoiceSetters, SubOscillatorDepthsReachActiveVoicesAtTheNextBlock)
     EXPECT_EQ(amountOf(e, 5, 0, 183), 0.0f) << "an inactive voice keeps its depths";
 }
 
+// No level, depth, bend or gain beyond its range can push the instrument into overflow: a chord
+// at such a value stays within the levels the range itself gives (at 1e6 it used to peak in the
+// millions, at FLT_MAX to overflow), and the amounts land at the range's end.
+TEST(VoiceSetters, ValuesBeyondTheirRangeAreHeldAtItsEnd)
+{
+    struct Case
+    {
+        std::string name;
+        std::function<void(CMoteurSynthese&, float)> set;
+        float low, high;
+    };
+    const Case cases[] = {
+        {"velocity and aftertouch levels",
+         [](CMoteurSynthese& e, float x)
+         {
+             for (int32_t k = 0; k < 3; ++k)
+             {
+                 e.setInitialLevel(k, x);
+                 e.setAfterLevel(k, x);
+             }
+         },
+         -1.0f, 1.0f},
+        {"pan", [](CMoteurSynthese& e, float x) { e.setPan(1, x); }, -1.0f, 1.0f},
+        {"envelope levels",
+         [](CMoteurSynthese& e, float x)
+         {
+             for (int32_t env = 0; env < 6; ++env)
+             {
+                 e.setEnvelopeInitialLevel(env, x);
+                 e.setEnvelopeAttackLevel(env, x);
+                 e.setEnvelopeSustain(env, x);
+             }
+         },
+         -1.0f, 1.0f},
+        {"sub-oscillator LFO depths",
+         [](CMoteurSynthese& e, float x) { e.setSubOscLfoDepths(x, x, x); }, -1.0f, 1.0f},
+        {"aftertouch LFO", [](CMoteurSynthese& e, float x) { e.setAfterLfo(x, x, x); }, -1.0f,
+         1.0f},
+        {"key scaling", [](CMoteurSynthese& e, float x) { e.setKeyScaling(x, x, x, x); }, -1.0f,
+         1.0f},
+        {"bend range",
+         [](CMoteurSynthese& e, float x)
+         {
+             e.setPitchBendRange(x);
+             e.setPitchBend(0.5f, 0);
+         },
+         -48.0f, 48.0f},
+        {"resonator gain",
+         [](CMoteurSynthese& e, float x)
+         {
+             e.setResonatorOn(1);
+             for (int32_t b = 0; b < 3; ++b) e.setResonatorBand(b, 21, 1, 500.0f * (b + 1), x, x);
+         },
+         -30.0f, 15.0f},
+    };
+    // One engine for every case (an engine takes long to build): each chord is released and the
+    // engine reset before the next.
+    EngineRig rig;
+    CMoteurSynthese& e = *rig.engine;
+    const int32_t chord[] = {36, 60, 67, 72, 79, 84};
+    for (const Case& c : cases)
+    {
+        for (const float beyond : {1e6f, std::numeric_limits<float>::max(), -1e6f})
+        {
+            SCOPED_TRACE(c.name + " at " + std::to_string(beyond));
+            c.set(e, beyond);
+            for (int32_t key : chord) rig.noteOn(key);
+            const auto out = rig.render(0.1);
+            ASSERT_TRUE(offline::allFinite(out.left) && offline::allFinite(out.right));
+            float peak = 0.0f;
+            for (const auto* channel : {&out.left, &out.right})
+                for (float x : *channel) peak = std::max(peak, std::fabs(x));
+            EXPECT_LT(peak, 50.0f);
+            for (int32_t key : chord) rig.noteOff(key);
+            e.resetAll();
+            rig.render(0.01);
+        }
+        c.set(e, c.high);
+    }
+    e.setInitialLevel(0, 1e6f);
+    e.setAfterLevel(1, -1e6f);
+    e.setPan(2, 1e6f);
+    e.setSubOscLfoDepths(1e6f, 1e6f, -1e6f);
+    e.setPitchBendRange(1e6f);
+    for (int32_t v : {0, 15})
+    {
+        EXPECT_EQ(amountOf(e, v, 109, 105), 1.0f);
+        EXPECT_EQ(amountOf(e, v, 118, 98), -1.0f);
+        EXPECT_EQ(amountOf(e, v, 114, 51), 0.0f) << "pan 1 in output mixer 0";
+        EXPECT_EQ(amountOf(e, v, 121, 51), 2.0f) << "pan 1 in output mixer 1";
+        EXPECT_EQ(amountOf(e, v, 115, 183), -1.0f);
+        EXPECT_EQ(amountOf(e, v, 16, 88), 48.0f);
+    }
+}
+
+// A second init restores the default patch whole, the bend rows' range included.
+TEST(VoiceSetters, InitAgainRestoresTheBendRange)
+{
+    EngineRig rig(kRate, false);
+    CMoteurSynthese& e = *rig.engine;
+    e.setPitchBendRange(2.0f);
+    ASSERT_EQ(amountOf(e, 3, 8, 88), 2.0f);
+    e.init(kRate);
+    EXPECT_EQ(e.pitchBendRange(), 48.0f);
+    for (int32_t v : {0, 15})
+        for (int32_t pitch : {0, 8, 16}) EXPECT_EQ(amountOf(e, v, pitch, 88), 48.0f) << v;
+}
+
 // The engine's own settings keep their last value when given something that is not a number.
 TEST(VoiceSetters, EngineSettingsKeepTheirLastValueForValuesThatAreNotNumbers)
 {

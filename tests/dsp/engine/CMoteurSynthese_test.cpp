@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "dsp/engine/CMoteurSynthese.h"
 #include "support/AllocationCounter.h"
+#include "support/EngineEffects.h"
 #include "support/EngineRig.h"
 #include "support/FrequencyAnalysis.h"
 #include "support/OfflineRender.h"
@@ -535,3 +537,70 @@ TEST(Engine, ProcessAllocatesNothingAfterInit)
     EXPECT_EQ(count.allocations(), 0);
 }
 } // namespace
+
+namespace
+{
+float peakOf(const EngineRig::Stereo& s)
+{
+    float peak = 0.0f;
+    for (const auto* ch : {&s.left, &s.right})
+        for (float x : *ch) peak = std::isfinite(x) ? std::max(peak, std::fabs(x)) : INFINITY;
+    return peak;
+}
+
+} // namespace
+
+// One overflow anywhere is replaced by silence and every module is reset: once its cause is gone
+// the engine must sound again, through every effect, without a resetAll from outside.
+TEST(Engine, SoundReturnsAfterAnOverflowHasGone)
+{
+    EngineRig rig;
+    CMoteurSynthese& e = *rig.engine;
+    enableAllEffects(e);
+    for (int32_t k = 60; k < 68; ++k) rig.noteOn(k);
+    ASSERT_GT(peakOf(rig.render(0.3)), 0.01f);
+
+    // Eight voices at this level overflow the voice sum.
+    rig.setLevelAmounts(3e38f);
+    const float during = peakOf(rig.render(0.1));
+    EXPECT_TRUE(std::isfinite(during)) << "a non-finite block never reaches the host";
+    rig.setLevelAmounts(1.0f);
+    for (int32_t k = 60; k < 68; ++k) rig.noteOff(k);
+    rig.render(0.5);
+    rig.noteOn(64);
+    rig.render(0.2);
+    const auto after = rig.render(0.3);
+    EXPECT_TRUE(std::isfinite(peakOf(after)));
+    EXPECT_GT(peakOf(after), 0.01f) << "silent for good after one overflow";
+}
+
+// A rate no host runs (positive but far below 1 Hz, or absurdly high) must not leave any module
+// broken once a usable rate is back.
+TEST(Engine, SoundReturnsAfterAnUnusableSampleRate)
+{
+    for (float unusable : {1e-6f, 1e-30f, 0.5f, 3e38f, FLT_MIN / 4.0f})
+    {
+        for (bool playing : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(unusable) + (playing ? " while playing" : ""));
+            EngineRig rig;
+            CMoteurSynthese& e = *rig.engine;
+            enableAllEffects(e);
+            if (playing)
+            {
+                rig.noteOn(60);
+                rig.render(0.05);
+            }
+            e.setSampleRate(unusable);
+            EXPECT_TRUE(std::isfinite(peakOf(rig.render(0.001))));
+            e.setSampleRate(kRate);
+            if (playing) rig.noteOff(60);
+            rig.render(0.2);
+            rig.noteOn(64);
+            rig.render(0.1);
+            const auto after = rig.render(0.2);
+            EXPECT_TRUE(std::isfinite(peakOf(after)));
+            EXPECT_GT(peakOf(after), 0.01f) << "silent for good after an unusable rate";
+        }
+    }
+}

@@ -117,4 +117,43 @@ TEST(ReverbNetwork, ConfigurationsAndTinyInput)
     }
     EXPECT_EQ(net.memoryBytes(), 3 * 2 * 65536 * 8);
 }
+
+// Emptying the tanks zeroes only what a read can reach before it is overwritten: afterwards the
+// network must sound exactly like a fresh one, also when a higher rate makes its delays longer
+// before the stale positions are covered.
+TEST(ReverbNetwork, ClearedNetworkSoundsLikeAFreshOne)
+{
+    for (float laterRate : {44100.0f, 192000.0f})
+    {
+        CReverbNetwork used;
+        CReverbNetwork fresh;
+        ASSERT_EQ(used.init(44100.0f), 0);
+        ASSERT_EQ(fresh.init(44100.0f), 0);
+        // The fresh network runs on silence for as long, so that its feedback gain has glided
+        // as far.
+        for (int n = 0; n < 70000; ++n)
+        {
+            used.processLeft(std::sin(0.003f * n));
+            used.processRight(std::cos(0.002f * n));
+            fresh.processLeft(0.0f);
+            fresh.processRight(0.0f);
+        }
+        used.clear();
+        fresh.clear();
+        for (int t = 0; t < 3; ++t) EXPECT_EQ(used.tank(t).peakInLines(), 0.0) << "tank " << t;
+        used.clear(); // nothing written since: nothing to do
+        used.setSampleRate(laterRate);
+        fresh.setSampleRate(laterRate);
+        for (int n = 0; n < 140000; ++n)
+        {
+            const float x = n < 20000 ? std::sin(0.005f * n) : 0.0f;
+            used.processLeft(x);
+            fresh.processLeft(x);
+            used.processRight(-x);
+            fresh.processRight(-x);
+            ASSERT_EQ(used.outputLeft(), fresh.outputLeft()) << laterRate << " sample " << n;
+            ASSERT_EQ(used.outputRight(), fresh.outputRight()) << laterRate << " sample " << n;
+        }
+    }
+}
 } // namespace

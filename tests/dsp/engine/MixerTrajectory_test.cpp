@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "dsp/engine/CMoteurSynthese.h"
@@ -324,5 +326,35 @@ TEST(MixerTrajectory, EngineDrivesDrawnPathsFromTheVoices)
     rig.render(0.5);
     EXPECT_EQ(e.getMixerPointX(moved), 0.1f);
     EXPECT_EQ(e.getMixerPointY(moved), 0.2f);
+}
+
+// A reader on another thread (the editor's pad) sees whole points only: on a circle every point
+// it reads lies on the circle, which an x of one block paired with a y of another would not.
+TEST(MixerTrajectory, ReadersOnOtherThreadsNeverSeeAHalfUpdatedPoint)
+{
+    MixerTrajectory t;
+    t.setPoint(0, 0, 0.5f, 0.5f, nullptr, nullptr);
+    t.setRandom(1.0f, 1.0f);
+    t.setType(MixerTrajectory::kCircle, 0);
+    const Voices v = voices();
+    t.update(v.data());
+    std::atomic<bool> done{false};
+    std::atomic<int64_t> off{0};
+    std::atomic<int64_t> reads{0};
+    std::thread reader(
+        [&]
+        {
+            while (!done.load(std::memory_order_relaxed))
+            {
+                const MixerTrajectory::Position p = t.position(0);
+                const double r = std::hypot(p.x - 0.5, p.y - 0.5);
+                if (std::fabs(r - 0.5) > 2e-6) off.fetch_add(1);
+                reads.fetch_add(1);
+            }
+        });
+    for (int32_t block = 0; block < 400000 || reads.load() < 1000; ++block) t.update(v.data());
+    done = true;
+    reader.join();
+    EXPECT_EQ(off.load(), 0) << "of " << reads.load() << " reads";
 }
 } // namespace

@@ -117,4 +117,36 @@ TEST_F(DelayLineTest, ResetClearsAudioAndProcessingAllocatesNothing)
     line.setInterpolation(1);
     EXPECT_EQ(line.read(1.0f), 0.0);
 }
+
+// A reset line must read exactly like a line that was never written, in every mode and at every
+// delay, while new samples cover the old ones: stale samples (here huge and NaN) never leak.
+TEST(DelayLineReset, ReadsExactlyLikeAFreshLine)
+{
+    for (int mode = 1; mode <= 5; ++mode)
+    {
+        CDelayLine used;
+        CDelayLine fresh;
+        ASSERT_EQ(used.init(48000.0f, 2.0f), 0);
+        ASSERT_EQ(fresh.init(48000.0f, 2.0f), 0);
+        used.setInterpolation(mode);
+        fresh.setInterpolation(mode);
+        for (int n = 0; n < 500; ++n) used.write(n % 3 == 0 ? std::nan("") : 1e30 * n);
+        used.read(0.7f); // leaves a non-finite all-pass state in mode 2
+        used.reset();
+        fresh.reset(); // the same step of the shared seed map as `used`
+        for (int n = 0; n < 2 * used.length() + 7; ++n)
+        {
+            const double x = std::sin(0.01 * n);
+            used.write(x);
+            fresh.write(x);
+            for (float ms : {0.0f, 0.013f, 0.5f, 1.1f, 1.99f, 2.5f})
+            {
+                const double a = used.read(ms);
+                const double b = fresh.read(ms);
+                ASSERT_EQ(a, b) << "mode " << mode << " sample " << n << " delay " << ms;
+            }
+        }
+        EXPECT_EQ(used.filled(), used.length());
+    }
+}
 } // namespace
