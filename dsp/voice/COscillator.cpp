@@ -604,7 +604,66 @@ void COscillator::renderStep()
     double* const pulse = rings_[kPulse];
     double* const triangle = rings_[kTriangle];
     double* const sine = rings_[kSine];
+    int32_t* const events = eventRing_;
+    const double* const sineTable = sineTable_;
     const double jitter = 0.0002 * static_cast<double>(instability_);
+    const double randomScale = 4.0 * static_cast<double>(randomFactor_);
+    const double sineSize = sineSize_;
+    // The size is a power of two, so this product equals the quotient exactly.
+    const double inverseSineSize = 1.0 / sineSize;
+    const int32_t mask = ringMask_;
+    const int32_t sineMask = sineMask_;
+    const bool sineOn = sineRendering_ != 0;
+    if (sineOn) sineRingDirty_ = 1;
+
+    // The sample loop runs on local copies of the state it steps (the rings are doubles, so the
+    // members would otherwise be stored and reloaded at every write). Whatever runs rarely - a
+    // pitch or width update, a crossing's measurement or its correction - goes through the
+    // members: the locals are handed over before and taken back after.
+    double random = random_;
+    double phase = phase_;
+    double sinePhase = sinePhase_;
+    double increment = increment_;
+    double sineIncrement = sineIncrement_;
+    double threshold = nextThreshold_;
+    double pulseValue = pulseValue_;
+    double sawValue = sawValue_;
+    double triangleValue = triangleValue_;
+    Line line = triangleLine();
+    int32_t writeIndex = writeIndex_;
+    int32_t modIndex = modIndex_;
+    int32_t eventCount = eventCount_;
+    int32_t waiting = eventState_;
+    const int32_t delay = eventDelay_;
+
+    auto handOver = [&]()
+    {
+        random_ = random;
+        phase_ = phase;
+        sinePhase_ = sinePhase;
+        sawValue_ = sawValue;
+        triangleValue_ = triangleValue;
+        writeIndex_ = writeIndex;
+        modIndex_ = modIndex;
+        eventCount_ = eventCount;
+    };
+    auto takeBack = [&]()
+    {
+        random = random_;
+        phase = phase_;
+        sinePhase = sinePhase_;
+        increment = increment_;
+        sineIncrement = sineIncrement_;
+        threshold = nextThreshold_;
+        pulseValue = pulseValue_;
+        sawValue = sawValue_;
+        triangleValue = triangleValue_;
+        line = triangleLine();
+        writeIndex = writeIndex_;
+        modIndex = modIndex_;
+        eventCount = eventCount_;
+        waiting = eventState_;
+    };
 
     int32_t update = 1;
     int32_t remaining = kBlockLength;
@@ -613,82 +672,107 @@ void COscillator::renderStep()
     int32_t budget = 256 * kBlockLength;
     while (remaining-- > 0)
     {
-        if (update) update = updatePitchAndWidth();
-        const double r = nextRandom(kSampleClampLow, kSampleClampHigh);
-        phase_ = phase_ - increment_ + (1.0 - 2.0 * r) * jitter;
-        sinePhase_ += sineIncrement_;
-        sinePhase_ -= std::trunc(sinePhase_ / sineSize_) * sineSize_;
-        sawValue_ = 0.25 + 0.5 * phase_;
-        triangleValue_ = triangleAt(phase_);
+        if (update)
+        {
+            handOver();
+            update = updatePitchAndWidth();
+            takeBack();
+        }
+        double next = randomScale * random * (1.0 - random);
+        if (next < kSampleClampLow) next = kSampleClampLow;
+        if (next > kSampleClampHigh) next = kSampleClampHigh;
+        random = next;
+        phase = phase - increment + (1.0 - 2.0 * next) * jitter;
+        sinePhase += sineIncrement;
+        sinePhase -= std::trunc(sinePhase * inverseSineSize) * sineSize;
+        sawValue = 0.25 + 0.5 * phase;
+        triangleValue = line.at(phase);
 
         int32_t ev = -1;
-        if (nextThreshold_ >= phase_ && --budget > 0)
+        if (threshold >= phase && --budget > 0)
         {
-            if (eventState_ == 0)
+            if (waiting && eventCount < delay)
             {
-                const double units =
-                    std::trunc(static_cast<double>(periodUnits_) * (nextThreshold_ - phase_) + 0.5);
-                const double limit = 3.0 * phases_;
-                eventOffset_ = static_cast<int32_t>(std::clamp(units, -limit, limit));
+                // A crossing waits for its correction.
+                ++eventCount;
             }
-            ++eventCount_;
-            eventState_ = 1;
-            if (eventCount_ > eventDelay_)
+            else
             {
-                const bool cycleStart =
-                    pulseWidthInUse_ > 0.0f ? segment_ == kNoSegment : segment_ == 0;
-                if (cycleStart) ev = eventOffset_;
-                remaining += applyEvent(eventOffset_);
-                if (shapePending_ && cycleStart)
-                {
-                    pulseWidthInUse_ = pendingWidth_;
-                    symmetryInUse_ = pendingSymmetry_;
-                    periodPending_ = 0;
-                    shapePending_ = 0;
-                    frequencyInUse_ = frequency_;
-                    periodInUse_ = 1.0 / frequency_;
-                    updateCycle();
-                }
-                if (periodPending_)
-                {
-                    periodPending_ = 0;
-                    frequencyInUse_ = frequency_;
-                    periodInUse_ = 1.0 / frequency_;
-                    updateCycle();
-                }
+                handOver();
+                remaining += crossing(ev);
+                takeBack();
             }
         }
 
-        const int32_t w = writeIndex_;
-        saw[w] += sawValue_;
-        pulse[w] += pulseValue_;
-        triangle[w] += triangleValue_;
-        eventRing_[w] = ev;
-        ++modIndex_;
-        writeIndex_ = (w + 1) & ringMask_;
-        if (sineRendering_)
+        const int32_t w = writeIndex;
+        saw[w] += sawValue;
+        pulse[w] += pulseValue;
+        triangle[w] += triangleValue;
+        events[w] = ev;
+        ++modIndex;
+        writeIndex = (w + 1) & mask;
+        if (sineOn)
         {
-            const int32_t i = static_cast<int32_t>(sinePhase_) & sineMask_;
-            const double f = static_cast<float>(sinePhase_ - std::trunc(sinePhase_));
-            sine[writeIndex_] = (1.0 - f) * sineTable_[i] + f * sineTable_[i + 1];
-            sineRingDirty_ = 1;
+            const int32_t whole = static_cast<int32_t>(sinePhase);
+            const int32_t i = whole & sineMask;
+            const double f = static_cast<float>(sinePhase - static_cast<double>(whole));
+            sine[writeIndex] = (1.0 - f) * sineTable[i] + f * sineTable[i + 1];
         }
     }
+    handOver();
 }
 
-double COscillator::triangleAt(double phase) const
+int32_t COscillator::crossing(int32_t& ev)
+{
+    int32_t extra = 0;
+    if (eventState_ == 0)
+    {
+        const double units =
+            std::trunc(static_cast<double>(periodUnits_) * (nextThreshold_ - phase_) + 0.5);
+        const double limit = 3.0 * phases_;
+        eventOffset_ = static_cast<int32_t>(std::clamp(units, -limit, limit));
+    }
+    ++eventCount_;
+    eventState_ = 1;
+    if (eventCount_ > eventDelay_)
+    {
+        const bool cycleStart = pulseWidthInUse_ > 0.0f ? segment_ == kNoSegment : segment_ == 0;
+        if (cycleStart) ev = eventOffset_;
+        extra = applyEvent(eventOffset_);
+        if (shapePending_ && cycleStart)
+        {
+            pulseWidthInUse_ = pendingWidth_;
+            symmetryInUse_ = pendingSymmetry_;
+            periodPending_ = 0;
+            shapePending_ = 0;
+            frequencyInUse_ = frequency_;
+            periodInUse_ = 1.0 / frequency_;
+            updateCycle();
+        }
+        if (periodPending_)
+        {
+            periodPending_ = 0;
+            frequencyInUse_ = frequency_;
+            periodInUse_ = 1.0 / frequency_;
+            updateCycle();
+        }
+    }
+    return extra;
+}
+
+COscillator::Line COscillator::triangleLine() const
 {
     switch (segment_)
     {
     case 0:
-        return pulseWidthInUse_ < 0.8f ? rising_.at(phase) : falling_.at(phase);
+        return pulseWidthInUse_ < 0.8f ? rising_ : falling_;
     case 1:
     case 3:
-        return rising_.at(phase);
+        return rising_;
     case 2:
-        return symmetryLine_.at(phase);
+        return symmetryLine_;
     default:
-        return falling_.at(phase);
+        return falling_;
     }
 }
 
@@ -1166,19 +1250,36 @@ void COscillator::rewind(int32_t count)
     double* const saw = rings_[kSaw];
     double* const pulse = rings_[kPulse];
     double* const triangle = rings_[kTriangle];
+    // Every rewound sample is taken back on the line of the segment now running.
+    const Line line = triangleLine();
+    const double increment = increment_;
+    const double sineIncrement = sineIncrement_;
+    const double sineSize = sineSize_;
+    const double pulseValue = pulseValue_;
+    const int32_t mask = ringMask_;
+    double phase = phase_;
+    double sinePhase = sinePhase_;
+    double sawValue = sawValue_;
+    double triangleValue = triangleValue_;
+    int32_t writeIndex = writeIndex_;
     for (int32_t i = 0; i < count; ++i)
     {
-        phase_ += increment_;
-        sawValue_ = 0.25 + 0.5 * phase_;
-        triangleValue_ = triangleAt(phase_);
-        sinePhase_ -= sineIncrement_;
-        if (sinePhase_ < 0.0) sinePhase_ += sineSize_;
-        writeIndex_ = (writeIndex_ - 1) & ringMask_;
-        triangle[writeIndex_] -= triangleValue_;
-        saw[writeIndex_] -= sawValue_;
-        pulse[writeIndex_] -= pulseValue_;
-        --modIndex_;
+        phase += increment;
+        sawValue = 0.25 + 0.5 * phase;
+        triangleValue = line.at(phase);
+        sinePhase -= sineIncrement;
+        if (sinePhase < 0.0) sinePhase += sineSize;
+        writeIndex = (writeIndex - 1) & mask;
+        triangle[writeIndex] -= triangleValue;
+        saw[writeIndex] -= sawValue;
+        pulse[writeIndex] -= pulseValue;
     }
+    phase_ = phase;
+    sinePhase_ = sinePhase;
+    sawValue_ = sawValue;
+    triangleValue_ = triangleValue;
+    writeIndex_ = writeIndex;
+    modIndex_ -= count;
     eventState_ = 0;
 }
 

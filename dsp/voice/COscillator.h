@@ -141,8 +141,9 @@ private:
     int32_t updatePitchAndWidth();
     void updateCycle();
     int32_t applyEvent(int32_t offset);
+    int32_t crossing(int32_t& event);
     void rewind(int32_t count);
-    double triangleAt(double phase) const;
+    Line triangleLine() const;
     void clearRingBlock(double* ring);
     void mixWaveforms();
 
