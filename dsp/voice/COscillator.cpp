@@ -38,6 +38,16 @@ constexpr double kCycleClampLow = 1e-13;
 constexpr double kCycleClampHigh = 0.9999999999999;
 constexpr int32_t kNoSegment = 4;
 
+// The sine phase brought back below the table size: x - trunc(x / size) x size. Below twice the
+// size (every pitch up to the rate's own Nyquist) that is one select and one exact subtraction,
+// which keeps the conversion off the phase's sample-to-sample dependency chain; a phase beyond
+// takes the full formula.
+inline double wrapSinePhase(double x, double size, double inverseSize)
+{
+    const double once = x - (x >= size ? size : 0.0);
+    return once < size && once > -size ? once : x - std::trunc(x * inverseSize) * size;
+}
+
 float flushTiny(float v)
 {
     return std::fabs(v) < 1e-37f ? 0.0f : v;
@@ -683,8 +693,7 @@ void COscillator::renderStep()
         if (next > kSampleClampHigh) next = kSampleClampHigh;
         random = next;
         phase = phase - increment + (1.0 - 2.0 * next) * jitter;
-        sinePhase += sineIncrement;
-        sinePhase -= std::trunc(sinePhase * inverseSineSize) * sineSize;
+        sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize);
         sawValue = 0.25 + 0.5 * phase;
         triangleValue = line.at(phase);
 
@@ -1268,7 +1277,7 @@ void COscillator::rewind(int32_t count)
         sawValue = 0.25 + 0.5 * phase;
         triangleValue = line.at(phase);
         sinePhase -= sineIncrement;
-        if (sinePhase < 0.0) sinePhase += sineSize;
+        sinePhase += sinePhase < 0.0 ? sineSize : 0.0;
         writeIndex = (writeIndex - 1) & mask;
         triangle[writeIndex] -= triangleValue;
         saw[writeIndex] -= sawValue;
