@@ -274,6 +274,7 @@ void COscillator::setSampleRate(float sampleRate)
     tableLength_ = steps_->length;
     zeroIndex_ = steps_->zeroIndex;
     eventDelay_ = steps_->eventDelay;
+    rows_ = &oscillatorStepRows(steps_->rateClass);
     if (classChanges) eventOffset_ = std::clamp(eventOffset_, -3 * phases_, 3 * phases_);
 
     sampleRate_ = sampleRate;
@@ -1156,9 +1157,6 @@ int32_t COscillator::applyEvent(int32_t a)
     eventCount_ = 0;
     const int32_t P = phases_, Z = zeroIndex_, L = tableLength_, D = eventDelay_;
     const int32_t wc = writeIndex_ - D; // the crossing's slot
-    const float* step = steps_->step;
-    const float* soft = steps_->softStep;
-    const float* ramp = steps_->ramp;
     double* const saw = rings_[kSaw];
     double* const pulse = rings_[kPulse];
     double* const triangle = rings_[kTriangle];
@@ -1166,28 +1164,58 @@ int32_t COscillator::applyEvent(int32_t a)
     OSC_CHECK(a >= -3 * P && a <= 3 * P);
     OSC_CHECK(Z + a + (D - 1) * P < L && Z + a + D * P > 0);
 
-    // Corrections reach back over the slots already rendered (k < D) while the table index
-    // stays above 0, and forward over slots still to come (k >= D) while it stays below L.
+    // The correction of the slot k samples after the crossing reads table entry Z + a + kP: entry
+    // j0 + k of row p of the tap-major copy. Corrections reach back over the slots already
+    // rendered (k < D) while the entry lies above 0, and forward over slots still to come
+    // (k >= D) while it lies below L.
+    const int32_t origin = Z + a;
+    OSC_CHECK(origin > 0);
+    const int32_t p = origin % P;
+    const int32_t j0 = origin / P;
+    const int32_t stride = rows_->stride;
+    const float* const step = rows_->step + p * stride;
+    const float* const soft = rows_->softStep + p * stride;
+    const float* const ramp = rows_->ramp + p * stride;
+    const int32_t backFirst = (p > 0 ? 0 : 1) - j0;
+    const int32_t backCount = std::max(0, D - backFirst);
+    const int32_t forwardCount = std::max(0, (L - 1 - p) / P - j0 - D + 1);
+    OSC_CHECK(j0 + D - 1 < stride && j0 + D + forwardCount <= stride);
+
+    // Runs the body over the slots of k = first .. first + count - 1 in pieces that do not wrap
+    // around the ring: body(slot, entry, length).
+    auto over = [&](int32_t first, int32_t count, auto&& body)
+    {
+        int32_t slot = (wc + first) & mask;
+        int32_t j = j0 + first;
+        while (count > 0)
+        {
+            const int32_t run = std::min(count, mask + 1 - slot);
+            body(slot, j, run);
+            count -= run;
+            j += run;
+            slot = 0;
+        }
+    };
     auto peak = [&](double scale)
     {
-        for (int32_t k = D - 1, t = Z + a + k * P; t > 0; --k, t -= P)
-        {
-            OSC_CHECK(t < L);
-            triangle[(wc + k) & mask] += scale * ramp[t];
-        }
+        over(backFirst, backCount,
+             [&](int32_t s, int32_t j, int32_t n)
+             {
+                 for (int32_t i = 0; i < n; ++i) triangle[s + i] += scale * ramp[j + i];
+             });
     };
     auto pulseDown = [&]()
     {
-        for (int32_t k = D - 1, t = Z + a + k * P; t > 0; --k, t -= P)
-        {
-            OSC_CHECK(t < L);
-            pulse[(wc + k) & mask] -= 0.5 * soft[t];
-        }
-        for (int32_t k = D, t = Z + a + k * P; t < L; ++k, t += P)
-        {
-            OSC_CHECK(t > 0);
-            pulse[(wc + k) & mask] += 0.5 - 0.5 * soft[t];
-        }
+        over(backFirst, backCount,
+             [&](int32_t s, int32_t j, int32_t n)
+             {
+                 for (int32_t i = 0; i < n; ++i) pulse[s + i] -= 0.5 * soft[j + i];
+             });
+        over(D, forwardCount,
+             [&](int32_t s, int32_t j, int32_t n)
+             {
+                 for (int32_t i = 0; i < n; ++i) pulse[s + i] += 0.5 - 0.5 * soft[j + i];
+             });
     };
 
     const float w = pulseWidthInUse_;
@@ -1196,21 +1224,25 @@ int32_t COscillator::applyEvent(int32_t a)
     case 4: // the cycle end: saw and pulse step up, the triangle's trough
     {
         const double trough = risingScale_ - fallingScale_;
-        for (int32_t k = D - 1, t = Z + a + k * P; t > 0; --k, t -= P)
-        {
-            OSC_CHECK(t < L);
-            const int32_t s = (wc + k) & mask;
-            saw[s] += 0.5 * step[t];
-            pulse[s] += 0.5 * soft[t];
-            triangle[s] += trough * ramp[t];
-        }
-        for (int32_t k = D, t = Z + a + k * P; t < L; ++k, t += P)
-        {
-            OSC_CHECK(t > 0);
-            const int32_t s = (wc + k) & mask;
-            saw[s] += 0.5 * step[t] - 0.5;
-            pulse[s] += 0.5 * soft[t] - 0.5;
-        }
+        over(backFirst, backCount,
+             [&](int32_t s, int32_t j, int32_t n)
+             {
+                 for (int32_t i = 0; i < n; ++i)
+                 {
+                     saw[s + i] += 0.5 * step[j + i];
+                     pulse[s + i] += 0.5 * soft[j + i];
+                     triangle[s + i] += trough * ramp[j + i];
+                 }
+             });
+        over(D, forwardCount,
+             [&](int32_t s, int32_t j, int32_t n)
+             {
+                 for (int32_t i = 0; i < n; ++i)
+                 {
+                     saw[s + i] += 0.5 * step[j + i] - 0.5;
+                     pulse[s + i] += 0.5 * soft[j + i] - 0.5;
+                 }
+             });
         previousSegment_ = 4;
         segment_ = nextSegment_[4];
         pulseValue_ += 0.5;

@@ -163,10 +163,11 @@ private:
 
     // Step tables of the current rate class.
     const OscillatorStepClass* steps_ = nullptr;
-    int32_t phases_ = 512;    // P
-    int32_t tableLength_ = 0; // L
-    int32_t zeroIndex_ = 0;   // Z
-    int32_t eventDelay_ = 11; // D
+    const OscillatorStepRows* rows_ = nullptr; // the same tables, tap-major
+    int32_t phases_ = 512;                     // P
+    int32_t tableLength_ = 0;                  // L
+    int32_t zeroIndex_ = 0;                    // Z
+    int32_t eventDelay_ = 11;                  // D
 
     // Pitch offset.
     float pitchOffset_ = 0.0f;
