@@ -278,6 +278,7 @@ void COscillator::setSampleRate(float sampleRate)
     if (classChanges) eventOffset_ = std::clamp(eventOffset_, -3 * phases_, 3 * phases_);
 
     sampleRate_ = sampleRate;
+    maxFrequency_ = std::min(kMaxFrequency, 0.5f * sampleRate);
     samplesPerMs_ = sampleRate / 1000.0f;
     rateTimesPhases_ = sampleRate * static_cast<float>(phases_);
     inverseRate_ = 1.0f / sampleRate;
@@ -982,7 +983,7 @@ int32_t COscillator::updatePitchAndWidth()
                             (pitchOffsetActive_ ? pitchOffset_ : 0.0f);
     double f = baseFrequency_ * semitonesToRatio(semitones);
     if (!(f > kMinFrequency)) f = kMinFrequency; // also NaN
-    if (f > kMaxFrequency) f = kMaxFrequency;
+    if (f > maxFrequency_) f = maxFrequency_;
     if (f != frequency_)
     {
         frequency_ = f;
