@@ -1328,7 +1328,9 @@ void COscillator::rewind(int32_t count)
 void COscillator::clearRingBlock(double* ring)
 {
     const int32_t start = (readIndex_ - lookahead_) & ringMask_;
-    for (int32_t k = 0; k < kBlockLength; ++k) ring[(start + k) & ringMask_] = 0.0;
+    const int32_t first = std::min(kBlockLength, ringSize_ - start);
+    std::fill(ring + start, ring + start + first, 0.0);
+    std::fill(ring, ring + (kBlockLength - first), 0.0);
 }
 
 void COscillator::mixWaveforms()
@@ -1357,10 +1359,20 @@ void COscillator::mixWaveforms()
             continue;
         }
         anyRan = true;
-        for (int32_t k = 0; k < kBlockLength; ++k)
+        // A block wraps around the ring at most once: two runs without the index mask.
+        const int32_t first = std::min(kBlockLength, ringSize_ - readIndex_);
+        const double* const head = ring + readIndex_;
+        if (w == kSine)
         {
-            const double r = ring[(readIndex_ + k) & ringMask_];
-            sample[k] = static_cast<float>(w == kSine ? r : 2.0 * r - 0.5);
+            for (int32_t k = 0; k < first; ++k) sample[k] = static_cast<float>(head[k]);
+            for (int32_t k = first; k < kBlockLength; ++k)
+                sample[k] = static_cast<float>(ring[k - first]);
+        }
+        else
+        {
+            for (int32_t k = 0; k < first; ++k) sample[k] = static_cast<float>(2.0 * head[k] - 0.5);
+            for (int32_t k = first; k < kBlockLength; ++k)
+                sample[k] = static_cast<float>(2.0 * ring[k - first] - 0.5);
         }
 
         ModOutputPort* own = w == kSine       ? &sineOut_
@@ -1372,23 +1384,39 @@ void COscillator::mixWaveforms()
         {
             float now = switchNow_[w];
             const float target = switchTarget_[w];
-            for (int32_t k = 0; k < kBlockLength; ++k)
+            if (std::fabs(now - target) <= 0.01f)
             {
-                float v = 0.0f;
-                if (std::fabs(now - target) > 0.01f)
+                // Settled: the switch passes the waveform or nothing for the whole block.
+                now = target;
+                const float pass = now != 0.0f ? 1.0f : 0.0f;
+                for (int32_t k = 0; k < kBlockLength; ++k)
                 {
-                    now = now - (now - target) * perSample50ms_;
-                    v = sample[k] * now;
+                    const float v = pass != 0.0f ? sample[k] : 0.0f;
+                    mix[k] = mixWritten ? mix[k] + v : v;
                 }
-                else
-                {
-                    now = target;
-                    if (now != 0.0f) v = sample[k];
-                }
-                mix[k] = mixWritten ? mix[k] + v : v;
+                switchNow_[w] = now;
+                mixWritten = true;
             }
-            switchNow_[w] = now;
-            mixWritten = true;
+            else
+            {
+                for (int32_t k = 0; k < kBlockLength; ++k)
+                {
+                    float v = 0.0f;
+                    if (std::fabs(now - target) > 0.01f)
+                    {
+                        now = now - (now - target) * perSample50ms_;
+                        v = sample[k] * now;
+                    }
+                    else
+                    {
+                        now = target;
+                        if (now != 0.0f) v = sample[k];
+                    }
+                    mix[k] = mixWritten ? mix[k] + v : v;
+                }
+                switchNow_[w] = now;
+                mixWritten = true;
+            }
         }
 
         if (own->held())
@@ -1402,14 +1430,25 @@ void COscillator::mixWaveforms()
                                            : w == kTriangle ? &triangleLevelList_
                                                             : nullptr;
             const float* factor = levels && !levels->empty() ? levelMod_[w] : nullptr;
-            for (int32_t k = 0; k < kBlockLength; ++k)
+            if (std::fabs(level - target) <= 0.01f)
             {
-                if (std::fabs(level - target) > 0.01f)
-                    level = level - (level - target) * perSample50ms_;
+                // Settled: one level for the whole block.
+                level = target;
+                if (factor)
+                    for (int32_t k = 0; k < kBlockLength; ++k)
+                        out[k] = sample[k] * level * factor[k];
                 else
-                    level = target;
-                out[k] = sample[k] * level * (factor ? factor[k] : 1.0f);
+                    for (int32_t k = 0; k < kBlockLength; ++k) out[k] = sample[k] * level;
             }
+            else
+                for (int32_t k = 0; k < kBlockLength; ++k)
+                {
+                    if (std::fabs(level - target) > 0.01f)
+                        level = level - (level - target) * perSample50ms_;
+                    else
+                        level = target;
+                    out[k] = sample[k] * level * (factor ? factor[k] : 1.0f);
+                }
             levelNow_[w] = level;
         }
         if (w != kSine) clearRingBlock(ring);
