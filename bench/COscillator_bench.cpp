@@ -105,4 +105,21 @@ void BM_OscillatorPerSampleModulation(benchmark::State& state)
     runOscillator(state, s);
 }
 BENCHMARK(BM_OscillatorPerSampleModulation);
+
+// The highest pitch the oscillator plays (where a +96 semitone detune or an extreme tuning lands),
+// saw and pulse with the sine held as the voice holds it, at 44.1 kHz; and the same pitch at 8 kHz,
+// where it lies above what the rate can carry and must cost no more than a pitch just below.
+void BM_OscillatorTopPitch(benchmark::State& state)
+{
+    Setup s;
+    s.rate = static_cast<float>(state.range(0));
+    s.frequency = static_cast<float>(state.range(1));
+    s.pulse = s.sine = true;
+    runOscillator(state, s);
+}
+BENCHMARK(BM_OscillatorTopPitch)
+    ->Args({44100, 16000})
+    ->Args({8000, 3900})
+    ->Args({8000, 16000})
+    ->ArgNames({"rate", "hz"});
 } // namespace

@@ -746,10 +746,57 @@ void CEnveloppe::runSamples(int32_t n)
     double o = outputStage_;
     const double F = floor_;
 
+    // Most samples end no segment: the output stays inside [low, high] and nothing but the two
+    // smoothers runs. Only a sample outside (or a state with counters or assignments) goes
+    // through the state switch, after which the bounds are taken again.
+    double low = 0.0, high = 0.0;
+    bool restingSustain = false;
+    auto takeBounds = [&]()
+    {
+        constexpr double kNone = std::numeric_limits<double>::infinity();
+        restingSustain = false;
+        switch (state_)
+        {
+        case kAttack:
+            low = -kNone;
+            high = static_cast<double>(peak_ - threshold_);
+            break;
+        case kDecay:
+        case kRelease:
+        case kChoke:
+            low = static_cast<double>(seg.end + threshold_);
+            high = kNone;
+            break;
+        case kSustain:
+            restingSustain = pauseFlag_ == 0 && repeatFlag_ == 0 && gated_ != 0;
+            low = restingSustain ? -kNone : kNone;
+            high = kNone;
+            break;
+        default:
+            low = kNone; // every sample through the switch
+            high = -kNone;
+            break;
+        }
+    };
+    takeBounds();
+
     for (int32_t i = 0; i < n; ++i)
     {
+        const double fBefore = f;
+        const double oBefore = o;
         f = flush(f + (seg.target - f) * seg.a);
         o = flush(o + (f - o) * seg.b);
+        if (o >= low && o <= high)
+        {
+            out[i] = static_cast<float>(o);
+            // A sustain that no longer moves stays where it is for the rest of the block.
+            if (restingSustain && f == fBefore && o == oBefore)
+            {
+                std::fill(out + i + 1, out + n, static_cast<float>(o));
+                break;
+            }
+            continue;
+        }
 
         switch (state_)
         {
@@ -868,6 +915,7 @@ void CEnveloppe::runSamples(int32_t n)
             break;
         }
         out[i] = static_cast<float>(o);
+        takeBounds();
     }
     firstStage_ = flush(f);
     outputStage_ = flush(o);

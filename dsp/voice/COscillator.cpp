@@ -38,6 +38,16 @@ constexpr double kCycleClampLow = 1e-13;
 constexpr double kCycleClampHigh = 0.9999999999999;
 constexpr int32_t kNoSegment = 4;
 
+// The sine phase brought back below the table size: x - trunc(x / size) x size. Below twice the
+// size (every pitch up to the rate's own Nyquist) that is one select and one exact subtraction,
+// which keeps the conversion off the phase's sample-to-sample dependency chain; a phase beyond
+// takes the full formula.
+inline double wrapSinePhase(double x, double size, double inverseSize)
+{
+    const double once = x - (x >= size ? size : 0.0);
+    return once < size && once > -size ? once : x - std::trunc(x * inverseSize) * size;
+}
+
 float flushTiny(float v)
 {
     return std::fabs(v) < 1e-37f ? 0.0f : v;
@@ -264,9 +274,11 @@ void COscillator::setSampleRate(float sampleRate)
     tableLength_ = steps_->length;
     zeroIndex_ = steps_->zeroIndex;
     eventDelay_ = steps_->eventDelay;
+    rows_ = &oscillatorStepRows(steps_->rateClass);
     if (classChanges) eventOffset_ = std::clamp(eventOffset_, -3 * phases_, 3 * phases_);
 
     sampleRate_ = sampleRate;
+    maxFrequency_ = std::min(kMaxFrequency, 0.5f * sampleRate);
     samplesPerMs_ = sampleRate / 1000.0f;
     rateTimesPhases_ = sampleRate * static_cast<float>(phases_);
     inverseRate_ = 1.0f / sampleRate;
@@ -604,7 +616,66 @@ void COscillator::renderStep()
     double* const pulse = rings_[kPulse];
     double* const triangle = rings_[kTriangle];
     double* const sine = rings_[kSine];
+    int32_t* const events = eventRing_;
+    const double* const sineTable = sineTable_;
     const double jitter = 0.0002 * static_cast<double>(instability_);
+    const double randomScale = 4.0 * static_cast<double>(randomFactor_);
+    const double sineSize = sineSize_;
+    // The size is a power of two, so this product equals the quotient exactly.
+    const double inverseSineSize = 1.0 / sineSize;
+    const int32_t mask = ringMask_;
+    const int32_t sineMask = sineMask_;
+    const bool sineOn = sineRendering_ != 0;
+    if (sineOn) sineRingDirty_ = 1;
+
+    // The sample loop runs on local copies of the state it steps (the rings are doubles, so the
+    // members would otherwise be stored and reloaded at every write). Whatever runs rarely - a
+    // pitch or width update, a crossing's measurement or its correction - goes through the
+    // members: the locals are handed over before and taken back after.
+    double random = random_;
+    double phase = phase_;
+    double sinePhase = sinePhase_;
+    double increment = increment_;
+    double sineIncrement = sineIncrement_;
+    double threshold = nextThreshold_;
+    double pulseValue = pulseValue_;
+    double sawValue = sawValue_;
+    double triangleValue = triangleValue_;
+    Line line = triangleLine();
+    int32_t writeIndex = writeIndex_;
+    int32_t modIndex = modIndex_;
+    int32_t eventCount = eventCount_;
+    int32_t waiting = eventState_;
+    const int32_t delay = eventDelay_;
+
+    auto handOver = [&]()
+    {
+        random_ = random;
+        phase_ = phase;
+        sinePhase_ = sinePhase;
+        sawValue_ = sawValue;
+        triangleValue_ = triangleValue;
+        writeIndex_ = writeIndex;
+        modIndex_ = modIndex;
+        eventCount_ = eventCount;
+    };
+    auto takeBack = [&]()
+    {
+        random = random_;
+        phase = phase_;
+        sinePhase = sinePhase_;
+        increment = increment_;
+        sineIncrement = sineIncrement_;
+        threshold = nextThreshold_;
+        pulseValue = pulseValue_;
+        sawValue = sawValue_;
+        triangleValue = triangleValue_;
+        line = triangleLine();
+        writeIndex = writeIndex_;
+        modIndex = modIndex_;
+        eventCount = eventCount_;
+        waiting = eventState_;
+    };
 
     int32_t update = 1;
     int32_t remaining = kBlockLength;
@@ -613,82 +684,106 @@ void COscillator::renderStep()
     int32_t budget = 256 * kBlockLength;
     while (remaining-- > 0)
     {
-        if (update) update = updatePitchAndWidth();
-        const double r = nextRandom(kSampleClampLow, kSampleClampHigh);
-        phase_ = phase_ - increment_ + (1.0 - 2.0 * r) * jitter;
-        sinePhase_ += sineIncrement_;
-        sinePhase_ -= std::trunc(sinePhase_ / sineSize_) * sineSize_;
-        sawValue_ = 0.25 + 0.5 * phase_;
-        triangleValue_ = triangleAt(phase_);
+        if (update)
+        {
+            handOver();
+            update = updatePitchAndWidth();
+            takeBack();
+        }
+        double next = randomScale * random * (1.0 - random);
+        if (next < kSampleClampLow) next = kSampleClampLow;
+        if (next > kSampleClampHigh) next = kSampleClampHigh;
+        random = next;
+        phase = phase - increment + (1.0 - 2.0 * next) * jitter;
+        sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize);
+        sawValue = 0.25 + 0.5 * phase;
+        triangleValue = line.at(phase);
 
         int32_t ev = -1;
-        if (nextThreshold_ >= phase_ && --budget > 0)
+        if (threshold >= phase && --budget > 0)
         {
-            if (eventState_ == 0)
+            if (waiting && eventCount < delay)
             {
-                const double units =
-                    std::trunc(static_cast<double>(periodUnits_) * (nextThreshold_ - phase_) + 0.5);
-                const double limit = 3.0 * phases_;
-                eventOffset_ = static_cast<int32_t>(std::clamp(units, -limit, limit));
+                // A crossing waits for its correction.
+                ++eventCount;
             }
-            ++eventCount_;
-            eventState_ = 1;
-            if (eventCount_ > eventDelay_)
+            else
             {
-                const bool cycleStart =
-                    pulseWidthInUse_ > 0.0f ? segment_ == kNoSegment : segment_ == 0;
-                if (cycleStart) ev = eventOffset_;
-                remaining += applyEvent(eventOffset_);
-                if (shapePending_ && cycleStart)
-                {
-                    pulseWidthInUse_ = pendingWidth_;
-                    symmetryInUse_ = pendingSymmetry_;
-                    periodPending_ = 0;
-                    shapePending_ = 0;
-                    frequencyInUse_ = frequency_;
-                    periodInUse_ = 1.0 / frequency_;
-                    updateCycle();
-                }
-                if (periodPending_)
-                {
-                    periodPending_ = 0;
-                    frequencyInUse_ = frequency_;
-                    periodInUse_ = 1.0 / frequency_;
-                    updateCycle();
-                }
+                handOver();
+                remaining += crossing(ev);
+                takeBack();
             }
         }
 
-        const int32_t w = writeIndex_;
-        saw[w] += sawValue_;
-        pulse[w] += pulseValue_;
-        triangle[w] += triangleValue_;
-        eventRing_[w] = ev;
-        ++modIndex_;
-        writeIndex_ = (w + 1) & ringMask_;
-        if (sineRendering_)
+        const int32_t w = writeIndex;
+        saw[w] += sawValue;
+        pulse[w] += pulseValue;
+        triangle[w] += triangleValue;
+        events[w] = ev;
+        ++modIndex;
+        writeIndex = (w + 1) & mask;
+        if (sineOn)
         {
-            const int32_t i = static_cast<int32_t>(sinePhase_) & sineMask_;
-            const double f = static_cast<float>(sinePhase_ - std::trunc(sinePhase_));
-            sine[writeIndex_] = (1.0 - f) * sineTable_[i] + f * sineTable_[i + 1];
-            sineRingDirty_ = 1;
+            const int32_t whole = static_cast<int32_t>(sinePhase);
+            const int32_t i = whole & sineMask;
+            const double f = static_cast<float>(sinePhase - static_cast<double>(whole));
+            sine[writeIndex] = (1.0 - f) * sineTable[i] + f * sineTable[i + 1];
         }
     }
+    handOver();
 }
 
-double COscillator::triangleAt(double phase) const
+int32_t COscillator::crossing(int32_t& ev)
+{
+    int32_t extra = 0;
+    if (eventState_ == 0)
+    {
+        const double units =
+            std::trunc(static_cast<double>(periodUnits_) * (nextThreshold_ - phase_) + 0.5);
+        const double limit = 3.0 * phases_;
+        eventOffset_ = static_cast<int32_t>(std::clamp(units, -limit, limit));
+    }
+    ++eventCount_;
+    eventState_ = 1;
+    if (eventCount_ > eventDelay_)
+    {
+        const bool cycleStart = pulseWidthInUse_ > 0.0f ? segment_ == kNoSegment : segment_ == 0;
+        if (cycleStart) ev = eventOffset_;
+        extra = applyEvent(eventOffset_);
+        if (shapePending_ && cycleStart)
+        {
+            pulseWidthInUse_ = pendingWidth_;
+            symmetryInUse_ = pendingSymmetry_;
+            periodPending_ = 0;
+            shapePending_ = 0;
+            frequencyInUse_ = frequency_;
+            periodInUse_ = 1.0 / frequency_;
+            updateCycle();
+        }
+        if (periodPending_)
+        {
+            periodPending_ = 0;
+            frequencyInUse_ = frequency_;
+            periodInUse_ = 1.0 / frequency_;
+            updateCycle();
+        }
+    }
+    return extra;
+}
+
+COscillator::Line COscillator::triangleLine() const
 {
     switch (segment_)
     {
     case 0:
-        return pulseWidthInUse_ < 0.8f ? rising_.at(phase) : falling_.at(phase);
+        return pulseWidthInUse_ < 0.8f ? rising_ : falling_;
     case 1:
     case 3:
-        return rising_.at(phase);
+        return rising_;
     case 2:
-        return symmetryLine_.at(phase);
+        return symmetryLine_;
     default:
-        return falling_.at(phase);
+        return falling_;
     }
 }
 
@@ -888,7 +983,7 @@ int32_t COscillator::updatePitchAndWidth()
                             (pitchOffsetActive_ ? pitchOffset_ : 0.0f);
     double f = baseFrequency_ * semitonesToRatio(semitones);
     if (!(f > kMinFrequency)) f = kMinFrequency; // also NaN
-    if (f > kMaxFrequency) f = kMaxFrequency;
+    if (f > maxFrequency_) f = maxFrequency_;
     if (f != frequency_)
     {
         frequency_ = f;
@@ -1063,9 +1158,6 @@ int32_t COscillator::applyEvent(int32_t a)
     eventCount_ = 0;
     const int32_t P = phases_, Z = zeroIndex_, L = tableLength_, D = eventDelay_;
     const int32_t wc = writeIndex_ - D; // the crossing's slot
-    const float* step = steps_->step;
-    const float* soft = steps_->softStep;
-    const float* ramp = steps_->ramp;
     double* const saw = rings_[kSaw];
     double* const pulse = rings_[kPulse];
     double* const triangle = rings_[kTriangle];
@@ -1073,28 +1165,58 @@ int32_t COscillator::applyEvent(int32_t a)
     OSC_CHECK(a >= -3 * P && a <= 3 * P);
     OSC_CHECK(Z + a + (D - 1) * P < L && Z + a + D * P > 0);
 
-    // Corrections reach back over the slots already rendered (k < D) while the table index
-    // stays above 0, and forward over slots still to come (k >= D) while it stays below L.
+    // The correction of the slot k samples after the crossing reads table entry Z + a + kP: entry
+    // j0 + k of row p of the tap-major copy. Corrections reach back over the slots already
+    // rendered (k < D) while the entry lies above 0, and forward over slots still to come
+    // (k >= D) while it lies below L.
+    const int32_t origin = Z + a;
+    OSC_CHECK(origin > 0);
+    const int32_t p = origin % P;
+    const int32_t j0 = origin / P;
+    const int32_t stride = rows_->stride;
+    const float* const step = rows_->step + p * stride;
+    const float* const soft = rows_->softStep + p * stride;
+    const float* const ramp = rows_->ramp + p * stride;
+    const int32_t backFirst = (p > 0 ? 0 : 1) - j0;
+    const int32_t backCount = std::max(0, D - backFirst);
+    const int32_t forwardCount = std::max(0, (L - 1 - p) / P - j0 - D + 1);
+    OSC_CHECK(j0 + D - 1 < stride && j0 + D + forwardCount <= stride);
+
+    // Runs the body over the slots of k = first .. first + count - 1 in pieces that do not wrap
+    // around the ring: body(slot, entry, length).
+    auto over = [&](int32_t first, int32_t count, auto&& body)
+    {
+        int32_t slot = (wc + first) & mask;
+        int32_t j = j0 + first;
+        while (count > 0)
+        {
+            const int32_t run = std::min(count, mask + 1 - slot);
+            body(slot, j, run);
+            count -= run;
+            j += run;
+            slot = 0;
+        }
+    };
     auto peak = [&](double scale)
     {
-        for (int32_t k = D - 1, t = Z + a + k * P; t > 0; --k, t -= P)
-        {
-            OSC_CHECK(t < L);
-            triangle[(wc + k) & mask] += scale * ramp[t];
-        }
+        over(backFirst, backCount,
+             [&](int32_t s, int32_t j, int32_t n)
+             {
+                 for (int32_t i = 0; i < n; ++i) triangle[s + i] += scale * ramp[j + i];
+             });
     };
     auto pulseDown = [&]()
     {
-        for (int32_t k = D - 1, t = Z + a + k * P; t > 0; --k, t -= P)
-        {
-            OSC_CHECK(t < L);
-            pulse[(wc + k) & mask] -= 0.5 * soft[t];
-        }
-        for (int32_t k = D, t = Z + a + k * P; t < L; ++k, t += P)
-        {
-            OSC_CHECK(t > 0);
-            pulse[(wc + k) & mask] += 0.5 - 0.5 * soft[t];
-        }
+        over(backFirst, backCount,
+             [&](int32_t s, int32_t j, int32_t n)
+             {
+                 for (int32_t i = 0; i < n; ++i) pulse[s + i] -= 0.5 * soft[j + i];
+             });
+        over(D, forwardCount,
+             [&](int32_t s, int32_t j, int32_t n)
+             {
+                 for (int32_t i = 0; i < n; ++i) pulse[s + i] += 0.5 - 0.5 * soft[j + i];
+             });
     };
 
     const float w = pulseWidthInUse_;
@@ -1103,21 +1225,25 @@ int32_t COscillator::applyEvent(int32_t a)
     case 4: // the cycle end: saw and pulse step up, the triangle's trough
     {
         const double trough = risingScale_ - fallingScale_;
-        for (int32_t k = D - 1, t = Z + a + k * P; t > 0; --k, t -= P)
-        {
-            OSC_CHECK(t < L);
-            const int32_t s = (wc + k) & mask;
-            saw[s] += 0.5 * step[t];
-            pulse[s] += 0.5 * soft[t];
-            triangle[s] += trough * ramp[t];
-        }
-        for (int32_t k = D, t = Z + a + k * P; t < L; ++k, t += P)
-        {
-            OSC_CHECK(t > 0);
-            const int32_t s = (wc + k) & mask;
-            saw[s] += 0.5 * step[t] - 0.5;
-            pulse[s] += 0.5 * soft[t] - 0.5;
-        }
+        over(backFirst, backCount,
+             [&](int32_t s, int32_t j, int32_t n)
+             {
+                 for (int32_t i = 0; i < n; ++i)
+                 {
+                     saw[s + i] += 0.5 * step[j + i];
+                     pulse[s + i] += 0.5 * soft[j + i];
+                     triangle[s + i] += trough * ramp[j + i];
+                 }
+             });
+        over(D, forwardCount,
+             [&](int32_t s, int32_t j, int32_t n)
+             {
+                 for (int32_t i = 0; i < n; ++i)
+                 {
+                     saw[s + i] += 0.5 * step[j + i] - 0.5;
+                     pulse[s + i] += 0.5 * soft[j + i] - 0.5;
+                 }
+             });
         previousSegment_ = 4;
         segment_ = nextSegment_[4];
         pulseValue_ += 0.5;
@@ -1166,26 +1292,45 @@ void COscillator::rewind(int32_t count)
     double* const saw = rings_[kSaw];
     double* const pulse = rings_[kPulse];
     double* const triangle = rings_[kTriangle];
+    // Every rewound sample is taken back on the line of the segment now running.
+    const Line line = triangleLine();
+    const double increment = increment_;
+    const double sineIncrement = sineIncrement_;
+    const double sineSize = sineSize_;
+    const double pulseValue = pulseValue_;
+    const int32_t mask = ringMask_;
+    double phase = phase_;
+    double sinePhase = sinePhase_;
+    double sawValue = sawValue_;
+    double triangleValue = triangleValue_;
+    int32_t writeIndex = writeIndex_;
     for (int32_t i = 0; i < count; ++i)
     {
-        phase_ += increment_;
-        sawValue_ = 0.25 + 0.5 * phase_;
-        triangleValue_ = triangleAt(phase_);
-        sinePhase_ -= sineIncrement_;
-        if (sinePhase_ < 0.0) sinePhase_ += sineSize_;
-        writeIndex_ = (writeIndex_ - 1) & ringMask_;
-        triangle[writeIndex_] -= triangleValue_;
-        saw[writeIndex_] -= sawValue_;
-        pulse[writeIndex_] -= pulseValue_;
-        --modIndex_;
+        phase += increment;
+        sawValue = 0.25 + 0.5 * phase;
+        triangleValue = line.at(phase);
+        sinePhase -= sineIncrement;
+        sinePhase += sinePhase < 0.0 ? sineSize : 0.0;
+        writeIndex = (writeIndex - 1) & mask;
+        triangle[writeIndex] -= triangleValue;
+        saw[writeIndex] -= sawValue;
+        pulse[writeIndex] -= pulseValue;
     }
+    phase_ = phase;
+    sinePhase_ = sinePhase;
+    sawValue_ = sawValue;
+    triangleValue_ = triangleValue;
+    writeIndex_ = writeIndex;
+    modIndex_ -= count;
     eventState_ = 0;
 }
 
 void COscillator::clearRingBlock(double* ring)
 {
     const int32_t start = (readIndex_ - lookahead_) & ringMask_;
-    for (int32_t k = 0; k < kBlockLength; ++k) ring[(start + k) & ringMask_] = 0.0;
+    const int32_t first = std::min(kBlockLength, ringSize_ - start);
+    std::fill(ring + start, ring + start + first, 0.0);
+    std::fill(ring, ring + (kBlockLength - first), 0.0);
 }
 
 void COscillator::mixWaveforms()
@@ -1214,10 +1359,20 @@ void COscillator::mixWaveforms()
             continue;
         }
         anyRan = true;
-        for (int32_t k = 0; k < kBlockLength; ++k)
+        // A block wraps around the ring at most once: two runs without the index mask.
+        const int32_t first = std::min(kBlockLength, ringSize_ - readIndex_);
+        const double* const head = ring + readIndex_;
+        if (w == kSine)
         {
-            const double r = ring[(readIndex_ + k) & ringMask_];
-            sample[k] = static_cast<float>(w == kSine ? r : 2.0 * r - 0.5);
+            for (int32_t k = 0; k < first; ++k) sample[k] = static_cast<float>(head[k]);
+            for (int32_t k = first; k < kBlockLength; ++k)
+                sample[k] = static_cast<float>(ring[k - first]);
+        }
+        else
+        {
+            for (int32_t k = 0; k < first; ++k) sample[k] = static_cast<float>(2.0 * head[k] - 0.5);
+            for (int32_t k = first; k < kBlockLength; ++k)
+                sample[k] = static_cast<float>(2.0 * ring[k - first] - 0.5);
         }
 
         ModOutputPort* own = w == kSine       ? &sineOut_
@@ -1229,23 +1384,39 @@ void COscillator::mixWaveforms()
         {
             float now = switchNow_[w];
             const float target = switchTarget_[w];
-            for (int32_t k = 0; k < kBlockLength; ++k)
+            if (std::fabs(now - target) <= 0.01f)
             {
-                float v = 0.0f;
-                if (std::fabs(now - target) > 0.01f)
+                // Settled: the switch passes the waveform or nothing for the whole block.
+                now = target;
+                const float pass = now != 0.0f ? 1.0f : 0.0f;
+                for (int32_t k = 0; k < kBlockLength; ++k)
                 {
-                    now = now - (now - target) * perSample50ms_;
-                    v = sample[k] * now;
+                    const float v = pass != 0.0f ? sample[k] : 0.0f;
+                    mix[k] = mixWritten ? mix[k] + v : v;
                 }
-                else
-                {
-                    now = target;
-                    if (now != 0.0f) v = sample[k];
-                }
-                mix[k] = mixWritten ? mix[k] + v : v;
+                switchNow_[w] = now;
+                mixWritten = true;
             }
-            switchNow_[w] = now;
-            mixWritten = true;
+            else
+            {
+                for (int32_t k = 0; k < kBlockLength; ++k)
+                {
+                    float v = 0.0f;
+                    if (std::fabs(now - target) > 0.01f)
+                    {
+                        now = now - (now - target) * perSample50ms_;
+                        v = sample[k] * now;
+                    }
+                    else
+                    {
+                        now = target;
+                        if (now != 0.0f) v = sample[k];
+                    }
+                    mix[k] = mixWritten ? mix[k] + v : v;
+                }
+                switchNow_[w] = now;
+                mixWritten = true;
+            }
         }
 
         if (own->held())
@@ -1259,14 +1430,25 @@ void COscillator::mixWaveforms()
                                            : w == kTriangle ? &triangleLevelList_
                                                             : nullptr;
             const float* factor = levels && !levels->empty() ? levelMod_[w] : nullptr;
-            for (int32_t k = 0; k < kBlockLength; ++k)
+            if (std::fabs(level - target) <= 0.01f)
             {
-                if (std::fabs(level - target) > 0.01f)
-                    level = level - (level - target) * perSample50ms_;
+                // Settled: one level for the whole block.
+                level = target;
+                if (factor)
+                    for (int32_t k = 0; k < kBlockLength; ++k)
+                        out[k] = sample[k] * level * factor[k];
                 else
-                    level = target;
-                out[k] = sample[k] * level * (factor ? factor[k] : 1.0f);
+                    for (int32_t k = 0; k < kBlockLength; ++k) out[k] = sample[k] * level;
             }
+            else
+                for (int32_t k = 0; k < kBlockLength; ++k)
+                {
+                    if (std::fabs(level - target) > 0.01f)
+                        level = level - (level - target) * perSample50ms_;
+                    else
+                        level = target;
+                    out[k] = sample[k] * level * (factor ? factor[k] : 1.0f);
+                }
             levelNow_[w] = level;
         }
         if (w != kSine) clearRingBlock(ring);

@@ -52,6 +52,9 @@ public:
     // D + 2 = 26 samples.
     static constexpr int32_t kHistory = 26;
     static constexpr float kMinFrequency = 0.1f;
+    // The highest pitch at any rate. Below 32 kHz the ceiling is half the rate instead: a pitch
+    // above what the rate can carry plays as one at half the rate (whose band-limited saw and
+    // pulse are all but silent), so that it never costs more than a pitch just below.
     static constexpr float kMaxFrequency = 16000.0f;
 
     COscillator();
@@ -99,6 +102,7 @@ public:
     bool initialised() const { return initialised_ != 0; }
     int32_t rateClass() const { return steps_ ? steps_->rateClass : 0; }
     double frequency() const { return frequency_; }
+    float maxFrequency() const { return maxFrequency_; }
     double frequencyInUse() const { return frequencyInUse_; }
     float pulseWidthInUse() const { return pulseWidthInUse_; }
     float smoothedWidth() const { return smoothedWidth_; }
@@ -142,8 +146,9 @@ private:
     int32_t updatePitchAndWidth();
     void updateCycle();
     int32_t applyEvent(int32_t offset);
+    int32_t crossing(int32_t& event);
     void rewind(int32_t count);
-    double triangleAt(double phase) const;
+    Line triangleLine() const;
     void clearRingBlock(double* ring);
     void mixWaveforms();
 
@@ -159,14 +164,16 @@ private:
     float sampleRate_ = 44100.0f;
     float rateTimesPhases_ = 44100.0f * 512.0f;
     float inverseRate_ = 1.0f / 44100.0f;
+    float maxFrequency_ = kMaxFrequency;
     int32_t line_ = -1;
 
     // Step tables of the current rate class.
     const OscillatorStepClass* steps_ = nullptr;
-    int32_t phases_ = 512;    // P
-    int32_t tableLength_ = 0; // L
-    int32_t zeroIndex_ = 0;   // Z
-    int32_t eventDelay_ = 11; // D
+    const OscillatorStepRows* rows_ = nullptr; // the same tables, tap-major
+    int32_t phases_ = 512;                     // P
+    int32_t tableLength_ = 0;                  // L
+    int32_t zeroIndex_ = 0;                    // Z
+    int32_t eventDelay_ = 11;                  // D
 
     // Pitch offset.
     float pitchOffset_ = 0.0f;

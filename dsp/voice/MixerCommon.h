@@ -131,6 +131,27 @@ inline float contribution(float a, float v, int32_t rangeFlag, bool adds)
     }
 }
 
+// Steps a glide s += (target - s) x k sample by sample, handing each value to combine(m[j], s)
+// (or storing it when combine is off), until the step no longer changes s: from that sample on s
+// stays where it is, so the caller finishes the block with that value in a loop without the
+// recurrence. Answers the number of samples done.
+template <class Combine>
+inline int32_t glideSteps(float& s, float target, float k, int32_t blockLength, float* m,
+                          Combine&& combine, bool combineOn)
+{
+    for (int32_t j = 0; j < blockLength; ++j)
+    {
+        const float next = s + (target - s) * k;
+        if (next == s) return j;
+        s = next;
+        if (combineOn)
+            combine(m[j], s);
+        else
+            m[j] = s;
+    }
+    return blockLength;
+}
+
 template <ModulationRule kRule>
 inline void evaluate(const ModInputList16& list, ModulationChannel& ch, int32_t blockLength,
                      float k2, int32_t* snapRequest)
@@ -192,22 +213,15 @@ inline void evaluate(const ModInputList16& list, ModulationChannel& ch, int32_t 
         *snapRequest = 0;
     }
     s = flushTiny(s);
+    // The glide runs sample by sample only until it stops moving (the usual case: a source that
+    // holds its value); from there every sample takes the same value.
+    const int32_t moving = glideSteps(
+        s, q, k2, blockLength, m,
+        [&](float& out, float value) { out = kSumRule ? value + out : value * out; }, sampleSeen);
     if (sampleSeen)
-    {
-        for (int32_t j = 0; j < blockLength; ++j)
-        {
-            s += (q - s) * k2;
-            m[j] = kSumRule ? s + m[j] : s * m[j];
-        }
-    }
+        for (int32_t j = moving; j < blockLength; ++j) m[j] = kSumRule ? s + m[j] : s * m[j];
     else
-    {
-        for (int32_t j = 0; j < blockLength; ++j)
-        {
-            s += (q - s) * k2;
-            m[j] = s;
-        }
-    }
+        std::fill(m + moving, m + blockLength, s);
     ch.state = flushTiny(s);
 }
 } // namespace mixer_detail
@@ -301,11 +315,9 @@ inline void addSmoothedBlockPart(float* sum, int32_t blockLength, float blockVal
                                  float kB)
 {
     float p = state;
-    for (int32_t j = 0; j < blockLength; ++j)
-    {
-        p += (blockValue - p) * kB;
-        sum[j] += p;
-    }
+    const int32_t moving = mixer_detail::glideSteps(
+        p, blockValue, kB, blockLength, sum, [](float& out, float value) { out += value; }, true);
+    for (int32_t j = moving; j < blockLength; ++j) sum[j] += p;
     state = flushTiny(p);
 }
 

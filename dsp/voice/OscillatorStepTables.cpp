@@ -2,12 +2,59 @@
 
 namespace
 {
-const OscillatorStepClass kClasses[3] = {
+constexpr OscillatorStepClass kClasses[3] = {
     {1, 512, kOscStepLength1, 8192, 11, kOscStep1, kOscSoftStep1, kOscRamp1},
     {2, 1024, kOscStepLength2, 16384, 12, kOscStep2, kOscSoftStep2, kOscRamp2},
     {3, 2048, kOscStepLength3, 16384, 24, kOscStep3, kOscSoftStep3, kOscRamp3},
 };
+
+// Row length and storage of the tap-major copies: ceil(L / P) entries per row, P rows.
+constexpr int32_t rowStride(int32_t length, int32_t phases)
+{
+    return (length + phases - 1) / phases;
+}
+constexpr int32_t kStride1 = rowStride(kClasses[0].length, kClasses[0].phases);
+constexpr int32_t kStride2 = rowStride(kClasses[1].length, kClasses[1].phases);
+constexpr int32_t kStride3 = rowStride(kClasses[2].length, kClasses[2].phases);
+float gRows1[3][kClasses[0].phases * kStride1];
+float gRows2[3][kClasses[1].phases * kStride2];
+float gRows3[3][kClasses[2].phases * kStride3];
+
+void regroup(const OscillatorStepClass& k, int32_t stride, float* out, const float* table)
+{
+    for (int32_t p = 0; p < k.phases; ++p)
+        for (int32_t j = 0; j < stride; ++j)
+        {
+            const int32_t t = p + j * k.phases;
+            out[p * stride + j] = t < k.length ? table[t] : 0.0f;
+        }
+}
+
+template <int32_t Size>
+OscillatorStepRows makeRows(const OscillatorStepClass& k, int32_t stride, float (&rows)[3][Size])
+{
+    regroup(k, stride, rows[0], k.step);
+    regroup(k, stride, rows[1], k.softStep);
+    regroup(k, stride, rows[2], k.ramp);
+    return {stride, rows[0], rows[1], rows[2]};
+}
 } // namespace
+
+const OscillatorStepRows& oscillatorStepRows(int32_t rateClass)
+{
+    if (rateClass == 2)
+    {
+        static const OscillatorStepRows rows = makeRows(kClasses[1], kStride2, gRows2);
+        return rows;
+    }
+    if (rateClass == 3)
+    {
+        static const OscillatorStepRows rows = makeRows(kClasses[2], kStride3, gRows3);
+        return rows;
+    }
+    static const OscillatorStepRows rows = makeRows(kClasses[0], kStride1, gRows1);
+    return rows;
+}
 
 int32_t oscillatorRateClass(double sampleRate)
 {

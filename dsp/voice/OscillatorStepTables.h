@@ -8,7 +8,8 @@
 //   ramp      the normalised integral of a band-limited step with its knee at Z (about 0 before
 //             Z, (t - Z) / (L - Z) after it), for the corners of the triangle.
 // The values are generated offline by tools/oscillator_steps and stored as constant data in
-// dsp/voice/generated/; nothing is computed at run time.
+// dsp/voice/generated/. The oscillator reads them through a tap-major copy of the same values
+// (oscillatorStepRows), made once per class.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,20 @@ struct OscillatorStepClass
 int32_t oscillatorRateClass(double sampleRate);
 // The constants and tables of class 1, 2 or 3 (any other value answers class 1).
 const OscillatorStepClass& oscillatorStepClass(int32_t rateClass);
+
+// The tables of a class regrouped tap-major: row p (0 <= p < P) holds the entries p, p + P,
+// p + 2P, ... of a table next to each other, `stride` per row, so that a correction, which reads
+// one entry per sample, reads a few cache lines instead of one per entry. Entries past the
+// table's end read 0. The copy is made on the first call for a class (the oscillator's init and
+// rate change make it, never its block processing) and is shared by the process.
+struct OscillatorStepRows
+{
+    int32_t stride;
+    const float* step;
+    const float* softStep;
+    const float* ramp;
+};
+const OscillatorStepRows& oscillatorStepRows(int32_t rateClass);
 
 // Table sizes, fixed by the stored data.
 constexpr int32_t kOscStepLength1 = 22028;

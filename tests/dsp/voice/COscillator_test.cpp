@@ -8,6 +8,7 @@
 
 #include "dsp/voice/COscillator.h"
 #include "dsp/voice/CSharedTables.h"
+#include "dsp/voice/SharedRandomState.h"
 #include "support/AllocationCounter.h"
 #include "support/FrequencyAnalysis.h"
 #include "support/OfflineRender.h"
@@ -441,9 +442,9 @@ TEST(Oscillator, ProcessAllocatesNothing)
 
 namespace
 {
-// Every pitch from 0.1 Hz to 20 kHz (clamped to 16 kHz) at each rate, every waveform, widths
-// across the range, per-sample pitch and width modulation: the output stays finite and bounded.
-// Under the sanitizers every table and ring index is checked as well.
+// Every pitch from 0.1 Hz to 20 kHz (clamped to 16 kHz or half the rate) at each rate, every
+// waveform, widths across the range, per-sample pitch and width modulation: the output stays finite
+// and bounded. Under the sanitizers every table and ring index is checked as well.
 TEST(Oscillator, SweepStaysInsideItsTablesAtEveryRate)
 {
     // 22.05 kHz puts the top pitches above half the rate: several breakpoints per sample.
@@ -481,8 +482,28 @@ TEST(Oscillator, SweepStaysInsideItsTablesAtEveryRate)
         }
         EXPECT_TRUE(finite) << rate;
         EXPECT_LT(peak, 4.0) << rate; // three waveforms of 0.5 each, with overshoot
-        EXPECT_EQ(o.osc.frequency(), COscillator::kMaxFrequency) << rate;
+        EXPECT_EQ(o.osc.frequency(), std::min(COscillator::kMaxFrequency, 0.5f * rate)) << rate;
         o.osc.release(COscillator::kOutputMix);
+    }
+}
+
+// A pitch above half the rate plays exactly as one at half the rate (so it costs no more), and
+// stays finite and bounded; at 44.1 kHz and above the ceiling stays 16 kHz.
+TEST(Oscillator, PitchAboveHalfTheRatePlaysAtHalfTheRate)
+{
+    for (float rate : {8000.0f, 22050.0f, 44100.0f})
+    {
+        const float ceiling = std::min(COscillator::kMaxFrequency, 0.5f * rate);
+        std::vector<float> at[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            restartSharedRandomStates();
+            Osc o(rate, i == 0 ? ceiling : 1.0e5f, true, true, true);
+            at[i] = o.render(200);
+            EXPECT_EQ(o.osc.frequencyInUse(), ceiling) << rate;
+        }
+        EXPECT_EQ(at[0], at[1]) << rate;
+        for (float v : at[1]) ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 4.0f) << rate;
     }
 }
 

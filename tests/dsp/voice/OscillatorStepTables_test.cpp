@@ -60,4 +60,29 @@ TEST(OscillatorStepTables, StoredTablesHaveTheStatedShape)
         EXPECT_LE(s.rampLinearity, kRampLinearity);
     }
 }
+
+// The tap-major copy holds every entry of every table of every class where a correction looks
+// for it (row p, entry j: table entry p + jP), and 0 past the table's end.
+TEST(OscillatorStepTables, TapMajorRowsHoldEveryEntry)
+{
+    for (int32_t c = 1; c <= 3; ++c)
+    {
+        const OscillatorStepClass& k = oscillatorStepClass(c);
+        const OscillatorStepRows& r = oscillatorStepRows(c);
+        ASSERT_EQ(r.stride, (k.length + k.phases - 1) / k.phases) << c;
+        EXPECT_EQ(&r, &oscillatorStepRows(c)); // made once
+        int32_t mismatches = 0;
+        for (int32_t p = 0; p < k.phases; ++p)
+            for (int32_t j = 0; j < r.stride; ++j)
+            {
+                const int32_t t = p + j * k.phases;
+                const int32_t at = p * r.stride + j;
+                const bool inside = t < k.length;
+                mismatches += r.step[at] != (inside ? k.step[t] : 0.0f);
+                mismatches += r.softStep[at] != (inside ? k.softStep[t] : 0.0f);
+                mismatches += r.ramp[at] != (inside ? k.ramp[t] : 0.0f);
+            }
+        EXPECT_EQ(mismatches, 0) << c;
+    }
+}
 } // namespace
