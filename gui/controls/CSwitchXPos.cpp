@@ -76,12 +76,12 @@ CMouseEventResult CSwitchXPos::onMouseDown(CPoint& where, const CButtonState& bu
     effect_->setMouseState(buttons, getTag());
     const bool defaultGesture =
         (buttons & kControl) && (buttons & kLButton) && !(buttons & (kShift | kRButton | kApple));
+    const SwitchPositions p(positions());
     if (defaultGesture)
     {
-        setValue(effect_->getParameterDefault(getTag()));
+        setValue(p.clamp(effect_->getParameterDefault(getTag())));
         valueChanged();
     }
-    const SwitchPositions p(positions());
     setValue(p.clamp(getValue()));
     pressValue_ = getValue();
     lastPoint_ = where;
