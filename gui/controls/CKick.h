@@ -3,8 +3,9 @@
 //
 // Only the left button presses it: any other press reports nothing, leaves it drawn released and
 // falls through to the views behind. The press reports the mouse state, the release (0). It
-// draws frame 1 of its strip for values above the middle and frame 0 below (values are shown
-// within 0.25..0.75). The editor creates push buttons that hit tests of the builder do not find.
+// draws frame 1 of its strip from the middle of the range up and frame 0 below it (values are
+// shown within 0.25..0.75). The editor creates push buttons that hit tests of the builder do not
+// find.
 #pragma once
 
 #include "gui/controls/CReceptionMiseAJourComposant.h"
