@@ -9,14 +9,17 @@
 
 namespace
 {
+// Whole pixels toward zero; values no screen has (or not a number) are held to a pixel range.
 int32_t truncated(double v)
 {
-    return static_cast<int32_t>(std::trunc(v));
+    constexpr double kLimit = 1 << 24;
+    if (!(v > -kLimit)) return std::isnan(v) ? 0 : -(1 << 24);
+    return static_cast<int32_t>(std::trunc(std::min(v, kLimit)));
 }
 
 int32_t rounded(double v)
 {
-    return static_cast<int32_t>(std::trunc(v + 0.5));
+    return truncated(v + 0.5);
 }
 
 // A place along the travel as a share of it; a travel of 0 pixels or less has only its start.

@@ -184,6 +184,17 @@ TEST_F(Fader, TravelOfZeroOrLessGivesDefinedValues)
         }
         h.render();
     }
+    // The value at construction is the plug-in's as it comes; even absurd ones draw and drag.
+    for (float v : {1e30f, -1e30f, std::nanf("")})
+    {
+        reset();
+        makeFader(v);
+        h.render();
+        h.press(75, 30);
+        h.move(80, 30);
+        h.release(80, 30);
+        for (float r : reportedValues()) EXPECT_TRUE(r >= 0.0f && r <= 1.0f) << r;
+    }
 }
 
 TEST_F(Fader, DefaultGestureResetsOnceOrStoresTheEndOfTheDragOnce)
