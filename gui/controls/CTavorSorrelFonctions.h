@@ -1,0 +1,32 @@
+// CTavorSorrelFonctions: the editor function interface with this product's additions: the options
+// and start-up settings files, the preset's modified flag, the text check for names, editor
+// resizing, the install directory, the user manual and the list of MIDI-learnable parameters.
+// Each plug-in binding implements it on its editor object.
+#pragma once
+
+#include "gui/controls/CFonctionsVST.h"
+
+class CTavorSorrelFonctions : public CFonctionsVST
+{
+public:
+    virtual void writeOptions() = 0;
+    virtual void readOptions() = 0;
+    // Resets the init memory and reads the start-up settings file into it; 1 when read.
+    virtual int32_t readInitSettings() = 0;
+    virtual void writeInitSettings() = 0;
+    virtual int32_t isPresetModified() = 0;
+    // Replaces every character but letters, digits, space and # & ' ( ) + , - . / [ ] _ among
+    // the first length characters by a space; 1 when it replaced one or the text is longer.
+    virtual int32_t sanitizeText(char* text, int32_t length) = 0;
+    virtual bool setEditorSize(int32_t width, int32_t height) = 0;
+    // With a trailing path separator; valid for the synth object's life.
+    virtual const char* getInstallDirectory() = 0;
+    virtual const char* getUserManualPath() = 0;
+    // Number of MIDI-learnable parameters (166).
+    virtual int32_t getLearnableCount() = 0;
+    virtual ParamId getLearnableId(int32_t index) = 0;
+    // -1 when the parameter is not learnable.
+    virtual int32_t getLearnableIndex(ParamId id) = 0;
+    virtual int32_t spareQueryE() = 0;
+    virtual int32_t spareQueryF() = 0;
+};

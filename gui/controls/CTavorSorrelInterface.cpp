@@ -1,0 +1,76 @@
+#include "gui/controls/CTavorSorrelInterface.h"
+
+CTavorSorrelInterface::CTavorSorrelInterface(CTavorSorrelFonctions* functions)
+    : CInterfaceEffetVst(functions), product_(functions)
+{
+}
+
+bool CTavorSorrelInterface::isLearnableIndex(int32_t index)
+{
+    return index >= 0 && index < product_->getLearnableCount();
+}
+
+void CTavorSorrelInterface::setMidiLearnTarget(int32_t index)
+{
+    if (index == -1 || isLearnableIndex(index)) product_->setMidiLearnTarget(index);
+}
+
+void CTavorSorrelInterface::writeOptions()
+{
+    product_->writeOptions();
+}
+
+void CTavorSorrelInterface::readOptions()
+{
+    product_->readOptions();
+}
+
+int32_t CTavorSorrelInterface::isPresetModified()
+{
+    return product_->isPresetModified();
+}
+
+void CTavorSorrelInterface::writeOptionsAlias()
+{
+    product_->writeOptions();
+}
+
+void CTavorSorrelInterface::readOptionsAlias()
+{
+    product_->readOptions();
+}
+
+const char* CTavorSorrelInterface::getInstallDirectory()
+{
+    return product_->getInstallDirectory();
+}
+
+const char* CTavorSorrelInterface::getUserManualPath()
+{
+    return product_->getUserManualPath();
+}
+
+int32_t CTavorSorrelInterface::getLearnableCount()
+{
+    return product_->getLearnableCount();
+}
+
+ParamId CTavorSorrelInterface::getLearnableId(int32_t index)
+{
+    return isLearnableIndex(index) ? product_->getLearnableId(index) : -1;
+}
+
+int32_t CTavorSorrelInterface::getLearnableIndex(ParamId id)
+{
+    return isParamId(id) ? product_->getLearnableIndex(id) : -1;
+}
+
+int32_t CTavorSorrelInterface::spareQueryE()
+{
+    return product_->spareQueryE();
+}
+
+int32_t CTavorSorrelInterface::spareQueryF()
+{
+    return product_->spareQueryF();
+}

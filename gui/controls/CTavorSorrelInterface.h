@@ -1,0 +1,36 @@
+// CTavorSorrelInterface: the effect interface with this product's additions (options file,
+// modified flag, install directory, user manual, MIDI-learnable list), forwarded to the extended
+// function interface. Learn indexes are checked against the plug-in's learnable count here.
+#pragma once
+
+#include "gui/controls/CInterfaceEffetVst.h"
+#include "gui/controls/CTavorSorrelFonctions.h"
+
+class CTavorSorrelInterface : public CInterfaceEffetVst
+{
+public:
+    explicit CTavorSorrelInterface(CTavorSorrelFonctions* functions);
+
+    // -1 disarms; an index beyond the learnable list does nothing.
+    void setMidiLearnTarget(int32_t index) override;
+
+    virtual void writeOptions();
+    virtual void readOptions();
+    virtual int32_t isPresetModified();
+    virtual void writeOptionsAlias();
+    virtual void readOptionsAlias();
+    virtual const char* getInstallDirectory();
+    virtual const char* getUserManualPath();
+    virtual int32_t getLearnableCount();
+    // -1 for an index outside the learnable list.
+    virtual ParamId getLearnableId(int32_t index);
+    // -1 for an id that is no parameter.
+    virtual int32_t getLearnableIndex(ParamId id);
+    virtual int32_t spareQueryE();
+    virtual int32_t spareQueryF();
+
+private:
+    bool isLearnableIndex(int32_t index);
+
+    CTavorSorrelFonctions* product_;
+};
