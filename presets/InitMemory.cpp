@@ -124,10 +124,7 @@ void InitMemory::copyToCurrent(const PresetMemory& init, PresetMemory& target, c
         target.values[kStepRowsFirst + i] = init.values[kStepRowsFirst + i];
     for (int32_t i = 0; i < kMixerPointsCount; ++i)
         target.values[kMixerPointsFirst + i] = init.values[kMixerPointsFirst + i];
-    const size_t chord = init.chordTextLength();
-    const size_t kept = chord < sizeof target.chordText ? chord : sizeof target.chordText - 1;
-    std::memcpy(target.chordText, init.chordText, kept);
-    target.chordText[kept] = '\0';
+    copyChordText(init, target);
     target.statusTail[5] = 0;
 }
 
@@ -155,6 +152,14 @@ void InitMemory::resetMemories(PresetMemory& a, PresetMemory& b, PresetMemory& i
             m->values[ParamTable::slot(kGlobalTune)] = 0.5f;
             m->values[ParamTable::slot(kFineTuning)] = 0.0f;
         }
+}
+
+void InitMemory::copyChordText(const PresetMemory& from, PresetMemory& to)
+{
+    const size_t length = from.chordTextLength();
+    const size_t kept = length < sizeof to.chordText ? length : sizeof to.chordText - 1;
+    std::memmove(to.chordText, from.chordText, kept);
+    to.chordText[kept] = '\0';
 }
 
 const char* InitMemory::nameOf(const PresetMemory& memory)

@@ -48,6 +48,10 @@ public:
                               bool centreTuning, int32_t instanceNumber,
                               const InitCopyOptions& options);
 
+    // Copies the chord text with its terminator (a text that fills the whole field loses its
+    // last character to the terminator).
+    static void copyChordText(const PresetMemory& from, PresetMemory& to);
+
     // The memory's name text ("Quillon000017B"), kept in the memory's name words.
     static const char* nameOf(const PresetMemory& memory);
 };
