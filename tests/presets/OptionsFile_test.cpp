@@ -61,7 +61,8 @@ TEST(OptionsFile, RecordsAndDerivedSettings)
     OptionsFile::read(OptionsFile::write(changed), read);
     for (ParamId id = PluginOptions::kFirstId; id <= PluginOptions::kLastId; ++id)
     {
-        if (id != 297 && id != 298) EXPECT_EQ(read.value(id), changed.value(id)) << id;
+        if (id == 297 || id == 298) continue; // never kept in the file
+        EXPECT_EQ(read.value(id), changed.value(id)) << id;
     }
 }
 
