@@ -389,6 +389,15 @@ const char* PresetKeyTable::keyOf(ParamId id)
     return key.empty() ? nullptr : key.c_str();
 }
 
+ParamId PresetKeyTable::idOf(const char* key)
+{
+    if (key == nullptr) return -1;
+    const auto& keys = tables().keyOfId;
+    for (ParamId id = 0; id < kParamCount; ++id)
+        if (!keys[id].empty() && keys[id] == key) return id;
+    return -1;
+}
+
 PresetValueKind PresetKeyTable::kindOf(ParamId id)
 {
     if (keyOf(id) == nullptr) return PresetValueKind::None;

@@ -46,6 +46,8 @@ public:
     // The key of an id, or nullptr when it has none (ids outside 0..502 included).
     static const char* keyOf(ParamId id);
     static PresetValueKind kindOf(ParamId id);
+    // The ParamId of a written key, or -1 (legacy keys and unknown texts).
+    static ParamId idOf(const char* key);
 
     // Writes the key into `key` ("DEFAULT" when the id has none) and, for a one-float key, its
     // value into `value` (0 for the four keys that are always written as 0). `value` is left
