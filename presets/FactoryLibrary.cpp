@@ -211,3 +211,20 @@ int32_t FactoryLibrary::writeAll(const std::string& folder)
 {
     return writeFiles(folder, false);
 }
+
+platform::InstallLocation FactoryLibrary::prepareInstallDirectory()
+{
+    return prepareInstallDirectory(platform::InstallDirectory::locate());
+}
+
+platform::InstallLocation
+FactoryLibrary::prepareInstallDirectory(platform::InstallLocation location)
+{
+    if (location.usable && installMissing(location.directory) < 0)
+    {
+        location.usable = false;
+        location.problem = "the factory presets cannot be written into " + location.directory;
+    }
+    if (!location.usable) platform::InstallDirectory::reportProblem(location.problem);
+    return location;
+}

@@ -10,6 +10,8 @@
 // that exists, so a user's edits and deletions of the files stay as they are.
 #pragma once
 
+#include "platform/InstallDirectory.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -73,4 +75,10 @@ public:
     static int32_t installMissing(const std::string& folder);
     // Writes every file, replacing existing ones (for the developer tool).
     static int32_t writeAll(const std::string& folder);
+
+    // First use: names and creates the install directory (from the environment) and installs
+    // the missing factory files. A folder that cannot be used or filled is reported once and
+    // answered as not usable; the instrument then plays its init sound.
+    static platform::InstallLocation prepareInstallDirectory();
+    static platform::InstallLocation prepareInstallDirectory(platform::InstallLocation location);
 };

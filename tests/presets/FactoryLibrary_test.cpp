@@ -165,3 +165,23 @@ TEST(FactoryLibrary, InstallWritesOnlyMissingFiles)
     ASSERT_TRUE(platform::writeFileAtomically(dir + "file", "x"));
     EXPECT_EQ(FactoryLibrary::installMissing(dir + "file/"), -1);
 }
+
+TEST(FactoryLibrary, FirstUseFillsTheInstallDirectory)
+{
+    TempFolder folder;
+    const std::string dir = folder / "home/Quillon";
+    const auto location = FactoryLibrary::prepareInstallDirectory(
+        platform::InstallDirectory::resolve(dir.c_str(), nullptr, nullptr));
+    EXPECT_TRUE(location.usable);
+    EXPECT_TRUE(platform::fileExists(dir + "/preset0485.prt"));
+    EXPECT_TRUE(platform::fileExists(dir + "/preset0485.inf"));
+
+    ASSERT_TRUE(platform::writeFileAtomically(folder / "file", "x"));
+    const std::string blocked = folder / "file/Quillon";
+    testing::internal::CaptureStderr();
+    const auto failed = FactoryLibrary::prepareInstallDirectory(
+        platform::InstallDirectory::resolve(blocked.c_str(), nullptr, nullptr));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(failed.usable);
+    EXPECT_TRUE(platform::InstallDirectory::problemReported());
+}
