@@ -13,14 +13,6 @@ namespace platform
 {
 namespace
 {
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 bool writeAll(int fd, std::string_view bytes)
 {
     const char* p = bytes.data();
@@ -87,13 +79,8 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes,
         ::unlink(temporary.c_str());
         return false;
     }
-    // Make the rename itself durable; a failure here leaves a complete file either way.
-    const int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0)
-    {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    // The folder is not flushed: after a crash the name holds the old or the new file, both
+    // whole, and flushing the folder would double the cost of every write.
     return true;
 }
 
