@@ -1,20 +1,20 @@
 // Tests of the preset data file: the record layout the system writes, repeatable bytes, reading
 // back within the precision of "%e", the tokenizer's edge cases, version flags and the
-// adjustments of older files, and identical files under a comma-decimal locale.
+// adjustments of older files, and identical files (and options) under a comma-decimal locale.
 #include "presets/PresetDataFile.h"
 
 #include "platform/FileSystem.h"
 #include "presets/InitMemory.h"
+#include "presets/OptionsFile.h"
+#include "support/CommaLocale.h"
 #include "support/TempFolder.h"
 #include "synth/ParamTable.h"
 #include "synth/PresetMemory.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstring>
-#include <locale.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -239,21 +239,25 @@ TEST(PresetDataFile, SameBytesUnderACommaDecimalLocale)
 {
     const auto memory = variedMemory();
     const std::string reference = PresetDataFile::write(*memory);
-    locale_t comma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE"})
-        if ((comma = newlocale(LC_ALL_MASK, name, nullptr)) != nullptr) break;
-    if (comma == nullptr) GTEST_SKIP() << "no comma-decimal locale is installed";
-    const locale_t previous = uselocale(comma);
-    char probe[16];
-    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
-    const std::string written = PresetDataFile::write(*memory);
+    const std::string options = OptionsFile::write(PluginOptions());
     auto read = initMemory();
-    readText(reference, *read);
-    uselocale(previous);
-    freelocale(comma);
+    PluginOptions readOptions;
+    std::string written, writtenOptions;
+    char probe[16];
+    {
+        CommaLocale comma;
+        if (!comma.available()) GTEST_SKIP() << "no comma-decimal locale is installed";
+        std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+        written = PresetDataFile::write(*memory);
+        writtenOptions = OptionsFile::write(PluginOptions());
+        readText(reference, *read);
+        OptionsFile::read("!INCR_WHEEL#2.000000e+00#\n", readOptions);
+    }
     EXPECT_STREQ(probe, "0,5"); // the locale really writes a comma
     EXPECT_EQ(written, reference);
+    EXPECT_EQ(writtenOptions, options);
     EXPECT_NEAR(read->values[21], memory->values[21], 1e-6f);
+    EXPECT_EQ(readOptions.value(293), 2.0f);
 }
 
 TEST(PresetDataFile, SaveAndLoadFiles)
