@@ -31,6 +31,18 @@ install_packages() {
     fi
 }
 
+# A comma-decimal locale, so that the test of locale-independent files runs (it is skipped
+# without one). Generating it takes a few seconds and needs root or sudo; it is skipped otherwise.
+ensure_comma_locale() {
+    if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then return; fi
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! sudo -n true 2>/dev/null; then return; fi
+        sudo="sudo"
+    fi
+    $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 2>/dev/null || true
+}
+
 build_release() {
     cmake --preset release
     cmake --build --preset release
@@ -49,11 +61,13 @@ build)
     ;;
 test)
     install_packages
+    ensure_comma_locale
     build_release
     ctest --preset release
     ;;
 sanitize)
     install_packages
+    ensure_comma_locale
     cmake --preset sanitize
     cmake --build --preset sanitize --target ts_unit_tests
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -47,6 +47,15 @@ TextWriter& TextWriter::fixed(double v, int decimals)
     return *this;
 }
 
+TextWriter& TextWriter::scientific(double v, int decimals)
+{
+    char digits[64];
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, v, std::chars_format::scientific, decimals);
+    if (result.ec == std::errc()) append(digits, static_cast<size_t>(result.ptr - digits));
+    return *this;
+}
+
 TextWriter& TextWriter::integer(long v, int minDigits)
 {
     char digits[24];

@@ -1,0 +1,125 @@
+// FileSystem: POSIX file reads, temporary-file-and-rename writes, folder creation.
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform
+{
+namespace
+{
+bool writeAll(int fd, std::string_view bytes)
+{
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0)
+    {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0)
+        {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A temporary file beside `path`; answers its descriptor and name, or -1.
+int createTemporaryBeside(const std::string& path, std::string& name)
+{
+    std::vector<char> pattern(path.begin(), path.end());
+    const char suffix[] = ".tmp-XXXXXX";
+    pattern.insert(pattern.end(), suffix, suffix + sizeof suffix); // with the terminator
+    const int fd = ::mkstemp(pattern.data());
+    if (fd >= 0) name.assign(pattern.data());
+    return fd;
+}
+} // namespace
+
+bool readFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    char block[4096];
+    bool ok = true;
+    for (;;)
+    {
+        const size_t n = std::fread(block, 1, sizeof block, file);
+        bytes.append(block, n);
+        if (n < sizeof block)
+        {
+            ok = std::ferror(file) == 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes,
+                         const std::function<bool()>& beforeRename)
+{
+    std::string temporary;
+    const int fd = createTemporaryBeside(path, temporary);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && beforeRename) ok = beforeRename();
+    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok)
+    {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The folder is not flushed: after a crash the name holds the old or the new file, both
+    // whole, and flushing the folder would double the cost of every write.
+    return true;
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool makeDirectories(const std::string& path)
+{
+    if (path.empty()) return false;
+    if (isDirectory(path)) return true;
+    size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') --end;
+    const std::string trimmed = path.substr(0, end);
+    const size_t slash = trimmed.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !makeDirectories(trimmed.substr(0, slash)))
+        return false;
+    if (::mkdir(trimmed.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    return isDirectory(trimmed);
+}
+
+bool canCreateFilesIn(const std::string& folder)
+{
+    std::string name;
+    std::string probe = folder;
+    if (probe.empty() || probe.back() != '/') probe += '/';
+    probe += ".probe";
+    const int fd = createTemporaryBeside(probe, name);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(name.c_str());
+    return true;
+}
+} // namespace platform

@@ -1,0 +1,33 @@
+// FileSystem: whole-file reads and crash-safe whole-file writes of the system's small text files.
+//
+// Every settings and preset file is written in one piece: the bytes go to a temporary file in the
+// same folder, are flushed to the disk, and the temporary file is then renamed over the old one.
+// A write that fails at any step answers false and leaves the old file as it was; nothing ever
+// sees a half-written file. Reads take the file as raw bytes (no line-end or encoding translation).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform
+{
+// Reads the whole file into `bytes`; false when it cannot be opened or read.
+bool readFile(const std::string& path, std::string& bytes);
+
+// Writes `bytes` as the whole content of `path`. `beforeRename`, when given, runs once the
+// temporary file is complete and flushed; answering false abandons the write there (the
+// temporary file is removed and the old file kept), as an interrupted write would.
+bool writeFileAtomically(const std::string& path, std::string_view bytes,
+                         const std::function<bool()>& beforeRename = {});
+
+bool fileExists(const std::string& path);
+bool isDirectory(const std::string& path);
+
+// Creates the folder and its missing parents; true when it exists as a folder afterwards.
+bool makeDirectories(const std::string& path);
+
+// True when a file can be created in the folder (checked by creating and removing one, so that
+// it holds for every user, the super-user included).
+bool canCreateFilesIn(const std::string& folder);
+} // namespace platform

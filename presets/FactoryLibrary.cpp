@@ -1,0 +1,230 @@
+// FactoryLibrary: building the factory presets' memories and files, and installing them.
+#include "presets/FactoryLibrary.h"
+
+#include "platform/FileSystem.h"
+#include "presets/InitMemory.h"
+#include "presets/PresetDataFile.h"
+#include "presets/PresetKeyTable.h"
+#include "synth/ParamTable.h"
+#include "synth/PresetMemory.h"
+#include "synth/TextWriter.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+// Ids whose stored value is a plain number (a menu index, a route, a step count), not 0..1.
+bool storesPlainNumber(ParamId id)
+{
+    return (id >= 235 && id <= 259) || id == 265 || id == 267 || id == 268 || id == 269 ||
+           id == 274 || (id >= 277 && id <= 281);
+}
+
+bool fail(std::string* problem, const FactoryPreset& preset, const std::string& what)
+{
+    if (problem != nullptr)
+        *problem = "preset " + std::to_string(preset.number) + " (" + preset.name + "): " + what;
+    return false;
+}
+
+bool applySetting(const FactoryPreset& preset, const FactorySetting& setting, const char* key,
+                  PresetMemory& memory, std::string* problem)
+{
+    const ParamId id = PresetKeyTable::idOf(key);
+    if (id < 0 || PresetKeyTable::kindOf(id) != PresetValueKind::Value || ParamTable::slot(id) < 0)
+        return fail(problem, preset, std::string("no stored key ") + key);
+    if (!std::isfinite(setting.value))
+        return fail(problem, preset, std::string("a value that is not finite for ") + key);
+    float x = setting.value;
+    if (setting.unit == FactoryUnit::Physical)
+    {
+        const ParamDescriptor& d = ParamTable::descriptor(id);
+        if (d.curve == ParamCurveId::None)
+            return fail(problem, preset, std::string("no curve for ") + key);
+        x = ParamCurve::of(d.curve).toNormalized(setting.value);
+        if (d.curveInput == ParamCurveInput::OneMinusX) x = 1.0f - x;
+        const float back = ParamTable::physical(id, x);
+        if (std::fabs(back - setting.value) > 0.01f * std::fabs(setting.value) + 1e-4f)
+            return fail(problem, preset, std::string("a value outside the curve of ") + key);
+    }
+    if (x < 0.0f || (x > 1.0f && !storesPlainNumber(id)))
+        return fail(problem, preset, std::string("a value out of range for ") + key);
+    if (PresetKeyTable::presetKeyToSlot(memory, key, x, {}) != 1 ||
+        memory.values[ParamTable::slot(id)] != x)
+        return fail(problem, preset, std::string("a value the files do not keep for ") + key);
+    return true;
+}
+
+bool applyRow(const FactoryPreset& preset, const char* text, int32_t firstSlot, bool mutes,
+              PresetMemory& memory, std::string* problem)
+{
+    if (text == nullptr) return true;
+    if (std::strlen(text) != static_cast<size_t>(ParamTable::kStepRowLength))
+        return fail(problem, preset, "a step row that is not 16 steps long");
+    for (int32_t i = 0; i < ParamTable::kStepRowLength; ++i)
+    {
+        const char c = text[i];
+        float v;
+        if (mutes && (c == 'x' || c == '.'))
+            v = c == '.' ? 1.0f : 0.0f;
+        else if (!mutes && c >= '0' && c <= '9')
+            v = static_cast<float>(c - '0') / 9.0f;
+        else
+            return fail(problem, preset, std::string("a step that reads ") + c);
+        memory.values[firstSlot + i] = v;
+    }
+    return true;
+}
+
+// Every text of an information record must read back whole: at most 32 characters, none of
+// the characters that end or drop a token.
+bool readableText(const char* text)
+{
+    const size_t n = std::strlen(text);
+    return n > 0 && n <= 32 && std::strpbrk(text, "#!\r\n") == nullptr;
+}
+} // namespace
+
+std::string FactoryLibrary::fileName(int32_t number, const char* extension)
+{
+    char name[40];
+    TextWriter w(name, sizeof name);
+    w.text("preset").integer(number, 4).text(extension);
+    return name;
+}
+
+int32_t FactoryLibrary::identifierOf(const FactoryPreset& preset)
+{
+    constexpr int32_t kDay = 12, kMonth = 12;
+    return ((kMonth * 100 + kDay) * 100 + kDay) * 10000 + preset.number;
+}
+
+bool FactoryLibrary::buildMemory(const FactoryPreset& preset, const PresetMemory& init,
+                                 PresetMemory& memory, std::string* problem)
+{
+    std::memcpy(&memory, &init, sizeof memory);
+    for (const char* text : {preset.name, preset.bank, preset.type, preset.style, preset.feeling})
+        if (text == nullptr || !readableText(text))
+            return fail(problem, preset, "a name or tag that does not read back whole");
+    for (const FactorySetting& setting : preset.settings)
+    {
+        const size_t n = std::strlen(setting.key);
+        if (n > 0 && setting.key[n - 1] == '*')
+        {
+            for (char line = '1'; line <= '3'; ++line)
+            {
+                std::string key(setting.key, n - 1);
+                key += line;
+                if (!applySetting(preset, setting, key.c_str(), memory, problem)) return false;
+            }
+        }
+        else if (!applySetting(preset, setting, setting.key, memory, problem))
+            return false;
+    }
+    if (preset.chord != nullptr)
+    {
+        if (!readableText(preset.chord)) return fail(problem, preset, "a chord text too long");
+        std::memset(memory.chordText, 0, sizeof memory.chordText);
+        std::memcpy(memory.chordText, preset.chord, std::strlen(preset.chord));
+    }
+    return applyRow(preset, preset.steps, ParamTable::descriptor(232).slot, false, memory,
+                    problem) &&
+           applyRow(preset, preset.mutes, ParamTable::descriptor(234).slot, true, memory, problem);
+}
+
+std::string FactoryLibrary::dataText(const FactoryPreset& preset)
+{
+    auto init = std::make_unique<PresetMemory>();
+    auto memory = std::make_unique<PresetMemory>();
+    std::memset(init.get(), 0, sizeof(PresetMemory));
+    InitMemory::reset(*init);
+    buildMemory(preset, *init, *memory);
+    return PresetDataFile::write(*memory);
+}
+
+std::string FactoryLibrary::infoText(const FactoryPreset& preset)
+{
+    std::string out;
+    auto record = [&out](const char* key, const std::string& value)
+    {
+        out += '!';
+        out += key;
+        out += '#';
+        out += value;
+        out += "#\n";
+    };
+    char number[16];
+    TextWriter w(number, sizeof number);
+    w.integer(preset.number, 4);
+    record("NOM_PRESET", preset.name);
+    record("NOM_BANQUE", preset.bank);
+    record("NOM_AUTEUR", kAuthor);
+    record("NOM_PROJET", kProject);
+    record("NOM_GENRE", preset.style);
+    record("NOM_TYPE", preset.type);
+    record("NOM_FEELING", preset.feeling);
+    record("DATE_CREATION", kDate);
+    record("DATE_MODIFICATION", kDate);
+    record("STEREO", "00");
+    record("FREQECH", "0");
+    record("NBRSAMPLETOTAL", "0");
+    record("PITCH", "0.000000e+00");
+    record("IDENTIFICATEUR", std::to_string(identifierOf(preset)));
+    record("DATE_MODIFICATION", kDate);
+    record("USINE", "01");
+    record("NUMERO_PRESET", number);
+    return out;
+}
+
+namespace
+{
+int32_t writeFiles(const std::string& folder, bool keepExisting)
+{
+    int32_t written = 0;
+    for (const FactoryPreset& preset : FactoryLibrary::presets())
+    {
+        const std::string data = folder + FactoryLibrary::fileName(preset.number, ".prt");
+        const std::string info = folder + FactoryLibrary::fileName(preset.number, ".inf");
+        if (!keepExisting || !platform::fileExists(data))
+        {
+            if (!platform::writeFileAtomically(data, FactoryLibrary::dataText(preset))) return -1;
+            ++written;
+        }
+        if (!keepExisting || !platform::fileExists(info))
+        {
+            if (!platform::writeFileAtomically(info, FactoryLibrary::infoText(preset))) return -1;
+            ++written;
+        }
+    }
+    return written;
+}
+} // namespace
+
+int32_t FactoryLibrary::installMissing(const std::string& folder)
+{
+    return writeFiles(folder, true);
+}
+
+int32_t FactoryLibrary::writeAll(const std::string& folder)
+{
+    return writeFiles(folder, false);
+}
+
+platform::InstallLocation FactoryLibrary::prepareInstallDirectory()
+{
+    return prepareInstallDirectory(platform::InstallDirectory::locate());
+}
+
+platform::InstallLocation
+FactoryLibrary::prepareInstallDirectory(platform::InstallLocation location)
+{
+    if (location.usable && installMissing(location.directory) < 0)
+    {
+        location.usable = false;
+        location.problem = "the factory presets cannot be written into " + location.directory;
+    }
+    if (!location.usable) platform::InstallDirectory::reportProblem(location.problem);
+    return location;
+}

@@ -1,0 +1,84 @@
+// FactoryLibrary: the instrument's own presets, built into the library and written into the
+// install directory at first use.
+//
+// Each preset is a short list of the values in which it differs from the factory init sound,
+// given by preset key either as a normalized value or as a physical value (hertz, milliseconds,
+// ...) that the key's parameter curve turns into its normalized value. A key ending in '*' sets
+// that parameter on all three sound lines. From the list the library builds the preset's memory,
+// its data file and its information file ("presetNNNN.prt" and "presetNNNN.inf", factory flag
+// set, identifier fixed). Installing writes every file that is missing and never replaces one
+// that exists, so a user's edits and deletions of the files stay as they are.
+#pragma once
+
+#include "platform/InstallDirectory.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+
+struct PresetMemory;
+
+enum class FactoryUnit : uint8_t
+{
+    Normalized, // the value as stored
+    Physical,   // a value of the key's curve: Hz, ms, semitones, dB as the curve has it
+};
+
+struct FactorySetting
+{
+    const char* key;
+    float value;
+    FactoryUnit unit = FactoryUnit::Normalized;
+};
+
+struct FactoryPreset
+{
+    int32_t number;
+    const char* name;
+    const char* bank;
+    const char* type;
+    const char* style;
+    const char* feeling;
+    std::initializer_list<FactorySetting> settings;
+    const char* chord = nullptr; // arpeggiator chord text
+    const char* steps = nullptr; // 16 digits 0-9: the first step row, in ninths
+    const char* mutes = nullptr; // 16 of 'x' (the step plays) and '.' (muted)
+};
+
+class FactoryLibrary
+{
+public:
+    static constexpr int32_t kStartupPreset = 485;
+    static constexpr const char* kAuthor = "TAVOR-works";
+    static constexpr const char* kProject = "Factory";
+    static constexpr const char* kDate = " 12/12/2026";
+
+    static std::span<const FactoryPreset> presets();
+
+    // "preset" followed by the number in at least four digits and the extension (".prt").
+    static std::string fileName(int32_t number, const char* extension);
+    // The identifier of a factory preset: the form of a generated identifier, made on the
+    // library's date, with the preset number as its random part.
+    static int32_t identifierOf(const FactoryPreset& preset);
+
+    // Builds the preset's memory: `init` (the factory init sound) with the preset's settings.
+    // Answers false, with a description in `problem`, for a key the files do not know, a value
+    // that is not finite, or a physical value outside its curve.
+    static bool buildMemory(const FactoryPreset& preset, const PresetMemory& init,
+                            PresetMemory& memory, std::string* problem = nullptr);
+    static std::string dataText(const FactoryPreset& preset);
+    static std::string infoText(const FactoryPreset& preset);
+
+    // Writes each missing file of every factory preset into the folder (text ending with '/').
+    // Answers the number of files written, or -1 when a file could not be written.
+    static int32_t installMissing(const std::string& folder);
+    // Writes every file, replacing existing ones (for the developer tool).
+    static int32_t writeAll(const std::string& folder);
+
+    // First use: names and creates the install directory (from the environment) and installs
+    // the missing factory files. A folder that cannot be used or filled is reported once and
+    // answered as not usable; the instrument then plays its init sound.
+    static platform::InstallLocation prepareInstallDirectory();
+    static platform::InstallLocation prepareInstallDirectory(platform::InstallLocation location);
+};

@@ -1,0 +1,51 @@
+// PresetDataFile: the preset data file (".prt") and its twin, the start-up settings file.
+//
+// One PresetMemory is written as text records, the version record first and then one record per
+// keyed ParamId of the key table's writing order: plain values as "%e", the chord text as text,
+// and each arpeggiator step row as a count of 16 followed by its sixteen values on the same line.
+// The reader takes the records in any order and leaves slots without a record as they are (a load
+// starts from the init memory); it reports the file's version through four flags, from which the
+// loader adjusts files of older versions.
+//
+// Text is built locale-independently, so the files are the same under any process locale. The
+// writer keeps every record whole: a chord text that would not fit its record is shortened, and
+// characters that would end a record early are left out.
+#pragma once
+
+#include "presets/PresetKeyTable.h"
+#include "presets/RecordReader.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct PresetMemory;
+
+// What the last version record read said: above 1.00, above 1.01, above 1.02, above 1.03.
+struct PresetVersionFlags
+{
+    int32_t above[4] = {0, 0, 0, 0};
+};
+
+class PresetDataFile
+{
+public:
+    static constexpr float kVersion = 1.04f;
+    static constexpr int32_t kRecordBytes = 64;    // a value or text record holds 63 characters
+    static constexpr int32_t kChordTextChars = 41; // the longest chord text a record holds
+
+    // The whole file of one memory.
+    static std::string write(const PresetMemory& memory);
+    // Reads every record into the memory; updates the flags at each version record.
+    static void read(std::string_view bytes, PresetMemory& memory, const PresetKeyOptions& options,
+                     PresetVersionFlags& flags);
+
+    // Writes a memory to a file (all or nothing); false when it could not be written.
+    static bool save(const std::string& path, const PresetMemory& memory);
+    // Reads a file over a memory; false when the file cannot be read (the memory is unchanged).
+    static bool load(const std::string& path, PresetMemory& memory, const PresetKeyOptions& options,
+                     PresetVersionFlags& flags);
+
+    // Brings a memory just read from a file of an older version up to the current meaning.
+    static void applyVersionAdjustments(PresetMemory& memory, const PresetVersionFlags& flags);
+};

@@ -1,0 +1,71 @@
+// Tests of the whole-file writes: complete replacement, failure that keeps the old file (also
+// when interrupted just before the rename), and no temporary file left behind.
+#include "platform/FileSystem.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+size_t filesIn(const std::string& folder)
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+    return n;
+}
+} // namespace
+
+TEST(FileSystem, WriteReplacesTheWholeFile)
+{
+    TempFolder folder;
+    const std::string path = folder / "options";
+    ASSERT_TRUE(platform::writeFileAtomically(path, "a much longer first content\n"));
+    ASSERT_TRUE(platform::writeFileAtomically(path, std::string("x\0y", 3)));
+    std::string bytes;
+    ASSERT_TRUE(platform::readFile(path, bytes));
+    EXPECT_EQ(bytes, std::string("x\0y", 3));
+    EXPECT_EQ(filesIn(folder.path()), 1u);
+    EXPECT_TRUE(platform::fileExists(path));
+    EXPECT_FALSE(platform::isDirectory(path));
+}
+
+TEST(FileSystem, InterruptedWriteKeepsTheOldFile)
+{
+    TempFolder folder;
+    const std::string path = folder / "InitSettings";
+    ASSERT_TRUE(platform::writeFileAtomically(path, "old"));
+    bool reached = false;
+    EXPECT_FALSE(platform::writeFileAtomically(path, "new content",
+                                               [&]
+                                               {
+                                                   reached = true;
+                                                   return false;
+                                               }));
+    EXPECT_TRUE(reached);
+    std::string bytes;
+    ASSERT_TRUE(platform::readFile(path, bytes));
+    EXPECT_EQ(bytes, "old");
+    EXPECT_EQ(filesIn(folder.path()), 1u); // the temporary file is gone
+}
+
+TEST(FileSystem, UnusableFolders)
+{
+    TempFolder folder;
+    const std::string plain = folder / "plain";
+    ASSERT_TRUE(platform::writeFileAtomically(plain, "x"));
+    // A path below a regular file can be neither created nor written, whoever runs the test.
+    EXPECT_FALSE(platform::writeFileAtomically(plain + "/options", "y"));
+    EXPECT_FALSE(platform::makeDirectories(plain + "/sub"));
+    EXPECT_FALSE(platform::canCreateFilesIn(plain));
+    std::string bytes = "stale";
+    EXPECT_FALSE(platform::readFile(folder / "missing", bytes));
+    EXPECT_TRUE(bytes.empty());
+
+    EXPECT_TRUE(platform::makeDirectories(folder / "a/b/c/"));
+    EXPECT_TRUE(platform::isDirectory(folder / "a/b/c"));
+    EXPECT_TRUE(platform::canCreateFilesIn(folder / "a/b/c"));
+    EXPECT_EQ(filesIn(folder / "a/b/c"), 0u);
+}

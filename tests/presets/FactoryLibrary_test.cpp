@@ -1,0 +1,187 @@
+// Tests of the factory library: every preset builds from keys and values the files keep, the set
+// spreads over banks and types and holds the start-up preset, its files read back to the built
+// sound, and installing writes only what is missing.
+#include "presets/FactoryLibrary.h"
+
+#include "platform/FileSystem.h"
+#include "presets/InitMemory.h"
+#include "presets/PresetDataFile.h"
+#include "presets/RecordReader.h"
+#include "support/TempFolder.h"
+#include "synth/PresetMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace
+{
+std::unique_ptr<PresetMemory> initMemory()
+{
+    auto memory = std::make_unique<PresetMemory>();
+    std::memset(memory.get(), 0, sizeof(PresetMemory));
+    InitMemory::reset(*memory);
+    return memory;
+}
+
+std::map<std::string, std::string> infoRecords(const std::string& text)
+{
+    std::map<std::string, std::string> records;
+    RecordReader reader(text);
+    RecordReader::Token key, value;
+    while (!reader.atEnd())
+    {
+        reader.readToken(key);
+        reader.readToken(value);
+        if (key[0] != '\0') records[key] = value; // a later DATE_MODIFICATION wins
+    }
+    return records;
+}
+} // namespace
+
+TEST(FactoryLibrary, EveryPresetBuildsAndTheSetIsVaried)
+{
+    const auto init = initMemory();
+    auto memory = std::make_unique<PresetMemory>();
+    std::set<int32_t> numbers;
+    std::set<std::string> names, banks, types, styles, feelings;
+    for (const FactoryPreset& preset : FactoryLibrary::presets())
+    {
+        std::string problem;
+        EXPECT_TRUE(FactoryLibrary::buildMemory(preset, *init, *memory, &problem)) << problem;
+        EXPECT_TRUE(numbers.insert(preset.number).second) << preset.number;
+        EXPECT_GT(preset.number, 0);
+        EXPECT_LT(preset.number, 1000);
+        EXPECT_TRUE(names.insert(preset.name).second) << preset.name;
+        EXPECT_NE(std::string(preset.name), "default");
+        banks.insert(preset.bank);
+        types.insert(preset.type);
+        styles.insert(preset.style);
+        feelings.insert(preset.feeling);
+        // A preset differs from the init sound.
+        EXPECT_NE(std::memcmp(memory->values, init->values, sizeof init->values), 0) << preset.name;
+        for (float v : memory->values) ASSERT_TRUE(std::isfinite(v)) << preset.name;
+    }
+    EXPECT_GE(numbers.size(), 41u);
+    EXPECT_TRUE(numbers.count(FactoryLibrary::kStartupPreset));
+    EXPECT_GE(banks.size(), 5u);
+    EXPECT_GE(types.size(), 8u);
+    EXPECT_GE(styles.size(), 8u);
+    EXPECT_GE(feelings.size(), 5u);
+    for (const char* type : {"Bass", "Lead", "Pad", "Keys", "Pluck", "FX", "Arp", "Seq"})
+        EXPECT_TRUE(types.count(type)) << type;
+}
+
+TEST(FactoryLibrary, BuildRefusesWhatTheFilesCannotKeep)
+{
+    const auto init = initMemory();
+    auto memory = std::make_unique<PresetMemory>();
+    const FactoryPreset bad[] = {
+        {900, "Unknown Key", "Factory", "Pad", "Analog", "Warm", {{"NO_SUCH_KEY", 0.5f}}},
+        {901, "Legacy Key", "Factory", "Pad", "Analog", "Warm", {{"PWM_SAW1", 0.5f}}},
+        {902,
+         "Out Of Curve",
+         "Factory",
+         "Pad",
+         "Analog",
+         "Warm",
+         {{"LOWPASS_FREQ1", 90000, FactoryUnit::Physical}}},
+        {903, "Too Large", "Factory", "Pad", "Analog", "Warm", {{"VCA_LEVEL1", 1.5f}}},
+        {904, "Menu Too Large", "Factory", "Pad", "Analog", "Warm", {{"REVERB_ROUTE", 9}}},
+        {905, "Refused Key", "Factory", "Pad", "Analog", "Warm", {{"GLOBAL_TUNE", 0.2f}}},
+        {906, "A Name That Is Longer Than Its Record", "Factory", "Pad", "Analog", "Warm", {}},
+        {907, "Hash#Name", "Factory", "Pad", "Analog", "Warm", {}},
+        {908, "Short Row", "Factory", "Seq", "Analog", "Warm", {}, nullptr, "123"},
+    };
+    for (const FactoryPreset& preset : bad)
+    {
+        std::string problem;
+        EXPECT_FALSE(FactoryLibrary::buildMemory(preset, *init, *memory, &problem)) << preset.name;
+        EXPECT_NE(problem.find(preset.name), std::string::npos) << problem;
+    }
+}
+
+TEST(FactoryLibrary, FilesReadBackToTheBuiltSound)
+{
+    const auto init = initMemory();
+    auto built = std::make_unique<PresetMemory>();
+    for (const FactoryPreset& preset : FactoryLibrary::presets())
+    {
+        ASSERT_TRUE(FactoryLibrary::buildMemory(preset, *init, *built));
+        auto loaded = initMemory();
+        PresetVersionFlags flags;
+        PresetDataFile::read(FactoryLibrary::dataText(preset), *loaded, {}, flags);
+        EXPECT_EQ(flags.above[3], 1);
+        for (int32_t s = 0; s < PresetMemory::kValueSlots; ++s)
+            ASSERT_NEAR(loaded->values[s], built->values[s], 1e-6f * std::fabs(built->values[s]))
+                << preset.name << " slot " << s;
+        EXPECT_STREQ(loaded->chordText, built->chordText);
+
+        const auto info = infoRecords(FactoryLibrary::infoText(preset));
+        EXPECT_EQ(info.at("NOM_PRESET"), preset.name);
+        EXPECT_EQ(info.at("NOM_BANQUE"), preset.bank);
+        EXPECT_EQ(info.at("NOM_TYPE"), preset.type);
+        EXPECT_EQ(info.at("NOM_GENRE"), preset.style);
+        EXPECT_EQ(info.at("NOM_FEELING"), preset.feeling);
+        EXPECT_EQ(info.at("NOM_AUTEUR"), "TAVOR-works");
+        EXPECT_EQ(info.at("NOM_PROJET"), "Factory");
+        EXPECT_EQ(info.at("USINE"), "01");
+        EXPECT_EQ(std::stol(info.at("NUMERO_PRESET")), preset.number);
+        EXPECT_EQ(info.at("NUMERO_PRESET").size(), 4u);
+        EXPECT_GT(std::stol(info.at("IDENTIFICATEUR")), 0);
+        EXPECT_EQ(info.size(), 16u);
+    }
+    EXPECT_EQ(FactoryLibrary::fileName(7, ".prt"), "preset0007.prt");
+    EXPECT_EQ(FactoryLibrary::fileName(485, ".inf"), "preset0485.inf");
+    EXPECT_EQ(FactoryLibrary::fileName(12345, ".inf"), "preset12345.inf");
+}
+
+TEST(FactoryLibrary, InstallWritesOnlyMissingFiles)
+{
+    TempFolder folder;
+    const std::string dir = folder.path() + "/";
+    const int32_t all = static_cast<int32_t>(2 * FactoryLibrary::presets().size());
+    EXPECT_EQ(FactoryLibrary::installMissing(dir), all);
+    EXPECT_EQ(FactoryLibrary::installMissing(dir), 0);
+
+    ASSERT_TRUE(platform::writeFileAtomically(dir + "preset0485.prt", "!FEET1#0.4#\n"));
+    ASSERT_EQ(std::remove((dir + "preset0001.inf").c_str()), 0);
+    EXPECT_EQ(FactoryLibrary::installMissing(dir), 1);
+    std::string bytes;
+    ASSERT_TRUE(platform::readFile(dir + "preset0485.prt", bytes));
+    EXPECT_EQ(bytes, "!FEET1#0.4#\n"); // the user's file stays
+    ASSERT_TRUE(platform::readFile(dir + "preset0001.inf", bytes));
+    EXPECT_EQ(bytes, FactoryLibrary::infoText(FactoryLibrary::presets()[0]));
+
+    EXPECT_EQ(FactoryLibrary::writeAll(dir), all);
+    ASSERT_TRUE(platform::readFile(dir + "preset0485.prt", bytes));
+    EXPECT_NE(bytes, "!FEET1#0.4#\n");
+
+    ASSERT_TRUE(platform::writeFileAtomically(dir + "file", "x"));
+    EXPECT_EQ(FactoryLibrary::installMissing(dir + "file/"), -1);
+}
+
+TEST(FactoryLibrary, FirstUseFillsTheInstallDirectory)
+{
+    TempFolder folder;
+    const std::string dir = folder / "home/Quillon";
+    const auto location = FactoryLibrary::prepareInstallDirectory(
+        platform::InstallDirectory::resolve(dir.c_str(), nullptr, nullptr));
+    EXPECT_TRUE(location.usable);
+    EXPECT_TRUE(platform::fileExists(dir + "/preset0485.prt"));
+    EXPECT_TRUE(platform::fileExists(dir + "/preset0485.inf"));
+
+    ASSERT_TRUE(platform::writeFileAtomically(folder / "file", "x"));
+    const std::string blocked = folder / "file/Quillon";
+    testing::internal::CaptureStderr();
+    const auto failed = FactoryLibrary::prepareInstallDirectory(
+        platform::InstallDirectory::resolve(blocked.c_str(), nullptr, nullptr));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(failed.usable);
+    EXPECT_TRUE(platform::InstallDirectory::problemReported());
+}
