@@ -137,7 +137,8 @@ bool COptionMenu::isCheckEntry(int32_t index) const
 bool COptionMenu::setCurrent(int32_t index, bool countSeparator)
 {
     const int32_t i = countSeparator ? index : indexWithSeparators(index);
-    if (!getEntry(i)) return false;
+    CMenuItem* item = getEntry(i);
+    if (!item || item->isSeparator()) return false;
     currentIndex_ = i;
     CControl::setValue(static_cast<float>(i));
     if (getStyle() & kCheckStyle) checkEntryAlone(i);
@@ -164,7 +165,10 @@ void COptionMenu::setValue(float value)
     CControl::setValue(value);
     const float v = getValue();
     if (v >= 0.0f && v < static_cast<float>(getNbEntries()))
-        currentIndex_ = static_cast<int32_t>(std::trunc(v));
+    {
+        const int32_t i = static_cast<int32_t>(std::trunc(v));
+        if (!getEntry(i)->isSeparator()) currentIndex_ = i;
+    }
     setDirty(true);
 }
 

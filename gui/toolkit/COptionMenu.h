@@ -52,12 +52,13 @@ public:
     bool checkEntryAlone(int32_t index);
     bool isCheckEntry(int32_t index) const;
 
-    // Makes an entry current (and the value its index); an index that names no entry changes
-    // nothing and answers false.
+    // Makes an entry current (and the value its index); an index that names no entry, or names a
+    // separator, changes nothing and answers false.
     bool setCurrent(int32_t index, bool countSeparator = true);
     int32_t getCurrentIndex(bool countSeparator = true) const;
     CMenuItem* getCurrentEntry() const;
-    // Stores the value; a whole number that names an entry makes that entry current.
+    // Stores the value; a value whose whole part names an entry other than a separator makes
+    // that entry current.
     void setValue(float value) override;
 
     // The pop-up. popup answers false when the menu is not in a frame or has no entries.

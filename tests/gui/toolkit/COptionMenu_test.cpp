@@ -80,6 +80,9 @@ TEST(OptionMenuModel, IndicesCountSeparatorsUnlessAskedNotTo)
     // Indices that name no entry change nothing.
     EXPECT_FALSE(m.setCurrent(5));
     EXPECT_FALSE(m.setCurrent(-1));
+    EXPECT_FALSE(m.setCurrent(1)); // a separator is never current
+    m.setValue(1.0f);
+    EXPECT_EQ(m.getCurrentIndex(), 2);
     m.setValue(17.0f);
     EXPECT_EQ(m.getCurrentIndex(), 2);
     m.setValue(0.0f);
