@@ -138,7 +138,10 @@ TEST(HintPopUp, TextIsNameValueAndUnitAndTheWidthFollowsItsText)
         const int32_t width =
             static_cast<int32_t>(std::trunc(measureTextWidth(kNormalFont, c.expected) + 15.0));
         EXPECT_EQ(hint->getWidth(), width) << c.expected;
-        if (c.expected.empty()) EXPECT_EQ(hint->getWidth(), 15);
+        if (c.expected.empty())
+        {
+            EXPECT_EQ(hint->getWidth(), 15);
+        }
         EXPECT_EQ(hint->getViewSize(), CRect(30, 50, 30 + width, 72));
         // The resize made during drawing settles: one more update and nothing is left to draw.
         f.h.update();
