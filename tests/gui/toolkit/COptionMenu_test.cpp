@@ -226,3 +226,34 @@ TEST(OptionMenuPopup, AnOpenListIsNotRedrawnAgainAndRemovingTheMenuClosesIt)
     EXPECT_EQ(f.h.frame().getNbViews(), 0);
     held->forget();
 }
+
+TEST(OptionMenuPopup, FrameClosedWhileAListIsOpenReleasesEverything)
+{
+    RecordingListener listener;
+    int alive = 0;
+    struct CountedMenu : COptionMenu
+    {
+        CountedMenu(IControlListener* l, int32_t tag, int& count)
+            : COptionMenu(CRect(10, 10, 110, 30), l, tag), count_(count)
+        {
+            ++count_;
+        }
+        ~CountedMenu() override { --count_; }
+        int& count_;
+    };
+    {
+        FrameHarness h(200, 200);
+        auto* menu = h.add(new CountedMenu(&listener, 1, alive));
+        auto* sub = new CountedMenu(&listener, 2, alive);
+        sub->addEntry("Inner");
+        menu->addEntry(sub, "Sub");
+        sub->forget();
+        h.press(20, 20);
+        const CPoint p = menu->getPopup()->getEntryRect(0, 0).getCenter();
+        h.move(p.x, p.y, 0);
+        ASSERT_EQ(menu->getPopup()->getNbColumns(), 2);
+        EXPECT_EQ(alive, 2);
+    }
+    EXPECT_EQ(alive, 0);
+    EXPECT_TRUE(listener.events.empty());
+}
