@@ -257,3 +257,36 @@ TEST(OptionMenuPopup, FrameClosedWhileAListIsOpenReleasesEverything)
     EXPECT_EQ(alive, 0);
     EXPECT_TRUE(listener.events.empty());
 }
+
+TEST(OptionMenuPopup, LongSubmenuScrollsOnItsOwnInsideTheFrame)
+{
+    RecordingListener listener;
+    FrameHarness h(320, 240);
+    auto* menu = h.add(new COptionMenu(CRect(10, 10, 110, 30), &listener, 5));
+    menu->addEntry("Init");
+    auto* presets = new COptionMenu(CRect(0, 0, 1, 1), &listener, 6);
+    for (int i = 0; i < 300; ++i) presets->addEntry("Bank A " + std::to_string(i));
+    menu->addEntry(presets, "Bank A");
+    presets->forget();
+    ASSERT_TRUE(menu->popup());
+    CMenuPopup* popup = menu->getPopup();
+    EXPECT_FALSE(popup->isScrolling(0));
+    const CPoint bank = popup->getEntryRect(0, 1).getCenter();
+    h.move(bank.x, bank.y, 0);
+    ASSERT_EQ(popup->getNbColumns(), 2);
+    ASSERT_TRUE(popup->isScrolling(1));
+    const CRect column = popup->getColumnRect(1);
+    EXPECT_GE(column.top, 0);
+    EXPECT_LE(column.bottom, 240);
+    EXPECT_LE(column.right, 320);
+
+    const CPoint inside = column.getCenter();
+    h.wheel(inside.x, inside.y, -10.0f);
+    EXPECT_EQ(popup->getFirstVisible(1), 30);
+    EXPECT_EQ(popup->getFirstVisible(0), 0);
+    const CPoint p = popup->getEntryRect(1, 31).getCenter();
+    h.press(p.x, p.y);
+    ASSERT_EQ(listener.events.size(), 1u);
+    EXPECT_EQ(listener.events[0].tag, 6);
+    EXPECT_EQ(listener.events[0].value, 31.0f);
+}
