@@ -220,6 +220,12 @@ void CTextEdit::draw(CDrawContext* context)
         setDirty(false);
         return;
     }
+    // A soft outline in the text colour marks the field being edited.
+    CColor outline = getFontColor();
+    outline.alpha = static_cast<uint8_t>(outline.alpha / 2);
+    context->setFrameColor(outline);
+    context->setLineWidth(1);
+    context->drawRect(size_, kDrawStroked);
     context->setFont(getFont());
     const CCoord width = context->getStringWidth(text_);
     const CCoord caretOffset =

@@ -1,6 +1,6 @@
 // CTextEdit: a text field that the user edits in place: a press starts editing (the field takes
-// the frame's focus and shows a caret), typed characters insert at the caret, Backspace and
-// Delete remove around it, Left, Right, Home and End move it.
+// the frame's focus and shows a caret and a soft outline), typed characters insert at the caret,
+// Backspace and Delete remove around it, Left, Right, Home and End move it.
 //
 // Return ends the edit and reports the new text to the listener (valueChanged; the listener
 // reads getText). Escape, a press outside the field and any other loss of the focus end the edit
