@@ -1,5 +1,6 @@
 #include "gui/toolkit/CFrame.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <cstring>
@@ -34,6 +35,14 @@ CFrame::~CFrame()
 CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
     mouseLocation_ = where;
+    // Observers may unregister themselves (or others) while they are told.
+    for (IMouseObserver* o : std::vector<IMouseObserver*>(mouseObservers_))
+    {
+        if (std::find(mouseObservers_.begin(), mouseObservers_.end(), o) == mouseObservers_.end())
+            continue;
+        if (o->onFrameMouseDown(this, where, buttons))
+            return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
     // A press may come without a move before it; the view under it counts as entered first.
     if (!pressed_) updateMouseOver(where, buttons);
     pressed_ = true;
@@ -205,4 +214,18 @@ void CFrame::onViewRemoved(CView* view)
         old->looseFocus();
     }
     if (mouseOverView_ && mouseOverView_->isSelfOrDescendantOf(view)) mouseOverView_ = nullptr;
+}
+
+void CFrame::registerMouseObserver(IMouseObserver* observer)
+{
+    if (!observer) return;
+    if (std::find(mouseObservers_.begin(), mouseObservers_.end(), observer) ==
+        mouseObservers_.end())
+        mouseObservers_.push_back(observer);
+}
+
+void CFrame::unregisterMouseObserver(IMouseObserver* observer)
+{
+    mouseObservers_.erase(std::remove(mouseObservers_.begin(), mouseObservers_.end(), observer),
+                          mouseObservers_.end());
 }

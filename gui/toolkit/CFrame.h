@@ -12,7 +12,10 @@
 
 #include <string>
 
+#include <vector>
+
 #include "gui/toolkit/CViewContainer.h"
+#include "gui/toolkit/IMouseObserver.h"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -61,6 +64,10 @@ public:
     // Called by a view leaving this frame.
     void onViewRemoved(CView* view);
 
+    // Observers see each press before the views (see IMouseObserver); adding twice adds once.
+    void registerMouseObserver(IMouseObserver* observer);
+    void unregisterMouseObserver(IMouseObserver* observer);
+
 private:
     int32_t routeKey(VstKeyCode& key, int32_t (CView::*handler)(VstKeyCode&));
     void updateMouseOver(const CPoint& where, const CButtonState& buttons);
@@ -71,4 +78,5 @@ private:
     CView* mouseOverView_ = nullptr;
     CPoint mouseLocation_;
     bool pressed_ = false;
+    std::vector<IMouseObserver*> mouseObservers_;
 };

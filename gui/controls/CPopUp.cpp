@@ -1,0 +1,89 @@
+#include "gui/controls/CPopUp.h"
+
+#include <cmath>
+
+#include "gui/controls/ScaledBitmap.h"
+#include "gui/toolkit/CDrawContext.h"
+
+CPopUp::CPopUp(const CRect& size, CBitmap* background, CBitmap* second, CBitmap* third,
+               CBitmap* fourth, void*, ParameterTextSource* effect, CViewContainer* container)
+    : CView(size),
+      effect_(effect), bitmaps_{SharedPointer<CBitmap>(second), SharedPointer<CBitmap>(third),
+                                SharedPointer<CBitmap>(fourth)},
+      container_(container), font_(kNormalFont)
+{
+    setBackground(background);
+    setMouseEnabled(false);
+}
+
+CPopUp::~CPopUp() = default;
+
+CCoord CPopUp::backgroundHeight() const
+{
+    CBitmap* b = getBackground();
+    return b ? getRoundedHeight(*b) : 0;
+}
+
+void CPopUp::showParameter(int32_t tag, int32_t withName)
+{
+    tag_ = tag;
+    if (tag == -1) return;
+    std::string text;
+    if (withName != 0 && effect_)
+    {
+        const char* name = effect_->getParameterName(tag, 0);
+        text = name ? name : "";
+        text += " : ";
+    }
+    const char* display = effect_ ? effect_->getParameterDisplay(tag) : nullptr;
+    const std::string displayText = display ? display : "";
+    if (displayText.size() > 1)
+    {
+        const char* unit = effect_->getParameterUnit(tag);
+        text += displayText;
+        text += " ";
+        text += unit ? unit : "";
+    }
+    if (text.size() > kMaxText) text.resize(kMaxText);
+    text_ = text;
+    CBitmap* b = getBackground();
+    setViewSize(CRect(x_, y_, x_ + (b ? b->getWidth() : 0), y_ + backgroundHeight()), true);
+}
+
+void CPopUp::setPosition(int32_t x, int32_t y)
+{
+    x_ = x;
+    y_ = y;
+}
+
+void CPopUp::setFont(CFontDesc* font)
+{
+    if (font) font_.reset(font);
+}
+
+void CPopUp::draw(CDrawContext* context)
+{
+    context->setFont(font_.get());
+    context->setFontColor(kWhiteCColor);
+    context->setFrameColor(kWhiteCColor);
+    width_ = static_cast<int32_t>(std::trunc(context->getStringWidth(text_) + 15.0));
+    CRect rect(x_, y_, x_ + width_, y_ + backgroundHeight());
+    rect.normalize();
+    // An unchanged rectangle invalidates nothing, so redrawing does not ask for another redraw.
+    setViewSize(rect, true);
+    CView::draw(context);
+    context->setLineWidth(1);
+    context->drawRect(rect, kDrawStroked);
+    context->drawString(text_, rect, kCenterText, true);
+    setDirty(false);
+}
+
+void CPopUp::updateValue(int32_t, float)
+{
+    setDirty(true);
+}
+
+void CPopUp::setShown(int32_t, int32_t shown)
+{
+    shown_.apply(*this, shown);
+}

@@ -1,0 +1,250 @@
+#include "gui/toolkit/CTextEdit.h"
+
+#include "gui/toolkit/CFrame.h"
+#include "gui/toolkit/TextMeasure.h"
+
+namespace
+{
+bool isTypable(int32_t character)
+{
+    return character >= ' ' && character <= '~';
+}
+} // namespace
+
+CTextEdit::CTextEdit(const CRect& size, IControlListener* listener, int32_t tag, const char* text,
+                     CBitmap* background, int32_t style)
+    : CParamDisplay(size, listener, tag, background, style)
+{
+    setWantsFocus(true);
+    setText(text ? text : "");
+}
+
+CTextEdit::~CTextEdit()
+{
+    if (observedFrame_) observedFrame_->unregisterMouseObserver(this);
+}
+
+bool CTextEdit::setText(const char* text)
+{
+    if (!text) return false;
+    const std::string s(text);
+    if (s.size() > static_cast<size_t>(maxLength_)) return false;
+    if (s == text_) return true;
+    text_ = s;
+    if (caret_ > static_cast<int32_t>(text_.size())) caret_ = static_cast<int32_t>(text_.size());
+    setDirty(true);
+    return true;
+}
+
+bool CTextEdit::setMaxLength(int32_t length)
+{
+    if (length < 0 || static_cast<size_t>(length) < text_.size()) return false;
+    maxLength_ = length;
+    return true;
+}
+
+void CTextEdit::startEditing()
+{
+    if (editing_) return;
+    editing_ = true;
+    textBeforeEdit_ = text_;
+    caret_ = static_cast<int32_t>(text_.size());
+    if (CFrame* frame = getFrame())
+    {
+        observedFrame_ = frame;
+        frame->registerMouseObserver(this);
+    }
+    invalid();
+}
+
+void CTextEdit::endEditing(bool commit)
+{
+    if (!editing_) return;
+    editing_ = false;
+    if (observedFrame_)
+    {
+        observedFrame_->unregisterMouseObserver(this);
+        observedFrame_ = nullptr;
+    }
+    if (!commit) text_ = textBeforeEdit_;
+    invalid();
+    // Giving the focus back calls looseFocus, which finds editing already ended.
+    if (CFrame* frame = getFrame())
+        if (frame->getFocusView() == this) frame->setFocusView(nullptr);
+    if (commit) valueChanged();
+}
+
+void CTextEdit::takeFocus()
+{
+    startEditing();
+}
+
+void CTextEdit::looseFocus()
+{
+    endEditing(false);
+}
+
+void CTextEdit::removed(CViewContainer* parent)
+{
+    endEditing(false);
+    CParamDisplay::removed(parent);
+}
+
+bool CTextEdit::onFrameMouseDown(CFrame*, const CPoint& where, const CButtonState&)
+{
+    // A press inside the field moves the caret (the field's own handler does that).
+    if (!getViewSize().pointInside(frameToParent(where))) endEditing(false);
+    return false;
+}
+
+CMouseEventResult CTextEdit::onMouseDown(CPoint& where, const CButtonState& buttons)
+{
+    if (!buttons.isLeftButton()) return kMouseEventNotHandled;
+    if (!editing_)
+    {
+        CFrame* frame = getFrame();
+        if (!frame) return kMouseEventNotHandled;
+        if (frame->getFocusView() == this)
+            startEditing();
+        else
+            frame->setFocusView(this);
+        if (!editing_) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    caret_ = caretFromPoint(where);
+    invalid();
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+int32_t CTextEdit::onKeyDown(VstKeyCode& key)
+{
+    if (!editing_) return -1;
+    if (key.modifier & (MODIFIER_CONTROL | MODIFIER_ALTERNATE | MODIFIER_COMMAND)) return -1;
+    const int32_t length = static_cast<int32_t>(text_.size());
+    switch (key.virt)
+    {
+    case VKEY_RETURN:
+    case VKEY_ENTER:
+        endEditing(true);
+        return 1;
+    case VKEY_ESCAPE:
+        endEditing(false);
+        return 1;
+    case VKEY_LEFT:
+        if (caret_ > 0) --caret_;
+        break;
+    case VKEY_RIGHT:
+        if (caret_ < length) ++caret_;
+        break;
+    case VKEY_HOME:
+        caret_ = 0;
+        break;
+    case VKEY_END:
+        caret_ = length;
+        break;
+    case VKEY_BACK:
+        if (caret_ > 0) text_.erase(static_cast<size_t>(--caret_), 1);
+        break;
+    case VKEY_DELETE:
+        if (caret_ < length) text_.erase(static_cast<size_t>(caret_), 1);
+        break;
+    case VKEY_SPACE:
+    case 0:
+    {
+        const int32_t c = key.virt == VKEY_SPACE ? ' ' : key.character;
+        if (!isTypable(c)) return key.virt == 0 && c == 0 ? -1 : 1;
+        // A text the field cannot hold is refused whole; the field stays as it was.
+        if (length >= maxLength_) return 1;
+        text_.insert(static_cast<size_t>(caret_), 1, static_cast<char>(c));
+        ++caret_;
+        break;
+    }
+    default:
+        return -1;
+    }
+    invalid();
+    return 1;
+}
+
+CCoord CTextEdit::textStart(CCoord caretOffset, CCoord textWidth) const
+{
+    const CRect r = getTextRect();
+    const CCoord room = r.getWidth() - 1;
+    if (textWidth <= room)
+    {
+        switch (getHoriAlign())
+        {
+        case kLeftText:
+            return r.left;
+        case kRightText:
+            return r.right - textWidth - 1;
+        default:
+            return r.left + (r.getWidth() - textWidth) / 2;
+        }
+    }
+    // A text wider than the field scrolls so that the caret stays in view, text end at the right.
+    CCoord start = r.left;
+    if (caretOffset > room) start = r.left + room - caretOffset;
+    return start;
+}
+
+int32_t CTextEdit::caretFromPoint(const CPoint& where)
+{
+    auto context = makeMeasuringContext();
+    context->setFont(getFont());
+    const CCoord width = context->getStringWidth(text_);
+    const CCoord caretOffset =
+        context->getStringWidth(std::string_view(text_).substr(0, static_cast<size_t>(caret_)));
+    const CCoord start = textStart(caretOffset, width);
+    // The caret goes to the character boundary nearest to the press.
+    int32_t best = 0;
+    CCoord bestDistance = 1e9;
+    for (size_t i = 0; i <= text_.size(); ++i)
+    {
+        const CCoord x = start + context->getStringWidth(std::string_view(text_).substr(0, i));
+        const CCoord d = x > where.x ? x - where.x : where.x - x;
+        if (d < bestDistance)
+        {
+            bestDistance = d;
+            best = static_cast<int32_t>(i);
+        }
+    }
+    return best;
+}
+
+void CTextEdit::draw(CDrawContext* context)
+{
+    drawBack(context);
+    if (!editing_)
+    {
+        drawPlatformText(context, text_);
+        setDirty(false);
+        return;
+    }
+    // A soft outline in the text colour marks the field being edited.
+    CColor outline = getFontColor();
+    outline.alpha = static_cast<uint8_t>(outline.alpha / 2);
+    context->setFrameColor(outline);
+    context->setLineWidth(1);
+    context->drawRect(size_, kDrawStroked);
+    context->setFont(getFont());
+    const CCoord width = context->getStringWidth(text_);
+    const CCoord caretOffset =
+        context->getStringWidth(std::string_view(text_).substr(0, static_cast<size_t>(caret_)));
+    const CCoord start = textStart(caretOffset, width);
+    const CRect r = getTextRect();
+    context->saveGlobalState();
+    context->setClipRect(r);
+    context->setFontColor(getFontColor());
+    // Placed from its own start, the text and the caret stay on whole pixels together.
+    CRect textRect(start, r.top, start + width + 2, r.bottom);
+    context->drawString(text_, textRect, kLeftText, getAntialias());
+    const CCoord caretX = static_cast<CCoord>(static_cast<long>(start + caretOffset));
+    const CCoord h = context->getFontSize();
+    const CCoord middle = r.top + r.getHeight() / 2;
+    context->setFrameColor(getFontColor());
+    context->setLineWidth(1);
+    context->drawLine(CPoint(caretX, static_cast<long>(middle - h / 2 - 1)),
+                      CPoint(caretX, static_cast<long>(middle + h / 2)));
+    context->restoreGlobalState();
+    setDirty(false);
+}

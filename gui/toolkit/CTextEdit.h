@@ -1,0 +1,61 @@
+// CTextEdit: a text field that the user edits in place: a press starts editing (the field takes
+// the frame's focus and shows a caret and a soft outline), typed characters insert at the caret,
+// Backspace and Delete remove around it, Left, Right, Home and End move it.
+//
+// Return ends the edit and reports the new text to the listener (valueChanged; the listener
+// reads getText). Escape, a press outside the field and any other loss of the focus end the edit
+// without a report and put back the text the field had when editing began.
+//
+// A field holds at most getMaxLength() characters (255 unless set). A character that would make
+// the text longer, and a text given to setText that is longer, are refused and the field stays as
+// it was. Only printable characters (blank to '~') are typed; keys with Control, Alt or Command
+// pass on unused, so the editor's shortcuts still reach it.
+#pragma once
+
+#include <string>
+
+#include "gui/toolkit/CParamDisplay.h"
+#include "gui/toolkit/IMouseObserver.h"
+
+class CTextEdit : public CParamDisplay, public IMouseObserver
+{
+public:
+    CTextEdit(const CRect& size, IControlListener* listener, int32_t tag,
+              const char* text = nullptr, CBitmap* background = nullptr, int32_t style = 0);
+    ~CTextEdit() override;
+
+    // Answers false (and changes nothing) for a null text or one longer than the maximum.
+    virtual bool setText(const char* text);
+    const std::string& getText() const { return text_; }
+    // A maximum below the current text's length is refused.
+    bool setMaxLength(int32_t length);
+    int32_t getMaxLength() const { return maxLength_; }
+
+    bool isEditing() const { return editing_; }
+    // Caret position in characters from the start of the text.
+    int32_t getCaret() const { return caret_; }
+
+    void draw(CDrawContext* context) override;
+    CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    int32_t onKeyDown(VstKeyCode& key) override;
+    void takeFocus() override;
+    void looseFocus() override;
+    void removed(CViewContainer* parent) override;
+    bool onFrameMouseDown(CFrame* frame, const CPoint& where, const CButtonState& buttons) override;
+
+    // Ends editing: with commit the text is kept and reported, without it the old text returns.
+    void endEditing(bool commit);
+
+private:
+    void startEditing();
+    // The x position where the text starts, given the caret must stay in view.
+    CCoord textStart(CCoord caretOffset, CCoord textWidth) const;
+    int32_t caretFromPoint(const CPoint& where);
+
+    std::string text_;
+    std::string textBeforeEdit_;
+    int32_t maxLength_ = 255;
+    int32_t caret_ = 0;
+    bool editing_ = false;
+    CFrame* observedFrame_ = nullptr;
+};

@@ -1,0 +1,122 @@
+#include "gui/toolkit/CTextEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/gui/FrameHarness.h"
+
+namespace
+{
+struct FieldFixture
+{
+    FieldFixture() : h(300, 100)
+    {
+        field = h.add(new CTextEdit(CRect(10, 10, 210, 34), &listener, 42, "Init"));
+        other = h.add(new CTextEdit(CRect(10, 50, 210, 74), &listener, 43, "Other"));
+    }
+    void type(const std::string& s)
+    {
+        for (char c : s) h.keyDown(0, c);
+    }
+
+    RecordingListener listener;
+    FrameHarness h;
+    CTextEdit* field;
+    CTextEdit* other;
+};
+} // namespace
+
+TEST(TextEdit, TypingAndReturnReportTheNewText)
+{
+    FieldFixture f;
+    f.h.press(205, 20); // right of the text: the caret goes to the end
+    f.h.release(205, 20);
+    ASSERT_TRUE(f.field->isEditing());
+    EXPECT_EQ(f.h.frame().getFocusView(), f.field);
+    EXPECT_EQ(f.field->getCaret(), 4);
+    f.type(" Pad");
+    f.h.keyDown(VKEY_HOME);
+    f.type("My ");
+    f.h.keyDown(VKEY_DELETE); // the 'I'
+    f.type("i");
+    f.h.keyDown(VKEY_END);
+    f.h.keyDown(VKEY_BACK);
+    f.h.keyDown(VKEY_LEFT);
+    f.h.keyDown(VKEY_SPACE);
+    EXPECT_EQ(f.field->getText(), "My init P a");
+    EXPECT_TRUE(f.listener.events.empty()); // nothing is told before Return
+
+    EXPECT_EQ(f.h.keyDown(VKEY_RETURN), 1);
+    EXPECT_FALSE(f.field->isEditing());
+    EXPECT_EQ(f.h.frame().getFocusView(), nullptr);
+    ASSERT_EQ(f.listener.count(ListenerEvent::kValue), 1);
+    EXPECT_EQ(f.listener.events.back().tag, 42);
+    EXPECT_EQ(f.field->getText(), "My init P a");
+    // Once editing has ended, keys pass on to the caller.
+    EXPECT_EQ(f.h.keyDown(0, 'x'), -1);
+}
+
+TEST(TextEdit, EscapeAPressOutsideOrAnotherFieldEndTheEditWithoutAReport)
+{
+    enum class Ending
+    {
+        kEscape,
+        kPressOutside,
+        kOtherField,
+    };
+    for (Ending ending : {Ending::kEscape, Ending::kPressOutside, Ending::kOtherField})
+    {
+        FieldFixture f;
+        f.h.press(20, 20);
+        f.type("xyz");
+        ASSERT_NE(f.field->getText(), "Init");
+        if (ending == Ending::kEscape) f.h.keyDown(VKEY_ESCAPE);
+        if (ending == Ending::kPressOutside) f.h.press(280, 90);
+        if (ending == Ending::kOtherField) f.h.press(20, 60);
+        EXPECT_FALSE(f.field->isEditing());
+        EXPECT_EQ(f.field->getText(), "Init");
+        EXPECT_EQ(f.listener.count(ListenerEvent::kValue), 0);
+        EXPECT_EQ(f.other->isEditing(), ending == Ending::kOtherField);
+    }
+}
+
+TEST(TextEdit, TextLongerThanTheFieldHoldsIsRefusedAndTheFieldStaysAsItWas)
+{
+    FieldFixture f;
+    ASSERT_TRUE(f.field->setMaxLength(6));
+    EXPECT_FALSE(f.field->setMaxLength(3)); // shorter than the text it has
+    EXPECT_FALSE(f.field->setText("Sevenxx"));
+    EXPECT_FALSE(f.field->setText(nullptr));
+    EXPECT_EQ(f.field->getText(), "Init");
+    f.h.press(205, 20);
+    f.type("abcd");
+    EXPECT_EQ(f.field->getText(), "Initab");
+    // Control characters and characters outside the printable range are not typed; shortcuts
+    // with Control pass on.
+    f.h.keyDown(VKEY_BACK);
+    f.type("\t\x7f");
+    EXPECT_EQ(f.h.keyDown(0, 233), 1);
+    EXPECT_EQ(f.h.keyDown(0, 'c', MODIFIER_CONTROL), -1);
+    EXPECT_EQ(f.field->getText(), "Inita");
+    EXPECT_TRUE(f.field->setText(std::string(6, 'w').c_str()));
+}
+
+TEST(TextEdit, PressPlacesTheCaretAtTheNearestCharacterAndRemovalEndsTheEdit)
+{
+    FieldFixture f;
+    f.field->setHoriAlign(kLeftText);
+    f.h.press(11, 20);
+    EXPECT_EQ(f.field->getCaret(), 0);
+    f.h.press(205, 20);
+    EXPECT_EQ(f.field->getCaret(), 4);
+    f.type("!");
+    auto* held = f.field;
+    held->remember();
+    f.h.frame().removeView(held);
+    EXPECT_FALSE(held->isEditing());
+    EXPECT_EQ(held->getText(), "Init");
+    f.h.press(280, 90); // the frame no longer tells the removed field
+    held->forget();
+    EXPECT_EQ(f.listener.count(ListenerEvent::kValue), 0);
+}
