@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/voice/DspMath.h"
 #include "dsp/voice/ModOutput.h"
 
 namespace arpeggiateur_detail
 {
-constexpr float kFlush = 1e-37f;
 // Below this distance a smoothed controller jumps to its target.
 constexpr float kSnap = 0.0001f;
 // A step falls due when the elapsed time reaches the step length; the tolerance absorbs the
@@ -22,11 +22,6 @@ constexpr double kMaxClockRate = 10000.0;
 // A voice key must be positive: its negative marks a released voice.
 constexpr int32_t kLowestPlayableKey = 1;
 constexpr int32_t kRestPitch = 60;
-
-inline float flush(float x)
-{
-    return (x > -kFlush && x < kFlush) ? 0.0f : x;
-}
 
 // NaN and infinities become `fallback`; finite values are clamped to lo..hi.
 inline float sanitize(float v, float lo, float hi, float fallback)

@@ -142,7 +142,7 @@ void CArpeggiateur::smoothFast(Port p, float& state, float target)
             for (int32_t i = 0; i < blockLength_; ++i)
             {
                 if (std::fabs(state - target) > kSnap)
-                    state = flush(state - (state - target) * c);
+                    state = dsp::flushTiny(state - (state - target) * c);
                 else
                     state = target;
                 b[i] = state;
@@ -177,7 +177,7 @@ void CArpeggiateur::processControllers()
                 float s = pitchBendState_;
                 for (int32_t i = 0; i < blockLength_; ++i)
                 {
-                    s = flush(s - (s - pitchBendTarget_) * c);
+                    s = dsp::flushTiny(s - (s - pitchBendTarget_) * c);
                     b[i] = s;
                 }
                 pitchBendState_ = s;
@@ -290,7 +290,7 @@ void CArpeggiateur::updateGlide()
             if (float* b = o.pressure[v].buffer())
                 for (int32_t n = 0; n < blockLength_; ++n)
                 {
-                    s = flush(s - (s - target) * coefficient30_);
+                    s = dsp::flushTiny(s - (s - target) * coefficient30_);
                     b[n] = s;
                 }
             o.pressureState[v] = s;

@@ -4,11 +4,11 @@
 
 #include "dsp/engine/EffectSupport.h"
 #include "dsp/voice/CSharedTables.h"
+#include "dsp/voice/DspMath.h"
 
 namespace
 {
 constexpr float kLineMs = 1000.0f;
-constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kQ = 0.707f;
 constexpr float kLowPassHz = 15000.0f;
 constexpr float kHighPassHz = 300.0f;
@@ -124,7 +124,7 @@ void CChorus::designFixedFilters(int32_t /*mode*/)
     const float k2 = k * k;
     auto design = [&](float f0, float* c, bool highPass)
     {
-        const float w0 = kTwoPi * f0;
+        const float w0 = static_cast<float>(dsp::kTwoPi) * f0;
         const float a2Analog = 1.0f / (w0 * w0);
         const float a1Analog = 1.0f / (kQ * w0);
         const float a0 = a2Analog + a1Analog * k + k2;

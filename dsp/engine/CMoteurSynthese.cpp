@@ -7,17 +7,13 @@
 
 #include "dsp/engine/EffectSupport.h"
 #include "dsp/engine/ScopedFlushDenormals.h"
+#include "dsp/voice/DspMath.h"
 
 namespace
 {
 constexpr float kOutputDoubling = 2.0f;
 constexpr float kVoiceSumGain = 4.0f;
 
-// One-pole coefficient per sample for a time constant in ms.
-float onePole(double samplesPerMs, double ms)
-{
-    return static_cast<float>(1.0 - std::exp(-1.0 / (samplesPerMs * ms)));
-}
 } // namespace
 
 CMoteurSynthese::CMoteurSynthese()
@@ -50,7 +46,7 @@ void CMoteurSynthese::init(float sampleRate)
     samplesPerMs_ = sampleRate * 0.001f;
     inverseSampleRate_ = 1.0f / sampleRate;
     outputSmoothingMs_ = 70.0f;
-    gainCoefficient_ = onePole(samplesPerMs_, 70.0);
+    gainCoefficient_ = static_cast<float>(dsp::onePole(70.0, samplesPerMs_));
     semitoneStep_ = std::pow(2.0, 1.0 / 12.0);
     cutoffFactor_ = 1.0f;
     // The default patch's bend rows read the range: a second init must not keep the last one.
@@ -195,7 +191,7 @@ void CMoteurSynthese::setSampleRate(float sampleRate)
     samplesPerMs_ = sampleRate * 0.001f;
     dcPole_ = static_cast<float>(std::pow(10.0, -32.0 / sampleRate));
     dcOneMinusPole_ = 1.0f - dcPole_;
-    gainCoefficient_ = onePole(samplesPerMs_, outputSmoothingMs_);
+    gainCoefficient_ = static_cast<float>(dsp::onePole(outputSmoothingMs_, samplesPerMs_));
     resonatorGlide_ = static_cast<float>(1.0 - std::exp(-blockLength_ / (samplesPerMs_ * 70.0)));
     for (auto& v : voices_) v.setSampleRate(sampleRate);
     keyboard_.setSampleRate(sampleRate);

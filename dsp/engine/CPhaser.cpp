@@ -6,10 +6,10 @@
 #include <new>
 
 #include "dsp/engine/EffectSupport.h"
+#include "dsp/voice/DspMath.h"
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 constexpr float kTiny = 1e-20f;
 constexpr double kLargestBelowOne = 0.9999999999999999;
 
@@ -72,8 +72,8 @@ void CPhaser::updateCoefficients()
     samplesPerMs_ = sampleRate_ / 1000.0f;
     smoothing_ = static_cast<float>(effect::onePole(30.0, samplesPerMs_));
     fade_.setCoefficient(static_cast<float>(effect::onePole(100.0, samplesPerMs_, blockLength_)));
-    angularStep_ = 2.0 * kPi / sampleRate_;
-    bilinearFactor_ = sampleRate_ / kPi;
+    angularStep_ = 2.0 * dsp::kPi / sampleRate_;
+    bilinearFactor_ = sampleRate_ / dsp::kPi;
     dcCoefficient_ = static_cast<float>(std::pow(10.0, -16.0 / sampleRate_));
     dcComplement_ = 1.0f - dcCoefficient_;
 }
@@ -110,8 +110,8 @@ void CPhaser::reset()
     settle(halfWidth_, 0.5f * widthTarget_);
     if (dryWetBuffer_) std::fill(dryWetBuffer_, dryWetBuffer_ + blockLength_ + 1, 0.0f);
     dryWetBlockPart_ = 0.0f;
-    angularStep_ = 2.0 * kPi / sampleRate_;
-    bilinearFactor_ = sampleRate_ / kPi;
+    angularStep_ = 2.0 * dsp::kPi / sampleRate_;
+    bilinearFactor_ = sampleRate_ / dsp::kPi;
 }
 
 int32_t CPhaser::connect(int32_t kind, const ModOutput* source, ConnectionKey key,

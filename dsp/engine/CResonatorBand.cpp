@@ -1,10 +1,10 @@
 #include "dsp/engine/CResonatorBand.h"
 
+#include "dsp/voice/DspMath.h"
 #include <cmath>
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 constexpr double kSettled = 1e-5;
 constexpr double kFlushTrigger = 1e-10;
 constexpr double kFlush = 1e-15;
@@ -91,9 +91,9 @@ void CResonatorBand::design()
     const double q = q_;
     const double fs = sampleRate_;
     // Prewarped angular frequency 2 fs tan(pi f / fs), rounded to single precision on the way.
-    const float angle = static_cast<float>(kPi * f / fs);
-    const float warped = static_cast<float>(fs * std::tan(static_cast<double>(angle)) / kPi);
-    const double w = 2.0 * kPi * static_cast<double>(warped);
+    const float angle = static_cast<float>(dsp::kPi * f / fs);
+    const float warped = static_cast<float>(fs * std::tan(static_cast<double>(angle)) / dsp::kPi);
+    const double w = 2.0 * dsp::kPi * static_cast<double>(warped);
 
     DesignRecord& r = record_;
     switch (type_)

@@ -6,10 +6,10 @@
 
 #include "dsp/engine/EffectSupport.h"
 #include "dsp/voice/CSharedTables.h"
+#include "dsp/voice/DspMath.h"
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 
 // Early taps: fractions of the pre-delay per channel, and their gains (both channels).
 constexpr float kTapsLeft[CReverb::kEarlyTaps] = {0.83f, 0.87f, 0.91f, 0.97f, 0.999f};
@@ -57,11 +57,6 @@ float tableAt(const float (&table)[CReverb::kTablePoints], float x)
 int32_t tableRow(int32_t type)
 {
     return type == 1 ? 0 : type == 2 ? 1 : 2;
-}
-
-float flushed(float v)
-{
-    return std::fabs(v) < kSmallFloat ? 0.0f : v;
 }
 
 // NaN takes `fallback`; otherwise the value limited to lo..hi.
@@ -286,7 +281,7 @@ void CReverb::updatePreDelayModulation(int32_t count)
     }
     if (anyBlock)
     {
-        float part = flushed(preDelayPart_);
+        float part = dsp::flushTiny(preDelayPart_);
         for (int32_t i = 0; i < count; ++i)
         {
             part += (blockSum - part) * smoothing_;
@@ -298,7 +293,7 @@ void CReverb::updatePreDelayModulation(int32_t count)
     {
         preDelayPart_ = 0.0f;
     }
-    preDelayPart_ = flushed(preDelayPart_);
+    preDelayPart_ = dsp::flushTiny(preDelayPart_);
 }
 
 void CReverb::updateLevelModulation(int32_t count)
@@ -335,7 +330,7 @@ void CReverb::updateLevelModulation(int32_t count)
     }
     if (anyBlock)
     {
-        float part = flushed(levelPart_);
+        float part = dsp::flushTiny(levelPart_);
         for (int32_t i = 0; i < count; ++i)
         {
             part += (blockSum - part) * smoothing_;
@@ -347,7 +342,7 @@ void CReverb::updateLevelModulation(int32_t count)
     {
         levelPart_ = 0.0f;
     }
-    levelPart_ = flushed(levelPart_);
+    levelPart_ = dsp::flushTiny(levelPart_);
 }
 
 void CReverb::updateInputModulation(int32_t count)
@@ -386,7 +381,7 @@ void CReverb::updateInputModulation(int32_t count)
     }
     if (anyBlock)
     {
-        float part = flushed(inputPart_);
+        float part = dsp::flushTiny(inputPart_);
         for (int32_t i = 0; i < count; ++i)
         {
             part += (blockProduct - part) * smoothing_;
@@ -398,7 +393,7 @@ void CReverb::updateInputModulation(int32_t count)
     {
         inputPart_ = 1.0f;
     }
-    inputPart_ = flushed(inputPart_);
+    inputPart_ = dsp::flushTiny(inputPart_);
 }
 
 void CReverb::renderLate(int32_t count)
@@ -406,7 +401,7 @@ void CReverb::renderLate(int32_t count)
     if (highPassChanged_)
     {
         highPassChanged_ = 0;
-        const double p = kPi * highPassFrequency_ * inverseSampleRate_ - 1.0;
+        const double p = dsp::kPi * highPassFrequency_ * inverseSampleRate_ - 1.0;
         const double p2 = p * p;
         const double c0 = 1.0 / (2.0 - p2);
         highPassC0_ = static_cast<float>(c0);
@@ -416,7 +411,7 @@ void CReverb::renderLate(int32_t count)
     if (lowPassChanged_)
     {
         lowPassChanged_ = 0;
-        const double q = 1.0 - sampleRate_ / (kPi * lowPassFrequency_);
+        const double q = 1.0 - sampleRate_ / (dsp::kPi * lowPassFrequency_);
         const double g = 1.0 / (2.0 - q);
         lowPassG_ = static_cast<float>(g);
         lowPassGQ_ = static_cast<float>(g * q);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/voice/DspMath.h"
 #include "dsp/voice/ModInputList.h"
 
 namespace effect
@@ -23,28 +24,14 @@ inline float clampSampleRate(float rate)
     return rate > kMaximumSampleRate ? kMaximumSampleRate : rate;
 }
 
-// The value when it is finite, else the fallback (a setter's previous value).
-inline float finiteOr(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
-
-inline double finiteOr(double value, double fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
+using dsp::finiteOr;
+using dsp::onePole;
 
 // Limits to lo..hi; NaN becomes lo.
 inline float clampNan(float value, float lo, float hi)
 {
     if (!(value >= lo)) return lo;
     return value > hi ? hi : value;
-}
-
-// One-pole coefficient 1 - exp(-samples / (time in ms x samples per ms)), in double precision.
-inline double onePole(double timeMs, double samplesPerMs, double samples = 1.0)
-{
-    return 1.0 - std::exp(-samples / (timeMs * samplesPerMs));
 }
 
 // Sum over the counted entries of (first value of the source's buffer x amount); NaN sums count

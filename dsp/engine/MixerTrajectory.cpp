@@ -1,21 +1,16 @@
 #include "dsp/engine/MixerTrajectory.h"
 
+#include "dsp/voice/DspMath.h"
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kLowestState = 1e-16;
 constexpr double kHighestState = 0.9999999999999999;
 constexpr double kEdgeLow = 0.01;
 constexpr double kEdgeHigh = 0.99;
-
-float finiteOr(float value, float fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 // The speed of the walk and the circle (per block).
 double rate(float speed)
@@ -81,12 +76,12 @@ void MixerTrajectory::setPoint(int32_t point, int32_t length, float startX, floa
     if (!valid(point)) return;
     Point& p = points_[point];
     p.length = std::clamp(length, 0, kPathLength);
-    p.startX = finiteOr(startX, p.startX);
-    p.startY = finiteOr(startY, p.startY);
+    p.startX = dsp::finiteOr(startX, p.startX);
+    p.startY = dsp::finiteOr(startY, p.startY);
     for (int32_t k = 0; k < kPathLength; ++k)
     {
-        p.pathX[k] = pathX ? finiteOr(pathX[k], 0.0f) : 0.0f;
-        p.pathY[k] = pathY ? finiteOr(pathY[k], 0.0f) : 0.0f;
+        p.pathX[k] = pathX ? dsp::finiteOr(pathX[k], 0.0f) : 0.0f;
+        p.pathY[k] = pathY ? dsp::finiteOr(pathY[k], 0.0f) : 0.0f;
     }
 }
 
@@ -181,7 +176,7 @@ void MixerTrajectory::circle(bool moving)
     double next = phase + w * 0.25;
     if (next >= 1.0) next -= 1.0;
     p.offsetX = static_cast<float>(next);
-    const double angle = kTwoPi * phase;
+    const double angle = dsp::kTwoPi * phase;
     p.x = static_cast<float>(p.startX + std::cos(angle) * radius);
     p.y = static_cast<float>(p.startY + std::sin(angle) * radius);
 }

@@ -1,11 +1,11 @@
 #include "dsp/voice/CEffectLfo.h"
 
+#include "dsp/voice/DspMath.h"
 #include <cmath>
 #include <new>
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 constexpr double kLargestBelowOne = 0.9999999999999999;
 } // namespace
 
@@ -34,7 +34,7 @@ int32_t CEffectLfo::init(float sampleRate, int32_t stepsPerTick, const double* t
             ownsTable_ = false;
             return 1;
         }
-        for (int32_t j = 0; j < n; ++j) own[j] = std::sin(2.0 * kPi * j / n);
+        for (int32_t j = 0; j < n; ++j) own[j] = std::sin(2.0 * dsp::kPi * j / n);
         own[n] = own[0];
         table_ = own;
         points_ = n;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "dsp/voice/DspMath.h"
 #include "dsp/voice/SharedRandomState.h"
 
 namespace
@@ -29,15 +30,6 @@ inline float sourceValue(const ModInputEntry& e)
     return std::isfinite(x) ? x : 0.0f;
 }
 
-inline float finiteOrZero(float x)
-{
-    return std::isfinite(x) ? x : 0.0f;
-}
-
-inline float flushTiny(float x)
-{
-    return std::fabs(x) < 1e-37f ? 0.0f : x;
-}
 } // namespace
 
 template <int N>
@@ -458,13 +450,13 @@ void CLfoT<N>::prepareBlock()
         else
             depthSum += v * a;
     }
-    depthSum_ = finiteOrZero(depthSum);
+    depthSum_ = dsp::finiteOr(depthSum, 0.0f);
     float rateSum = 0.0f;
     for (const auto& e : rateIn_) rateSum += sourceValue(e) * e.amount;
-    rateSum = finiteOrZero(rateSum);
+    rateSum = dsp::finiteOr(rateSum, 0.0f);
     float symmetrySum = 0.0f;
     for (const auto& e : symmetryIn_) symmetrySum += sourceValue(e) * e.amount;
-    symmetrySum = finiteOrZero(symmetrySum);
+    symmetrySum = dsp::finiteOr(symmetrySum, 0.0f);
 
     // Depth, smoothed once per block.
     if (!depthIn_.empty())
@@ -670,7 +662,7 @@ void CLfoT<N>::renderBlock()
         if (squareOn_ != 0) sum += squareScaled_;
         if (triangleOn_ != 0) sum += triangleScaled_;
         if (randomOn_ != 0) sum += randomScaledValue_;
-        float state = flushTiny(mixState_);
+        float state = dsp::flushTiny(mixState_);
         if (snap_ != 0) state = sum;
         float* out = outputs_[0].buffer();
         for (int32_t i = 0; i < blockLength_; ++i)
@@ -678,7 +670,7 @@ void CLfoT<N>::renderBlock()
             state += (sum - state) * mixCoef_;
             out[i] = state;
         }
-        mixState_ = flushTiny(state);
+        mixState_ = dsp::flushTiny(state);
     }
 
     // Level: the gate's delayed fade-in, acting from the next block on.
@@ -686,7 +678,7 @@ void CLfoT<N>::renderBlock()
     {
         if (blocksCounted_ < kMaxDelayBlocksInt) ++blocksCounted_;
         if (blocksCounted_ > delayBlocks_)
-            level_ = flushTiny(level_ + (targetLevel_ - level_) * fadeCoef_);
+            level_ = dsp::flushTiny(level_ + (targetLevel_ - level_) * fadeCoef_);
     };
     if (gateIn_.empty())
     {

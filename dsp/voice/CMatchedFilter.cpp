@@ -1,5 +1,6 @@
 #include "dsp/voice/CMatchedFilter.h"
 
+#include "dsp/voice/DspMath.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,7 +8,6 @@
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 
 CMatchedFilter::Coefficients normalised(const CMatchedFilter::Section& s)
 {
@@ -270,13 +270,12 @@ void CMatchedFilter::denormalGuard(int32_t& counter, float* out, int32_t n, RunS
     if (first == 0.0f) return;
     if (++counter <= 20) return;
     counter = 20;
-    for (int32_t i = 0; i < n; ++i)
-        if (std::fabs(out[i]) < 1e-37f) out[i] = 0.0f;
+    for (int32_t i = 0; i < n; ++i) out[i] = dsp::flushTiny(out[i]);
     for (RunSection* s : {a, b})
     {
         if (!s) continue;
-        if (std::fabs(s->y1) < 1e-38) s->y1 = 0.0;
-        if (std::fabs(s->y2) < 1e-38) s->y2 = 0.0;
+        s->y1 = dsp::flushTiny(s->y1);
+        s->y2 = dsp::flushTiny(s->y2);
     }
 }
 
@@ -514,11 +513,12 @@ void CMatchedFilter::buildSinc()
         double s = 1.0;
         if (static_cast<double>(i) != m)
         {
-            const double u = (i - m) * kPi * 0.25;
+            const double u = (i - m) * dsp::kPi * 0.25;
             s = std::sin(u) / u;
         }
         const double v = (i - static_cast<double>(t)) / span;
-        const double w = 0.42 - 0.5 * std::cos(2.0 * kPi * v) + 0.08 * std::cos(4.0 * kPi * v);
+        const double w =
+            0.42 - 0.5 * std::cos(2.0 * dsp::kPi * v) + 0.08 * std::cos(4.0 * dsp::kPi * v);
         sinc_[i] = static_cast<float>(s * w);
     }
 }
@@ -539,7 +539,7 @@ void CMatchedFilter::impulseAndReference()
             h = c.b2 - c.a1 * h1 - c.a2 * h2;
         else
             h = -c.a1 * h1 - c.a2 * h2;
-        if (std::fabs(h) < 1e-38) h = 0.0;
+        h = dsp::flushTiny(h);
         h2 = h1;
         h1 = h;
         impulse_[k] = static_cast<float>(h);
@@ -555,7 +555,7 @@ void CMatchedFilter::impulseAndReference()
         {
             const double x = fromSinc ? (i < n ? sinc_[i] : 0.0) : reference_[i];
             double y = r.b0 * x + r.b1 * x1 + r.b2 * x2 - r.a1 * y1 - r.a2 * y2;
-            if (std::fabs(y) < 1e-38) y = 0.0;
+            y = dsp::flushTiny(y);
             x2 = x1;
             x1 = x;
             y2 = y1;
@@ -581,8 +581,8 @@ void CMatchedFilter::windowAndTaps()
             continue;
         }
         const double v = (k - a) * 0.5 + d * 0.5;
-        window_[k] = static_cast<float>(0.42 - 0.5 * std::cos(2.0 * kPi * v / d) +
-                                        0.08 * std::cos(4.0 * kPi * v / d));
+        window_[k] = static_cast<float>(0.42 - 0.5 * std::cos(2.0 * dsp::kPi * v / d) +
+                                        0.08 * std::cos(4.0 * dsp::kPi * v / d));
     }
     // The taps now playing become the old ones of the crossfade. Beyond the length that was
     // playing they hold values of earlier designs, which never sounded: clear them, so that the
@@ -829,9 +829,9 @@ double CMatchedFilter::prewarp(float frequency) const
     const float highest = 0.49f * designRate_;
     if (!(frequency >= 1.0f)) frequency = 1.0f;
     if (frequency > highest) frequency = highest;
-    const float argument = static_cast<float>(kPi * frequency * designPeriod_);
-    const float r = static_cast<float>(std::tan(argument) * designRate_ / kPi);
-    return 2.0 * kPi * r;
+    const float argument = static_cast<float>(dsp::kPi * frequency * designPeriod_);
+    const float r = static_cast<float>(std::tan(argument) * designRate_ / dsp::kPi);
+    return 2.0 * dsp::kPi * r;
 }
 
 void CMatchedFilter::bilinear(double n2, double n1, double n0, double d2, double d1, double d0,
@@ -863,7 +863,7 @@ void CMatchedFilter::dispatch(Section& target)
         double p, a;
         if (f < fs * 0.5)
         {
-            const double u = kPi * f * designPeriod_ - 1.0;
+            const double u = dsp::kPi * f * designPeriod_ - 1.0;
             p = u * u;
             a = 1.0 / (2.0 - p);
         }
@@ -883,7 +883,7 @@ void CMatchedFilter::dispatch(Section& target)
     case 4:
     {
         const double fc = f >= 1.0f ? f : 1.0;
-        const double e = 1.0 - fs / (fc * kPi);
+        const double e = 1.0 - fs / (fc * dsp::kPi);
         const double d = 1.0 / (2.0 - e);
         s = Section{1.0, d * e, 0.0, d, d, 0.0};
         if (levelFlag_)
@@ -990,7 +990,7 @@ void CMatchedFilter::designOrfanidis(Section& s, bool twelve)
     const float highest = 0.49f * designRate_;
     if (!(f >= 1.0f)) f = 1.0f;
     if (f > highest) f = highest;
-    const double w0 = 2.0 * kPi * f * designPeriod_;
+    const double w0 = 2.0 * dsp::kPi * f * designPeriod_;
     const double q = working_.q;
     double g = std::pow(10.0, working_.gain / 20.0);
     bool invert = false;
@@ -1010,7 +1010,7 @@ void CMatchedFilter::designOrfanidis(Section& s, bool twelve)
         gb = std::pow(10.0, working_.gain / 40.0) * g;
         dw = w0 / q;
     }
-    const double g2 = g * g, gb2 = gb * gb, pi2 = kPi * kPi;
+    const double g2 = g * g, gb2 = gb * gb, pi2 = dsp::kPi * dsp::kPi;
     const double p = (w0 * w0 - pi2) * (w0 * w0 - pi2);
     const double r = pi2 * dw * dw * std::fabs(gb2 - 1.0) / std::fabs(g2 - gb2);
     const double g1 = std::sqrt((g2 * r + p) / (r + p));

@@ -94,7 +94,8 @@ void CMixerVCA::process()
         count = 1;
     }
 
-    gains_.bank[0] = flushTiny(stepGain(gains_.bank[0], gains_.bankTarget[0], shell_.k.kB));
+    gains_.bank[0] =
+        dsp::flushTinyOrNan(stepGain(gains_.bank[0], gains_.bankTarget[0], shell_.k.kB));
     const float g = gains_.bank[0];
     if (shell_.mod[0].present)
     {
@@ -106,7 +107,7 @@ void CMixerVCA::process()
         for (int32_t j = 0; j < count; ++j) out[j] *= g;
     }
 
-    gains_.stage = flushTiny(stepGain(gains_.stage, gains_.stageTarget, shell_.k.kB));
+    gains_.stage = dsp::flushTinyOrNan(stepGain(gains_.stage, gains_.stageTarget, shell_.k.kB));
     const float d = gains_.stage;
     if (shell_.mod[1].present)
     {

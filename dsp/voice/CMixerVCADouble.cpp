@@ -166,8 +166,9 @@ void CMixerVCADouble::process()
         evaluateModulation(shell_.inputs.lists[i], shell_.mod[i], rule, 1.0f, n, shell_.k.k2);
 
     for (int32_t i = 0; i < kBanks; ++i)
-        gains_.bank[i] = flushTiny(stepGain(gains_.bank[i], gains_.bankTarget[i], shell_.k.kB));
-    gains_.stage = flushTiny(stepGain(gains_.stage, gains_.stageTarget, shell_.k.kB));
+        gains_.bank[i] =
+            dsp::flushTinyOrNan(stepGain(gains_.bank[i], gains_.bankTarget[i], shell_.k.kB));
+    gains_.stage = dsp::flushTinyOrNan(stepGain(gains_.stage, gains_.stageTarget, shell_.k.kB));
     gains_.level = stepGain(gains_.level, gains_.levelTarget, shell_.k.kB);
 
     for (int32_t i = 0; i < kBanks; ++i)

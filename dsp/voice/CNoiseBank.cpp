@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "dsp/voice/DspMath.h"
 #include "dsp/voice/SharedRandomState.h"
 
 namespace
@@ -12,13 +13,10 @@ namespace
 // Counts every bank ever built in the process; each starts its map from its own seed.
 SharedRandomState<int32_t> gConstructed(0);
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kShelfFrequency = 2.0 * kPi * 8000.0; // rad/s
+constexpr double kShelfFrequency = 2.0 * dsp::kPi * 8000.0; // rad/s
 constexpr double kShelfQ = 0.1;
 constexpr double kMapLowest = 1e-16;
 constexpr double kMapHighest = 0.9999999999999999; // the largest double below 1
-constexpr double kDcFlush = 1e-38;
-constexpr float kPinkFlush = 1e-37f;
 
 // A source's first value; a record without a buffer reads as 0.
 float firstValue(const ModInputEntry& e)
@@ -282,7 +280,7 @@ void CNoiseBank::process()
     sumInputs();
     const float c = (voiceCount_ >= 2 ? 0.25f / static_cast<float>(voiceCount_) : 0.25f) * level_;
     gain_ = c;
-    if (std::fabs(dc_) < kDcFlush) dc_ = 0.0;
+    dc_ = dsp::flushTiny(dc_);
 
     // The stream: each active voice takes the next stretch.
     const int32_t n = blockLength_;
@@ -344,9 +342,8 @@ void CNoiseBank::process()
         }
         // A silenced voice lets the states decay; keep them out of the denormal range.
         const float decayed[7] = {s0, s1, s2, s3, s4, s5, s6};
-        for (int32_t k = 0; k < 7; ++k)
-            state[k] = std::fabs(decayed[k]) < kPinkFlush ? 0.0f : decayed[k];
+        for (int32_t k = 0; k < 7; ++k) state[k] = dsp::flushTiny(decayed[k]);
     }
 
-    if (std::fabs(dc_) < kDcFlush) dc_ = 0.0;
+    dc_ = dsp::flushTiny(dc_);
 }

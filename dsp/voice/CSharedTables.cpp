@@ -1,12 +1,12 @@
 #include "dsp/voice/CSharedTables.h"
 
+#include "dsp/voice/DspMath.h"
 #include <cmath>
 #include <mutex>
 #include <new>
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 
 struct Storage
 {
@@ -37,7 +37,7 @@ bool buildPeriodic(Storage& s, int32_t kind, int32_t points)
     double* a = new (std::nothrow) double[points + 1];
     if (!a) return false;
     for (int32_t i = 0; i < points; ++i)
-        a[i] = std::sin(2.0 * kPi * static_cast<double>(i) / points);
+        a[i] = std::sin(2.0 * dsp::kPi * static_cast<double>(i) / points);
     a[points] = a[0];
     s.arrays[kind] = a;
     SharedTable& r = s.records[kind];

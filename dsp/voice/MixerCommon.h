@@ -9,7 +9,7 @@
 //   - evaluateModulation: one modulation list into its per-sample buffer under one of four rules,
 //     with the per-block part gliding sample by sample;
 //   - sumSignalBank / addSmoothedBlockPart: a signal bank's weighted sum;
-//   - stepGain, flushTiny: the once-per-block gain step and the denormal flush;
+//   - stepGain, dsp::flushTinyOrNan: the once-per-block gain step and the denormal flush;
 //   - MixerInputs<N>: the N input lists and the connect / setAmount / disconnect dispatch by kind;
 //   - MixerUse: use counting of the single output;
 //   - MixerGains<B>: the bank, output-stage and output-level gains with their targets;
@@ -23,20 +23,12 @@
 #include <memory>
 #include <new>
 
+#include "dsp/voice/DspMath.h"
 #include "dsp/voice/ModInputList.h"
 #include "dsp/voice/ModOutput.h"
 
 // A smoothed weight or level no farther than this from its target takes the target.
 constexpr float kMixerSnapDistance = 1e-4f;
-// Smoothed values whose magnitude is below this become 0.
-constexpr float kMixerFlushThreshold = 1e-37f;
-
-// Values below the flush threshold become 0. Not-a-number does too, so that a faulty source
-// cannot leave a smoothing state poisoned after it has recovered.
-inline float flushTiny(float x)
-{
-    return std::fabs(x) >= kMixerFlushThreshold ? x : 0.0f;
-}
 
 // A source's buffer; a record without one reads as silence.
 inline const float* sourceData(const ModOutput* source)
@@ -212,7 +204,7 @@ inline void evaluate(const ModInputList16& list, ModulationChannel& ch, int32_t 
         s = q;
         *snapRequest = 0;
     }
-    s = flushTiny(s);
+    s = dsp::flushTinyOrNan(s);
     // The glide runs sample by sample only until it stops moving (the usual case: a source that
     // holds its value); from there every sample takes the same value.
     const int32_t moving = glideSteps(
@@ -222,7 +214,7 @@ inline void evaluate(const ModInputList16& list, ModulationChannel& ch, int32_t 
         for (int32_t j = moving; j < blockLength; ++j) m[j] = kSumRule ? s + m[j] : s * m[j];
     else
         std::fill(m + moving, m + blockLength, s);
-    ch.state = flushTiny(s);
+    ch.state = dsp::flushTinyOrNan(s);
 }
 } // namespace mixer_detail
 
@@ -318,7 +310,7 @@ inline void addSmoothedBlockPart(float* sum, int32_t blockLength, float blockVal
     const int32_t moving = mixer_detail::glideSteps(
         p, blockValue, kB, blockLength, sum, [](float& out, float value) { out += value; }, true);
     for (int32_t j = moving; j < blockLength; ++j) sum[j] += p;
-    state = flushTiny(p);
+    state = dsp::flushTinyOrNan(p);
 }
 
 // One block's step of a gain toward its target.

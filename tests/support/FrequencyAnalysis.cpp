@@ -1,5 +1,6 @@
 #include "support/FrequencyAnalysis.h"
 
+#include "dsp/voice/DspMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -7,11 +8,10 @@ namespace spectrum
 {
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 
 double windowValue(Window w, std::size_t i, std::size_t n)
 {
-    const double x = 2.0 * kPi * static_cast<double>(i) / static_cast<double>(n);
+    const double x = 2.0 * dsp::kPi * static_cast<double>(i) / static_cast<double>(n);
     switch (w)
     {
     case Window::Hann:
@@ -55,7 +55,7 @@ void fft(std::vector<std::complex<double>>& a)
     }
     for (std::size_t len = 2; len <= n; len <<= 1)
     {
-        const double angle = -2.0 * kPi / static_cast<double>(len);
+        const double angle = -2.0 * dsp::kPi / static_cast<double>(len);
         const std::complex<double> wl(std::cos(angle), std::sin(angle));
         for (std::size_t i = 0; i < n; i += len)
         {

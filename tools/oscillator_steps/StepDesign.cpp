@@ -1,16 +1,16 @@
 #include "StepDesign.h"
 
+#include "dsp/voice/DspMath.h"
 #include <cmath>
 #include <complex>
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 
 double sinc(double x)
 {
     if (std::fabs(x) < 1e-12) return 1.0;
-    return std::sin(kPi * x) / (kPi * x);
+    return std::sin(dsp::kPi * x) / (dsp::kPi * x);
 }
 
 // Weight of the stop band at f (cycles per sample).
@@ -21,7 +21,7 @@ double stopWeight(const StepDesignSpec& s, double f)
     if (f <= s.stopStart) return rough;
     if (f >= s.stopFull) return 1.0 + rough;
     const double x = (f - s.stopStart) / (s.stopFull - s.stopStart);
-    return 0.5 - 0.5 * std::cos(kPi * x) + rough;
+    return 0.5 - 0.5 * std::cos(dsp::kPi * x) + rough;
 }
 
 // In-place Cholesky factorisation of a symmetric positive definite n x n matrix (lower part).
@@ -181,8 +181,9 @@ bool StepDesign::solve(const StepDesignSpec& spec)
         for (int32_t lag = 0; lag < n; ++lag)
         {
             // cos(2 pi (f0 + p df) lag dt) by rotation.
-            const std::complex<double> start = std::polar(1.0, 2.0 * kPi * fStart * lag * spacing_);
-            const std::complex<double> turn = std::polar(1.0, 2.0 * kPi * df * lag * spacing_);
+            const std::complex<double> start =
+                std::polar(1.0, 2.0 * dsp::kPi * fStart * lag * spacing_);
+            const std::complex<double> turn = std::polar(1.0, 2.0 * dsp::kPi * df * lag * spacing_);
             std::complex<double> z = start;
             double sum = 0.0;
             for (int32_t p = 0; p < points; ++p)
@@ -293,8 +294,8 @@ double StepDesign::curve(double t) const
 double StepDesign::response(double f) const
 {
     std::complex<double> h = 0.0;
-    const std::complex<double> turn = std::polar(1.0, -2.0 * kPi * f * spacing_);
-    std::complex<double> z = std::polar(1.0, -2.0 * kPi * f * first_);
+    const std::complex<double> turn = std::polar(1.0, -2.0 * dsp::kPi * f * spacing_);
+    std::complex<double> z = std::polar(1.0, -2.0 * dsp::kPi * f * first_);
     for (double cj : c_)
     {
         h += cj * z;

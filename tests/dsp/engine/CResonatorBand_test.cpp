@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "dsp/engine/CResonatorBand.h"
+#include "dsp/voice/DspMath.h"
 #include "support/AllocationCounter.h"
 
 namespace
 {
 constexpr int kBlock = 44;
-constexpr double kPi = 3.141592653589793;
 
 struct Biquad
 {
@@ -20,7 +20,7 @@ struct Biquad
 // The audio-EQ-cookbook low-pass, high-pass and band-pass (0 dB peak), scaled by the gain.
 Biquad cookbook(int code, double f, double q, double gain, double fs)
 {
-    const double w0 = 2.0 * kPi * f / fs;
+    const double w0 = 2.0 * dsp::kPi * f / fs;
     const double c = std::cos(w0);
     const double alpha = std::sin(w0) / (2.0 * q);
     const double a0 = 1.0 + alpha;
@@ -75,7 +75,7 @@ double amplitudeAt(const std::vector<float>& y, size_t from, double f, double fs
 {
     std::complex<double> acc = 0.0;
     for (size_t n = from; n < y.size(); ++n)
-        acc += static_cast<double>(y[n]) * std::polar(1.0, -2.0 * kPi * f * n / fs);
+        acc += static_cast<double>(y[n]) * std::polar(1.0, -2.0 * dsp::kPi * f * n / fs);
     return 2.0 * std::abs(acc) / static_cast<double>(y.size() - from);
 }
 
@@ -139,7 +139,7 @@ TEST(ResonatorBand, GainAtTheBandFrequency)
         const size_t n = static_cast<size_t>(d.sampleRate); // one second
         std::vector<float> x(n);
         for (size_t i = 0; i < n; ++i)
-            x[i] = static_cast<float>(std::sin(2.0 * kPi * d.frequency * i / d.sampleRate));
+            x[i] = static_cast<float>(std::sin(2.0 * dsp::kPi * d.frequency * i / d.sampleRate));
         run(band, x);
         const bool bandPass =
             d.code == CResonatorBand::kCodeBandPass || d.code == CResonatorBand::kCodeUnset;

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "dsp/engine/CMoteurSynthese.h"
+#include "dsp/voice/DspMath.h"
 #include "support/EngineRig.h"
 
 namespace chainprobe
 {
 constexpr float kRate = 44100.0f;
 constexpr int kBlock = 44;
-constexpr double kPi = 3.141592653589793;
 
 using Block = std::vector<float>;
 // The voice mix: the value of a channel (0 left, 1 right) at a sample index.
@@ -31,8 +31,8 @@ using Signal = std::function<float(int channel, int64_t sample)>;
 inline float twoTones(int channel, int64_t sample)
 {
     const double t = static_cast<double>(sample) / kRate;
-    return channel == 0 ? static_cast<float>(0.3 * std::sin(2.0 * kPi * 440.0 * t))
-                        : static_cast<float>(0.2 * std::sin(2.0 * kPi * 660.0 * t + 1.0));
+    return channel == 0 ? static_cast<float>(0.3 * std::sin(2.0 * dsp::kPi * 440.0 * t))
+                        : static_cast<float>(0.2 * std::sin(2.0 * dsp::kPi * 660.0 * t + 1.0));
 }
 
 class ChainProbe

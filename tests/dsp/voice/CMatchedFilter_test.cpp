@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsp/voice/CMatchedFilter.h"
+#include "dsp/voice/DspMath.h"
 #include "support/AllocationCounter.h"
 #include "support/OfflineRender.h"
 #include "tools/shelf_grid/ShelfProperties.h"
@@ -14,11 +15,10 @@
 namespace
 {
 constexpr int kBlock = 44;
-constexpr double kPi = 3.141592653589793;
 
 std::complex<double> sectionAt(const CMatchedFilter::Section& s, double f, double rate)
 {
-    const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / rate);
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * dsp::kPi * f / rate);
     return (s.b0 + s.b1 * z1 + s.b2 * z1 * z1) / (s.a0 + s.a1 * z1 + s.a2 * z1 * z1);
 }
 
@@ -58,7 +58,7 @@ double magnitudeDb(const std::vector<float>& h, double f, double rate)
 {
     std::complex<double> sum = 0.0;
     for (size_t n = 0; n < h.size(); ++n)
-        sum += static_cast<double>(h[n]) * std::polar(1.0, -2.0 * kPi * f * n / rate);
+        sum += static_cast<double>(h[n]) * std::polar(1.0, -2.0 * dsp::kPi * f * n / rate);
     return 20.0 * std::log10(std::abs(sum));
 }
 
