@@ -149,6 +149,9 @@ namespace
 {
 TEST(Oscillator, MixIsAFallingSawOfHalfAmplitudeAndTheSineHasAmplitudeOne)
 {
+    // The note's random start comes from a process-wide state: start it from its initial value so
+    // that the count of falling samples does not depend on the tests run before.
+    restartSharedRandomStates();
     Osc o(44100.0f, 441.0f); // 100 samples per cycle
     const auto x = o.render(100);
     const auto s = o.render(100, COscillator::kOutputSine);
