@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config git libgtest-dev libgmock-dev libbenchmark-dev clang-format
-          libcairo2-dev libfontconfig-dev fonts-liberation2)
+          libcairo2-dev libfontconfig-dev fonts-liberation2 locales)
 
 install_packages() {
     local missing=()
