@@ -20,9 +20,11 @@
 
 #include "synth/CClassePresetCallback.h"
 #include "synth/DirtyFlags.h"
+#include "synth/LineMixer2D.h"
 #include "synth/ParamDisplay.h"
 #include "synth/ParamId.h"
 #include "synth/ParamRecord.h"
+#include "synth/ParameterApplier.h"
 #include "synth/PresetMemory.h"
 #include "synth/SynthPresetManager.h"
 
@@ -159,6 +161,12 @@ public:
     void storeParameter(ParamId id, float value);
     void doGuiAction(ParamId id, float value);
     void applyParameter(ParamId id);
+    // Pushes the whole current memory into the engine (ids 0..288 in ascending order) and ends
+    // the silent phase of a preset change.
+    void applyAllParameters();
+    // Stores an id's current value again and applies it (the tempo-synced families after a tempo
+    // change).
+    void reapplyParameter(ParamId id);
     void notifyParameter(ParamId id, float value);
     void notifyAllParameters();
     void idleGui();
@@ -198,6 +206,9 @@ public:
     bool hasEngine() const { return engine_ != nullptr; }
     int32_t deferredUpdates() const { return deferredUpdates_.load(); }
     int32_t guiSizeIndex() const { return guiSizeIndex_; }
+    const LineMixer2D& lineMixer() const { return lineMixer_; }
+    const ModulationChoices& modulationChoices() const { return modulationChoices_; }
+    int32_t applyingAll() const { return applyingAll_.load(); }
     int32_t downsizeAtLaunch() const { return downsizeAtLaunch_; }
     int32_t currentProgram() const { return currentProgram_.load(); }
     int32_t fadeActive() const { return fadeActive_.load(); }
@@ -267,7 +278,8 @@ private:
     uint8_t nksFlag_ = 0;
 
     // Line mixer state (the mixer's reactions arrive with the line mixer).
-    double lineDistance_[3] = {};
+    LineMixer2D lineMixer_;
+    ModulationChoices modulationChoices_;
     float trajectoryPointX_[16] = {};
     float trajectoryPointY_[16] = {};
     float trajectoryMix_[3] = {};
@@ -290,6 +302,10 @@ private:
     int32_t mixerPointDragged_ = 0;
     int32_t redrawRequest_ = 0;
     int32_t freqAsBpm_ = 0;
+    int32_t guiFollowPreset_ = 0;
+    int32_t popUpActive_ = 0;
+    int32_t popUpSwitchActive_ = 0;
+    int32_t popUpNameActive_ = 0;
     int32_t bendSpringBack_ = 0;
     std::atomic<int32_t> applyingAll_{0};
     int32_t bankSelectLsb_ = 0;

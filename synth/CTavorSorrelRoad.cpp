@@ -143,15 +143,6 @@ void CTavorSorrel::doGuiAction(ParamId id, float value)
     }
 }
 
-void CTavorSorrel::applyParameter(ParamId id)
-{
-    // Applying every family of parameters to the engine arrives with the engine update; the
-    // switches that map one to one onto an engine setting are applied here already.
-    if (engine_ == nullptr || record_ == nullptr) return;
-    if (id == 163) engine_->setBypass(storedValue(163) < 0.5f ? 1 : 0);
-    if (id == 276) engine_->setEffectsBypass(storedValue(276) >= 0.5f ? 1 : 0);
-}
-
 void CTavorSorrel::showOctaveButtons()
 {
     const float t = record_->current().values[kOctaveSlot];

@@ -333,7 +333,7 @@ float CTavorSorrel::getParameter(ParamId id)
     case 415:
     case 416:
     case 417:
-        return static_cast<float>(1.0 - lineDistance_[id - 415]);
+        return static_cast<float>(1.0 - lineMixer_.distance(id - 415));
     case 212:
     case 213:
     case 214:
