@@ -69,9 +69,8 @@ void LineMixer2D::constrainMixerPoint(float& xf, float& yf)
     const Point c3 = centre(2);
     double x = std::isnan(xf) ? 0.5 : std::clamp(static_cast<double>(xf), c3.x, c2.x);
     double y = std::isnan(yf) ? 0.5 : std::clamp(static_cast<double>(yf), 0.0, c1.y);
-    auto inside = [&](const Point& c) {
-        return (x - c.x) * (x - c.x) + (y - c.y) * (y - c.y) <= r2;
-    };
+    auto inside = [&](const Point& c)
+    { return (x - c.x) * (x - c.x) + (y - c.y) * (y - c.y) <= r2; };
     const bool in1 = inside(c1);
     const bool in2 = inside(c2);
     const bool in3 = inside(c3);

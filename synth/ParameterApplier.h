@@ -137,7 +137,11 @@ bool ParameterApplier<Engine>::lineFamily(Engine& e, ParamId id, const ApplyInpu
     else if (id >= 55 && id <= 82)
     {
         line = 2;
-        r = id == 76 ? 25 : id == 77 ? 26 : id >= 78 && id <= 81 ? id - 57 : id == 82 ? 27 : id - 55;
+        r = id == 76               ? 25
+            : id == 77             ? 26
+            : id >= 78 && id <= 81 ? id - 57
+            : id == 82             ? 27
+                                   : id - 55;
     }
     else if (id == 219)
     {
@@ -438,8 +442,8 @@ bool ParameterApplier<Engine>::effectFamily(Engine& e, ParamId id, const ApplyIn
     case 187:
     {
         float x = v(in, 125);
-        const float rate = FormulaCurves::clockRate(&x, in.deferredUpdates, in.rateOptions,
-                                                    nullptr, 0);
+        const float rate =
+            FormulaCurves::clockRate(&x, in.deferredUpdates, in.rateOptions, nullptr, 0);
         e.setArpClock(static_cast<double>(rate), static_cast<double>(TempoRatio::clock(v(in, 125))),
                       static_cast<double>(in.tempo), o(in, 187), v(in, 136), v(in, 137));
         return true;

@@ -47,13 +47,22 @@ public:
     // Voice assignment answers for the play-mode family.
     int32_t isVoiceAssigned(int32_t voice) { return voice < 4 ? 1 : 0; }
 
-    void setLineLfoRate(int32_t k, float rate, double f, float tempo, int32_t s) { rec("setLineLfoRate", k, rate, f, tempo, s); }
-    void setLineLfoWaveform(int32_t k, const int32_t* sw, float sym, float d, float fade, float l) { rec("setLineLfoWaveform", k, sw, sym, d, fade, l); }
+    void setLineLfoRate(int32_t k, float rate, double f, float tempo, int32_t s)
+    {
+        rec("setLineLfoRate", k, rate, f, tempo, s);
+    }
+    void setLineLfoWaveform(int32_t k, const int32_t* sw, float sym, float d, float fade, float l)
+    {
+        rec("setLineLfoWaveform", k, sw, sym, d, fade, l);
+    }
     void setPwmAmount(int32_t k, float x) { rec("setPwmAmount", k, x); }
     void setFmAmount(int32_t k, float x) { rec("setFmAmount", k, x); }
     void setPulseWidth(int32_t k, float x) { rec("setPulseWidth", k, x); }
     void setNoiseLevel(int32_t k, float x) { rec("setNoiseLevel", k, x); }
-    void setLineFilters(int32_t k, float a, float b, float c, float d) { rec("setLineFilters", k, a, b, c, d); }
+    void setLineFilters(int32_t k, float a, float b, float c, float d)
+    {
+        rec("setLineFilters", k, a, b, c, d);
+    }
     void setEnvelopeAttack(int32_t e, float x) { rec("setEnvelopeAttack", e, x); }
     void setEnvelopeDecay(int32_t e, float x) { rec("setEnvelopeDecay", e, x); }
     void setEnvelopeRelease(int32_t e, float x) { rec("setEnvelopeRelease", e, x); }
@@ -70,20 +79,35 @@ public:
     void setOscFeet(int32_t k, float x) { rec("setOscFeet", k, x); }
     void setDetune(int32_t k, float x) { rec("setDetune", k, x); }
     void setPan(int32_t k, float x) { rec("setPan", k, x); }
-    void setOscWaveforms(int32_t k, int32_t a, int32_t b, int32_t c) { rec("setOscWaveforms", k, a, b, c); }
-    void setLineFilterSwitch(int32_t k, int32_t w, int32_t o) { rec("setLineFilterSwitch", k, w, o); }
+    void setOscWaveforms(int32_t k, int32_t a, int32_t b, int32_t c)
+    {
+        rec("setOscWaveforms", k, a, b, c);
+    }
+    void setLineFilterSwitch(int32_t k, int32_t w, int32_t o)
+    {
+        rec("setLineFilterSwitch", k, w, o);
+    }
     void setFilterKeyFollow(int32_t k, int32_t o) { rec("setFilterKeyFollow", k, o); }
     void setBrilliance(float x) { rec("setBrilliance", x); }
     void setResonance(float x) { rec("setResonance", x); }
     void setKeyScaling(float a, float b, float c, float d) { rec("setKeyScaling", a, b, c, d); }
-    void setSubOscLfoWaveform(const int32_t* sw, float sym, float d, float f, float l) { rec("setSubOscLfoWaveform", sw, sym, d, f, l); }
-    void setSubOscLfoRate(float r, double f, float t, int32_t s) { rec("setSubOscLfoRate", r, f, t, s); }
+    void setSubOscLfoWaveform(const int32_t* sw, float sym, float d, float f, float l)
+    {
+        rec("setSubOscLfoWaveform", sw, sym, d, f, l);
+    }
+    void setSubOscLfoRate(float r, double f, float t, int32_t s)
+    {
+        rec("setSubOscLfoRate", r, f, t, s);
+    }
     void setSubOscLfoDepths(float a, float b, float c) { rec("setSubOscLfoDepths", a, b, c); }
     void setVelocityPitch(float x) { rec("setVelocityPitch", x); }
     void setAfterLfo(float a, float b, float c) { rec("setAfterLfo", a, b, c); }
     void setLineLevels(float a, float b, float c) { rec("setLineLevels", a, b, c); }
     void setLinesOn(int32_t a, int32_t b, int32_t c) { rec("setLinesOn", a, b, c); }
-    void setRingModulator(float a, float b, float c, float d, float e) { rec("setRingModulator", a, b, c, d, e); }
+    void setRingModulator(float a, float b, float c, float d, float e)
+    {
+        rec("setRingModulator", a, b, c, d, e);
+    }
     void setDrift(float x) { rec("setDrift", x); }
     void setSustain(int32_t a, int32_t b, float t) { rec("setSustain", a, b, t); }
     void setOutputLevel(float x) { rec("setOutputLevel", x); }
@@ -94,24 +118,43 @@ public:
     void setModWheel(float x, int32_t c) { rec("setModWheel", x, c); }
     void setBypass(int32_t x) { rec("setBypass", x); }
     void setEffectsBypass(int32_t x) { rec("setEffectsBypass", x); }
-    void setArpClock(double r, double f, double t, int32_t s, float sw, float g) { rec("setArpClock", r, f, t, s, sw, g); }
+    void setArpClock(double r, double f, double t, int32_t s, float sw, float g)
+    {
+        rec("setArpClock", r, f, t, s, sw, g);
+    }
     void setGlide(float t, int32_t p, int32_t g, int32_t l) { rec("setGlide", t, p, g, l); }
-    void setDelayTimes(float l, float r, double lf, double rf, double t, int32_t s) { rec("setDelayTimes", l, r, lf, rf, t, s); }
+    void setDelayTimes(float l, float r, double lf, double rf, double t, int32_t s)
+    {
+        rec("setDelayTimes", l, r, lf, rf, t, s);
+    }
     void setDelayFeedback(float l, float r) { rec("setDelayFeedback", l, r); }
     void setDelayMix(float d, int32_t o) { rec("setDelayMix", d, o); }
     void setChorus(float s, float a, int32_t o) { rec("setChorus", s, a, o); }
-    void setPhaser(int32_t o, float d, float s, float a, float r, float sp, float ph) { rec("setPhaser", o, d, s, a, r, sp, ph); }
-    void setEqBand(int32_t b, float f, float q, float g, int32_t o) { rec("setEqBand", b, f, q, g, o); }
+    void setPhaser(int32_t o, float d, float s, float a, float r, float sp, float ph)
+    {
+        rec("setPhaser", o, d, s, a, r, sp, ph);
+    }
+    void setEqBand(int32_t b, float f, float q, float g, int32_t o)
+    {
+        rec("setEqBand", b, f, q, g, o);
+    }
     void setEqOn(int32_t o) { rec("setEqOn", o); }
     void setReverbPreDelay(float x) { rec("setReverbPreDelay", x); }
     void setReverb(float a, float b, float c, float d) { rec("setReverb", a, b, c, d); }
     void setReverbOn(int32_t o) { rec("setReverbOn", o); }
     void setReverbType(int32_t t) { rec("setReverbType", t); }
-    void setResonatorBand(int32_t b, int32_t t, int32_t s, float f, float e, float g) { rec("setResonatorBand", b, t, s, f, e, g); }
+    void setResonatorBand(int32_t b, int32_t t, int32_t s, float f, float e, float g)
+    {
+        rec("setResonatorBand", b, t, s, f, e, g);
+    }
     void setResonatorOn(int32_t o) { rec("setResonatorOn", o); }
     void setEffectRoute(int32_t e, float r) { rec("setEffectRoute", e, r); }
     void setTranspose(float o) { rec("setTranspose", o); }
-    void setArpeggiator(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g, int32_t h) { rec("setArpeggiator", a, b, c, d, e, f, g, h); }
+    void setArpeggiator(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g,
+                        int32_t h)
+    {
+        rec("setArpeggiator", a, b, c, d, e, f, g, h);
+    }
     void setArpRestartLength(int32_t n) { rec("setArpRestartLength", n); }
     void setArpChordSequence(const char* t) { rec("setArpChordSequence", t); }
     void setStepArpData(const float* v, int32_t n, int32_t r) { rec("setStepArpData", v, n, r); }
@@ -122,7 +165,13 @@ public:
     void setVoiceActive(int32_t v, int32_t o) { rec("setVoiceActive", v, o); }
     void setMixerTrajectoryType(int32_t t, int32_t r) { rec("setMixerTrajectoryType", t, r); }
     void setMixerRandom(float a, float s) { rec("setMixerRandom", a, s); }
-    void assignModulation(int32_t s, int32_t a, int32_t b, float x, int32_t o) { rec("assignModulation", s, a, b, x, o); }
-    void setModulationAmount(int32_t s, int32_t a, int32_t b, float x) { rec("setModulationAmount", s, a, b, x); }
+    void assignModulation(int32_t s, int32_t a, int32_t b, float x, int32_t o)
+    {
+        rec("assignModulation", s, a, b, x, o);
+    }
+    void setModulationAmount(int32_t s, int32_t a, int32_t b, float x)
+    {
+        rec("setModulationAmount", s, a, b, x);
+    }
     // clang-format on
 };

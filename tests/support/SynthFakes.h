@@ -140,7 +140,12 @@ public:
     {
         calls.push_back({"sendArpStepValues", id, 0, values[0]});
     }
-    void sendArpChordSequence(const char*) override {}
+    void sendArpChordSequence(const char* text) override
+    {
+        calls.push_back({"sendArpChordSequence"});
+        sentChordText = text;
+    }
+    std::string sentChordText;
     void getChordSequenceText(char* out) override
     {
         std::strncpy(out, chordText.c_str(), PresetMemory::kChordTextBytes);

@@ -67,18 +67,18 @@ struct FamilyCase
 TEST_F(ApplierFixture, EveryMemberOfAFamilySendsTheWholeFamilyInOrder)
 {
     const int32_t triangle[6] = {0, 1, 0, 0, 0, 0};
-    auto lfoRate = [&](ParamId id) {
+    auto lfoRate = [&](ParamId id)
+    {
         float x = v(id);
         return FormulaCurves::lfoRate(&x, true, {}, nullptr, 0);
     };
     // Per line: ids of line n in the order of the line-1 ids 0..27.
-    const ParamId lineIds[3][28] = {
-        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-         25, 26, 27},
-        {28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 50, 51,
-         52, 53, 49, 219, 54},
-        {55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 78, 79,
-         80, 81, 76, 77, 82}};
+    const ParamId lineIds[3][28] = {{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                     14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27},
+                                    {28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,  41,
+                                     42, 43, 44, 45, 46, 47, 48, 50, 51, 52, 53, 49, 219, 54},
+                                    {55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68,
+                                     69, 70, 71, 72, 73, 74, 75, 78, 79, 80, 81, 76, 77, 82}};
     struct Expect
     {
         std::vector<ParamId> ids;
@@ -97,32 +97,31 @@ TEST_F(ApplierFixture, EveryMemberOfAFamilySendsTheWholeFamilyInOrder)
         table.push_back({{k[2]}, {R::call("setFmAmount", L, curve(C::ModAmount, v(k[2])))}});
         table.push_back({{k[3]}, {R::call("setPulseWidth", L, curve(C::PulseWidth, v(k[3])))}});
         table.push_back({{k[4]}, {R::call("setNoiseLevel", L, v(k[4]))}});
-        table.push_back({{k[5], k[6], k[7], k[8]},
-                         {R::call("setLineFilters", L, ParamCurve::lineFilterFrequency(v(k[7]), 0),
-                                  curve(C::LineResonance, v(k[8])),
-                                  ParamCurve::lineFilterFrequency(v(k[5]), 1),
-                                  curve(C::LineResonance, v(k[6])))}});
-        const int32_t e = 3 + L;
         table.push_back(
-            {{k[9], k[10], k[11], k[12], k[13]},
-             {R::call("setEnvelopeAttack", e, curve(C::AttackTime, v(k[11]))),
-              R::call("setEnvelopeDecay", e, curve(C::DecayTime, v(k[12]))),
-              R::call("setEnvelopeRelease", e, curve(C::ReleaseTime, v(k[13]))),
-              R::call("setEnvelopeInitialLevel", e, -0.5f * curve(C::Level, v(k[9]))),
-              R::call("setEnvelopeAttackLevel", e, curve(C::Level, v(k[10])))}});
+            {{k[5], k[6], k[7], k[8]},
+             {R::call("setLineFilters", L, ParamCurve::lineFilterFrequency(v(k[7]), 0),
+                      curve(C::LineResonance, v(k[8])), ParamCurve::lineFilterFrequency(v(k[5]), 1),
+                      curve(C::LineResonance, v(k[6])))}});
+        const int32_t e = 3 + L;
+        table.push_back({{k[9], k[10], k[11], k[12], k[13]},
+                         {R::call("setEnvelopeAttack", e, curve(C::AttackTime, v(k[11]))),
+                          R::call("setEnvelopeDecay", e, curve(C::DecayTime, v(k[12]))),
+                          R::call("setEnvelopeRelease", e, curve(C::ReleaseTime, v(k[13]))),
+                          R::call("setEnvelopeInitialLevel", e, -0.5f * curve(C::Level, v(k[9]))),
+                          R::call("setEnvelopeAttackLevel", e, curve(C::Level, v(k[10])))}});
         table.push_back({{k[14]}, {R::call("setFilterLevel", L, v(k[14]))}});
         table.push_back({{k[15]}, {R::call("setSineLevel", L, v(k[15]))}});
-        table.push_back({{k[16]}, {R::call("setEnvelopeAttack", L, curve(C::AttackTime, v(k[16])))}});
+        table.push_back(
+            {{k[16]}, {R::call("setEnvelopeAttack", L, curve(C::AttackTime, v(k[16])))}});
         table.push_back({{k[17]}, {R::call("setEnvelopeDecay", L, curve(C::DecayTime, v(k[17])))}});
         table.push_back({{k[18]}, {R::call("setEnvelopeSustain", L, curve(C::Level, v(k[18])))}});
         table.push_back(
             {{k[19]}, {R::call("setEnvelopeRelease", L, curve(C::ReleaseTime, v(k[19])))}});
         table.push_back({{k[20]}, {R::call("setVcaLevel", L, v(k[20]))}});
-        table.push_back({{k[21], k[22], k[23], k[24]},
-                         {R::call("setInitialLevel", L, v(k[22])),
-                          R::call("setInitialBrilliance", L, v(k[21])),
-                          R::call("setAfterLevel", L, v(k[24])),
-                          R::call("setAfterBrilliance", L, v(k[23]))}});
+        table.push_back(
+            {{k[21], k[22], k[23], k[24]},
+             {R::call("setInitialLevel", L, v(k[22])), R::call("setInitialBrilliance", L, v(k[21])),
+              R::call("setAfterLevel", L, v(k[24])), R::call("setAfterBrilliance", L, v(k[23]))}});
         table.push_back(
             {{k[25]}, {R::call("setOscFeet", L, FormulaCurves::feet(v(k[25]), nullptr, 0))}});
         table.push_back({{k[26]}, {R::call("setDetune", L, 1.0f - 2.0f * v(k[26]))}});
@@ -141,10 +140,12 @@ TEST_F(ApplierFixture, EveryMemberOfAFamilySendsTheWholeFamilyInOrder)
                              on(231) && v(178) <= 0.5f ? 0.25f : 0.0f};
     const std::string lineLevels = R::call("setLineLevels", levels[0], levels[1], levels[2]);
     const float chorusSpeed = FormulaCurves::chorusSpeed(v(133));
-    const std::string chorus = on(200) ? R::call("setChorus", chorusSpeed * 0.1111f, v(134), on(199))
-                                       : R::call("setChorus", chorusSpeed, v(134) * 0.95f, on(199));
+    const std::string chorus = on(200)
+                                   ? R::call("setChorus", chorusSpeed * 0.1111f, v(134), on(199))
+                                   : R::call("setChorus", chorusSpeed, v(134) * 0.95f, on(199));
     const int32_t resoType = v(208) < 1.0f / 3.0f ? 24 : v(208) < 2.0f / 3.0f ? 21 : 23;
-    auto band = [&](int32_t b) {
+    auto band = [&](int32_t b)
+    {
         return R::call("setResonatorBand", b, resoType, on(209),
                        ParamCurve::resonatorFrequency(b, v(154 + 3 * b)),
                        curve(C::ResonatorEmphasis, v(155 + 3 * b)),
@@ -180,8 +181,8 @@ TEST_F(ApplierFixture, EveryMemberOfAFamilySendsTheWholeFamilyInOrder)
         {{106, 191, 192}, {R::call("setSustain", on(191), on(192), curve(C::SustainTime, v(106)))}},
         {{107}, {R::call("setOutputLevel", curve(C::OutputLevel, v(107)))}},
         {{108, 282},
-         {R::call("setTuning",
-                  static_cast<float>(FormulaCurves::tuningRatio(v(108), nullptr, 0)), v(282))}},
+         {R::call("setTuning", static_cast<float>(FormulaCurves::tuningRatio(v(108), nullptr, 0)),
+                  v(282))}},
         {{123}, {R::call("setPitchBend", 2 * v(123) - 1, -1)}},
         {{195}, {R::call("setPitchBendRange", FormulaCurves::semitoneRange(v(195), nullptr, 0))}},
         {{196}, {R::call("setAfterRange", v(196))}},
@@ -191,8 +192,8 @@ TEST_F(ApplierFixture, EveryMemberOfAFamilySendsTheWholeFamilyInOrder)
                   on(187), v(136), v(137))}},
         {{126, 193, 194}, {glide}},
         {{128, 129, 130, 131, 132, 197, 198},
-         {R::call("setDelayTimes", curve(C::DelayTime, v(128)), curve(C::DelayTime, v(129)), lf,
-                  rf, 133.0, on(197)),
+         {R::call("setDelayTimes", curve(C::DelayTime, v(128)), curve(C::DelayTime, v(129)), lf, rf,
+                  133.0, on(197)),
           R::call("setDelayFeedback", v(130), v(131)), R::call("setDelayMix", v(132), on(198))}},
         {{133, 134, 199, 200}, {chorus}},
         {{138, 139, 140, 141, 142, 143, 204},
@@ -219,8 +220,8 @@ TEST_F(ApplierFixture, EveryMemberOfAFamilySendsTheWholeFamilyInOrder)
         {{163}, {R::call("setBypass", v(163) < 0.5f ? 1 : 0)}},
         {{266}, {R::call("setArpChordSequence", "00c7")}},
         {{268, 269, 274}, playMode},
-        {{283, 284, 285, 286, 287, 288, 135, 212, 215, 216, 217, 218, 260, 261, 270, 271, 272, 273,
-          275, 289, 303, 330, 408, 411, 502, -1},
+        {{283, 284, 285, 286, 287, 288, 135, 212, 215, 216, 217, 218, 260,
+          261, 270, 271, 272, 273, 275, 289, 303, 330, 408, 411, 502, -1},
          {}},
     };
     table.insert(table.end(), global.begin(), global.end());
@@ -290,7 +291,7 @@ TEST_F(ApplierFixture, SubOscillatorShapeThresholds)
         float v;
         int32_t chosen; // switch index: sine, triangle, ramp down, ramp up, square, noise
     };
-    const Case cases[] = {{0.0f, 5}, {0.17f, 4}, {1.0f / 3.0f, 2}, {0.5f, 3},
+    const Case cases[] = {{0.0f, 5}, {0.17f, 4},       {1.0f / 3.0f, 2}, {0.5f, 3},
                           {0.7f, 1}, {5.0f / 6.0f, 0}, {1.0f, 0}};
     for (const Case& c : cases)
     {
@@ -327,10 +328,9 @@ TEST_F(ApplierFixture, DelaySyncFlipsTheSignOfBothTempoFactors)
     EXPECT_EQ(free, R::call("setDelayTimes", curve(C::DelayTime, 0.2f), curve(C::DelayTime, 0.7f),
                             static_cast<double>(TempoRatio::delay(0.2f)),
                             static_cast<double>(TempoRatio::delay(0.7f)), 133.0, 0));
-    EXPECT_EQ(synced,
-              R::call("setDelayTimes", curve(C::DelayTime, 0.2f), curve(C::DelayTime, 0.7f),
-                      -static_cast<double>(TempoRatio::delay(0.8f)),
-                      -static_cast<double>(TempoRatio::delay(0.3f)), 133.0, 1));
+    EXPECT_EQ(synced, R::call("setDelayTimes", curve(C::DelayTime, 0.2f), curve(C::DelayTime, 0.7f),
+                              -static_cast<double>(TempoRatio::delay(0.8f)),
+                              -static_cast<double>(TempoRatio::delay(0.3f)), 133.0, 1));
 }
 
 TEST_F(ApplierFixture, ModulationSlotSwitchesOffThenOn)
