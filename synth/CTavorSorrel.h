@@ -172,6 +172,16 @@ public:
     void idleGui();
     float getParameterDefault(ParamId id);
 
+    // Effect-route menus: the five entry states of one route id's menu (delay, phaser, EQ,
+    // reverb, resonator; 1 = the entry would form a loop or is the effect itself), and the two
+    // receivers of the processor side's route messages on the object without engine.
+    void getRouteMenuStates(ParamId id, int32_t& delay, int32_t& phaser, int32_t& equaliser,
+                            int32_t& reverb, int32_t& resonator);
+    void setEffectRoutes(int32_t reverb, int32_t phaser, int32_t delay, int32_t equaliser,
+                         int32_t resonator);
+    void setRouteMenus(const int32_t states[25]);
+    const int32_t* routeMenuStates() const { return routeMenuStates_; }
+
     // Notices for the processor side's binding (the effect routes after a route change), sent
     // from the user-interface thread: the idle handler of an object with engine calls it.
     void sendPendingNotices();
@@ -243,6 +253,7 @@ private:
     void markDirty(ParamId id);
     void deselectEditedLines(ParamId id, PresetMemory& memory);
     void storeEffectRoute(ParamId id, float value, PresetMemory& memory);
+    void refreshRouteMenus();
     void showOctaveButtons();
     void showMemoryLooks();
     void showPresetModified(float value);

@@ -5,6 +5,7 @@
 // The host boundary converts the ids that keep physical values before they enter the road.
 #include "synth/CMiseAJourGraphisme.h"
 #include "synth/CTavorSorrel.h"
+#include "synth/EffectRouteMenus.h"
 #include "synth/HostParamMapping.h"
 #include "synth/ParamTable.h"
 
@@ -266,9 +267,13 @@ void CTavorSorrel::notifyParameter(ParamId id, float value)
     case 280:
     case 281:
         for (ParamId k : {279, 278, 277, 280, 281}) show(k, getParameter(k));
-        // The menu states are recomputed here once the route menus exist.
-        for (ParamId k : {279, 278, 277, 280, 281})
-            g.updateRouteMenu(k, &routeMenuStates_[5 * (k - 277)]);
+        refreshRouteMenus();
+        for (int32_t row = 0; row < 5; ++row)
+        {
+            int32_t menu[5];
+            EffectRouteMenus::toMenuOrder(&routeMenuStates_[5 * row], menu);
+            g.updateRouteMenu(EffectRouteMenus::kRowIds[row], menu);
+        }
         break;
     case 289:
         showMemoryLooks();

@@ -7,6 +7,7 @@
 #include "synth/CMiseAJourController.h"
 #include "synth/CMiseAJourGraphisme.h"
 #include "synth/CTavorSorrel.h"
+#include "synth/EffectRouteMenus.h"
 #include "synth/HostParamMapping.h"
 #include "synth/ParamTable.h"
 
@@ -22,13 +23,6 @@ constexpr int32_t kFineTuningSlot = 4584;
 constexpr int32_t kStepRowSlot = 322;
 constexpr ParamId kTypeRandomMixer = 259;
 constexpr ParamId kSelectAffichage = 271;
-
-// A stored value used as an index or count: whole, and inside the range of an int.
-int32_t wholeIndex(float value)
-{
-    if (std::isnan(value)) return 0;
-    return static_cast<int32_t>(std::fmin(std::fmax(value, -1.0e6f), 1.0e6f));
-}
 
 // The line (0..2) whose sound an id edits, or -1.
 int32_t lineOf(ParamId id)
@@ -87,7 +81,7 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
     }
     case 211:
         m.values[kOctaveSlot] = HostParamMapping::clampToRange(id, value);
-        keyboardTranspose_ = 12 * wholeIndex(m.values[kOctaveSlot]);
+        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[kOctaveSlot]);
         break;
     case 215:
     case 216:
@@ -167,12 +161,12 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
     case 328:
         if (m.values[kOctaveSlot] < 2.0f) m.values[kOctaveSlot] += 1.0f;
         m.values[kOctaveSlot] = HostParamMapping::clampToRange(211, m.values[kOctaveSlot]);
-        keyboardTranspose_ = 12 * wholeIndex(m.values[kOctaveSlot]);
+        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[kOctaveSlot]);
         break;
     case 329:
         if (m.values[kOctaveSlot] > -2.0f) m.values[kOctaveSlot] -= 1.0f;
         m.values[kOctaveSlot] = HostParamMapping::clampToRange(211, m.values[kOctaveSlot]);
-        keyboardTranspose_ = 12 * wholeIndex(m.values[kOctaveSlot]);
+        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[kOctaveSlot]);
         break;
     case 355:
     case 356:
@@ -181,7 +175,8 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
     case 359:
     case 360:
         if (presetManager_ != nullptr)
-            presetManager_->setCurrentTagFromList(kTagColumns[id - 355], wholeIndex(value));
+            presetManager_->setCurrentTagFromList(kTagColumns[id - 355],
+                                                  ApplyRules::wholeIndex(value));
         break;
     case 389:
     {
@@ -265,15 +260,16 @@ void CTavorSorrel::storeEffectRoute(ParamId id, float value, PresetMemory& memor
     // 281.
     int32_t routes[5];
     for (int32_t k = 0; k < 5; ++k)
-        routes[k] = wholeIndex(
+        routes[k] = ApplyRules::wholeIndex(
             HostParamMapping::clampToRange(277 + k, ParamTable::storedValue(memory, 277 + k)));
     const float candidate = HostParamMapping::clampToRange(id, value);
-    routes[id - 277] = wholeIndex(candidate);
+    routes[id - 277] = ApplyRules::wholeIndex(candidate);
     if (CMoteurSynthese::checkEffectRoutes(routes[2], routes[1], routes[3], routes[0], routes[4]) ==
         0)
         memory.values[ParamTable::slot(id)] = candidate;
-    // The menu states are recomputed from the routes once the route menus exist; the processor
-    // side's binding hears of the routes from the idle handler, never from the audio thread.
+    // The processor side's binding hears of the routes from the idle handler, never from the
+    // audio thread.
+    refreshRouteMenus();
     if (guiUpdater_ == nullptr) routeNoticePending_.store(1);
 }
 
@@ -284,7 +280,7 @@ void CTavorSorrel::sendPendingNotices()
     const PresetMemory& m = record_->current();
     int32_t routes[5];
     for (int32_t k = 0; k < 5; ++k)
-        routes[k] = wholeIndex(
+        routes[k] = ApplyRules::wholeIndex(
             HostParamMapping::clampToRange(277 + k, ParamTable::storedValue(m, 277 + k)));
     controllerUpdater_->sendEffectRoutes(routes[0], routes[2], routes[1], routes[3], routes[4]);
     controllerUpdater_->sendRouteMenus(routeMenuStates_);
@@ -361,4 +357,43 @@ float CTavorSorrel::getParameterDefault(ParamId id)
     if (id == 123) return 0.5f;
     if (id >= 164 && id <= 175) return ParamTable::storedValue(*initMemory_, id);
     return ParamTable::defaultValue(*initMemory_, id);
+}
+
+void CTavorSorrel::refreshRouteMenus()
+{
+    EffectRouteMenus::computeTable(record_->current(), routeMenuStates_);
+}
+
+void CTavorSorrel::getRouteMenuStates(ParamId id, int32_t& delay, int32_t& phaser,
+                                      int32_t& equaliser, int32_t& reverb, int32_t& resonator)
+{
+    int32_t states[5] = {};
+    if (record_ != nullptr) EffectRouteMenus::menuStates(record_->current(), id, states);
+    delay = states[0];
+    phaser = states[1];
+    equaliser = states[2];
+    reverb = states[3];
+    resonator = states[4];
+}
+
+void CTavorSorrel::setEffectRoutes(int32_t reverb, int32_t phaser, int32_t delay, int32_t equaliser,
+                                   int32_t resonator)
+{
+    if (record_ == nullptr) return;
+    PresetMemory& m = record_->current();
+    const int32_t routes[5] = {reverb, delay, phaser, equaliser, resonator}; // ids 277..281
+    for (int32_t k = 0; k < 5; ++k)
+    {
+        const ParamId id = EffectRouteMenus::kFirstRouteId + k;
+        m.values[ParamTable::slot(id)] =
+            HostParamMapping::clampToRange(id, static_cast<float>(routes[k]));
+        dirtyFlags_->mark(id);
+    }
+    guiPending_.store(1);
+}
+
+void CTavorSorrel::setRouteMenus(const int32_t states[25])
+{
+    if (states == nullptr) return;
+    for (int32_t k = 0; k < EffectRouteMenus::kTableEntries; ++k) routeMenuStates_[k] = states[k];
 }
