@@ -254,6 +254,8 @@ private:
     void deselectEditedLines(ParamId id, PresetMemory& memory);
     void storeEffectRoute(ParamId id, float value, PresetMemory& memory);
     void refreshRouteMenus();
+    // The line mixer's reaction to a stored mixer id (98..100, 229..231, 409, 410, 415..417).
+    void mixerReaction(ParamId id, float value);
     void showOctaveButtons();
     void showMemoryLooks();
     void showPresetModified(float value);

@@ -59,7 +59,9 @@ void CTavorSorrel::applyParameter(ParamId id)
     in.rateOptions.mouseModifiers = mouseButtonHeld_ != 0 ? mouseModifiers_ : 0;
     in.lineDistance = lineMixer_.distances();
     in.referenceDistance = LineMixer2D::kRadius;
-    ParameterApplier<CMoteurSynthese>::apply(*engine_, id, in, modulationChoices_);
+    // A line amount moves the mixer point: the line levels follow at once.
+    const ParamId family = id >= 415 && id <= 417 ? 409 : id;
+    ParameterApplier<CMoteurSynthese>::apply(*engine_, family, in, modulationChoices_);
 }
 
 void CTavorSorrel::applyAllParameters()

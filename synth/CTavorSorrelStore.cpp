@@ -65,7 +65,7 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
     case 99:
     case 100:
         m.values[slot] = value;
-        // The line mixer reacts to editor changes once it exists.
+        if (editorChange) mixerReaction(id, value);
         break;
     case 108:
     {
@@ -103,7 +103,7 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
     case 230:
     case 231:
         m.values[slot] = value;
-        for (ParamId k : {98, 99, 100, 415, 416, 417, 409}) markDirty(k);
+        mixerReaction(id, value);
         break;
     case 232:
     case 233:
@@ -191,7 +191,7 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         m.values[slot] = value;
         if (id == 409 && ParamTable::storedValue(m, kTypeRandomMixer) > 0.0f) mixerPointToShow_ = 1;
         if (mouseButtonHeld_ != 0) mixerPointDragged_ = 1;
-        for (ParamId k : {98, 99, 100, 415, 416, 417}) markDirty(k);
+        mixerReaction(id, value);
         break;
     case 491:
     {
@@ -213,10 +213,13 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         break;
     }
     default:
-        if (id >= 415 && id <= 450)
+        if (id >= 415 && id <= 417)
         {
-            // Line amounts (415..417) and built-in line voices (418..450) arrive with the line
-            // mixer and the line voices; nothing is stored here.
+            mixerReaction(id, value);
+        }
+        else if (id >= 418 && id <= 450)
+        {
+            // Built-in line voices (418..450) arrive with the line voices.
         }
         else if (id == 282)
         {

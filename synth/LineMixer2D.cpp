@@ -91,6 +91,29 @@ void LineMixer2D::constrainMixerPoint(float& xf, float& yf)
             const double m = r2 - (y - c3.y) * (y - c3.y);
             x = m > 0.0 ? c3.x + std::sqrt(m) : c3.x;
         }
+        // Moving onto one disc's edge can leave the point outside another (low at the sides):
+        // such a point is pulled along the line to the region's centre until it is inside.
+        if (!(inside(c1) && inside(c2) && inside(c3)))
+        {
+            const double gx = 0.5;
+            const double gy = (c1.y + 2.0 * c3.y) / 3.0;
+            const double px = x;
+            const double py = y;
+            double lo = 0.0;
+            double hi = 1.0;
+            for (int32_t i = 0; i < 48; ++i)
+            {
+                const double mid = 0.5 * (lo + hi);
+                x = gx + mid * (px - gx);
+                y = gy + mid * (py - gy);
+                if (inside(c1) && inside(c2) && inside(c3))
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            x = gx + lo * (px - gx);
+            y = gy + lo * (py - gy);
+        }
     }
     xf = static_cast<float>(x);
     yf = static_cast<float>(y);
@@ -190,4 +213,238 @@ float LineMixer2D::arcPositionOfPoint(int32_t arc) const
         }
     }
     return std::isfinite(result) ? static_cast<float>(result) : -1.0f;
+}
+
+namespace
+{
+bool isOn(float v)
+{
+    return v >= 0.5f;
+}
+} // namespace
+
+void LineMixer2D::lineSwitchesChanged(const float on[3], Stored& s)
+{
+    const int32_t state = (isOn(on[0]) ? 4 : 0) | (isOn(on[1]) ? 2 : 0) | (isOn(on[2]) ? 1 : 0);
+    auto corner = [&](int32_t line, float m12, float m23, float m31)
+    {
+        const Point c = centre(line);
+        s.x = static_cast<float>(c.x);
+        s.y = static_cast<float>(c.y);
+        for (int32_t k = 0; k < 3; ++k)
+            if (k != line) distance_[k] = 1.0;
+        s.mix[0] = m12;
+        s.mix[1] = m23;
+        s.mix[2] = m31;
+    };
+    auto arc = [&](int32_t n, float m12, float m23, float m31)
+    {
+        distance_[radiusLine(n)] = 1.0;
+        double x = 0.0;
+        double y = 0.0;
+        pointOnMixerArc(n, 0.5f, x, y);
+        s.x = static_cast<float>(x);
+        s.y = static_cast<float>(y);
+        s.mix[0] = m12;
+        s.mix[1] = m23;
+        s.mix[2] = m31;
+    };
+    switch (state)
+    {
+    case 0:
+        s.x = s.y = 0.5f;
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            distance_[k] = 0.5;
+            s.mix[k] = 0.5f;
+        }
+        break;
+    case 1:
+        corner(2, 0.5f, 1.0f, 0.0f);
+        break;
+    case 2:
+        corner(1, 1.0f, 0.0f, 0.5f);
+        break;
+    case 3:
+        arc(1, 1.0f, 0.5f, 0.0f);
+        break;
+    case 4:
+        corner(0, 0.0f, 0.5f, 1.0f);
+        break;
+    case 5:
+        arc(2, 0.0f, 1.0f, 0.5f);
+        break;
+    case 6:
+        arc(0, 0.5f, 0.0f, 1.0f);
+        break;
+    default:
+        s.x = s.y = 0.5f;
+        computeLineDistances(0.5, 0.5);
+        for (int32_t k = 0; k < 3; ++k) s.mix[k] = 0.5f;
+        break;
+    }
+}
+
+void LineMixer2D::snapToArc(int32_t arc, float& x, float& y, float& position)
+{
+    const float t = arcPositionOfPoint(arc);
+    distance_[radiusLine(arc)] = kDistanceLimit;
+    // Where no position can be given the point goes to the middle of the arc.
+    double px = 0.0;
+    double py = 0.0;
+    pointOnMixerArc(arc, t >= 0.0f ? t : 0.5f, px, py);
+    x = static_cast<float>(px);
+    y = static_cast<float>(py);
+    point_ = {static_cast<double>(x), static_cast<double>(y)};
+    if (t > 0.0f) position = t;
+}
+
+void LineMixer2D::moveMixerPoint(float& x, float& y, float mix[3], const float on[3])
+{
+    constrainMixerPoint(x, y);
+    computeLineDistances(x, y);
+    const int32_t state = (isOn(on[0]) ? 4 : 0) | (isOn(on[1]) ? 2 : 0) | (isOn(on[2]) ? 1 : 0);
+    auto corner = [&](int32_t line)
+    {
+        const Point c = centre(line);
+        x = static_cast<float>(c.x);
+        y = static_cast<float>(c.y);
+        point_ = {static_cast<double>(x), static_cast<double>(y)};
+        for (int32_t k = 0; k < 3; ++k)
+            if (k != line) distance_[k] = kDistanceLimit;
+    };
+    switch (state)
+    {
+    case 0:
+        x = y = 0.5f;
+        point_ = {0.5, 0.5};
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            distance_[k] = kDistanceLimit;
+            mix[k] = 0.5f;
+        }
+        break;
+    case 1:
+        corner(2);
+        mix[0] = 0.5f;
+        mix[1] = 1.0f;
+        break;
+    case 2:
+        corner(1);
+        mix[0] = 1.0f;
+        mix[2] = 0.5f;
+        break;
+    case 3:
+        mix[0] = 1.0f;
+        snapToArc(1, x, y, mix[1]);
+        break;
+    case 4:
+        corner(0);
+        mix[0] = 1.0f;
+        mix[1] = 0.5f;
+        mix[2] = 1.0f;
+        break;
+    case 5:
+        mix[0] = 1.0f;
+        mix[1] = 1.0f;
+        snapToArc(2, x, y, mix[2]);
+        break;
+    case 6:
+        snapToArc(0, x, y, mix[0]);
+        mix[2] = 1.0f;
+        break;
+    default:
+        for (int32_t arc = 0; arc < 3; ++arc)
+        {
+            const float t = arcPositionOfPoint(arc);
+            if (t > 0.0f) mix[arc] = t;
+        }
+        break;
+    }
+}
+
+void LineMixer2D::arcPositionChanged(int32_t arc, float value, const float on[3], Stored& s)
+{
+    if (arc < 0 || arc > 2) return;
+    const int32_t first = arc;
+    const int32_t second = (arc + 1) % 3;
+    const int32_t third = (arc + 2) % 3;
+    if (!isOn(on[first]) || !isOn(on[second])) return;
+    double x = 0.0;
+    double y = 0.0;
+    pointOnMixerArc(arc, value, x, y);
+    s.x = static_cast<float>(x);
+    s.y = static_cast<float>(y);
+    for (int32_t n = 0; n < 3; ++n)
+    {
+        if (n != arc && !isOn(on[third])) continue;
+        const float t = arcPositionOfPoint(n);
+        if (t > 0.0f) s.mix[n] = t;
+    }
+}
+
+int32_t LineMixer2D::presetForSwitches(const float on[3], Stored& s)
+{
+    const int32_t state = (isOn(on[0]) ? 4 : 0) | (isOn(on[1]) ? 2 : 0) | (isOn(on[2]) ? 1 : 0);
+    switch (state)
+    {
+    case 0:
+        distance_[0] = distance_[1] = distance_[2] = 0.5;
+        s.mix[0] = s.mix[1] = s.mix[2] = 0.5f;
+        return 0;
+    case 1:
+        distance_[0] = distance_[1] = 1.0;
+        distance_[2] = 0.0;
+        s.mix[0] = 0.5f;
+        s.mix[1] = 1.0f;
+        s.mix[2] = 0.0f;
+        return 1;
+    case 2:
+        distance_[0] = distance_[2] = 1.0;
+        distance_[1] = 0.0;
+        s.mix[0] = 1.0f;
+        s.mix[1] = 0.0f;
+        return 1;
+    case 3:
+        distance_[0] = 1.0;
+        s.mix[0] = 1.0f;
+        s.mix[2] = 0.0f;
+        return 2;
+    case 4:
+        distance_[1] = distance_[2] = 1.0;
+        distance_[0] = 0.0;
+        s.mix[0] = 0.0f;
+        s.mix[1] = 0.5f;
+        s.mix[2] = 1.0f;
+        return 1;
+    case 5:
+        distance_[1] = 1.0;
+        s.mix[0] = 0.0f;
+        s.mix[1] = 1.0f;
+        return 2;
+    case 6:
+        distance_[2] = 1.0;
+        s.mix[1] = 0.0f;
+        s.mix[2] = 1.0f;
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+void LineMixer2D::lineAmountChanged(int32_t line, float value, const float on[3], Stored& s)
+{
+    if (line < 0 || line > 2) return;
+    const int32_t linesOn = presetForSwitches(on, s);
+    if (on[line] > 0.5f && linesOn > 1 && !std::isnan(value))
+        distance_[line] = 1.0 - std::clamp(static_cast<double>(value), 0.0, 1.0);
+    // The arc centred on the line: line 1 -> arc 1 at MIXER_2_3, line 2 -> arc 2 at MIXER_3_1,
+    // line 3 -> arc 0 at MIXER_1_2.
+    const int32_t arc = line == 0 ? 1 : line == 1 ? 2 : 0;
+    double x = 0.0;
+    double y = 0.0;
+    pointOnMixerArc(arc, s.mix[arc], x, y);
+    s.x = static_cast<float>(x);
+    s.y = static_cast<float>(y);
+    moveMixerPoint(s.x, s.y, s.mix, on);
 }

@@ -40,6 +40,25 @@ public:
     // The stored point's position on an arc, or -1 where none can be given.
     float arcPositionOfPoint(int32_t arc) const;
 
+    // The stored settings the reactions read and write: the point (MIXER_0_X, MIXER_0_Y) and
+    // the arc positions (MIXER_1_2, MIXER_2_3, MIXER_3_1).
+    struct Stored
+    {
+        float x, y;
+        float mix[3];
+    };
+    // Places the point and sets distances and arc positions for a state of the line switches
+    // (a line is on from 0.5 up).
+    void lineSwitchesChanged(const float on[3], Stored& s);
+    // A point that was moved: kept in the region, snapped to the arc or corner that the switches
+    // allow, with the arc positions written (never a negative one).
+    void moveMixerPoint(float& x, float& y, float mix[3], const float on[3]);
+    // An arc position set by the user: moves the point along arc `arc` when both of its lines
+    // are on, then writes the positions the switches allow.
+    void arcPositionChanged(int32_t arc, float value, const float on[3], Stored& s);
+    // The amount of line k (0..2) set by the user.
+    void lineAmountChanged(int32_t line, float value, const float on[3], Stored& s);
+
     double distance(int32_t line) const { return distance_[line >= 0 && line < 3 ? line : 0]; }
     void setDistance(int32_t line, double d)
     {
@@ -54,6 +73,8 @@ private:
     double distanceTo(int32_t line) const;
     // The radius line of an arc: line 3 for arc 0, line 1 for arc 1, line 2 for arc 2.
     static int32_t radiusLine(int32_t arc) { return arc == 0 ? 2 : arc == 1 ? 0 : 1; }
+    void snapToArc(int32_t arc, float& x, float& y, float& position);
+    int32_t presetForSwitches(const float on[3], Stored& s);
 
     Point point_{};
     double distance_[3] = {};

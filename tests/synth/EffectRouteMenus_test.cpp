@@ -113,8 +113,10 @@ TEST(EffectRouteMenus, TheControllerTakesRoutesAndMenusAsReceived)
         EXPECT_EQ(synth.isDirty(id), route) << id;
         const int32_t slot = ParamTable::slot(id);
         if (!route && slot >= 0)
+        {
             EXPECT_EQ(std::memcmp(&synth.getCurrentMemory().values[slot], &before->values[slot], 4),
                       0);
+        }
     }
     int32_t states[25];
     for (int32_t k = 0; k < 25; ++k) states[k] = k % 3;
