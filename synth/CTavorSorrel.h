@@ -256,6 +256,9 @@ private:
     void refreshRouteMenus();
     // The line mixer's reaction to a stored mixer id (98..100, 229..231, 409, 410, 415..417).
     void mixerReaction(ParamId id, float value);
+    // Built-in line voices (ids 418..450) and line copies (lines 1..3).
+    void selectLineVoice(ParamId id);
+    void copyLine(int32_t source, int32_t target);
     void showOctaveButtons();
     void showMemoryLooks();
     void showPresetModified(float value);

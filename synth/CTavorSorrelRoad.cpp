@@ -138,8 +138,20 @@ void CTavorSorrel::doGuiAction(ParamId id, float value)
     case 315:
         if (value > 0.5f) std::memcpy(&record_->other(), &record_->current(), sizeof(PresetMemory));
         break;
+    case 454:
+    case 455:
+    case 456:
+    case 457:
+    case 458:
+    case 459:
+    {
+        // 454: line 1 into 2, 455: 1 into 3, 456: 2 into 1, 457: 2 into 3, 458: 3 into 1,
+        // 459: 3 into 2; the value does not matter.
+        static constexpr int32_t kCopies[6][2] = {{1, 2}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 2}};
+        copyLine(kCopies[id - 454][0], kCopies[id - 454][1]);
+        break;
+    }
     default:
-        // Line copies (454..459) arrive with the built-in line voices.
         break;
     }
 }

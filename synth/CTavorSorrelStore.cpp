@@ -219,7 +219,8 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         }
         else if (id >= 418 && id <= 450)
         {
-            // Built-in line voices (418..450) arrive with the line voices.
+            // A lit voice cannot be darkened by sending 0: only a value above 0.5 selects.
+            if (value > 0.5f) selectLineVoice(id);
         }
         else if (id == 282)
         {
