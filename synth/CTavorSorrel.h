@@ -196,6 +196,11 @@ public:
     // did.
     bool takeStagedPreset();
 
+    // The line mixer's trajectory: the idle handler's step while the random trajectory runs
+    // (object with engine), and the 16 points the processor side sent (object without engine).
+    void stepMixerTrajectory();
+    void setMixerPoints(const float x[16], const float y[16]);
+
     // Engine read-outs; 0 without engine.
     void getMixerPoints(float x[16], float y[16]);
     int32_t getArpStepCount();

@@ -3,6 +3,8 @@
 #include "synth/LineMixer2D.h"
 #include "synth/ParamTable.h"
 
+#include "dsp/engine/CMoteurSynthese.h"
+
 namespace
 {
 constexpr ParamId kMixIds[3] = {98, 99, 100};
@@ -54,4 +56,29 @@ void CTavorSorrel::mixerReaction(ParamId id, float value)
         writeStored(m, s);
         for (ParamId k : {98, 99, 100, 409}) markDirty(k);
     }
+}
+
+void CTavorSorrel::stepMixerTrajectory()
+{
+    if (engine_ == nullptr || record_ == nullptr) return;
+    if (!(storedValue(259) > 0.0f)) return;
+    trajectoryPointX_[0] = engine_->getMixerPointX(0);
+    trajectoryPointY_[0] = engine_->getMixerPointY(0);
+    const float on[3] = {storedValue(229), storedValue(230), storedValue(231)};
+    lineMixer_.moveMixerPoint(trajectoryPointX_[0], trajectoryPointY_[0], trajectoryMix_, on);
+    for (ParamId k : {98, 99, 100, 415, 416, 417}) markDirty(k);
+    applyParameter(409);
+}
+
+void CTavorSorrel::setMixerPoints(const float x[16], const float y[16])
+{
+    if (record_ == nullptr || x == nullptr || y == nullptr) return;
+    for (int32_t k = 0; k < 16; ++k)
+    {
+        trajectoryPointX_[k] = x[k];
+        trajectoryPointY_[k] = y[k];
+    }
+    const float on[3] = {storedValue(229), storedValue(230), storedValue(231)};
+    lineMixer_.moveMixerPoint(trajectoryPointX_[0], trajectoryPointY_[0], trajectoryMix_, on);
+    for (ParamId k : {98, 99, 100, 415, 416, 417}) markDirty(k);
 }

@@ -1,5 +1,6 @@
 #include "support/SynthFakes.h"
 #include "synth/CTavorSorrel.h"
+#include "synth/FormulaCurves.h"
 #include "synth/ParamTable.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
@@ -94,6 +95,25 @@ TEST(CTavorSorrelApply, ApplyAllMarksEveryAppliedIdAndTheLineVoices)
     for (int32_t s = 0; s < 9; ++s)
         EXPECT_EQ(synth->modulationChoices().source[s],
                   static_cast<int32_t>(ParamTable::storedValue(m, 236 + s)));
+}
+
+TEST(CTavorSorrelApply, ApplyAllLeavesTheEngineWithTheWholeMemory)
+{
+    Sides sides;
+    auto synth = makeSynth(true, sides);
+    PresetMemory& m = synth->getCurrentMemory();
+    m.values[ParamTable::slot(94)] = 0.25f;  // velocity pitch 0.75
+    m.values[ParamTable::slot(195)] = 0.5f;  // bend range
+    m.values[ParamTable::slot(211)] = -1.0f; // one octave down
+    m.values[ParamTable::slot(236)] = 3.0f;  // MOD1 source and destination
+    m.values[ParamTable::slot(245)] = 12.0f;
+    synth->applyAllParameters();
+    const CMoteurSynthese& e = *synth->engine();
+    EXPECT_FLOAT_EQ(e.velocityPitch(), 0.75f);
+    EXPECT_FLOAT_EQ(e.pitchBendRange(), FormulaCurves::semitoneRange(0.5f, nullptr, 0));
+    EXPECT_EQ(e.transpose(), -12);
+    EXPECT_EQ(synth->modulationChoices().source[0], 3);
+    EXPECT_EQ(synth->modulationChoices().destination[0], 12);
 }
 
 TEST(CTavorSorrelApply, WithoutEngineOnlyTheChordTextTravels)

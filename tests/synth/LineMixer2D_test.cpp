@@ -174,4 +174,30 @@ TEST(LineMixer2D, TheSynthObjectMovesThePointWithTheLineSwitches)
     EXPECT_TRUE(synth.isDirty(98));
     EXPECT_TRUE(synth.isDirty(415));
 }
+TEST(LineMixer2D, TrajectoryPointsFromTheProcessorMoveTheMix)
+{
+    TestSynth synth(false);
+    synth.initialize(nullptr, nullptr);
+    for (ParamId id : {229, 230, 231}) synth.setParameter(id, 1.0f);
+    synth.setParameter(259, 1.0f); // the random trajectory drives the point
+    float x[16] = {};
+    float y[16] = {};
+    x[0] = 0.0f; // outside the region: kept inside
+    y[0] = 0.0f;
+    synth.setMixerPoints(x, y);
+    const float px = synth.getParameter(409);
+    const float py = synth.getParameter(410);
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        const LineMixer2D::Point c = LineMixer2D::centre(k);
+        EXPECT_LE(std::hypot(px - c.x, py - c.y), 1.0 + 1e-6);
+    }
+    EXPECT_TRUE(synth.isDirty(415));
+    for (ParamId id : {98, 99, 100})
+    {
+        const float mix = synth.getParameter(id);
+        EXPECT_TRUE(mix >= 0.0f && mix <= 1.0f) << id;
+    }
+    synth.setMixerPoints(nullptr, y); // ignored
+}
 } // namespace
