@@ -180,6 +180,9 @@ TEST(CTavorSorrelApplyEngine, EveryIdSweptWhileAChordPlaysKeepsTheOutputFinite)
             if (s >= 0) synth->getCurrentMemory().values[s] = x; // what a file or host may hold
             synth->applyParameter(id);
             if (!render(engine, 32).finite()) bad = id;
+            // The same value through the whole parameter road.
+            synth->setParameter(id, x);
+            if (!render(engine, 32).finite()) bad = id;
         }
         synth->setParameter(id, before);
         synth->applyParameter(id);
