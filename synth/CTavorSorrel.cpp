@@ -79,6 +79,8 @@ bool CTavorSorrel::initialize(CMiseAJourGraphisme* gui, CMiseAJourController* co
     controlsRefresh_ = 0;
     keyboardRefreshCount_ = 0;
     applyingAll_.store(0);
+    lineMixer_.reset();
+    modulationChoices_.reset();
     // Every route menu starts with its last entry marked until the menus are first computed.
     for (int32_t i = 0; i < 25; ++i) routeMenuStates_[i] = i % 5 == 4 ? 1 : 0;
 

@@ -20,9 +20,11 @@
 
 #include "synth/CClassePresetCallback.h"
 #include "synth/DirtyFlags.h"
+#include "synth/LineMixer2D.h"
 #include "synth/ParamDisplay.h"
 #include "synth/ParamId.h"
 #include "synth/ParamRecord.h"
+#include "synth/ParameterApplier.h"
 #include "synth/PresetMemory.h"
 #include "synth/SynthPresetManager.h"
 
@@ -159,10 +161,26 @@ public:
     void storeParameter(ParamId id, float value);
     void doGuiAction(ParamId id, float value);
     void applyParameter(ParamId id);
+    // Pushes the whole current memory into the engine (ids 0..288 in ascending order) and ends
+    // the silent phase of a preset change.
+    void applyAllParameters();
+    // Stores an id's current value again and applies it (the tempo-synced families after a tempo
+    // change).
+    void reapplyParameter(ParamId id);
     void notifyParameter(ParamId id, float value);
     void notifyAllParameters();
     void idleGui();
     float getParameterDefault(ParamId id);
+
+    // Effect-route menus: the five entry states of one route id's menu (delay, phaser, EQ,
+    // reverb, resonator; 1 = the entry would form a loop or is the effect itself), and the two
+    // receivers of the processor side's route messages on the object without engine.
+    void getRouteMenuStates(ParamId id, int32_t& delay, int32_t& phaser, int32_t& equaliser,
+                            int32_t& reverb, int32_t& resonator);
+    void setEffectRoutes(int32_t reverb, int32_t phaser, int32_t delay, int32_t equaliser,
+                         int32_t resonator);
+    void setRouteMenus(const int32_t states[25]);
+    const int32_t* routeMenuStates() const { return routeMenuStates_; }
 
     // Notices for the processor side's binding (the effect routes after a route change), sent
     // from the user-interface thread: the idle handler of an object with engine calls it.
@@ -177,6 +195,11 @@ public:
     // Takes the staged preset into the current memory when one is pending; answers whether it
     // did.
     bool takeStagedPreset();
+
+    // The line mixer's trajectory: the idle handler's step while the random trajectory runs
+    // (object with engine), and the 16 points the processor side sent (object without engine).
+    void stepMixerTrajectory();
+    void setMixerPoints(const float x[16], const float y[16]);
 
     // Engine read-outs; 0 without engine.
     void getMixerPoints(float x[16], float y[16]);
@@ -198,6 +221,9 @@ public:
     bool hasEngine() const { return engine_ != nullptr; }
     int32_t deferredUpdates() const { return deferredUpdates_.load(); }
     int32_t guiSizeIndex() const { return guiSizeIndex_; }
+    const LineMixer2D& lineMixer() const { return lineMixer_; }
+    const ModulationChoices& modulationChoices() const { return modulationChoices_; }
+    int32_t applyingAll() const { return applyingAll_.load(); }
     int32_t downsizeAtLaunch() const { return downsizeAtLaunch_; }
     int32_t currentProgram() const { return currentProgram_.load(); }
     int32_t fadeActive() const { return fadeActive_.load(); }
@@ -232,6 +258,12 @@ private:
     void markDirty(ParamId id);
     void deselectEditedLines(ParamId id, PresetMemory& memory);
     void storeEffectRoute(ParamId id, float value, PresetMemory& memory);
+    void refreshRouteMenus();
+    // The line mixer's reaction to a stored mixer id (98..100, 229..231, 409, 410, 415..417).
+    void mixerReaction(ParamId id, float value);
+    // Built-in line voices (ids 418..450) and line copies (lines 1..3).
+    void selectLineVoice(ParamId id);
+    void copyLine(int32_t source, int32_t target);
     void showOctaveButtons();
     void showMemoryLooks();
     void showPresetModified(float value);
@@ -267,7 +299,8 @@ private:
     uint8_t nksFlag_ = 0;
 
     // Line mixer state (the mixer's reactions arrive with the line mixer).
-    double lineDistance_[3] = {};
+    LineMixer2D lineMixer_;
+    ModulationChoices modulationChoices_;
     float trajectoryPointX_[16] = {};
     float trajectoryPointY_[16] = {};
     float trajectoryMix_[3] = {};
@@ -290,6 +323,10 @@ private:
     int32_t mixerPointDragged_ = 0;
     int32_t redrawRequest_ = 0;
     int32_t freqAsBpm_ = 0;
+    int32_t guiFollowPreset_ = 0;
+    int32_t popUpActive_ = 0;
+    int32_t popUpSwitchActive_ = 0;
+    int32_t popUpNameActive_ = 0;
     int32_t bendSpringBack_ = 0;
     std::atomic<int32_t> applyingAll_{0};
     int32_t bankSelectLsb_ = 0;

@@ -5,6 +5,7 @@
 // The host boundary converts the ids that keep physical values before they enter the road.
 #include "synth/CMiseAJourGraphisme.h"
 #include "synth/CTavorSorrel.h"
+#include "synth/EffectRouteMenus.h"
 #include "synth/HostParamMapping.h"
 #include "synth/ParamTable.h"
 
@@ -137,19 +138,22 @@ void CTavorSorrel::doGuiAction(ParamId id, float value)
     case 315:
         if (value > 0.5f) std::memcpy(&record_->other(), &record_->current(), sizeof(PresetMemory));
         break;
-    default:
-        // Line copies (454..459) arrive with the built-in line voices.
+    case 454:
+    case 455:
+    case 456:
+    case 457:
+    case 458:
+    case 459:
+    {
+        // 454: line 1 into 2, 455: 1 into 3, 456: 2 into 1, 457: 2 into 3, 458: 3 into 1,
+        // 459: 3 into 2; the value does not matter.
+        static constexpr int32_t kCopies[6][2] = {{1, 2}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 2}};
+        copyLine(kCopies[id - 454][0], kCopies[id - 454][1]);
         break;
     }
-}
-
-void CTavorSorrel::applyParameter(ParamId id)
-{
-    // Applying every family of parameters to the engine arrives with the engine update; the
-    // switches that map one to one onto an engine setting are applied here already.
-    if (engine_ == nullptr || record_ == nullptr) return;
-    if (id == 163) engine_->setBypass(storedValue(163) < 0.5f ? 1 : 0);
-    if (id == 276) engine_->setEffectsBypass(storedValue(276) >= 0.5f ? 1 : 0);
+    default:
+        break;
+    }
 }
 
 void CTavorSorrel::showOctaveButtons()
@@ -275,9 +279,13 @@ void CTavorSorrel::notifyParameter(ParamId id, float value)
     case 280:
     case 281:
         for (ParamId k : {279, 278, 277, 280, 281}) show(k, getParameter(k));
-        // The menu states are recomputed here once the route menus exist.
-        for (ParamId k : {279, 278, 277, 280, 281})
-            g.updateRouteMenu(k, &routeMenuStates_[5 * (k - 277)]);
+        refreshRouteMenus();
+        for (int32_t row = 0; row < 5; ++row)
+        {
+            int32_t menu[5];
+            EffectRouteMenus::toMenuOrder(&routeMenuStates_[5 * row], menu);
+            g.updateRouteMenu(EffectRouteMenus::kRowIds[row], menu);
+        }
         break;
     case 289:
         showMemoryLooks();

@@ -7,6 +7,7 @@
 #include "synth/CMiseAJourController.h"
 #include "synth/CMiseAJourGraphisme.h"
 #include "synth/CTavorSorrel.h"
+#include "synth/EffectRouteMenus.h"
 #include "synth/HostParamMapping.h"
 #include "synth/ParamTable.h"
 
@@ -22,13 +23,6 @@ constexpr int32_t kFineTuningSlot = 4584;
 constexpr int32_t kStepRowSlot = 322;
 constexpr ParamId kTypeRandomMixer = 259;
 constexpr ParamId kSelectAffichage = 271;
-
-// A stored value used as an index or count: whole, and inside the range of an int.
-int32_t wholeIndex(float value)
-{
-    if (std::isnan(value)) return 0;
-    return static_cast<int32_t>(std::fmin(std::fmax(value, -1.0e6f), 1.0e6f));
-}
 
 // The line (0..2) whose sound an id edits, or -1.
 int32_t lineOf(ParamId id)
@@ -71,7 +65,7 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
     case 99:
     case 100:
         m.values[slot] = value;
-        // The line mixer reacts to editor changes once it exists.
+        if (editorChange) mixerReaction(id, value);
         break;
     case 108:
     {
@@ -87,7 +81,7 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
     }
     case 211:
         m.values[kOctaveSlot] = HostParamMapping::clampToRange(id, value);
-        keyboardTranspose_ = 12 * wholeIndex(m.values[kOctaveSlot]);
+        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[kOctaveSlot]);
         break;
     case 215:
     case 216:
@@ -109,7 +103,7 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
     case 230:
     case 231:
         m.values[slot] = value;
-        for (ParamId k : {98, 99, 100, 415, 416, 417, 409}) markDirty(k);
+        mixerReaction(id, value);
         break;
     case 232:
     case 233:
@@ -167,12 +161,12 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
     case 328:
         if (m.values[kOctaveSlot] < 2.0f) m.values[kOctaveSlot] += 1.0f;
         m.values[kOctaveSlot] = HostParamMapping::clampToRange(211, m.values[kOctaveSlot]);
-        keyboardTranspose_ = 12 * wholeIndex(m.values[kOctaveSlot]);
+        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[kOctaveSlot]);
         break;
     case 329:
         if (m.values[kOctaveSlot] > -2.0f) m.values[kOctaveSlot] -= 1.0f;
         m.values[kOctaveSlot] = HostParamMapping::clampToRange(211, m.values[kOctaveSlot]);
-        keyboardTranspose_ = 12 * wholeIndex(m.values[kOctaveSlot]);
+        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[kOctaveSlot]);
         break;
     case 355:
     case 356:
@@ -181,7 +175,8 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
     case 359:
     case 360:
         if (presetManager_ != nullptr)
-            presetManager_->setCurrentTagFromList(kTagColumns[id - 355], wholeIndex(value));
+            presetManager_->setCurrentTagFromList(kTagColumns[id - 355],
+                                                  ApplyRules::wholeIndex(value));
         break;
     case 389:
     {
@@ -196,7 +191,7 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         m.values[slot] = value;
         if (id == 409 && ParamTable::storedValue(m, kTypeRandomMixer) > 0.0f) mixerPointToShow_ = 1;
         if (mouseButtonHeld_ != 0) mixerPointDragged_ = 1;
-        for (ParamId k : {98, 99, 100, 415, 416, 417}) markDirty(k);
+        mixerReaction(id, value);
         break;
     case 491:
     {
@@ -218,10 +213,14 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         break;
     }
     default:
-        if (id >= 415 && id <= 450)
+        if (id >= 415 && id <= 417)
         {
-            // Line amounts (415..417) and built-in line voices (418..450) arrive with the line
-            // mixer and the line voices; nothing is stored here.
+            mixerReaction(id, value);
+        }
+        else if (id >= 418 && id <= 450)
+        {
+            // A lit voice cannot be darkened by sending 0: only a value above 0.5 selects.
+            if (value > 0.5f) selectLineVoice(id);
         }
         else if (id == 282)
         {
@@ -265,15 +264,16 @@ void CTavorSorrel::storeEffectRoute(ParamId id, float value, PresetMemory& memor
     // 281.
     int32_t routes[5];
     for (int32_t k = 0; k < 5; ++k)
-        routes[k] = wholeIndex(
+        routes[k] = ApplyRules::wholeIndex(
             HostParamMapping::clampToRange(277 + k, ParamTable::storedValue(memory, 277 + k)));
     const float candidate = HostParamMapping::clampToRange(id, value);
-    routes[id - 277] = wholeIndex(candidate);
+    routes[id - 277] = ApplyRules::wholeIndex(candidate);
     if (CMoteurSynthese::checkEffectRoutes(routes[2], routes[1], routes[3], routes[0], routes[4]) ==
         0)
         memory.values[ParamTable::slot(id)] = candidate;
-    // The menu states are recomputed from the routes once the route menus exist; the processor
-    // side's binding hears of the routes from the idle handler, never from the audio thread.
+    // The processor side's binding hears of the routes from the idle handler, never from the
+    // audio thread.
+    refreshRouteMenus();
     if (guiUpdater_ == nullptr) routeNoticePending_.store(1);
 }
 
@@ -284,7 +284,7 @@ void CTavorSorrel::sendPendingNotices()
     const PresetMemory& m = record_->current();
     int32_t routes[5];
     for (int32_t k = 0; k < 5; ++k)
-        routes[k] = wholeIndex(
+        routes[k] = ApplyRules::wholeIndex(
             HostParamMapping::clampToRange(277 + k, ParamTable::storedValue(m, 277 + k)));
     controllerUpdater_->sendEffectRoutes(routes[0], routes[2], routes[1], routes[3], routes[4]);
     controllerUpdater_->sendRouteMenus(routeMenuStates_);
@@ -333,7 +333,7 @@ float CTavorSorrel::getParameter(ParamId id)
     case 415:
     case 416:
     case 417:
-        return static_cast<float>(1.0 - lineDistance_[id - 415]);
+        return static_cast<float>(1.0 - lineMixer_.distance(id - 415));
     case 212:
     case 213:
     case 214:
@@ -361,4 +361,43 @@ float CTavorSorrel::getParameterDefault(ParamId id)
     if (id == 123) return 0.5f;
     if (id >= 164 && id <= 175) return ParamTable::storedValue(*initMemory_, id);
     return ParamTable::defaultValue(*initMemory_, id);
+}
+
+void CTavorSorrel::refreshRouteMenus()
+{
+    EffectRouteMenus::computeTable(record_->current(), routeMenuStates_);
+}
+
+void CTavorSorrel::getRouteMenuStates(ParamId id, int32_t& delay, int32_t& phaser,
+                                      int32_t& equaliser, int32_t& reverb, int32_t& resonator)
+{
+    int32_t states[5] = {};
+    if (record_ != nullptr) EffectRouteMenus::menuStates(record_->current(), id, states);
+    delay = states[0];
+    phaser = states[1];
+    equaliser = states[2];
+    reverb = states[3];
+    resonator = states[4];
+}
+
+void CTavorSorrel::setEffectRoutes(int32_t reverb, int32_t phaser, int32_t delay, int32_t equaliser,
+                                   int32_t resonator)
+{
+    if (record_ == nullptr) return;
+    PresetMemory& m = record_->current();
+    const int32_t routes[5] = {reverb, delay, phaser, equaliser, resonator}; // ids 277..281
+    for (int32_t k = 0; k < 5; ++k)
+    {
+        const ParamId id = EffectRouteMenus::kFirstRouteId + k;
+        m.values[ParamTable::slot(id)] =
+            HostParamMapping::clampToRange(id, static_cast<float>(routes[k]));
+        dirtyFlags_->mark(id);
+    }
+    guiPending_.store(1);
+}
+
+void CTavorSorrel::setRouteMenus(const int32_t states[25])
+{
+    if (states == nullptr) return;
+    for (int32_t k = 0; k < EffectRouteMenus::kTableEntries; ++k) routeMenuStates_[k] = states[k];
 }

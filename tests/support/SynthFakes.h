@@ -140,7 +140,12 @@ public:
     {
         calls.push_back({"sendArpStepValues", id, 0, values[0]});
     }
-    void sendArpChordSequence(const char*) override {}
+    void sendArpChordSequence(const char* text) override
+    {
+        calls.push_back({"sendArpChordSequence"});
+        sentChordText = text;
+    }
+    std::string sentChordText;
     void getChordSequenceText(char* out) override
     {
         std::strncpy(out, chordText.c_str(), PresetMemory::kChordTextBytes);
@@ -175,7 +180,18 @@ public:
         const int32_t r[5] = {reverb, phaser, delay, equaliser, resonator};
         std::memcpy(routes, r, sizeof routes);
     }
-    void sendRouteMenus(const int32_t*) override { calls.push_back({"sendRouteMenus"}); }
+    void sendRouteMenus(const int32_t* states) override
+    {
+        calls.push_back({"sendRouteMenus"});
+        std::memcpy(menus, states, sizeof menus);
+    }
+    int32_t menus[25] = {};
+    int32_t count(const std::string& op) const
+    {
+        int32_t n = 0;
+        for (const FakeCall& c : calls) n += c.op == op ? 1 : 0;
+        return n;
+    }
     const VstTimeInfo* getTimeInfo(int32_t) override { return nullptr; }
     void sendHostVendorNotification(bool, int32_t) override {}
 };

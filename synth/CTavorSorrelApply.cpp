@@ -1,0 +1,91 @@
+// CTavorSorrel: applying stored parameters to the engine, one family at a time or the whole
+// memory after a preset change.
+#include "synth/CMiseAJourGraphisme.h"
+#include "synth/CTavorSorrel.h"
+#include "synth/ParameterApplier.h"
+
+#include "dsp/engine/CMoteurSynthese.h"
+
+#include <cstring>
+
+void CTavorSorrel::applyParameter(ParamId id)
+{
+    if (record_ == nullptr) return;
+    const PresetMemory& m = record_->current();
+    if (engine_ == nullptr)
+    {
+        // The object without engine only forwards the chord text to the processor side.
+        if (id == 266 && guiUpdater_ != nullptr)
+        {
+            char text[PresetMemory::kChordTextBytes];
+            const size_t n = m.chordTextLength();
+            std::memcpy(text, m.chordText, n);
+            text[n < sizeof text ? n : sizeof text - 1] = '\0';
+            guiUpdater_->sendArpChordSequence(text);
+        }
+        return;
+    }
+    switch (id)
+    {
+    case 291:
+    {
+        const int32_t size = ApplyRules::wholeIndex(record_->optionValue(291));
+        guiSizeIndex_ = size < 0 ? 0 : size > 5 ? 5 : size;
+        return;
+    }
+    case 296:
+        guiFollowPreset_ = ApplyRules::on(record_->optionValue(296));
+        return;
+    case 299:
+        popUpActive_ = ApplyRules::on(record_->optionValue(299));
+        return;
+    case 300:
+        popUpSwitchActive_ = ApplyRules::on(record_->optionValue(300));
+        return;
+    case 301:
+        popUpNameActive_ = ApplyRules::on(record_->optionValue(301));
+        return;
+    case 302:
+        freqAsBpm_ = ApplyRules::on(record_->optionValue(302));
+        return;
+    default:
+        break;
+    }
+    ApplyInputs in;
+    in.memory = &m;
+    in.tempo = static_cast<float>(engine_->getTempo());
+    in.deferredUpdates = deferredUpdates_.load() != 0;
+    in.rateOptions.freqAsBpm = freqAsBpm_ != 0;
+    in.rateOptions.mouseModifiers = mouseButtonHeld_ != 0 ? mouseModifiers_ : 0;
+    in.lineDistance = lineMixer_.distances();
+    in.referenceDistance = LineMixer2D::kRadius;
+    // A line amount moves the mixer point: the line levels follow at once.
+    const ParamId family = id >= 415 && id <= 417 ? 409 : id;
+    ParameterApplier<CMoteurSynthese>::apply(*engine_, family, in, modulationChoices_);
+}
+
+void CTavorSorrel::applyAllParameters()
+{
+    if (record_ == nullptr) return;
+    parametersApplied_.store(1);
+    applyingAll_.store(1);
+    const PresetMemory& m = record_->current();
+    lineMixer_.computeLineDistances(ParamTable::storedValue(m, 409),
+                                    ParamTable::storedValue(m, 410));
+    for (ParamId id = 0; id <= 288; ++id)
+    {
+        applyParameter(id);
+        dirtyFlags_->mark(id);
+    }
+    for (ParamId id = 418; id <= 450; ++id) dirtyFlags_->mark(id);
+    guiPending_.store(1);
+    if (engine_ != nullptr) engine_->requestReset();
+    applyingAll_.store(0);
+    silentUntilReapplied_.store(0);
+}
+
+void CTavorSorrel::reapplyParameter(ParamId id)
+{
+    storeParameter(id, getParameter(id));
+    applyParameter(id);
+}

@@ -1,0 +1,193 @@
+#include "support/SynthFakes.h"
+#include "synth/CTavorSorrel.h"
+#include "synth/FormulaCurves.h"
+#include "synth/ParamTable.h"
+
+#include "dsp/engine/CMoteurSynthese.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace
+{
+struct Sides
+{
+    RecordingGui gui;
+    RecordingController controller;
+};
+
+std::unique_ptr<TestSynth> makeSynth(bool withEngine, Sides& sides)
+{
+    auto synth = std::make_unique<TestSynth>(withEngine);
+    synth->initialize(&sides.gui, &sides.controller);
+    return synth;
+}
+
+void loadInitMemory(CTavorSorrel& synth)
+{
+    std::memcpy(&synth.getCurrentMemory(), &synth.initMemory(), sizeof(PresetMemory));
+}
+
+struct Render
+{
+    std::vector<float> left, right;
+    double energy() const
+    {
+        double e = 0.0;
+        for (size_t i = 0; i < left.size(); ++i) e += left[i] * left[i] + right[i] * right[i];
+        return e;
+    }
+    bool finite() const
+    {
+        for (size_t i = 0; i < left.size(); ++i)
+            if (!std::isfinite(left[i]) || !std::isfinite(right[i])) return false;
+        return true;
+    }
+};
+
+Render render(CMoteurSynthese& engine, int32_t frames)
+{
+    Render r;
+    r.left.resize(static_cast<size_t>(frames));
+    r.right.resize(static_cast<size_t>(frames));
+    int32_t done = 0;
+    while (done < frames)
+    {
+        const int32_t want = std::min(64, frames - done);
+        const int32_t got = engine.process(nullptr, nullptr, r.left.data() + done,
+                                           r.right.data() + done, want, 0, 2);
+        if (got <= 0) break;
+        done += got;
+    }
+    return r;
+}
+
+void playChord(CMoteurSynthese& engine)
+{
+    for (int32_t key : {48, 55, 60, 64}) engine.pushNoteEvent(key, 1, 0, 100);
+}
+
+TEST(CTavorSorrelApply, ApplyAllMarksEveryAppliedIdAndTheLineVoices)
+{
+    Sides sides;
+    auto synth = makeSynth(true, sides);
+    loadInitMemory(*synth);
+    synth->applyAllParameters();
+    for (ParamId id = 0; id <= 288; ++id) EXPECT_TRUE(synth->isDirty(id)) << id;
+    for (ParamId id = 418; id <= 450; ++id) EXPECT_TRUE(synth->isDirty(id)) << id;
+    EXPECT_FALSE(synth->isDirty(289));
+    EXPECT_FALSE(synth->isDirty(409));
+    EXPECT_EQ(synth->applyingAll(), 0);
+    EXPECT_EQ(synth->silentUntilReapplied(), 0);
+    EXPECT_EQ(synth->guiPending(), 1);
+    // The mixer distances come from the stored point.
+    const PresetMemory& m = synth->getCurrentMemory();
+    LineMixer2D expected;
+    expected.computeLineDistances(ParamTable::storedValue(m, 409), ParamTable::storedValue(m, 410));
+    for (int32_t k = 0; k < 3; ++k)
+        EXPECT_DOUBLE_EQ(synth->lineMixer().distance(k), expected.distance(k));
+    // The first pass connected the modulation slots with the stored menu choices.
+    for (int32_t s = 0; s < 9; ++s)
+        EXPECT_EQ(synth->modulationChoices().source[s],
+                  static_cast<int32_t>(ParamTable::storedValue(m, 236 + s)));
+}
+
+TEST(CTavorSorrelApply, ApplyAllLeavesTheEngineWithTheWholeMemory)
+{
+    Sides sides;
+    auto synth = makeSynth(true, sides);
+    PresetMemory& m = synth->getCurrentMemory();
+    m.values[ParamTable::slot(94)] = 0.25f;  // velocity pitch 0.75
+    m.values[ParamTable::slot(195)] = 0.5f;  // bend range
+    m.values[ParamTable::slot(211)] = -1.0f; // one octave down
+    m.values[ParamTable::slot(236)] = 3.0f;  // MOD1 source and destination
+    m.values[ParamTable::slot(245)] = 12.0f;
+    synth->applyAllParameters();
+    const CMoteurSynthese& e = *synth->engine();
+    EXPECT_FLOAT_EQ(e.velocityPitch(), 0.75f);
+    EXPECT_FLOAT_EQ(e.pitchBendRange(), FormulaCurves::semitoneRange(0.5f, nullptr, 0));
+    EXPECT_EQ(e.transpose(), -12);
+    EXPECT_EQ(synth->modulationChoices().source[0], 3);
+    EXPECT_EQ(synth->modulationChoices().destination[0], 12);
+}
+
+TEST(CTavorSorrelApply, WithoutEngineOnlyTheChordTextTravels)
+{
+    Sides sides;
+    auto synth = makeSynth(false, sides);
+    std::strcpy(synth->getCurrentMemory().chordText, "0c47");
+    const size_t before = sides.gui.calls.size();
+    for (ParamId id = 0; id <= 410; ++id)
+        if (id != 266) synth->applyParameter(id);
+    EXPECT_EQ(sides.gui.calls.size(), before);
+    synth->applyParameter(266);
+    ASSERT_EQ(sides.gui.count("sendArpChordSequence"), 1);
+    EXPECT_EQ(sides.gui.sentChordText, "0c47");
+}
+
+TEST(CTavorSorrelApply, OptionMirrorsFollowTheRecord)
+{
+    Sides sides;
+    auto synth = makeSynth(true, sides);
+    synth->setParameter(291, 2.0f);
+    EXPECT_EQ(synth->guiSizeIndex(), 2);
+}
+
+TEST(CTavorSorrelApplyEngine, TheInitMemoryPlaysOnEveryLine)
+{
+    for (int32_t line = 0; line < 3; ++line)
+    {
+        SCOPED_TRACE(line);
+        Sides sides;
+        auto synth = makeSynth(true, sides);
+        loadInitMemory(*synth);
+        PresetMemory& m = synth->getCurrentMemory();
+        for (int32_t k = 0; k < 3; ++k)
+            m.values[ParamTable::slot(229 + k)] = k == line ? 1.0f : 0.0f;
+        synth->applyAllParameters();
+        CMoteurSynthese& engine = *synth->engine();
+        render(engine, 256);
+        playChord(engine);
+        const Render r = render(engine, 8192);
+        EXPECT_TRUE(r.finite());
+        EXPECT_GT(r.energy(), 1e-3);
+    }
+}
+
+TEST(CTavorSorrelApplyEngine, EveryIdSweptWhileAChordPlaysKeepsTheOutputFinite)
+{
+    Sides sides;
+    auto synth = makeSynth(true, sides);
+    loadInitMemory(*synth);
+    synth->applyAllParameters();
+    CMoteurSynthese& engine = *synth->engine();
+    playChord(engine);
+    render(engine, 512);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    int32_t bad = -1;
+    for (ParamId id = 0; id <= 410 && bad < 0; ++id)
+    {
+        if (id == 215 || id == 216 || id == 315) continue; // preset changes and memory copy
+        const float before = synth->getParameter(id);
+        for (float x : {0.0f, 0.37f, 1.0f, nan})
+        {
+            const int32_t s = ParamTable::slot(id);
+            if (s >= 0) synth->getCurrentMemory().values[s] = x; // what a file or host may hold
+            synth->applyParameter(id);
+            if (!render(engine, 32).finite()) bad = id;
+            // The same value through the whole parameter road.
+            synth->setParameter(id, x);
+            if (!render(engine, 32).finite()) bad = id;
+        }
+        synth->setParameter(id, before);
+        synth->applyParameter(id);
+    }
+    EXPECT_EQ(bad, -1);
+    EXPECT_TRUE(render(engine, 2048).finite());
+}
+} // namespace

@@ -1,0 +1,203 @@
+#include "support/SynthFakes.h"
+#include "synth/CTavorSorrel.h"
+#include "synth/LineMixer2D.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double kTol = 1e-6;
+
+void expectPoint(double x, double y, double ex, double ey)
+{
+    EXPECT_NEAR(x, ex, kTol);
+    EXPECT_NEAR(y, ey, kTol);
+}
+
+void expectDistances(const LineMixer2D& m, double d1, double d2, double d3)
+{
+    EXPECT_NEAR(m.distance(0), d1, kTol);
+    EXPECT_NEAR(m.distance(1), d2, kTol);
+    EXPECT_NEAR(m.distance(2), d3, kTol);
+}
+
+TEST(LineMixer2D, TheNineDocumentedCases)
+{
+    // 1. Initial state.
+    LineMixer2D m;
+    expectDistances(m, 0.0, 1.0, 1.0);
+    // 2. All lines on at the middle.
+    m.computeLineDistances(0.5, 0.5);
+    expectDistances(m, 0.5, 0.6196568, 0.6196568);
+    // 3. Lines 1 and 2 on, line 3 switched off: the middle of arc 0.
+    {
+        LineMixer2D a;
+        a.computeLineDistances(0.5, 0.5);
+        const float on[3] = {1.0f, 1.0f, 0.0f};
+        LineMixer2D::Stored s{0.5f, 0.5f, {0.3f, 0.3f, 0.3f}};
+        a.lineSwitchesChanged(on, s);
+        expectPoint(s.x, s.y, 0.8660254, 0.6339746);
+        expectDistances(a, 0.5176381, 0.5176381, 1.0);
+        EXPECT_EQ(s.mix[0], 0.5f);
+        EXPECT_EQ(s.mix[1], 0.0f);
+        EXPECT_EQ(s.mix[2], 1.0f);
+    }
+    // 4 and 5. The middles of arcs 1 and 2.
+    struct Arc
+    {
+        float on[3];
+        double x, y;
+    };
+    for (const Arc& c : {Arc{{0, 1, 1}, 0.5, 0.0}, Arc{{1, 0, 1}, 0.1339746, 0.6339746}})
+    {
+        LineMixer2D a;
+        a.computeLineDistances(0.5, 0.5);
+        LineMixer2D::Stored s{0.5f, 0.5f, {0.3f, 0.3f, 0.3f}};
+        a.lineSwitchesChanged(c.on, s);
+        expectPoint(s.x, s.y, c.x, c.y);
+    }
+    // 6. All lines off.
+    {
+        LineMixer2D a;
+        const float on[3] = {0, 0, 0};
+        LineMixer2D::Stored s{0.2f, 0.7f, {0.1f, 0.2f, 0.9f}};
+        a.lineSwitchesChanged(on, s);
+        expectPoint(s.x, s.y, 0.5, 0.5);
+        expectDistances(a, 0.5, 0.5, 0.5);
+        for (float mix : s.mix) EXPECT_EQ(mix, 0.5f);
+    }
+    // 7. A point dragged to (0, 1) with all lines on lands on line 1's centre.
+    {
+        float x = 0.0f;
+        float y = 1.0f;
+        LineMixer2D::constrainMixerPoint(x, y);
+        expectPoint(x, y, 0.5, 1.0);
+    }
+    // 8. Only line 3 on and the pad dragged: back to line 3's centre, its distance follows.
+    {
+        LineMixer2D a;
+        const float on[3] = {0, 0, 1};
+        float x = 0.3f;
+        float y = 0.4f;
+        float mix[3] = {0.2f, 0.2f, 0.2f};
+        a.moveMixerPoint(x, y, mix, on);
+        expectPoint(x, y, 0.0, 1.0 - std::cos(0.5235987755982988));
+        EXPECT_NEAR(a.distance(0), 0.99999, kTol);
+        EXPECT_NEAR(a.distance(1), 0.99999, kTol);
+        EXPECT_NEAR(a.distance(2), std::hypot(0.3, 0.4 - 0.1339746), 1e-6);
+    }
+    // 9. The amount of line 2 set to 0.7 with all lines on and MIXER_3_1 at 0.5.
+    {
+        LineMixer2D a;
+        a.computeLineDistances(0.5, 0.5);
+        const float on[3] = {1, 1, 1};
+        LineMixer2D::Stored s{0.5f, 0.5f, {0.5f, 0.5f, 0.5f}};
+        a.lineAmountChanged(1, 0.7f, on, s);
+        expectPoint(s.x, s.y, 0.7401924, 0.2839746);
+        expectDistances(a, 0.7552382, 0.3, 0.7552382);
+    }
+}
+
+TEST(LineMixer2D, ArcPositionsInvertThePointsOnTheArcs)
+{
+    int32_t checked = 0;
+    for (double r : {1.0, 0.7, 0.3})
+        for (int32_t arc = 0; arc < 3; ++arc)
+            for (float t = 0.0f; t <= 1.0f; t += 0.125f)
+            {
+                LineMixer2D m;
+                m.setDistance(arc == 0 ? 2 : arc == 1 ? 0 : 1, r);
+                double x = 0.0;
+                double y = 0.0;
+                m.pointOnMixerArc(arc, t, x, y);
+                if (x <= 0.0 || x >= 1.0 || y <= 0.0 || y >= 1.0) continue; // clamped
+                const float back = m.arcPositionOfPoint(arc);
+                if (back < 0.0f) continue; // on the height of the lower centres
+                EXPECT_NEAR(back, t, 1e-5) << "arc " << arc << " r " << r;
+                ++checked;
+            }
+    EXPECT_GT(checked, 60);
+}
+
+TEST(LineMixer2D, AConstrainedPointLiesInsideAllThreeDiscs)
+{
+    const float odd[] = {-1e9f, -0.5f, std::nanf(""), 1.5f, 1e9f};
+    auto check = [](float x, float y)
+    {
+        LineMixer2D::constrainMixerPoint(x, y);
+        ASSERT_TRUE(std::isfinite(x) && std::isfinite(y));
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            const LineMixer2D::Point c = LineMixer2D::centre(k);
+            EXPECT_LE(std::hypot(x - c.x, y - c.y), 1.0 + 1e-6) << x << ", " << y;
+        }
+    };
+    for (int32_t i = 0; i <= 100; ++i)
+        for (int32_t j = 0; j <= 100; ++j)
+            check(-0.25f + 1.5f * i / 100.0f, -0.25f + 1.5f * j / 100.0f);
+    for (float a : odd)
+        for (float b : odd) check(a, b);
+}
+
+TEST(LineMixer2D, MovingThePointNeverWritesANegativePosition)
+{
+    for (int32_t state = 0; state < 8; ++state)
+        for (float x = 0.0f; x <= 1.0f; x += 0.1f)
+            for (float y = 0.0f; y <= 1.0f; y += 0.1f)
+            {
+                LineMixer2D m;
+                const float on[3] = {float(state >> 2 & 1), float(state >> 1 & 1),
+                                     float(state & 1)};
+                float px = x;
+                float py = y;
+                float mix[3] = {0.5f, 0.5f, 0.5f};
+                m.moveMixerPoint(px, py, mix, on);
+                for (float v : mix) EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << state;
+                for (int32_t k = 0; k < 3; ++k) EXPECT_LE(m.distance(k), 1.0);
+                EXPECT_TRUE(std::isfinite(px) && std::isfinite(py));
+            }
+}
+
+TEST(LineMixer2D, TheSynthObjectMovesThePointWithTheLineSwitches)
+{
+    TestSynth synth(true);
+    synth.initialize(nullptr, nullptr);
+    synth.setParameter(229, 1.0f);
+    synth.setParameter(230, 1.0f);
+    synth.setParameter(231, 0.0f);
+    EXPECT_NEAR(synth.getParameter(409), 0.8660254f, 1e-6);
+    EXPECT_NEAR(synth.getParameter(410), 0.6339746f, 1e-6);
+    EXPECT_NEAR(synth.getParameter(415), 1.0 - 0.5176381, 1e-6);
+    EXPECT_NEAR(synth.getParameter(417), 0.0, 1e-6);
+    EXPECT_TRUE(synth.isDirty(98));
+    EXPECT_TRUE(synth.isDirty(415));
+}
+TEST(LineMixer2D, TrajectoryPointsFromTheProcessorMoveTheMix)
+{
+    TestSynth synth(false);
+    synth.initialize(nullptr, nullptr);
+    for (ParamId id : {229, 230, 231}) synth.setParameter(id, 1.0f);
+    synth.setParameter(259, 1.0f); // the random trajectory drives the point
+    float x[16] = {};
+    float y[16] = {};
+    x[0] = 0.0f; // outside the region: kept inside
+    y[0] = 0.0f;
+    synth.setMixerPoints(x, y);
+    const float px = synth.getParameter(409);
+    const float py = synth.getParameter(410);
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        const LineMixer2D::Point c = LineMixer2D::centre(k);
+        EXPECT_LE(std::hypot(px - c.x, py - c.y), 1.0 + 1e-6);
+    }
+    EXPECT_TRUE(synth.isDirty(415));
+    for (ParamId id : {98, 99, 100})
+    {
+        const float mix = synth.getParameter(id);
+        EXPECT_TRUE(mix >= 0.0f && mix <= 1.0f) << id;
+    }
+    synth.setMixerPoints(nullptr, y); // ignored
+}
+} // namespace
