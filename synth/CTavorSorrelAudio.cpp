@@ -176,7 +176,7 @@ void CTavorSorrel::renderFade(float* left, float* right, int32_t frames)
         if (out <= 0.0f)
         {
             silentUntilReapplied_.store(1);
-            if (guiUpdater_ == nullptr) takeStagedPreset();
+            takeStagedPreset();
         }
         return;
     }
@@ -200,9 +200,16 @@ void CTavorSorrel::renderFade(float* left, float* right, int32_t frames)
     zero(right, frames);
 }
 
-void CTavorSorrel::loadPresetAt(int32_t, int32_t, int32_t)
+void CTavorSorrel::loadPresetAt(int32_t subGroup, int32_t group, int32_t index)
 {
-    // Loading a preset by its browser position arrives with the preset library.
+    // The file is read here, on the user-interface thread, into the staging memory; the audio
+    // thread takes it at the end of the fade-out and re-applies everything while silent.
+    if (presetManager_ == nullptr || index < 0) return;
+    if (!presetManager_->loadPresetAt(subGroup, group, index, *stagingMemory_)) return;
+    stagingMemory_->terminateTexts();
+    stagedPresetPending_.store(1);
+    if (index == currentProgram_.load()) currentProgram_.store(-1);
+    setProgram(index);
 }
 
 void CTavorSorrel::idleProcessor()
@@ -210,13 +217,28 @@ void CTavorSorrel::idleProcessor()
     if (initialised_.load() == 0) return;
     if (presetManager_ != nullptr)
     {
+        // An empty sub-group has no step to take; a stale index counts from its nearest end.
+        const int32_t count = presetManager_->subGroupPresetCount();
+        const int32_t selected =
+            count > 0 ? std::clamp(presetManager_->selectedIndexInSubGroup(), 0, count - 1) : 0;
+        const int32_t subGroup = presetManager_->selectedAt(SynthPresetManager::kSubGroupLevel);
+        const int32_t group = presetManager_->selectedAt(SynthPresetManager::kGroupLevel);
+        if (previousPresetRequest_.exchange(0) != 0 && count > 0)
+            loadPresetAt(subGroup, group, (selected == 0 ? count : selected) - 1);
+        if (nextPresetRequest_.exchange(0) != 0 && count > 0)
+            loadPresetAt(subGroup, group, selected + 1 == count ? 0 : selected + 1);
         if (programChangePending_.exchange(0) != 0)
             loadPresetAt(bankSelectLsb_, bankSelectMsb_, midiProgram_.load());
     }
     if (++idleTicks_ >= kIdleTicksPerSlowTick)
     {
         idleTicks_ = 0;
-        if (++idleSlowTicks_ >= kSlowTicksPerPoll) idleSlowTicks_ = 0;
+        if (++idleSlowTicks_ >= kSlowTicksPerPoll)
+        {
+            idleSlowTicks_ = 0;
+            if (presetManager_ != nullptr && presetManager_->pollInstanceFile())
+                presetManager_->rescanPresets();
+        }
     }
     sendPendingNotices();
 }

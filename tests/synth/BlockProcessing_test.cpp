@@ -261,3 +261,103 @@ TEST(BlockProcessing, TransportTempoIsClampedAndAStopActsOnce)
     rig.render(64);
     EXPECT_EQ(e.isKeyHeld(65), 1);
 }
+
+namespace
+{
+// A catalogue whose selected sub-group holds `count` presets, the selected one at `selected`.
+class SteppingManager : public PresetManagerStandIn
+{
+public:
+    struct Steps
+    {
+        int32_t count = 12;
+        int32_t selected = 0;
+        int32_t polls = 0;
+        int32_t rescans = 0;
+        std::vector<std::vector<int32_t>> loads;
+    };
+    explicit SteppingManager(std::shared_ptr<Steps> steps)
+        : PresetManagerStandIn(false, std::make_shared<Log>()), steps_(std::move(steps))
+    {
+    }
+    int32_t selectedIndexInSubGroup() const override { return steps_->selected; }
+    int32_t subGroupPresetCount() const override { return steps_->count; }
+    bool loadPresetAt(int32_t subGroup, int32_t group, int32_t index, PresetMemory& m) override
+    {
+        steps_->loads.push_back({subGroup, group, index});
+        if (index < 0 || index >= steps_->count) return false;
+        m.values[0] = 0.5f + static_cast<float>(index) / 1000.0f;
+        return true;
+    }
+    bool pollInstanceFile() override { return ++steps_->polls == 2; }
+    void rescanPresets() override { ++steps_->rescans; }
+
+private:
+    std::shared_ptr<Steps> steps_;
+};
+} // namespace
+
+TEST(IdleProcessor, PresetStepsProgramChangesAndThePoll)
+{
+    auto steps = std::make_shared<SteppingManager::Steps>();
+    auto factory = [steps](CClassePresetCallback&)
+    { return std::make_unique<SteppingManager>(steps); };
+    RecordingController controller;
+    TestSynth synth(true, factory);
+    synth.initialize(nullptr, &controller);
+    std::vector<float> left(64), right(64);
+    float* out[2] = {left.data(), right.data()};
+    auto settle = [&]
+    {
+        for (int32_t i = 0; i < 400 && synth.fadeActive() != 0; ++i)
+            synth.processBlock(nullptr, out, 64);
+    };
+    settle();
+
+    struct Case
+    {
+        int32_t count, selected;
+        ParamId step;
+        int32_t loaded; // -1: nothing loads
+    };
+    const Case cases[] = {{12, 0, 215, 11}, {12, 5, 215, 4}, {12, 11, 216, 0}, {12, 3, 216, 4},
+                          {0, 0, 215, -1},  {0, 0, 216, -1}, {3, 9, 216, 0},   {1, 0, 215, 0}};
+    for (const Case& c : cases)
+    {
+        steps->count = c.count;
+        steps->selected = c.selected;
+        steps->loads.clear();
+        synth.setDeferredUpdates(0);
+        synth.setParameter(c.step, 1.0f);
+        synth.setParameter(c.step, 0.0f);
+        synth.idleProcessor();
+        if (c.loaded < 0)
+        {
+            EXPECT_TRUE(steps->loads.empty());
+            continue;
+        }
+        ASSERT_EQ(steps->loads.size(), 1u);
+        EXPECT_EQ(steps->loads[0][2], c.loaded) << c.count << " " << c.selected;
+        // The preset replaces the current memory only at the end of the fade-out.
+        EXPECT_EQ(synth.fadeActive(), 1);
+        settle();
+        EXPECT_FLOAT_EQ(synth.getCurrentMemory().values[0], 0.5f + c.loaded / 1000.0f);
+    }
+
+    // A MIDI program change loads from the sub-group and group of the bank select.
+    steps->count = 128;
+    steps->loads.clear();
+    const uint8_t msb[3] = {0xB0, 0, 2}, lsb[3] = {0xB0, 32, 9}, program[3] = {0xC0, 17, 0};
+    synth.decodeMidi(msb, 0);
+    synth.decodeMidi(lsb, 0);
+    synth.decodeMidi(program, 0);
+    synth.idleProcessor();
+    ASSERT_EQ(steps->loads.size(), 1u);
+    EXPECT_EQ(steps->loads[0], (std::vector<int32_t>{9, 2, 17}));
+
+    // The instance file is polled every 1,000 ticks; a reported change rescans.
+    steps->polls = 0;
+    for (int32_t i = 0; i < 2000; ++i) synth.idleProcessor();
+    EXPECT_EQ(steps->polls, 2);
+    EXPECT_EQ(steps->rescans, 1);
+}
