@@ -149,6 +149,9 @@ TEST(BlockProcessing, SilencePaths)
         rig.render(64);
         for (size_t i = 0; i < 64; ++i) EXPECT_EQ(rig.left[i] + rig.right[i], 0.0f);
         EXPECT_EQ(rig.synth->midiEventQueue().count(), 0);
+        rig.render(64, false);
+        EXPECT_EQ(rig.left[0], 0.0f);
+        EXPECT_EQ(rig.right[0], 1.0f);
     }
     {
         // No frames: the queue is only emptied.
@@ -223,11 +226,24 @@ TEST(BlockProcessing, FadeLengthsFollowTheSampleRate)
         EXPECT_NEAR(out, c.length, 1) << c.rate << (c.reprogram ? " reprogram" : " program");
         EXPECT_NEAR(in, c.length + 1, 1) << c.rate << (c.reprogram ? " reprogram" : " program");
     }
-    // The current program changes nothing.
+    // The current program changes nothing; a new one during the fade-in fades out from full.
     Rig rig;
     rig.settle();
     rig.synth->setProgram(rig.synth->currentProgram());
     EXPECT_EQ(rig.synth->fadeActive(), 0);
+    rig.synth->setProgram(3);
+    while (rig.synth->silentUntilReapplied() == 0) rig.render(1);
+    rig.render(100);
+    EXPECT_EQ(rig.synth->silentUntilReapplied(), 0);
+    EXPECT_EQ(rig.synth->fadeActive(), 1);
+    rig.synth->setProgram(4);
+    int32_t out = 0;
+    while (rig.synth->silentUntilReapplied() == 0 && out < 10000)
+    {
+        rig.render(1);
+        ++out;
+    }
+    EXPECT_NEAR(out, 2756, 1);
 }
 
 TEST(BlockProcessing, TransportTempoIsClampedAndAStopActsOnce)
