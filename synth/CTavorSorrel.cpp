@@ -246,21 +246,6 @@ bool CTavorSorrel::takeStagedPreset()
     return true;
 }
 
-void CTavorSorrel::processBlock(float**, float** outputs, int32_t frames)
-{
-    // Rendering with the engine, the event queue and the fades arrive with block processing;
-    // until then a block is silence.
-    if (outputs == nullptr || frames <= 0) return;
-    for (int32_t c = 0; c < 2; ++c)
-        if (outputs[c] != nullptr) std::fill(outputs[c], outputs[c] + frames, 0.0f);
-}
-
-int32_t CTavorSorrel::processEvents(const void*)
-{
-    // MIDI decoding arrives with block processing.
-    return 1;
-}
-
 void CTavorSorrel::setSampleRate(float sampleRate)
 {
     if (!(sampleRate >= 1.0f) || sampleRate > 1.0e7f) return;

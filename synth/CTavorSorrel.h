@@ -21,6 +21,8 @@
 #include "synth/CClassePresetCallback.h"
 #include "synth/DirtyFlags.h"
 #include "synth/LineMixer2D.h"
+#include "synth/MidiEventQueue.h"
+#include "synth/MidiLearn.h"
 #include "synth/ParamDisplay.h"
 #include "synth/ParamId.h"
 #include "synth/ParamRecord.h"
@@ -36,6 +38,7 @@
 class CMiseAJourController;
 class CMiseAJourGraphisme;
 class CMoteurSynthese;
+struct VstMidiEvent;
 struct VstPinProperties;
 
 class CTavorSorrel : public CClassePresetCallback
@@ -85,8 +88,9 @@ public:
     virtual void spare9() {}
     virtual void spare10() {}
     virtual void spare11() {}
-    // Renders one host block (silence until block processing arrives).
+    // Renders one host block with the queued events at their offsets and the program fades.
     virtual void processBlock(float** inputs, float** outputs, int32_t frames);
+    // Decodes a VstEvents list; answers 1.
     virtual int32_t processEvents(const void* events);
     virtual void setProgram(int32_t program);
     virtual void spare15() {}
@@ -210,6 +214,34 @@ public:
     // Data handed in by the GUI side.
     void setArpChordSequence(const char* text);
     void setArpStepValues(ParamId id, const float* values);
+
+    // Block side: transport, the housekeeping tick and every parameter's re-application.
+    void setTransport(int32_t playing, double tempo, double numerator, double denominator,
+                      double songPosition, double samplePosition, double secondPosition,
+                      int32_t frames, int32_t spare);
+    void idleProcessor();
+
+    // MIDI input and learn.
+    void processMidiEvent(const VstMidiEvent* event);
+    void decodeMidi(const uint8_t* bytes, int32_t deltaFrames);
+    void handleNoteEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal);
+    int32_t pushNoteEvent(int32_t key, int32_t on, int32_t channel, int32_t velocity);
+    void handleControllerChange(int32_t cc, int32_t value, int32_t channel);
+    // Turns the sustain, foot-expression and aftertouch ids into MIDI; the audio thread plays it
+    // at the start of its next block, whatever thread calls.
+    void sendPseudoController(ParamId id, float value);
+    int32_t getLearnableCount() const { return MidiLearn::learnableCount(); }
+    ParamId getLearnableId(int32_t index) const { return MidiLearn::learnableId(index); }
+    int32_t getLearnableIndex(ParamId id) const { return MidiLearn::learnableIndex(id); }
+    void setMidiLearnTarget(int32_t index);
+    int32_t selectMidiLearnParameter(ParamId id);
+    bool bindMidiController(ParamId id, int32_t cc);
+    const MidiLearn& midiLearn() const { return midiLearn_; }
+    const MidiEventQueue& midiEventQueue() const { return midiEventQueue_; }
+    int32_t midiProgram() const { return midiProgram_.load(); }
+    int32_t programChangePending() const { return programChangePending_.load(); }
+    double hostTempo() const { return hostTempo_.load(); }
+    int32_t controlsRefresh() const { return controlsRefresh_; }
 
     PresetMemory& getCurrentMemory();
     static uint32_t tickCount();
@@ -348,4 +380,20 @@ private:
     std::atomic<int32_t> setParameterDepth_{0};
     int32_t controlsRefresh_ = 0;
     int32_t keyboardRefreshCount_ = 0;
+
+    // Block side.
+    void renderFade(float* left, float* right, int32_t frames);
+    void playPseudoControllers();
+    void readHostTime(int32_t frames);
+    void loadPresetAt(int32_t subGroup, int32_t group, int32_t index);
+    MidiEventQueue midiEventQueue_;
+    MidiLearn midiLearn_;
+    std::atomic<int32_t> midiProgram_{0};
+    std::atomic<int32_t> programChangePending_{0};
+    std::atomic<double> hostTempo_{120.0};
+    int32_t wasPlaying_ = 0;
+    int32_t idleTicks_ = 0;
+    int32_t idleSlowTicks_ = 0;
+    std::atomic<int32_t> pseudoPending_[3] = {};
+    std::atomic<float> pseudoValue_[3] = {};
 };

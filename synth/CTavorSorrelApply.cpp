@@ -48,6 +48,11 @@ void CTavorSorrel::applyParameter(ParamId id)
     case 302:
         freqAsBpm_ = ApplyRules::on(record_->optionValue(302));
         return;
+    case 212: // sustain, foot expression and aftertouch travel as MIDI to the audio thread
+    case 213:
+    case 214:
+        sendPseudoController(id, record_->optionValue(id));
+        return;
     default:
         break;
     }

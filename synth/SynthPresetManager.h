@@ -39,6 +39,17 @@ public:
     virtual void setCurrentTagFromList(int32_t column, int32_t index) = 0;
     // Selects the catalogue entry that the memory's preset record names.
     virtual void selectCurrentPreset(const PresetMemory& memory) = 0;
+
+    // Browser steps and MIDI program changes. The selected preset's index in its sub-group (-1
+    // for none) and the number of presets of that sub-group.
+    virtual int32_t selectedIndexInSubGroup() const { return -1; }
+    virtual int32_t subGroupPresetCount() const { return 0; }
+    // Reads the preset at an index of a sub-group and group into the memory and selects it;
+    // false when there is none (the memory is then unchanged).
+    virtual bool loadPresetAt(int32_t, int32_t, int32_t, PresetMemory&) { return false; }
+    // True when another instance changed the preset folders since the last poll.
+    virtual bool pollInstanceFile() { return false; }
+    virtual void rescanPresets() {}
 };
 
 using SynthPresetManagerFactory =

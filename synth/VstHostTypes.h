@@ -44,3 +44,31 @@ struct VstTimeInfo
 
 static_assert(sizeof(VstPinProperties) == 128);
 static_assert(sizeof(VstTimeInfo) == 88);
+
+// One MIDI event of the host's event list (type 1).
+struct VstMidiEvent
+{
+    static constexpr int32_t kMidiType = 1;
+
+    int32_t type;
+    int32_t byteSize;
+    int32_t deltaFrames;
+    int32_t flags;
+    int32_t noteLength;
+    int32_t noteOffset;
+    char midiData[4];
+    char detune;
+    char noteOffVelocity;
+    char reserved1;
+    char reserved2;
+};
+
+// The host's event list: numEvents pointers follow the header (the declared two are a minimum).
+struct VstEvents
+{
+    int32_t numEvents;
+    intptr_t reserved;
+    VstMidiEvent* events[2];
+};
+
+static_assert(sizeof(VstMidiEvent) == 32);

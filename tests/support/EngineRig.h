@@ -30,9 +30,9 @@ public:
 
     // Lines on at full level with open filters, no aftertouch on the levels, no LFO on the
     // pitch, every voice marked active for the noise and the LFO depths.
-    void makePlayable()
+    void makePlayable() { makePlayable(*engine); }
+    static void makePlayable(CMoteurSynthese& e)
     {
-        CMoteurSynthese& e = *engine;
         e.setLinesOn(1, 1, 1);
         e.setLineLevels(1.0f, 1.0f, 1.0f);
         for (int32_t k = 0; k < 3; ++k)

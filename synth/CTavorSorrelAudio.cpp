@@ -1,0 +1,242 @@
+// CTavorSorrel: block processing with the event queue, the program-change fades, transport and
+// tempo, and the processor-side housekeeping tick.
+//
+// A host block renders in pieces of the engine's internal block (44 frames). Before each piece
+// the queued events whose offset the piece start has reached are played, in the order they came;
+// before the last piece every remaining event is played. Every push to the engine and every change
+// of it happens here, on the audio thread, between internal blocks: the note events, the
+// pseudo-controllers and the re-application of all parameters while a program change is silent.
+// File work (loading a preset for a MIDI program change or a preset step) stays on the idle tick.
+#include "synth/CMiseAJourController.h"
+#include "synth/CTavorSorrel.h"
+#include "synth/VstHostTypes.h"
+
+#include "dsp/engine/CMoteurSynthese.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kMinTempo = 1.0;
+constexpr double kMaxTempo = 350.0;
+// The tempo-synced parameters: the three line LFOs, the arpeggiator clock and the delay.
+constexpr ParamId kTempoSynced[] = {167, 171, 175, 187, 197};
+constexpr int32_t kIdleTicksPerSlowTick = 10;
+constexpr int32_t kSlowTicksPerPoll = 100;
+
+void zero(float* x, int32_t frames)
+{
+    if (x != nullptr) std::fill(x, x + frames, 0.0f);
+}
+
+double clampTempo(double tempo, double fallback)
+{
+    if (!std::isfinite(tempo)) return fallback;
+    return std::clamp(tempo, kMinTempo, kMaxTempo);
+}
+} // namespace
+
+void CTavorSorrel::setTransport(int32_t playing, double tempo, double numerator, double denominator,
+                                double songPosition, double samplePosition, double secondPosition,
+                                int32_t frames, int32_t spare)
+{
+    if (engine_ == nullptr) return;
+    engine_->setTransport(playing, clampTempo(tempo, engine_->getTempo()), numerator, denominator,
+                          songPosition, samplePosition, secondPosition, frames, spare);
+}
+
+void CTavorSorrel::readHostTime(int32_t frames)
+{
+    if (controllerUpdater_ == nullptr || engine_ == nullptr) return;
+    const VstTimeInfo* t = controllerUpdater_->getTimeInfo(0);
+    if (t == nullptr) return;
+    const bool playing = (t->flags & VstTimeInfo::kTransportPlaying) != 0;
+    const bool signature = playing && (t->flags & VstTimeInfo::kTimeSigValid) != 0;
+    const bool position = playing && (t->flags & VstTimeInfo::kPpqPosValid) != 0;
+    setTransport(playing ? 1 : 0, t->tempo, signature ? t->timeSigNumerator : 4.0,
+                 signature ? t->timeSigDenominator : 4.0, position ? t->ppqPos : 0.0, t->samplePos,
+                 static_cast<double>(sampleRate_), frames, 0);
+}
+
+void CTavorSorrel::playPseudoControllers()
+{
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        if (pseudoPending_[k].exchange(0) == 0) continue;
+        const float v = pseudoValue_[k].load();
+        const int32_t x =
+            std::clamp(static_cast<int32_t>(std::clamp(v, 0.0f, 1.0f) * 127.0f), 0, 127);
+        uint8_t bytes[3] = {0xB0, 64, static_cast<uint8_t>(x)};
+        if (k == 1) bytes[1] = 11;
+        if (k == 2)
+        {
+            bytes[0] = 0xD0;
+            bytes[1] = static_cast<uint8_t>(x);
+            bytes[2] = 0;
+        }
+        decodeMidi(bytes, 0);
+    }
+}
+
+void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
+{
+    float* left = outputs != nullptr ? outputs[0] : nullptr;
+    float* right = outputs != nullptr ? outputs[1] : nullptr;
+    if (left == nullptr || frames <= 0)
+    {
+        if (sampleRateBusy_.load() == 0) midiEventQueue_.clear();
+        return;
+    }
+    if (sampleRateBusy_.load() != 0)
+    {
+        zero(left, frames);
+        zero(right, frames);
+        return;
+    }
+    if (initialised_.load() == 0 || engine_ == nullptr)
+    {
+        zero(left, frames);
+        zero(right, frames);
+        midiEventQueue_.clear();
+        return;
+    }
+
+    // The silent phase of a program change: everything is applied before the first piece.
+    if (silentUntilReapplied_.load() > 0 && fadeActive_.load() != 0 && fadeOutLevel_.load() <= 0.0f)
+    {
+        applyAllParameters();
+        silentUntilReapplied_.store(0);
+    }
+    playPseudoControllers();
+
+    readHostTime(frames);
+    const int32_t playing = engine_->takePlaying();
+    if (playing == 0 && wasPlaying_ != 0)
+    {
+        engine_->setSustainPedal(0, -1);
+        controlsRefresh_ = 1;
+        pushNoteEvent(-1, 0, -1, 0);
+    }
+    wasPlaying_ = playing != 0 ? 1 : 0;
+    if (engine_->takeTempoChanged() != 0)
+    {
+        hostTempo_.store(engine_->getTempo());
+        controlsRefresh_ = 1;
+        for (ParamId id : kTempoSynced) applyParameter(id);
+    }
+
+    const float* inLeft = inputs != nullptr ? inputs[0] : nullptr;
+    const float* inRight = inputs != nullptr && inLeft != nullptr ? inputs[1] : nullptr;
+    const int32_t inCount = inLeft == nullptr ? 0 : (inRight != nullptr ? 2 : 1);
+    const int32_t outCount = right != nullptr ? 2 : 1;
+    inputCount_.store(inCount);
+    outputCount_.store(outCount);
+
+    const int32_t n = std::max(1, engine_->getBlockLength());
+    const int32_t count = midiEventQueue_.count();
+    int32_t readIndex = 0;
+    int32_t pos = 0;
+    while (pos < frames)
+    {
+        const int32_t remaining = frames - pos;
+        const bool last = remaining <= n;
+        while (readIndex < count && (last || midiEventQueue_.at(readIndex).delta <= pos))
+        {
+            const MidiQueueEvent& e = midiEventQueue_.at(readIndex++);
+            handleNoteEvent(e.key, e.velocity, e.channel, e.pedal);
+        }
+        if (last && midiEventQueue_.releaseLost()) pushNoteEvent(-1, 0, -1, 0);
+        const int32_t m = last ? remaining : n;
+        engine_->process(inLeft != nullptr ? inLeft + pos : nullptr,
+                         inRight != nullptr ? inRight + pos : nullptr, left + pos,
+                         right != nullptr ? right + pos : nullptr, m, inCount, outCount);
+        if (fadeActive_.load() != 0)
+            renderFade(left + pos, right != nullptr ? right + pos : nullptr, m);
+        pos += m;
+    }
+    midiEventQueue_.clear();
+}
+
+void CTavorSorrel::renderFade(float* left, float* right, int32_t frames)
+{
+    const float step = fadeStep_.load();
+    float out = fadeOutLevel_.load();
+    if (out > 0.0f)
+    {
+        for (int32_t i = 0; i < frames; ++i)
+        {
+            out = std::max(0.0f, out - step);
+            left[i] *= out;
+            if (right != nullptr) right[i] *= out;
+        }
+        fadeOutLevel_.store(out);
+        if (out <= 0.0f)
+        {
+            silentUntilReapplied_.store(1);
+            takeStagedPreset();
+        }
+        return;
+    }
+    if (silentUntilReapplied_.load() <= 0)
+    {
+        float in = fadeInLevel_.load();
+        if (in < 1.0f)
+        {
+            for (int32_t i = 0; i < frames; ++i)
+            {
+                in = std::min(1.0f, in + step);
+                left[i] *= in;
+                if (right != nullptr) right[i] *= in;
+            }
+            fadeInLevel_.store(in);
+        }
+        if (in >= 1.0f) fadeActive_.store(0);
+        return;
+    }
+    zero(left, frames);
+    zero(right, frames);
+}
+
+void CTavorSorrel::loadPresetAt(int32_t subGroup, int32_t group, int32_t index)
+{
+    // The file is read here, on the user-interface thread, into the staging memory; the audio
+    // thread takes it at the end of the fade-out and re-applies everything while silent.
+    if (presetManager_ == nullptr || index < 0) return;
+    if (!presetManager_->loadPresetAt(subGroup, group, index, *stagingMemory_)) return;
+    stagingMemory_->terminateTexts();
+    stagedPresetPending_.store(1);
+    if (index == currentProgram_.load()) currentProgram_.store(-1);
+    setProgram(index);
+}
+
+void CTavorSorrel::idleProcessor()
+{
+    if (initialised_.load() == 0) return;
+    if (presetManager_ != nullptr)
+    {
+        // An empty sub-group has no step to take; a stale index counts from its nearest end.
+        const int32_t count = presetManager_->subGroupPresetCount();
+        const int32_t selected =
+            count > 0 ? std::clamp(presetManager_->selectedIndexInSubGroup(), 0, count - 1) : 0;
+        const int32_t subGroup = presetManager_->selectedAt(SynthPresetManager::kSubGroupLevel);
+        const int32_t group = presetManager_->selectedAt(SynthPresetManager::kGroupLevel);
+        if (previousPresetRequest_.exchange(0) != 0 && count > 0)
+            loadPresetAt(subGroup, group, (selected == 0 ? count : selected) - 1);
+        if (nextPresetRequest_.exchange(0) != 0 && count > 0)
+            loadPresetAt(subGroup, group, selected + 1 == count ? 0 : selected + 1);
+        if (programChangePending_.exchange(0) != 0)
+            loadPresetAt(bankSelectLsb_, bankSelectMsb_, midiProgram_.load());
+    }
+    if (++idleTicks_ >= kIdleTicksPerSlowTick)
+    {
+        idleTicks_ = 0;
+        if (++idleSlowTicks_ >= kSlowTicksPerPoll)
+        {
+            idleSlowTicks_ = 0;
+            if (presetManager_ != nullptr && presetManager_->pollInstanceFile())
+                presetManager_->rescanPresets();
+        }
+    }
+    sendPendingNotices();
+}

@@ -1,0 +1,181 @@
+// CTavorSorrel: MIDI decoding, the note path to the engine, the sustain pedal's two behaviours,
+// the pseudo-controllers and MIDI learn.
+//
+// Note events and the sustain pedal are queued and played at their offsets by block processing;
+// controllers, pressure, pitch bend and program changes act at once. Every data byte is taken as
+// seven bits, so a malformed message can never reach the engine or the preset steps out of range.
+#include "synth/CTavorSorrel.h"
+#include "synth/VstHostTypes.h"
+
+#include "dsp/engine/CMoteurSynthese.h"
+
+namespace
+{
+constexpr float kDataScale = 1.0f / 127.0f;
+constexpr ParamId kPitchBend = 123;
+constexpr ParamId kModWheel = 124;
+constexpr ParamId kSustainPedalOption = 306;
+constexpr int32_t kSustainOnSlot = 375;
+constexpr int32_t kPortamentoOnSlot = 381;
+constexpr int32_t kHoldPedalSlot = 4552;
+} // namespace
+
+int32_t CTavorSorrel::processEvents(const void* events)
+{
+    const auto* list = static_cast<const VstEvents*>(events);
+    if (list == nullptr || list->numEvents <= 0) return 1;
+    for (int32_t i = 0; i < list->numEvents; ++i)
+    {
+        const VstMidiEvent* e = list->events[i];
+        if (e != nullptr && e->type == VstMidiEvent::kMidiType) processMidiEvent(e);
+    }
+    return 1;
+}
+
+void CTavorSorrel::processMidiEvent(const VstMidiEvent* event)
+{
+    if (event == nullptr) return;
+    uint8_t bytes[3];
+    for (int32_t k = 0; k < 3; ++k) bytes[k] = static_cast<uint8_t>(event->midiData[k]);
+    decodeMidi(bytes, event->deltaFrames);
+}
+
+void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
+{
+    if (bytes == nullptr) return;
+    const int32_t s = bytes[0];
+    const int32_t kind = s == 0xF8 ? s : (s & 0xF0);
+    const int32_t channel = s & 0x0F;
+    const int32_t d1 = bytes[1] & 0x7F;
+    const int32_t d2 = bytes[2] & 0x7F;
+    const int32_t delta = deltaFrames > 0 ? deltaFrames : 0;
+    auto queue = [&](int32_t key, int32_t velocity, int32_t pedal) {
+        midiEventQueue_.append(MidiQueueEvent{delta, key, velocity, channel, pedal});
+    };
+
+    switch (kind)
+    {
+    case 0x90:
+        queue(d1, d2, -1);
+        break;
+    case 0x80:
+        queue(d1, 0, -1);
+        break;
+    case 0xA0:
+        if (engine_ != nullptr) engine_->setPressure(static_cast<float>(d2) * kDataScale, d1, -1);
+        break;
+    case 0xB0:
+        switch (d1)
+        {
+        case 1:
+            controlsRefresh_ = 1;
+            storeParameter(kModWheel, static_cast<float>(d2) * kDataScale);
+            if (parametersApplied_.load() != 0) applyParameter(kModWheel);
+            break;
+        case 2:
+            if (expressionAsAftertouch_ != 0 && engine_ != nullptr)
+                engine_->setPressure(static_cast<float>(d2) * kDataScale, -1, -1);
+            handleControllerChange(2, d2, channel);
+            break;
+        case 11:
+            if (engine_ != nullptr)
+            {
+                if (expressionAsAftertouch_ != 0)
+                    engine_->setPressure(static_cast<float>(d2) * kDataScale, -1, -1);
+                engine_->setExpression(static_cast<float>(d2) * kDataScale, -1);
+            }
+            break;
+        case 64:
+            queue(-1, 0, d2 >= 64 ? 1 : 0);
+            break;
+        case 123:
+            break;
+        case 124:
+        case 125:
+        case 126:
+        case 127:
+            queue(-1, 0, -1);
+            break;
+        default:
+            handleControllerChange(d1, d2, channel);
+            break;
+        }
+        break;
+    case 0xC0:
+        midiProgram_.store(d1);
+        programChangePending_.store(1);
+        break;
+    case 0xD0:
+        if (engine_ != nullptr) engine_->setPressure(static_cast<float>(d1) * kDataScale, -1, -1);
+        break;
+    case 0xE0:
+        controlsRefresh_ = 1;
+        storeParameter(kPitchBend, static_cast<float>((d2 << 7) | d1) * (1.0f / 16384.0f));
+        if (parametersApplied_.load() != 0) applyParameter(kPitchBend);
+        break;
+    default:
+        break;
+    }
+}
+
+void CTavorSorrel::handleNoteEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal)
+{
+    if (pedal != -1 && record_ != nullptr)
+    {
+        const bool inverted = record_->optionValue(kSustainPedalOption) > 0.5f;
+        const int32_t down = (inverted ? pedal != 1 : pedal != 0) ? 1 : 0;
+        PresetMemory& m = record_->current();
+        if (m.values[kSustainOnSlot] > 0.5f || m.values[kPortamentoOnSlot] > 0.5f)
+        {
+            if (engine_ != nullptr) engine_->setSustainPedal(down, channel);
+        }
+        else
+        {
+            m.values[kHoldPedalSlot] = down != 0 ? 1.0f : 0.0f;
+            keyboardRefreshCount_ = 1;
+            controlsRefresh_ = 1;
+            guiPending_.store(1);
+            if (engine_ != nullptr) engine_->setKeyHold(down);
+        }
+    }
+    if (key == -1 && pedal != -1) return;
+    pushNoteEvent(key, velocity > 0 ? 1 : 0, channel, velocity);
+}
+
+int32_t CTavorSorrel::pushNoteEvent(int32_t key, int32_t on, int32_t channel, int32_t velocity)
+{
+    if (engine_ != nullptr) engine_->pushNoteEvent(key, on, channel, velocity);
+    controlsRefresh_ = 1;
+    return 0;
+}
+
+void CTavorSorrel::handleControllerChange(int32_t cc, int32_t value, int32_t)
+{
+    if (cc == 0) bankSelectMsb_ = value & 0x7F;
+    if (cc == 32) bankSelectLsb_ = value & 0x7F;
+}
+
+void CTavorSorrel::sendPseudoController(ParamId id, float value)
+{
+    if (id < 212 || id > 214) return;
+    const int32_t k = id - 212;
+    pseudoValue_[k].store(value == value ? value : 0.0f);
+    pseudoPending_[k].store(1);
+}
+
+void CTavorSorrel::setMidiLearnTarget(int32_t index)
+{
+    midiLearnTarget_ = index < 0 ? -1 : MidiLearn::learnableId(index);
+}
+
+int32_t CTavorSorrel::selectMidiLearnParameter(ParamId id)
+{
+    const int32_t index = MidiLearn::learnableIndex(id);
+    midiLearnTarget_ = index >= 0 ? id : -1;
+    return index;
+}
+
+bool CTavorSorrel::bindMidiController(ParamId id, int32_t cc)
+{
+    return midiLearn_.bind(id, cc);
+}

@@ -1,0 +1,379 @@
+// Tests of block processing: events at their pieces of the internal block, the event queue's
+// overflow, the silence paths, the program-change fades and the transport.
+#include "synth/CTavorSorrel.h"
+#include "synth/MidiEventQueue.h"
+
+#include "dsp/engine/CMoteurSynthese.h"
+#include "support/EngineRig.h"
+#include "support/SynthFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+struct Rig
+{
+    RecordingGui gui;
+    RecordingController controller;
+    std::unique_ptr<TestSynth> synth;
+    std::vector<float> left, right;
+
+    explicit Rig(bool initialise = true) : synth(std::make_unique<TestSynth>(true))
+    {
+        // The processor side: an engine and no GUI updater.
+        if (initialise) synth->initialize(nullptr, &controller);
+    }
+
+    void render(int32_t frames, bool stereo = true)
+    {
+        left.assign(static_cast<size_t>(frames), 1.0f);
+        right.assign(static_cast<size_t>(frames), 1.0f);
+        float* out[2] = {left.data(), stereo ? right.data() : nullptr};
+        synth->processBlock(nullptr, out, frames);
+    }
+
+    // Renders until the start-up fade is over.
+    void settle()
+    {
+        for (int32_t i = 0; i < 1000 && synth->fadeActive() != 0; ++i) render(264);
+        ASSERT_EQ(synth->fadeActive(), 0);
+        // The engine's playable start state, as the parameters of a sound would set it.
+        EngineRig::makePlayable(*synth->engine());
+    }
+
+    void midi(uint8_t s, uint8_t d1, uint8_t d2, int32_t delta = 0)
+    {
+        const uint8_t bytes[3] = {s, d1, d2};
+        synth->decodeMidi(bytes, delta);
+    }
+
+    int32_t firstSound() const
+    {
+        for (size_t i = 0; i < left.size(); ++i)
+            if (left[i] != 0.0f) return static_cast<int32_t>(i);
+        return -1;
+    }
+
+    int32_t assignedVoices()
+    {
+        int32_t n = 0;
+        for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v)
+            n += synth->engine()->isVoiceAssigned(v);
+        return n;
+    }
+};
+} // namespace
+
+TEST(BlockProcessing, EventsPlayBeforeThePieceThatReachesTheirOffset)
+{
+    struct Case
+    {
+        int32_t frames;
+        std::vector<int32_t> offsets;
+        int32_t playedAt;
+    };
+    // Pieces of 44: 100 frames are 0..43, 44..87 and 88..99; 128 frames 0..43, 44..87, 88..127.
+    const Case cases[] = {
+        {100, {0}, 0},   {100, {44}, 44},     {100, {50}, 88},  {100, {99}, 88},
+        {128, {30}, 44}, {128, {60, 10}, 88}, {128, {127}, 88}, {40, {39}, 0},
+    };
+    // The first sample that sounds after the events of a block, counted from the block's start.
+    auto heardFrom = [](const Case& c)
+    {
+        Rig rig;
+        rig.settle();
+        for (size_t k = 0; k < c.offsets.size(); ++k)
+            rig.midi(0x90, static_cast<uint8_t>(60 + 7 * k), 100, c.offsets[k]);
+        rig.render(c.frames);
+        EXPECT_EQ(rig.synth->midiEventQueue().count(), 0);
+        std::vector<float> stream = rig.left;
+        rig.render(512);
+        stream.insert(stream.end(), rig.left.begin(), rig.left.end());
+        for (size_t i = 0; i < stream.size(); ++i)
+            if (stream[i] != 0.0f) return static_cast<int32_t>(i);
+        return -1;
+    };
+    // The engine's own delay from a note event to its first sample, for an event played at 0.
+    const int32_t engineDelay = heardFrom({132, {0}, 0});
+    ASSERT_GE(engineDelay, 0);
+    for (const Case& c : cases)
+        EXPECT_EQ(heardFrom(c), c.playedAt + engineDelay)
+            << c.frames << " frames, offset " << c.offsets[0];
+}
+
+TEST(BlockProcessing, AFullQueueDropsNoteOnsAndKeepsEveryRelease)
+{
+    MidiEventQueue q;
+    for (int32_t i = 0; i < MidiEventQueue::kCapacity; ++i)
+        ASSERT_TRUE(q.append({i, i % 128, 100, 0, -1}));
+    EXPECT_FALSE(q.append({0, 5, 100, 0, -1}));
+    // Releases take the places of the latest note-ons, in the order they came.
+    for (int32_t k = 0; k < 200; ++k) EXPECT_TRUE(q.append({600, k % 128, 0, 0, -1}));
+    EXPECT_TRUE(q.append({700, -1, 0, 0, 1}));
+    EXPECT_EQ(q.count(), MidiEventQueue::kCapacity);
+    int32_t releases = 0;
+    for (int32_t i = 0; i < q.count(); ++i) releases += MidiEventQueue::isNoteOn(q.at(i)) ? 0 : 1;
+    EXPECT_EQ(releases, 201);
+    EXPECT_EQ(q.at(q.count() - 1).pedal, 1);
+    EXPECT_EQ(q.at(q.count() - 2).key, 199 % 128);
+    EXPECT_FALSE(q.releaseLost());
+
+    MidiEventQueue full;
+    for (int32_t i = 0; i < MidiEventQueue::kCapacity; ++i) full.append({0, 1, 0, 0, -1});
+    EXPECT_FALSE(full.append({0, 2, 0, 0, -1}));
+    EXPECT_TRUE(full.releaseLost());
+    full.clear();
+    EXPECT_FALSE(full.releaseLost());
+    EXPECT_EQ(full.count(), 0);
+
+    // Through the synth: a flood of note-ons, then their note-offs, leaves no voice held.
+    Rig rig;
+    rig.settle();
+    for (int32_t i = 0; i < 700; ++i) rig.midi(0x90, static_cast<uint8_t>(i % 128), 90, i % 64);
+    for (int32_t i = 0; i < 128; ++i) rig.midi(0x80, static_cast<uint8_t>(i), 0, 64);
+    rig.render(128);
+    for (int32_t i = 0; i < 20; ++i) rig.render(64);
+    for (int32_t key = 0; key < 128; ++key) EXPECT_EQ(rig.synth->engine()->isKeyHeld(key), 0);
+}
+
+TEST(BlockProcessing, SilencePaths)
+{
+    {
+        // Not initialised: zeros on both outputs, the queue emptied.
+        Rig rig(false);
+        rig.midi(0x90, 60, 100);
+        rig.render(64);
+        for (size_t i = 0; i < 64; ++i) EXPECT_EQ(rig.left[i] + rig.right[i], 0.0f);
+        EXPECT_EQ(rig.synth->midiEventQueue().count(), 0);
+        rig.render(64, false);
+        EXPECT_EQ(rig.left[0], 0.0f);
+        EXPECT_EQ(rig.right[0], 1.0f);
+    }
+    {
+        // No frames: the queue is only emptied.
+        Rig rig;
+        rig.settle();
+        rig.midi(0x90, 60, 100);
+        rig.render(0);
+        EXPECT_EQ(rig.synth->midiEventQueue().count(), 0);
+        rig.render(64);
+        EXPECT_EQ(rig.firstSound(), -1);
+    }
+    {
+        // A mono output: the right one is null and never written; the left one sounds.
+        Rig rig;
+        rig.settle();
+        rig.midi(0x90, 60, 100);
+        rig.render(1024, false);
+        EXPECT_GE(rig.firstSound(), 0);
+        for (float x : rig.right) EXPECT_EQ(x, 1.0f);
+        float* nothing[2] = {nullptr, nullptr};
+        rig.synth->processBlock(nullptr, nothing, 64);
+        rig.synth->processBlock(nullptr, nullptr, 64);
+    }
+    {
+        // During the silent phase of a program change the output is exactly zero.
+        Rig rig;
+        rig.settle();
+        rig.midi(0x90, 60, 100);
+        rig.render(512);
+        rig.synth->setProgram(4);
+        for (int32_t i = 0; i < 2756; ++i) rig.render(1);
+        EXPECT_EQ(rig.synth->silentUntilReapplied(), 1);
+        EXPECT_EQ(rig.left[0], 0.0f);
+    }
+}
+
+TEST(BlockProcessing, FadeLengthsFollowTheSampleRate)
+{
+    struct Case
+    {
+        float rate;
+        bool reprogram;
+        int32_t length;
+    };
+    const Case cases[] = {{44100.0f, false, 2756}, {44100.0f, true, 5512}, {48000.0f, false, 3000},
+                          {48000.0f, true, 6000},  {10.0f, false, 1},      {10.0f, true, 1}};
+    for (const Case& c : cases)
+    {
+        Rig rig;
+        rig.synth->setSampleRate(c.rate);
+        rig.settle();
+        if (c.reprogram)
+            rig.synth->beginReprogram();
+        else
+            rig.synth->setProgram(7);
+        EXPECT_FLOAT_EQ(rig.synth->fadeStep(), 1.0f / static_cast<float>(c.length));
+        // One frame a block: the fade-out ends with the silent phase, the fade-in as long again.
+        int32_t out = 0;
+        while (rig.synth->silentUntilReapplied() == 0 && out < 10 * c.length + 10)
+        {
+            rig.render(1);
+            ++out;
+        }
+        int32_t in = 0;
+        rig.render(1); // the silent block re-applies everything and starts the fade-in
+        ++in;
+        while (rig.synth->fadeActive() != 0 && in < 10 * c.length + 10)
+        {
+            rig.render(1);
+            ++in;
+        }
+        EXPECT_NEAR(out, c.length, 1) << c.rate << (c.reprogram ? " reprogram" : " program");
+        EXPECT_NEAR(in, c.length + 1, 1) << c.rate << (c.reprogram ? " reprogram" : " program");
+    }
+    // The current program changes nothing; a new one during the fade-in fades out from full.
+    Rig rig;
+    rig.settle();
+    rig.synth->setProgram(rig.synth->currentProgram());
+    EXPECT_EQ(rig.synth->fadeActive(), 0);
+    rig.synth->setProgram(3);
+    while (rig.synth->silentUntilReapplied() == 0) rig.render(1);
+    rig.render(100);
+    EXPECT_EQ(rig.synth->silentUntilReapplied(), 0);
+    EXPECT_EQ(rig.synth->fadeActive(), 1);
+    rig.synth->setProgram(4);
+    int32_t out = 0;
+    while (rig.synth->silentUntilReapplied() == 0 && out < 10000)
+    {
+        rig.render(1);
+        ++out;
+    }
+    EXPECT_NEAR(out, 2756, 1);
+}
+
+TEST(BlockProcessing, TransportTempoIsClampedAndAStopActsOnce)
+{
+    Rig rig;
+    rig.settle();
+    CMoteurSynthese& e = *rig.synth->engine();
+    const double tempos[][2] = {{0.0, 1.0}, {1000.0, 350.0}, {-5.0, 1.0}, {97.0, 97.0}};
+    for (const auto& t : tempos)
+    {
+        rig.synth->setTransport(2, t[0], 4, 4, 0, 0, 0, 64, 0);
+        EXPECT_EQ(e.getTempo(), t[1]);
+        rig.render(64);
+        EXPECT_EQ(rig.synth->hostTempo(), t[1]);
+    }
+    rig.synth->setTransport(2, std::nan(""), 4, 4, 0, 0, 0, 64, 0);
+    EXPECT_EQ(e.getTempo(), 97.0);
+
+    // A held note is released when the transport stops, and only then.
+    rig.synth->setTransport(2, 120.0, 4, 4, 0, 0, 0, 64, 0);
+    rig.midi(0x90, 64, 100);
+    rig.render(64);
+    rig.synth->setTransport(2, 120.0, 4, 4, 0, 0, 0, 64, 0);
+    rig.render(64);
+    EXPECT_EQ(e.isKeyHeld(64), 1);
+    rig.render(64);
+    rig.render(64);
+    EXPECT_EQ(e.isKeyHeld(64), 0);
+    rig.midi(0x90, 65, 100);
+    rig.render(64);
+    rig.render(64);
+    EXPECT_EQ(e.isKeyHeld(65), 1);
+}
+
+namespace
+{
+// A catalogue whose selected sub-group holds `count` presets, the selected one at `selected`.
+class SteppingManager : public PresetManagerStandIn
+{
+public:
+    struct Steps
+    {
+        int32_t count = 12;
+        int32_t selected = 0;
+        int32_t polls = 0;
+        int32_t rescans = 0;
+        std::vector<std::vector<int32_t>> loads;
+    };
+    explicit SteppingManager(std::shared_ptr<Steps> steps)
+        : PresetManagerStandIn(false, std::make_shared<Log>()), steps_(std::move(steps))
+    {
+    }
+    int32_t selectedIndexInSubGroup() const override { return steps_->selected; }
+    int32_t subGroupPresetCount() const override { return steps_->count; }
+    bool loadPresetAt(int32_t subGroup, int32_t group, int32_t index, PresetMemory& m) override
+    {
+        steps_->loads.push_back({subGroup, group, index});
+        if (index < 0 || index >= steps_->count) return false;
+        m.values[0] = 0.5f + static_cast<float>(index) / 1000.0f;
+        return true;
+    }
+    bool pollInstanceFile() override { return ++steps_->polls == 2; }
+    void rescanPresets() override { ++steps_->rescans; }
+
+private:
+    std::shared_ptr<Steps> steps_;
+};
+} // namespace
+
+TEST(IdleProcessor, PresetStepsProgramChangesAndThePoll)
+{
+    auto steps = std::make_shared<SteppingManager::Steps>();
+    auto factory = [steps](CClassePresetCallback&)
+    { return std::make_unique<SteppingManager>(steps); };
+    RecordingController controller;
+    TestSynth synth(true, factory);
+    synth.initialize(nullptr, &controller);
+    std::vector<float> left(64), right(64);
+    float* out[2] = {left.data(), right.data()};
+    auto settle = [&]
+    {
+        for (int32_t i = 0; i < 400 && synth.fadeActive() != 0; ++i)
+            synth.processBlock(nullptr, out, 64);
+    };
+    settle();
+
+    struct Case
+    {
+        int32_t count, selected;
+        ParamId step;
+        int32_t loaded; // -1: nothing loads
+    };
+    const Case cases[] = {{12, 0, 215, 11}, {12, 5, 215, 4}, {12, 11, 216, 0}, {12, 3, 216, 4},
+                          {0, 0, 215, -1},  {0, 0, 216, -1}, {3, 9, 216, 0},   {1, 0, 215, 0}};
+    for (const Case& c : cases)
+    {
+        steps->count = c.count;
+        steps->selected = c.selected;
+        steps->loads.clear();
+        synth.setDeferredUpdates(0);
+        synth.setParameter(c.step, 1.0f);
+        synth.setParameter(c.step, 0.0f);
+        synth.idleProcessor();
+        if (c.loaded < 0)
+        {
+            EXPECT_TRUE(steps->loads.empty());
+            continue;
+        }
+        ASSERT_EQ(steps->loads.size(), 1u);
+        EXPECT_EQ(steps->loads[0][2], c.loaded) << c.count << " " << c.selected;
+        // The preset replaces the current memory only at the end of the fade-out.
+        EXPECT_EQ(synth.fadeActive(), 1);
+        settle();
+        EXPECT_FLOAT_EQ(synth.getCurrentMemory().values[0], 0.5f + c.loaded / 1000.0f);
+    }
+
+    // A MIDI program change loads from the sub-group and group of the bank select.
+    steps->count = 128;
+    steps->loads.clear();
+    const uint8_t msb[3] = {0xB0, 0, 2}, lsb[3] = {0xB0, 32, 9}, program[3] = {0xC0, 17, 0};
+    synth.decodeMidi(msb, 0);
+    synth.decodeMidi(lsb, 0);
+    synth.decodeMidi(program, 0);
+    synth.idleProcessor();
+    ASSERT_EQ(steps->loads.size(), 1u);
+    EXPECT_EQ(steps->loads[0], (std::vector<int32_t>{9, 2, 17}));
+
+    // The instance file is polled every 1,000 ticks; a reported change rescans.
+    steps->polls = 0;
+    for (int32_t i = 0; i < 2000; ++i) synth.idleProcessor();
+    EXPECT_EQ(steps->polls, 2);
+    EXPECT_EQ(steps->rescans, 1);
+}
