@@ -109,6 +109,9 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
         silentUntilReapplied_.store(0);
     }
     playPseudoControllers();
+    // The random mixer trajectory moves the line levels; like every engine change it is applied
+    // here, between internal blocks.
+    stepMixerTrajectory();
 
     readHostTime(frames);
     const int32_t playing = engine_->takePlaying();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -199,5 +200,25 @@ TEST(LineMixer2D, TrajectoryPointsFromTheProcessorMoveTheMix)
         EXPECT_TRUE(mix >= 0.0f && mix <= 1.0f) << id;
     }
     synth.setMixerPoints(nullptr, y); // ignored
+}
+
+// With the random trajectory on, block processing moves the mix as the engine moves the point.
+TEST(LineMixer2D, RandomTrajectoryMovesTheMixWhileBlocksRender)
+{
+    TestSynth synth(true);
+    synth.initialize(nullptr, nullptr);
+    for (ParamId id : {229, 230, 231}) synth.setParameter(id, 1.0f);
+    synth.setParameter(259, 1.0f);
+    std::vector<float> left(64), right(64);
+    float* out[2] = {left.data(), right.data()};
+    const float startX = synth.getParameter(409);
+    const float startY = synth.getParameter(410);
+    bool moved = false;
+    for (int32_t block = 0; block < 2000 && !moved; ++block)
+    {
+        synth.processBlock(nullptr, out, 64);
+        moved = synth.getParameter(409) != startX || synth.getParameter(410) != startY;
+    }
+    EXPECT_TRUE(moved);
 }
 } // namespace
