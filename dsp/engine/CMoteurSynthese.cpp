@@ -323,6 +323,10 @@ void CMoteurSynthese::resetModules()
     phaser_.reset();
     ringMod_.reset();
     for (auto& f : equaliser_) f.reset();
+    // The reset put every envelope back to rest, but the keyboard still holds its keys with
+    // their gates open: without a new trigger those voices would stay silent until the key is
+    // played again.
+    keyboard_.retriggerOpenGates();
 }
 
 void CMoteurSynthese::resetAll()
