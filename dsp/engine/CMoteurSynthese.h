@@ -401,9 +401,8 @@ private:
     float* scratchB_ = nullptr;
     float* mixLeft_ = nullptr;
     float* mixRight_ = nullptr;
-    // 28.
+    // Voices marked active for the noise and the LFO depths.
     int32_t voiceActive_[kVoices] = {};
-    // 29. The mixer trajectory is declared below.
 
     int32_t renderedBlocks_ = 0;
 
