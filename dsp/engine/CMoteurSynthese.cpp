@@ -53,7 +53,6 @@ void CMoteurSynthese::init(float sampleRate)
     pitchBendAmount_ = 48.0f;
     resonanceOffset_ = 0.0f;
     resetRequest_ = 0;
-    delayResetPending_ = 0;
     for (int32_t k = 0; k < 3; ++k)
     {
         lineCutoff_[k][0] = lineCutoff_[k][1] = 1000.0f;
@@ -100,7 +99,6 @@ void CMoteurSynthese::init(float sampleRate)
     // Equaliser.
     equaliserOn_ = 0;
     bandOn_[0] = bandOn_[1] = 0;
-    bandRunning_[0] = bandRunning_[1] = 0;
     for (int32_t i = 0; i < 4; ++i)
     {
         equaliser_[i].init(sampleRate, blockLength_);
@@ -112,18 +110,12 @@ void CMoteurSynthese::init(float sampleRate)
     chorusOn_ = 0;
     chorus_.init(sampleRate, blockLength_);
     effectsBypass_ = 0;
-    reverbRoute_ = kRouteEqualiser;
-    phaserRoute_ = kRouteDelay;
-    delayRoute_ = kRouteMainOut;
-    resonatorRoute_ = kRouteMainOut;
-    equaliserRoute_ = kRoutePhaser;
     reverbOn_ = phaserOn_ = delayOn_ = 0;
     delay_.init(sampleRate, blockLength_);
     phaser_.init(sampleRate, sine, blockLength_, 0);
     reverb_.init(sampleRate, blockLength_);
     reverb_.setWetOnly(1);
-    resonatorGain_ = 0.0f;
-    resonatorOn_ = resonatorSecondStage_ = resonatorRunning_ = 0;
+    resonatorOn_ = resonatorSecondStage_ = 0;
     passThrough_ = 0;
     gainCurrent_ = gainTarget_ = 1.0f;
     static constexpr struct
@@ -159,14 +151,24 @@ void CMoteurSynthese::init(float sampleRate)
     p += b;
     mixRight_ = p;
     p += b;
-    for (int32_t i = 0; i < 5; ++i)
+    EffectsChain::Parts parts;
+    parts.delay = &delay_;
+    parts.phaser = &phaser_;
+    parts.reverb = &reverb_;
+    parts.resonatorBands = resonatorBands_;
+    parts.equaliser = equaliser_;
+    parts.mixLeft = mixLeft_;
+    parts.mixRight = mixRight_;
+    parts.scratchA = scratchA_;
+    parts.scratchB = scratchB_;
+    for (int32_t i = 0; i < EffectsChain::kBuses; ++i)
     {
-        busLeft_[i] = p;
+        parts.busLeft[i] = p;
         p += b;
-        busRight_[i] = p;
+        parts.busRight[i] = p;
         p += b;
     }
-    for (auto& r : routed_) r = 0;
+    effects_.bind(parts);
     buffered_ = readPosition_ = 0;
 
     // Default patch and settings.
@@ -213,7 +215,7 @@ void CMoteurSynthese::freeBuffers()
     delete[] bufferStore_;
     bufferStore_ = nullptr;
     renderLeft_ = renderRight_ = scratchA_ = scratchB_ = mixLeft_ = mixRight_ = nullptr;
-    for (int32_t i = 0; i < 5; ++i) busLeft_[i] = busRight_[i] = nullptr;
+    effects_.bind(EffectsChain::Parts{});
     for (auto& v : voices_) v.freeBuffers();
     for (auto& r : resonatorBands_) r.free();
     keyboard_.freeBuffers();
@@ -319,6 +321,10 @@ void CMoteurSynthese::resetModules()
     phaser_.reset();
     ringMod_.reset();
     for (auto& f : equaliser_) f.reset();
+    // The reset put every envelope back to rest, but the keyboard still holds its keys with
+    // their gates open: without a new trigger those voices would stay silent until the key is
+    // played again.
+    keyboard_.retriggerOpenGates();
 }
 
 void CMoteurSynthese::resetAll()
@@ -469,6 +475,32 @@ void CMoteurSynthese::renderBlock(float* left, float* right)
         if (right) std::fill(right, right + block, 0.0f);
         resetRequest_ = 1;
     }
+}
+
+void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)
+{
+    EffectsChain::Switches on;
+    on.bypass = effectsBypass_;
+    on.delayOn = delayOn_;
+    on.phaserOn = phaserOn_;
+    on.reverbOn = reverbOn_;
+    on.equaliserOn = equaliserOn_;
+    on.bandOn[0] = bandOn_[0];
+    on.bandOn[1] = bandOn_[1];
+    on.resonatorOn = resonatorOn_;
+    on.resonatorSecondStage = resonatorSecondStage_;
+    on.resonatorGlide = resonatorGlide_;
+    effects_.process(on, left, right, block);
+}
+
+const float* CMoteurSynthese::effectBus(int32_t effect, int32_t channel) const
+{
+    return effects_.bus(effect, channel);
+}
+
+void CMoteurSynthese::runEffectsChain(float* left, float* right)
+{
+    if (active_ && left) processEffects(left, right, blockLength_);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "dsp/engine/CReverb.h"
 #include "dsp/engine/CRingMod.h"
 #include "dsp/engine/DefaultPatch.h"
+#include "dsp/engine/EffectsChain.h"
 #include "dsp/engine/KeyboardPair.h"
 #include "dsp/engine/MixerTrajectory.h"
 #include "dsp/engine/ModulationMatrix.h"
@@ -28,18 +29,6 @@
 #include "dsp/voice/CNoiseBank.h"
 #include "dsp/voice/CSharedTables.h"
 #include "dsp/voice/CVoice.h"
-
-// The input of each routed effect.
-enum EffectRoute : int32_t
-{
-    kRouteOff = 0,
-    kRouteMainOut = 1,
-    kRoutePhaser = 2,
-    kRouteDelay = 3,
-    kRouteReverb = 4,
-    kRouteEqualiser = 5,
-    kRouteResonator = 6
-};
 
 // The engine module behind an engine destination id (the table of the patch operations).
 enum class EngineModule : uint8_t
@@ -60,7 +49,7 @@ class CMoteurSynthese
 {
 public:
     static constexpr int32_t kVoices = 16;
-    static constexpr int32_t kResonatorFilters = 12;
+    static constexpr int32_t kResonatorFilters = EffectsChain::kResonatorFilters;
 
     CMoteurSynthese();
     ~CMoteurSynthese();
@@ -205,13 +194,13 @@ public:
     float velocityPitch() const { return velocityPitch_; }
     float pitchBendRange() const { return pitchBendAmount_; }
     float outputGainTarget() const { return gainTarget_; }
-    float resonatorGain() const { return resonatorGain_; }
+    float resonatorGain() const { return effects_.resonatorGain(); }
     int32_t resonatorSecondStage() const { return resonatorSecondStage_; }
     int32_t effectOn(int32_t effect) const;
     int32_t chorusOn() const { return chorusOn_; }
     int32_t equaliserBandOn(int32_t band) const;
     int32_t equaliserBandRunning(int32_t band) const;
-    int32_t resonatorRunning() const { return resonatorRunning_; }
+    int32_t resonatorRunning() const { return effects_.resonatorRunning(); }
     CChorus& chorus() { return chorus_; }
     CDelay& delay() { return delay_; }
     CPhaser& phaser() { return phaser_; }
@@ -233,10 +222,17 @@ public:
 
     // Effects chain.
     static int32_t checkEffectRoutes(int32_t phaser, int32_t delay, int32_t equaliser,
-                                     int32_t reverb, int32_t resonator);
+                                     int32_t reverb, int32_t resonator)
+    {
+        return EffectsChain::checkEffectRoutes(phaser, delay, equaliser, reverb, resonator);
+    }
     static int32_t checkRouteLoop(int32_t startRoute, int32_t route1, int32_t route2,
                                   int32_t route3, int32_t route4, int32_t startCode, int32_t code1,
-                                  int32_t code2, int32_t code3, int32_t code4);
+                                  int32_t code2, int32_t code3, int32_t code4)
+    {
+        return EffectsChain::checkRouteLoop(startRoute, route1, route2, route3, route4, startCode,
+                                            code1, code2, code3, code4);
+    }
 
     // Keyboard, arpeggiator, modulation matrix, rewiring and mixer-trajectory setters.
     // Keyboard and arpeggiator (instance 0: the section that owns the voices, 1: the other,
@@ -290,7 +286,7 @@ public:
     KeyboardPair& keyboard() { return keyboard_; }
     CNoiseBank& noiseBank() { return noiseBank_; }
     CSubOscLfo& subLfo() { return subLfo_; }
-    int32_t routeOf(int32_t effectCode) const;
+    int32_t routeOf(int32_t effectCode) const { return effects_.route(effectCode); }
     int32_t polyphony() const { return polyphony_; }
     float outputGain() const { return gainCurrent_; }
     float dcPole() const { return dcPole_; }
@@ -302,7 +298,6 @@ private:
     void renderBlock(float* left, float* right);
     void drainNoteRing();
     void processEffects(float* left, float* right, int32_t block);
-    void processResonator(const float* inL, const float* inR, float* outL, float* outR, int32_t n);
     void updateMixerTrajectory();
     void forEachVoice(void (CVoice::*setter)(int32_t, float), int32_t index, float x);
     void setAmountAllVoices(int32_t destination, int32_t source, float amount);
@@ -377,13 +372,8 @@ private:
     CNoiseBank noiseBank_;
     int32_t sustainPedal_ = 0;
     CSubOscLfo subLfo_;
-    // 20. Routes.
-    int32_t reverbRoute_ = kRouteEqualiser;
-    int32_t phaserRoute_ = kRouteDelay;
-    int32_t delayRoute_ = kRouteMainOut;
-    int32_t resonatorRoute_ = kRouteMainOut;
-    int32_t equaliserRoute_ = kRoutePhaser;
-    // 21., 22. Effects.
+    // Effects: the modules and their switches, set by the effect setters; the routed chain
+    // that runs them after the voice mix.
     CRingMod ringMod_;
     int32_t delayOn_ = 0;
     CDelay delay_;
@@ -391,24 +381,17 @@ private:
     CChorus chorus_;
     int32_t reverbOn_ = 0;
     CReverb reverb_;
-    // 23. Resonator.
-    float resonatorGain_ = 0.0f;
     int32_t resonatorOn_ = 0;
     int32_t resonatorSecondStage_ = 0;
     CResonatorBand resonatorBands_[kResonatorFilters];
-    int32_t resonatorRunning_ = 0;
-    // 24., 25. Phaser and equaliser.
     int32_t phaserOn_ = 0;
     CPhaser phaser_;
     int32_t equaliserOn_ = 0;
     int32_t bandOn_[2] = {0, 0};
-    int32_t bandRunning_[2] = {0, 0};
     CMatchedFilter equaliser_[4]; // band 0 L, band 0 R, band 1 L, band 1 R
-    // 26.
     int32_t effectsBypass_ = 0;
-    // A delay switched off while it still sounds is emptied once its fade-out has ended.
-    int32_t delayResetPending_ = 0;
-    // 27. Buffers (one allocation, carved into blocks).
+    EffectsChain effects_;
+    // Buffers (one allocation, carved into blocks).
     float* bufferStore_ = nullptr;
     float* renderLeft_ = nullptr;
     float* renderRight_ = nullptr;
@@ -418,12 +401,8 @@ private:
     float* scratchB_ = nullptr;
     float* mixLeft_ = nullptr;
     float* mixRight_ = nullptr;
-    float* busLeft_[5] = {}; // reverb, phaser, delay, equaliser, resonator
-    float* busRight_[5] = {};
-    int32_t routed_[5] = {0, 0, 0, 0, 0}; // phaser, delay, equaliser, reverb, resonator
-    // 28.
+    // Voices marked active for the noise and the LFO depths.
     int32_t voiceActive_[kVoices] = {};
-    // 29. The mixer trajectory is declared below.
 
     int32_t renderedBlocks_ = 0;
 

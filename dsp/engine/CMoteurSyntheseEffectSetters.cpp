@@ -27,26 +27,7 @@ void CMoteurSynthese::setEffectRoute(int32_t effect, float route)
     int32_t value = kRouteOff;
     for (int32_t r = kRouteOff; r <= kRouteResonator; ++r)
         if (route == static_cast<float>(r)) value = r;
-    switch (effect)
-    {
-    case kRoutePhaser:
-        phaserRoute_ = value;
-        break;
-    case kRouteDelay:
-        delayRoute_ = value;
-        break;
-    case kRouteReverb:
-        reverbRoute_ = value;
-        break;
-    case kRouteEqualiser:
-        equaliserRoute_ = value;
-        break;
-    case kRouteResonator:
-        resonatorRoute_ = value;
-        break;
-    default:
-        break;
-    }
+    effects_.setRoute(effect, value);
 }
 
 void CMoteurSynthese::setRingModulator(float attackMs, float decayMs, float depth, float speedHz,
@@ -88,7 +69,7 @@ void CMoteurSynthese::setDelayMix(float dryWet, int32_t on)
     if (!delay_.on() && !delay_.fading())
         delay_.reset();
     else
-        delayResetPending_ = 1;
+        effects_.requestDelayReset();
 }
 
 void CMoteurSynthese::setPhaser(int32_t on, float dryWet, float sweepHz, float amount,
@@ -190,5 +171,5 @@ int32_t CMoteurSynthese::equaliserBandOn(int32_t band) const
 
 int32_t CMoteurSynthese::equaliserBandRunning(int32_t band) const
 {
-    return band == 0 || band == 1 ? bandRunning_[band] : 0;
+    return effects_.bandRunning(band);
 }

@@ -172,16 +172,16 @@ void CRingMod::process(const float* inLeft, const float* inRight, float* outLeft
 void CRingMod::render(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                       int32_t count)
 {
-    // 1. Mix, smoothed once per block.
+    // Mix, smoothed once per block.
     const float mixGoal = mixInput_.empty() ? mixTarget_ : mixTarget_ * product(mixInput_);
     mix_ += (mixGoal - mix_) * mixCoefficient_;
     if (mix_ < kMixFloor) mix_ = 0.0f;
 
-    // 2. Triggers restart the attack.
+    // Triggers restart the attack.
     for (const ModOutput* trigger : triggers_)
         if (trigger && trigger->data[0] > kTriggerThreshold) phase_ = 0;
 
-    // 3. Envelope, one step per block.
+    // Envelope, one step per block.
     if (phase_ == 0)
     {
         if (attackCoefficient_ == 1.0f)
@@ -202,7 +202,7 @@ void CRingMod::render(const float* inLeft, const float* inRight, float* outLeft,
         if (level_ < kLevelFloor) level_ = kLevelFloor;
     }
 
-    // 4.-6. Depth, carrier modulation and carrier frequency.
+    // Depth, carrier modulation and carrier frequency.
     effectiveDepth_ = depthInput_.empty() ? depth_ : depth_ * product(depthInput_);
     pitchModulated_ = !pitchInput_.empty();
     pitchSum_ = effect::sumFirstValues(pitchInput_);
@@ -222,7 +222,7 @@ void CRingMod::render(const float* inLeft, const float* inRight, float* outLeft,
         if (frequency_ != carrier_.rate()) carrier_.setRate(frequency_);
     }
 
-    // 7. Carrier times the mono input, added to the dry signal taken from the input.
+    // Carrier times the mono input, added to the dry signal taken from the input.
     const float w = mix_;
     const float dry = (1.0f - w) * (1.0f - w);
     const float wetGain = w * w * 0.5f;

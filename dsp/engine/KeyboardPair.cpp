@@ -169,6 +169,16 @@ void KeyboardPair::endBlock()
     for (auto& s : sections_) s.endBlock();
 }
 
+void KeyboardPair::retriggerOpenGates()
+{
+    for (int32_t v = 0; v < kVoices; ++v)
+    {
+        const float* gate = voiceOutputs_.gate[v].buffer();
+        float* trigger = voiceOutputs_.trigger[v].buffer();
+        if (gate && trigger && gate[0] != 0.0f) trigger[0] = 1.0f;
+    }
+}
+
 void KeyboardPair::setClockRunning(int32_t running)
 {
     for (auto& s : sections_) s.setClockRunning(running);

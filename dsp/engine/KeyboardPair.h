@@ -56,6 +56,9 @@ public:
     void noteEvent(const NoteEvent& e);
     void processBlock();
     void endBlock();
+    // Raises the trigger of every voice whose gate is open, so that the envelopes a reset put
+    // back to rest start again for the keys still held. Called after a reset, before the block.
+    void retriggerOpenGates();
     void setClockRunning(int32_t running);
 
     // Keys and voices.

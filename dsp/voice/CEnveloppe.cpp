@@ -563,12 +563,12 @@ int32_t CEnveloppe::processBlock(int32_t length)
 
     const int32_t n = std::clamp(length, 0, blockLength_);
 
-    // 1. Input values (element 0 of every source; 0 for an empty list).
+    // Input values (element 0 of every source; 0 for an empty list).
     triggerSum_ = plainSum(triggerIn_);
     chokeSum_ = plainSum(chokeIn_);
     gateSum_ = plainSum(gateIn_);
 
-    // 2./3. Trigger, gate and choke, by level with hysteresis (above 0.4 starts, below 0.1 ends).
+    // Trigger, gate and choke, by level with hysteresis (above 0.4 starts, below 0.1 ends).
     if (pauseFlag_ == 0)
     {
         pauseCounter_ = 0;
@@ -621,7 +621,7 @@ int32_t CEnveloppe::processBlock(int32_t length)
         if (gated_ == 1 && gateSum_ < 0.1f) gateOpen_ = 0;
     }
 
-    // 4. Finished or idle: settle the outputs once.
+    // Finished or idle: settle the outputs once.
     if (state_ == kFinished || state_ == kIdle)
     {
         if (wasRunning_ == 1)
@@ -636,10 +636,10 @@ int32_t CEnveloppe::processBlock(int32_t length)
         return state_;
     }
 
-    // 5. Modulation.
+    // Modulation of the levels and rates.
     modulate();
 
-    // 6. The started block holds the initial level; otherwise the sample loop.
+    // The started block holds the initial level; otherwise the sample loop.
     float* e = outputs_[0].buffer();
     if (state_ == kStarted)
     {
@@ -652,7 +652,7 @@ int32_t CEnveloppe::processBlock(int32_t length)
         runSamples(n);
     }
 
-    // 7. Derived outputs, only while held.
+    // Derived outputs (levelled, bipolar), only while held.
     const float level = outputLevelEffective_;
     if (outputs_[1].held())
     {

@@ -179,9 +179,21 @@ TEST_F(ChorusTest, SpeedAndRateModulation)
     chorus.setSpeed(0.25f);
     run(1, silence, silence);
     EXPECT_FLOAT_EQ(chorus.lfoRateA(), 0.25f);
-    // The second input accepts connections and changes nothing.
+    // The second input accepts connections and changes nothing; kind 2 is no input at all.
+    source.set(12.0f);
     EXPECT_EQ(chorus.connect(1, source.output(), 8, 0, 1), 0);
     EXPECT_EQ(chorus.connect(2, source.output(), 9, 0, 1), 0);
+    chorus.setAmount(8, 1, 1.0f);
+    chorus.setAmount(9, 2, 1.0f);
+    run(1, silence, silence);
+    EXPECT_FLOAT_EQ(chorus.lfoRateA(), 0.25f);
+    int32_t count = -1;
+    chorus.inputEntries(1, count);
+    EXPECT_EQ(count, 1) << "the second input keeps its connection";
+    chorus.inputEntries(0, count);
+    EXPECT_EQ(count, 0);
+    chorus.inputEntries(2, count);
+    EXPECT_EQ(count, 0);
 }
 
 // Magnitude of b0 + b1 z^-1 + b2 z^-2 over 1 + a1 z^-1 + a2 z^-2 at f Hz.

@@ -234,7 +234,14 @@ TEST_F(DelayTest, TimeModulationScalesBy24SemitonesPerUnit)
         EXPECT_NEAR(delay.currentTimeRight(), 300.0f, 0.3f);
         delay.disconnect(0, 5);
     }
+    // Kind 2 is no input: a connection there is stored nowhere.
     EXPECT_EQ(delay.connect(2, nullptr, 5, 0, 1), 0);
+    for (int32_t kind : {0, 1, 2})
+    {
+        int32_t count = -1;
+        delay.inputEntries(kind, count);
+        EXPECT_EQ(count, 0) << "kind " << kind;
+    }
 }
 
 TEST_F(DelayTest, OptionalModulationInputsAndWetOutputs)

@@ -574,6 +574,24 @@ TEST(Engine, SoundReturnsAfterAnOverflowHasGone)
     EXPECT_GT(peakOf(after), 0.01f) << "silent for good after one overflow";
 }
 
+// The reset that follows a non-finite block puts every envelope back to rest while the keys are
+// still down: the voices of the held keys must start again, not wait for the key to be played anew.
+TEST(Engine, HeldKeysSoundAgainAfterANonFiniteBlock)
+{
+    EngineRig rig;
+    enableAllEffects(*rig.engine);
+    for (int32_t k = 60; k < 68; ++k) rig.noteOn(k);
+    ASSERT_GT(peakOf(rig.render(0.3)), 0.01f);
+    rig.setLevelAmounts(3e38f);
+    rig.render(0.05);
+    rig.setLevelAmounts(1.0f);
+    rig.render(0.2);
+    const auto after = rig.render(0.2);
+    EXPECT_TRUE(std::isfinite(peakOf(after)));
+    EXPECT_GT(peakOf(after), 0.01f) << "held keys silent after a reset";
+    for (int32_t k = 60; k < 68; ++k) rig.noteOff(k);
+}
+
 // A rate no host runs (positive but far below 1 Hz, or absurdly high) must not leave any module
 // broken once a usable rate is back.
 TEST(Engine, SoundReturnsAfterAnUnusableSampleRate)

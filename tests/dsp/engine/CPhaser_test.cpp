@@ -337,7 +337,14 @@ TEST_F(PhaserTest, RateAndSweepModulation)
     phaser->disconnect(0, 9);
     silence(*phaser, 1);
     EXPECT_EQ(phaser->lfoRate(), 3.0f);
+    // Kind 3 is no input: a connection there neither moves the rate nor lands in the rate list.
     EXPECT_EQ(phaser->connect(3, semitones.output(), 9, 1, 0), 0);
+    phaser->setAmount(9, 3, 1.0f);
+    silence(*phaser, 1);
+    EXPECT_EQ(phaser->lfoRate(), 3.0f);
+    int32_t count = -1;
+    phaser->inputEntries(0, count);
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(PhaserTest, HostileInputStaysFinite)

@@ -244,7 +244,20 @@ TEST_F(RingModTest, DepthAndMixFactors)
     ring->setAmount(2, 3, 1.0f);
     run(*ring, 1);
     EXPECT_FLOAT_EQ(ring->effectiveDepth(), 12.0f);
-    EXPECT_EQ(ring->connect(1, zero.output(), 3, 1, 0), 0) << "kind 1 is not a list";
+    // Kind 1 (the voice triggers) is not a list: a connection there lands in no input and moves
+    // nothing, whatever the source says.
+    fxtest::Source one(kRatePerBlock, 1.0f);
+    EXPECT_EQ(ring->connect(1, one.output(), 3, 1, 0), 0);
+    ring->setAmount(3, 1, 1.0f);
+    run(*ring, 1);
+    EXPECT_FLOAT_EQ(ring->effectiveDepth(), 12.0f);
+    for (int32_t kind : {0, 3, 4})
+    {
+        int32_t count = -1;
+        ring->inputEntries(kind, count);
+        EXPECT_EQ(count, kind == 3 ? 2 : 0) << "kind " << kind;
+    }
+    for (int32_t v = 0; v < CRingMod::kVoices; ++v) EXPECT_EQ(ring->voiceSource(1, v), nullptr);
 }
 
 TEST_F(RingModTest, ResetChangesNothing)

@@ -288,13 +288,17 @@ void restoreNormalSettings(EngineRig& rig)
     rig.makePlayable();
 }
 
-TEST(EngineStress, RandomSettersWithExtremeValuesNeverBreakTheInstrument)
+class EngineStress : public ::testing::TestWithParam<uint32_t>
+{
+};
+
+TEST_P(EngineStress, RandomSettersWithExtremeValuesNeverBreakTheInstrument)
 {
     EngineRig rig;
     CMoteurSynthese& e = *rig.engine;
     enableAllEffects(e);
     const std::vector<Setter> setters = everySetter();
-    Garbage g(20261212);
+    Garbage g(GetParam());
     float left[64];
     float right[64];
     for (int32_t block = 0; block < 1500; ++block)
@@ -333,4 +337,8 @@ TEST(EngineStress, RandomSettersWithExtremeValuesNeverBreakTheInstrument)
     EXPECT_GT(offline::rms(again.left), 0.01) << "no sound from a new note";
     rig.noteOff(60);
 }
+
+// A few seeds: 17, 24, 67 and 123 each once ended with a new note's first block overflowing on
+// state the stress left in a silent voice, and the reset that followed left the held key mute.
+INSTANTIATE_TEST_SUITE_P(Seeds, EngineStress, ::testing::Values(20261212u, 17u, 24u, 67u, 123u));
 } // namespace
