@@ -336,10 +336,35 @@ inline float CFiltreLigne::cutoffFactor(float u) const
 
 void CFiltreLigne::design(int32_t i)
 {
+    designInputs(cutoffBuffer_ ? cutoffBuffer_[i] : 0.0f,
+                 resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f);
+}
+
+bool CFiltreLigne::interpolable(int32_t i, double& t) const
+{
+    const float ua = cutoffBuffer_[i - 1];
+    const float u = cutoffBuffer_[i];
+    const float ub = cutoffBuffer_[i + 1];
+    const float r = resonanceBuffer_[i];
+    // Written so that a value that is not a number fails every test.
+    if (!(resonanceBuffer_[i - 1] == r && resonanceBuffer_[i + 1] == r)) return false;
+    const float span = ub - ua;
+    if (!(std::fabs(span) <= kInterpolationSpan)) return false;
+    if (span == 0.0f)
+    {
+        t = 0.0;
+        return u == ua;
+    }
+    const float fraction = (u - ua) / span;
+    if (!(fraction >= 0.0f && fraction <= 1.0f)) return false;
+    t = fraction;
+    return true;
+}
+
+void CFiltreLigne::designInputs(float u, float resonance)
+{
     // Cutoff: modulation in semitones, then the limits (a value that is not a number takes the
     // lowest cutoff).
-    const float u = cutoffBuffer_ ? cutoffBuffer_[i] : 0.0f;
-    const float resonance = resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f;
     // The same inputs design the same coefficients: keep them (a NaN never compares equal, so it
     // always designs).
     if (designed_ && u == designedCutoffInput_ && resonance == designedResonanceInput_ &&
@@ -624,9 +649,27 @@ void CFiltreLigne::process()
         for (int32_t start = 0; start < n; start += kChunk)
         {
             const int32_t m = std::min(kChunk, n - start);
+            // Odd samples between two designs that lie close and move evenly are interpolated;
+            // the designs still run in sample order, so that the last one is the block's.
             for (int32_t j = 0; j < m; ++j)
             {
-                if (start + j > 0) design(start + j);
+                const int32_t k = start + j;
+                double t = 0.0;
+                if ((j & 1) && k + 1 < n && interpolable(k, t))
+                {
+                    const int32_t cellI = gridFrequencyIndex_, cellJ = gridQIndex_;
+                    design(k + 1);
+                    if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
+                    {
+                        targets[j] = between(targets[j - 1], target_, t);
+                        // At the end of a chunk the next one starts from this design (its own
+                        // design finds the same inputs and keeps it).
+                        if (j + 1 < m) targets[j + 1] = target_;
+                        ++j;
+                        continue;
+                    }
+                }
+                if (k > 0) design(k);
                 targets[j] = target_;
             }
             for (int32_t j = 0; j < m; ++j) filterSample(start + j, targets[j]);
