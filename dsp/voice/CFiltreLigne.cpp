@@ -340,24 +340,29 @@ void CFiltreLigne::design(int32_t i)
                  resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f);
 }
 
-bool CFiltreLigne::interpolable(int32_t i, double& t) const
+bool CFiltreLigne::interpolable(int32_t i, int32_t count, double* t) const
 {
     const float ua = cutoffBuffer_[i - 1];
-    const float u = cutoffBuffer_[i];
-    const float ub = cutoffBuffer_[i + 1];
-    const float r = resonanceBuffer_[i];
+    const float ub = cutoffBuffer_[i + count];
+    const float r = resonanceBuffer_[i - 1];
     // Written so that a value that is not a number fails every test.
-    if (!(resonanceBuffer_[i - 1] == r && resonanceBuffer_[i + 1] == r)) return false;
+    if (!(resonanceBuffer_[i + count] == r)) return false;
     const float span = ub - ua;
     if (!(std::fabs(span) <= kInterpolationSpan)) return false;
-    if (span == 0.0f)
+    for (int32_t k = 0; k < count; ++k)
     {
-        t = 0.0;
-        return u == ua;
+        const float u = cutoffBuffer_[i + k];
+        if (!(resonanceBuffer_[i + k] == r)) return false;
+        if (span == 0.0f)
+        {
+            if (!(u == ua)) return false;
+            t[k] = 0.0;
+            continue;
+        }
+        const float fraction = (u - ua) / span;
+        if (!(fraction >= 0.0f && fraction <= 1.0f)) return false;
+        t[k] = fraction;
     }
-    const float fraction = (u - ua) / span;
-    if (!(fraction >= 0.0f && fraction <= 1.0f)) return false;
-    t = fraction;
     return true;
 }
 
@@ -649,24 +654,34 @@ void CFiltreLigne::process()
         for (int32_t start = 0; start < n; start += kChunk)
         {
             const int32_t m = std::min(kChunk, n - start);
-            // Odd samples between two designs that lie close and move evenly are interpolated;
-            // the designs still run in sample order, so that the last one is the block's.
+            // Samples between two designs that lie close, with every sample between them, are
+            // interpolated: three in a row where they can, else one; the designs still run in
+            // sample order, so that the last one is the block's.
             for (int32_t j = 0; j < m; ++j)
             {
                 const int32_t k = start + j;
-                double t = 0.0;
-                if ((j & 1) && k + 1 < n && interpolable(k, t))
+                if (j & 1)
                 {
-                    const int32_t cellI = gridFrequencyIndex_, cellJ = gridQIndex_;
-                    design(k + 1);
-                    if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
+                    double t[3];
+                    int32_t count = 0;
+                    if ((j & 3) == 1 && k + 3 < n && interpolable(k, 3, t))
+                        count = 3;
+                    else if (k + 1 < n && interpolable(k, 1, t))
+                        count = 1;
+                    if (count > 0)
                     {
-                        targets[j] = between(targets[j - 1], target_, t);
-                        // At the end of a chunk the next one starts from this design (its own
-                        // design finds the same inputs and keeps it).
-                        if (j + 1 < m) targets[j + 1] = target_;
-                        ++j;
-                        continue;
+                        const int32_t cellI = gridFrequencyIndex_, cellJ = gridQIndex_;
+                        design(k + count);
+                        if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
+                        {
+                            for (int32_t c = 0; c < count; ++c)
+                                targets[j + c] = between(targets[j - 1], target_, t[c]);
+                            // At the end of a chunk the next one starts from this design (its
+                            // own design finds the same inputs and keeps it).
+                            if (j + count < m) targets[j + count] = target_;
+                            j += count;
+                            continue;
+                        }
                     }
                 }
                 if (k > 0) design(k);

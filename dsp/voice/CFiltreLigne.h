@@ -67,9 +67,10 @@ public:
     // Highest frequency a shelf section is designed at, as a fraction of the sample rate.
     static constexpr float kMaxDesignFraction = 0.48f;
 
-    // Where a per-sample cutoff moves by at most this many semitones over two samples, evenly
-    // and within one low-pass grid cell, the design of the sample between them is interpolated
-    // from theirs: its magnitude response stays within 0.05 dB of its own design.
+    // Where a per-sample cutoff moves by at most this many semitones over a few samples, always
+    // between the two ends and within one low-pass grid cell, the designs of the samples between
+    // are interpolated from those of the ends: their magnitude responses stay within 0.05 dB of
+    // their own designs.
     static constexpr float kInterpolationSpan = 0.125f;
     // The coefficients a fraction t of the way from a to b.
     static Coefficients between(const Coefficients& a, const Coefficients& b, double t)
@@ -153,9 +154,9 @@ private:
     // Designs the target coefficients from the modulation buffers at sample position i.
     void design(int32_t i);
     void designInputs(float u, float resonance);
-    // Whether sample i's design may be interpolated from those of samples i - 1 and i + 1 (the
-    // fraction of the way goes to t).
-    bool interpolable(int32_t i, double& t) const;
+    // Whether the designs of the count samples from i on may be interpolated from those of
+    // samples i - 1 and i + count (the fractions of the way go to t).
+    bool interpolable(int32_t i, int32_t count, double* t) const;
     void designLowPass(float f, float q);
     bool modulationSum(ModInputList16& list, float* buffer, float& blockSum, int32_t& present);
     void computeModulation();
