@@ -336,10 +336,40 @@ inline float CFiltreLigne::cutoffFactor(float u) const
 
 void CFiltreLigne::design(int32_t i)
 {
+    designInputs(cutoffBuffer_ ? cutoffBuffer_[i] : 0.0f,
+                 resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f);
+}
+
+bool CFiltreLigne::interpolable(int32_t i, int32_t count, double* t) const
+{
+    const float ua = cutoffBuffer_[i - 1];
+    const float ub = cutoffBuffer_[i + count];
+    const float r = resonanceBuffer_[i - 1];
+    // Written so that a value that is not a number fails every test.
+    if (!(resonanceBuffer_[i + count] == r)) return false;
+    const float span = ub - ua;
+    if (!(std::fabs(span) <= kInterpolationSpan)) return false;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        const float u = cutoffBuffer_[i + k];
+        if (!(resonanceBuffer_[i + k] == r)) return false;
+        if (span == 0.0f)
+        {
+            if (!(u == ua)) return false;
+            t[k] = 0.0;
+            continue;
+        }
+        const float fraction = (u - ua) / span;
+        if (!(fraction >= 0.0f && fraction <= 1.0f)) return false;
+        t[k] = fraction;
+    }
+    return true;
+}
+
+void CFiltreLigne::designInputs(float u, float resonance)
+{
     // Cutoff: modulation in semitones, then the limits (a value that is not a number takes the
     // lowest cutoff).
-    const float u = cutoffBuffer_ ? cutoffBuffer_[i] : 0.0f;
-    const float resonance = resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f;
     // The same inputs design the same coefficients: keep them (a NaN never compares equal, so it
     // always designs).
     if (designed_ && u == designedCutoffInput_ && resonance == designedResonanceInput_ &&
@@ -624,9 +654,39 @@ void CFiltreLigne::process()
         for (int32_t start = 0; start < n; start += kChunk)
         {
             const int32_t m = std::min(kChunk, n - start);
+            // Samples between two designs that lie close, with every sample between them, are
+            // interpolated: seven or three in a row where they can, else one; the designs still run
+            // in sample order, so that the last one is the block's.
             for (int32_t j = 0; j < m; ++j)
             {
-                if (start + j > 0) design(start + j);
+                const int32_t k = start + j;
+                if (j & 1)
+                {
+                    double t[7];
+                    int32_t count = 0;
+                    for (int32_t run : {7, 3, 1})
+                        if ((j & run) == 1 && k + run < n && interpolable(k, run, t))
+                        {
+                            count = run;
+                            break;
+                        }
+                    if (count > 0)
+                    {
+                        const int32_t cellI = gridFrequencyIndex_, cellJ = gridQIndex_;
+                        design(k + count);
+                        if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
+                        {
+                            for (int32_t c = 0; c < count; ++c)
+                                targets[j + c] = between(targets[j - 1], target_, t[c]);
+                            // At the end of a chunk the next one starts from this design (its
+                            // own design finds the same inputs and keeps it).
+                            if (j + count < m) targets[j + count] = target_;
+                            j += count;
+                            continue;
+                        }
+                    }
+                }
+                if (k > 0) design(k);
                 targets[j] = target_;
             }
             for (int32_t j = 0; j < m; ++j) filterSample(start + j, targets[j]);

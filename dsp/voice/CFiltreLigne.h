@@ -67,6 +67,23 @@ public:
     // Highest frequency a shelf section is designed at, as a fraction of the sample rate.
     static constexpr float kMaxDesignFraction = 0.48f;
 
+    // Where a per-sample cutoff moves by at most this many semitones over a few samples, always
+    // between the two ends and within one low-pass grid cell, the designs of the samples between
+    // are interpolated from those of the ends: their magnitude responses stay within 0.05 dB of
+    // their own designs.
+    static constexpr float kInterpolationSpan = 0.125f;
+    // The coefficients a fraction t of the way from a to b.
+    static Coefficients between(const Coefficients& a, const Coefficients& b, double t)
+    {
+        Coefficients c;
+        c.a1 = a.a1 + (b.a1 - a.a1) * t;
+        c.a2 = a.a2 + (b.a2 - a.a2) * t;
+        c.b0 = a.b0 + (b.b0 - a.b0) * t;
+        c.b1 = a.b1 + (b.b1 - a.b1) * t;
+        c.b2 = a.b2 + (b.b2 - a.b2) * t;
+        return c;
+    }
+
     CFiltreLigne();
     CFiltreLigne(const CFiltreLigne&) = delete;
     CFiltreLigne& operator=(const CFiltreLigne&) = delete;
@@ -91,6 +108,13 @@ public:
 
     void setParameters(float cutoff, float q, float gain, int32_t mode);
     void setFrequencyFactor(float factor) { frequencyFactor_ = factor; }
+    // The design for a cutoff modulation (semitones) and a resonance modulation at the present
+    // cutoff, Q and mode; it becomes the filter's target, as a design inside process would.
+    const Coefficients& designFor(float cutoffSemitones, float resonance)
+    {
+        designInputs(cutoffSemitones, resonance);
+        return target_;
+    }
     void process();
     // The counted entries of an input, for read-outs (null for a kind without a list).
     const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
@@ -129,6 +153,10 @@ public:
 private:
     // Designs the target coefficients from the modulation buffers at sample position i.
     void design(int32_t i);
+    void designInputs(float u, float resonance);
+    // Whether the designs of the count samples from i on may be interpolated from those of
+    // samples i - 1 and i + count (the fractions of the way go to t).
+    bool interpolable(int32_t i, int32_t count, double* t) const;
     void designLowPass(float f, float q);
     bool modulationSum(ModInputList16& list, float* buffer, float& blockSum, int32_t& present);
     void computeModulation();

@@ -124,6 +124,50 @@ TEST(LineFilterDesign, HighPassWithinFiveHundredthsOfADecibelOfTheExactDesign)
     EXPECT_LT(worst, 1e-4);
 }
 
+// A design interpolated between two designs a span of kInterpolationSpan semitones apart (within
+// one low-pass grid cell, as the filter interpolates) stays within 0.05 dB of the exact design of
+// the cutoff between them, over corners, Qs, modes and rates.
+TEST(LineFilterDesign, InterpolatedDesignWithinFiveHundredthsOfADecibelOfItsOwnDesign)
+{
+    CSharedTables::acquire();
+    double worst = 0.0;
+    int compared = 0;
+    const float span = CFiltreLigne::kInterpolationSpan;
+    for (float rate : {44100.0f, 96000.0f})
+        for (int32_t mode :
+             {CFiltreLigne::kModeLowPass, CFiltreLigne::kModeHighPass, CFiltreLigne::kModeBandPass})
+            for (float cutoff : {40.0f, 250.0f, 1000.0f, 3500.0f, 9000.0f, 16000.0f})
+                for (float q : {0.5f, 0.707f, 3.0f, 12.0f, 40.0f})
+                {
+                    CFiltreLigne filter;
+                    filter.init(rate, kBlock, CSharedTables::get(CSharedTables::kSine8192),
+                                CSharedTables::get(CSharedTables::kRatio192));
+                    filter.setParameters(cutoff, q, 1.0f, mode);
+                    filter.reset();
+                    for (float ua : {-13.0f, -0.1f, 2.37f})
+                    {
+                        const CFiltreLigne::Coefficients a = filter.designFor(ua, 0.0f);
+                        const int cellI = filter.gridFrequencyIndex(), cellJ = filter.gridQIndex();
+                        const CFiltreLigne::Coefficients b = filter.designFor(ua + span, 0.0f);
+                        if (filter.gridFrequencyIndex() != cellI || filter.gridQIndex() != cellJ)
+                            continue;
+                        for (double t : {0.25, 0.5, 0.75})
+                        {
+                            const CFiltreLigne::Coefficients exact =
+                                filter.designFor(ua + static_cast<float>(t) * span, 0.0f);
+                            worst =
+                                std::max(worst, largestDifferenceDb(CFiltreLigne::between(a, b, t),
+                                                                    exact, rate));
+                            ++compared;
+                        }
+                    }
+                    filter.free();
+                }
+    EXPECT_GT(compared, 400);
+    EXPECT_LT(worst, 0.05);
+    CSharedTables::release();
+}
+
 // The per-rate constants and the scaled axis the designs keep follow a new sample rate, and a new
 // mode designs anew, while a per-sample cutoff source holds still.
 TEST(LineFilterDesign, NewSampleRateOrModeDesignsAnew)
