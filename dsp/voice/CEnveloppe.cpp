@@ -1,20 +1,15 @@
 #include "dsp/voice/CEnveloppe.h"
 
+#include "dsp/voice/DspMath.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace
 {
-constexpr double kStageFlush = 1e-38;
 // Longest hold, pause or delay in samples: keeps the float-to-int conversion defined whatever a
 // modulation sum asks for (about 6.7 hours at 44.1 kHz).
 constexpr float kMaxStageSamples = 1.0e9f;
-
-inline double flush(double x)
-{
-    return std::fabs(x) < kStageFlush ? 0.0 : x;
-}
 
 // Element 0 of a source; a non-finite value (an upstream fault) reads as 0 so that it cannot
 // poison the stages for the rest of the note.
@@ -533,7 +528,7 @@ void CEnveloppe::gateOff()
 
 void CEnveloppe::settle()
 {
-    const float value = std::fabs(floor_) < 1e-38f ? 0.0f : floor_;
+    const float value = dsp::flushTiny(floor_, 1e-38f);
     if (float* out = outputs_[0].buffer()) std::fill(out, out + blockLength_, value);
     gateOpen_ = 0;
     pauseCounter_ = 0;
@@ -784,8 +779,8 @@ void CEnveloppe::runSamples(int32_t n)
     {
         const double fBefore = f;
         const double oBefore = o;
-        f = flush(f + (seg.target - f) * seg.a);
-        o = flush(o + (f - o) * seg.b);
+        f = dsp::flushTiny(f + (seg.target - f) * seg.a);
+        o = dsp::flushTiny(o + (f - o) * seg.b);
         if (o >= low && o <= high)
         {
             out[i] = static_cast<float>(o);
@@ -917,6 +912,6 @@ void CEnveloppe::runSamples(int32_t n)
         out[i] = static_cast<float>(o);
         takeBounds();
     }
-    firstStage_ = flush(f);
-    outputStage_ = flush(o);
+    firstStage_ = dsp::flushTiny(f);
+    outputStage_ = dsp::flushTiny(o);
 }

@@ -4,28 +4,21 @@
 #include <cmath>
 #include <new>
 
+#include "dsp/voice/DspMath.h"
 #include "dsp/voice/FastMath.h"
 #include "dsp/voice/FilterDesignTables.h"
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 
 float perSampleCoeff(float samplesPerMs, float ms)
 {
-    return static_cast<float>(1.0 - std::exp(-1.0 / (static_cast<double>(samplesPerMs) * ms)));
+    return static_cast<float>(dsp::onePole(ms, samplesPerMs));
 }
 
 float perBlockCoeff(float samplesPerMs, int32_t blockLength, float ms)
 {
-    return static_cast<float>(1.0 - std::exp(-static_cast<double>(blockLength) /
-                                             (static_cast<double>(samplesPerMs) * ms)));
-}
-
-template <class T>
-T flushed(T v, T threshold)
-{
-    return std::fabs(v) < threshold ? T(0) : v;
+    return static_cast<float>(dsp::onePole(ms, samplesPerMs, blockLength));
 }
 
 // One division and five products: the products differ from five divisions by at most one unit in
@@ -74,12 +67,12 @@ shelfDesign(const CFiltreLigne::ShelfRate& rate, float frequency, float q1, floa
     if (!(frequency >= 1.0f)) frequency = 1.0f;
     if (!(q1 > 0.01f)) q1 = 0.01f;
     if (q2 == 0.0f) q2 = q1;
-    constexpr double kInversePi = 1.0 / kPi;
+    constexpr double kInversePi = 1.0 / dsp::kPi;
     const double a = fastmath::fastDbToFactor(gainDb);
     const float argument = static_cast<float>(frequency * rate.piOverRate);
     const float bracket = static_cast<float>(
         static_cast<double>(rate.sampleRate * tanOfFloat(argument)) * kInversePi);
-    const double w = 2.0 * kPi * bracket;
+    const double w = 2.0 * dsp::kPi * bracket;
     const double v = static_cast<float>(std::sqrt(a));
     const double wk = w * rate.halfPeriod;
     const double wk2 = wk * wk;
@@ -108,7 +101,7 @@ CFiltreLigne::ShelfRate CFiltreLigne::shelfRate(float sampleRate)
     ShelfRate r;
     r.sampleRate = sampleRate;
     r.highest = kMaxDesignFraction * sampleRate;
-    r.piOverRate = kPi / sampleRate;
+    r.piOverRate = dsp::kPi / sampleRate;
     const float samplePeriod = 1.0f / sampleRate;
     r.halfPeriod = 0.5f * samplePeriod;
     return r;
@@ -402,7 +395,7 @@ void CFiltreLigne::designInputs(float u, float resonance)
     {
         // s^2 / (s^2 + (w / q) s + w^2) by the bilinear transform with s = (1 - z^-1) / k,
         // every term scaled by (w k)^2 before the normalisation.
-        const double w = 2.0 * kPi * sampleRate_ * tanOfFloat(f / sampleRate_);
+        const double w = 2.0 * dsp::kPi * sampleRate_ * tanOfFloat(f / sampleRate_);
         const double wk = w * halfPeriod_;
         const double wk2 = wk * wk;
         const double e = wk / q;
@@ -415,7 +408,7 @@ void CFiltreLigne::designInputs(float u, float resonance)
     }
     case kModeBandPass:
     {
-        const double w = 2.0 * kPi * sampleRate_ * tanOfFloat(f / sampleRate_);
+        const double w = 2.0 * dsp::kPi * sampleRate_ * tanOfFloat(f / sampleRate_);
         const double e = w * halfPeriod_ / q;
         const double k = w * w * halfPeriodSquared_;
         target_ = normalise(1.0 + e + k, 2.0 * (k - 1.0), 1.0 - e + k, e, 0.0, -e);
@@ -537,7 +530,7 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
             buffer[k] += a;
         }
     }
-    blockSum = flushed(a, 1e-37f);
+    blockSum = dsp::flushTiny(a, 1e-37f);
     present = 1;
     return perSample;
 }
@@ -570,13 +563,13 @@ void CFiltreLigne::process()
     // Drift: a logistic map, smoothed to a very slow wander of the cutoff.
     double z = 4.0 * driftMapFactor_ * driftState_ * (1.0 - driftState_);
     driftState_ = std::clamp(z, 1e-16, 0.9999999999999999);
-    drift_ =
-        flushed(static_cast<float>(drift_ - (drift_ - (1.0 - 2.0 * driftState_)) * driftSmoothing_),
-                1e-37f);
+    drift_ = dsp::flushTiny(
+        static_cast<float>(drift_ - (drift_ - (1.0 - 2.0 * driftState_)) * driftSmoothing_),
+        1e-37f);
 
     // Parameter glides, once per block.
-    q_ = flushed(q_ + (qTarget_ - q_) * parameterCoeff_, 1e-37f);
-    cutoff_ = flushed(
+    q_ = dsp::flushTiny(q_ + (qTarget_ - q_) * parameterCoeff_, 1e-37f);
+    cutoff_ = dsp::flushTiny(
         cutoff_ + (cutoffTarget_ * frequencyFactor_ * (drift_ * driftDepth_ + 1.0f) - cutoff_) *
                       parameterCoeff_,
         1e-37f);
@@ -596,7 +589,7 @@ void CFiltreLigne::process()
     {
         if (std::fabs(e.amount - e.amountInUse) > 1e-4f)
             e.amountInUse =
-                flushed(e.amountInUse + (e.amount - e.amountInUse) * amountCoeff_, 1e-37f);
+                dsp::flushTiny(e.amountInUse + (e.amount - e.amountInUse) * amountCoeff_, 1e-37f);
         else
             e.amountInUse = e.amount;
         const float a = e.amountInUse;
@@ -611,7 +604,7 @@ void CFiltreLigne::process()
     float s = dcState_;
     for (int32_t k = 0; k < n; ++k)
     {
-        s = flushed(out[k] * dcPoleComplement_ + s * dcPole_, 1e-37f);
+        s = dsp::flushTiny(out[k] * dcPoleComplement_ + s * dcPole_, 1e-37f);
         out[k] -= s;
     }
     dcState_ = s;
@@ -706,10 +699,10 @@ void CFiltreLigne::process()
     if (denormalCount_ > 20)
     {
         denormalCount_ = 20;
-        for (int32_t k = 0; k < n; ++k) out[k] = flushed(out[k], 1e-37f);
-        y1_ = flushed(y1_, 1e-38);
-        y2_ = flushed(y2_, 1e-38);
-        dcState_ = flushed(dcState_, 1e-37f);
+        for (int32_t k = 0; k < n; ++k) out[k] = dsp::flushTiny(out[k], 1e-37f);
+        y1_ = dsp::flushTiny(y1_, 1e-38);
+        y2_ = dsp::flushTiny(y2_, 1e-38);
+        dcState_ = dsp::flushTiny(dcState_, 1e-37f);
     }
     hasRun_ = 1;
 }

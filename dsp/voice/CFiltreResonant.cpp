@@ -1,5 +1,6 @@
 #include "dsp/voice/CFiltreResonant.h"
 
+#include "dsp/voice/DspMath.h"
 #include <cmath>
 
 int32_t CFiltreResonant::init(float sampleRate, int32_t blockLength, const SharedTable*,
@@ -124,7 +125,7 @@ void CFiltreResonant::process()
         if (std::fabs(e.amount - e.amountInUse) > 1e-4f)
         {
             e.amountInUse += (e.amount - e.amountInUse) * amountSmoothing_;
-            if (std::fabs(e.amountInUse) < 1e-37f) e.amountInUse = 0.0f;
+            e.amountInUse = dsp::flushTiny(e.amountInUse);
         }
         else
         {
@@ -139,7 +140,7 @@ void CFiltreResonant::process()
     {
         const float x = out[i];
         s = x * dcOneMinusPole_ + s * dcPole_;
-        if (std::fabs(s) < 1e-37f) s = 0.0f;
+        s = dsp::flushTiny(s);
         out[i] = x - s;
     }
     dcState_ = s;
@@ -155,9 +156,8 @@ void CFiltreResonant::process()
     if (denormalCount_ > 20)
     {
         denormalCount_ = 20;
-        for (int32_t i = 0; i < n; ++i)
-            if (std::fabs(out[i]) < 1e-37f) out[i] = 0.0f;
-        if (std::fabs(dcState_) < 1e-37f) dcState_ = 0.0f;
+        for (int32_t i = 0; i < n; ++i) out[i] = dsp::flushTiny(out[i]);
+        dcState_ = dsp::flushTiny(dcState_);
     }
     hasRun_ = 1;
 }

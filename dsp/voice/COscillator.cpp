@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "dsp/voice/DspMath.h"
 #include "dsp/voice/SharedRandomState.h"
 
 // Index checks: on in debug builds and under AddressSanitizer, compiled out of release builds.
@@ -46,16 +47,6 @@ inline double wrapSinePhase(double x, double size, double inverseSize)
 {
     const double once = x - (x >= size ? size : 0.0);
     return once < size && once > -size ? once : x - std::trunc(x * inverseSize) * size;
-}
-
-float flushTiny(float v)
-{
-    return std::fabs(v) < 1e-37f ? 0.0f : v;
-}
-
-float finiteOr(float v, float fallback)
-{
-    return std::isfinite(v) ? v : fallback;
 }
 
 // The per-update decay of the pitch offset. A time of zero or below ends the offset at the first
@@ -599,8 +590,8 @@ void COscillator::renderStep()
 {
     // Per-block pitch base: the slow random walk and the smoothed base frequency.
     const double x = nextRandom(kSampleClampLow, kSampleClampHigh);
-    slowRandom_ = flushTiny(static_cast<float>(slowRandom_ * (1.0f - perBlock5ms_) -
-                                               (slowRandom_ - (1.0 - 2.0 * x)) * slowRandomRate_));
+    slowRandom_ = dsp::flushTiny(static_cast<float>(
+        slowRandom_ * (1.0f - perBlock5ms_) - (slowRandom_ - (1.0 - 2.0 * x)) * slowRandomRate_));
     if (!std::isfinite(slowRandom_)) slowRandom_ = 0.0f;
     if (firstBlock_)
         baseFrequency_ = frequencyFactor_;
@@ -925,7 +916,7 @@ void COscillator::evaluateLevelList(const ModInputList16& l, float& value, float
     }
     if (perSample)
     {
-        value = flushTiny(value);
+        value = dsp::flushTiny(value);
         for (int32_t k = 0; k < kBlockLength; ++k)
         {
             value = value - (value - n) * perSample1ms_;
@@ -939,7 +930,7 @@ void COscillator::evaluateLevelList(const ModInputList16& l, float& value, float
         if (value < 0.0f) value = 0.0f;
         for (int32_t k = 0; k < kBlockLength; ++k) buffer[k] = value;
     }
-    value = flushTiny(finiteOr(value, 0.0f));
+    value = dsp::flushTiny(dsp::finiteOr(value, 0.0f));
 }
 
 int32_t COscillator::updatePitchAndWidth()
@@ -951,7 +942,8 @@ int32_t COscillator::updatePitchAndWidth()
     }
     else
     {
-        smoothedWidth_ = flushTiny(smoothedWidth_ - (smoothedWidth_ - widthTarget_) * perBlock1s_);
+        smoothedWidth_ =
+            dsp::flushTiny(smoothedWidth_ - (smoothedWidth_ - widthTarget_) * perBlock1s_);
         if (std::fabs(smoothedWidth_ - widthTarget_) <= 0.0001f)
             smoothedWidth_ = widthTarget_;
         else

@@ -8,13 +8,13 @@
 
 #include "dsp/voice/CFiltreLigne.h"
 #include "dsp/voice/CSharedTables.h"
+#include "dsp/voice/DspMath.h"
 #include "support/AllocationCounter.h"
 #include "support/OfflineRender.h"
 
 namespace
 {
 constexpr int kBlock = 44;
-constexpr double kPi = 3.141592653589793;
 
 // One line filter wired to an audio source and, on demand, to per-sample cutoff and resonance
 // sources whose buffers the test fills.
@@ -93,9 +93,9 @@ double sectionResponseDb(const std::vector<float>& h, double f, double rate, dou
 {
     std::complex<double> sum = 0.0;
     for (size_t n = 0; n < h.size(); ++n)
-        sum += static_cast<double>(h[n]) * std::polar(1.0, -2.0 * kPi * f * n / rate);
+        sum += static_cast<double>(h[n]) * std::polar(1.0, -2.0 * dsp::kPi * f * n / rate);
     const double p = static_cast<float>(std::pow(10.0, -32.0 / rate));
-    const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / rate);
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * dsp::kPi * f / rate);
     const std::complex<double> blocker = 1.0 - (1.0 - p) / (1.0 - p * z1);
     return 20.0 * std::log10(std::abs(sum / blocker) / amplitude);
 }
@@ -134,12 +134,12 @@ TEST(LineFilter, HighPassCornersLieWhereTheTangentPrewarpPutsThem)
         LineFilterRig rig(44100.0f, CFiltreLigne::kModeHighPass, cutoff, 0.707f);
         const double fs = 44100.0;
         const double q = 0.707f * CFiltreLigne::bandFactor(cutoff);
-        const double w = 2.0 * kPi * fs * std::tan(cutoff / fs);
+        const double w = 2.0 * dsp::kPi * fs * std::tan(cutoff / fs);
         // Analog -3 dB point x = W3 / w of s^2 / (s^2 + (w / q) s + w^2):
         // 2 x^4 = (1 - x^2)^2 + x^2 / q^2, so x^4 + 2 b x^2 - 1 = 0 with b = 1 - 1 / (2 q^2).
         const double b = 1.0 - 0.5 / (q * q);
         const double x2 = -b + std::sqrt(b * b + 1.0);
-        const double expected = fs / kPi * std::atan(std::sqrt(x2) * w / (2.0 * fs));
+        const double expected = fs / dsp::kPi * std::atan(std::sqrt(x2) * w / (2.0 * fs));
         const auto h = rig.impulseResponse(200);
         double lo = 100.0, hi = 21000.0;
         for (int it = 0; it < 60; ++it)
@@ -326,7 +326,7 @@ TEST(LineFilter, NoModeCutoffOrResonanceGrowsWithoutBound)
                         << rate << " " << mode << " " << cutoff << " " << q;
                     if (mode != 5)
                     {
-                        ASSERT_LE(offline::peakAbs(y), 2.0 * kPi + 1e-4);
+                        ASSERT_LE(offline::peakAbs(y), 2.0 * dsp::kPi + 1e-4);
                     }
                 }
     // A per-sample cutoff sweep over the whole modulation range, with full resonance.
@@ -372,7 +372,7 @@ TEST(LineFilter, BandPassPeaksAtUnityAndLowPassSaturatesWithinTwoPi)
     double peak = 0.0;
     for (double f = 20.0; f < 22000.0; f *= 1.002)
     {
-        const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / 44100.0);
+        const std::complex<double> z1 = std::polar(1.0, -2.0 * dsp::kPi * f / 44100.0);
         const auto h = (c.b0 + c.b1 * z1 + c.b2 * z1 * z1) / (1.0 + c.a1 * z1 + c.a2 * z1 * z1);
         peak = std::max(peak, std::abs(h));
     }
@@ -380,7 +380,7 @@ TEST(LineFilter, BandPassPeaksAtUnityAndLowPassSaturatesWithinTwoPi)
 
     LineFilterRig lp(44100.0f, CFiltreLigne::kModeLowPass, 200.0f, 40.0f);
     const auto y = lp.render(200, [](long n) { return 100.0f * std::sin(0.0285f * n); });
-    EXPECT_LE(offline::peakAbs(y), 2.0 * kPi);
+    EXPECT_LE(offline::peakAbs(y), 2.0 * dsp::kPi);
     EXPECT_GT(offline::peakAbs(y), 6.0);
 }
 

@@ -8,11 +8,11 @@
 
 #include "dsp/voice/CFiltreLigne.h"
 #include "dsp/voice/CSharedTables.h"
+#include "dsp/voice/DspMath.h"
 #include "support/OfflineRender.h"
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 constexpr int kBlock = 44;
 
 // The shelf section as it was designed with the library functions.
@@ -27,9 +27,9 @@ CFiltreLigne::Coefficients exactShelf(float sampleRate, float frequency, float q
     if (q2 == 0.0f) q2 = q1;
     const double a = std::pow(10.0, gainDb / 20.0);
     const float samplePeriod = 1.0f / sampleRate;
-    const float argument = static_cast<float>(kPi * frequency / sampleRate);
-    const float bracket = static_cast<float>(sampleRate * std::tan(argument) / kPi);
-    const double w = 2.0 * kPi * bracket;
+    const float argument = static_cast<float>(dsp::kPi * frequency / sampleRate);
+    const float bracket = static_cast<float>(sampleRate * std::tan(argument) / dsp::kPi);
+    const double w = 2.0 * dsp::kPi * bracket;
     const double v = static_cast<float>(std::sqrt(a));
     const double k = 0.5f * samplePeriod;
     const double wk2 = w * w * k * k;
@@ -43,7 +43,7 @@ CFiltreLigne::Coefficients exactShelf(float sampleRate, float frequency, float q
 // The high-pass section as it was designed, from the filter's effective corner and Q.
 CFiltreLigne::Coefficients exactHighPass(float sampleRate, float f, float q)
 {
-    const double w = 2.0 * kPi * sampleRate * std::tan(f / sampleRate);
+    const double w = 2.0 * dsp::kPi * sampleRate * std::tan(f / sampleRate);
     const double g = 1.0 / (w * w);
     const double h = 1.0 / (w * q);
     const double k = 0.5 / sampleRate;
@@ -53,7 +53,7 @@ CFiltreLigne::Coefficients exactHighPass(float sampleRate, float f, float q)
 
 double magnitudeDb(const CFiltreLigne::Coefficients& c, double f, double rate)
 {
-    const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / rate);
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * dsp::kPi * f / rate);
     const std::complex<double> num = c.b0 + c.b1 * z1 + c.b2 * z1 * z1;
     const std::complex<double> den = 1.0 + c.a1 * z1 + c.a2 * z1 * z1;
     return 20.0 * std::log10(std::abs(num / den));
