@@ -142,15 +142,7 @@ bool CBoutonRotatif::onWheel(const CPoint&, const CMouseWheelAxis&, const float&
     if (anyMouseButton(buttons)) effect_->setMouseState(buttons, getTag());
     float step = effect_->getWheelIncrement() * distance;
     if (buttons & kShift) step /= fineFactor_;
-    if (std::isfinite(step)) setValue(getValue() + step);
-    bounceValue();
-    if (isDirty() && getListener())
-    {
-        beginEdit();
-        valueChanged();
-        endEdit();
-    }
-    if (isDirty()) invalid();
+    stepValue(step);
     return true;
 }
 

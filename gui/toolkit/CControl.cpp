@@ -66,3 +66,16 @@ bool CControl::checkDefaultValue(const CButtonState& buttons)
     invalid();
     return true;
 }
+
+void CControl::stepValue(float step)
+{
+    if (std::isfinite(step)) setValue(getValue() + step);
+    bounceValue();
+    if (isDirty() && getListener())
+    {
+        beginEdit();
+        valueChanged();
+        endEdit();
+    }
+    if (isDirty()) invalid();
+}

@@ -49,6 +49,11 @@ public:
     // The value last drawn (set when the control is marked clean).
     float getLastDrawnValue() const { return lastDrawnValue_; }
 
+    // Adds a step to the value (a step that is not a number changes nothing) and keeps it in
+    // range; a value that moved is reported inside its own edit gesture and redrawn. The wheel
+    // gesture of the value controls.
+    void stepValue(float step);
+
     // Runs the default-value gesture when the press is one; answers whether it ran.
     virtual bool checkDefaultValue(const CButtonState& buttons);
 
