@@ -37,6 +37,19 @@ void appendFixed2(std::string& out, float v)
     out.append(digits, r.ptr);
 }
 
+// Text centred on a rectangle; the rectangle grows about its centre to the text's width, so a
+// label wider than its place is not cut.
+void drawCentred(CDrawContext* context, const std::string& text, CRect rect)
+{
+    const CCoord grow = (context->getStringWidth(text) + 2 - rect.getWidth()) / 2;
+    if (grow > 0)
+    {
+        rect.left -= std::ceil(grow);
+        rect.right += std::ceil(grow);
+    }
+    context->drawString(text, rect);
+}
+
 bool inBand(const CRect& band, CCoord x, CCoord y)
 {
     return band.left <= x && x < band.right && band.top < y && y <= band.bottom;
@@ -310,15 +323,15 @@ void CComposant2D::draw(CDrawContext* context)
         {
             CRect numberRect = drawRect;
             numberRect.offset(0, -largestHalfFrameHeight_);
-            context->drawString(std::to_string(i - firstNumbered_ + 1), numberRect);
+            drawCentred(context, std::to_string(i - firstNumbered_ + 1), numberRect);
         }
         const auto at = std::find(selection_.begin(), selection_.end(), i);
         if (numberingOn_ && at != selection_.end())
         {
             const auto c = static_cast<int32_t>(at - selection_.begin());
             const int32_t dy = c * 2 * largestHalfWidth_;
-            context->drawString(valueLabel(i),
-                                CRect(left_ + 35, top_ + 10 + dy, left_ + 55, top_ + 30 + dy));
+            drawCentred(context, valueLabel(i),
+                        CRect(left_ + 35, top_ + 10 + dy, left_ + 55, top_ + 30 + dy));
         }
     }
     setDirty(false);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <cmath>
 
 #include "gui/controls/CTavorSorrelInterface.h"
+#include "gui/toolkit/BitmapResources.h"
 #include "support/gui/FrameHarness.h"
 #include "support/gui/RecordingFonctions.h"
 
@@ -269,5 +271,92 @@ TEST_F(Pad, CopyAndPasteOfTrajectoriesGoToTheSelectedPoints)
     fake.trajectories.clear();
     EXPECT_EQ(h.keyDown(0, 'v', MODIFIER_CONTROL | MODIFIER_SHIFT), -1);
     EXPECT_TRUE(fake.trajectories.empty()) << "only Control or Command alone pastes";
+}
+} // namespace
+
+namespace
+{
+constexpr int32_t kPadArt = 935001;
+constexpr int32_t kPointArt = 935002;
+constexpr int32_t kPointArtOn = 935003;
+
+// The mixer pad with the editor's reference triangle, three numbered points, a recorded
+// trajectory, a point being dragged with its label, then a rubber band, for a person to look at.
+TEST(PadPicture, TriangleTrajectoryLabelAndRubberBand)
+{
+    constexpr int w = 280, ht = 250, dot = 24;
+    const double c30 = std::cos(M_PI / 6);
+    registerDrawnStrip(kPadArt, w, ht, 1,
+                       [&](cairo_t* cr, int)
+                       {
+                           cairo_set_source_rgb(cr, 0.55, 0.62, 0.72);
+                           cairo_paint(cr);
+                           // The corners where the point centres reach them.
+                           const double ax = w - dot, ay = ht - dot, o = dot / 2.0;
+                           cairo_move_to(cr, o + 0.5 * ax, o);
+                           cairo_line_to(cr, o + ax, o + c30 * ay);
+                           cairo_line_to(cr, o, o + c30 * ay);
+                           cairo_close_path(cr);
+                           cairo_set_source_rgb(cr, 0.42, 0.48, 0.58);
+                           cairo_fill(cr);
+                       });
+    for (const int32_t id : {kPointArt, kPointArtOn})
+        registerDrawnStrip(id, dot, dot, 1,
+                           [id](cairo_t* cr, int)
+                           {
+                               cairo_arc(cr, dot / 2.0, dot / 2.0, dot / 2.0 - 2, 0, 2 * M_PI);
+                               if (id == kPointArt)
+                                   cairo_set_source_rgb(cr, 0.95, 0.55, 0.15);
+                               else
+                                   cairo_set_source_rgb(cr, 0.2, 0.8, 0.4);
+                               cairo_fill(cr);
+                           });
+    RecordingFonctions fake;
+    CTavorSorrelInterface effect(&fake);
+    FrameHarness h(w + 40, ht + 40);
+    auto background = makeOwned<CBitmap>(kPadArt);
+    auto normal = makeOwned<CBitmap>(kPointArt);
+    auto alternate = makeOwned<CBitmap>(kPointArtOn);
+    auto* pad = h.add(new CComposant2D(CRect(20, 20, 20 + w, 20 + ht), nullptr, kPadTag, &effect,
+                                       background.get(), nullptr, 17));
+    const float values[][2] = {{0.5f, 0.4f}, {0.2f, 0.15f}, {0.8f, 0.15f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        fake.parameters[kX + 2 * i] = values[i][0];
+        fake.parameters[kY + 2 * i] = values[i][1];
+        pad->addPoint(alternate.get(), normal.get(), kX + 2 * i, kY + 2 * i, -1, 1, 0, 0, 0, 1, 0);
+    }
+    pad->setPointAlternateLook(2, 1);
+    pad->setReferencePoints(1, 0.5f, 1.0f, 1.0f, static_cast<float>(1 - c30), 0.0f,
+                            static_cast<float>(1 - c30));
+    pad->setTrajectoryLength(128);
+    pad->setTrajectoryShown(1);
+    pad->setMotionMode(1);
+    pad->setPointNumbering(1, 0);
+    // A circle recorded around point 0 with the right button.
+    const double cx = 20 + dot / 2 + 0.5 * (w - dot), cy = 20 + dot / 2 + 0.6 * (ht - dot);
+    h.press(cx, cy, kRButton);
+    for (int k = 0; k <= 60; ++k)
+        h.move(cx + 60 * std::sin(k * M_PI / 30), cy - 40 + 40 * std::cos(k * M_PI / 30), kRButton);
+    h.release(cx, cy);
+    EXPECT_GT(pad->getTrajectoryCount(0), 20);
+    // Point 1 dragged a little, its label showing.
+    const double px = 20 + dot / 2 + 0.2 * (w - dot), py = 20 + dot / 2 + 0.85 * (ht - dot);
+    h.press(px, py);
+    h.move(px + 30, py - 20);
+    h.render();
+    EXPECT_FALSE(pad->valueLabel(1).empty());
+    h.writePng("mixer_pad");
+    h.release(px + 30, py - 20);
+    h.press(30, 30);
+    h.move(200, 160);
+    h.render();
+    // The rubber band is an opaque white outline.
+    EXPECT_EQ(h.pixel(100, 30), (CColor{255, 255, 255, 255}));
+    h.writePng("mixer_pad_rubber_band");
+    h.release(200, 160);
+    unregisterBitmapResource(kPadArt);
+    unregisterBitmapResource(kPointArt);
+    unregisterBitmapResource(kPointArtOn);
 }
 } // namespace

@@ -41,7 +41,7 @@ CColor frameColour(int kind, int frame)
     const bool black = kRows[kind].hitHeight < 300;
     const auto base = static_cast<uint8_t>(black ? 30 : 200);
     return {static_cast<uint8_t>(base + 6 * frame), static_cast<uint8_t>(base + 3 * kind),
-            static_cast<uint8_t>(black ? 60 : 255 - 20 * frame), 255};
+            static_cast<uint8_t>(black ? 60 + 120 * frame : 255 - 20 * frame), 255};
 }
 
 // Key strips of the hit size, frames in their colours with the cut corners left transparent and
