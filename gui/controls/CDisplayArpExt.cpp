@@ -39,6 +39,8 @@ void CDisplayArpExt::setStepCount(int32_t n)
     n = std::max(n, 0);
     if (n == getStepCount()) return;
     values_.assign(static_cast<size_t>(n), 0.0f);
+    // The mark never points past the new row.
+    if (currentStep_ >= n) currentStep_ = 0;
     cellWidth_ = n > 0 ? static_cast<float>(areaWidth_) / static_cast<float>(n) : 0.0f;
     valuesValid_ = true;
 }

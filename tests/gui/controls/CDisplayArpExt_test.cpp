@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "support/gui/FrameHarness.h"
@@ -150,6 +151,12 @@ TEST_F(StepDisplay, SettersIgnoreOutOfRangeRequests)
     display->setValues(odd, 2);
     EXPECT_EQ(value(0), 0.0f);
     EXPECT_EQ(value(1), 1.0f);
+
+    // A shorter row takes the current-step mark back to its first step.
+    display->setCurrentStep(12);
+    display->setStepCount(8);
+    EXPECT_EQ(display->getCurrentStep(), 0);
+    h.render();
 }
 
 TEST_F(StepDisplay, FillsShowActiveDimmedAndCurrentSteps)
