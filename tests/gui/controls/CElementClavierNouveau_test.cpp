@@ -135,6 +135,18 @@ TEST_F(OnScreenKeyboard, LowestKeyPlaysNote36AtVelocity60AndReleasesIt)
     EXPECT_EQ(fake.callsOf("setMouseState").back(), formatCall("setMouseState", 0, kTag));
 }
 
+TEST_F(OnScreenKeyboard, NotesCarryOnlyTheMouseButtonsAndGapsPlayNothing)
+{
+    h.press(kLeft + 10, kTop + 300, kLButton | kShift | kControl);
+    h.release(kLeft + 10, kTop + 300, kShift);
+    EXPECT_EQ(notes(), (std::vector<std::string>{note(36, 60, kLButton), note(36, 0, 0)}));
+    fake.clear();
+    // The top row of pixels belongs to no key.
+    h.press(kLeft + 40, kTop, kLButton);
+    h.release(kLeft + 40, kTop, 0);
+    EXPECT_TRUE(notes().empty());
+}
+
 TEST_F(OnScreenKeyboard, SlidingFromCToDReleasesCBeforePlayingD)
 {
     h.press(kLeft + 10, kTop + 300);
