@@ -26,33 +26,6 @@ constexpr int32_t kButton = 936006;
 constexpr int kDialFrames = 65;
 constexpr int kDialSize = 48;
 
-cairo_status_t append(void* closure, const unsigned char* data, unsigned int length)
-{
-    auto* png = static_cast<std::vector<uint8_t>*>(closure);
-    png->insert(png->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-// Draws frames of width x height stacked vertically and registers them as a PNG resource.
-template <typename Paint>
-void registerDrawnStrip(int32_t id, int width, int height, int frames, Paint paint)
-{
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height * frames);
-    cairo_t* cr = cairo_create(s);
-    for (int k = 0; k < frames; ++k)
-    {
-        cairo_save(cr);
-        cairo_translate(cr, 0, k * height);
-        paint(cr, k);
-        cairo_restore(cr);
-    }
-    cairo_destroy(cr);
-    std::vector<uint8_t> png;
-    cairo_surface_write_to_png_stream(s, append, &png);
-    cairo_surface_destroy(s);
-    registerBitmapResource(id, png.data(), png.size());
-}
-
 void registerArt()
 {
     // A dial whose pointer sweeps 300 degrees over the frames.

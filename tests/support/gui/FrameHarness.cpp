@@ -66,6 +66,25 @@ void registerStripResource(int32_t id, const std::vector<CColor>& frameColours, 
     registerBitmapResource(id, png.data(), png.size());
 }
 
+void registerDrawnStrip(int32_t id, int width, int height, int frames,
+                        const std::function<void(cairo_t*, int)>& paint)
+{
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height * frames);
+    cairo_t* cr = cairo_create(s);
+    for (int k = 0; k < frames; ++k)
+    {
+        cairo_save(cr);
+        cairo_translate(cr, 0, k * height);
+        paint(cr, k);
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    std::vector<uint8_t> png;
+    cairo_surface_write_to_png_stream(s, appendPng, &png);
+    cairo_surface_destroy(s);
+    registerBitmapResource(id, png.data(), png.size());
+}
+
 void RecordingListener::valueChanged(CControl* control)
 {
     events.push_back({ListenerEvent::kValue, control->getTag(), control->getValue()});

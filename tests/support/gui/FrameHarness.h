@@ -16,6 +16,8 @@
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CFrame.h"
 
+typedef struct _cairo cairo_t;
+
 void PrintTo(const CColor& c, std::ostream* os);
 // Each channel within tolerance.
 bool colourNear(const CColor& a, const CColor& b, int tolerance = 2);
@@ -25,6 +27,10 @@ std::vector<uint8_t> makeStripPng(const std::vector<CColor>& frameColours, int w
                                   int frameHeight);
 void registerStripResource(int32_t id, const std::vector<CColor>& frameColours, int width,
                            int frameHeight);
+// Frames of width x height stacked vertically, each painted by paint(cairo, frame index) in its
+// own coordinates, registered as a PNG resource.
+void registerDrawnStrip(int32_t id, int width, int height, int frames,
+                        const std::function<void(cairo_t*, int)>& paint);
 
 // A view that draws with a function of the context and its own rectangle, and counts its draws.
 class PaintView : public CView
