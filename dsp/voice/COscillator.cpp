@@ -638,6 +638,8 @@ void COscillator::renderStep()
     int32_t eventCount = eventCount_;
     int32_t waiting = eventState_;
     const int32_t delay = eventDelay_;
+    const double wobble = 2.0 * std::fabs(jitter);
+    bool steadyFall = increment > wobble;
 
     auto handOver = [&]()
     {
@@ -666,6 +668,31 @@ void COscillator::renderStep()
         modIndex = modIndex_;
         eventCount = eventCount_;
         waiting = eventState_;
+        steadyFall = increment > wobble;
+    };
+
+    // One sample: the next jitter value, the phase, and the naive values at the phase.
+    auto step = [&]()
+    {
+        double next = randomScale * random * (1.0 - random);
+        if (next < kSampleClampLow) next = kSampleClampLow;
+        if (next > kSampleClampHigh) next = kSampleClampHigh;
+        random = next;
+        phase = phase - increment + (1.0 - 2.0 * next) * jitter;
+        sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize);
+        sawValue = 0.25 + 0.5 * phase;
+        triangleValue = line.at(phase);
+    };
+    // Adds the naive values into the rings; answers the slot.
+    auto write = [&]()
+    {
+        const int32_t w = writeIndex;
+        saw[w] += sawValue;
+        pulse[w] += pulseValue;
+        triangle[w] += triangleValue;
+        ++modIndex;
+        writeIndex = (w + 1) & mask;
+        return w;
     };
 
     int32_t update = 1;
@@ -681,14 +708,7 @@ void COscillator::renderStep()
             update = updatePitchAndWidth();
             takeBack();
         }
-        double next = randomScale * random * (1.0 - random);
-        if (next < kSampleClampLow) next = kSampleClampLow;
-        if (next > kSampleClampHigh) next = kSampleClampHigh;
-        random = next;
-        phase = phase - increment + (1.0 - 2.0 * next) * jitter;
-        sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize);
-        sawValue = 0.25 + 0.5 * phase;
-        triangleValue = line.at(phase);
+        step();
 
         int32_t ev = -1;
         if (threshold >= phase && --budget > 0)
@@ -706,13 +726,33 @@ void COscillator::renderStep()
             }
         }
 
-        const int32_t w = writeIndex;
-        saw[w] += sawValue;
-        pulse[w] += pulseValue;
-        triangle[w] += triangleValue;
+        const int32_t w = write();
+        // While a crossing waits for its correction, the phase falls at every sample (when the
+        // increment outweighs any jitter), so every sample rendered meanwhile is counted, rewound
+        // and rendered again before anything reads it: its event and sine slots would only be
+        // overwritten. Its naive values stay, since the rewind takes back values measured
+        // against them. Without a per-sample update the rest of the wait needs no test either:
+        // it runs in one stretch.
+        if (waiting && steadyFall)
+        {
+            if (!update)
+            {
+                const int32_t n = std::min({delay - eventCount, remaining, budget - 1});
+                for (int32_t k = 0; k < n; ++k)
+                {
+                    step();
+                    write();
+                }
+                if (n > 0)
+                {
+                    eventCount += n;
+                    remaining -= n;
+                    budget -= n;
+                }
+            }
+            continue;
+        }
         events[w] = ev;
-        ++modIndex;
-        writeIndex = (w + 1) & mask;
         if (sineOn)
         {
             const int32_t whole = static_cast<int32_t>(sinePhase);
