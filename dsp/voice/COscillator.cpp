@@ -1333,25 +1333,46 @@ void COscillator::rewind(int32_t count)
     const int32_t mask = ringMask_;
     double phase = phase_;
     double sinePhase = sinePhase_;
-    double sawValue = sawValue_;
-    double triangleValue = triangleValue_;
     int32_t writeIndex = writeIndex_;
-    for (int32_t i = 0; i < count; ++i)
+    // The phases are stepped back one after another, as they were rendered; the rings then lose
+    // the values at them slot by slot, in runs that do not wrap around the ring.
+    constexpr int32_t kRun = 32;
+    double phases[kRun];
+    for (int32_t left = count; left > 0;)
     {
-        phase += increment;
-        sawValue = 0.25 + 0.5 * phase;
-        triangleValue = line.at(phase);
-        sinePhase -= sineIncrement;
-        sinePhase += sinePhase < 0.0 ? sineSize : 0.0;
-        writeIndex = (writeIndex - 1) & mask;
-        triangle[writeIndex] -= triangleValue;
-        saw[writeIndex] -= sawValue;
-        pulse[writeIndex] -= pulseValue;
+        const int32_t n = std::min(left, kRun);
+        for (int32_t i = n - 1; i >= 0; --i)
+        {
+            phase += increment;
+            phases[i] = phase;
+            sinePhase -= sineIncrement;
+            sinePhase += sinePhase < 0.0 ? sineSize : 0.0;
+        }
+        writeIndex = (writeIndex - n) & mask;
+        for (int32_t j = 0, slot = writeIndex; j < n; slot = 0)
+        {
+            const int32_t run = std::min(n - j, mask + 1 - slot);
+            double* const t = triangle + slot;
+            double* const s = saw + slot;
+            double* const u = pulse + slot;
+            const double* const p = phases + j;
+            for (int32_t k = 0; k < run; ++k)
+            {
+                t[k] -= line.at(p[k]);
+                s[k] -= 0.25 + 0.5 * p[k];
+                u[k] -= pulseValue;
+            }
+            j += run;
+        }
+        left -= n;
+    }
+    if (count > 0)
+    {
+        sawValue_ = 0.25 + 0.5 * phase;
+        triangleValue_ = line.at(phase);
     }
     phase_ = phase;
     sinePhase_ = sinePhase;
-    sawValue_ = sawValue;
-    triangleValue_ = triangleValue;
     writeIndex_ = writeIndex;
     modIndex_ -= count;
     eventState_ = 0;
