@@ -644,16 +644,16 @@ void CFiltreLigne::process()
         {
             const int32_t m = std::min(kChunk, n - start);
             // Samples between two designs that lie close, with every sample between them, are
-            // interpolated: seven or three in a row where they can, else one; the designs still run
-            // in sample order, so that the last one is the block's.
+            // interpolated: fifteen, seven or three in a row where they can, else one; the designs
+            // still run in sample order, so that the last one is the block's.
             for (int32_t j = 0; j < m; ++j)
             {
                 const int32_t k = start + j;
                 if (j & 1)
                 {
-                    double t[7];
+                    double t[15];
                     int32_t count = 0;
-                    for (int32_t run : {7, 3, 1})
+                    for (int32_t run : {15, 7, 3, 1})
                         if ((j & run) == 1 && k + run < n && interpolable(k, run, t))
                         {
                             count = run;
