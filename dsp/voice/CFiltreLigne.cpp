@@ -600,15 +600,6 @@ void CFiltreLigne::process()
             for (int32_t k = 0; k < n; ++k) out[k] += a * d[k];
     }
 
-    // DC blocker.
-    float s = dcState_;
-    for (int32_t k = 0; k < n; ++k)
-    {
-        s = dsp::flushTiny(out[k] * dcPoleComplement_ + s * dcPole_, 1e-37f);
-        out[k] -= s;
-    }
-    dcState_ = s;
-
     // Filter loop. With a per-sample modulation every sample has its own design; they are
     // designed a chunk at a time ahead of the filter, since none depends on the filter's state.
     design(0);
@@ -619,8 +610,13 @@ void CFiltreLigne::process()
     const bool saturate = mode_ != kModeHighPass;
     Coefficients& r = running_;
     double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
+    // The DC blocker runs in the same loop: its recursion and the filter's then overlap.
+    float s = dcState_;
+    const float dcPole = dcPole_, dcPoleComplement = dcPoleComplement_;
     const auto filterSample = [&](int32_t k, const Coefficients& t)
     {
+        s = dsp::flushTiny(out[k] * dcPoleComplement + s * dcPole, 1e-37f);
+        out[k] -= s;
         r.b0 += (t.b0 - r.b0) * c;
         r.b1 += (t.b1 - r.b1) * c;
         r.b2 += (t.b2 - r.b2) * c;
@@ -648,16 +644,16 @@ void CFiltreLigne::process()
         {
             const int32_t m = std::min(kChunk, n - start);
             // Samples between two designs that lie close, with every sample between them, are
-            // interpolated: seven or three in a row where they can, else one; the designs still run
-            // in sample order, so that the last one is the block's.
+            // interpolated: fifteen, seven or three in a row where they can, else one; the designs
+            // still run in sample order, so that the last one is the block's.
             for (int32_t j = 0; j < m; ++j)
             {
                 const int32_t k = start + j;
                 if (j & 1)
                 {
-                    double t[7];
+                    double t[15];
                     int32_t count = 0;
-                    for (int32_t run : {7, 3, 1})
+                    for (int32_t run : {15, 7, 3, 1})
                         if ((j & run) == 1 && k + run < n && interpolable(k, run, t))
                         {
                             count = run;
@@ -689,6 +685,7 @@ void CFiltreLigne::process()
     x2_ = x2;
     y1_ = y1;
     y2_ = y2;
+    dcState_ = s;
 
     // Denormal guard: from the 21st block in a row whose first sample is tiny, clean up.
     const float first = std::fabs(out[0]);

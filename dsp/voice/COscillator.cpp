@@ -638,6 +638,8 @@ void COscillator::renderStep()
     int32_t eventCount = eventCount_;
     int32_t waiting = eventState_;
     const int32_t delay = eventDelay_;
+    const double wobble = 2.0 * std::fabs(jitter);
+    bool steadyFall = increment > wobble;
 
     auto handOver = [&]()
     {
@@ -666,6 +668,31 @@ void COscillator::renderStep()
         modIndex = modIndex_;
         eventCount = eventCount_;
         waiting = eventState_;
+        steadyFall = increment > wobble;
+    };
+
+    // One sample: the next jitter value, the phase, and the naive values at the phase.
+    auto step = [&]()
+    {
+        double next = randomScale * random * (1.0 - random);
+        if (next < kSampleClampLow) next = kSampleClampLow;
+        if (next > kSampleClampHigh) next = kSampleClampHigh;
+        random = next;
+        phase = phase - increment + (1.0 - 2.0 * next) * jitter;
+        sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize);
+        sawValue = 0.25 + 0.5 * phase;
+        triangleValue = line.at(phase);
+    };
+    // Adds the naive values into the rings; answers the slot.
+    auto write = [&]()
+    {
+        const int32_t w = writeIndex;
+        saw[w] += sawValue;
+        pulse[w] += pulseValue;
+        triangle[w] += triangleValue;
+        ++modIndex;
+        writeIndex = (w + 1) & mask;
+        return w;
     };
 
     int32_t update = 1;
@@ -681,14 +708,7 @@ void COscillator::renderStep()
             update = updatePitchAndWidth();
             takeBack();
         }
-        double next = randomScale * random * (1.0 - random);
-        if (next < kSampleClampLow) next = kSampleClampLow;
-        if (next > kSampleClampHigh) next = kSampleClampHigh;
-        random = next;
-        phase = phase - increment + (1.0 - 2.0 * next) * jitter;
-        sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize);
-        sawValue = 0.25 + 0.5 * phase;
-        triangleValue = line.at(phase);
+        step();
 
         int32_t ev = -1;
         if (threshold >= phase && --budget > 0)
@@ -706,13 +726,33 @@ void COscillator::renderStep()
             }
         }
 
-        const int32_t w = writeIndex;
-        saw[w] += sawValue;
-        pulse[w] += pulseValue;
-        triangle[w] += triangleValue;
+        const int32_t w = write();
+        // While a crossing waits for its correction, the phase falls at every sample (when the
+        // increment outweighs any jitter), so every sample rendered meanwhile is counted, rewound
+        // and rendered again before anything reads it: its event and sine slots would only be
+        // overwritten. Its naive values stay, since the rewind takes back values measured
+        // against them. Without a per-sample update the rest of the wait needs no test either:
+        // it runs in one stretch.
+        if (waiting && steadyFall)
+        {
+            if (!update)
+            {
+                const int32_t n = std::min({delay - eventCount, remaining, budget - 1});
+                for (int32_t k = 0; k < n; ++k)
+                {
+                    step();
+                    write();
+                }
+                if (n > 0)
+                {
+                    eventCount += n;
+                    remaining -= n;
+                    budget -= n;
+                }
+            }
+            continue;
+        }
         events[w] = ev;
-        ++modIndex;
-        writeIndex = (w + 1) & mask;
         if (sineOn)
         {
             const int32_t whole = static_cast<int32_t>(sinePhase);
@@ -1293,25 +1333,46 @@ void COscillator::rewind(int32_t count)
     const int32_t mask = ringMask_;
     double phase = phase_;
     double sinePhase = sinePhase_;
-    double sawValue = sawValue_;
-    double triangleValue = triangleValue_;
     int32_t writeIndex = writeIndex_;
-    for (int32_t i = 0; i < count; ++i)
+    // The phases are stepped back one after another, as they were rendered; the rings then lose
+    // the values at them slot by slot, in runs that do not wrap around the ring.
+    constexpr int32_t kRun = 32;
+    double phases[kRun];
+    for (int32_t left = count; left > 0;)
     {
-        phase += increment;
-        sawValue = 0.25 + 0.5 * phase;
-        triangleValue = line.at(phase);
-        sinePhase -= sineIncrement;
-        sinePhase += sinePhase < 0.0 ? sineSize : 0.0;
-        writeIndex = (writeIndex - 1) & mask;
-        triangle[writeIndex] -= triangleValue;
-        saw[writeIndex] -= sawValue;
-        pulse[writeIndex] -= pulseValue;
+        const int32_t n = std::min(left, kRun);
+        for (int32_t i = n - 1; i >= 0; --i)
+        {
+            phase += increment;
+            phases[i] = phase;
+            sinePhase -= sineIncrement;
+            sinePhase += sinePhase < 0.0 ? sineSize : 0.0;
+        }
+        writeIndex = (writeIndex - n) & mask;
+        for (int32_t j = 0, slot = writeIndex; j < n; slot = 0)
+        {
+            const int32_t run = std::min(n - j, mask + 1 - slot);
+            double* const t = triangle + slot;
+            double* const s = saw + slot;
+            double* const u = pulse + slot;
+            const double* const p = phases + j;
+            for (int32_t k = 0; k < run; ++k)
+            {
+                t[k] -= line.at(p[k]);
+                s[k] -= 0.25 + 0.5 * p[k];
+                u[k] -= pulseValue;
+            }
+            j += run;
+        }
+        left -= n;
+    }
+    if (count > 0)
+    {
+        sawValue_ = 0.25 + 0.5 * phase;
+        triangleValue_ = line.at(phase);
     }
     phase_ = phase;
     sinePhase_ = sinePhase;
-    sawValue_ = sawValue;
-    triangleValue_ = triangleValue;
     writeIndex_ = writeIndex;
     modIndex_ -= count;
     eventState_ = 0;

@@ -597,6 +597,43 @@ TEST(Oscillator, CycleEventsMarkEveryCycleStart)
     EXPECT_EQ(ev->events[0], kNoEvent);
 }
 
+// At the top pitch a cycle spans under three samples: a crossing waits for its correction at
+// almost every sample and the last samples are rendered again and again. The sine and the cycle
+// events, written once a sample is final, still show one clean tone and one event per cycle.
+TEST(Oscillator, SineAndCycleEventsStayCleanWhereEverySampleIsRenderedAgain)
+{
+    Osc o(44100.0f, 16000.0f, true, true);
+    o.osc.setInstability(0.01f, 0.0f); // jitter on, no pitch wander
+    const ModOutput* ev = o.osc.getSource(COscillator::kOutputEvents);
+    const ModOutput* sine = o.osc.getSource(COscillator::kOutputSine);
+    std::vector<float> s;
+    int count = 0;
+    for (int b = 0; b < 1002; ++b)
+    {
+        o.osc.process();
+        if (b < 2) continue;
+        for (int k = 0; k < kBlock; ++k)
+        {
+            count += ev->events[k] >= 0;
+            s.push_back(sine->data[k]);
+        }
+    }
+    // The period is a whole number of 1/512-sample units.
+    EXPECT_NEAR(count, 44000.0 * 512.0 / std::round(44100.0 * 512.0 / 16000.0), 1);
+    EXPECT_NEAR(offline::peakAbs(s, 0), 1.0, 1e-3);
+    const size_t n = 16384;
+    const auto amp = spectrum::amplitude(std::vector<float>(s.end() - n, s.end()), n,
+                                         spectrum::Window::BlackmanHarris);
+    const int peak = peakBin(amp);
+    EXPECT_NEAR(spectrum::binFrequency(peak, n, 44100.0), 16000.0, 44100.0 / n);
+    double stray = 0.0;
+    for (size_t b = 2; b < amp.size(); ++b)
+        if (std::abs(static_cast<int>(b) - peak) > 8) stray = std::max(stray, amp[b]);
+    EXPECT_LT(spectrum::toDb(stray / amp[peak]), -60.0);
+    o.osc.release(COscillator::kOutputEvents);
+    o.osc.release(COscillator::kOutputSine);
+}
+
 // The sync input holds one event source (the cycle events of another oscillator): a source of
 // plain values empties it, and disconnecting clears it.
 TEST(Oscillator, SyncTakesOnlyEventSources)
