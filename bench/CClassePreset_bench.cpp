@@ -1,8 +1,8 @@
 // The preset manager's folder scan over 100, 1,000 and 10,000 presets (warm file cache): listing
 // the folder, reading every information file, sorting and grouping the flat list and building
 // the distinct tag lists. Also the list rebuild alone (favourites, sort, grouping). Half the
-// presets, at most 1,000, are factory presets; tags are spread over a few dozen values per column. Time per
-// iteration is one whole scan or rebuild.
+// presets, at most 1,000, are factory presets; tags are spread over a few dozen values per column.
+// Time per iteration is one whole scan or rebuild.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

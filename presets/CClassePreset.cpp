@@ -281,7 +281,7 @@ std::string CClassePreset::presetInfoText(PresetInfo& record, const char* today)
 
 int32_t CClassePreset::writePresetInfo(PresetInfo* record)
 {
-    if (record == nullptr) return 1;
+    if (record == nullptr || isFactoryRecord(*record)) return 1;
     const std::string& folder = folderOf(record->number);
     if (folder.empty()) return 1;
     if (record->identifier <= 0 || (record->identifier == 32766 && record->number > 1000))

@@ -27,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CClassePresetCallback;
@@ -124,6 +125,11 @@ public:
 
     // --- Slots and paths ----------------------------------------------------------------------
     static bool isFactoryNumber(PresetNumber number) { return number < kFirstUserNumber; }
+    // A factory preset by its flag or by its number: never rewritten, tombstoned or deleted.
+    static bool isFactoryRecord(const PresetInfo& record)
+    {
+        return record.factory != 0 || (record.number >= 0 && isFactoryNumber(record.number));
+    }
     // "preset", the number in at least four digits, the extension (".inf", ".init", ".prt").
     static std::string slotFileName(PresetNumber number, const char* extension);
     // The factory folder below 1000, else the user folder.
@@ -151,8 +157,8 @@ public:
     // 0 read and accepted, 1 missing, 2 removed, damaged or refused.
     int32_t readPresetInfo(PresetNumber number, PresetInfo* record, const std::string& folder);
     // Writes the record's information file; 0 written, 1 not (the file is then unchanged and no
-    // notice is posted). Bounds and cleans the record's texts, may give it a new identifier, and
-    // on success sets its modification date to today.
+    // notice is posted). A factory preset is never written. Bounds and cleans the record's texts,
+    // may give it a new identifier, and on success sets its modification date to today.
     int32_t writePresetInfo(PresetInfo* record);
     // The whole information file of a record, with `today` as its new modification date.
     std::string presetInfoText(PresetInfo& record, const char* today);
@@ -260,7 +266,7 @@ public:
     void formatPresetId(char* out) const;
     void toggleOption(int32_t option);
     int32_t getBrowserOption(int32_t option) const;
-    int32_t isCurrentFactory() const { return current_->factory; }
+    int32_t isCurrentFactory() const { return isFactoryRecord(*current_) ? 1 : 0; }
 
     // --- State for the operations built on the catalogue, and for tests -------------------------
     const std::map<PresetNumber, PresetInfo>& catalogue() const { return catalogue_; }
@@ -290,6 +296,8 @@ private:
     const PresetInfo* selectedEntry() const;
     const PresetInfo* entryAt(int32_t subGroup, int32_t group, int32_t position) const;
     void clearLists();
+    // A new identifier for a scanned record, written to its file when it may be.
+    void giveIdentifier(PresetInfo& record);
     std::string userFile(const char* name) const { return userFolder_ + name; }
     // Reads a record from the bytes of an information file.
     int32_t readPresetInfoText(std::string_view bytes, PresetNumber number, PresetInfo* record);
@@ -320,9 +328,9 @@ private:
     bool sorted_ = false;
     int32_t identifiersChecked_ = 0;
     bool scanned_ = false;
-    // Identifiers given at a scan to presets whose information file could not be written, so that
-    // they stay the same at every scan.
-    std::map<PresetNumber, int32_t> unsavedIdentifiers_;
+    // Identifiers given at a scan to presets whose information file could not be written (the
+    // identifier the file holds, the one given), so that they stay the same at every scan.
+    std::map<PresetNumber, std::pair<int32_t, int32_t>> unsavedIdentifiers_;
     std::string userFolder_;
     std::string factoryFolder_;
     std::array<TagText, kTagStrings> tags_{}; // name, author, bank, type, project, style, feeling

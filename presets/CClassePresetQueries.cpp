@@ -198,7 +198,7 @@ void CClassePreset::toggleOption(int32_t option)
         current_->userPresetsOnly = showAll_ != 0 ? 1 : 0;
         showAll_ = current_->userPresetsOnly == 0 ? 1 : 0;
         rebuildLists();
-        if (showAll_ == 0 && current_->factory != 0)
+        if (showAll_ == 0 && isFactoryRecord(*current_))
         {
             selectedSubGroup_ = selectedGroup_ = selectedIndex_ = 0;
             const PresetNumber first = getPresetNumberAt(0, 0, 0);

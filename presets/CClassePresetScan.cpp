@@ -54,6 +54,14 @@ void CClassePreset::scanFolder(const std::string& folder, bool factoryNumbers,
     }
 }
 
+void CClassePreset::giveIdentifier(PresetInfo& record)
+{
+    const int32_t old = record.identifier;
+    record.identifier = newIdentifier();
+    if (writePresetInfo(&record) != 0)
+        unsavedIdentifiers_[record.number] = {old, record.identifier};
+}
+
 void CClassePreset::scanPresets()
 {
     catalogue_.clear();
@@ -95,17 +103,16 @@ void CClassePreset::scanPresets()
         if (!isValidName(first) || std::strcmp(first, "removed") == 0) continue;
         record.favouritesOnly = record.hideHidden = record.userPresetsOnly = 0;
         if (readPresetInfoText(bytes, number, &record) != 0) continue;
-        if (record.identifier < 1)
+        const auto kept = unsavedIdentifiers_.find(number);
+        if (kept != unsavedIdentifiers_.end() && kept->second.first == record.identifier)
         {
-            // A file that cannot be written keeps the identifier it was given first.
-            const auto kept = unsavedIdentifiers_.find(number);
-            if (kept != unsavedIdentifiers_.end())
-                record.identifier = kept->second;
-            else
-            {
-                record.identifier = newIdentifier();
-                if (writePresetInfo(&record) != 0) unsavedIdentifiers_[number] = record.identifier;
-            }
+            // A file that could not be rewritten (a factory preset's never is) keeps the
+            // identifier it was given first, as long as it still holds what it held then.
+            record.identifier = kept->second.second;
+        }
+        else if (record.identifier < 1)
+        {
+            giveIdentifier(record);
         }
         catalogue_.emplace(number, record);
     }
@@ -123,11 +130,7 @@ void CClassePreset::scanPresets()
         std::set<int32_t> seen;
         for (auto& [number, entry] : catalogue_)
         {
-            if (number != 0 && seen.count(entry.identifier) != 0)
-            {
-                entry.identifier = newIdentifier();
-                if (writePresetInfo(&entry) != 0) unsavedIdentifiers_[number] = entry.identifier;
-            }
+            if (number != 0 && seen.count(entry.identifier) != 0) giveIdentifier(entry);
             seen.insert(entry.identifier);
         }
     }
@@ -144,7 +147,7 @@ void CClassePreset::rebuildLists()
     flatList_.reserve(catalogue_.size());
     for (const auto& [number, entry] : catalogue_)
     {
-        if (showAll_ == 1 || entry.factory == 0) flatList_.push_back(entry);
+        if (showAll_ == 1 || !isFactoryRecord(entry)) flatList_.push_back(entry);
     }
     sortAndGroup();
 }

@@ -164,8 +164,11 @@ TEST(CClassePreset, IdentifierIsReplacedOnlyWhenMissingOrTheOldUserPlaceholder)
         int32_t identifier;
         bool replaced;
     };
-    const Case cases[] = {{1001, 32766, true}, {1000, 32766, false}, {12, 32766, false},
-                          {1001, 0, true},     {12, -5, true},       {1001, 7, false}};
+    const Case cases[] = {{1001, 32766, true},
+                          {1000, 32766, false},
+                          {1001, 0, true},
+                          {1002, -5, true},
+                          {1001, 7, false}};
     PresetManagerRig rig;
     for (const Case& c : cases)
     {
@@ -175,6 +178,30 @@ TEST(CClassePreset, IdentifierIsReplacedOnlyWhenMissingOrTheOldUserPlaceholder)
         EXPECT_EQ(info.identifier != c.identifier, c.replaced) << c.number << " " << c.identifier;
         EXPECT_GT(info.identifier, 0);
     }
+}
+
+TEST(CClassePreset, FactoryPresetsAreNeverWritten)
+{
+    PresetManagerRig rig;
+    // By number, and by flag on a user number.
+    for (const PresetSpec& spec : {PresetSpec{12, "F", "B", "A", "T", "S", "F", "P", 32766, 0},
+                                   PresetSpec{999, "F", "B", "A", "T", "S", "F", "P", 5, 0},
+                                   PresetSpec{1001, "F", "B", "A", "T", "S", "F", "P", 5, 1}})
+    {
+        PresetInfo info = PresetManagerRig::record(spec);
+        EXPECT_EQ(rig.manager->writePresetInfo(&info), 1) << spec.number;
+        EXPECT_FALSE(rig.exists(CClassePreset::slotFileName(spec.number, ".inf")));
+    }
+    // A factory file without an identifier is not rewritten by the scan; the identifier it is
+    // given stays the same for the life of the manager.
+    rig.writeFile("preset0012.inf", "!NOM_PRESET#Factory#\n!USINE#01#\n");
+    rig.writeFile("preset0012.prt", "");
+    rig.manager->scanPresets();
+    const int32_t given = rig.manager->catalogue().at(12).identifier;
+    EXPECT_GT(given, 0);
+    rig.manager->scanPresets();
+    EXPECT_EQ(rig.manager->catalogue().at(12).identifier, given);
+    EXPECT_EQ(rig.read("preset0012.inf"), "!NOM_PRESET#Factory#\n!USINE#01#\n");
 }
 
 TEST(CClassePreset, FailedWriteAnswersOneAndPostsNothing)

@@ -119,15 +119,14 @@ public:
         return info;
     }
 
-    // Writes the information and data files of a preset through a manager of its own, so that
-    // the manager under test sees only the files.
+    // Writes the information and data files of a preset as an installer would, so that the
+    // manager under test sees only the files.
     void addPreset(const PresetSpec& spec) const
     {
         CClassePreset writer(nullptr, 1);
-        writer.setFolders(dir(), dir());
-        writer.setDateSource([] { return platform::LocalDate{1, 2, 2020}; });
         PresetInfo info = record(spec);
-        writer.writePresetInfo(&info);
+        writeFile(CClassePreset::slotFileName(spec.number, ".inf"),
+                  writer.presetInfoText(info, " 01/02/2020"));
         writeFile(CClassePreset::slotFileName(spec.number, ".prt"),
                   "!VERSION_PRESET#1.040000e+00#\n");
     }
