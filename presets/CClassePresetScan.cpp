@@ -172,9 +172,10 @@ int32_t CClassePreset::loadPreset(PresetNumber number)
 
 int32_t CClassePreset::resolveCurrent()
 {
-    // Texts of the current record may come from outside (a host's saved state): bounded first.
-    current_->name[sizeof current_->name - 1] = '\0';
-    current_->bank[sizeof current_->bank - 1] = '\0';
+    // Texts of the current record may come from outside (a host's saved state) unterminated.
+    if (std::memchr(current_->name, 0, sizeof current_->name) == nullptr ||
+        std::memchr(current_->bank, 0, sizeof current_->bank) == nullptr)
+        return 0;
     if (!isValidName(current_->name) || !isValidName(current_->bank, true)) return 0;
     if (std::strcmp(current_->name, "NaP") == 0) return 0;
     if (current_->identifier > 0)
