@@ -223,7 +223,7 @@ int32_t CClassePreset::readPresetInfoText(std::string_view bytes, PresetNumber n
         else
         {
             // A key that takes no value: what followed it is the next key.
-            std::memcpy(key, value, sizeof key);
+            std::strcpy(key, value);
         }
     }
     // Whatever the entry reader did, the record's texts end inside their fields.

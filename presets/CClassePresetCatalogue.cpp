@@ -298,7 +298,9 @@ void CClassePreset::selectByNumber(PresetNumber number)
         {
             for (int32_t p = 0; p < subGroups[s].count; ++p)
             {
-                const PresetInfo& entry = flatList_[static_cast<size_t>(subGroups[s].first + p)];
+                const auto index = static_cast<size_t>(subGroups[s].first + p);
+                if (index >= flatList_.size()) break;
+                const PresetInfo& entry = flatList_[index];
                 if (entry.number != number) continue;
                 selectedGroup_ = static_cast<int32_t>(g);
                 selectedSubGroup_ = static_cast<int32_t>(s);

@@ -143,7 +143,13 @@ void CClassePreset::rebuildLists()
     showAll_ = current_->userPresetsOnly == 0 ? 1 : 0;
     flatList_.clear();
     filteredList_.clear();
-    if (presetCount_ <= 0) return;
+    if (presetCount_ <= 0)
+    {
+        // No grouping may outlive the list it points into.
+        grouping_.clear();
+        groupCount_ = -1;
+        return;
+    }
     flatList_.reserve(catalogue_.size());
     for (const auto& [number, entry] : catalogue_)
     {
