@@ -387,6 +387,15 @@ TEST(CClassePresetQueries, FiltersMarksAndAvailability)
     EXPECT_EQ(m.getFilteredPresetNumber(99), 1003);
     EXPECT_EQ(m.getFilteredPresetNumber(-4), 12);
     EXPECT_EQ(m.getFilteredPresetInfo(0)->mark, 1);
+    // A mark read after the last rebuild shows in the filtered list.
+    rig.writeFile("Favorite", "!NUM#1002#101002#1#\n");
+    m.readFavorites();
+    rig.current.hideHidden = 0;
+    rig.current.favouritesOnly = 1;
+    EXPECT_EQ(m.buildFilteredList(all), 2);
+    EXPECT_EQ(m.getFilteredPresetNumber(1), 1002);
+    rig.current.favouritesOnly = 0;
+    rig.current.hideHidden = 1;
 
     // Only the first type: banks A and C hold one; the bank array is not looked at.
     const int32_t noBank[] = {0, 0, 0, 0};
@@ -406,7 +415,7 @@ TEST(CClassePresetQueries, FiltersMarksAndAvailability)
     EXPECT_EQ(m.buildFilteredList(m.selectionOf(arrays)), 2);
 
     EXPECT_EQ(m.getTagIndex(CClassePreset::kMark, 12), 1);
-    EXPECT_EQ(m.getTagIndex(CClassePreset::kMark, 1002), 0);
+    EXPECT_EQ(m.getTagIndex(CClassePreset::kMark, 1003), 0);
     EXPECT_EQ(m.getTagIndex(CClassePreset::kMark, -1), -1);
     EXPECT_EQ(m.getTagIndex(CClassePreset::kBank, 1003), 2);
     EXPECT_EQ(m.getTagIndex(CClassePreset::kBank, 777), -1);
@@ -464,6 +473,22 @@ TEST(CClassePresetQueries, UserOnlyToggleLoadsTheFirstUserPreset)
     EXPECT_EQ(m.getBrowserOption(13), 1);
     EXPECT_EQ(m.getBrowserOption(14), 0);
     EXPECT_EQ(m.isCurrentFactory(), 0);
+}
+
+TEST(CClassePresetQueries, NameIndexWithoutSelectionGoesByTheCurrentName)
+{
+    PresetManagerRig rig;
+    for (const PresetSpec& spec : {PresetSpec{1001, "d"}, PresetSpec{1002, "c"},
+                                   PresetSpec{1003, "a"}, PresetSpec{1004, "b"}})
+        rig.addPreset(spec);
+    rig.manager->scanPresets();
+    ASSERT_EQ(rig.manager->getSelectedGroup(8), -1);
+    ASSERT_EQ(rig.manager->loadPreset(1002), 0);
+    EXPECT_EQ(rig.manager->getTagIndex(CClassePreset::kName, -1), 2); // sorted by name
+    rig.manager->setCurrentTagFromList(CClassePreset::kName, 0);      // no list: nothing changes
+    EXPECT_STREQ(rig.manager->getCurrentTagText(CClassePreset::kName), "c");
+    EXPECT_EQ(rig.manager->findTagIndex(CClassePreset::kName, "zz", -1), -1);
+    EXPECT_EQ(rig.manager->findTagIndex(CClassePreset::kName, "zz", 101001), 3);
 }
 
 TEST(CClassePresetCatalogue, SanitizeText)
