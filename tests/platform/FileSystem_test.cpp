@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -68,4 +70,20 @@ TEST(FileSystem, UnusableFolders)
     EXPECT_TRUE(platform::isDirectory(folder / "a/b/c"));
     EXPECT_TRUE(platform::canCreateFilesIn(folder / "a/b/c"));
     EXPECT_EQ(filesIn(folder / "a/b/c"), 0u);
+}
+
+TEST(FileSystem, ListsRegularFilesAndRenames)
+{
+    TempFolder folder;
+    ASSERT_TRUE(platform::writeFileAtomically(folder / "a.inf", "a"));
+    ASSERT_TRUE(platform::makeDirectories(folder / "sub"));
+    std::vector<std::string> names;
+    ASSERT_TRUE(platform::listFiles(folder.path() + "/", names));
+    EXPECT_EQ(names, std::vector<std::string>{"a.inf"});
+    EXPECT_TRUE(platform::renameFile(folder / "a.inf", folder / "b.inf"));
+    EXPECT_FALSE(platform::renameFile(folder / "a.inf", folder / "c.inf"));
+    ASSERT_TRUE(platform::listFiles(folder.path(), names));
+    EXPECT_EQ(names, std::vector<std::string>{"b.inf"});
+    EXPECT_FALSE(platform::listFiles(folder / "missing", names));
+    EXPECT_TRUE(names.empty());
 }
