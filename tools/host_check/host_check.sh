@@ -13,8 +13,9 @@
 #
 # Steps: a private home folder with its own Ardour configuration and scan cache (so that nothing
 # the user has, and no earlier scan result, takes part); the plug-in copied into a private search
-# folder as an installation would put it; Ardour's own scanner process run on it; then the Lua
-# session (host_check.lua): the plug-in must be in Ardour's list as an instrument, play a note on a
+# folder as an installation would put it; Ardour's own scanner process run on it (its log is
+# shown); then the Lua session (host_check.lua), with Ardour's start-up plug-in discovery added
+# (ardour_discover.cpp): the plug-in must be in Ardour's list as an instrument, play a note on a
 # MIDI track (peak above -30 dBFS) and reopen from a saved session with the same parameter values
 # and the same sound.
 #
@@ -106,9 +107,17 @@ if [ -n "$scanner" ]; then
     grep -v '^$' "$work/scan.log" | sed 's/^/  scan: /' | head -20
 fi
 
+# Ardour's start-up plug-in discovery, which the session tool leaves out.
+if ! g++ -shared -fPIC -O1 -o "$work/ardour_discover.so" "$here/ardour_discover.cpp" -ldl 2>"$work/build.log"; then
+    cat "$work/build.log"
+    echo "host_check: could not build the discovery preload"
+    echo "hostcheck: 0 passed, 1 failed"
+    exit 1
+fi
+
 # A later check (the editor opened and closed under Xvfb) runs the session tool under xvfb-run here.
 status=0
-timeout 600 "$lua_tool" "$here/host_check.lua" "$kind" "$target" "$work/session" "$params" \
+LD_PRELOAD="$work/ardour_discover.so" timeout 600 "$lua_tool" "$here/host_check.lua" "$kind" "$target" "$work/session" "$params" \
     >"$work/ardour.log" 2>&1 || status=$?
 
 grep '^hostcheck' "$work/ardour.log" || true
