@@ -10,12 +10,14 @@
 --   arg[3]  folder for the session (must not exist yet)
 --   arg[4]  optional: comma-separated parameter numbers to change before saving (default: a few
 --           spread over the list)
+--   arg[5]  optional: sample rate (default 48000)
+--   arg[6]  optional: block size in frames (default 256)
 --
 -- Every line this script prints for the caller starts with "hostcheck"; Ardour's own messages go
 -- to the same streams and are left as they are.
 
-local SAMPLE_RATE = 48000
-local BLOCK_SIZE = 256
+local SAMPLE_RATE = tonumber(arg[5] or "") or 48000
+local BLOCK_SIZE = tonumber(arg[6] or "") or 256
 local SESSION_NAME = "hostcheck"
 local TRACK_NAME = "Instrument"
 local NOTE = 60
@@ -76,9 +78,10 @@ local function start_engine()
 	ARDOUR.config():set_hide_dummy_backend(false)
 	local backend = AudioEngine:set_backend("None (Dummy)", "", "")
 	if backend:isnil() then return false end
-	backend:set_device_name("Silence")
-	backend:set_sample_rate(SAMPLE_RATE)
-	backend:set_buffer_size(BLOCK_SIZE)
+	if backend:set_device_name("Silence") ~= 0 or backend:set_sample_rate(SAMPLE_RATE) ~= 0
+		or backend:set_buffer_size(BLOCK_SIZE) ~= 0 then
+		return false
+	end
 	if AudioEngine:start(false) ~= 0 then return false end
 	say("engine  None (Dummy), %d Hz, %d frames per block", backend:sample_rate(), backend:buffer_size())
 	return true
@@ -223,7 +226,8 @@ end
 -- Runs the checks in order; each later one needs the earlier ones.
 local function run()
 	if not start_engine() then
-		result("engine", false, "the Dummy backend did not start")
+		result("engine", false, "the Dummy backend did not start at %d Hz, %d frames per block", SAMPLE_RATE,
+			BLOCK_SIZE)
 		return
 	end
 

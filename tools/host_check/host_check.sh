@@ -2,7 +2,7 @@
 # Checks a plug-in in a real host: Debian's Ardour 7, run headless through its Lua session tool
 # (ardour7-lua) on the Dummy backend, so no sound card and no X display are needed.
 #
-#   tools/host_check/host_check.sh <type> <plug-in> [parameter numbers] [--keep]
+#   tools/host_check/host_check.sh <type> <plug-in> [parameter numbers] [options]
 #
 #   type         vst3   <plug-in> is a VST 3 bundle folder (…/Marlow.vst3)
 #                lxvst  <plug-in> is a Linux VST 2 shared object (…/Quillon.so)
@@ -10,6 +10,8 @@
 #   parameters   comma-separated numbers of the parameters to change before saving (default: four
 #                spread over the list)
 #   --keep       keep the private home folder, the logs and the session for a look afterwards
+#   --rate N     the engine's sample rate (default 48000)
+#   --block N    the engine's block size in frames (default 256)
 #
 # Steps: a private home folder with its own Ardour configuration and scan cache (so that nothing
 # the user has, and no earlier scan result, takes part); the plug-in copied into a private search
@@ -24,19 +26,28 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 usage() {
-    sed -n '4,12p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '4,14p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
 keep=0
+rate=48000
+block=256
 args=()
-for a in "$@"; do
-    case "$a" in
+while (($#)); do
+    case "$1" in
     --keep) keep=1 ;;
+    --rate | --block)
+        (($# >= 2)) || usage
+        if [ "$1" = --rate ]; then rate="$2"; else block="$2"; fi
+        shift
+        ;;
     -h | --help) usage ;;
-    *) args+=("$a") ;;
+    *) args+=("$1") ;;
     esac
+    shift
 done
+[[ "$rate" =~ ^[0-9]+$ && "$block" =~ ^[0-9]+$ ]] || usage
 ((${#args[@]} >= 2 && ${#args[@]} <= 3)) || usage
 kind="${args[0]}"
 plugin="${args[1]}"
@@ -117,7 +128,7 @@ fi
 
 # A later check (the editor opened and closed under Xvfb) runs the session tool under xvfb-run here.
 status=0
-LD_PRELOAD="$work/ardour_discover.so" timeout 600 "$lua_tool" "$here/host_check.lua" "$kind" "$target" "$work/session" "$params" \
+LD_PRELOAD="$work/ardour_discover.so" timeout 600 "$lua_tool" "$here/host_check.lua" "$kind" "$target" "$work/session" "$params" "$rate" "$block" \
     >"$work/ardour.log" 2>&1 || status=$?
 
 grep '^hostcheck' "$work/ardour.log" || true
