@@ -128,8 +128,8 @@ fi
 
 # A later check (the editor opened and closed under Xvfb) runs the session tool under xvfb-run here.
 status=0
-LD_PRELOAD="$work/ardour_discover.so" timeout 600 "$lua_tool" "$here/host_check.lua" "$kind" "$target" "$work/session" "$params" "$rate" "$block" \
-    >"$work/ardour.log" 2>&1 || status=$?
+LD_PRELOAD="$work/ardour_discover.so" timeout 600 "$lua_tool" "$here/host_check.lua" \
+    "$kind" "$target" "$work/session" "$params" "$rate" "$block" >"$work/ardour.log" 2>&1 || status=$?
 
 grep '^hostcheck' "$work/ardour.log" || true
 summary="$(grep -E '^hostcheck: [0-9]+ passed, [0-9]+ failed' "$work/ardour.log" | tail -n 1 || true)"
