@@ -22,6 +22,7 @@ local SESSION_NAME = "hostcheck"
 local TRACK_NAME = "Instrument"
 local NOTE = 60
 local VELOCITY = 100
+local MOD_WHEEL = 100
 local PASS_PEAK_DBFS = -30     -- a held note must reach above this at the track's output
 local MIN_NOTE_OVER_IDLE_DB = 20 -- ... and stand this far above what the track gives without it
 local SAME_SOUND_DB = 3        -- the reopened session's peak may differ by this much
@@ -51,6 +52,7 @@ end
 local function finish()
 	-- The caller reads this line: it decides the exit status.
 	print(string.format("hostcheck: %d passed, %d failed, %d skipped", passed, failed, skipped))
+	io.stdout:flush()
 	if Session then close_session() end
 	quit()
 end
@@ -166,20 +168,21 @@ local function play_note(route)
 	return peak
 end
 
--- Every input parameter by its number in the plug-in's control list, with its range.
+-- Every control parameter by its number in the plug-in's control list, with its range. A plug-in
+-- may declare its parameters read-only for the host; those are read too (and never set).
 local function read_params(proc)
 	local plugin = proc:to_insert():plugin(0)
 	local params = {}
 	for n = 0, plugin:parameter_count() - 1 do
 		local cid, refs = plugin:nth_parameter(n, false)
-		if refs[2] and plugin:parameter_is_input(cid) then
+		if refs[2] then
 			local desc = ARDOUR.ParameterDescriptor()
 			local _, drefs = plugin:get_parameter_descriptor(cid, desc)
 			local d = drefs[2]
 			local value, vrefs = ARDOUR.LuaAPI.get_processor_param(proc, n, false)
 			if vrefs[3] then
 				params[#params + 1] = {
-					n = n, name = plugin:parameter_label(cid), value = value,
+					n = n, name = plugin:parameter_label(cid), value = value, input = plugin:parameter_is_input(cid),
 					lower = d.lower, upper = d.upper, integer = d.integer_step or d.toggled or d.enumeration,
 				}
 			end
@@ -189,19 +192,23 @@ local function read_params(proc)
 end
 
 local function choose_changes(params)
+	local writable = {}
+	for _, p in ipairs(params) do
+		if p.input then writable[#writable + 1] = p end
+	end
 	local chosen = {}
 	if param_list and param_list ~= "" then
 		for field in string.gmatch(param_list, "[^,]+") do
 			local n = tonumber(field)
-			for _, p in ipairs(params) do
+			for _, p in ipairs(writable) do
 				if p.n == n then chosen[#chosen + 1] = p end
 			end
 		end
 		return chosen
 	end
-	local count = math.min(4, #params)
+	local count = math.min(4, #writable)
 	for i = 1, count do
-		chosen[#chosen + 1] = params[math.floor((i - 0.5) * #params / count) + 1]
+		chosen[#chosen + 1] = writable[math.floor((i - 0.5) * #writable / count) + 1]
 	end
 	return chosen
 end
@@ -221,6 +228,39 @@ local function same_value(a, b)
 	local span = math.abs(a.upper - a.lower)
 	if span == 0 then span = 1 end
 	return math.abs(a.value - b.value) <= PARAM_TOLERANCE * span
+end
+
+-- Parameters whose values differ between two readings (the same plug-in, so the same list).
+local function differences(first, second)
+	local differ = {}
+	if #first ~= #second then
+		differ[1] = string.format("%d parameters before, %d after", #first, #second)
+		return differ
+	end
+	for i, p in ipairs(second) do
+		if not same_value(p, first[i]) then
+			differ[#differ + 1] = string.format("%d %s saved %.6g reopened %.6g", p.n, p.name, first[i].value, p.value)
+		end
+	end
+	return differ
+end
+
+-- Saves the session, closes it and opens it again; answers the track and its instrument.
+local function save_and_reopen(info)
+	if Session:save_state("", false, false, false, false, false) ~= 0 then
+		return nil, nil, "saving the session failed"
+	end
+	close_session()
+	if not load_session(session_dir, SESSION_NAME) then
+		return nil, nil, "could not reopen the session"
+	end
+	local route = Session:route_by_name(TRACK_NAME)
+	local proc = instrument_of(route)
+	if not proc then
+		return nil, nil, string.format("the reopened session has no %s on its track", info.name)
+	end
+	ARDOUR.LuaAPI.usleep(300000)
+	return route, proc
 end
 
 -- Runs the checks in order; each later one needs the earlier ones.
@@ -261,12 +301,18 @@ local function run()
 	-- State: change a few parameters, save, close, reopen, compare every parameter and the sound.
 	local before = read_params(proc)
 	if #before == 0 then
-		result("state", nil, "the plug-in has no input parameters")
+		result("state", nil, "the plug-in has no parameters")
 		return
 	end
 	local changes = choose_changes(before)
 	for _, p in ipairs(changes) do
 		ARDOUR.LuaAPI.set_processor_param(proc, p.n, changed_value(p))
+	end
+	if #changes == 0 then
+		-- Read-only parameters: the host reaches the sound only through MIDI, here the modulation
+		-- wheel, which a plug-in may map to one of its parameters.
+		say("params  none writable by the host; sending the modulation wheel (CC 1 = %d)", MOD_WHEEL)
+		send_midi(route, { 0xB0, 1, MOD_WHEEL })
 	end
 	ARDOUR.LuaAPI.usleep(300000)
 	local saved = read_params(proc)
@@ -276,47 +322,44 @@ local function run()
 			moved[#moved + 1] = string.format("%d %s %.4g -> %.4g", p.n, p.name, before[i].value, p.value)
 		end
 	end
-	say("params  %d input parameters; changed before saving: %s", #saved,
+	say("params  %d parameters; changed before saving: %s", #saved,
 		#moved > 0 and table.concat(moved, "; ") or "none")
 	local peak_saved = play_note(route)
 
-	if Session:save_state("", false, false, false, false, false) ~= 0 then
-		result("state", false, "saving the session failed")
+	local reopened_route, reopened_proc, why = save_and_reopen(info)
+	if not reopened_route then
+		result("state", false, "%s", why)
 		return
 	end
-	route, proc = nil, nil
-	close_session()
-	if not load_session(session_dir, SESSION_NAME) then
-		result("state", false, "could not reopen the session")
-		return
-	end
-	route = Session:route_by_name(TRACK_NAME)
-	proc = instrument_of(route)
-	if not proc then
-		result("state", false, "the reopened session has no %s on its track", info.name)
-		return
-	end
-	ARDOUR.LuaAPI.usleep(300000)
+	route, proc = reopened_route, reopened_proc
 	local reopened = read_params(proc)
-	local differ = {}
-	if #reopened ~= #saved then
-		differ[1] = string.format("%d parameters before, %d after", #saved, #reopened)
+	local differ = differences(saved, reopened)
+	if #moved == 0 then
+		result("state", false, "no parameter could be changed from the host, so equal values would prove nothing")
 	else
-		for i, p in ipairs(reopened) do
-			if not same_value(p, saved[i]) then
-				differ[#differ + 1] = string.format("%d %s saved %.6g reopened %.6g", p.n, p.name, saved[i].value,
-					p.value)
-			end
-		end
+		result("state", #differ == 0, "%d of %d parameters equal after reopening%s", #saved - #differ, #saved,
+			#differ > 0 and (": " .. table.concat(differ, "; ", 1, math.min(#differ, 8))) or "")
 	end
-	result("state", #moved > 0 and #differ == 0, "%d of %d parameters equal after reopening%s", #reopened - #differ,
-		#saved, #differ > 0 and (": " .. table.concat(differ, "; ", 1, math.min(#differ, 8))) or "")
 
 	local peak_reopened = play_note(route)
 	local both_silent = peak_saved < -90 and peak_reopened < -90
 	result("sound", both_silent or math.abs(peak_reopened - peak_saved) <= SAME_SOUND_DB,
 		"peak %s dBFS after reopening, %s dBFS before saving (pass within %d dB)", db(peak_reopened),
 		db(peak_saved), SAME_SOUND_DB)
+
+	-- Once more from the reopened session: a state that the plug-in restored must save and restore
+	-- unchanged (this tells a value the host showed wrongly before the first save from a state
+	-- that does not survive the trip).
+	route, proc = nil, nil
+	route, proc, why = save_and_reopen(info)
+	if not route then
+		result("resave", false, "%s", why)
+		return
+	end
+	local again = read_params(proc)
+	differ = differences(reopened, again)
+	result("resave", #differ == 0, "%d of %d parameters equal after a second save and reopening%s",
+		#reopened - #differ, #reopened, #differ > 0 and (": " .. table.concat(differ, "; ", 1, math.min(#differ, 8))) or "")
 end
 
 run()

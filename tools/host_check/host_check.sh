@@ -127,9 +127,26 @@ if ! g++ -shared -fPIC -O1 -o "$work/ardour_discover.so" "$here/ardour_discover.
 fi
 
 # A later check (the editor opened and closed under Xvfb) runs the session tool under xvfb-run here.
+# After two session reloads Ardour 7.3's session tool can hang on its way out, with any plug-in:
+# once the summary line is written it gets a few seconds to end, then it is stopped.
+LD_PRELOAD="$work/ardour_discover.so" "$lua_tool" "$here/host_check.lua" \
+    "$kind" "$target" "$work/session" "$params" "$rate" "$block" >"$work/ardour.log" 2>&1 &
+pid=$!
+deadline=$((SECONDS + 600))
+while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
+    if grep -qE '^hostcheck: [0-9]+ passed' "$work/ardour.log"; then
+        deadline=$((SECONDS < deadline - 10 ? SECONDS + 10 : deadline))
+    fi
+    sleep 1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "host_check: stopping Ardour's session tool, which did not end by itself"
+    kill "$pid" 2>/dev/null || true
+    sleep 2
+    kill -9 "$pid" 2>/dev/null || true
+fi
 status=0
-LD_PRELOAD="$work/ardour_discover.so" timeout 600 "$lua_tool" "$here/host_check.lua" \
-    "$kind" "$target" "$work/session" "$params" "$rate" "$block" >"$work/ardour.log" 2>&1 || status=$?
+wait "$pid" 2>/dev/null || status=$?
 
 grep '^hostcheck' "$work/ardour.log" || true
 summary="$(grep -E '^hostcheck: [0-9]+ passed, [0-9]+ failed' "$work/ardour.log" | tail -n 1 || true)"
