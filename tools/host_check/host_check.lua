@@ -25,7 +25,8 @@ local VELOCITY = 100
 local MOD_WHEEL = 100
 local PASS_PEAK_DBFS = -30     -- a held note must reach above this at the track's output
 local MIN_NOTE_OVER_IDLE_DB = 20 -- ... and stand this far above what the track gives without it
-local SAME_SOUND_DB = 3        -- the reopened session's peak may differ by this much
+local SAME_SOUND_DB = 6        -- the reopened session's peak may differ by this much (detuned voices
+                               -- make a short peak vary by a few dB from one note to the next)
 local PARAM_TOLERANCE = 1e-5   -- relative to the parameter's range
 
 local kind, target, session_dir, param_list = arg[1], arg[2], arg[3], arg[4]
