@@ -7,15 +7,18 @@
 #   ./run.sh sanitize     unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./run.sh bench [args] Release build, then the benchmarks (args go to Google Benchmark)
 #   ./run.sh format       check that the sources follow .clang-format
+#   ./run.sh hostcheck    Release build, then the plug-in checked in a real host (Ardour, headless)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config git libgtest-dev libgmock-dev libbenchmark-dev clang-format
           libcairo2-dev libfontconfig-dev fonts-liberation2 locales)
+# The real-host check only: Ardour 7 with its Lua session tool (ardour7-lua).
+HOSTCHECK_PACKAGES=(ardour)
 
 install_packages() {
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "${PACKAGES[@]}" "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
@@ -82,8 +85,14 @@ format)
     install_packages
     source_files | xargs clang-format --dry-run --Werror
     ;;
+hostcheck)
+    install_packages "${HOSTCHECK_PACKAGES[@]}"
+    build_release
+    # Args (e.g. --keep) go to the check script.
+    tools/host_check/host_check.sh vst3 build/release/Marlow.vst3 "$@"
+    ;;
 *)
-    echo "usage: $0 build|test|sanitize|bench|format" >&2
+    echo "usage: $0 build|test|sanitize|bench|format|hostcheck" >&2
     exit 2
     ;;
 esac

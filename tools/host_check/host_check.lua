@@ -1,0 +1,367 @@
+-- Plays the plug-in inside Ardour's headless Lua session tool (ardour7-lua) and checks that a real
+-- host can use it: the plug-in is in Ardour's list after the scan, it plays a note on a MIDI track,
+-- and a saved session reopens with the same parameter values and the same sound.
+--
+-- Run by host_check.sh, which prepares a private home folder (configuration, scan cache, plug-in
+-- search path) and reads the summary line. Arguments:
+--   arg[1]  plug-in type: vst3, lxvst or lv2
+--   arg[2]  what identifies the plug-in in Ardour's list: its path (VST 3 bundle, LXVST file),
+--           its unique id (LV2 URI) or its name
+--   arg[3]  folder for the session (must not exist yet)
+--   arg[4]  optional: comma-separated parameter numbers to change before saving (default: a few
+--           spread over the list)
+--   arg[5]  optional: sample rate (default 48000)
+--   arg[6]  optional: block size in frames (default 256)
+--
+-- Every line this script prints for the caller starts with "hostcheck"; Ardour's own messages go
+-- to the same streams and are left as they are.
+
+local SAMPLE_RATE = tonumber(arg[5] or "") or 48000
+local BLOCK_SIZE = tonumber(arg[6] or "") or 256
+local SESSION_NAME = "hostcheck"
+local TRACK_NAME = "Instrument"
+local NOTE = 60
+local VELOCITY = 100
+local MOD_WHEEL = 100
+local PASS_PEAK_DBFS = -30     -- a held note must reach above this at the track's output
+local MIN_NOTE_OVER_IDLE_DB = 20 -- ... and stand this far above what the track gives without it
+local SAME_SOUND_DB = 6        -- the reopened session's peak may differ by this much (detuned voices
+                               -- make a short peak vary by a few dB from one note to the next)
+local PARAM_TOLERANCE = 1e-5   -- relative to the parameter's range
+
+local kind, target, session_dir, param_list = arg[1], arg[2], arg[3], arg[4]
+
+local passed, failed, skipped = 0, 0, 0
+
+local function say(fmt, ...)
+	print("hostcheck " .. string.format(fmt, ...))
+end
+
+local function result(name, ok, fmt, ...)
+	if ok == nil then
+		skipped = skipped + 1
+		say("%-7s SKIP  " .. fmt, name, ...)
+	elseif ok then
+		passed = passed + 1
+		say("%-7s PASS  " .. fmt, name, ...)
+	else
+		failed = failed + 1
+		say("%-7s FAIL  " .. fmt, name, ...)
+	end
+end
+
+local function finish()
+	-- The caller reads this line: it decides the exit status.
+	print(string.format("hostcheck: %d passed, %d failed, %d skipped", passed, failed, skipped))
+	io.stdout:flush()
+	if Session then close_session() end
+	quit()
+end
+
+local function db(v)
+	if v == -math.huge or v ~= v then return "-inf" end
+	return string.format("%.1f", v)
+end
+
+local plugin_types = {
+	vst3 = ARDOUR.PluginType.VST3,
+	lxvst = ARDOUR.PluginType.LXVST,
+	lv2 = ARDOUR.PluginType.LV2,
+}
+
+if not (kind and target and session_dir) or not plugin_types[kind] then
+	say("usage: host_check.lua <vst3|lxvst|lv2> <path, id or name> <session folder> [params]")
+	finish()
+	return
+end
+
+-- Engine: the Dummy backend needs no sound card and runs its own process thread at a fixed rate and
+-- block size. Ardour hides it from the list unless asked.
+local function start_engine()
+	ARDOUR.config():set_hide_dummy_backend(false)
+	local backend = AudioEngine:set_backend("None (Dummy)", "", "")
+	if backend:isnil() then return false end
+	if backend:set_device_name("Silence") ~= 0 or backend:set_sample_rate(SAMPLE_RATE) ~= 0
+		or backend:set_buffer_size(BLOCK_SIZE) ~= 0 then
+		return false
+	end
+	if AudioEngine:start(false) ~= 0 then return false end
+	say("engine  None (Dummy), %d Hz, %d frames per block", backend:sample_rate(), backend:buffer_size())
+	return true
+end
+
+-- The plug-in as Ardour lists it after its scan (the scanner process writes a cache that the
+-- plug-in manager reads at start-up).
+local function find_plugin()
+	local wanted = plugin_types[kind]
+	local candidates = {}
+	for p in ARDOUR.LuaAPI.list_plugins():iter() do
+		if p.type == wanted then
+			candidates[#candidates + 1] = p
+			local path = p.path or ""
+			if p.unique_id == target or p.name == target or path == target
+				or path:sub(1, #target + 1) == target .. "/" then
+				return p
+			end
+		end
+	end
+	for _, p in ipairs(candidates) do
+		say("listed  %s  id=%s  path=%s", p.name, p.unique_id, p.path)
+	end
+	return nil
+end
+
+-- A MIDI track with the instrument on it. Strict I/O stays off: with it on, Ardour 7.3 now and then
+-- registers the new track's output ports twice and aborts.
+local function add_track(info)
+	local midi = ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1)
+	local audio = ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2)
+	local tracks = Session:new_midi_track(midi, audio, false, info, nil, nil, 1, TRACK_NAME,
+		ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, false)
+	if tracks:size() ~= 1 then return nil end
+	return tracks:front()
+end
+
+local function instrument_of(route)
+	if route:isnil() then return nil end
+	local proc = route:nth_plugin(0)
+	if proc:isnil() or proc:to_insert():isnil() then return nil end
+	return proc
+end
+
+-- Events go into the track's input as if played on a keyboard; the track passes its input to the
+-- instrument while the transport is stopped, so no region and no roll are needed.
+local function send_midi(route, bytes)
+	local track = route:to_track():to_midi_track()
+	local parser = ARDOUR.RawMidiParser()
+	for _, b in ipairs(bytes) do
+		if parser:process_byte(b) then
+			track:write_immediate_event(Evoral.EventType.MIDI_EVENT, parser:buffer_size(), parser:midi_buffer())
+		end
+	end
+end
+
+-- Highest peak (dBFS) of the track's audio channels over the given time. The track's meter lists
+-- its MIDI channels first; it holds peaks with a fall-off, so reading it every few milliseconds
+-- catches the maximum.
+local function watch_peak(route, seconds)
+	local meter = route:peak_meter()
+	local streams = meter:input_streams()
+	local first_audio = streams:n_midi()
+	local peak = -math.huge
+	local steps = math.floor(seconds * 200)
+	for _ = 1, steps do
+		ARDOUR.LuaAPI.usleep(5000)
+		for c = first_audio, first_audio + streams:n_audio() - 1 do
+			local level = meter:meter_level(c, ARDOUR.MeterType.MeterPeak)
+			if level > peak then peak = level end
+		end
+	end
+	return peak
+end
+
+local function play_note(route)
+	send_midi(route, { 0x90, NOTE, VELOCITY })
+	local peak = watch_peak(route, 0.6)
+	send_midi(route, { 0x80, NOTE, 0 })
+	-- Let the release finish so that the next measurement starts from silence.
+	ARDOUR.LuaAPI.usleep(1500000)
+	return peak
+end
+
+-- Every control parameter by its number in the plug-in's control list, with its range. A plug-in
+-- may declare its parameters read-only for the host; those are read too (and never set).
+local function read_params(proc)
+	local plugin = proc:to_insert():plugin(0)
+	local params = {}
+	for n = 0, plugin:parameter_count() - 1 do
+		local cid, refs = plugin:nth_parameter(n, false)
+		if refs[2] then
+			local desc = ARDOUR.ParameterDescriptor()
+			local _, drefs = plugin:get_parameter_descriptor(cid, desc)
+			local d = drefs[2]
+			local value, vrefs = ARDOUR.LuaAPI.get_processor_param(proc, n, false)
+			if vrefs[3] then
+				params[#params + 1] = {
+					n = n, name = plugin:parameter_label(cid), value = value, input = plugin:parameter_is_input(cid),
+					lower = d.lower, upper = d.upper, integer = d.integer_step or d.toggled or d.enumeration,
+				}
+			end
+		end
+	end
+	return params
+end
+
+local function choose_changes(params)
+	local writable = {}
+	for _, p in ipairs(params) do
+		if p.input then writable[#writable + 1] = p end
+	end
+	local chosen = {}
+	if param_list and param_list ~= "" then
+		for field in string.gmatch(param_list, "[^,]+") do
+			local n = tonumber(field)
+			for _, p in ipairs(writable) do
+				if p.n == n then chosen[#chosen + 1] = p end
+			end
+		end
+		return chosen
+	end
+	local count = math.min(4, #writable)
+	for i = 1, count do
+		chosen[#chosen + 1] = writable[math.floor((i - 0.5) * #writable / count) + 1]
+	end
+	return chosen
+end
+
+local function changed_value(p)
+	local span = p.upper - p.lower
+	local low, high = p.lower + 0.25 * span, p.lower + 0.75 * span
+	local v = math.abs(p.value - low) > math.abs(p.value - high) and low or high
+	if p.integer then
+		v = math.floor(v + 0.5)
+		if v == p.value then v = (v + 1 <= p.upper) and v + 1 or v - 1 end
+	end
+	return v
+end
+
+local function same_value(a, b)
+	local span = math.abs(a.upper - a.lower)
+	if span == 0 then span = 1 end
+	return math.abs(a.value - b.value) <= PARAM_TOLERANCE * span
+end
+
+-- Parameters whose values differ between two readings (the same plug-in, so the same list).
+local function differences(first, second)
+	local differ = {}
+	if #first ~= #second then
+		differ[1] = string.format("%d parameters before, %d after", #first, #second)
+		return differ
+	end
+	for i, p in ipairs(second) do
+		if not same_value(p, first[i]) then
+			differ[#differ + 1] = string.format("%d %s saved %.6g reopened %.6g", p.n, p.name, first[i].value, p.value)
+		end
+	end
+	return differ
+end
+
+-- Saves the session, closes it and opens it again; answers the track and its instrument.
+local function save_and_reopen(info)
+	if Session:save_state("", false, false, false, false, false) ~= 0 then
+		return nil, nil, "saving the session failed"
+	end
+	close_session()
+	if not load_session(session_dir, SESSION_NAME) then
+		return nil, nil, "could not reopen the session"
+	end
+	local route = Session:route_by_name(TRACK_NAME)
+	local proc = instrument_of(route)
+	if not proc then
+		return nil, nil, string.format("the reopened session has no %s on its track", info.name)
+	end
+	ARDOUR.LuaAPI.usleep(300000)
+	return route, proc
+end
+
+-- Runs the checks in order; each later one needs the earlier ones.
+local function run()
+	if not start_engine() then
+		result("engine", false, "the Dummy backend did not start at %d Hz, %d frames per block", SAMPLE_RATE,
+			BLOCK_SIZE)
+		return
+	end
+
+	local info = find_plugin()
+	if not info then
+		result("scan", false, "no %s plug-in matching %s in Ardour's list", kind, target)
+		return
+	end
+	result("scan", info:is_instrument(), "%s (%s, id %s, instrument: %s)", info.name, kind, info.unique_id,
+		tostring(info:is_instrument()))
+
+	if not create_session(session_dir, SESSION_NAME, SAMPLE_RATE) then
+		result("session", false, "could not create a session in %s", session_dir)
+		return
+	end
+	local route = add_track(info)
+	local proc = route and instrument_of(route)
+	if not proc then
+		result("track", false, "could not add a MIDI track with the plug-in")
+		return
+	end
+	say("track   %s: %d audio outputs", route:name(), route:n_outputs():n_audio())
+
+	ARDOUR.LuaAPI.usleep(300000)
+	local idle = watch_peak(route, 0.3)
+	local peak = play_note(route)
+	result("note", peak > PASS_PEAK_DBFS and peak - idle >= MIN_NOTE_OVER_IDLE_DB,
+		"note %d velocity %d: peak %s dBFS (without a note %s dBFS; pass above %d dBFS)", NOTE, VELOCITY,
+		db(peak), db(idle), PASS_PEAK_DBFS)
+
+	-- State: change a few parameters, save, close, reopen, compare every parameter and the sound.
+	local before = read_params(proc)
+	if #before == 0 then
+		result("state", nil, "the plug-in has no parameters")
+		return
+	end
+	local changes = choose_changes(before)
+	for _, p in ipairs(changes) do
+		ARDOUR.LuaAPI.set_processor_param(proc, p.n, changed_value(p))
+	end
+	if #changes == 0 then
+		-- Read-only parameters: the host reaches the sound only through MIDI, here the modulation
+		-- wheel, which a plug-in may map to one of its parameters.
+		say("params  none writable by the host; sending the modulation wheel (CC 1 = %d)", MOD_WHEEL)
+		send_midi(route, { 0xB0, 1, MOD_WHEEL })
+	end
+	ARDOUR.LuaAPI.usleep(300000)
+	local saved = read_params(proc)
+	local moved = {}
+	for i, p in ipairs(saved) do
+		if not same_value(p, before[i]) then
+			moved[#moved + 1] = string.format("%d %s %.4g -> %.4g", p.n, p.name, before[i].value, p.value)
+		end
+	end
+	say("params  %d parameters; changed before saving: %s", #saved,
+		#moved > 0 and table.concat(moved, "; ") or "none")
+	local peak_saved = play_note(route)
+
+	local reopened_route, reopened_proc, why = save_and_reopen(info)
+	if not reopened_route then
+		result("state", false, "%s", why)
+		return
+	end
+	route, proc = reopened_route, reopened_proc
+	local reopened = read_params(proc)
+	local differ = differences(saved, reopened)
+	if #moved == 0 then
+		result("state", false, "no parameter could be changed from the host, so equal values would prove nothing")
+	else
+		result("state", #differ == 0, "%d of %d parameters equal after reopening%s", #saved - #differ, #saved,
+			#differ > 0 and (": " .. table.concat(differ, "; ", 1, math.min(#differ, 8))) or "")
+	end
+
+	local peak_reopened = play_note(route)
+	local both_silent = peak_saved < -90 and peak_reopened < -90
+	result("sound", both_silent or math.abs(peak_reopened - peak_saved) <= SAME_SOUND_DB,
+		"peak %s dBFS after reopening, %s dBFS before saving (pass within %d dB)", db(peak_reopened),
+		db(peak_saved), SAME_SOUND_DB)
+
+	-- Once more from the reopened session: a state that the plug-in restored must save and restore
+	-- unchanged (this tells a value the host showed wrongly before the first save from a state
+	-- that does not survive the trip).
+	route, proc = nil, nil
+	route, proc, why = save_and_reopen(info)
+	if not route then
+		result("resave", false, "%s", why)
+		return
+	end
+	local again = read_params(proc)
+	differ = differences(reopened, again)
+	result("resave", #differ == 0, "%d of %d parameters equal after a second save and reopening%s",
+		#reopened - #differ, #reopened, #differ > 0 and (": " .. table.concat(differ, "; ", 1, math.min(#differ, 8))) or "")
+end
+
+run()
+finish()

@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Checks a plug-in in a real host: Debian's Ardour 7, run headless through its Lua session tool
+# (ardour7-lua) on the Dummy backend, so no sound card and no X display are needed.
+#
+#   tools/host_check/host_check.sh <type> <plug-in> [parameter numbers] [options]
+#
+#   type         vst3   <plug-in> is a VST 3 bundle folder (…/Marlow.vst3)
+#                lxvst  <plug-in> is a Linux VST 2 shared object (…/Quillon.so)
+#                lv2    <plug-in> is an LV2 plug-in URI or name already installed on the system
+#   parameters   comma-separated numbers of the parameters to change before saving (default: four
+#                spread over the list)
+#   --keep       keep the private home folder, the logs and the session for a look afterwards
+#   --rate N     the engine's sample rate (default 48000)
+#   --block N    the engine's block size in frames (default 256)
+#
+# Steps: a private home folder with its own Ardour configuration and scan cache (so that nothing
+# the user has, and no earlier scan result, takes part); the plug-in copied into a private search
+# folder as an installation would put it; Ardour's own scanner process run on it (its log is
+# shown); then the Lua session (host_check.lua), with Ardour's start-up plug-in discovery added
+# (ardour_discover.cpp): the plug-in must be in Ardour's list as an instrument, play a note on a
+# MIDI track (peak above -30 dBFS) and reopen from a saved session with the same parameter values
+# and the same sound.
+#
+# Ardour itself is installed by `./run.sh hostcheck` (Debian package `ardour`).
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+usage() {
+    sed -n '4,14p' "$0" | sed 's/^# \{0,1\}//' >&2
+    exit 2
+}
+
+keep=0
+rate=48000
+block=256
+args=()
+while (($#)); do
+    case "$1" in
+    --keep) keep=1 ;;
+    --rate | --block)
+        (($# >= 2)) || usage
+        if [ "$1" = --rate ]; then rate="$2"; else block="$2"; fi
+        shift
+        ;;
+    -h | --help) usage ;;
+    *) args+=("$1") ;;
+    esac
+    shift
+done
+[[ "$rate" =~ ^[0-9]+$ && "$block" =~ ^[0-9]+$ ]] || usage
+((${#args[@]} >= 2 && ${#args[@]} <= 3)) || usage
+kind="${args[0]}"
+plugin="${args[1]}"
+params="${args[2]:-}"
+
+ardour_dir=/usr/lib/ardour7
+lua_tool=ardour7-lua
+if ! command -v "$lua_tool" >/dev/null; then
+    echo "host_check: $lua_tool not found: install Debian's ardour package (./run.sh hostcheck does)" >&2
+    exit 2
+fi
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/host_check.XXXXXX")"
+cleanup() {
+    if ((keep)); then echo "host_check: kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+# A private home: Ardour's configuration, plug-in cache and blacklist live under it.
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
+mkdir -p "$XDG_CONFIG_HOME/ardour7" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$work/plugins"
+unset VST3_PATH LXVST_PATH VST_PATH
+
+# The plug-in goes where an installation would put it, in a folder of its own, and that folder is
+# the search path (absolute paths are what Ardour lists, and what the Lua side matches).
+case "$kind" in
+vst3)
+    [ -d "$plugin" ] || { echo "host_check: no VST 3 bundle folder at $plugin" >&2; exit 2; }
+    cp -rL "$plugin" "$work/plugins/"
+    target="$work/plugins/$(basename "$plugin")"
+    scanner="$ardour_dir/ardour-vst3-scanner"
+    ;;
+lxvst)
+    [ -f "$plugin" ] || { echo "host_check: no shared object at $plugin" >&2; exit 2; }
+    cp -L "$plugin" "$work/plugins/"
+    target="$work/plugins/$(basename "$plugin")"
+    scanner="$ardour_dir/ardour-vst-scanner"
+    ;;
+lv2)
+    target="$plugin"
+    scanner=""
+    ;;
+*) usage ;;
+esac
+
+cat >"$XDG_CONFIG_HOME/ardour7/config" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+    <Option name="plugin-path-vst3" value="$work/plugins"/>
+    <Option name="plugin-path-lxvst" value="$work/plugins"/>
+  </Config>
+</Ardour>
+EOF
+
+# Ardour never loads an unscanned VST in its own process: its scanner loads the plug-in in a
+# separate process and writes what it found to the cache that the session tool then reads.
+if [ -n "$scanner" ]; then
+    echo "host_check: scanning $target"
+    if ! LD_LIBRARY_PATH="$ardour_dir" timeout 120 "$scanner" -f -v "$target" >"$work/scan.log" 2>&1; then
+        cat "$work/scan.log"
+        echo "host_check: Ardour's scanner failed on $target"
+        echo "hostcheck: 0 passed, 1 failed"
+        exit 1
+    fi
+    grep -v '^$' "$work/scan.log" | sed 's/^/  scan: /' | head -20
+fi
+
+# Ardour's start-up plug-in discovery, which the session tool leaves out.
+if ! g++ -shared -fPIC -O1 -o "$work/ardour_discover.so" "$here/ardour_discover.cpp" -ldl 2>"$work/build.log"; then
+    cat "$work/build.log"
+    echo "host_check: could not build the discovery preload"
+    echo "hostcheck: 0 passed, 1 failed"
+    exit 1
+fi
+
+# A later check (the editor opened and closed under Xvfb) runs the session tool under xvfb-run here.
+# After two session reloads Ardour 7.3's session tool can hang on its way out, with any plug-in:
+# once the summary line is written it gets a few seconds to end, then it is stopped.
+LD_PRELOAD="$work/ardour_discover.so" "$lua_tool" "$here/host_check.lua" \
+    "$kind" "$target" "$work/session" "$params" "$rate" "$block" >"$work/ardour.log" 2>&1 &
+pid=$!
+deadline=$((SECONDS + 600))
+while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
+    if grep -qE '^hostcheck: [0-9]+ passed' "$work/ardour.log"; then
+        deadline=$((SECONDS < deadline - 10 ? SECONDS + 10 : deadline))
+    fi
+    sleep 1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "host_check: stopping Ardour's session tool, which did not end by itself"
+    kill "$pid" 2>/dev/null || true
+    sleep 2
+    kill -9 "$pid" 2>/dev/null || true
+fi
+status=0
+wait "$pid" 2>/dev/null || status=$?
+
+grep '^hostcheck' "$work/ardour.log" || true
+summary="$(grep -E '^hostcheck: [0-9]+ passed, [0-9]+ failed' "$work/ardour.log" | tail -n 1 || true)"
+if [ -z "$summary" ]; then
+    echo "host_check: Ardour ended (status $status) before the checks finished; last lines of its log:"
+    tail -n 30 "$work/ardour.log"
+    echo "hostcheck: 0 passed, 1 failed"
+    exit 1
+fi
+if [[ "$summary" =~ ^hostcheck:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]] &&
+    ((BASH_REMATCH[1] > 0 && BASH_REMATCH[2] == 0)); then
+    exit 0
+fi
+echo "host_check: failed; Ardour's log is $work/ardour.log"
+keep=1
+exit 1
