@@ -7,12 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-void InstanceNotice::setUp(const std::string& userFolder, int32_t instanceNumber)
+void InstanceNotice::setUp(const std::string& userFolder, int32_t instanceNumber,
+                           bool presentIsSeen)
 {
     folder_ = userFolder;
     instanceNumber_ = instanceNumber;
     seen_.clear();
-    if (!folder_.empty()) readNotice(seen_);
+    if (!folder_.empty() && presentIsSeen) readNotice(seen_);
 }
 
 bool InstanceNotice::readNotice(std::string& bytes) const

@@ -24,9 +24,10 @@ public:
     static constexpr const char* kFileName = "Modif";
 
     InstanceNotice() = default;
-    // `userFolder` ends with '/'; an empty folder disables the notice. Whatever notice the file
-    // holds now counts as seen: the instance has just scanned the folders.
-    void setUp(const std::string& userFolder, int32_t instanceNumber);
+    // `userFolder` ends with '/'; an empty folder disables the notice. With `presentIsSeen` the
+    // notice the file holds now counts as seen (the instance has just scanned the folders);
+    // otherwise the first poll that finds a notice answers a rescan.
+    void setUp(const std::string& userFolder, int32_t instanceNumber, bool presentIsSeen = true);
     int32_t instanceNumber() const { return instanceNumber_; }
 
     // Posts a notice of this instance; false when the file could not be written.
