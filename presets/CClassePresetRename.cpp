@@ -66,7 +66,9 @@ void CClassePreset::setPresetTags(const char* bank, const char* author, const ch
     {
         if (entry == catalogue_.end()) return;
         entry->second.mark = mark;
-        writeFavorites();
+        // The other instances learn of the mark through the notice and read it at their rescan,
+        // so none of them writes its old marks over it.
+        if (writeFavorites() == 0) writeInstanceFile();
         return;
     }
     PresetInfo record{};
@@ -93,7 +95,7 @@ void CClassePreset::setPresetTags(const char* bank, const char* author, const ch
     if (mark == -2 && entry != catalogue_.end())
     {
         entry->second.mark = -2;
-        writeFavorites();
+        if (writeFavorites() == 0) writeInstanceFile();
     }
     rebuildLists();
 }

@@ -177,3 +177,40 @@ TEST(CClassePresetRename, RetagAndRenameMatrix)
     EXPECT_EQ(std::string(m.getCurrentTagText(CClassePreset::kBank)), longText.substr(0, 63));
 }
 } // namespace
+
+namespace
+{
+TEST(CClassePresetInstances, TwoManagersOnOneFolderSeeEachOtherThroughTheSharedFile)
+{
+    PresetManagerRig rig;
+    rig.addPreset({1001, "A"});
+    rig.addPreset({1002, "B"});
+    rig.manager->scanPresets();
+    PresetInfo otherCurrent{};
+    auto other = std::make_unique<CClassePreset>(&rig.callback, 1);
+    other->setFolders(rig.dir(), rig.dir());
+    other->setInstanceNumber(5);
+    other->setCurrent(&otherCurrent);
+    other->scanPresets();
+    // Whatever the file held before counts once; then both are quiet.
+    other->pollInstanceFile();
+    rig.manager->pollInstanceFile();
+    EXPECT_FALSE(other->pollInstanceFile());
+
+    rig.manager->setPresetTags("Shared", "", "", "", "", "", nullptr, 0, 1001);
+    EXPECT_FALSE(rig.manager->pollInstanceFile());
+    ASSERT_TRUE(other->pollInstanceFile());
+    other->rescan();
+    EXPECT_STREQ(other->catalogue().at(1001).bank, "Shared");
+    EXPECT_FALSE(other->pollInstanceFile());
+
+    // A favourite set in one instance survives the other's destruction.
+    rig.manager->setPresetTags(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1,
+                               1002);
+    rig.manager.reset();
+    other.reset(); // the last one to go writes the favourites file
+    rig.reset();
+    rig.manager->scanPresets();
+    EXPECT_EQ(rig.manager->catalogue().at(1002).mark, 1);
+}
+} // namespace
