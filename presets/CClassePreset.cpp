@@ -67,7 +67,11 @@ CClassePreset::~CClassePreset()
 {
     // A manager that never read the catalogue knows no marks; its file would erase the marks
     // that other instances keep.
-    if (scanned_) writeFavorites();
+    if (!scanned_) return;
+    // Marks another instance set since the last scan are taken in before the file is written,
+    // so they survive this manager.
+    if (pollInstanceFile()) readFavorites();
+    writeFavorites();
 }
 
 void CClassePreset::setFolders(const std::string& factoryFolder, const std::string& userFolder)
