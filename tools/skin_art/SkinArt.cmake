@@ -27,3 +27,4 @@ target_compile_definitions(ts_gui_skin PRIVATE TS_SKIN_BLOB_PATH="${TS_SKIN_OUT}
 # The blob is pulled in by the assembler, so the object depends on it explicitly.
 set_source_files_properties(${TS_SKIN_OUT}/SkinResources.cpp PROPERTIES OBJECT_DEPENDS
                             ${TS_SKIN_OUT}/skin.bin)
+
