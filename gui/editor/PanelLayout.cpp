@@ -1,5 +1,7 @@
 #include "gui/editor/PanelLayout.h"
 
+#include <map>
+
 namespace skin
 {
 
@@ -19,7 +21,7 @@ constexpr ControlKind K = ControlKind::Knob;
 constexpr ControlKind X = ControlKind::SwitchXPos;
 
 constexpr LineColumn kLineColumns[] = {
-    {K, 6, 803, 0, {0, 28, 55}, "PWM SPEED"},   {K, 9, 870, 0, {2, 30, 57}, "FM"},
+    {K, 6, 803, 0, {0, 28, 55}, "PWM RATE"},    {K, 9, 870, 0, {2, 30, 57}, "FM"},
     {K, 7, 939, 0, {1, 29, 56}, "PWM"},         {K, 7, 1004, 0, {3, 31, 58}, "WIDTH"},
     {K, 9, 1200, 0, {4, 32, 59}, "NOISE"},      {X, 19, 769, 149, {167, 171, 175}, "SYNC"},
     {X, 3, 1064, 20, {164, 168, 172}, "PULSE"}, {X, 3, 1102, 20, {165, 169, 173}, "TRI"},
@@ -38,6 +40,10 @@ constexpr LineColumn kLineColumns[] = {
     {K, 1, 2633, 40, {27, 54, 82}, "PAN"},
 };
 
+constexpr LabelPlace kAbove = LabelPlace::Above;
+constexpr LabelPlace kLeft = LabelPlace::Left;
+constexpr LabelPlace kRight = LabelPlace::Right;
+
 std::vector<PanelControl> buildControls()
 {
     std::vector<PanelControl> c;
@@ -52,21 +58,21 @@ std::vector<PanelControl> buildControls()
     for (int i = 0; i < 3; ++i) c.push_back({feetTags[i], K, 6, 1013 + 60 * i, 965, feet[i]});
     c.push_back({83, K, 12, 2005, 1003, "BRILL"});
     c.push_back({84, K, 11, 2065, 1003, "RESO"});
-    c.push_back({85, K, 12, 2365, 1003, "BRI LOW"});
-    c.push_back({86, K, 12, 2425, 1003, "BRI HIGH"});
-    c.push_back({87, K, 14, 2485, 1003, "LVL LOW"});
-    c.push_back({88, K, 14, 2545, 1003, "LVL HIGH"});
-    c.push_back({26, K, 13, 185, 1003, "LINE 1"});
-    c.push_back({77, K, 13, 245, 1003, "LINE 3"});
+    c.push_back({85, K, 12, 2365, 1003, "BRI LO"});
+    c.push_back({86, K, 12, 2425, 1003, "BRI HI"});
+    c.push_back({87, K, 14, 2485, 1003, "LVL LO"});
+    c.push_back({88, K, 14, 2545, 1003, "LVL HI"});
+    c.push_back({26, K, 13, 185, 1003, "LINE 1", kAbove});
+    c.push_back({77, K, 13, 245, 1003, "LINE 3", kAbove});
     c.push_back({89, K, 4, 683, 965, "SHAPE"});
     c.push_back({90, K, 13, 743, 1003, "SPEED"});
     c.push_back({91, K, 13, 803, 1003, "PITCH"});
     c.push_back({92, K, 12, 863, 1003, "FILTER"});
     c.push_back({93, K, 14, 923, 1003, "AMP"});
-    c.push_back({94, K, 13, 2125, 1003, "VEL BEND"});
-    c.push_back({95, K, 13, 2185, 1003, "AT SPEED"});
-    c.push_back({96, K, 13, 2245, 1003, "AT PITCH"});
-    c.push_back({97, K, 12, 2305, 1003, "AT FILT"});
+    c.push_back({94, K, 13, 2125, 1003, "VEL>BEND"});
+    c.push_back({95, K, 13, 2185, 1003, "SPEED"});
+    c.push_back({96, K, 13, 2245, 1003, "PITCH"});
+    c.push_back({97, K, 12, 2305, 1003, "FILTER"});
     c.push_back({101, K, 10, 320, 1003, "ATTACK"});
     c.push_back({102, K, 10, 392, 1003, "DECAY"});
     c.push_back({103, K, 14, 452, 1003, "DEPTH"});
@@ -83,21 +89,21 @@ std::vector<PanelControl> buildControls()
     const int32_t muteTags[3] = {176, 177, 178};
     for (int i = 0; i < 3; ++i)
     {
-        c.push_back({onTags[i], X, 19, 737, kLineRows[i] + 45, "ON"});
-        c.push_back({muteTags[i], X, 19, 737, kLineRows[i] + 107, "MUTE"});
+        c.push_back({onTags[i], X, 19, 737, kLineRows[i] + 45, "ON", kRight});
+        c.push_back({muteTags[i], X, 19, 737, kLineRows[i] + 107, "MUTE", kRight});
     }
 
     // The rest of the global controls.
-    c.push_back({179, X, 19, 758, 1102, "SYNC"});
-    c.push_back({124, K, 4, 623, 1181, "WHEEL"});
+    c.push_back({179, X, 19, 758, 1102, "SYNC", kRight});
+    c.push_back({124, K, 4, 623, 1181, "MOD"});
     c.push_back({127, K, 4, 545, 1181, "DETUNE"});
     c.push_back({133, K, 1, 343, 1236, "SPEED"});
     c.push_back({134, K, 1, 426, 1236, "DEPTH"});
-    c.push_back({123, ControlKind::Fader, 0, 749, 1145, "BEND"});
+    c.push_back({123, ControlKind::Fader, 0, 749, 1145, "BEND", kRight});
     c.push_back({106, K, 4, 179, 1181, "SUSTAIN"});
     c.push_back({126, K, 4, 257, 1181, "GLIDE"});
-    c.push_back({188, X, 18, 106, 1228, "EXP"});
-    c.push_back({189, X, 18, 106, 1296, "WAH"});
+    c.push_back({188, X, 18, 106, 1228, "EXP", kLeft});
+    c.push_back({189, X, 18, 106, 1296, "WAH", kLeft});
     const int32_t pedalTags[4] = {191, 193, 192, 194};
     const char* pedal[4] = {"SUST", "PORTA", "MODE", "GLISS"};
     for (int i = 0; i < 4; ++i) c.push_back({pedalTags[i], X, 3, 86 + 60 * i, 1382, pedal[i]});
@@ -134,24 +140,24 @@ const std::vector<PanelControl>& mainPanelControls()
 const std::vector<PanelSection>& mainPanelSections()
 {
     static const std::vector<PanelSection> sections = {
-        {"OSCILLATOR", 760, 330, 500, 556},
-        {"FILTERS", 1262, 330, 264, 556},
-        {"FILTER ENVELOPE", 1530, 330, 426, 556},
-        {"AMPLIFIER", 1958, 330, 412, 556},
-        {"DYNAMICS", 2374, 330, 374, 556},
-        {"MASTER", 40, 930, 130, 200},
-        {"DETUNE", 174, 930, 134, 140},
-        {"RING MODULATION", 312, 930, 322, 140},
-        {"LFO", 672, 930, 320, 230},
-        {"VOICES", 1000, 930, 808, 196},
-        {"MIX", 1800, 930, 196, 140},
-        {"BRILLIANCE", 2000, 930, 122, 140},
-        {"AFTERTOUCH", 2122, 930, 240, 140},
-        {"KEY SCALING", 2362, 930, 226, 140},
-        {"OUTPUT", 2592, 930, 168, 200},
-        {"PERFORMANCE", 40, 1140, 340, 300},
-        {"CHORUS", 334, 1140, 340, 200},
-        {"EFFECTS", 370, 1350, 346, 110},
+        {"OSCILLATOR", 730, 344, 528, 562},
+        {"FILTERS", 1262, 344, 264, 562},
+        {"FILTER ENVELOPE", 1530, 344, 426, 562},
+        {"AMPLIFIER", 1960, 344, 410, 562},
+        {"DYNAMICS", 2374, 344, 386, 562},
+        {"TUNING", 40, 930, 270, 214},
+        {"RING MODULATION", 314, 930, 322, 152},
+        {"LFO", 672, 930, 320, 210},
+        {"VOICES", 1000, 930, 796, 196},
+        {"MIX", 1800, 930, 188, 152},
+        {"TONE", 1992, 930, 130, 152},
+        {"TOUCH", 2126, 930, 236, 152},
+        {"KEY SCALING", 2366, 930, 236, 152},
+        {"OUTPUT", 2606, 930, 154, 214},
+        {"PERFORMANCE", 40, 1150, 290, 320},
+        {"CHORUS", 336, 1150, 200, 190},
+        {"WHEELS", 540, 1150, 172, 190},
+        {"EFFECTS", 336, 1344, 376, 126},
     };
     return sections;
 }
@@ -181,9 +187,9 @@ std::vector<PanelControl> effectsPage()
     };
     for (const Row& r : knobs) c.push_back({r.tag, K, 3, r.x, r.y, r.label});
     const Row switches[] = {
-        {197, 74, 138, "SYNC"},    {198, 39, 13, "ON"},   {204, 522, 13, "ON"},
-        {203, 1165, 115, "HP"},    {201, 1013, 13, "ON"}, {206, 1597, 100, "ON"},
-        {207, 1862, 100, "ON"},    {205, 1465, 13, "ON"}, {210, 2040, 13, "ON"},
+        {197, 74, 138, "SYNC"},    {198, 39, 13, ""},   {204, 522, 13, ""},
+        {203, 1165, 115, "HP"},    {201, 1013, 13, ""}, {206, 1597, 100, ""},
+        {207, 1862, 100, ""},      {205, 1465, 13, ""}, {210, 2040, 13, ""},
         {209, 2074, 109, "12 DB"},
     };
     for (const Row& r : switches) c.push_back({r.tag, X, 15, r.x, r.y, r.label});
@@ -252,6 +258,31 @@ const std::vector<PanelSection>& pageSections(int page)
     };
     static const std::vector<PanelSection> none;
     return page >= 0 && page < 3 ? pages[page] : none;
+}
+
+const std::vector<PanelControl>& dialogControls(int32_t bitmapId)
+{
+    constexpr ControlKind Kick = ControlKind::Kick;
+    static const std::map<int32_t, std::vector<PanelControl>> dialogs = {
+        {8000,
+         {{390, ControlKind::Text, 5, 324, 137, ""},
+          {388, ControlKind::Text, 5, 324, 177, "CC NUMBER", kLeft},
+          {389, X, 16, 46, 294, "LEARN"},
+          {484, Kick, 3, 204, 294, "REMOVE"},
+          {485, Kick, 3, 410, 294, "REMOVE ALL"},
+          {488, Kick, 3, 609, 294, "IMPORT"},
+          {489, Kick, 3, 766, 294, "EXPORT"},
+          {391, ControlKind::Menu, 8, 140, 140, "PARAMETER", kAbove},
+          {372, Kick, 12, 687, 74, ""}}},
+        {8003, {{354, ControlKind::Text, 5, 16, 26, ""}, {376, Kick, 4, 466, 18, "OK", kRight}}},
+        {8004, {{378, ControlKind::Text, 3, 559, 147, "VERSION", kLeft}}},
+        {8005, {{376, Kick, 3, 273, 191, "YES"}, {375, Kick, 4, 557, 191, "NO"}}},
+        {8006, {{376, Kick, 3, 273, 191, "YES"}, {375, Kick, 4, 557, 191, "NO"}}},
+        {8009, {{382, Kick, 3, 700, 84, "MANUAL"}}},
+    };
+    static const std::vector<PanelControl> none;
+    auto it = dialogs.find(bitmapId);
+    return it != dialogs.end() ? it->second : none;
 }
 
 } // namespace skin

@@ -21,7 +21,17 @@ enum class ControlKind : uint8_t
     SwitchXPos,
     Kick,
     Menu,
+    Text,
     Keyboard,
+};
+
+// Where a control's name is printed, relative to the control.
+enum class LabelPlace : uint8_t
+{
+    Below,
+    Above,
+    Left,
+    Right,
 };
 
 struct PanelControl
@@ -31,6 +41,7 @@ struct PanelControl
     int32_t skin; // entry of the kind's skin family
     int32_t x, y;
     const char* label; // empty: no printed name
+    LabelPlace place = LabelPlace::Below;
 };
 
 struct PanelSection
@@ -48,6 +59,10 @@ const std::vector<PanelSection>& mainPanelSections();
 // positions inside the page, and their sections. Other indexes give empty lists.
 const std::vector<PanelControl>& pageControls(int page);
 const std::vector<PanelSection>& pageSections(int page);
+
+// The controls of the dialog panel drawn on skin bitmap id, with positions inside the panel. Panels
+// shared by several dialogs list the controls of the first of them.
+const std::vector<PanelControl>& dialogControls(int32_t bitmapId);
 
 // Rows of the three voice lines on the 100% background.
 inline constexpr int32_t kLineRows[3] = {362, 547, 732};

@@ -113,10 +113,10 @@ std::vector<std::string> split(const std::string& s, char sep)
 void sectionBox(cairo_t* cr, const skin::PanelSection& s, Rgb face)
 {
     raised(cr, s.x, s.y, s.width, s.height, 8, face);
-    drawText(cr, s.title, s.x + 12, s.y + 22, 17, true, kLabel, -1, s.width - 24);
-    cairo_rectangle(cr, s.x + 12, s.y + 28, 28, 3);
+    cairo_rectangle(cr, s.x + 10, s.y + 5, 4, 12);
     setColour(cr, kAccent);
     cairo_fill(cr);
+    drawText(cr, s.title, s.x + 20, s.y + 16, 15, true, kLabel, -1, s.width - 30);
 }
 
 // Bitmap id and size of the control of a layout row (the size of its first frame).
@@ -143,6 +143,9 @@ bool controlSize(const skin::PanelControl& c, const SizeLookup& sizes, double& w
     case skin::ControlKind::Menu:
         id = skin::menuRows()[size_t(c.skin)].background;
         break;
+    case skin::ControlKind::Text:
+        id = skin::textRows()[size_t(c.skin)].id;
+        break;
     case skin::ControlKind::Keyboard:
         id = skin::keyboardRows()[size_t(c.skin)].background;
         break;
@@ -157,12 +160,27 @@ bool controlSize(const skin::PanelControl& c, const SizeLookup& sizes, double& w
 void controlLabel(cairo_t* cr, const skin::PanelControl& c, double w, double h)
 {
     if (c.label == nullptr || c.label[0] == 0) return;
-    const bool beside = c.kind == skin::ControlKind::SwitchXPos && w >= 2 * h * 0.9 && w <= 60;
-    if (beside)
-        drawText(cr, c.label, c.x + w + 6, c.y + h / 2 + 5.5, 14, true, kSecondary, -1, 70);
+    const double mid = c.y + h / 2 + 5;
+    switch (c.place)
+    {
+    case skin::LabelPlace::Left:
+        drawText(cr, c.label, c.x - 6, mid, 14, true, kLabel, 1, 60);
+        return;
+    case skin::LabelPlace::Right:
+        drawText(cr, c.label, c.x + w + 6, mid, 14, true, kLabel, -1, 70);
+        return;
+    case skin::LabelPlace::Above:
+        drawText(cr, c.label, c.x + w / 2, c.y - 6, 14, true, kLabel, 0, std::max(w + 4, 64.0));
+        return;
+    case skin::LabelPlace::Below:
+        break;
+    }
+    if (c.kind == skin::ControlKind::Knob && c.skin == 0)
+        // The big knob's art is smaller than its strip: named just under the cap.
+        drawText(cr, c.label, c.x + w / 2, c.y + h / 2 + 64, 14, true, kLabel, 0);
     else
-        drawText(cr, c.label, c.x + w / 2, c.y + h + 17, 14, true, kSecondary, 0,
-                 std::max(w + 4, 64.0));
+        drawText(cr, c.label, c.x + w / 2, c.y + h + 17, 14, true, kLabel, 0,
+                 c.kind == skin::ControlKind::SwitchXPos ? w + 4 : std::max(w + 4, 64.0));
 }
 
 } // namespace
@@ -664,7 +682,8 @@ void drawKey(cairo_t* cr, int id, double w, double h, int frames, int frame)
     cairo_fill(cr);
 }
 
-void drawDialog(cairo_t* cr, double w, double h, const std::string& title, const std::string& text)
+void drawDialog(cairo_t* cr, double w, double h, const std::string& title, const std::string& text,
+                int id, const SizeLookup& sizes)
 {
     roundedRect(cr, 0, 0, w, h, 10);
     setColour(cr, kEdgeDark);
@@ -681,8 +700,18 @@ void drawDialog(cairo_t* cr, double w, double h, const std::string& title, const
         setColour(cr, kAccent);
         cairo_fill(cr);
     }
-    if (!text.empty())
-        drawText(cr, text, w / 2, title.empty() ? h / 2 : 106, 20, false, kLabel, 0, w - 60);
+    const std::vector<std::string> lines = split(text, '|');
+    double y = title.empty() ? h / 2 + 7 : 100;
+    for (const std::string& line : lines)
+    {
+        drawText(cr, line, w / 2, y, 19, false, kLabel, 0, w - 60);
+        y += 28;
+    }
+    for (const skin::PanelControl& c : skin::dialogControls(id))
+    {
+        double cw = 0, ch = 0;
+        if (controlSize(c, sizes, cw, ch)) controlLabel(cr, c, cw, ch);
+    }
 }
 
 void drawBrowser(cairo_t* cr, double w, double h)
@@ -793,14 +822,14 @@ void drawPage(cairo_t* cr, double w, double h, const std::string& title, const s
         cairo_set_line_width(cr, 2);
         setColour(cr, kEdgeLight, 0.8);
         cairo_stroke(cr);
-        drawText(cr, s.title, s.x + 10, s.y + 20, 16, true, kAccent, -1, s.width - 20);
+        drawText(cr, s.title, s.x + s.width / 2, s.y + 22, 16, true, kAccent, 0, s.width - 20);
     }
     for (const skin::PanelControl& c : skin::pageControls(index))
     {
         double cw = 0, ch = 0;
         if (controlSize(c, sizes, cw, ch)) controlLabel(cr, c, cw, ch);
     }
-    drawText(cr, title, w - 16, h - 10, 13, true, kInactive, 1);
+    (void)title;
 }
 
 void drawGrille(cairo_t* cr, double w, double h)
@@ -884,6 +913,9 @@ void drawBand(cairo_t* cr, double w, double h)
     drawText(cr, "SUB-GROUP", 632, 14, 12, true, kSecondary, -1);
     drawText(cr, "PRESET", 1032, 14, 12, true, kSecondary, -1);
     drawText(cr, "OCTAVE", 1344, 24, 14, true, kSecondary, 0);
+    // The memory switches are narrower than their spacing: their letters sit beside them.
+    drawText(cr, "A", 1734, 38, 22, true, kLabel, 0);
+    drawText(cr, "B", 1902, 38, 22, true, kLabel, 0);
     drawText(cr, "TAVOR", 2180, 42, 34, true, kLabel, -1);
     drawText(cr, "SORREL", 2310, 42, 34, false, kAccent, -1);
     drawText(cr, "polyphonic analog synthesizer", 2780, 42, 15, false, kSecondary, 1);
@@ -895,7 +927,7 @@ void drawBackground(cairo_t* cr, double w, double h, const SizeLookup& sizes)
     verticalGradient(cr, 0, h, {0.18, 0.163, 0.146}, {0.135, 0.122, 0.11});
     cairo_fill(cr);
     // Display well behind the pages and the grille.
-    recessed(cr, 66, 40, 2668, 300, 12);
+    recessed(cr, 92, 34, 2620, 308, 12);
 
     for (const skin::PanelSection& s : skin::mainPanelSections()) sectionBox(cr, s, kPanelRaised);
 
@@ -921,14 +953,6 @@ void drawBackground(cairo_t* cr, double w, double h, const SizeLookup& sizes)
     {
         double cw = 0, ch = 0;
         if (controlSize(c, sizes, cw, ch)) controlLabel(cr, c, cw, ch);
-    }
-
-    // Voice selector columns and rows.
-    for (int line = 0; line < 3; ++line)
-    {
-        char text[8];
-        std::snprintf(text, sizeof text, "%d", line + 1);
-        drawText(cr, text, 1192, 964 + 52 * line + 30, 16, true, kSecondary, 1);
     }
 }
 

@@ -59,7 +59,10 @@ void drawPoint(cairo_t* cr, double w, double h, bool ring);
 void drawPopUp(cairo_t* cr, double w, double h);
 void drawKeyBed(cairo_t* cr, double w, double h);
 void drawKey(cairo_t* cr, int id, double w, double h, int frames, int frame);
-void drawDialog(cairo_t* cr, double w, double h, const std::string& title, const std::string& text);
+// A dialog panel; its controls' names come from the dialog layout of bitmap id. Lines of text
+// are separated by '|'.
+void drawDialog(cairo_t* cr, double w, double h, const std::string& title, const std::string& text,
+                int id, const SizeLookup& sizes);
 void drawBrowser(cairo_t* cr, double w, double h);
 void drawGlyph(cairo_t* cr, double w, double h, const std::string& shape, bool on);
 void drawPage(cairo_t* cr, double w, double h, const std::string& title, const std::string& page,

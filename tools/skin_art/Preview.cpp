@@ -79,6 +79,9 @@ void putControl(Canvas& c, const skin::PanelControl& p, double ox, double oy, in
         if (id != 0) c.put(id, x, y);
         break;
     }
+    case skin::ControlKind::Text:
+        c.put(skin::textRows()[size_t(p.skin)].id, x, y);
+        break;
     case skin::ControlKind::Keyboard:
     {
         const skin::KeyboardRow& k = skin::keyboardRows()[size_t(p.skin)];

@@ -9,7 +9,7 @@ target_link_libraries(ts_skin_layout PRIVATE ts_warnings)
 add_executable(ts_skin_art ${CMAKE_CURRENT_LIST_DIR}/SkinArt.cpp
                            ${CMAKE_CURRENT_LIST_DIR}/ArtDrawing.cpp
                            ${CMAKE_CURRENT_LIST_DIR}/Preview.cpp)
-target_link_libraries(ts_skin_art PRIVATE ts_skin_layout PkgConfig::CAIRO ts_warnings)
+target_link_libraries(ts_skin_art PRIVATE ts_skin_layout ts_gui_toolkit PkgConfig::CAIRO ts_warnings)
 
 set(TS_SKIN_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/manifest.txt)
 set(TS_SKIN_OUT ${CMAKE_BINARY_DIR}/skin)

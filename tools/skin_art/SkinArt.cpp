@@ -21,6 +21,7 @@
 
 #include "gui/editor/PanelLayout.h"
 #include "gui/editor/SkinTables.h"
+#include "gui/toolkit/Toolkit.h"
 #include "tools/skin_art/ArtDrawing.h"
 #include "tools/skin_art/Preview.h"
 
@@ -160,7 +161,7 @@ void drawFrame(cairo_t* cr, const Item& item, int frame, const art::SizeLookup& 
     else if (r == "key")
         drawKey(cr, item.id, w, h, n, frame);
     else if (r == "dialog")
-        drawDialog(cr, w, h, item.text("title"), item.text("text"));
+        drawDialog(cr, w, h, item.text("title"), item.text("text"), item.id, sizes);
     else if (r == "browser")
         drawBrowser(cr, w, h);
     else if (r == "glyph")
@@ -281,7 +282,7 @@ std::string generatedSource(const std::vector<Item>& items,
 
 } // namespace
 
-int main(int argc, char** argv)
+static int run(int argc, char** argv)
 {
     if (argc != 3)
     {
@@ -341,4 +342,12 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    const int status = run(argc, argv);
+    // Let cairo and fontconfig free their caches, so that leak checkers see only our own.
+    exitToolkit();
+    return status;
 }

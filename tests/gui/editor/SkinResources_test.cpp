@@ -147,6 +147,9 @@ TEST_F(SkinResourcesTest, BackgroundHasTheEditorSizeAndHoldsEveryLaidOutControl)
         case skin::ControlKind::Menu:
             id = skin::menuRows()[size_t(c.skin)].background;
             break;
+        case skin::ControlKind::Text:
+            id = skin::textRows()[size_t(c.skin)].id;
+            break;
         case skin::ControlKind::Keyboard:
             id = skin::keyboardRows()[0].background;
             break;
