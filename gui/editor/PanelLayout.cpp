@@ -49,8 +49,8 @@ std::vector<PanelControl> buildControls()
     std::vector<PanelControl> c;
     for (int line = 0; line < 3; ++line)
         for (const LineColumn& col : kLineColumns)
-            c.push_back(
-                {col.tags[line], col.kind, col.skin, col.x, kLineRows[line] + col.dy, col.label});
+            c.push_back({col.tags[line], col.kind, col.skin, col.x, kLineRows[line] + col.dy,
+                         col.label, col.skin == 19 ? kRight : LabelPlace::Below});
 
     // The global knobs down to the mix knobs.
     const char* feet[3] = {"FEET 1", "FEET 2", "FEET 3"};
@@ -140,11 +140,11 @@ const std::vector<PanelControl>& mainPanelControls()
 const std::vector<PanelSection>& mainPanelSections()
 {
     static const std::vector<PanelSection> sections = {
-        {"OSCILLATOR", 730, 344, 528, 562},
-        {"FILTERS", 1262, 344, 264, 562},
-        {"FILTER ENVELOPE", 1530, 344, 426, 562},
-        {"AMPLIFIER", 1960, 344, 410, 562},
-        {"DYNAMICS", 2374, 344, 386, 562},
+        {"OSCILLATOR", 730, 346, 528, 560},
+        {"FILTERS", 1262, 346, 264, 560},
+        {"FILTER ENVELOPE", 1530, 346, 426, 560},
+        {"AMPLIFIER", 1960, 346, 410, 560},
+        {"DYNAMICS", 2374, 346, 386, 560},
         {"TUNING", 40, 930, 270, 214},
         {"RING MODULATION", 314, 930, 322, 152},
         {"LFO", 672, 930, 320, 210},
@@ -201,15 +201,32 @@ std::vector<PanelControl> effectsPage()
 std::vector<PanelControl> modulationPage()
 {
     std::vector<PanelControl> c;
+    constexpr ControlKind Menu = ControlKind::Menu;
     c.push_back({195, K, 3, 656, 109, "BEND"});
     c.push_back({196, K, 3, 746, 109, "AT RANGE"});
-    c.push_back({190, X, 15, 712, 44, "LEGATO"});
+    c.push_back({190, X, 15, 712, 44, "LEGATO", kLeft});
+    c.push_back({269, Menu, 9, 813, 44, "MODE", kAbove});
+    c.push_back({268, Menu, 9, 813, 117, "UNISON", kAbove});
+    c.push_back({274, Menu, 9, 813, 190, "VOICES", kAbove});
     const char* sources[3] = {"WHEEL", "AFTER", "VELO"};
     const int32_t rows[3] = {37, 109, 181};
-    for (int i = 0; i < 3; ++i) c.push_back({120 - i, K, 3, 331, rows[i], sources[i]});
+    const int32_t menuRows[3] = {44, 117, 190};
+    for (int i = 0; i < 3; ++i)
+    {
+        c.push_back({120 - i, K, 3, 331, rows[i], sources[i], kLeft});
+        c.push_back({256 - i, Menu, 9, 400, menuRows[i], i == 0 ? "DESTINATION" : "", kAbove});
+    }
     for (int block = 0; block < 3; ++block)
         for (int i = 0; i < 3; ++i)
-            c.push_back({109 + 3 * block + i, K, 3, 1246 + 500 * block, rows[i], ""});
+        {
+            const bool head = i == 0;
+            c.push_back({236 + 3 * block + i, Menu, 9, 1057 + 500 * block, menuRows[i],
+                         head ? "SOURCE" : "", kAbove});
+            c.push_back({109 + 3 * block + i, K, 3, 1246 + 500 * block, rows[i],
+                         head ? "AMOUNT" : "", kAbove});
+            c.push_back({245 + 3 * block + i, Menu, 9, 1315 + 500 * block, menuRows[i],
+                         head ? "DESTINATION" : "", kAbove});
+        }
     return c;
 }
 
@@ -225,8 +242,9 @@ std::vector<PanelControl> arpeggiatorPage()
     for (int i = 0; i < 5; ++i) c.push_back({tags[i], X, 15, xs[i], 43, labels[i]});
     c.push_back({184, X, 14, 542, 43, "OCTAVE"});
     c.push_back({186, X, 14, 471, 43, "BREAK"});
-    c.push_back({187, X, 15, 158, 194, "SYNC"});
+    c.push_back({187, X, 15, 158, 194, "SYNC", kRight});
     c.push_back({121, K, 3, 1193, 58, ""});
+    c.push_back({235, ControlKind::Menu, 9, 1429, 81, "STEPS", kAbove});
     c.push_back({122, K, 3, 1193, 112, ""});
     return c;
 }
@@ -244,17 +262,15 @@ const std::vector<PanelControl>& pageControls(int page)
 const std::vector<PanelSection>& pageSections(int page)
 {
     static const std::vector<PanelSection> pages[3] = {
-        {{"DELAY", 20, 6, 478, 226},
-         {"PHASER", 508, 6, 484, 226},
-         {"REVERB", 1002, 6, 454, 226},
-         {"EQUALIZER", 1462, 6, 562, 226},
-         {"RESONATOR", 2030, 6, 602, 226}},
-        {{"CONTROLLERS", 20, 6, 600, 226},
-         {"VOICES", 630, 6, 420, 226},
-         {"MODULATION MATRIX", 1040, 6, 1592, 226}},
-        {{"ARPEGGIATOR", 20, 6, 976, 226},
-         {"MODULATION", 1002, 6, 410, 226},
-         {"STEPS", 1420, 6, 1212, 226}},
+        {{"DELAY", 20, 6, 478, 242},
+         {"PHASER", 508, 6, 484, 242},
+         {"REVERB", 1002, 6, 454, 242},
+         {"EQUALIZER", 1462, 6, 562, 242},
+         {"RESONATOR", 2030, 6, 602, 242}},
+        {{"CONTROLLERS", 20, 6, 600, 242}, {"VOICES", 630, 6, 420, 242}, {"", 1040, 6, 1592, 242}},
+        {{"ARPEGGIATOR", 20, 6, 976, 242},
+         {"MODULATION", 1002, 6, 410, 242},
+         {"STEPS", 1420, 6, 1212, 242}},
     };
     static const std::vector<PanelSection> none;
     return page >= 0 && page < 3 ? pages[page] : none;

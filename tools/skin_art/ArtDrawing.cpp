@@ -113,10 +113,10 @@ std::vector<std::string> split(const std::string& s, char sep)
 void sectionBox(cairo_t* cr, const skin::PanelSection& s, Rgb face)
 {
     raised(cr, s.x, s.y, s.width, s.height, 8, face);
-    cairo_rectangle(cr, s.x + 10, s.y + 5, 4, 12);
+    cairo_rectangle(cr, s.x + 10, s.y + 3, 4, 11);
     setColour(cr, kAccent);
     cairo_fill(cr);
-    drawText(cr, s.title, s.x + 20, s.y + 16, 15, true, kLabel, -1, s.width - 30);
+    drawText(cr, s.title, s.x + 20, s.y + 14, 14, true, kLabel, -1, s.width - 30);
 }
 
 // Bitmap id and size of the control of a layout row (the size of its first frame).
@@ -719,23 +719,32 @@ void drawBrowser(cairo_t* cr, double w, double h)
     cairo_rectangle(cr, 0, 0, w, h);
     setColour(cr, kPanel);
     cairo_fill(cr);
-    raised(cr, 10, 10, w - 20, 320, 10, kPanelRaised);
-    drawText(cr, "PRESET BROWSER", 36, 60, 26, true, kLabel, -1);
-    cairo_rectangle(cr, 36, 70, 40, 3);
+    // The preset info panel.
+    raised(cr, 10, 10, w - 20, 322, 10, kPanelRaised);
+    drawText(cr, "PRESET BROWSER", 40, 60, 26, true, kLabel, -1);
+    cairo_rectangle(cr, 40, 70, 40, 3);
     setColour(cr, kAccent);
     cairo_fill(cr);
     const char* columns[] = {"BANK", "AUTHOR", "TYPE", "STYLE", "FEELING", "PROJECT"};
     const double x[] = {256, 537, 817, 1097, 1377, 1657};
-    for (int i = 0; i < 6; ++i) drawText(cr, columns[i], x[i] + 4, 112, 15, true, kSecondary, -1);
-    drawText(cr, "NAME", 246, 208, 15, true, kSecondary, 1);
-    drawText(cr, "CREATED", 1371, 208, 15, true, kSecondary, 1);
-    drawText(cr, "MODIFIED", 1651, 208, 15, true, kSecondary, 1);
-    recessed(cr, 10, 340, w - 20, h - 350, 8);
-    for (double y = 346; y + 40 <= h - 14; y += 40)
+    for (int i = 0; i < 6; ++i) drawText(cr, columns[i], x[i] + 4, 113, 14, true, kLabel, -1);
+    drawText(cr, "NAME", 260, 176, 14, true, kLabel, -1);
+    drawText(cr, "CREATED", 1381, 176, 14, true, kLabel, -1);
+    drawText(cr, "MODIFIED", 1661, 176, 14, true, kLabel, -1);
+
+    // The browser's seven lists: six tag columns and the wide preset list, 16 rows each. The
+    // view prints the column names above them and the entries in the rows.
+    const double top = 380, row = 34, rows = 16;
+    recessed(cr, 80, top - 40, 1676, row * rows + 60, 8);
+    for (int c = 0; c < 7; ++c)
     {
-        cairo_rectangle(cr, 16, y, w - 32, 40);
-        setColour(cr, int((y - 346) / 40) % 2 ? Rgb{0.10, 0.094, 0.085} : kField);
-        cairo_fill(cr);
+        const double left = 100 + c * 206, width = c == 6 ? 400 : 200;
+        for (int r = 0; r < rows; ++r)
+        {
+            cairo_rectangle(cr, left, top + r * row, width, row);
+            setColour(cr, r % 2 ? Rgb{0.105, 0.098, 0.088} : Rgb{0.085, 0.079, 0.071});
+            cairo_fill(cr);
+        }
     }
 }
 
@@ -822,7 +831,7 @@ void drawPage(cairo_t* cr, double w, double h, const std::string& title, const s
         cairo_set_line_width(cr, 2);
         setColour(cr, kEdgeLight, 0.8);
         cairo_stroke(cr);
-        drawText(cr, s.title, s.x + s.width / 2, s.y + 22, 16, true, kAccent, 0, s.width - 20);
+        drawText(cr, s.title, s.x + s.width / 2, s.y + 18, 15, true, kAccent, 0, s.width - 20);
     }
     for (const skin::PanelControl& c : skin::pageControls(index))
     {
@@ -927,7 +936,7 @@ void drawBackground(cairo_t* cr, double w, double h, const SizeLookup& sizes)
     verticalGradient(cr, 0, h, {0.18, 0.163, 0.146}, {0.135, 0.122, 0.11});
     cairo_fill(cr);
     // Display well behind the pages and the grille.
-    recessed(cr, 92, 34, 2620, 308, 12);
+    recessed(cr, 92, 34, 2620, 312, 12);
 
     for (const skin::PanelSection& s : skin::mainPanelSections()) sectionBox(cr, s, kPanelRaised);
 
