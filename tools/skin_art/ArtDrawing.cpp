@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "gui/editor/PanelLayout.h"
@@ -181,6 +182,16 @@ void controlLabel(cairo_t* cr, const skin::PanelControl& c, double w, double h)
     else
         drawText(cr, c.label, c.x + w / 2, c.y + h + 17, 14, true, kLabel, 0,
                  c.kind == skin::ControlKind::SwitchXPos ? w + 4 : std::max(w + 4, 64.0));
+}
+
+// The selector column (1 to 11) that shows the voice button of bitmap id, 0 when none does.
+int voiceColumn(int id)
+{
+    for (const skin::PanelControl& c : skin::mainPanelControls())
+        if (c.kind == skin::ControlKind::SwitchXPos && c.tag >= 418 && c.tag <= 450 &&
+            skin::switchXPosRows()[size_t(c.skin)].bitmap == id)
+            return (c.tag - 418) % 11 + 1;
+    return 0;
 }
 
 } // namespace
@@ -387,9 +398,7 @@ void drawStepDial(cairo_t* cr, double w, double h, int count, int position)
         setColour(cr, i == position ? kAccent : kSecondary);
         cairo_fill(cr);
     }
-    const double angle = kArcStart + kArcSpan * position / (count - 1);
     drawKnob(cr, w, h, cx, cy, r * 0.72, double(position) / (count - 1), false, 0);
-    (void)angle;
 }
 
 void drawToggle(cairo_t* cr, double w, double h, bool on, bool hover, const std::string& text)
@@ -432,11 +441,15 @@ void drawVoiceButton(cairo_t* cr, double w, double h, bool on, int id)
     }
     else
         raised(cr, 2, 2, w - 4, h - 6, 5, kPanelRaised);
-    // A short bar at the top marks the tab; the id keeps each voice's button apart in the sheet.
+    // A short bar at the top marks the tab; below it the number of the voice the button picks,
+    // its column in the selector rows of the panel layout.
     cairo_rectangle(cr, w / 2 - 8, 8, 16, 3);
     setColour(cr, on ? kEdgeDark : kInactive);
     cairo_fill(cr);
-    (void)id;
+    const int column = voiceColumn(id);
+    if (column > 0)
+        drawText(cr, std::to_string(column), w / 2, h / 2 + 10, 17, true, on ? kEdgeDark : kLabel,
+                 0);
 }
 
 void drawButton(cairo_t* cr, double w, double h, bool pressed, bool lit, const std::string& text)
@@ -653,7 +666,6 @@ void drawKey(cairo_t* cr, int id, double w, double h, int frames, int frame)
 
     // Shadow at the top, where the key goes under the panel's edge.
     cairo_rectangle(cr, lcw + 1, 0, w - lcw - rcw - 2, 14);
-    verticalGradient(cr, 0, 14, {0, 0, 0}, {0, 0, 0}, 0.0);
     cairo_pattern_t* top = cairo_pattern_create_linear(0, 0, 0, 14);
     cairo_pattern_add_color_stop_rgba(top, 0, 0, 0, 0, 0.45);
     cairo_pattern_add_color_stop_rgba(top, 1, 0, 0, 0, 0);
@@ -817,10 +829,8 @@ void drawGlyph(cairo_t* cr, double w, double h, const std::string& shape, bool o
     }
 }
 
-void drawPage(cairo_t* cr, double w, double h, const std::string& title, const std::string& page,
-              const SizeLookup& sizes)
+void drawPage(cairo_t* cr, double w, double h, const std::string& page, const SizeLookup& sizes)
 {
-    (void)sizes;
     roundedRect(cr, 0, 0, w, h, 8);
     verticalGradient(cr, 0, h, {0.085, 0.08, 0.072}, {0.11, 0.10, 0.09});
     cairo_fill(cr);
@@ -838,7 +848,6 @@ void drawPage(cairo_t* cr, double w, double h, const std::string& title, const s
         double cw = 0, ch = 0;
         if (controlSize(c, sizes, cw, ch)) controlLabel(cr, c, cw, ch);
     }
-    (void)title;
 }
 
 void drawGrille(cairo_t* cr, double w, double h)

@@ -65,8 +65,7 @@ void drawDialog(cairo_t* cr, double w, double h, const std::string& title, const
                 int id, const SizeLookup& sizes);
 void drawBrowser(cairo_t* cr, double w, double h);
 void drawGlyph(cairo_t* cr, double w, double h, const std::string& shape, bool on);
-void drawPage(cairo_t* cr, double w, double h, const std::string& title, const std::string& page,
-              const SizeLookup& sizes);
+void drawPage(cairo_t* cr, double w, double h, const std::string& page, const SizeLookup& sizes);
 void drawGrille(cairo_t* cr, double w, double h);
 void drawLid(cairo_t* cr, double w, double h, bool open);
 void drawShade(cairo_t* cr, double w, double h);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +53,14 @@ struct Item
     }
 };
 
+// Every recipe drawFrame knows; a manifest naming another is refused rather than drawn empty.
+const std::set<std::string> kRecipes = {
+    "knob",       "meter",   "fader_slot", "fader_handle", "segments",  "stepdial",
+    "toggle",     "lamp",    "voice",      "button",       "close",     "field",
+    "settings",   "pad",     "point",      "popup",        "keybed",    "key",
+    "dialog",     "browser", "glyph",      "page",         "grille",    "lid_open",
+    "lid_closed", "shade",   "steps",      "band",         "background"};
+
 bool readManifest(const char* path, std::vector<Item>& items)
 {
     std::ifstream in(path);
@@ -64,9 +73,13 @@ bool readManifest(const char* path, std::vector<Item>& items)
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
         Item item;
-        if (!(fields >> item.id)) continue;
-        if (!(fields >> item.width >> item.height >> item.frames >> item.recipe) ||
-            item.width <= 0 || item.height <= 0 || item.frames <= 0)
+        std::string first;
+        if (!(fields >> first)) continue; // blank line
+        fields.clear();
+        fields.seekg(0);
+        if (!(fields >> item.id >> item.width >> item.height >> item.frames >> item.recipe) ||
+            item.width <= 0 || item.height <= 0 || item.frames <= 0 ||
+            kRecipes.count(item.recipe) == 0)
         {
             std::fprintf(stderr, "%s:%d: malformed line\n", path, lineNumber);
             return false;
@@ -167,7 +180,7 @@ void drawFrame(cairo_t* cr, const Item& item, int frame, const art::SizeLookup& 
     else if (r == "glyph")
         drawGlyph(cr, w, h, item.text("shape"), frame != 0);
     else if (r == "page")
-        drawPage(cr, w, h, item.text("title"), item.text("page"), sizes);
+        drawPage(cr, w, h, item.text("page"), sizes);
     else if (r == "grille")
         drawGrille(cr, w, h);
     else if (r == "lid_open")
