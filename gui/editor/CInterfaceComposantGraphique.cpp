@@ -254,7 +254,7 @@ CViewContainer* CInterfaceComposantGraphique::containerOr(CViewContainer* contai
 void CInterfaceComposantGraphique::place(CView* control, CViewContainer* container, int32_t tag,
                                          CReceptionMiseAJourComposant* receiver)
 {
-    if (container != nullptr) container->addView(control);
+    container->addView(control);
     registerReceiver(tag, receiver);
 }
 
@@ -265,6 +265,7 @@ CAfficheTexte* CInterfaceComposantGraphique::createTextDisplay(int32_t x, int32_
     TextSkin* s = getTextSkin(n);
     if (s == nullptr) return nullptr;
     CViewContainer* target = containerOr(container);
+    if (target == nullptr) return nullptr; // nowhere to put the control
     auto* c = new CAfficheTexte(ordered(x, y, s->width, s->height), ignored, tag, s->bitmap,
                                 s->style, textSource_.get(), target, s->prefix);
     c->setFontColor(s->fontColor);
@@ -282,6 +283,7 @@ CEditTexte* CInterfaceComposantGraphique::createTextEdit(int32_t x, int32_t y, i
     TextSkin* s = getTextSkin(n);
     if (s == nullptr) return nullptr;
     CViewContainer* target = containerOr(container);
+    if (target == nullptr) return nullptr; // nowhere to put the control
     auto* c = new CEditTexte(ordered(x, y, s->width, s->height), listener, tag, s->bitmap, s->style,
                              textSource_.get(), target);
     c->setFontColor(s->fontColor);
@@ -305,6 +307,7 @@ CBoutonLineaire* CInterfaceComposantGraphique::createFader(int32_t x, int32_t y,
     const int32_t height = s->background != nullptr ? getRoundedHeight(*s->background) : 0;
     const CRect rect = ordered(x, y, width, height);
     CViewContainer* target = containerOr(container);
+    if (target == nullptr) return nullptr; // nowhere to put the control
     auto* c = new CBoutonLineaire(rect, listener, tag, s->minPos, s->maxPos, s->handle,
                                   s->background, CPoint(s->offsetX, 0), effect_, target,
                                   s->fineFactor, mouseRect(rect, container, dx, dy),
@@ -324,6 +327,7 @@ CBoutonRotatif* CInterfaceComposantGraphique::createKnob(int32_t x, int32_t y, i
     if (s == nullptr) return nullptr;
     const CRect rect = ordered(x, y, s->width, s->frameHeight);
     CViewContainer* target = containerOr(container);
+    if (target == nullptr) return nullptr; // nowhere to put the control
     auto* c = new CBoutonRotatif(rect, listener, tag, s->frameCount, s->frameHeight, s->strip,
                                  s->strip2, kStripOffset, effect_, target, s->halfHeight,
                                  s->halfWidth, s->centreX, s->centreY, s->fineFactor,
@@ -344,6 +348,7 @@ CSwitch* CInterfaceComposantGraphique::createSwitch(int32_t x, int32_t y, int32_
     if (s == nullptr) return nullptr;
     const CRect rect = ordered(x, y, s->width, s->frameHeight);
     CViewContainer* target = containerOr(container);
+    if (target == nullptr) return nullptr; // nowhere to put the control
     auto* c = new CSwitch(rect, listener, tag, s->frameCount, s->frameHeight, s->inverse != 0,
                           s->look0, s->look1, s->look2, s->look3, kStripOffset, effect_, target,
                           mouseRect(rect, container, dx, dy), s->hover != 0);
@@ -362,6 +367,7 @@ CKick* CInterfaceComposantGraphique::createKick(int32_t x, int32_t y, int32_t fi
     if (s == nullptr) return nullptr;
     const CRect rect = ordered(x, y, s->width, s->frameHeight);
     CViewContainer* target = containerOr(container);
+    if (target == nullptr) return nullptr; // nowhere to put the control
     auto* c = new CKick(rect, listener, tag, s->frameCount, s->frameHeight, s->inverse != 0,
                         s->look0, s->look1, s->look2, s->look3, kStripOffset, findable != 0,
                         effect_, target, mouseRect(rect, container, dx, dy), s->hover != 0);
@@ -379,6 +385,7 @@ CSwitchXPos* CInterfaceComposantGraphique::createSwitchXPos(int32_t x, int32_t y
     if (s == nullptr) return nullptr;
     const CRect rect = ordered(x, y, s->width, s->frameHeight);
     CViewContainer* target = containerOr(container);
+    if (target == nullptr) return nullptr; // nowhere to put the control
     auto* c = new CSwitchXPos(rect, listener, tag, s->frameCount, s->frameHeight, s->inverse != 0,
                               s->bitmap, s->bitmap2, kStripOffset, effect_, s->halfHeight,
                               s->halfWidth, s->followDrag != 0, s->horizontal != 0, s->cycle != 0,
@@ -398,6 +405,7 @@ CChoix* CInterfaceComposantGraphique::createMenu(int32_t x, int32_t y, int32_t t
     if (s == nullptr) return nullptr;
     const CRect rect = s->background != nullptr ? ordered(x, y, s->width, s->height) : CRect();
     CViewContainer* target = containerOr(container);
+    if (target == nullptr) return nullptr; // nowhere to put the control
     auto* c = new CChoix(rect, listener, tag, s->background, s->popUpBackground, s->thirdBitmap,
                          s->style, s->countValue, textSource_.get());
     place(c, target, tag, c);
@@ -418,6 +426,7 @@ CPopUp* CInterfaceComposantGraphique::createPopUp(int32_t x, int32_t y, int32_t 
     const int32_t width = first != nullptr ? static_cast<int32_t>(first->getWidth()) : 0;
     const int32_t height = first != nullptr ? getRoundedHeight(*first) : 0;
     CViewContainer* target = containerOr(container);
+    if (target == nullptr) return nullptr; // nowhere to put the control
     auto* c = new CPopUp(ordered(x, y, width, height), first, s->bitmaps[1], s->bitmaps[2],
                          s->bitmaps[3], nullptr, textSource_.get(), target);
     place(c, target, tag, c);

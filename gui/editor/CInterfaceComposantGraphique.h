@@ -121,7 +121,7 @@ public:
     // Factories: each makes the control of skin n of its family at (x, y), adds it to the
     // container (the parent view when none is given) and registers it under its tag. The mouse
     // rectangle is moved by (dx, dy) only when a container is given. Null when n is beyond the
-    // family's table.
+    // family's table, or when there is neither a container nor a parent view.
     CAfficheTexte* createTextDisplay(int32_t x, int32_t y, int32_t tag, int32_t n, void* ignored,
                                      CViewContainer* container);
     CEditTexte* createTextEdit(int32_t x, int32_t y, int32_t tag, int32_t n,

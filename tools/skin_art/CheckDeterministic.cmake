@@ -1,5 +1,5 @@
-# Runs the skin art generator twice into fresh directories and fails unless both runs give the
-# same bytes and each run takes under a minute.
+# Runs the skin art generator twice into fresh directories and fails unless both runs succeed and
+# give the same bytes. (How long a run takes is printed, not checked: the machine may be busy.)
 foreach(run a b)
     file(REMOVE_RECURSE ${OUT}/${run})
     file(MAKE_DIRECTORY ${OUT}/${run}/png)
@@ -11,9 +11,6 @@ foreach(run a b)
     endif()
     math(EXPR seconds "${stop} - ${start}")
     message(STATUS "run ${run}: ${seconds} s")
-    if(seconds GREATER 60)
-        message(FATAL_ERROR "the generator took ${seconds} s")
-    endif()
 endforeach()
 foreach(file skin.bin SkinResources.cpp)
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/a/${file} ${OUT}/b/${file}

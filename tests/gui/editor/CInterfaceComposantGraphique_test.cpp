@@ -208,6 +208,9 @@ TEST_F(BuilderTest, FamilyIsBuiltOnceAndEntriesBeyondTheTableAreNull)
     EXPECT_EQ(builder.getReservedSkin(9, 0), nullptr);
     // Its factory makes nothing then.
     EXPECT_EQ(builder.createKnob(0, 0, 1, 5, 0, 0, nullptr, nullptr), nullptr);
+    // Without a parent view and without a container there is nowhere to put a control.
+    EXPECT_EQ(builder.createKnob(0, 0, 1, 0, 0, 0, nullptr, nullptr), nullptr);
+    EXPECT_EQ(builder.getReceiverCount(1), 0);
 }
 
 TEST_F(BuilderFactoryTest, FactoryWithoutContainerUsesTheParentAndIgnoresTheOffset)

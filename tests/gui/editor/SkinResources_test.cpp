@@ -99,8 +99,10 @@ TEST_F(SkinResourcesTest, EveryBitmapTheEditorAsksForIsEmbeddedAndDecodes)
 TEST_F(SkinResourcesTest, StripsHoldWholeFramesAtEveryGuiSize)
 {
     auto view = makeOwned<CView>(CRect(0, 0, 1, 1));
+    std::set<std::pair<int32_t, int32_t>> checked;
     for (const Strip& s : tableStrips())
     {
+        if (!checked.insert({s.id, s.frames}).second) continue;
         for (int i = 0; i < skin::kGuiSizeCount; ++i)
         {
             const double zoom = skin::kGuiZooms[i];
