@@ -107,8 +107,9 @@ TEST_F(SkinTablesTest, ScaledValuesAndFontsFollowTheGuiSize)
 
     EXPECT_EQ(sized(3)->getTextFont()->getSize(), 9);
     EXPECT_EQ(sized(5)->getTextFont()->getSize(), 10);
-    EXPECT_EQ(sized(1)->getSwitchXPosSkin(1)->halfWidth, 14);
-    EXPECT_EQ(sized(1)->getSwitchXPosSkin(1)->halfHeight, 14);
+    auto large = sized(1);
+    EXPECT_EQ(large->getSwitchXPosSkin(1)->halfWidth, 14);
+    EXPECT_EQ(large->getSwitchXPosSkin(1)->halfHeight, 14);
 
     // Another index keeps the font.
     auto gui = sized(2);
@@ -116,7 +117,8 @@ TEST_F(SkinTablesTest, ScaledValuesAndFontsFollowTheGuiSize)
     EXPECT_EQ(gui->getTextFont(), kNormalFont);
 
     // The keyboard table: whole values truncated, advances and left cuts as floats.
-    const KeyboardSkin* kb = sized(5)->getKeyboardSkin(0);
+    auto smallest = sized(5);
+    const KeyboardSkin* kb = smallest->getKeyboardSkin(0);
     EXPECT_EQ(kb->hitHeight[0], 153); // 342 x 0.45 = 153.9
     EXPECT_EQ(kb->hitWidth[7], 25);   // 56 x 0.45 = 25.2
     EXPECT_FLOAT_EQ(kb->advance[0], 29.0f * 0.45f);
@@ -127,13 +129,14 @@ TEST_F(SkinTablesTest, ScaledValuesAndFontsFollowTheGuiSize)
 
 TEST_F(SkinTablesTest, FixedSizesStayAtEverySize)
 {
+    auto full = sized(0);
     for (int i = 0; i < skin::kGuiSizeCount; ++i)
     {
         auto gui = sized(i);
         for (int n : {0, 2, 4, 5, 6, 7})
         {
             const SwitchXPosSkin* s = gui->getSwitchXPosSkin(n);
-            const SwitchXPosSkin* base = sized(0)->getSwitchXPosSkin(n);
+            const SwitchXPosSkin* base = full->getSwitchXPosSkin(n);
             EXPECT_EQ(s->halfWidth, base->halfWidth) << "x-switch " << n << " size " << i;
             EXPECT_EQ(s->halfHeight, base->halfHeight) << "x-switch " << n << " size " << i;
         }
