@@ -1,0 +1,304 @@
+#include "gui/editor/PanelLayout.h"
+
+#include <map>
+
+namespace skin
+{
+
+namespace
+{
+
+struct LineColumn
+{
+    ControlKind kind;
+    int32_t skin;
+    int32_t x, dy;
+    int32_t tags[3];
+    const char* label;
+};
+
+constexpr ControlKind K = ControlKind::Knob;
+constexpr ControlKind X = ControlKind::SwitchXPos;
+
+constexpr LineColumn kLineColumns[] = {
+    {K, 6, 803, 0, {0, 28, 55}, "PWM RATE"},    {K, 9, 870, 0, {2, 30, 57}, "FM"},
+    {K, 7, 939, 0, {1, 29, 56}, "PWM"},         {K, 7, 1004, 0, {3, 31, 58}, "WIDTH"},
+    {K, 9, 1200, 0, {4, 32, 59}, "NOISE"},      {X, 19, 769, 149, {167, 171, 175}, "SYNC"},
+    {X, 3, 1064, 20, {164, 168, 172}, "PULSE"}, {X, 3, 1102, 20, {165, 169, 173}, "TRI"},
+    {X, 3, 1140, 20, {166, 170, 174}, "SAW"},   {K, 7, 1268, 0, {5, 33, 60}, "HP FREQ"},
+    {K, 5, 1335, 0, {6, 34, 61}, "HP RES"},     {K, 7, 1402, 0, {7, 35, 62}, "LP FREQ"},
+    {K, 5, 1469, 0, {8, 36, 63}, "LP RES"},     {X, 19, 1317, 1, {220, 222, 224}, ""},
+    {X, 19, 1451, 1, {221, 223, 225}, ""},      {X, 19, 1865, 1, {226, 227, 228}, ""},
+    {K, 4, 1536, 0, {9, 37, 64}, "INITIAL"},    {K, 4, 1603, 0, {10, 38, 65}, "ATT LVL"},
+    {K, 4, 1670, 0, {11, 39, 66}, "ATTACK"},    {K, 4, 1737, 0, {12, 40, 67}, "DECAY"},
+    {K, 8, 1804, 0, {13, 41, 68}, "RELEASE"},   {K, 9, 1895, 0, {14, 42, 69}, "FLT LVL"},
+    {K, 9, 1962, 0, {15, 43, 70}, "SINE"},      {K, 4, 2029, 0, {16, 44, 71}, "ATTACK"},
+    {K, 4, 2096, 0, {17, 45, 72}, "DECAY"},     {K, 4, 2163, 0, {18, 46, 73}, "SUSTAIN"},
+    {K, 8, 2230, 0, {19, 47, 74}, "RELEASE"},   {K, 9, 2297, 0, {20, 48, 75}, "LEVEL"},
+    {K, 7, 2382, 0, {21, 50, 78}, "INIT BRI"},  {K, 9, 2449, 0, {22, 51, 79}, "INIT LVL"},
+    {K, 7, 2516, 0, {23, 52, 80}, "AFT BRI"},   {K, 9, 2583, 0, {24, 53, 81}, "AFT LVL"},
+    {K, 1, 2633, 40, {27, 54, 82}, "PAN"},
+};
+
+constexpr LabelPlace kAbove = LabelPlace::Above;
+constexpr LabelPlace kLeft = LabelPlace::Left;
+constexpr LabelPlace kRight = LabelPlace::Right;
+
+std::vector<PanelControl> buildControls()
+{
+    std::vector<PanelControl> c;
+    for (int line = 0; line < 3; ++line)
+        for (const LineColumn& col : kLineColumns)
+            c.push_back({col.tags[line], col.kind, col.skin, col.x, kLineRows[line] + col.dy,
+                         col.label, col.skin == 19 ? kRight : LabelPlace::Below});
+
+    // The global knobs down to the mix knobs.
+    const char* feet[3] = {"FEET 1", "FEET 2", "FEET 3"};
+    const int32_t feetTags[3] = {25, 49, 76};
+    for (int i = 0; i < 3; ++i) c.push_back({feetTags[i], K, 6, 1013 + 60 * i, 965, feet[i]});
+    c.push_back({83, K, 12, 2005, 1003, "BRILL"});
+    c.push_back({84, K, 11, 2065, 1003, "RESO"});
+    c.push_back({85, K, 12, 2365, 1003, "BRI LO"});
+    c.push_back({86, K, 12, 2425, 1003, "BRI HI"});
+    c.push_back({87, K, 14, 2485, 1003, "LVL LO"});
+    c.push_back({88, K, 14, 2545, 1003, "LVL HI"});
+    c.push_back({26, K, 13, 185, 1003, "LINE 1", kAbove});
+    c.push_back({77, K, 13, 245, 1003, "LINE 3", kAbove});
+    c.push_back({89, K, 4, 683, 965, "SHAPE"});
+    c.push_back({90, K, 13, 743, 1003, "SPEED"});
+    c.push_back({91, K, 13, 803, 1003, "PITCH"});
+    c.push_back({92, K, 12, 863, 1003, "FILTER"});
+    c.push_back({93, K, 14, 923, 1003, "AMP"});
+    c.push_back({94, K, 13, 2125, 1003, "VEL>BEND"});
+    c.push_back({95, K, 13, 2185, 1003, "SPEED"});
+    c.push_back({96, K, 13, 2245, 1003, "PITCH"});
+    c.push_back({97, K, 12, 2305, 1003, "FILTER"});
+    c.push_back({101, K, 10, 320, 1003, "ATTACK"});
+    c.push_back({102, K, 10, 392, 1003, "DECAY"});
+    c.push_back({103, K, 14, 452, 1003, "DEPTH"});
+    c.push_back({104, K, 13, 512, 1003, "SPEED"});
+    c.push_back({105, K, 14, 572, 1003, "RING"});
+    c.push_back({108, K, 0, 76, 980, "TUNE"});
+    c.push_back({107, K, 0, 2594, 980, "VOLUME"});
+    c.push_back({98, K, 10, 1805, 1003, "1-2"});
+    c.push_back({99, K, 10, 1865, 1003, "2-3"});
+    c.push_back({100, K, 10, 1925, 1003, "3-1"});
+
+    // The line switches.
+    const int32_t onTags[3] = {229, 230, 231};
+    const int32_t muteTags[3] = {176, 177, 178};
+    for (int i = 0; i < 3; ++i)
+    {
+        c.push_back({onTags[i], X, 19, 737, kLineRows[i] + 45, "ON", kRight});
+        c.push_back({muteTags[i], X, 19, 737, kLineRows[i] + 107, "MUTE", kRight});
+    }
+
+    // The rest of the global controls.
+    c.push_back({179, X, 19, 758, 1102, "SYNC", kRight});
+    c.push_back({124, K, 4, 623, 1181, "MOD"});
+    c.push_back({127, K, 4, 545, 1181, "DETUNE"});
+    c.push_back({133, K, 1, 343, 1236, "SPEED"});
+    c.push_back({134, K, 1, 426, 1236, "DEPTH"});
+    c.push_back({123, ControlKind::Fader, 0, 749, 1145, "BEND", kRight});
+    c.push_back({106, K, 4, 179, 1181, "SUSTAIN"});
+    c.push_back({126, K, 4, 257, 1181, "GLIDE"});
+    c.push_back({188, X, 18, 106, 1228, "EXP", kLeft});
+    c.push_back({189, X, 18, 106, 1296, "WAH", kLeft});
+    const int32_t pedalTags[4] = {191, 193, 192, 194};
+    const char* pedal[4] = {"SUST", "PORTA", "MODE", "GLISS"};
+    for (int i = 0; i < 4; ++i) c.push_back({pedalTags[i], X, 3, 86 + 60 * i, 1382, pedal[i]});
+    const int32_t fxTags[6] = {200, 199, 198, 204, 201, 205};
+    const int32_t fxX[6] = {379, 429, 503, 553, 603, 653};
+    const char* fx[6] = {"TYPE", "CHORUS", "DELAY", "PHASER", "REVERB", "EQ"};
+    for (int i = 0; i < 6; ++i) c.push_back({fxTags[i], X, 3, fxX[i], 1382, fx[i]});
+
+    // The line voice selectors: one row per line.
+    const int32_t selectorSkins[3][11] = {{25, 27, 43, 23, 31, 34, 37, 20, 40, 47, 49},
+                                          {26, 28, 44, 45, 32, 35, 38, 21, 41, 48, 50},
+                                          {29, 30, 46, 24, 33, 36, 39, 22, 42, 51, 52}};
+    const int32_t selectorRows[3] = {964, 1016, 1068};
+    for (int line = 0; line < 3; ++line)
+        for (int col = 0; col < 11; ++col)
+            c.push_back({418 + 11 * line + col, X, selectorSkins[line][col], 1201 + 49 * col,
+                         selectorRows[line], ""});
+
+    for (int line = 0; line < 3; ++line)
+        c.push_back({451 + line, ControlKind::Menu, 15, 1740, selectorRows[line], ""});
+    c.push_back({271, X, 17, 1025, 56, ""});
+    c.push_back({383, ControlKind::Keyboard, 0, 721, 1205, ""});
+    return c;
+}
+
+} // namespace
+
+const std::vector<PanelControl>& mainPanelControls()
+{
+    static const std::vector<PanelControl> controls = buildControls();
+    return controls;
+}
+
+const std::vector<PanelSection>& mainPanelSections()
+{
+    static const std::vector<PanelSection> sections = {
+        {"OSCILLATOR", 730, 346, 528, 560},
+        {"FILTERS", 1262, 346, 264, 560},
+        {"FILTER ENVELOPE", 1530, 346, 426, 560},
+        {"AMPLIFIER", 1960, 346, 410, 560},
+        {"DYNAMICS", 2374, 346, 386, 560},
+        {"TUNING", 40, 930, 270, 214},
+        {"RING MODULATION", 314, 930, 322, 152},
+        {"LFO", 672, 930, 320, 210},
+        {"VOICES", 1000, 930, 796, 196},
+        {"MIX", 1800, 930, 188, 152},
+        {"TONE", 1992, 930, 130, 152},
+        {"TOUCH", 2126, 930, 236, 152},
+        {"KEY SCALING", 2366, 930, 236, 152},
+        {"OUTPUT", 2606, 930, 154, 214},
+        {"PERFORMANCE", 40, 1150, 290, 320},
+        {"CHORUS", 336, 1150, 200, 190},
+        {"WHEELS", 540, 1150, 172, 190},
+        {"EFFECTS", 336, 1344, 376, 126},
+    };
+    return sections;
+}
+
+namespace
+{
+
+std::vector<PanelControl> effectsPage()
+{
+    std::vector<PanelControl> c;
+    struct Row
+    {
+        int32_t tag, x, y;
+        const char* label;
+    };
+    const Row knobs[] = {
+        {132, 128, 135, "DRY/WET"}, {128, 199, 135, "TIME L"},  {130, 270, 135, "FDBK L"},
+        {129, 341, 135, "TIME R"},  {131, 412, 135, "FDBK R"},  {143, 554, 135, "DRY/WET"},
+        {138, 625, 135, "SPEED"},   {139, 696, 135, "AMOUNT"},  {142, 767, 135, "SWEEP"},
+        {141, 838, 135, "RESO"},    {140, 909, 135, "PHASE"},   {150, 1219, 135, "PREDELAY"},
+        {153, 1290, 135, "LEVEL"},  {151, 1361, 135, "TIME"},   {152, 1361, 50, "DAMP"},
+        {144, 1499, 135, "FREQ 1"}, {145, 1585, 135, "Q 1"},    {146, 1671, 135, "GAIN 1"},
+        {147, 1764, 135, "FREQ 2"}, {148, 1850, 135, "Q 2"},    {149, 1936, 135, "GAIN 2"},
+        {154, 2127, 135, "FREQ 1"}, {155, 2198, 135, "EMPH 1"}, {156, 2269, 135, "GAIN 1"},
+        {157, 2269, 50, "FREQ 2"},  {158, 2340, 50, "EMPH 2"},  {159, 2411, 50, "GAIN 2"},
+        {160, 2411, 135, "FREQ 3"}, {161, 2482, 135, "EMPH 3"}, {162, 2553, 135, "GAIN 3"},
+    };
+    for (const Row& r : knobs) c.push_back({r.tag, K, 3, r.x, r.y, r.label});
+    const Row switches[] = {
+        {197, 74, 138, "SYNC"},    {198, 39, 13, ""},   {204, 522, 13, ""},
+        {203, 1165, 115, "HP"},    {201, 1013, 13, ""}, {206, 1597, 100, ""},
+        {207, 1862, 100, ""},      {205, 1465, 13, ""}, {210, 2040, 13, ""},
+        {209, 2074, 109, "12 DB"},
+    };
+    for (const Row& r : switches) c.push_back({r.tag, X, 15, r.x, r.y, r.label});
+    c.push_back({202, X, 14, 1102, 100, "TYPE"});
+    c.push_back({208, X, 14, 2528, 13, ""});
+    return c;
+}
+
+std::vector<PanelControl> modulationPage()
+{
+    std::vector<PanelControl> c;
+    constexpr ControlKind Menu = ControlKind::Menu;
+    c.push_back({195, K, 3, 656, 109, "BEND"});
+    c.push_back({196, K, 3, 746, 109, "AT RANGE"});
+    c.push_back({190, X, 15, 712, 44, "LEGATO", kLeft});
+    c.push_back({269, Menu, 9, 813, 44, "MODE", kAbove});
+    c.push_back({268, Menu, 9, 813, 117, "UNISON", kAbove});
+    c.push_back({274, Menu, 9, 813, 190, "VOICES", kAbove});
+    const char* sources[3] = {"WHEEL", "AFTER", "VELO"};
+    const int32_t rows[3] = {37, 109, 181};
+    const int32_t menuRows[3] = {44, 117, 190};
+    for (int i = 0; i < 3; ++i)
+    {
+        c.push_back({120 - i, K, 3, 331, rows[i], sources[i], kLeft});
+        c.push_back({256 - i, Menu, 9, 400, menuRows[i], i == 0 ? "DESTINATION" : "", kAbove});
+    }
+    for (int block = 0; block < 3; ++block)
+        for (int i = 0; i < 3; ++i)
+        {
+            const bool head = i == 0;
+            c.push_back({236 + 3 * block + i, Menu, 9, 1057 + 500 * block, menuRows[i],
+                         head ? "SOURCE" : "", kAbove});
+            c.push_back({109 + 3 * block + i, K, 3, 1246 + 500 * block, rows[i],
+                         head ? "AMOUNT" : "", kAbove});
+            c.push_back({245 + 3 * block + i, Menu, 9, 1315 + 500 * block, menuRows[i],
+                         head ? "DESTINATION" : "", kAbove});
+        }
+    return c;
+}
+
+std::vector<PanelControl> arpeggiatorPage()
+{
+    std::vector<PanelControl> c;
+    c.push_back({125, K, 3, 92, 143, "RATE"});
+    c.push_back({137, K, 3, 216, 143, "GATE"});
+    c.push_back({136, K, 3, 331, 143, "SWING"});
+    const int32_t tags[5] = {180, 182, 183, 181, 185};
+    const int32_t xs[5] = {100, 170, 240, 324, 394};
+    const char* labels[5] = {"ON", "UP", "DOWN", "POLY", "LAST"};
+    for (int i = 0; i < 5; ++i) c.push_back({tags[i], X, 15, xs[i], 43, labels[i]});
+    c.push_back({184, X, 14, 542, 43, "OCTAVE"});
+    c.push_back({186, X, 14, 471, 43, "BREAK"});
+    c.push_back({187, X, 15, 158, 194, "SYNC", kRight});
+    c.push_back({121, K, 3, 1193, 58, ""});
+    c.push_back({235, ControlKind::Menu, 9, 1429, 81, "STEPS", kAbove});
+    c.push_back({122, K, 3, 1193, 112, ""});
+    return c;
+}
+
+} // namespace
+
+const std::vector<PanelControl>& pageControls(int page)
+{
+    static const std::vector<PanelControl> pages[3] = {effectsPage(), modulationPage(),
+                                                       arpeggiatorPage()};
+    static const std::vector<PanelControl> none;
+    return page >= 0 && page < 3 ? pages[page] : none;
+}
+
+const std::vector<PanelSection>& pageSections(int page)
+{
+    static const std::vector<PanelSection> pages[3] = {
+        {{"DELAY", 20, 6, 478, 242},
+         {"PHASER", 508, 6, 484, 242},
+         {"REVERB", 1002, 6, 454, 242},
+         {"EQUALIZER", 1462, 6, 562, 242},
+         {"RESONATOR", 2030, 6, 602, 242}},
+        {{"CONTROLLERS", 20, 6, 600, 242}, {"VOICES", 630, 6, 420, 242}, {"", 1040, 6, 1592, 242}},
+        {{"ARPEGGIATOR", 20, 6, 976, 242},
+         {"MODULATION", 1002, 6, 410, 242},
+         {"STEPS", 1420, 6, 1212, 242}},
+    };
+    static const std::vector<PanelSection> none;
+    return page >= 0 && page < 3 ? pages[page] : none;
+}
+
+const std::vector<PanelControl>& dialogControls(int32_t bitmapId)
+{
+    constexpr ControlKind Kick = ControlKind::Kick;
+    static const std::map<int32_t, std::vector<PanelControl>> dialogs = {
+        {8000,
+         {{390, ControlKind::Text, 5, 324, 137, ""},
+          {388, ControlKind::Text, 5, 324, 177, "CC NUMBER", kLeft},
+          {389, X, 16, 46, 294, "LEARN"},
+          {484, Kick, 3, 204, 294, "REMOVE"},
+          {485, Kick, 3, 410, 294, "REMOVE ALL"},
+          {488, Kick, 3, 609, 294, "IMPORT"},
+          {489, Kick, 3, 766, 294, "EXPORT"},
+          {391, ControlKind::Menu, 8, 140, 140, "PARAMETER", kAbove},
+          {372, Kick, 12, 687, 74, ""}}},
+        {8003, {{354, ControlKind::Text, 5, 16, 26, ""}, {376, Kick, 4, 466, 18, "OK", kRight}}},
+        {8004, {{378, ControlKind::Text, 3, 559, 147, "VERSION", kLeft}}},
+        {8005, {{376, Kick, 3, 273, 191, "YES"}, {375, Kick, 4, 557, 191, "NO"}}},
+        {8006, {{376, Kick, 3, 273, 191, "YES"}, {375, Kick, 4, 557, 191, "NO"}}},
+        {8009, {{382, Kick, 3, 700, 84, "MANUAL"}}},
+    };
+    static const std::vector<PanelControl> none;
+    auto it = dialogs.find(bitmapId);
+    return it != dialogs.end() ? it->second : none;
+}
+
+} // namespace skin

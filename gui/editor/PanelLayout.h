@@ -1,0 +1,70 @@
+// PanelLayout: where the permanent controls of the main panel sit on the 100% skin, with the
+// short name printed beside each, and the titled sections that group them.
+//
+// Positions are those of the control's top-left corner in the background image (below the top
+// band). The editor places the controls from these rows and the art generator prints each name
+// and section title on the background from the same rows, so a label cannot drift from its
+// control.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace skin
+{
+
+enum class ControlKind : uint8_t
+{
+    Knob,
+    Fader,
+    Switch,
+    SwitchXPos,
+    Kick,
+    Menu,
+    Text,
+    Keyboard,
+};
+
+// Where a control's name is printed, relative to the control.
+enum class LabelPlace : uint8_t
+{
+    Below,
+    Above,
+    Left,
+    Right,
+};
+
+struct PanelControl
+{
+    int32_t tag;
+    ControlKind kind;
+    int32_t skin; // entry of the kind's skin family
+    int32_t x, y;
+    const char* label; // empty: no printed name
+    LabelPlace place = LabelPlace::Below;
+};
+
+struct PanelSection
+{
+    const char* title;
+    int32_t x, y, width, height;
+};
+
+// The main panel's controls, in creation order (lines 1 to 3, then the global controls).
+const std::vector<PanelControl>& mainPanelControls();
+// The sections printed on the background, each a raised area with its title at the top-left.
+const std::vector<PanelSection>& mainPanelSections();
+
+// The display pages (0 effects, 1 modulation, 2 arpeggiator): their knobs and switches with
+// positions inside the page, and their sections. Other indexes give empty lists.
+const std::vector<PanelControl>& pageControls(int page);
+const std::vector<PanelSection>& pageSections(int page);
+
+// The controls of the dialog panel drawn on skin bitmap id, with positions inside the panel. Panels
+// shared by several dialogs list the controls of the first of them.
+const std::vector<PanelControl>& dialogControls(int32_t bitmapId);
+
+// Rows of the three voice lines on the 100% background.
+inline constexpr int32_t kLineRows[3] = {362, 547, 732};
+
+} // namespace skin

@@ -1,0 +1,163 @@
+#include "gui/editor/SkinResources.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "gui/controls/BitmapCache.h"
+#include "gui/controls/ScaledBitmap.h"
+#include "gui/editor/PanelLayout.h"
+#include "gui/editor/SkinTables.h"
+#include "gui/toolkit/BitmapResources.h"
+#include "gui/toolkit/CView.h"
+#include "support/gui/FrameHarness.h"
+
+namespace
+{
+
+struct Strip
+{
+    int32_t id;
+    int32_t frames;
+};
+
+// Every bitmap the skin tables ask for, with the frame count they ask for it with.
+std::vector<Strip> tableStrips()
+{
+    std::vector<Strip> s;
+    for (const auto& r : skin::textRows()) s.push_back({r.id, 1});
+    for (const auto& r : skin::faderRows())
+    {
+        s.push_back({r.handle, 1});
+        s.push_back({r.background, 1});
+    }
+    for (const auto& r : skin::knobRows()) s.push_back({r.id, r.frames});
+    for (const auto& r : skin::switchRows())
+        for (int32_t id : {r.look0, r.look1})
+            if (id != 0) s.push_back({id, r.frames});
+    for (const auto& r : skin::kickRows())
+        for (int32_t id : {r.look0, r.look1})
+            if (id != 0) s.push_back({id, r.frames});
+    for (const auto& r : skin::switchXPosRows())
+        for (int32_t id : {r.bitmap, r.bitmap2})
+            if (id != 0) s.push_back({id, r.frames});
+    for (const auto& r : skin::bitmapRows()) s.push_back({r.id, r.frames});
+    for (const auto& r : skin::padRows()) s.push_back({r.id, 1});
+    for (const auto& r : skin::menuRows())
+        for (int32_t id : {r.background, r.thirdBitmap, r.popUpBackground})
+            if (id != 0) s.push_back({id, 1});
+    for (const auto& r : skin::popUpRows())
+        for (int32_t id : r.ids) s.push_back({id, 1});
+    for (const auto& r : skin::keyboardRows())
+    {
+        s.push_back({r.background, 1});
+        for (const auto& k : r.keys) s.push_back({k.id, k.frames});
+    }
+    return s;
+}
+
+// Bitmaps the editor window draws itself: background, band, panes, dialogs, browser parts, the
+// pad's points and the step displays' sizes.
+const std::vector<int32_t> kWindowBitmaps = {
+    10000, 9990, 307,  308,  304,  301,  302,  300,  309,  310,  409,  410,  102,  103,  8000, 8003,
+    8004,  8005, 8006, 8007, 8009, 8022, 8023, 8030, 8031, 8034, 8035, 8036, 8038, 8039, 8040};
+
+class SkinResourcesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerSkinResources(); }
+    void SetUp() override { retainBitmapCache(); }
+    void TearDown() override { releaseBitmapCache(); }
+};
+
+} // namespace
+
+TEST_F(SkinResourcesTest, EveryBitmapTheEditorAsksForIsEmbeddedAndDecodes)
+{
+    const std::set<int32_t> embedded(skinResourceIds().begin(), skinResourceIds().end());
+    EXPECT_EQ(embedded.size(), skinResourceIds().size()) << "an id is embedded twice";
+
+    std::set<int32_t> wanted(kWindowBitmaps.begin(), kWindowBitmaps.end());
+    for (const Strip& s : tableStrips()) wanted.insert(s.id);
+    for (int32_t id : wanted) EXPECT_TRUE(embedded.count(id)) << "bitmap " << id << " missing";
+    // Nothing is embedded that no one asks for.
+    for (int32_t id : embedded) EXPECT_TRUE(wanted.count(id)) << "bitmap " << id << " unused";
+
+    for (int32_t id : embedded)
+    {
+        cairo_surface_t* image = decodeBitmapResource(id);
+        ASSERT_NE(image, nullptr) << "bitmap " << id;
+        EXPECT_GT(cairo_image_surface_get_width(image), 0) << "bitmap " << id;
+        EXPECT_GT(cairo_image_surface_get_height(image), 0) << "bitmap " << id;
+        cairo_surface_destroy(image);
+    }
+}
+
+TEST_F(SkinResourcesTest, StripsHoldWholeFramesAtEveryGuiSize)
+{
+    auto view = makeOwned<CView>(CRect(0, 0, 1, 1));
+    std::set<std::pair<int32_t, int32_t>> checked;
+    for (const Strip& s : tableStrips())
+    {
+        if (!checked.insert({s.id, s.frames}).second) continue;
+        for (int i = 0; i < skin::kGuiSizeCount; ++i)
+        {
+            const double zoom = skin::kGuiZooms[i];
+            for (CView* v : {static_cast<CView*>(nullptr), view.get()})
+            {
+                auto bitmap = makeOwned<ScaledBitmap>(s.id, zoom, v, s.frames);
+                const int32_t height = getRoundedHeight(*bitmap);
+                ASSERT_GT(height, 0) << "bitmap " << s.id;
+                EXPECT_EQ(height % s.frames, 0)
+                    << "bitmap " << s.id << " at zoom " << zoom << (v ? " pre-rendered" : "");
+            }
+        }
+    }
+}
+
+TEST_F(SkinResourcesTest, BackgroundHasTheEditorSizeAndHoldsEveryLaidOutControl)
+{
+    const CPoint size = getBitmapSize(10000, 1.0);
+    EXPECT_EQ(size, CPoint(2800, 1624));
+    EXPECT_EQ(getBitmapSize(8005, 1.0).x, 948);
+    EXPECT_EQ(getBitmapSize(8006, 1.0).x, 948);
+
+    // Every control of the main panel lies inside the background at 100%.
+    for (const skin::PanelControl& c : skin::mainPanelControls())
+    {
+        int32_t id = 0;
+        switch (c.kind)
+        {
+        case skin::ControlKind::Knob:
+            id = skin::knobRows()[size_t(c.skin)].id;
+            break;
+        case skin::ControlKind::Fader:
+            id = skin::faderRows()[size_t(c.skin)].background;
+            break;
+        case skin::ControlKind::Switch:
+            id = skin::switchRows()[size_t(c.skin)].look0;
+            break;
+        case skin::ControlKind::SwitchXPos:
+            id = skin::switchXPosRows()[size_t(c.skin)].bitmap;
+            break;
+        case skin::ControlKind::Kick:
+            id = skin::kickRows()[size_t(c.skin)].look0;
+            break;
+        case skin::ControlKind::Menu:
+            id = skin::menuRows()[size_t(c.skin)].background;
+            break;
+        case skin::ControlKind::Text:
+            id = skin::textRows()[size_t(c.skin)].id;
+            break;
+        case skin::ControlKind::Keyboard:
+            id = skin::keyboardRows()[0].background;
+            break;
+        }
+        const CPoint s = getBitmapSize(id, 1.0);
+        EXPECT_LE(c.x + s.x, size.x) << "tag " << c.tag;
+        EXPECT_LE(c.y, size.y) << "tag " << c.tag;
+    }
+}

@@ -1,0 +1,76 @@
+// ArtDrawing: the drawing recipes of the skin art generator, one per kind of bitmap, on one
+// palette: a dark warm panel, light labels and scales, one amber accent for values and active
+// states, greys for what is inactive. Every recipe draws one frame into (0, 0, w, h).
+#pragma once
+
+#include <cairo.h>
+
+#include <map>
+#include <string>
+
+namespace art
+{
+
+struct Rgb
+{
+    double r, g, b;
+};
+
+inline constexpr Rgb kPanel{0.165, 0.149, 0.133};
+inline constexpr Rgb kPanelRaised{0.212, 0.192, 0.172};
+inline constexpr Rgb kEdgeLight{0.345, 0.318, 0.286};
+inline constexpr Rgb kEdgeDark{0.075, 0.067, 0.059};
+inline constexpr Rgb kLabel{0.925, 0.902, 0.855};
+inline constexpr Rgb kSecondary{0.690, 0.655, 0.596};
+inline constexpr Rgb kAccent{0.957, 0.643, 0.208};
+inline constexpr Rgb kInactive{0.420, 0.396, 0.365};
+inline constexpr Rgb kField{0.075, 0.071, 0.063};
+
+struct BitmapSize
+{
+    int width, height, frames;
+};
+using SizeLookup = std::map<int, BitmapSize>;
+
+void prepareContext(cairo_t* cr);
+void setColour(cairo_t* cr, Rgb c, double alpha = 1.0);
+// Draws text with its baseline at y; align -1 left from x, 0 centred on x, 1 right to x. A text
+// wider than maxWidth (when above 0) is narrowed to fit.
+void drawText(cairo_t* cr, const std::string& text, double x, double y, double size, bool bold,
+              Rgb colour, int align, double maxWidth = 0);
+
+void drawKnob(cairo_t* cr, double w, double h, double cx, double cy, double radius, double value,
+              bool bipolar, int ticks);
+void drawMeter(cairo_t* cr, double w, double h, double value);
+void drawFaderSlot(cairo_t* cr, double w, double h);
+void drawFaderHandle(cairo_t* cr, double w, double h);
+void drawSegments(cairo_t* cr, double w, double h, int count, int lit, bool vertical,
+                  const std::string& texts);
+void drawStepDial(cairo_t* cr, double w, double h, int count, int position);
+void drawToggle(cairo_t* cr, double w, double h, bool on, bool hover, const std::string& text);
+void drawLamp(cairo_t* cr, double w, double h, bool on);
+void drawVoiceButton(cairo_t* cr, double w, double h, bool on, int id);
+void drawButton(cairo_t* cr, double w, double h, bool pressed, bool lit, const std::string& text);
+void drawCloseButton(cairo_t* cr, double w, double h);
+void drawField(cairo_t* cr, double w, double h, bool menu, bool open);
+void drawSettingsButton(cairo_t* cr, double w, double h, bool open);
+void drawPad(cairo_t* cr, double w, double h);
+void drawPoint(cairo_t* cr, double w, double h, bool ring);
+void drawPopUp(cairo_t* cr, double w, double h);
+void drawKeyBed(cairo_t* cr, double w, double h);
+void drawKey(cairo_t* cr, int id, double w, double h, int frames, int frame);
+// A dialog panel; its controls' names come from the dialog layout of bitmap id. Lines of text
+// are separated by '|'.
+void drawDialog(cairo_t* cr, double w, double h, const std::string& title, const std::string& text,
+                int id, const SizeLookup& sizes);
+void drawBrowser(cairo_t* cr, double w, double h);
+void drawGlyph(cairo_t* cr, double w, double h, const std::string& shape, bool on);
+void drawPage(cairo_t* cr, double w, double h, const std::string& page, const SizeLookup& sizes);
+void drawGrille(cairo_t* cr, double w, double h);
+void drawLid(cairo_t* cr, double w, double h, bool open);
+void drawShade(cairo_t* cr, double w, double h);
+void drawSteps(cairo_t* cr, double w, double h);
+void drawBand(cairo_t* cr, double w, double h);
+void drawBackground(cairo_t* cr, double w, double h, const SizeLookup& sizes);
+
+} // namespace art
