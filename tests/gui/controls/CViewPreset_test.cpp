@@ -383,6 +383,25 @@ TEST(CViewPreset, FilterTogglesFlipAtThePressAndTellTheSourceAtTheRelease)
     EXPECT_EQ(b.fake.options[1], 1);
 }
 
+TEST(CViewPreset, ADisabledBrowserTakesNoPressAndShowsNoSelection)
+{
+    Browser b(10);
+    b.load();
+    b.clickRow(6, 4);
+    b.view->setDisabled(1);
+    b.fake.clear();
+    b.clickRow(6, 2);
+    b.clickRow(6, 3, kRButton);
+    EXPECT_TRUE(b.fake.calls.empty());
+    EXPECT_FALSE(b.view->isMenuShown());
+    b.h.render();
+    const CPoint p = b.rowCentre(6, 4);
+    EXPECT_FALSE(colourNear(b.h.pixel(int(p.x) - 150, int(p.y)), CColor{45, 45, 45, 255}));
+    b.view->setDisabled(0);
+    b.h.render();
+    EXPECT_TRUE(colourNear(b.h.pixel(int(p.x) - 150, int(p.y)), CColor{45, 45, 45, 255}));
+}
+
 // ---- delete, export, rename ----
 
 TEST(CViewPreset, DeleteYesCallsTheSourceWithTheChosenPresetAndReloads)
@@ -436,9 +455,13 @@ TEST(CViewPreset, ScrollingWhileTheMenuOrBoxIsOpenCannotChangeWhatIsDeleted)
 TEST(CViewPreset, NoAndPressesBesideTheButtonsDeleteNothing)
 {
     Browser b(10);
+    // A tag text is shown in the box as it is, never read as a format.
+    for (auto& p : b.fake.presets)
+        if (p.tags[0] == "Bank 0") p.tags[0] = "Bank %s%n%d";
     b.load();
     b.chooseFromMenu(0, 1, 0);
     ASSERT_TRUE(b.view->isDeleteConfirmShown());
+    b.h.render();
     b.click(CPoint(5, 5));
     EXPECT_TRUE(b.view->isDeleteConfirmShown());
     b.click(b.centre(b.view->getNoRect()));
@@ -479,9 +502,10 @@ TEST(CViewPreset, RenameCommitsValidTextsOnlyAndNeverAnIdenticalOne)
     {
         std::string typed;
         bool called;
-    } cases[] = {{"Warm Pads", true},      {"Bank 1", false},        {"", false},
-                 {repeat("a", 63), true},  {repeat("a", 64), false}, {"bad;name", false},
-                 {repeat("b", 200), false}};
+    } cases[] = {{"Warm Pads", true},     {"Keys & Bells (2)/a+b_c-d", true},
+                 {"Bank 1", false},       {"", false},
+                 {repeat("a", 63), true}, {repeat("a", 64), false},
+                 {"bad;name", false},     {repeat("b", 200), false}};
     for (const auto& c : cases)
     {
         Browser b(10);
