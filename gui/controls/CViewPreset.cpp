@@ -365,7 +365,7 @@ void CViewPreset::refreshColumns(PresetKind kind)
 {
     if (kind != kind_) return;
     listsLoaded_ = false;
-    for (int32_t c = 0; c < kTagColumns; ++c)
+    for (const int32_t c : kSelectionColumns)
     {
         const PresetColumn code = kColumnCodes[c];
         const int32_t n = clampInt(dataSource_->getTagCount(kind_, code), 0, kMaxEntries);
@@ -489,7 +489,7 @@ void CViewPreset::markCurrent(int32_t index)
                                         : 0;
     };
     for (auto& col : tags_) std::fill(col.current.begin(), col.current.end(), 0);
-    for (int32_t c = 0; c < kTagColumns; ++c)
+    for (const int32_t c : kSelectionColumns)
     {
         TagColumn& col = tags_[c];
         const int64_t k = int64_t(dataSource_->getPresetTag(kind_, kColumnCodes[c], -1)) + 1;

@@ -30,7 +30,6 @@ enum PartId : int32_t
     kHiddenId,
     kFavouriteId,
     kToggleId,
-    kBackId,
 };
 
 void registerParts()
@@ -46,7 +45,6 @@ void registerParts()
                               18, 18);
         registerStripResource(kToggleId, {CColor{70, 70, 70, 255}, CColor{80, 160, 220, 255}}, 60,
                               24);
-        registerStripResource(kBackId, {kBack}, 1900, 1000);
         return true;
     }();
     (void)done;
@@ -85,11 +83,12 @@ public:
 struct Browser
 {
     explicit Browser(int presets, int factory = 0, int width = 1900, int height = 1000)
-        : h(width, height)
+        : h(width, height, kBack)
     {
         registerParts();
         fake.presets = FakePresetCatalogue::makePresets(presets, factory);
-        auto background = makeOwned<CBitmap>(kBackId);
+        // The browser draws only over a background; an empty one shows the frame's colour.
+        auto background = makeOwned<CBitmap>(CCoord(width), CCoord(height));
         view = h.add(new CViewPreset(&callback, CRect(0, 0, width, height), &listener, kBrowserTag,
                                      &effect, background.get(), 3, 1.0));
         listener.view = view;
@@ -172,14 +171,15 @@ std::string repeat(const char* piece, int times)
 TEST(CViewPreset, DrawsNothingAndSelectsNothingBeforeTheFirstLoad)
 {
     Browser b(40);
+    const CPoint row = b.rowCentre(6, 2);
     b.h.render();
-    EXPECT_TRUE(colourNear(b.h.pixel(300, 400), kGreyCColor));
+    EXPECT_TRUE(colourNear(b.h.pixel(int(row.x) - 150, int(row.y)), kBack));
     b.clickRow(6, 2);
     b.wheelOver(6, -1);
     EXPECT_TRUE(b.fake.calls.empty());
     b.load();
     b.h.render();
-    EXPECT_TRUE(colourNear(b.h.pixel(5, 5), kBack));
+    EXPECT_TRUE(colourNear(b.h.pixel(int(row.x) - 150, int(row.y)), CColor{170, 170, 170, 255}));
 }
 
 TEST(CViewPreset, ArrowsOnlyUnderColumnsOfSixteenEntriesOrMore)
@@ -567,7 +567,7 @@ TEST(CViewPreset, RenameFieldLeavesTheFrameWithTheBrowser)
     EditorListener listener;
     FrameHarness h(1900, 1000);
     auto* pane = h.add(new CViewContainer(CRect(0, 0, 1900, 1000)));
-    auto background = makeOwned<CBitmap>(kBackId);
+    auto background = makeOwned<CBitmap>(CCoord(1900), CCoord(1000));
     auto* view = new CViewPreset(&callback, CRect(0, 0, 1900, 1000), &listener, kBrowserTag,
                                  &effect, background.get(), 3, 1.0);
     pane->addView(view);
