@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -23,6 +24,12 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes,
 
 bool fileExists(const std::string& path);
 bool isDirectory(const std::string& path);
+
+// The names of the regular files in a folder (no order); false when it cannot be listed.
+bool listFiles(const std::string& folder, std::vector<std::string>& names);
+
+// Renames a file; false when it failed (the old name then still holds the file).
+bool renameFile(const std::string& from, const std::string& to);
 
 // Creates the folder and its missing parents; true when it exists as a folder afterwards.
 bool makeDirectories(const std::string& path);

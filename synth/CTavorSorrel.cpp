@@ -1,6 +1,8 @@
 // CTavorSorrel: construction, initialisation, destruction, the saved state, programs and fades.
 #include "synth/CTavorSorrel.h"
 
+#include "presets/PresetIdentifier.h"
+#include "presets/PresetInfoRecord.h"
 #include "synth/CMiseAJourController.h"
 #include "synth/CMiseAJourGraphisme.h"
 #include "synth/ParamTable.h"
@@ -270,16 +272,16 @@ int32_t CTavorSorrel::loadPresetData(int32_t, int32_t, const char*)
 
 int32_t CTavorSorrel::newPresetIdentifier()
 {
-    return static_cast<int32_t>(tickCount() & 0x7fffffff);
+    return PresetIdentifier::make(IdentifierSources::system());
 }
 
 void CTavorSorrel::beginPresetInfo(PresetInfo*) {}
 
 void CTavorSorrel::endPresetInfo(PresetInfo*) {}
 
-int32_t CTavorSorrel::readPresetInfoEntry(PresetInfo*, const char*, const char*)
+int32_t CTavorSorrel::readPresetInfoEntry(PresetInfo* info, const char* key, const char* value)
 {
-    return 0;
+    return info != nullptr ? PresetInfoRecord::readEntry(*info, key, value) : 0;
 }
 
 int32_t CTavorSorrel::writePresetInfoExtra(void*, PresetInfo*)

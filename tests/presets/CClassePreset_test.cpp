@@ -1,0 +1,281 @@
+// The preset manager's files: slot paths, the information file, its slot states and tokenizer,
+// the entry reader and the identifiers.
+#include "support/PresetManagerRig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+TEST(CClassePreset, FreshManagerIsEmptyAndPathsFollowTheNumber)
+{
+    CClassePreset manager(nullptr, 1);
+    manager.setFolders("/factory/", "/user/");
+    EXPECT_EQ(manager.getPresetCount(), 0);
+    EXPECT_EQ(manager.getSelectedGroup(8), -1);
+    EXPECT_EQ(manager.getSelectedGroup(7), -1);
+    EXPECT_EQ(manager.getSelectedIndex(), -1);
+    EXPECT_EQ(manager.slotPath(999, ".inf"), "/factory/preset0999.inf");
+    EXPECT_EQ(manager.slotPath(1000, ".prt"), "/user/preset1000.prt");
+    EXPECT_EQ(CClassePreset::slotFileName(7, ".init"), "preset0007.init");
+    EXPECT_EQ(CClassePreset::slotFileName(12345, ".inf"), "preset12345.inf");
+}
+
+TEST(CClassePreset, InformationFileHoldsEveryRecordAndReadsBack)
+{
+    PresetManagerRig rig;
+    PresetInfo info = PresetManagerRig::record({1001, "Warm Pad"});
+    PresetInfoRecord::copyText(info.creationDate, " 01/01/2020");
+    PresetInfoRecord::copyText(info.modificationDate, " 02/02/2021");
+    info.stereo = 1;
+    info.sampleRate = 44100;
+    info.sampleTotal = 12;
+    info.pitch = 0.5f;
+    std::remove((rig.dir() + "Modif").c_str());
+    ASSERT_EQ(rig.manager->writePresetInfo(&info), 0);
+    EXPECT_STREQ(info.modificationDate, " 05/03/2024");
+    EXPECT_EQ(rig.read("preset1001.inf"), "!NOM_PRESET#Warm Pad#\n"
+                                          "!NOM_BANQUE#Bank#\n"
+                                          "!NOM_AUTEUR#Author#\n"
+                                          "!NOM_PROJET#Project#\n"
+                                          "!NOM_GENRE#Style#\n"
+                                          "!NOM_TYPE#Type#\n"
+                                          "!NOM_FEELING#Feeling#\n"
+                                          "!DATE_CREATION# 01/01/2020#\n"
+                                          "!DATE_MODIFICATION# 02/02/2021#\n"
+                                          "!STEREO#01#\n"
+                                          "!FREQECH#44100#\n"
+                                          "!NBRSAMPLETOTAL#12#\n"
+                                          "!PITCH#5.000000e-01#\n"
+                                          "!IDENTIFICATEUR#101001#\n"
+                                          "!DATE_MODIFICATION# 05/03/2024#\n"
+                                          "!USINE#00#\n"
+                                          "!NUMERO_PRESET#1001#\n");
+    EXPECT_EQ(rig.read("Modif"), "!NUM_INSTANCE_MOD#000017#\n");
+
+    rig.writeFile("preset1001.prt", "");
+    PresetInfo back{};
+    back.userPresetsOnly = 1;
+    ASSERT_EQ(rig.manager->readPresetInfo(1001, &back, rig.dir()), 0);
+    EXPECT_STREQ(back.name, "Warm Pad");
+    EXPECT_STREQ(back.bank, "Bank");
+    EXPECT_STREQ(back.author, "Author");
+    EXPECT_STREQ(back.project, "Project");
+    EXPECT_STREQ(back.style, "Style");
+    EXPECT_STREQ(back.type, "Type");
+    EXPECT_STREQ(back.feeling, "Feeling");
+    EXPECT_STREQ(back.creationDate, " 01/01/2020");
+    EXPECT_STREQ(back.modificationDate, " 05/03/2024"); // the later record wins
+    EXPECT_EQ(back.identifier, 101001);
+    EXPECT_EQ(back.factory, 0);
+    EXPECT_EQ(back.number, 1001);
+    EXPECT_EQ(back.sampleRate, 0);      // carried for the format, not taken over
+    EXPECT_EQ(back.userPresetsOnly, 1); // browser options are kept
+    EXPECT_EQ(rig.callback.begun, 1);
+    EXPECT_EQ(rig.callback.ended, 1);
+}
+
+TEST(CClassePreset, LongAndDelimitingTextsStayInsideTheirFieldsAndRecords)
+{
+    PresetManagerRig rig;
+    const std::string long127(127, 'n');
+    PresetInfo info = PresetManagerRig::record({1002, long127.c_str()});
+    // A name that spells records of its own, a bank with a line end.
+    PresetInfoRecord::copyText(info.name, "X#USINE#01#IDENTIFICATEUR#5");
+    std::strcpy(info.bank, "B!a\nnk");
+    std::memset(info.creationDate, 'd', sizeof info.creationDate); // unterminated
+    ASSERT_EQ(rig.manager->writePresetInfo(&info), 0);
+    rig.writeFile("preset1002.prt", "");
+    PresetInfo back{};
+    ASSERT_EQ(rig.manager->readPresetInfo(1002, &back, rig.dir()), 0);
+    EXPECT_STREQ(back.name, "X USINE 01 IDENTIFICATEUR 5");
+    EXPECT_STREQ(back.bank, "B a nk");
+    EXPECT_EQ(back.factory, 0);
+    EXPECT_EQ(back.identifier, 101002);
+    EXPECT_EQ(std::string(back.creationDate), std::string(15, 'd'));
+
+    // Hand-made file: a 127-character name, 32-character dates, a long author.
+    rig.writeFile("preset1003.inf", "!NOM_PRESET#" + long127 + "#\n!NOM_AUTEUR#" +
+                                        std::string(80, 'a') + "#\n!DATE_CREATION#" +
+                                        std::string(32, '1') + "#\n!DATE_MODIFICATION#" +
+                                        std::string(32, '2') + "#\n!USINE#01#\n");
+    rig.writeFile("preset1003.prt", "");
+    ASSERT_EQ(rig.manager->readPresetInfo(1003, &back, rig.dir()), 0);
+    EXPECT_EQ(std::string(back.name), std::string(63, 'n'));
+    EXPECT_EQ(std::string(back.author), std::string(63, 'a'));
+    EXPECT_EQ(std::string(back.creationDate), std::string(15, '1'));
+    EXPECT_EQ(std::string(back.modificationDate), std::string(15, '2'));
+    EXPECT_EQ(back.factory, 1);
+    EXPECT_STREQ(back.bank, "BankDefault");
+}
+
+TEST(CClassePreset, SlotStatesNeverChangeTheDisk)
+{
+    struct Case
+    {
+        const char* what;
+        const char* information; // null: no file
+        bool data;
+        SlotState expected;
+    };
+    const std::string key63 = std::string(62, 'K') + " ";
+    const std::string key64 = std::string(64, 'K');
+    const std::string with63 = "!" + key63 + "#1#\n";
+    const std::string with64 = "!" + key64 + "#1#\n";
+    const Case cases[] = {
+        {"no information file", nullptr, true, SlotState::Missing},
+        {"no data file", "!NOM_PRESET#A#\n", false, SlotState::Missing},
+        {"tombstone with more lines", "!removed#\n!NOM_PRESET#A#\n", true, SlotState::Removed},
+        {"63-character first key", with63.c_str(), true, SlotState::Valid},
+        {"64-character first key", with64.c_str(), true, SlotState::Damaged},
+        {"blank inside the first key", "!NOM PRESET#A#\n", true, SlotState::Valid},
+        {"empty file", "", true, SlotState::Damaged},
+        {"bad character", "!NOM*PRESET#A#\n", true, SlotState::Damaged},
+    };
+    PresetManagerRig rig;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::remove(rig.path(1500, ".inf").c_str());
+        std::remove(rig.path(1500, ".prt").c_str());
+        if (c.information != nullptr) rig.writeFile("preset1500.inf", c.information);
+        if (c.data) rig.writeFile("preset1500.prt", "data");
+        EXPECT_EQ(rig.manager->slotState(true, 1500, rig.dir()), c.expected);
+        const int32_t answer = rig.manager->checkPresetSlot(true, 1500, rig.dir());
+        EXPECT_EQ(answer, c.expected == SlotState::Damaged ? 2 : static_cast<int32_t>(c.expected));
+        PresetInfo record{};
+        const int32_t read = rig.manager->readPresetInfo(1500, &record, rig.dir());
+        EXPECT_EQ(read, answer);
+        EXPECT_EQ(rig.exists("preset1500.inf"), c.information != nullptr);
+        if (c.information != nullptr)
+        {
+            EXPECT_EQ(rig.read("preset1500.inf"), c.information);
+        }
+        EXPECT_EQ(rig.read("preset1500.prt"), c.data ? "data" : "");
+    }
+}
+
+TEST(CClassePreset, IdentifierIsReplacedOnlyWhenMissingOrTheOldUserPlaceholder)
+{
+    struct Case
+    {
+        int32_t number;
+        int32_t identifier;
+        bool replaced;
+    };
+    const Case cases[] = {{1001, 32766, true},
+                          {1000, 32766, false},
+                          {1001, 0, true},
+                          {1002, -5, true},
+                          {1001, 7, false}};
+    PresetManagerRig rig;
+    for (const Case& c : cases)
+    {
+        PresetInfo info =
+            PresetManagerRig::record({c.number, "N", "B", "A", "T", "S", "F", "P", c.identifier});
+        ASSERT_EQ(rig.manager->writePresetInfo(&info), 0);
+        EXPECT_EQ(info.identifier != c.identifier, c.replaced) << c.number << " " << c.identifier;
+        EXPECT_GT(info.identifier, 0);
+    }
+}
+
+TEST(CClassePreset, FactoryPresetsAreNeverWritten)
+{
+    PresetManagerRig rig;
+    // By number, and by flag on a user number.
+    for (const PresetSpec& spec : {PresetSpec{12, "F", "B", "A", "T", "S", "F", "P", 32766, 0},
+                                   PresetSpec{999, "F", "B", "A", "T", "S", "F", "P", 5, 0},
+                                   PresetSpec{1001, "F", "B", "A", "T", "S", "F", "P", 5, 1}})
+    {
+        PresetInfo info = PresetManagerRig::record(spec);
+        EXPECT_EQ(rig.manager->writePresetInfo(&info), 1) << spec.number;
+        EXPECT_FALSE(rig.exists(CClassePreset::slotFileName(spec.number, ".inf")));
+    }
+    // A factory file without an identifier is not rewritten by the scan; the identifier it is
+    // given stays the same for the life of the manager.
+    rig.writeFile("preset0012.inf", "!NOM_PRESET#Factory#\n!USINE#01#\n");
+    rig.writeFile("preset0012.prt", "");
+    rig.manager->scanPresets();
+    const int32_t given = rig.manager->catalogue().at(12).identifier;
+    EXPECT_GT(given, 0);
+    rig.manager->scanPresets();
+    EXPECT_EQ(rig.manager->catalogue().at(12).identifier, given);
+    EXPECT_EQ(rig.read("preset0012.inf"), "!NOM_PRESET#Factory#\n!USINE#01#\n");
+}
+
+TEST(CClassePreset, FailedWriteAnswersOneAndPostsNothing)
+{
+    PresetManagerRig rig;
+    rig.manager->setFolders(rig.dir() + "missing/", rig.dir() + "missing/");
+    PresetInfo info = PresetManagerRig::record({1001, "A"});
+    PresetInfoRecord::copyText(info.modificationDate, "old");
+    EXPECT_EQ(rig.manager->writePresetInfo(&info), 1);
+    EXPECT_STREQ(info.modificationDate, "old");
+    EXPECT_FALSE(rig.exists("Modif"));
+
+    CClassePreset noFolders(nullptr, 1);
+    EXPECT_EQ(noFolders.writePresetInfo(&info), 1);
+    EXPECT_EQ(noFolders.writeFavorites(), 1);
+}
+
+TEST(CClassePreset, TokenizerKeepsCapacityMinusOneAndLosesOneByte)
+{
+    const std::string bytes = "#" + std::string(127, 'a') + "X" + std::string(72, 'b') + "#\n";
+    size_t position = 0;
+    char token[128];
+    EXPECT_EQ(CClassePreset::readToken(bytes, position, token, 128), 0);
+    EXPECT_EQ(std::string(token), std::string(127, 'a'));
+    EXPECT_EQ(CClassePreset::readToken(bytes, position, token, 128), 0);
+    EXPECT_EQ(std::string(token), std::string(72, 'b'));
+    EXPECT_EQ(CClassePreset::readToken(bytes, position, token, 128), 1);
+    EXPECT_STREQ(token, "");
+
+    const std::string mixed("!A!B\x01"
+                            "C#D\0E#",
+                            11);
+    position = 0;
+    EXPECT_EQ(CClassePreset::readToken(mixed, position, token, 128), 0);
+    EXPECT_STREQ(token, "ABC");
+    EXPECT_EQ(CClassePreset::readToken(mixed, position, token, 128), 1); // zero byte
+    EXPECT_STREQ(token, "D");
+}
+
+TEST(CClassePreset, EntryReaderTakesValuesOfKnownKeysOnly)
+{
+    PresetInfo info{};
+    PresetInfoRecord::resetForReading(info, 12);
+    EXPECT_EQ(PresetInfoRecord::readEntry(info, "IDENTIFICATEUR", "4711"), 1);
+    EXPECT_EQ(PresetInfoRecord::readEntry(info, "USINE", "01"), 1);
+    EXPECT_EQ(PresetInfoRecord::readEntry(info, "NUMERO_PRESET", "13"), 1);
+    EXPECT_EQ(PresetInfoRecord::readEntry(info, "FIN_INFORMATION", "NOM_PRESET"), 0);
+    EXPECT_EQ(PresetInfoRecord::readEntry(info, "UNKNOWN", "x"), 0);
+    EXPECT_EQ(PresetInfoRecord::readEntry(info, "IDENTIFICATEUR", "99999999999"), 1);
+    EXPECT_EQ(info.identifier, 0); // out of range reads as none
+    EXPECT_EQ(info.factory, 1);
+    EXPECT_EQ(info.number, 12);
+}
+
+TEST(PresetIdentifier, FollowsTheDateFormulaAndStaysPositive)
+{
+    EXPECT_EQ(PresetIdentifier::fromDate({31, 12, 2024}, 815), (1231 * 100 + 31) * 10000 + 815);
+    EXPECT_EQ(PresetIdentifier::fromDate({31, 12, 2024}, 32767 + 65535), 1231408302);
+    EXPECT_EQ(PresetIdentifier::fromDate({40, -3, 2024}, 1), (131 * 100 + 31) * 10000 + 1);
+
+    uint32_t tick = 70000; // starts at 70001, waits for 70002: 70002 % 65536 = 4466
+    IdentifierSources sources{[&] { return ++tick; }, [] { return 100; },
+                              [] {
+                                  return platform::LocalDate{31, 12, 2024};
+                              }};
+    EXPECT_EQ(PresetIdentifier::make(sources), 1231310000 + 4566);
+    EXPECT_EQ(tick, 70002u);
+    // The instance number keeps 17 bits; a zero draw is drawn again.
+    tick = 65534; // first draw at 65536 gives 0, the second at 65538 gives 2
+    IdentifierSources zero{[&] { return ++tick; }, [] { return 0; }, {}};
+    EXPECT_EQ(PresetIdentifier::makeInstanceNumber(zero), 2);
+    platform::PortableRandom generator;
+    IdentifierSources real{platform::tickCountMs, [&] { return generator.next(); },
+                           platform::today};
+    for (int i = 0; i < 3; ++i) EXPECT_GT(PresetIdentifier::make(real), 0);
+}
+} // namespace

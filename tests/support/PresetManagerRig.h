@@ -1,0 +1,138 @@
+// PresetManagerRig: a preset manager on a temporary install folder, with a recording callback,
+// identifiers from a fixed clock and generator, and a fixed date.
+#pragma once
+
+#include "TempFolder.h"
+
+#include "platform/FileSystem.h"
+#include "platform/PortableRandom.h"
+#include "presets/CClassePreset.h"
+#include "presets/PresetIdentifier.h"
+#include "presets/PresetInfoRecord.h"
+#include "synth/CClassePresetCallback.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Answers identifiers made by the standard formula from a clock that moves 1 ms per read and a
+// portable generator, on a fixed date; records the data files it is asked to load.
+class RecordingPresetCallback : public CClassePresetCallback
+{
+public:
+    RecordingPresetCallback()
+    {
+        sources.tickMs = [this] { return ++tick; };
+        sources.random = [this] { return generator.next(); };
+        sources.today = [this] { return date; };
+    }
+    int32_t savePresetData(int32_t, int32_t, const char*) override { return 0; }
+    int32_t loadPresetData(int32_t, int32_t number, const char*) override
+    {
+        loaded.push_back(number);
+        return 0;
+    }
+    int32_t newPresetIdentifier() override
+    {
+        ++identifiersMade;
+        return PresetIdentifier::make(sources);
+    }
+    void beginPresetInfo(PresetInfo*) override { ++begun; }
+    void endPresetInfo(PresetInfo*) override { ++ended; }
+    int32_t readPresetInfoEntry(PresetInfo* info, const char* key, const char* value) override
+    {
+        return PresetInfoRecord::readEntry(*info, key, value);
+    }
+    int32_t writePresetInfoExtra(void*, PresetInfo*) override { return 0; }
+
+    uint32_t tick = 1000;
+    platform::PortableRandom generator;
+    platform::LocalDate date{5, 3, 2024};
+    IdentifierSources sources;
+    std::vector<int32_t> loaded;
+    int32_t identifiersMade = 0;
+    int32_t begun = 0;
+    int32_t ended = 0;
+};
+
+struct PresetSpec
+{
+    int32_t number;
+    const char* name;
+    const char* bank = "Bank";
+    const char* author = "Author";
+    const char* type = "Type";
+    const char* style = "Style";
+    const char* feeling = "Feeling";
+    const char* project = "Project";
+    int32_t identifier = -1; // -1: the number plus 100000
+    int32_t factory = -1;    // -1: from the number
+};
+
+class PresetManagerRig
+{
+public:
+    PresetManagerRig() { reset(); }
+
+    // A new manager on the same folder (the old one is destroyed first).
+    void reset()
+    {
+        manager.reset();
+        manager = std::make_unique<CClassePreset>(&callback, 1);
+        manager->setFolders(dir(), dir());
+        manager->setInstanceNumber(17);
+        manager->setDateSource([this] { return callback.date; });
+        manager->setCurrent(&current);
+    }
+
+    std::string dir() const { return folder.path() + "/"; }
+    std::string path(int32_t number, const char* extension) const
+    {
+        return dir() + CClassePreset::slotFileName(number, extension);
+    }
+    std::string read(const std::string& name) const
+    {
+        std::string bytes;
+        platform::readFile(dir() + name, bytes);
+        return bytes;
+    }
+    void writeFile(const std::string& name, const std::string& bytes) const
+    {
+        platform::writeFileAtomically(dir() + name, bytes);
+    }
+    bool exists(const std::string& name) const { return platform::fileExists(dir() + name); }
+
+    static PresetInfo record(const PresetSpec& spec)
+    {
+        PresetInfo info{};
+        PresetInfoRecord::resetForReading(info, spec.number);
+        PresetInfoRecord::copyText(info.name, spec.name);
+        PresetInfoRecord::copyText(info.bank, spec.bank);
+        PresetInfoRecord::copyText(info.author, spec.author);
+        PresetInfoRecord::copyText(info.type, spec.type);
+        PresetInfoRecord::copyText(info.style, spec.style);
+        PresetInfoRecord::copyText(info.feeling, spec.feeling);
+        PresetInfoRecord::copyText(info.project, spec.project);
+        info.identifier = spec.identifier == -1 ? spec.number + 100000 : spec.identifier;
+        info.factory = spec.factory == -1 ? (spec.number < 1000 ? 1 : 0) : spec.factory;
+        return info;
+    }
+
+    // Writes the information and data files of a preset as an installer would, so that the
+    // manager under test sees only the files.
+    void addPreset(const PresetSpec& spec) const
+    {
+        CClassePreset writer(nullptr, 1);
+        PresetInfo info = record(spec);
+        writeFile(CClassePreset::slotFileName(spec.number, ".inf"),
+                  writer.presetInfoText(info, " 01/02/2020"));
+        writeFile(CClassePreset::slotFileName(spec.number, ".prt"),
+                  "!VERSION_PRESET#1.040000e+00#\n");
+    }
+
+    TempFolder folder;
+    RecordingPresetCallback callback;
+    PresetInfo current{};
+    std::unique_ptr<CClassePreset> manager;
+};
