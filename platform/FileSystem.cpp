@@ -148,4 +148,17 @@ bool canCreateFilesIn(const std::string& folder)
     ::unlink(name.c_str());
     return true;
 }
+
+bool createFileExclusively(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool removeFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}
 } // namespace platform

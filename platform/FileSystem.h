@@ -37,4 +37,12 @@ bool makeDirectories(const std::string& path);
 // True when a file can be created in the folder (checked by creating and removing one, so that
 // it holds for every user, the super-user included).
 bool canCreateFilesIn(const std::string& folder);
+
+// Creates an empty file only when no file of that name exists, in one step that no other
+// process or thread can interleave with; false when it existed or could not be created. Two
+// callers racing for one name never both succeed.
+bool createFileExclusively(const std::string& path);
+
+// Removes a file; false when it could not be removed (or was not there).
+bool removeFile(const std::string& path);
 } // namespace platform

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "presets/InstanceNotice.h"
 #include "synth/PresetMemory.h"
 
 #include <array>
@@ -167,6 +168,8 @@ public:
 
     // --- Shared instance file: tells the other instances that the preset files changed ---------
     void writeInstanceFile();
+    // True once per notice of a change that this instance has not seen yet (then rescan).
+    bool pollInstanceFile();
 
     // --- Favourites file ------------------------------------------------------------------------
     // 0 written, 1 not.
@@ -210,6 +213,21 @@ public:
     void setCurrentStyle(const char* text);
     void setCurrentType(const char* text);
     void setCurrentFeeling(const char* text);
+
+    // --- Saving the current sound, export and import --------------------------------------------
+    // Saves a memory's sound with the current name and tags: over the current preset when
+    // `overCurrent` and it is a catalogued user preset, else into a new user slot, which becomes
+    // the current preset. Answers the number, -1 when nothing was saved (the old files are then
+    // unchanged). `beforeRename` runs before each file replaces its old version; answering false
+    // abandons the save there.
+    PresetNumber saveCurrentSound(const PresetMemory& memory, bool overCurrent,
+                                  const std::function<bool()>& beforeRename = {});
+    // Copies the information and data files of the catalogued presets among `numbers` into a
+    // folder; answers how many were exported.
+    int32_t exportPresets(const std::vector<PresetNumber>& numbers, const std::string& folder);
+    // Stores a preset data file under a new user number, with the information file of an exported
+    // preset beside it when there is one; -1 when the file is no preset data file.
+    PresetNumber importPreset(const std::string& path);
 
     // --- Sorting, tag lists, availability -------------------------------------------------------
     void sortAndGroup();
@@ -304,6 +322,22 @@ private:
     void scanFolder(const std::string& folder, bool factoryNumbers,
                     std::vector<PresetNumber>& informationFiles,
                     std::vector<PresetNumber>& installFiles, std::vector<PresetNumber>& dataFiles);
+
+    // Copying, deleting and retagging.
+    bool isDeletable(const PresetInfo& entry) const;
+    void deleteSlot(PresetNumber number);
+    void reloadFirstPreset(int32_t subGroup, int32_t group);
+    void setTagString(PresetColumn column, const char* text);
+    int32_t retag(const std::vector<PresetNumber>& numbers, PresetColumn column,
+                  const char* oldText, const char* newText);
+    void takeCurrentTags(PresetInfo& record) const;
+    PresetNumber storeUserPreset(PresetInfo& record, const std::string& data,
+                                 const std::function<bool()>& beforeRename);
+    // The shared instance file, set up at its first use with the folder and number then held.
+    void setUpInstanceNotice();
+    InstanceNotice notice_;
+    std::string noticeFolder_;
+    int32_t noticeNumber_ = -1;
 
     CClassePresetCallback* callback_;
     PresetKind kind_;

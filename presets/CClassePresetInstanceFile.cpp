@@ -1,14 +1,27 @@
-// CClassePreset: the notice in the shared instance file that this instance changed preset files.
+// CClassePreset: the notice in the shared instance file that this instance changed preset files,
+// and the poll that learns of the other instances' changes.
 #include "presets/CClassePreset.h"
 
-#include "platform/FileSystem.h"
-#include "synth/TextWriter.h"
+void CClassePreset::setUpInstanceNotice()
+{
+    if (noticeFolder_ == userFolder_ && noticeNumber_ == instanceNumber_) return;
+    noticeFolder_ = userFolder_;
+    noticeNumber_ = instanceNumber_;
+    // A notice already in the file may be one this manager's catalogue does not show yet: one
+    // rescan too many does no harm, one too few would hide a change.
+    notice_.setUp(userFolder_, instanceNumber_, false);
+}
 
 void CClassePreset::writeInstanceFile()
 {
     if (userFolder_.empty()) return;
-    char text[48];
-    TextWriter writer(text, sizeof text);
-    writer.text("!NUM_INSTANCE_MOD#").integer(instanceNumber_, 6).text("#\n");
-    platform::writeFileAtomically(userFile(kInstanceFile), std::string_view(text, writer.length()));
+    setUpInstanceNotice();
+    notice_.post();
+}
+
+bool CClassePreset::pollInstanceFile()
+{
+    if (userFolder_.empty()) return false;
+    setUpInstanceNotice();
+    return notice_.poll();
 }

@@ -25,14 +25,12 @@ constexpr float kStartGuiSize = 4.0f;
 CTavorSorrel::CTavorSorrel(bool withEngine, SynthPresetManagerFactory presetManagerFactory)
     : presetManagerFactory_(std::move(presetManagerFactory)),
       record_(std::make_unique<ParamRecord>()), dirtyFlags_(std::make_unique<DirtyFlags>()),
-      stagingMemory_(std::make_unique<PresetMemory>()),
       initMemory_(std::make_unique<PresetMemory>()),
       chunkBuffer_(std::make_unique<unsigned char[]>(StateChunk::kBytes))
 {
     // Everything that later runs on the way of a parameter or a block is allocated here, so the
     // object answers every query safely even before initialize.
     std::memset(record_.get(), 0, sizeof(ParamRecord));
-    std::memset(stagingMemory_.get(), 0, sizeof(PresetMemory));
     std::memset(initMemory_.get(), 0, sizeof(PresetMemory));
     if (presetManagerFactory_) presetManager_ = presetManagerFactory_(*this);
     if (withEngine) engine_ = std::make_unique<CMoteurSynthese>();
@@ -170,7 +168,7 @@ int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool)
 
     if (engine_ != nullptr) engine_->pushNoteEvent(-1, 0, -1, 0);
     // The restored state wins over a preset staged before it.
-    stagedPresetPending_.store(0);
+    staging_.discard();
     float selector = 0.0f;
     StateChunk::read(data, record_->memoryA, record_->memoryB, selector);
     controlsRefresh_ = 1;
@@ -183,7 +181,7 @@ void CTavorSorrel::loadStartupState()
 {
     if (initialised_.load() == 0) return;
     if (engine_ != nullptr) engine_->pushNoteEvent(-1, 0, -1, 0);
-    stagedPresetPending_.store(0);
+    staging_.discard();
     controlsRefresh_ = 1;
     resetMemories();
     selectMemory(0.0f);
@@ -236,16 +234,16 @@ void CTavorSorrel::beginReprogram()
 
 void CTavorSorrel::setPendingPreset(const PresetMemory& memory)
 {
-    std::memcpy(stagingMemory_.get(), &memory, sizeof(PresetMemory));
-    stagingMemory_->terminateTexts();
-    stagedPresetPending_.store(1);
+    PresetMemory& staged = staging_.writeMemory();
+    std::memcpy(&staged, &memory, sizeof(PresetMemory));
+    staged.terminateTexts();
+    staging_.publish();
 }
 
 bool CTavorSorrel::takeStagedPreset()
 {
-    if (record_ == nullptr || stagedPresetPending_.exchange(0) == 0) return false;
-    std::memcpy(&record_->current(), stagingMemory_.get(), sizeof(PresetMemory));
-    return true;
+    if (record_ == nullptr) return false;
+    return staging_.take(record_->current());
 }
 
 void CTavorSorrel::setSampleRate(float sampleRate)

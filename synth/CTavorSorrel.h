@@ -27,6 +27,7 @@
 #include "synth/ParamId.h"
 #include "synth/ParamRecord.h"
 #include "synth/ParameterApplier.h"
+#include "synth/PresetHandOver.h"
 #include "synth/PresetMemory.h"
 #include "synth/SynthPresetManager.h"
 
@@ -312,7 +313,8 @@ private:
     std::unique_ptr<SynthPresetManager> presetManager_;
     std::unique_ptr<ParamRecord> record_;
     std::unique_ptr<DirtyFlags> dirtyFlags_;
-    std::unique_ptr<PresetMemory> stagingMemory_;
+    // The preset staged on the user-interface thread for the audio thread's end of a fade-out.
+    PresetHandOver staging_;
     std::unique_ptr<PresetMemory> initMemory_;
     std::unique_ptr<unsigned char[]> chunkBuffer_;
 
@@ -366,7 +368,6 @@ private:
     std::atomic<float> fadeOutLevel_{1.0f};
     std::atomic<float> fadeInLevel_{1.0f};
     std::atomic<float> fadeStep_{1.0f};
-    std::atomic<int32_t> stagedPresetPending_{0};
     std::atomic<int32_t> parametersApplied_{0};
     std::atomic<int32_t> silentUntilReapplied_{0};
     std::atomic<int32_t> routeNoticePending_{0};

@@ -77,12 +77,8 @@ void CTavorSorrel::applyAllParameters()
     const PresetMemory& m = record_->current();
     lineMixer_.computeLineDistances(ParamTable::storedValue(m, 409),
                                     ParamTable::storedValue(m, 410));
-    for (ParamId id = 0; id <= 288; ++id)
-    {
-        applyParameter(id);
-        dirtyFlags_->mark(id);
-    }
-    for (ParamId id = 418; id <= 450; ++id) dirtyFlags_->mark(id);
+    ApplyRules::applyAll([this](ParamId id) { applyParameter(id); },
+                         [this](ParamId id) { dirtyFlags_->mark(id); });
     guiPending_.store(1);
     if (engine_ != nullptr) engine_->requestReset();
     applyingAll_.store(0);

@@ -206,9 +206,10 @@ void CTavorSorrel::loadPresetAt(int32_t subGroup, int32_t group, int32_t index)
     // The file is read here, on the user-interface thread, into the staging memory; the audio
     // thread takes it at the end of the fade-out and re-applies everything while silent.
     if (presetManager_ == nullptr || index < 0) return;
-    if (!presetManager_->loadPresetAt(subGroup, group, index, *stagingMemory_)) return;
-    stagingMemory_->terminateTexts();
-    stagedPresetPending_.store(1);
+    PresetMemory& staged = staging_.writeMemory();
+    if (!presetManager_->loadPresetAt(subGroup, group, index, staged)) return;
+    staged.terminateTexts();
+    staging_.publish();
     if (index == currentProgram_.load()) currentProgram_.store(-1);
     setProgram(index);
 }

@@ -79,6 +79,24 @@ public:
     static ParamId amountIdOfSlot(int32_t slot);
     static ParamId sourceIdOfSlot(int32_t slot); // -1 for the slots with a fixed source
     static ParamId destinationIdOfSlot(int32_t slot);
+
+    // A whole-memory pass: applies every id from 0 to 288 in ascending order and marks each one
+    // for the GUI right after it is applied, then marks the line-voice selections 418..450.
+    // Families that several ids trigger are sent several times; the last sending carries the
+    // whole memory.
+    static constexpr ParamId kApplyAllLast = 288;
+    static constexpr ParamId kLineVoiceFirst = 418;
+    static constexpr ParamId kLineVoiceLast = 450;
+    template <class ApplyOne, class Mark>
+    static void applyAll(ApplyOne&& applyOne, Mark&& mark)
+    {
+        for (ParamId id = 0; id <= kApplyAllLast; ++id)
+        {
+            applyOne(id);
+            mark(id);
+        }
+        for (ParamId id = kLineVoiceFirst; id <= kLineVoiceLast; ++id) mark(id);
+    }
 };
 
 template <class Engine>
@@ -642,8 +660,16 @@ bool ParameterApplier<Engine>::keyboardFamily(Engine& e, ParamId id, const Apply
     }
     case 259:
     case 262:
+    {
         e.setMixerTrajectoryType(ApplyRules::wholeIndex(v(in, 259)), o(in, 262));
+        const float* w = in.memory->values;
+        for (int32_t j = 0; j < PresetMemory::kMixerPoints; ++j)
+            e.setMixerPoint(
+                j, ApplyRules::wholeIndex(w[PresetMemory::kMixerPointStateSlot + j]),
+                w[PresetMemory::kMixerPointXSlot + j], w[PresetMemory::kMixerPointYSlot + j],
+                &w[PresetMemory::mixerPathXSlot(j)], &w[PresetMemory::mixerPathYSlot(j)]);
         return true;
+    }
     case 263:
     case 264:
         e.setMixerRandom(v(in, 263), v(in, 264));

@@ -47,6 +47,26 @@ struct PresetMemory
     static constexpr int32_t kChordTextSlot = 4992;
     static constexpr int32_t kChordTextBytes = 160;
 
+    // The 16 mixer points of the line mixer's trajectories: x and y of point j at words 403 + j
+    // and 419 + j (point 0 is the line mixer's own point), its path length at 435 + j, then per
+    // point its 128 path x values followed by its 128 path y values, from word 451 on.
+    static constexpr int32_t kMixerPoints = 16;
+    static constexpr int32_t kMixerPathLength = 128;
+    static constexpr int32_t kMixerPointXSlot = 403;
+    static constexpr int32_t kMixerPointYSlot = 419;
+    static constexpr int32_t kMixerPointStateSlot = 435;
+    static constexpr int32_t kMixerPathSlot = 451;
+    static constexpr int32_t mixerPathXSlot(int32_t point)
+    {
+        return kMixerPathSlot + 2 * kMixerPathLength * point;
+    }
+    static constexpr int32_t mixerPathYSlot(int32_t point)
+    {
+        return mixerPathXSlot(point) + kMixerPathLength;
+    }
+    // The first word after the mixer-point block (the random mixer's amount).
+    static constexpr int32_t kMixerBlockEnd = 4547;
+
     float values[kValueSlots];
     PresetInfo presetInfo;
     PresetInfo sequenceInfo;
@@ -90,6 +110,15 @@ static_assert(offsetof(PresetInfo, userPresetsOnly) == 584);
 static_assert(offsetof(PresetInfo, reserved) == 588);
 
 static_assert(sizeof(PresetMemory) == 20128);
+static_assert(PresetMemory::kMixerPointYSlot ==
+              PresetMemory::kMixerPointXSlot + PresetMemory::kMixerPoints);
+static_assert(PresetMemory::kMixerPointStateSlot ==
+              PresetMemory::kMixerPointYSlot + PresetMemory::kMixerPoints);
+static_assert(PresetMemory::kMixerPathSlot ==
+              PresetMemory::kMixerPointStateSlot + PresetMemory::kMixerPoints);
+static_assert(PresetMemory::mixerPathYSlot(PresetMemory::kMixerPoints - 1) +
+                  PresetMemory::kMixerPathLength ==
+              PresetMemory::kMixerBlockEnd);
 static_assert(sizeof(PresetMemory) == PresetMemory::kSlots * 4);
 static_assert(offsetof(PresetMemory, presetInfo) == PresetMemory::kPresetInfoSlot * 4);
 static_assert(offsetof(PresetMemory, sequenceInfo) == PresetMemory::kSequenceInfoSlot * 4);

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -68,4 +71,26 @@ TEST(FileSystem, UnusableFolders)
     EXPECT_TRUE(platform::isDirectory(folder / "a/b/c"));
     EXPECT_TRUE(platform::canCreateFilesIn(folder / "a/b/c"));
     EXPECT_EQ(filesIn(folder / "a/b/c"), 0u);
+}
+
+TEST(FileSystem, ExclusiveCreationHasOneWinner)
+{
+    TempFolder folder;
+    const std::string name = folder / "preset1001.prt";
+    ASSERT_TRUE(platform::writeFileAtomically(folder / "taken", "keep"));
+    EXPECT_FALSE(platform::createFileExclusively(folder / "taken"));
+    std::string bytes;
+    ASSERT_TRUE(platform::readFile(folder / "taken", bytes));
+    EXPECT_EQ(bytes, "keep");
+
+    // Threads racing for one name: exactly one creates it.
+    std::atomic<int> winners{0};
+    std::vector<std::thread> racers;
+    for (int k = 0; k < 8; ++k)
+        racers.emplace_back([&] { winners += platform::createFileExclusively(name) ? 1 : 0; });
+    for (std::thread& t : racers) t.join();
+    EXPECT_EQ(winners.load(), 1);
+    EXPECT_TRUE(platform::removeFile(name));
+    EXPECT_FALSE(platform::removeFile(name));
+    EXPECT_FALSE(platform::createFileExclusively(folder / "missing/sub"));
 }

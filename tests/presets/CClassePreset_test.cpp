@@ -52,7 +52,7 @@ TEST(CClassePreset, InformationFileHoldsEveryRecordAndReadsBack)
                                           "!DATE_MODIFICATION# 05/03/2024#\n"
                                           "!USINE#00#\n"
                                           "!NUMERO_PRESET#1001#\n");
-    EXPECT_EQ(rig.read("Modif"), "!NUM_INSTANCE_MOD#000017#\n");
+    EXPECT_EQ(rig.read("Modif"), "!NUM_INSTANCE_MOD#000017#\n!NUM_MODIF#1#\n");
 
     rig.writeFile("preset1001.prt", "");
     PresetInfo back{};

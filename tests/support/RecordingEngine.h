@@ -165,6 +165,11 @@ public:
     void setVoiceActive(int32_t v, int32_t o) { rec("setVoiceActive", v, o); }
     void setMixerTrajectoryType(int32_t t, int32_t r) { rec("setMixerTrajectoryType", t, r); }
     void setMixerRandom(float a, float s) { rec("setMixerRandom", a, s); }
+    // A point's path by its first and last values.
+    void setMixerPoint(int32_t p, int32_t n, float x, float y, const float* px, const float* py)
+    {
+        rec("setMixerPoint", p, n, x, y, px[0], px[127], py[0], py[127]);
+    }
     void assignModulation(int32_t s, int32_t a, int32_t b, float x, int32_t o)
     {
         rec("assignModulation", s, a, b, x, o);

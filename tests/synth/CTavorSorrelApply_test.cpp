@@ -116,6 +116,25 @@ TEST(CTavorSorrelApply, ApplyAllLeavesTheEngineWithTheWholeMemory)
     EXPECT_EQ(synth->modulationChoices().destination[0], 12);
 }
 
+TEST(CTavorSorrelApply, TheStoredMixerPointsReachTheEngine)
+{
+    Sides sides;
+    auto synth = makeSynth(true, sides);
+    PresetMemory& m = synth->getCurrentMemory();
+    for (int32_t j = 0; j < PresetMemory::kMixerPoints; ++j)
+    {
+        m.values[PresetMemory::kMixerPointXSlot + j] = 0.05f * static_cast<float>(j);
+        m.values[PresetMemory::kMixerPointYSlot + j] = 1.0f - 0.05f * static_cast<float>(j);
+    }
+    // The trajectory id 259 sends the points, 262 restarts every point at its stored start.
+    synth->applyAllParameters();
+    for (int32_t j = 0; j < PresetMemory::kMixerPoints; ++j)
+    {
+        EXPECT_FLOAT_EQ(synth->engine()->getMixerPointX(j), 0.05f * static_cast<float>(j)) << j;
+        EXPECT_FLOAT_EQ(synth->engine()->getMixerPointY(j), 1.0f - 0.05f * static_cast<float>(j));
+    }
+}
+
 TEST(CTavorSorrelApply, WithoutEngineOnlyTheChordTextTravels)
 {
     Sides sides;

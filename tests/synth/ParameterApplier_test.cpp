@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -353,6 +354,93 @@ TEST_F(ApplierFixture, ModulationSlotSwitchesOffThenOn)
     set(120, 1.0f);
     EXPECT_EQ(apply(256), (Calls{R::call("assignModulation", 11, 10, -1, 0.0f, 0),
                                  R::call("assignModulation", 11, 10, 2, 1.0f, 1)}));
+}
+
+TEST_F(ApplierFixture, MixerTrajectorySendsEveryPointFromItsBlock)
+{
+    // Every word of the block holds a value of its own, so a point or a path read from the wrong
+    // place shows.
+    for (int32_t w = PresetMemory::kMixerPointXSlot; w < PresetMemory::kMixerBlockEnd; ++w)
+        memory->values[w] = static_cast<float>(w) * 0.001f;
+    for (int32_t j = 0; j < PresetMemory::kMixerPoints; ++j)
+        memory->values[PresetMemory::kMixerPointStateSlot + j] = static_cast<float>(j * 8) + 0.7f;
+    set(259, 2.0f);
+    set(262, 1.0f);
+    Calls expected = {R::call("setMixerTrajectoryType", 2, 1)};
+    for (int32_t j = 0; j < PresetMemory::kMixerPoints; ++j)
+    {
+        const int32_t px = PresetMemory::mixerPathXSlot(j);
+        const int32_t py = PresetMemory::mixerPathYSlot(j);
+        const float* w = memory->values;
+        expected.push_back(R::call("setMixerPoint", j, j * 8, w[403 + j], w[419 + j], w[px],
+                                   w[px + 127], w[py], w[py + 127]));
+    }
+    EXPECT_EQ(apply(259), expected);
+    EXPECT_EQ(apply(262), expected);
+    // Point 0 is the line mixer's own point, ids 409 and 410.
+    EXPECT_EQ(ParamTable::slot(409), PresetMemory::kMixerPointXSlot);
+    EXPECT_EQ(ParamTable::slot(410), PresetMemory::kMixerPointYSlot);
+}
+
+TEST_F(ApplierFixture, ApplyAllRunsEveryIdOnceInOrderAndMarksItAfterItsCalls)
+{
+    R engine;
+    std::vector<ParamId> applied;
+    std::vector<ParamId> marked;
+    ApplyRules::applyAll(
+        [&](ParamId id)
+        {
+            applied.push_back(id);
+            ParameterApplier<R>::apply(engine, id, in, choices);
+        },
+        [&](ParamId id)
+        {
+            marked.push_back(id);
+            engine.calls.push_back("mark " + std::to_string(id));
+        });
+    std::vector<ParamId> expectedApplied;
+    for (ParamId id = 0; id <= 288; ++id) expectedApplied.push_back(id);
+    EXPECT_EQ(applied, expectedApplied);
+    std::vector<ParamId> expectedMarked = expectedApplied;
+    for (ParamId id = 418; id <= 450; ++id) expectedMarked.push_back(id);
+    EXPECT_EQ(marked, expectedMarked);
+
+    // Each id's calls come before its mark and after the previous id's mark.
+    const Calls& calls = engine.calls;
+    auto markAt = [&](ParamId id)
+    { return std::find(calls.begin(), calls.end(), "mark " + std::to_string(id)) - calls.begin(); };
+    const auto delayCalls = [&](ptrdiff_t from, ptrdiff_t to)
+    {
+        return std::count_if(calls.begin() + from, calls.begin() + to,
+                             [](const std::string& c) { return c.rfind("setDelayTimes", 0) == 0; });
+    };
+    EXPECT_EQ(delayCalls(markAt(126), markAt(127)), 0);
+    EXPECT_EQ(delayCalls(markAt(127), markAt(128)), 1); // id 128's own sending
+    // The delay family goes out once per member id, seven times in all.
+    EXPECT_EQ(delayCalls(0, static_cast<ptrdiff_t>(calls.size())), 7);
+
+    // The resonator bands end with the type row's order, sent by 208 and 209 after the bands.
+    std::vector<std::string> bands;
+    for (const std::string& c : calls)
+        if (c.rfind("setResonatorBand", 0) == 0) bands.push_back(c);
+    ASSERT_EQ(bands.size(), 9u + 6u);
+    EXPECT_EQ(Calls(bands.end() - 3, bands.end()), apply(209));
+
+    // A fresh pass switches every user slot off with no choice before switching it on.
+    for (int32_t s = 0; s < 14; ++s)
+    {
+        const std::string off =
+            R::call("assignModulation", s, s < 9 ? -1 : choices.source[s], -1, 0.0f, 0);
+        const auto firstOff = std::find(calls.begin(), calls.end(), off);
+        ASSERT_NE(firstOff, calls.end()) << s;
+        const std::string onPrefix = "assignModulation(" + std::to_string(s) + ", ";
+        const auto firstOn = std::find_if(calls.begin(), calls.end(),
+                                          [&](const std::string& c) {
+                                              return c.rfind(onPrefix, 0) == 0 && c.size() > 3 &&
+                                                     c.compare(c.size() - 3, 3, ", 1)") == 0;
+                                          });
+        EXPECT_LT(firstOff, firstOn) << s;
+    }
 }
 
 TEST_F(ApplierFixture, NothingWithoutAMemoryAndNaNStaysOutOfIndices)

@@ -1,4 +1,5 @@
 // Tests of the PresetMemory word layout: the fields sit at their word numbers of the wire format.
+#include "synth/ParamTable.h"
 #include "synth/PresetMemory.h"
 
 #include <gtest/gtest.h>
@@ -56,4 +57,16 @@ TEST(PresetMemory, BoundedReads)
     EXPECT_EQ(memory->chordTextLength(), 0u);
     std::memset(memory->chordText, '7', sizeof memory->chordText); // a payload without terminator
     EXPECT_EQ(memory->chordTextLength(), static_cast<size_t>(PresetMemory::kChordTextBytes));
+}
+
+TEST(PresetMemory, TheMixerPointBlockHoldsNoOtherParameter)
+{
+    // Only the line mixer's own point (ids 409, 410) is a parameter inside the block.
+    for (ParamId id = 0; id < kParamCount; ++id)
+    {
+        const int32_t s = ParamTable::slot(id);
+        const bool inside = s >= PresetMemory::kMixerPointXSlot && s < PresetMemory::kMixerBlockEnd;
+        EXPECT_EQ(inside, id == 409 || id == 410) << id;
+    }
+    EXPECT_EQ(ParamTable::slot(264), PresetMemory::kMixerBlockEnd);
 }

@@ -1,0 +1,181 @@
+// CClassePreset: copying a preset into a new user slot and deleting user presets.
+//
+// A copy takes the first free user number by creating its data file exclusively, so instances
+// copying at the same moment never share a number; the data are written before the information
+// file that makes the slot a preset. A deletion writes the tombstone over the information file and
+// then removes the data file. Factory presets are never deleted, whatever their information file
+// says: a number below 1000 is a factory number. A deletion that finds nothing to delete changes
+// nothing, not even the current sound.
+#include "presets/CClassePreset.h"
+
+#include "platform/FileSystem.h"
+#include "presets/PresetInfoRecord.h"
+#include "presets/UserSlotClaim.h"
+#include "synth/CClassePresetCallback.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr size_t kLongestUserFolder = 199;
+constexpr const char* kFactoryBanks[] = {
+    " Factory",     "Factory",    "FactoryFM",   "FactorySeq",    "Fact.Seq",
+    "FactoryLayer", "Fact.Layer", "FactoryMLW3", "FactoryTAVOR4", "FactoryTAVOR3"};
+constexpr const char* kFactoryProjects[] = {" Factory", "Factory"};
+
+template <size_t N>
+bool isOneOf(const char* text, const char* const (&list)[N])
+{
+    for (const char* item : list)
+        if (std::strcmp(text, item) == 0) return true;
+    return false;
+}
+} // namespace
+
+bool CClassePreset::isDeletable(const PresetInfo& entry) const
+{
+    return entry.factory == 0 && !isFactoryNumber(entry.number) &&
+           userFolder_.size() <= kLongestUserFolder;
+}
+
+void CClassePreset::deleteSlot(PresetNumber number)
+{
+    // The tombstone first: a slot whose data file survives a failed removal still reads as free.
+    if (!platform::writeFileAtomically(userFolder_ + slotFileName(number, ".inf"), kTombstone))
+        return;
+    platform::removeFile(userFolder_ + slotFileName(number, ".prt"));
+}
+
+PresetNumber CClassePreset::findFreeUserNumber()
+{
+    return UserSlotClaim::claim(userFolder_,
+                                [this](int32_t n)
+                                {
+                                    const SlotState s = slotState(true, n, userFolder_);
+                                    return s == SlotState::Missing || s == SlotState::Removed;
+                                });
+}
+
+PresetNumber CClassePreset::copyToUser(PresetNumber number)
+{
+    if (!hasFolders() || number < 0) return -1;
+    PresetInfo record{};
+    if (readPresetInfo(number, &record, folderOf(number)) != 0) return -1;
+    std::string data;
+    const bool haveData = platform::readFile(slotPath(number, ".prt"), data);
+    const PresetNumber newNumber = findFreeUserNumber();
+    if (newNumber < 0) return -1;
+
+    record.number = newNumber;
+    record.factory = 0;
+    record.mark = 0;
+    const size_t length = strnlen(record.name, sizeof record.name - 1);
+    const char* suffix = " copy";
+    for (size_t k = 0; suffix[k] != '\0' && length + k < sizeof record.name - 1; ++k)
+        record.name[length + k] = suffix[k];
+    record.name[std::min(length + 5, sizeof record.name - 1)] = '\0';
+    if (isOneOf(record.bank, kFactoryBanks)) PresetInfoRecord::copyText(record.bank, "User");
+    if (isOneOf(record.project, kFactoryProjects))
+        PresetInfoRecord::copyText(record.project, "Any");
+    record.identifier = newIdentifier();
+
+    // The claimed data file is replaced by the source's bytes (empty when it has none), then the
+    // information file makes the slot a preset.
+    const std::string dataPath = userFolder_ + slotFileName(newNumber, ".prt");
+    if (!platform::writeFileAtomically(dataPath, haveData ? data : std::string()) ||
+        writePresetInfo(&record) != 0)
+    {
+        platform::removeFile(dataPath);
+        return -1;
+    }
+    catalogue_[newNumber] = record;
+    rebuildLists();
+    return newNumber;
+}
+
+void CClassePreset::reloadFirstPreset(int32_t subGroup, int32_t group)
+{
+    selectedGroup_ = group >= 0 && group < groupCount_ ? group : 0;
+    selectedIndex_ = 0;
+    const int32_t subGroups = getSubGroupCount(kSubGroupLevel, selectedGroup_);
+    selectedSubGroup_ = subGroup >= 0 && subGroup < subGroups ? subGroup : 0;
+    const PresetNumber first =
+        flatList_.empty() ? -1 : getPresetNumberAt(selectedSubGroup_, selectedGroup_, 0);
+    current_->number = first;
+    if (first >= 0) loadPreset(first);
+}
+
+void CClassePreset::deletePreset(int32_t subGroup, int32_t group, int32_t index)
+{
+    const PresetInfo* entry = entryAt(subGroup, group, index);
+    if (entry == nullptr || !isDeletable(*entry)) return;
+    deleteSlot(entry->number);
+    writeFavorites();
+    scanPresets();
+    reloadFirstPreset(subGroup, group);
+}
+
+int32_t CClassePreset::deleteGroup(int32_t level, int32_t group)
+{
+    int32_t first = 0;
+    int32_t count = 0;
+    if (level == kGroupLevel)
+    {
+        if (group >= 0 && static_cast<size_t>(group) < grouping_.size() &&
+            !grouping_[static_cast<size_t>(group)].subGroups.empty())
+        {
+            first = grouping_[static_cast<size_t>(group)].subGroups.front().first;
+            count = grouping_[static_cast<size_t>(group)].presetCount;
+        }
+    }
+    else if (selectedGroup_ >= 0 && static_cast<size_t>(selectedGroup_) < grouping_.size())
+    {
+        const auto& subGroups = grouping_[static_cast<size_t>(selectedGroup_)].subGroups;
+        if (group >= 0 && static_cast<size_t>(group) < subGroups.size())
+        {
+            first = subGroups[static_cast<size_t>(group)].first;
+            count = subGroups[static_cast<size_t>(group)].count;
+        }
+    }
+    std::vector<PresetNumber> doomed;
+    for (int32_t k = first; k < first + count && static_cast<size_t>(k) < flatList_.size(); ++k)
+        if (isDeletable(flatList_[static_cast<size_t>(k)]))
+            doomed.push_back(flatList_[static_cast<size_t>(k)].number);
+    if (doomed.empty()) return 1;
+    for (PresetNumber n : doomed) deleteSlot(n);
+    writeFavorites();
+    scanPresets();
+    reloadFirstPreset(0, 0);
+    return current_->number >= 0 ? 0 : 1;
+}
+
+void CClassePreset::deleteByFilter(PresetColumn column, const ColumnSelection& selection,
+                                   const char* text, PresetNumber number)
+{
+    if (column == kName)
+    {
+        PresetInfo record{};
+        if (number < 0 || readPresetInfo(number, &record, userFolder_) != 0) return;
+        record.number = number;
+        if (!isDeletable(record)) return;
+        deleteSlot(number);
+        writeFavorites();
+        scanPresets();
+        return;
+    }
+    if (text == nullptr || listIndexOf(column) < 0) return;
+    std::vector<PresetNumber> doomed;
+    for (const PresetInfo& entry : flatList_)
+    {
+        if (!isDeletable(entry) || std::strcmp(fieldOf(entry, column), text) != 0) continue;
+        bool passes = true;
+        for (int32_t list = 0; list < 6 && passes; ++list)
+            passes = passesColumn(selection, list, entry);
+        if (passes) doomed.push_back(entry.number);
+    }
+    if (doomed.empty()) return;
+    for (PresetNumber n : doomed) deleteSlot(n);
+    writeFavorites();
+    scanPresets();
+    reloadFirstPreset(0, 0);
+}

@@ -1,0 +1,179 @@
+// The preset manager's operations on preset files: copying into a new user slot, deleting, and
+// renaming and retagging.
+#include "support/PresetManagerRig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+const int32_t kAny[] = {1};
+const ColumnSelection kEverything{kAny, kAny, kAny, kAny, kAny, kAny};
+
+PresetInfo readBack(PresetManagerRig& rig, int32_t number)
+{
+    PresetInfo info{};
+    EXPECT_EQ(rig.manager->readPresetInfo(number, &info, rig.dir()), 0) << number;
+    return info;
+}
+
+TEST(CClassePresetCopy, CopyTakesTheFirstFreeUserSlotWithUserTagsAndTheSameData)
+{
+    PresetManagerRig rig;
+    rig.addPreset({12, "Pad", "Factory", "Author", "Type", "Style", "Feeling", "Factory"});
+    rig.addPreset({1001, "One"});
+    rig.addPreset({1002, "Two"});
+    rig.writeFile("preset1003.inf", "!removed#");
+    // A data file of two whole blocks.
+    const std::string data(2048, 'x');
+    rig.writeFile("preset0012.prt", data);
+    rig.manager->scanPresets();
+
+    const int32_t copied = rig.manager->copyToUser(12);
+    ASSERT_EQ(copied, 1003);
+    const PresetInfo info = readBack(rig, 1003);
+    EXPECT_STREQ(info.name, "Pad copy");
+    EXPECT_STREQ(info.bank, "User");
+    EXPECT_STREQ(info.project, "Any");
+    EXPECT_STREQ(info.author, "Author");
+    EXPECT_EQ(info.factory, 0);
+    EXPECT_EQ(info.mark, 0);
+    EXPECT_NE(info.identifier, readBack(rig, 12).identifier);
+    EXPECT_GT(info.identifier, 0);
+    EXPECT_EQ(rig.read("preset1003.prt"), data);
+    EXPECT_EQ(rig.manager->catalogue().count(1003), 1u);
+    // The next copy goes on to the next number.
+    EXPECT_EQ(rig.manager->copyToUser(1001), 1004);
+
+    // Long names are cut to the field; near-miss factory names are kept.
+    const std::string sixty(60, 'n');
+    rig.addPreset({20, sixty.c_str(), "factory", "A", "T", "S", "F", "Factory "});
+    rig.manager->scanPresets();
+    const int32_t longCopy = rig.manager->copyToUser(20);
+    ASSERT_GT(longCopy, 1004);
+    const PresetInfo l = readBack(rig, longCopy);
+    EXPECT_EQ(std::string(l.name), sixty + " co");
+    EXPECT_STREQ(l.bank, "factory");
+    EXPECT_STREQ(l.project, "Factory ");
+    // A preset that cannot be read is not copied and takes no number.
+    EXPECT_EQ(rig.manager->copyToUser(555), -1);
+    EXPECT_FALSE(rig.exists("preset1006.prt"));
+}
+
+TEST(CClassePresetDelete, DeletesNeverTouchFactoryFiles)
+{
+    PresetManagerRig rig;
+    rig.addPreset({12, "F1"});
+    rig.addPreset({14, "F2", "Bank", "Author", "Type", "Style", "Feeling", "Project", -1, 0});
+    rig.addPreset({1001, "U1"});
+    rig.addPreset({1002, "U2"});
+    rig.manager->scanPresets();
+    const std::string f1 = rig.read("preset0012.inf");
+    const std::string f2 = rig.read("preset0014.inf");
+    auto factoryIntact = [&]
+    {
+        EXPECT_EQ(rig.read("preset0012.inf"), f1);
+        EXPECT_EQ(rig.read("preset0014.inf"), f2);
+        EXPECT_TRUE(rig.exists("preset0012.prt"));
+        EXPECT_TRUE(rig.exists("preset0014.prt"));
+    };
+    // Factory by number even when its file says user; by number 9 as well as by place.
+    rig.manager->deleteByFilter(CClassePreset::kName, kEverything, nullptr, 14);
+    rig.manager->deleteByFilter(CClassePreset::kName, kEverything, nullptr, 12);
+    rig.manager->deletePreset(0, 0, 0); // the first entry of the sorted list is a factory one
+    factoryIntact();
+    EXPECT_EQ(rig.manager->getPresetCount(), 4);
+
+    // A whole group mixing factory and user presets: only the user slots go.
+    rig.manager->deleteGroup(CClassePreset::kGroupLevel, 0);
+    factoryIntact();
+    EXPECT_EQ(rig.read("preset1001.inf"), "!removed#");
+    EXPECT_FALSE(rig.exists("preset1001.prt"));
+    EXPECT_FALSE(rig.exists("preset1002.prt"));
+    EXPECT_EQ(rig.manager->getPresetCount(), 2);
+
+    // A deletion that finds nothing changes nothing, not even the current preset.
+    rig.current.number = 12;
+    const size_t loads = rig.callback.loaded.size();
+    rig.manager->deleteByFilter(CClassePreset::kBank, kEverything, "NoSuchBank", -1);
+    rig.manager->deleteByFilter(77, kEverything, "Bank", -1);
+    EXPECT_EQ(rig.manager->deleteGroup(CClassePreset::kGroupLevel, 9), 1);
+    EXPECT_EQ(rig.callback.loaded.size(), loads);
+    EXPECT_EQ(rig.current.number, 12);
+}
+
+TEST(CClassePresetDelete, ByFilterDeletesTheMatchingUserPresetsAndReloads)
+{
+    PresetManagerRig rig;
+    rig.addPreset({12, "F", "Keep"});
+    rig.addPreset({1001, "A", "Keep"});
+    rig.addPreset({1002, "B", "Drop"});
+    rig.addPreset({1003, "C", "Drop"});
+    rig.manager->scanPresets();
+    rig.manager->deleteByFilter(CClassePreset::kBank, kEverything, "Drop", -1);
+    EXPECT_EQ(rig.read("preset1002.inf"), "!removed#");
+    EXPECT_EQ(rig.read("preset1003.inf"), "!removed#");
+    EXPECT_TRUE(rig.exists("preset1001.prt"));
+    EXPECT_EQ(rig.manager->getPresetCount(), 2);
+    ASSERT_FALSE(rig.callback.loaded.empty());
+    EXPECT_EQ(rig.callback.loaded.back(), rig.current.number);
+}
+
+TEST(CClassePresetRename, RetagAndRenameMatrix)
+{
+    PresetManagerRig rig;
+    rig.addPreset({12, "F", "Bank", "Ann"});
+    rig.addPreset({1001, "A", "Bank", "Ann"});
+    rig.addPreset({1002, "B", "Bank", "Bob"});
+    rig.manager->scanPresets();
+    CClassePreset& m = *rig.manager;
+
+    // Mark only: the favourites file changes, the information file does not.
+    const std::string before = rig.read("preset1001.inf");
+    m.setPresetTags(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 1001);
+    EXPECT_EQ(rig.read("preset1001.inf"), before);
+    EXPECT_EQ(m.catalogue().at(1001).mark, 1);
+    EXPECT_NE(rig.read("Favorite").find("1001"), std::string::npos);
+
+    // Only the type given: only the type changes, in the file, the catalogue and the tag string.
+    m.setPresetTags("", "", "Lead", "", "", "", nullptr, 0, 1001);
+    PresetInfo a = readBack(rig, 1001);
+    EXPECT_STREQ(a.type, "Lead");
+    EXPECT_STREQ(a.bank, "Bank");
+    EXPECT_STREQ(a.name, "A");
+    EXPECT_STREQ(a.modificationDate, " 05/03/2024");
+    EXPECT_STREQ(m.catalogue().at(1001).type, "Lead");
+    EXPECT_EQ(m.catalogue().at(1001).mark, 1);
+    EXPECT_STREQ(m.getCurrentTagText(CClassePreset::kType), "Lead");
+    // Mark -2 retags and hides.
+    m.setPresetTags("Other", "", "", "", "", "", "Renamed", -2, 1002);
+    EXPECT_STREQ(readBack(rig, 1002).bank, "Other");
+    EXPECT_STREQ(readBack(rig, 1002).name, "Renamed");
+    EXPECT_EQ(m.catalogue().at(1002).mark, -2);
+
+    // Renaming a tag value skips factory presets; the same text writes nothing.
+    const int32_t annOnly[] = {0, 1, 0};
+    const ColumnSelection byAnn{kAny, annOnly, kAny, kAny, kAny, kAny};
+    const std::string factoryInfo = rig.read("preset0012.inf");
+    const std::string unchanged = rig.read("preset1001.inf");
+    const int64_t notices = InstanceNotice::countOf(rig.read("Modif"));
+    m.renameTagByFilter(CClassePreset::kBank, kEverything, "Bank", "Bank", -1);
+    EXPECT_EQ(rig.read("preset1001.inf"), unchanged);
+    EXPECT_EQ(InstanceNotice::countOf(rig.read("Modif")), notices);
+    m.renameTagByFilter(CClassePreset::kBank, byAnn, "Bank", "Moved", -1);
+    EXPECT_STREQ(readBack(rig, 1001).bank, "Moved");
+    EXPECT_EQ(rig.read("preset0012.inf"), factoryInfo);
+
+    // A preset's name by number, user presets only.
+    m.renameTagByFilter(CClassePreset::kName, kEverything, nullptr, "Nice", 1001);
+    EXPECT_STREQ(readBack(rig, 1001).name, "Nice");
+    EXPECT_STREQ(m.catalogue().at(1001).name, "Nice");
+    m.renameTagByFilter(CClassePreset::kName, kEverything, nullptr, "Nope", 12);
+    EXPECT_EQ(rig.read("preset0012.inf"), factoryInfo);
+    // A text longer than a field is cut to it.
+    const std::string longText(100, 'q');
+    m.setCurrentBank(longText.c_str());
+    EXPECT_EQ(std::string(m.getCurrentTagText(CClassePreset::kBank)), longText.substr(0, 63));
+}
+} // namespace

@@ -1,0 +1,134 @@
+// Saving the current sound as a user preset, export and import.
+#include "support/PresetManagerRig.h"
+
+#include "presets/InitMemory.h"
+#include "presets/PresetDataFile.h"
+#include "synth/ParamTable.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+namespace
+{
+std::unique_ptr<PresetMemory> startMemory()
+{
+    auto memory = std::make_unique<PresetMemory>();
+    std::memset(memory.get(), 0, sizeof(PresetMemory));
+    InitMemory::reset(*memory);
+    return memory;
+}
+
+// A sound with its own value in every slot a data file holds.
+std::unique_ptr<PresetMemory> someSound(unsigned seed)
+{
+    auto memory = startMemory();
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (ParamId id : PresetKeyTable::writingOrder())
+    {
+        const ParamDescriptor& d = ParamTable::descriptor(id);
+        if (d.storage == ParamStorage::Value) memory->values[d.slot] = unit(random);
+    }
+    memory->values[4583] = 0.0f; // the transpose is not kept by a preset
+    std::strcpy(memory->chordText, "0c47");
+    return memory;
+}
+
+// The sound a data file gives when loaded as a preset is: over the start memory.
+std::string reloaded(const PresetManagerRig& rig, int32_t number, const PresetMemory& saved)
+{
+    auto memory = startMemory();
+    PresetVersionFlags flags;
+    EXPECT_TRUE(PresetDataFile::load(rig.path(number, ".prt"), *memory, {}, flags));
+    // Tuning and bend are written but never read back.
+    memory->values[ParamTable::slot(108)] = saved.values[ParamTable::slot(108)];
+    memory->values[303] = saved.values[303];
+    return PresetDataFile::write(*memory);
+}
+
+TEST(CClassePresetTransfer, SaveThenReloadGivesTheSameSoundAndTheCurrentTags)
+{
+    PresetManagerRig rig;
+    rig.addPreset({12, "Factory sound"});
+    rig.manager->scanPresets();
+    rig.current.number = 12;
+    const auto sound = someSound(1);
+    const int64_t notices = InstanceNotice::countOf(rig.read("Modif"));
+    rig.manager->setCurrentName("My Pad");
+    rig.manager->setCurrentBank("Mine");
+    // Over a factory preset a save goes into a new user slot.
+    const int32_t n = rig.manager->saveCurrentSound(*sound, true);
+    ASSERT_EQ(n, 1001);
+    EXPECT_EQ(reloaded(rig, n, *sound), PresetDataFile::write(*sound));
+    PresetInfo info{};
+    ASSERT_EQ(rig.manager->readPresetInfo(n, &info, rig.dir()), 0);
+    EXPECT_STREQ(info.name, "My Pad");
+    EXPECT_STREQ(info.bank, "Mine");
+    EXPECT_EQ(info.factory, 0);
+    EXPECT_GT(info.identifier, 0);
+    EXPECT_EQ(rig.current.number, n);
+    EXPECT_EQ(rig.manager->catalogue().count(n), 1u);
+    EXPECT_EQ(InstanceNotice::countOf(rig.read("Modif")), notices + 1);
+}
+
+TEST(CClassePresetTransfer, AnInterruptedSaveLeavesTheOldPresetIntact)
+{
+    PresetManagerRig rig;
+    rig.manager->scanPresets();
+    const auto first = someSound(1);
+    rig.manager->setCurrentName("Keep");
+    const int32_t n = rig.manager->saveCurrentSound(*first, true);
+    ASSERT_EQ(n, 1001);
+    const std::string data = rig.read("preset1001.prt");
+    const std::string info = rig.read("preset1001.inf");
+
+    const auto second = someSound(2);
+    rig.manager->setCurrentName("Changed");
+    EXPECT_EQ(rig.manager->saveCurrentSound(*second, true, [] { return false; }), -1);
+    EXPECT_EQ(rig.read("preset1001.prt"), data);
+    EXPECT_EQ(rig.read("preset1001.inf"), info);
+    EXPECT_FALSE(rig.exists("preset1002.prt"));
+    // A save into a new slot that is interrupted gives the number back.
+    EXPECT_EQ(rig.manager->saveCurrentSound(*second, false, [] { return false; }), -1);
+    EXPECT_FALSE(rig.exists("preset1002.prt"));
+
+    // Uninterrupted, the save replaces the current user preset under its number.
+    EXPECT_EQ(rig.manager->saveCurrentSound(*second, true), 1001);
+    EXPECT_EQ(reloaded(rig, 1001, *second), PresetDataFile::write(*second));
+    EXPECT_FALSE(rig.exists("preset1002.inf"));
+}
+
+TEST(CClassePresetTransfer, ExportThenImportGivesTheSameSoundUnderANewNumber)
+{
+    PresetManagerRig rig;
+    rig.manager->scanPresets();
+    const auto sound = someSound(3);
+    rig.manager->setCurrentName("Travels");
+    ASSERT_EQ(rig.manager->saveCurrentSound(*sound, false), 1001);
+    ASSERT_TRUE(platform::makeDirectories(rig.dir() + "out"));
+    EXPECT_EQ(rig.manager->exportPresets({1001, 4242}, rig.dir() + "out"), 1);
+    EXPECT_EQ(rig.manager->exportPresets({1001}, rig.dir() + "nowhere"), 0);
+
+    const int32_t n = rig.manager->importPreset(rig.dir() + "out/preset1001.prt");
+    ASSERT_EQ(n, 1002);
+    EXPECT_EQ(rig.read("preset1002.prt"), rig.read("preset1001.prt"));
+    EXPECT_EQ(reloaded(rig, n, *sound), PresetDataFile::write(*sound));
+    EXPECT_STREQ(rig.manager->catalogue().at(n).name, "Travels");
+    EXPECT_NE(rig.manager->catalogue().at(n).identifier,
+              rig.manager->catalogue().at(1001).identifier);
+
+    // A file without the information beside it takes its name from the file; anything that is
+    // no preset data file is refused and takes no number.
+    rig.writeFile("out/Bright.prt", rig.read("preset1001.prt"));
+    const int32_t named = rig.manager->importPreset(rig.dir() + "out/Bright.prt");
+    ASSERT_EQ(named, 1003);
+    EXPECT_STREQ(rig.manager->catalogue().at(named).name, "Bright");
+    rig.writeFile("out/junk.prt", "!NOM_PRESET#x#\n");
+    EXPECT_EQ(rig.manager->importPreset(rig.dir() + "out/junk.prt"), -1);
+    EXPECT_EQ(rig.manager->importPreset(rig.dir() + "out/missing.prt"), -1);
+    EXPECT_FALSE(rig.exists("preset1004.prt"));
+}
+} // namespace
