@@ -1,0 +1,10 @@
+// The rule for names and tag texts that the user types in the editor: 1 to 63 characters, each a
+// letter, a digit, a blank or one of & ( ) + - / _. Texts outside it are refused before they reach
+// the preset side, whose records hold 63 characters and whose files take these characters only.
+#pragma once
+
+#include <string_view>
+
+constexpr std::size_t kMaxNameLength = 63;
+
+bool isValidName(std::string_view text);
