@@ -7,11 +7,12 @@
 #   ./run.sh sanitize     unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./run.sh bench [args] Release build, then the benchmarks (args go to Google Benchmark)
 #   ./run.sh format       check that the sources follow .clang-format
+#   ./run.sh install      Release build, then copies the VST 3 bundle Marlow.vst3 to ~/.vst3
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config git libgtest-dev libgmock-dev libbenchmark-dev clang-format
-          libcairo2-dev libfontconfig-dev fonts-liberation2 locales)
+          libcairo2-dev libfontconfig-dev fonts-liberation2 locales juce-modules-source-data)
 
 install_packages() {
     local missing=()
@@ -78,12 +79,22 @@ bench)
     build_release
     ./build/release/bench/ts_bench "$@"
     ;;
+install)
+    install_packages
+    build_release
+    mkdir -p "$HOME/.vst3"
+    rm -rf "$HOME/.vst3/Marlow.vst3.new"
+    cp -r build/release/Marlow.vst3 "$HOME/.vst3/Marlow.vst3.new"
+    rm -rf "$HOME/.vst3/Marlow.vst3"
+    mv "$HOME/.vst3/Marlow.vst3.new" "$HOME/.vst3/Marlow.vst3"
+    echo "Installed $HOME/.vst3/Marlow.vst3"
+    ;;
 format)
     install_packages
     source_files | xargs clang-format --dry-run --Werror
     ;;
 *)
-    echo "usage: $0 build|test|sanitize|bench|format" >&2
+    echo "usage: $0 build|test|sanitize|bench|install|format" >&2
     exit 2
     ;;
 esac
