@@ -125,7 +125,11 @@ tresult PLUGIN_API TavorSorrelController::terminate()
 tresult PLUGIN_API TavorSorrelController::setComponentState(IBStream* state)
 {
     if (state == nullptr || !synth_) return kResultFalse;
-    if (!restoreHostState(state, *synth_)) return kResultFalse;
+    // The state comes from the processor, which holds this sound already: nothing is sent back.
+    readingComponentState_ = true;
+    const bool restored = restoreHostState(state, *synth_);
+    readingComponentState_ = false;
+    if (!restored) return kResultFalse;
     refreshEditor();
     return kResultOk;
 }
@@ -392,7 +396,7 @@ void TavorSorrelController::sendArpStepValues(ParamId id, const float* values)
 
 void TavorSorrelController::sendArpChordSequence(const char* text)
 {
-    if (text == nullptr) return;
+    if (text == nullptr || readingComponentState_) return;
     char copy[PresetMemory::kChordTextBytes];
     std::strncpy(copy, text, sizeof copy - 1);
     copy[sizeof copy - 1] = 0;
@@ -407,7 +411,8 @@ void TavorSorrelController::sendReprogram(int32_t)
 void TavorSorrelController::sendPresetChunk(int32_t)
 {
     if (!synth_) return;
-    sendData(*this, msg::kPresetChunk, &synth_->getCurrentMemory(), sizeof(PresetMemory));
+    if (!readingComponentState_)
+        sendData(*this, msg::kPresetChunk, &synth_->getCurrentMemory(), sizeof(PresetMemory));
     synth_->applyAllParameters();
 }
 

@@ -143,5 +143,6 @@ private:
     int32_t midiCcMap_[kControllerCount] = {};
     int32_t learnTarget_ = -1;
     int32_t learnArmed_ = 0;
+    bool readingComponentState_ = false;
     char16_t stateText_[kStateTextUnits] = {};
 };

@@ -41,7 +41,7 @@ TEST(MarlowPlugin, ControllerDeclaresTheHostParametersReadOnly)
     }
 }
 
-TEST(MarlowPlugin, ANoteSoundsAndStopsAfterRelease)
+TEST(MarlowPlugin, ANoteSounds)
 {
     PluginPair pair;
     ASSERT_TRUE(pair.ok());
@@ -87,7 +87,11 @@ TEST(MarlowPlugin, StateRoundTripGivesTheSameSound)
         saved->seek(0, IBStream::kIBSeekSet, nullptr);
         ASSERT_EQ(pair.component->setState(saved), kResultOk);
         saved->seek(0, IBStream::kIBSeekSet, nullptr);
+        pair.toProcessor.messages.clear();
         ASSERT_EQ(pair.controller->setComponentState(saved), kResultOk);
+        // The processor holds this sound already: the controller sends nothing back.
+        for (const RecordedMessage& m : pair.toProcessor.messages)
+            ADD_FAILURE() << m.id << " " << m.text();
     };
     PluginPair restored;
     ASSERT_TRUE(restored.ok());

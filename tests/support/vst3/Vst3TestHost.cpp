@@ -139,15 +139,17 @@ tresult PLUGIN_API MessageRelay::notify(IMessage* message)
             int64 v = 0;
             const void* data = nullptr;
             uint32 size = 0;
-            if (a->getInt(r.id.c_str(), v) == kResultOk)
-            {
-                r.hasInt = true;
-                r.intValue = v;
-            }
-            else if (a->getBinary(r.id.c_str(), data, size) == kResultOk && data != nullptr)
+            // The SDK's attribute list answers an integer for any kind of attribute, so a
+            // block is looked for first.
+            if (a->getBinary(r.id.c_str(), data, size) == kResultOk && data != nullptr && size > 0)
             {
                 const auto* bytes = static_cast<const uint8_t*>(data);
                 r.data.assign(bytes, bytes + size);
+            }
+            else if (a->getInt(r.id.c_str(), v) == kResultOk)
+            {
+                r.hasInt = true;
+                r.intValue = v;
             }
         }
         messages.push_back(std::move(r));
