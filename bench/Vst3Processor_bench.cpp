@@ -9,6 +9,8 @@
 
 #include "synth/CTavorSorrel.h"
 
+#include "pluginterfaces/vst/ivstevents.h"
+
 #include <memory>
 #include <vector>
 
