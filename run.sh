@@ -8,11 +8,12 @@
 #   ./run.sh bench [args] Release build, then the benchmarks (args go to Google Benchmark)
 #   ./run.sh format       check that the sources follow .clang-format
 #   ./run.sh hostcheck    Release build, then the plug-in checked in a real host (Ardour, headless)
+#   ./run.sh install      Release build, then copies the VST 3 bundle Marlow.vst3 to ~/.vst3
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config git libgtest-dev libgmock-dev libbenchmark-dev clang-format
-          libcairo2-dev libfontconfig-dev fonts-liberation2 locales)
+          libcairo2-dev libfontconfig-dev fonts-liberation2 locales juce-modules-source-data)
 # The real-host check only: Ardour 7 with its Lua session tool (ardour7-lua).
 HOSTCHECK_PACKAGES=(ardour)
 
@@ -81,6 +82,16 @@ bench)
     build_release
     ./build/release/bench/ts_bench "$@"
     ;;
+install)
+    install_packages
+    build_release
+    mkdir -p "$HOME/.vst3"
+    rm -rf "$HOME/.vst3/Marlow.vst3.new"
+    cp -r build/release/Marlow.vst3 "$HOME/.vst3/Marlow.vst3.new"
+    rm -rf "$HOME/.vst3/Marlow.vst3"
+    mv "$HOME/.vst3/Marlow.vst3.new" "$HOME/.vst3/Marlow.vst3"
+    echo "Installed $HOME/.vst3/Marlow.vst3"
+    ;;
 format)
     install_packages
     source_files | xargs clang-format --dry-run --Werror
@@ -92,7 +103,7 @@ hostcheck)
     tools/host_check/host_check.sh vst3 build/release/Marlow.vst3 "$@"
     ;;
 *)
-    echo "usage: $0 build|test|sanitize|bench|format|hostcheck" >&2
+    echo "usage: $0 build|test|sanitize|bench|install|format|hostcheck" >&2
     exit 2
     ;;
 esac

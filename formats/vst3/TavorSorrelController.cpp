@@ -1,0 +1,435 @@
+#include "formats/vst3/TavorSorrelController.h"
+
+#include "formats/vst3/BuiltInPresets.h"
+#include "formats/vst3/HostState.h"
+#include "formats/vst3/Messages.h"
+
+#include "platform/NumberText.h"
+#include "synth/CTavorSorrel.h"
+#include "synth/HostParamMapping.h"
+#include "synth/ParamId.h"
+#include "synth/ParamTable.h"
+#include "synth/PresetMemory.h"
+
+#include "pluginterfaces/base/ibstream.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace marlow;
+
+namespace
+{
+struct DefaultAssignment
+{
+    int32_t cc;
+    ParamId id;
+};
+// Modulation wheel, foot controller, expression, sustain, channel aftertouch, pitch bend.
+constexpr DefaultAssignment kDefaultMap[] = {{1, 124},  {4, 213},   {11, 213},
+                                             {64, 212}, {128, 214}, {129, 123}};
+
+constexpr ParamId kLearnPanelIds[] = {389, 388};
+
+// Copies an 8-bit text into a UTF-16 string of 128 units, byte by byte.
+void widen(String128 out, const char* text)
+{
+    int32_t i = 0;
+    for (; text != nullptr && text[i] != 0 && i < 127; ++i)
+        out[i] = static_cast<char16>(static_cast<unsigned char>(text[i]));
+    out[i] = 0;
+}
+
+// The ASCII part of a UTF-16 text; anything else ends it.
+void narrow(const TChar* text, char* out, size_t size)
+{
+    size_t i = 0;
+    for (; text != nullptr && i + 1 < size && text[i] != 0 && text[i] < 128; ++i)
+        out[i] = static_cast<char>(text[i]);
+    out[i] = 0;
+}
+
+bool isDefaultController(int32_t cc)
+{
+    for (const DefaultAssignment& d : kDefaultMap)
+        if (d.cc == cc) return true;
+    return false;
+}
+} // namespace
+
+TavorSorrelController::TavorSorrelController()
+{
+    resetMidiMap();
+}
+
+TavorSorrelController::~TavorSorrelController() = default;
+
+FUnknown* TavorSorrelController::createInstance(void*)
+{
+    auto* controller = new (std::nothrow) TavorSorrelController();
+    return controller != nullptr ? static_cast<IEditController*>(controller) : nullptr;
+}
+
+void TavorSorrelController::resetMidiMap()
+{
+    for (int32_t& entry : midiCcMap_) entry = -1;
+    for (const DefaultAssignment& d : kDefaultMap) midiCcMap_[d.cc] = d.id;
+}
+
+int32_t TavorSorrelController::midiCcEntry(int32_t cc) const
+{
+    return cc >= 0 && cc < kControllerCount ? midiCcMap_[cc] : -1;
+}
+
+tresult PLUGIN_API TavorSorrelController::initialize(FUnknown* context)
+{
+    const tresult result = EditControllerEx1::initialize(context);
+    if (result != kResultOk) return result;
+    learnArmed_ = 0;
+    learnTarget_ = -1;
+    resetMidiMap();
+    synth_ = std::make_unique<CTavorSorrel>(false, BuiltInPresets::factory());
+    synth_->initialize(this, nullptr);
+    registerParameters();
+    return kResultOk;
+}
+
+void TavorSorrelController::registerParameters()
+{
+    for (ParamId id = 0; id < kHostParamCount; ++id)
+    {
+        ParameterInfo info{};
+        info.id = static_cast<ParamID>(id);
+        widen(info.title, ParamTable::name(id));
+        char text[64];
+        synth_->getParameterShortName(id, text, sizeof text);
+        widen(info.shortTitle, text);
+        widen(info.units, synth_->getParameterUnit(id));
+        info.stepCount = 0;
+        info.defaultNormalizedValue = synth_->getParameterDefaultForHost(id);
+        info.unitId = kRootUnitId;
+        info.flags = ParameterInfo::kIsReadOnly;
+        parameters.addParameter(info);
+    }
+}
+
+tresult PLUGIN_API TavorSorrelController::terminate()
+{
+    synth_.reset();
+    return EditControllerEx1::terminate();
+}
+
+tresult PLUGIN_API TavorSorrelController::setComponentState(IBStream* state)
+{
+    if (state == nullptr || !synth_) return kResultFalse;
+    // The state comes from the processor, which holds this sound already: nothing is sent back.
+    readingComponentState_ = true;
+    const bool restored = restoreHostState(state, *synth_);
+    readingComponentState_ = false;
+    if (!restored) return kResultFalse;
+    refreshEditor();
+    return kResultOk;
+}
+
+tresult PLUGIN_API TavorSorrelController::getState(IBStream* state)
+{
+    if (state == nullptr) return kResultFalse;
+    char order = 0;
+    if (state->write(&order, 1, nullptr) != kResultOk) return kResultFalse;
+    return state->write(stateText_, sizeof stateText_, nullptr);
+}
+
+tresult PLUGIN_API TavorSorrelController::setState(IBStream* state)
+{
+    if (state == nullptr) return kResultFalse;
+    unsigned char order = 0;
+    char16_t text[kStateTextUnits];
+    int32 got = 0;
+    if (const tresult r = state->read(&order, 1, &got); r != kResultOk) return r;
+    if (got != 1) return kResultFalse;
+    if (const tresult r = state->read(text, sizeof text, &got); r != kResultOk) return r;
+    if (got != static_cast<int32>(sizeof text)) return kResultFalse;
+    for (char16_t& unit : text)
+        if (order != 0) unit = static_cast<char16_t>((unit << 8) | (unit >> 8));
+    std::memcpy(stateText_, text, sizeof text);
+    return kResultOk;
+}
+
+tresult PLUGIN_API TavorSorrelController::setParamNormalized(ParamID, ParamValue)
+{
+    // The values live in the synth object; the host cannot change them.
+    return kResultOk;
+}
+
+ParamValue PLUGIN_API TavorSorrelController::getParamNormalized(ParamID tag)
+{
+    if (!synth_ || tag >= static_cast<ParamID>(kHostParamCount)) return 0.0;
+    return synth_->getParameterForHost(static_cast<ParamId>(tag));
+}
+
+tresult PLUGIN_API TavorSorrelController::getParamStringByValue(ParamID tag,
+                                                                ParamValue valueNormalized,
+                                                                String128 string)
+{
+    if (string == nullptr) return kInvalidArgument;
+    if (!synth_ || tag >= static_cast<ParamID>(kHostParamCount) || std::isnan(valueNormalized))
+        return kResultFalse;
+    const auto id = static_cast<ParamId>(tag);
+    char text[128];
+    synth_->getParameterText(
+        id, HostParamMapping::fromHost(id, static_cast<float>(valueNormalized)), text, sizeof text);
+    widen(string, text);
+    return kResultOk;
+}
+
+tresult PLUGIN_API TavorSorrelController::getParamValueByString(ParamID tag, TChar* string,
+                                                                ParamValue& valueNormalized)
+{
+    if (string == nullptr || tag >= static_cast<ParamID>(kHostParamCount)) return kResultFalse;
+    char text[128];
+    narrow(string, text, sizeof text);
+    const char* p = text;
+    while (*p == ' ') ++p;
+    if (!(*p == '-' || *p == '+' || *p == '.' || (*p >= '0' && *p <= '9'))) return kResultFalse;
+    const double number = platform::parseDouble(p);
+    const auto id = static_cast<ParamId>(tag);
+    // Only the ids that keep their value as it is shown have a text-to-value conversion.
+    if (!std::isfinite(number) || HostParamMapping::range(id) == nullptr) return kResultFalse;
+    valueNormalized = HostParamMapping::toHost(id, static_cast<float>(number));
+    return kResultOk;
+}
+
+IPlugView* PLUGIN_API TavorSorrelController::createView(FIDString)
+{
+    // The editor view arrives with the editor.
+    return nullptr;
+}
+
+bool TavorSorrelController::sendUpdate(ParamId id, float value, int32_t mouseFlags)
+{
+    FieldWriter w;
+    w.addInt(id);
+    w.addExp(value);
+    w.addInt(mouseFlags, false);
+    return sendText(*this, msg::kUpdateParameter, w.text());
+}
+
+tresult TavorSorrelController::performEdit(ParamID tag, ParamValue valueNormalized)
+{
+    if (!synth_ || tag >= static_cast<ParamID>(kParamCount) || std::isnan(valueNormalized))
+        return kResultFalse;
+    const auto id = static_cast<ParamId>(tag);
+    const auto value = static_cast<float>(valueNormalized);
+    // Without a host message nothing changes, so the two halves never disagree.
+    if (sendUpdate(id, value, synth_->mouseModifiers())) synth_->setParameter(id, value);
+    return kResultFalse;
+}
+
+void TavorSorrelController::refreshEditor()
+{
+    // Without an open editor there is nothing to push.
+}
+
+// Messages from the processor.
+
+tresult PLUGIN_API TavorSorrelController::notify(IMessage* message)
+{
+    if (message == nullptr) return kInvalidArgument;
+    const void* data = nullptr;
+    uint32_t size = 0;
+    char text[msg::kMaxTextBytes];
+    if (isMessage(message, msg::kKeyboardChanged))
+    {
+        const bool ok = readData(message, msg::kKeyboardChanged, data, size) &&
+                        size == msg::kKeyFlags * sizeof(int32_t);
+        return ok ? kResultOk : kResultFalse;
+    }
+    if (isMessage(message, msg::kEffectRoutes))
+    {
+        if (!readText(message, msg::kEffectRoutes, text, sizeof text)) return kResultFalse;
+        FieldReader r(text);
+        int64_t v[5];
+        for (int64_t& x : v)
+            if (!r.nextInt(x) || x < 0 || x > 6) return kResultFalse;
+        if (synth_)
+            synth_->setEffectRoutes(static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]),
+                                    static_cast<int32_t>(v[2]), static_cast<int32_t>(v[3]),
+                                    static_cast<int32_t>(v[4]));
+        return kResultOk;
+    }
+    if (isMessage(message, msg::kRouteMenus))
+    {
+        if (!readText(message, msg::kRouteMenus, text, sizeof text)) return kResultFalse;
+        FieldReader r(text);
+        int32_t states[25];
+        for (int32_t& s : states)
+        {
+            int64_t x = 0;
+            if (!r.nextInt(x) || x < 0 || x > 1) return kResultFalse;
+            s = static_cast<int32_t>(x);
+        }
+        if (synth_) synth_->setRouteMenus(states);
+        return kResultOk;
+    }
+    if (isMessage(message, msg::kMixerPoints))
+    {
+        if (!readText(message, msg::kMixerPoints, text, sizeof text)) return kResultFalse;
+        FieldReader r(text);
+        for (int32_t i = 0; i < 32; ++i)
+        {
+            double v = 0.0;
+            if (!r.nextFloat(v)) return kResultFalse;
+        }
+        // The points are shown only in the editor.
+        return kResultOk;
+    }
+    if (isMessage(message, msg::kArpCurrentStep) || isMessage(message, msg::kArpStepCount))
+    {
+        const char* id = message->getMessageID();
+        return readText(message, id, text, sizeof text) ? kResultOk : kResultFalse;
+    }
+    if (isMessage(message, msg::kPresetRequest))
+    {
+        int64_t value = 0;
+        return readInt(message, msg::kPresetRequest, value) ? kResultOk : kResultFalse;
+    }
+    if (isMessage(message, msg::kInvalidateKeyboard))
+        return readData(message, msg::kInvalidateKeyboard, data, size) ? kResultOk : kResultFalse;
+    if (isMessage(message, msg::kKeyState))
+    {
+        if (!readText(message, msg::kKeyState, text, sizeof text)) return kResultFalse;
+        FieldReader r(text);
+        int64_t key = 0, state = 0;
+        return r.nextInt(key) && r.restInt(state) ? kResultOk : kResultFalse;
+    }
+    return kResultFalse;
+}
+
+// MIDI mapping and learn.
+
+tresult PLUGIN_API TavorSorrelController::getMidiControllerAssignment(int32 busIndex, int16 channel,
+                                                                      CtrlNumber cc, ParamID& id)
+{
+    id = static_cast<ParamID>(-1);
+    if (busIndex != 0 || channel != 0 || cc < 0 || cc >= kControllerCount) return kResultFalse;
+    if (midiCcMap_[cc] == -1) return kResultFalse;
+    id = static_cast<ParamID>(midiCcMap_[cc]);
+    return kResultTrue;
+}
+
+tresult PLUGIN_API TavorSorrelController::onLiveMIDIControllerInput(int32 busIndex, int16 channel,
+                                                                    CtrlNumber cc)
+{
+    if (learnArmed_ == 0 || busIndex != 0 || channel != 0 || learnTarget_ == -1 || cc < 0 ||
+        cc >= kControllerCount)
+        return kResultFalse;
+    if (midiCcMap_[cc] == learnTarget_)
+    {
+        learnArmed_ = 0;
+        return kResultOk;
+    }
+    // One controller per parameter.
+    for (int32_t& entry : midiCcMap_)
+        if (entry == learnTarget_) entry = -1;
+    midiCcMap_[cc] = learnTarget_;
+    learnArmed_ = 0;
+    if (synth_)
+    {
+        synth_->selectMidiLearnParameter(learnTarget_);
+        synth_->bindMidiController(learnTarget_, cc);
+    }
+    for (ParamId id : kLearnPanelIds) showParameterValue(id, 0.0f);
+    learnTarget_ = -1;
+    notifyMidiMappingChanged();
+    return kResultOk;
+}
+
+// The synth object's GUI side.
+
+void TavorSorrelController::setParameter(ParamId id, float value)
+{
+    performEdit(static_cast<ParamID>(id), value);
+}
+
+void TavorSorrelController::sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel,
+                                              int32_t pedal)
+{
+    FieldWriter w;
+    for (int32_t v : {key, velocity, channel, pedal}) w.addInt(v);
+    w.addInt(0, false);
+    sendText(*this, msg::kNoteEvent, w.text());
+}
+
+void TavorSorrelController::sendParameter(ParamId id, float value)
+{
+    if (synth_) sendUpdate(id, value, 0);
+}
+
+void TavorSorrelController::sendModul2D(const float* x, const float* y)
+{
+    if (x == nullptr || y == nullptr) return;
+    sendData(*this, msg::kModul2DX, x, 16 * sizeof(float));
+    sendData(*this, msg::kModul2DY, y, 16 * sizeof(float));
+}
+
+void TavorSorrelController::sendSpace2D(const float* x, const float* y)
+{
+    if (x == nullptr || y == nullptr) return;
+    sendData(*this, msg::kSpace2DX, x, 16 * sizeof(float));
+    sendData(*this, msg::kSpace2DY, y, 16 * sizeof(float));
+}
+
+void TavorSorrelController::sendArpStepValues(ParamId id, const float* values)
+{
+    // The row comes from the editor's step display.
+    if (id < 232 || id > 234 || values == nullptr || !synth_) return;
+    synth_->setArpStepValues(id, values);
+    FieldWriter w;
+    w.addInt(id);
+    w.addInt(16);
+    for (int32_t i = 0; i < 16; ++i) w.addFixed(values[i]);
+    sendText(*this, msg::kArpSteps, w.text());
+}
+
+void TavorSorrelController::sendArpChordSequence(const char* text)
+{
+    if (text == nullptr || readingComponentState_) return;
+    char copy[PresetMemory::kChordTextBytes];
+    std::strncpy(copy, text, sizeof copy - 1);
+    copy[sizeof copy - 1] = 0;
+    sendText(*this, msg::kArpSequence, copy);
+}
+
+void TavorSorrelController::sendReprogram(int32_t)
+{
+    if (synth_) sendInt(*this, msg::kReprogram, 3);
+}
+
+void TavorSorrelController::sendPresetChunk(int32_t)
+{
+    if (!synth_) return;
+    if (!readingComponentState_)
+        sendData(*this, msg::kPresetChunk, &synth_->getCurrentMemory(), sizeof(PresetMemory));
+    synth_->applyAllParameters();
+}
+
+void TavorSorrelController::setMidiCcAssignment(int32_t cc, ParamId id)
+{
+    if (cc < 0 || cc >= kControllerCount) return;
+    if (id == -1 && isDefaultController(cc)) return;
+    midiCcMap_[cc] = id < 0 ? -1 : id;
+}
+
+void TavorSorrelController::notifyMidiMappingChanged()
+{
+    if (componentHandler != nullptr) componentHandler->restartComponent(kMidiCCAssignmentChanged);
+}
+
+void TavorSorrelController::armMidiLearn(int32_t armed, ParamId id, int32_t)
+{
+    learnArmed_ = armed != 0 ? 1 : 0;
+    learnTarget_ = armed != 0 && isParamId(id) ? id : -1;
+}

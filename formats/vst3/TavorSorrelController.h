@@ -1,0 +1,148 @@
+// TavorSorrelController: the VST 3 edit controller of the plug-in.
+//
+// It owns a second synth object, built without engine, that serves the parameter names, units,
+// defaults and display texts and keeps the controller's copy of every value. It registers the
+// host parameters 0..308 (read-only: every change starts in the editor or the plug-in itself),
+// answers the host's MIDI-controller mapping and MIDI learn, implements the synth object's GUI
+// side (display calls answer as with no editor open until the editor exists) and sends every
+// change to the processor as a message. It reads the processor's state when a host restores a
+// project, so both halves hold the same sound.
+//
+// Threads: every operation runs on the host's user-interface thread.
+#pragma once
+
+#include "synth/CMiseAJourGraphisme.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmidilearn.h"
+#include "public.sdk/source/vst/vsteditcontroller.h"
+
+#include <cstdint>
+#include <memory>
+
+class CTavorSorrel;
+
+class TavorSorrelController : public Steinberg::Vst::EditControllerEx1,
+                              public Steinberg::Vst::IMidiMapping,
+                              public Steinberg::Vst::IMidiLearn,
+                              public CMiseAJourGraphisme
+{
+public:
+    static constexpr int32_t kControllerCount = 130; // 0..127, aftertouch 128, pitch bend 129
+    static constexpr int32_t kStateTextUnits = 128;
+
+    TavorSorrelController();
+    ~TavorSorrelController() override;
+
+    static Steinberg::FUnknown* createInstance(void* context);
+
+    // IPluginBase
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API terminate() SMTG_OVERRIDE;
+    // IEditController
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API
+    setParamNormalized(Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID tag)
+        SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API
+    getParamStringByValue(Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue valueNormalized,
+                          Steinberg::Vst::String128 string) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API
+    getParamValueByString(Steinberg::Vst::ParamID tag, Steinberg::Vst::TChar* string,
+                          Steinberg::Vst::ParamValue& valueNormalized) SMTG_OVERRIDE;
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
+    Steinberg::tresult performEdit(Steinberg::Vst::ParamID tag,
+                                   Steinberg::Vst::ParamValue valueNormalized) override;
+    // IConnectionPoint
+    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) SMTG_OVERRIDE;
+    // IMidiMapping
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(
+        Steinberg::int32 busIndex, Steinberg::int16 channel,
+        Steinberg::Vst::CtrlNumber midiControllerNumber, Steinberg::Vst::ParamID& id) SMTG_OVERRIDE;
+    // IMidiLearn
+    Steinberg::tresult PLUGIN_API
+    onLiveMIDIControllerInput(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                              Steinberg::Vst::CtrlNumber midiCC) SMTG_OVERRIDE;
+
+    // Pushes every value to the editor.
+    virtual void refreshEditor();
+
+    // CMiseAJourGraphisme. Display calls need the editor and answer as with none open.
+    void draw(void*) override {}
+    int32_t onMouse(int32_t, int32_t, int32_t) override { return 0; }
+    int32_t onWheel(float) override { return 0; }
+    void setParameter(ParamId id, float value) override;
+    int32_t findTagAt(int32_t, int32_t) override { return -1; }
+    void showParameterValue(int32_t, float) override {}
+    void set2DPadPointValue(int32_t, int32_t, float) override {}
+    void set2DPadFlags(float, float) override {}
+    void set2DPadMode(int32_t) override {}
+    void set2DPadPoint(int32_t, float, float) override {}
+    void set2DPadPointState(int32_t, int32_t) override {}
+    void set2DPadTrajectory(int32_t, float*, float*, int32_t) override {}
+    void sendTrajectory() override {}
+    void showMidiAssignPanel(int32_t, int32_t) override {}
+    void redraw() override {}
+    void sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal) override;
+    void updatePresetMenuActions(int32_t) override {}
+    int32_t takeRefreshRequest() override { return 0; }
+    void showValuePopup(int32_t, const char*, int32_t) override {}
+    void refreshPresetMenus() override {}
+    int32_t isPresetBrowserOpen() override { return 0; }
+    int32_t isOverlayOpen() override { return 0; }
+    void refreshPresetInfoPanel(int32_t) override {}
+    void setShown(int32_t, int32_t) override {}
+    void selectLook(int32_t, int32_t) override {}
+    void refreshPresetBrowser(int32_t) override {}
+    void sendParameter(ParamId id, float value) override;
+    void sendModul2D(const float* x, const float* y) override;
+    void sendSpace2D(const float* x, const float* y) override;
+    void showTrappePanel(float) override {}
+    void showGrillePanel(float) override {}
+    void showLineControls(int32_t, int32_t) override {}
+    void updateRouteMenu(ParamId, const int32_t[5]) override {}
+    void setKeyState(int32_t, int32_t, int32_t) override {}
+    void invalidateKeyboard() override {}
+    const VstTimeInfo* getTimeInfo(int32_t) override { return nullptr; }
+    float* getArpStepValues(int32_t) override { return nullptr; }
+    void setArpStepValues(const float*, int32_t, int32_t) override {}
+    void setArpCurrentStep(int32_t) override {}
+    void sendArpStepValues(ParamId id, const float* values) override;
+    void sendArpChordSequence(const char* text) override;
+    void getChordSequenceText(char*) override {}
+    void sendReprogram(int32_t program) override;
+    void sendPresetChunk(int32_t program) override;
+    void setMidiCcAssignment(int32_t cc, ParamId id) override;
+    void notifyMidiMappingChanged() override;
+    void armMidiLearn(int32_t armed, ParamId id, int32_t unused) override;
+    void showPresetFolderError() override {}
+    void updateHostDisplay() override {}
+
+    // Read-only views for tests.
+    CTavorSorrel* synth() { return synth_.get(); }
+    int32_t midiCcEntry(int32_t cc) const;
+    int32_t learnTarget() const { return learnTarget_; }
+    int32_t learnArmed() const { return learnArmed_; }
+
+    OBJ_METHODS(TavorSorrelController, EditControllerEx1)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(Steinberg::Vst::IMidiMapping)
+    DEF_INTERFACE(Steinberg::Vst::IMidiLearn)
+    END_DEFINE_INTERFACES(EditControllerEx1)
+    REFCOUNT_METHODS(EditControllerEx1)
+
+private:
+    void resetMidiMap();
+    void registerParameters();
+    bool sendUpdate(ParamId id, float value, int32_t mouseFlags);
+
+    std::unique_ptr<CTavorSorrel> synth_;
+    int32_t midiCcMap_[kControllerCount] = {};
+    int32_t learnTarget_ = -1;
+    int32_t learnArmed_ = 0;
+    bool readingComponentState_ = false;
+    char16_t stateText_[kStateTextUnits] = {};
+};

@@ -1,0 +1,409 @@
+#include "formats/vst3/TavorSorrelVST3.h"
+
+#include "formats/vst3/BuiltInPresets.h"
+#include "formats/vst3/EventConversion.h"
+#include "formats/vst3/HostState.h"
+#include "formats/vst3/MarlowIds.h"
+#include "formats/vst3/Messages.h"
+
+#include "synth/CTavorSorrel.h"
+#include "synth/HostParamMapping.h"
+#include "synth/ParamId.h"
+
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace marlow;
+
+namespace
+{
+// The process-wide table of processors: a processor holds an entry from construction to
+// destruction; only processors with an entry run idle steps. Constructors and destructors run on
+// the host's user-interface thread.
+std::array<TavorSorrelVST3*, TavorSorrelVST3::kMaxInstances> instanceTable{};
+
+constexpr int32_t kEditorKeyboardTag = 383;
+} // namespace
+
+TavorSorrelVST3::TavorSorrelVST3()
+    : synth_(std::make_unique<CTavorSorrel>(true, BuiltInPresets::factory())),
+      receivedPreset_(std::make_unique<PresetMemory>())
+{
+    setControllerClass(kControllerUid);
+    std::memset(receivedPreset_.get(), 0, sizeof(PresetMemory));
+    synth_->initialize(nullptr, this);
+    for (int32_t i = 0; i < kMaxInstances; ++i)
+    {
+        if (instanceTable[static_cast<size_t>(i)] == nullptr)
+        {
+            instanceTable[static_cast<size_t>(i)] = this;
+            instanceSlot_ = i;
+            break;
+        }
+    }
+}
+
+TavorSorrelVST3::~TavorSorrelVST3()
+{
+    stopIdleTimer();
+    if (instanceSlot_ >= 0) instanceTable[static_cast<size_t>(instanceSlot_)] = nullptr;
+}
+
+FUnknown* TavorSorrelVST3::createInstance(void*)
+{
+    auto* processor = new (std::nothrow) TavorSorrelVST3();
+    return processor != nullptr ? static_cast<IAudioProcessor*>(processor) : nullptr;
+}
+
+tresult PLUGIN_API TavorSorrelVST3::initialize(FUnknown* context)
+{
+    const tresult result = AudioEffect::initialize(context);
+    if (result != kResultOk) return result;
+    addAudioOutput(u"Stereo Out", SpeakerArr::kStereo);
+    addEventInput(u"Event In", 1);
+    startIdleTimer();
+    return kResultOk;
+}
+
+tresult PLUGIN_API TavorSorrelVST3::terminate()
+{
+    stopIdleTimer();
+    return AudioEffect::terminate();
+}
+
+void TavorSorrelVST3::startIdleTimer()
+{
+    FUnknown* context = getHostContext();
+    if (context == nullptr || runLoop_) return;
+    Linux::IRunLoop* loop = nullptr;
+    if (context->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop)) !=
+            kResultOk ||
+        loop == nullptr)
+        return;
+    runLoop_ = owned(loop);
+    if (runLoop_->registerTimer(this, kIdleIntervalMs) != kResultOk) runLoop_ = nullptr;
+}
+
+void TavorSorrelVST3::stopIdleTimer()
+{
+    if (!runLoop_) return;
+    runLoop_->unregisterTimer(this);
+    runLoop_ = nullptr;
+}
+
+void PLUGIN_API TavorSorrelVST3::onTimer()
+{
+    sendIdleMessages();
+}
+
+tresult PLUGIN_API TavorSorrelVST3::setActive(TBool state)
+{
+    sendTextMessage(state != 0 ? "TavorSorrelVST3::setActive (true)"
+                               : "TavorSorrelVST3::setActive (false)");
+    return kResultOk;
+}
+
+tresult PLUGIN_API TavorSorrelVST3::setupProcessing(ProcessSetup& setup)
+{
+    synth_->setSampleRate(static_cast<float>(setup.sampleRate));
+    return AudioEffect::setupProcessing(setup);
+}
+
+tresult PLUGIN_API TavorSorrelVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                       SpeakerArrangement* outputs, int32 numOuts)
+{
+    (void)inputs;
+    if (numIns != 0 || numOuts != 1 || outputs == nullptr) return kResultFalse;
+    AudioBus* bus = getAudioOutput(0);
+    if (bus == nullptr) return kResultFalse;
+    const SpeakerArrangement wanted = outputs[0];
+    const int32 channels = SpeakerArr::getChannelCount(wanted);
+    if (channels == 1)
+    {
+        if (bus->getArrangement() != wanted)
+        {
+            audioOutputs.clear();
+            addAudioOutput(u"Mono Out", wanted);
+        }
+        return kResultTrue;
+    }
+    if (channels == 2)
+    {
+        audioOutputs.clear();
+        addAudioOutput(u"Stereo Out", wanted);
+        return kResultTrue;
+    }
+    if (bus->getArrangement() != SpeakerArr::kStereo)
+    {
+        audioOutputs.clear();
+        addAudioOutput(u"Stereo Out", SpeakerArr::kStereo);
+    }
+    return kResultFalse;
+}
+
+tresult PLUGIN_API TavorSorrelVST3::getState(IBStream* stream)
+{
+    if (stream == nullptr) return kInvalidArgument;
+    return writeHostState(stream, *synth_) ? kResultOk : kResultFalse;
+}
+
+tresult PLUGIN_API TavorSorrelVST3::setState(IBStream* stream)
+{
+    if (stream == nullptr) return kInvalidArgument;
+    return restoreHostState(stream, *synth_) ? kResultOk : kResultFalse;
+}
+
+void TavorSorrelVST3::takeParameterChanges(IParameterChanges* changes)
+{
+    if (changes == nullptr || presetChunkPending_.load() != 0) return;
+    const int32 queues = changes->getParameterCount();
+    for (int32 q = 0; q < queues; ++q)
+    {
+        IParamValueQueue* queue = changes->getParameterData(q);
+        if (queue == nullptr) continue;
+        const ParamID id = queue->getParameterId();
+        const int32 points = queue->getPointCount();
+        if (id >= static_cast<ParamID>(kHostParamCount) || points <= 0) continue;
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (queue->getPoint(points - 1, offset, value) != kResultOk || std::isnan(value)) continue;
+        const auto pid = static_cast<ParamId>(id);
+        // Only the last point of a block counts; its value is held to the id's range.
+        synth_->storeParameter(pid, HostParamMapping::fromHost(pid, static_cast<float>(value)));
+        synth_->applyParameter(pid);
+    }
+}
+
+void TavorSorrelVST3::takeEvents(IEventList* events)
+{
+    if (events == nullptr) return;
+    const int32 count = events->getEventCount();
+    for (int32 i = 0; i < count; ++i)
+    {
+        Event event{};
+        if (events->getEvent(i, event) != kResultOk) continue;
+        VstMidiEvent record;
+        if (toMidiEvent(event, record)) synth_->processMidiEvent(&record);
+    }
+}
+
+void TavorSorrelVST3::takeTransport(const ProcessContext* context, int32_t frames)
+{
+    if (context == nullptr) return;
+    const bool playing = (context->state & ProcessContext::kPlaying) != 0;
+    const bool tempoValid = (context->state & ProcessContext::kTempoValid) != 0;
+    const bool signatureValid = (context->state & ProcessContext::kTimeSigValid) != 0 &&
+                                context->timeSigNumerator > 0 && context->timeSigDenominator > 0;
+    const bool musicValid = (context->state & ProcessContext::kProjectTimeMusicValid) != 0;
+    synth_->setTransport(
+        playing ? 1 : 0, tempoValid ? context->tempo : NAN,
+        signatureValid ? context->timeSigNumerator : 4.0,
+        signatureValid ? context->timeSigDenominator : 4.0,
+        musicValid && std::isfinite(context->projectTimeMusic) ? context->projectTimeMusic : 0.0,
+        static_cast<double>(context->projectTimeSamples), processSetup.sampleRate, frames, 0);
+}
+
+tresult PLUGIN_API TavorSorrelVST3::process(ProcessData& data)
+{
+    takeParameterChanges(data.inputParameterChanges);
+    takeEvents(data.inputEvents);
+    if (data.numOutputs < 1 || data.outputs == nullptr) return kResultOk;
+
+    AudioBusBuffers& out = data.outputs[0];
+    const int32 frames = data.numSamples;
+    if (frames > 0 && out.numChannels > 0 && out.channelBuffers32 != nullptr &&
+        data.symbolicSampleSize == kSample32)
+    {
+        takeTransport(data.processContext, frames);
+        out.silenceFlags = 0;
+        float* channels[2] = {out.channelBuffers32[0],
+                              out.numChannels > 1 ? out.channelBuffers32[1] : nullptr};
+        synth_->processBlock(nullptr, channels, frames);
+    }
+    if (synth_->fadeActive() == 0) presetChunkPending_.store(0);
+    return kResultOk;
+}
+
+void TavorSorrelVST3::sendIdleMessages()
+{
+    if (!synth_ || instanceSlot_ < 0) return;
+    synth_->idleProcessor();
+    if (viewAnnounced_ > 0)
+    {
+        const int32_t changed = synth_->takeKeyboardChanged();
+        if (resendKeyboard_ != 0 || changed != 0)
+        {
+            resendKeyboard_ = 0;
+            int32_t flags[msg::kKeyFlags] = {};
+            const int32_t transpose = synth_->keyboardTranspose();
+            for (int32_t key = 0; key < 128; ++key)
+            {
+                // A key moved out of the shown range by the transpose is not shown.
+                const int32_t index = key - transpose;
+                if (index >= 0 && index < msg::kKeyFlags && synth_->isKeyHeld(key) != 0)
+                    flags[index] = 1;
+            }
+            sendData(*this, msg::kKeyboardChanged, flags, sizeof flags);
+        }
+    }
+    if (sendStepAndMixer_ != 0)
+    {
+        FieldWriter step;
+        step.addInt(synth_->getArpCurrentStep(), false);
+        sendText(*this, msg::kArpCurrentStep, step.text());
+        FieldWriter count;
+        count.addInt(synth_->getArpStepCount(), false);
+        sendText(*this, msg::kArpStepCount, count.text());
+        float x[16];
+        float y[16];
+        synth_->getMixerPoints(x, y);
+        FieldWriter points;
+        for (float v : x) points.addExp(v);
+        for (float v : y) points.addExp(v);
+        sendText(*this, msg::kMixerPoints, points.text());
+    }
+}
+
+// CMiseAJourController: the synth object's notices become messages to the controller.
+
+void TavorSorrelVST3::setKeyState(int32_t, int32_t key, int32_t state)
+{
+    FieldWriter w;
+    w.addInt(key);
+    w.addInt(state, false);
+    sendText(*this, msg::kKeyState, w.text());
+}
+
+void TavorSorrelVST3::invalidateKeyboard()
+{
+    sendData(*this, msg::kInvalidateKeyboard, msg::kInvalidateKeyboard,
+             static_cast<uint32_t>(std::strlen(msg::kInvalidateKeyboard) + 1));
+}
+
+void TavorSorrelVST3::sendEffectRoutes(int32_t reverb, int32_t phaser, int32_t delay,
+                                       int32_t equaliser, int32_t resonator)
+{
+    FieldWriter w;
+    for (int32_t v : {reverb, phaser, delay, equaliser, resonator}) w.addInt(v);
+    sendText(*this, msg::kEffectRoutes, w.text());
+}
+
+void TavorSorrelVST3::sendRouteMenus(const int32_t states[25])
+{
+    FieldWriter w;
+    for (int32_t i = 0; i < 25; ++i) w.addInt(states[i]);
+    sendText(*this, msg::kRouteMenus, w.text());
+}
+
+// Messages from the controller.
+
+tresult PLUGIN_API TavorSorrelVST3::notify(IMessage* message)
+{
+    if (message == nullptr) return kInvalidArgument;
+    int64_t value = 0;
+    if (isMessage(message, msg::kIdle) && readInt(message, msg::kIdle, value))
+    {
+        if (value == 0 || value == 1)
+        {
+            viewAnnounced_ = 1;
+            if (value == 0) sendStepAndMixer_ = 1;
+            if (value == 1) resendKeyboard_ = 1;
+        }
+        // Without a run-loop timer the editor's idle messages drive the idle step.
+        if (!runLoop_ && value == 0) sendIdleMessages();
+        return kResultOk;
+    }
+    if (isMessage(message, msg::kReprogram) && readInt(message, msg::kReprogram, value))
+    {
+        if (value == 3) synth_->beginReprogram();
+        return kResultOk;
+    }
+    if (isMessage(message, msg::kPresetChunk))
+    {
+        const void* data = nullptr;
+        uint32_t size = 0;
+        if (readData(message, msg::kPresetChunk, data, size) && size == sizeof(PresetMemory))
+        {
+            std::memcpy(receivedPreset_.get(), data, sizeof(PresetMemory));
+            synth_->setPendingPreset(*receivedPreset_);
+            synth_->beginReprogram();
+            presetChunkPending_.store(1);
+        }
+        return kResultOk;
+    }
+    if (isMessage(message, msg::kArpSequence))
+    {
+        char text[PresetMemory::kChordTextBytes];
+        if (readText(message, msg::kArpSequence, text, sizeof text))
+            synth_->setArpChordSequence(text);
+        return kResultOk;
+    }
+    handleTextMessage(message);
+    return kResultOk;
+}
+
+bool TavorSorrelVST3::handleTextMessage(IMessage* message)
+{
+    char text[msg::kMaxTextBytes];
+    if (isMessage(message, msg::kUpdateParameter))
+    {
+        if (!readText(message, msg::kUpdateParameter, text, sizeof text)) return false;
+        FieldReader r(text);
+        int64_t id = 0;
+        double value = 0.0;
+        int64_t mouse = 0;
+        if (!r.nextInt(id) || !r.nextFloat(value) || !r.restInt(mouse)) return false;
+        if (!isParamId(static_cast<ParamId>(id)) || id != static_cast<ParamId>(id) ||
+            !std::isfinite(value))
+            return false;
+        const auto pid = static_cast<ParamId>(id);
+        synth_->setDeferredUpdates(0);
+        synth_->setParameter(pid, HostParamMapping::clampToRange(pid, static_cast<float>(value)));
+        synth_->setDeferredUpdates(1);
+        return true;
+    }
+    if (isMessage(message, msg::kNoteEvent))
+    {
+        if (!readText(message, msg::kNoteEvent, text, sizeof text)) return false;
+        FieldReader r(text);
+        int64_t key = 0, velocity = 0, channel = 0, pedal = 0, extra = 0;
+        if (!r.nextInt(key) || !r.nextInt(velocity) || !r.nextInt(channel) || !r.nextInt(pedal) ||
+            !r.restInt(extra))
+            return false;
+        if (key < 0 || key > 127 || velocity < 0 || velocity > 127 || channel < 0 || channel > 15 ||
+            pedal < -1 || pedal > 127)
+            return false;
+        synth_->handleNoteEvent(static_cast<int32_t>(key), static_cast<int32_t>(velocity),
+                                static_cast<int32_t>(channel), static_cast<int32_t>(pedal));
+        setKeyState(kEditorKeyboardTag, static_cast<int32_t>(key), velocity != 0 ? 1 : 0);
+        return true;
+    }
+    if (isMessage(message, msg::kArpSteps))
+    {
+        if (!readText(message, msg::kArpSteps, text, sizeof text)) return false;
+        FieldReader r(text);
+        int64_t id = 0, count = 0;
+        if (!r.nextInt(id) || !r.nextInt(count)) return false;
+        if (id < 232 || id > 234 || count < 0 || count > 16) return false;
+        float values[16] = {};
+        for (int64_t i = 0; i < count; ++i)
+        {
+            double v = 0.0;
+            if (!r.nextFloat(v)) return false;
+            values[i] = std::isfinite(v) ? static_cast<float>(v) : 0.0f;
+        }
+        const auto pid = static_cast<ParamId>(id);
+        if (count == 16) synth_->setArpStepValues(pid, values);
+        synth_->setParameter(pid, 0.0f);
+        return true;
+    }
+    return false;
+}

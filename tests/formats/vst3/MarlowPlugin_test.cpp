@@ -1,0 +1,154 @@
+// The processor and controller as a host drives them: parameters, playing, state.
+#include "support/vst3/Vst3TestHost.h"
+
+#include "public.sdk/source/common/memorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace vst3test;
+
+namespace
+{
+float playNote(PluginPair& pair, int32 frames, int32 block)
+{
+    EventList events;
+    events.noteOn(0, 60, 0.8f);
+    pair.process(block, &events);
+    return pair.renderPeak(frames, block);
+}
+} // namespace
+
+TEST(MarlowPlugin, ControllerDeclaresTheHostParametersReadOnly)
+{
+    PluginPair pair;
+    ASSERT_TRUE(pair.ok());
+    ASSERT_EQ(pair.controller->getParameterCount(), 309);
+    for (int32 i = 0; i < 309; ++i)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(pair.controller->getParameterInfo(i, info), kResultOk);
+        EXPECT_EQ(info.id, static_cast<ParamID>(i));
+        EXPECT_EQ(info.flags, ParameterInfo::kIsReadOnly);
+        EXPECT_EQ(info.stepCount, 0);
+        EXPECT_EQ(info.unitId, 0);
+        EXPECT_NE(info.title[0], 0);
+        EXPECT_GE(info.defaultNormalizedValue, 0.0);
+        EXPECT_LE(info.defaultNormalizedValue, 1.0);
+    }
+}
+
+TEST(MarlowPlugin, ANoteSounds)
+{
+    PluginPair pair;
+    ASSERT_TRUE(pair.ok());
+    EXPECT_EQ(pair.renderPeak(4800, 480), 0.0f);
+    const float peak = playNote(pair, 24000, 480);
+    EXPECT_GT(peak, 0.03f); // above -30 dBFS
+    EXPECT_TRUE(std::isfinite(peak));
+}
+
+// The engines of one process share their random states, so two instances never render the
+// very same samples: the sound is compared by its level, the state by its bytes.
+TEST(MarlowPlugin, StateRoundTripGivesTheSameSound)
+{
+    constexpr ParamID kOutputLevel = 107;
+    auto saved = owned(new MemoryStream());
+    auto noteLevel = [](PluginPair& pair)
+    {
+        pair.renderPeak(24000, 512); // a restore fades out and back in
+        EventList events;
+        events.noteOn(0, 57, 1.0f);
+        pair.process(256, &events);
+        double sum = 0.0;
+        for (int k = 0; k < 40; ++k)
+        {
+            pair.process(256);
+            for (int i = 0; i < 256; ++i) sum += double(pair.left[i]) * pair.left[i];
+        }
+        return std::sqrt(sum / (40 * 256));
+    };
+    double savedLevel = 0.0;
+    {
+        PluginPair pair;
+        ASSERT_TRUE(pair.ok());
+        ParamChanges changes;
+        changes.add(kOutputLevel, 0, 0.9);
+        changes.add(kOutputLevel, 10, 0.25); // only the last point of a block counts
+        pair.process(64, nullptr, &changes);
+        ASSERT_EQ(pair.component->getState(saved), kResultOk);
+        savedLevel = noteLevel(pair);
+    }
+    auto restore = [&](PluginPair& pair)
+    {
+        saved->seek(0, IBStream::kIBSeekSet, nullptr);
+        ASSERT_EQ(pair.component->setState(saved), kResultOk);
+        saved->seek(0, IBStream::kIBSeekSet, nullptr);
+        pair.toProcessor.messages.clear();
+        ASSERT_EQ(pair.controller->setComponentState(saved), kResultOk);
+        // The processor holds this sound already: the controller sends nothing back.
+        for (const RecordedMessage& m : pair.toProcessor.messages)
+            ADD_FAILURE() << m.id << " " << m.text();
+    };
+    PluginPair restored;
+    ASSERT_TRUE(restored.ok());
+    restore(restored);
+    EXPECT_NEAR(restored.controller->getParamNormalized(kOutputLevel), 0.25, 1e-6);
+    auto again = owned(new MemoryStream());
+    ASSERT_EQ(restored.component->getState(again), kResultOk);
+    ASSERT_EQ(again->getSize(), saved->getSize());
+    EXPECT_EQ(std::memcmp(again->getData(), saved->getData(), size_t(saved->getSize())), 0);
+
+    const double restoredLevel = noteLevel(restored);
+    PluginPair untouched;
+    ASSERT_TRUE(untouched.ok());
+    const double untouchedLevel = noteLevel(untouched);
+    EXPECT_GT(savedLevel, 1e-3);
+    EXPECT_NEAR(restoredLevel / savedLevel, 1.0, 0.15);
+    EXPECT_GT(untouchedLevel / restoredLevel, 1.5);
+}
+
+TEST(MarlowPlugin, DamagedStateChangesNothingAndFails)
+{
+    PluginPair pair;
+    ASSERT_TRUE(pair.ok());
+    auto good = owned(new MemoryStream());
+    ASSERT_EQ(pair.component->getState(good), kResultOk);
+    const double before = pair.controller->getParamNormalized(0);
+
+    std::vector<char> bytes(good->getData(), good->getData() + good->getSize());
+    struct Case
+    {
+        const char* what;
+        std::vector<char> data;
+    };
+    std::vector<char> flipped = bytes;
+    flipped[bytes.size() / 2] ^= 0x5A;
+    std::vector<char> wrappedHuge = {'V', 's', 't', 'W', 0x7F, 0x7F, 0x7F, 0x7F};
+    std::vector<char> wrappedShortChunk = {'V', 's', 't', 'W', 0, 0, 0, (char)200, 0, 0, 0, 1};
+    const Case cases[] = {
+        {"empty", {}},
+        {"truncated", std::vector<char>(bytes.begin(), bytes.begin() + 100)},
+        {"one byte flipped", flipped},
+        {"wrapped block of absurd size", wrappedHuge},
+        {"wrapped block cut short", wrappedShortChunk},
+    };
+    for (const Case& c : cases)
+    {
+        auto stream = owned(new MemoryStream());
+        int32 written = 0;
+        if (!c.data.empty())
+            stream->write(const_cast<char*>(c.data.data()), static_cast<int32>(c.data.size()),
+                          &written);
+        stream->seek(0, IBStream::kIBSeekSet, nullptr);
+        EXPECT_NE(pair.component->setState(stream), kResultOk) << c.what;
+        stream->seek(0, IBStream::kIBSeekSet, nullptr);
+        EXPECT_NE(pair.controller->setComponentState(stream), kResultOk) << c.what;
+        EXPECT_EQ(pair.controller->getParamNormalized(0), before) << c.what;
+    }
+    EXPECT_NE(pair.component->setState(nullptr), kResultOk);
+    EXPECT_NE(pair.controller->setComponentState(nullptr), kResultOk);
+}

@@ -1,0 +1,218 @@
+// The edit controller's MIDI mapping and learn, its own state, its value texts and its answers
+// while no editor is open.
+#include "formats/vst3/TavorSorrelController.h"
+
+#include "support/vst3/Vst3TestHost.h"
+
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "public.sdk/source/common/memorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace vst3test;
+
+namespace
+{
+struct ControllerFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        controller = owned(new TavorSorrelController());
+        ASSERT_EQ(controller->initialize(&host), kResultOk);
+        controller->setComponentHandler(&handler);
+    }
+    void TearDown() override { controller->terminate(); }
+
+    ParamID assignment(int32 bus, int16 channel, CtrlNumber cc, tresult& result)
+    {
+        ParamID id = 0;
+        result = controller->getMidiControllerAssignment(bus, channel, cc, id);
+        return id;
+    }
+
+    HostApplication host;
+    ComponentHandler handler;
+    IPtr<TavorSorrelController> controller;
+};
+} // namespace
+
+TEST_F(ControllerFixture, DefaultControllerMap)
+{
+    struct Case
+    {
+        int32 bus;
+        int16 channel;
+        CtrlNumber cc;
+        ParamID id;
+        tresult result;
+    };
+    const Case cases[] = {
+        {0, 0, 64, 212, kResultTrue},          {0, 0, 1, 124, kResultTrue},
+        {0, 0, 4, 213, kResultTrue},           {0, 0, 11, 213, kResultTrue},
+        {0, 0, kAfterTouch, 214, kResultTrue}, {0, 0, kPitchBend, 123, kResultTrue},
+        {0, 0, 2, ParamID(-1), kResultFalse},  {0, 1, 64, ParamID(-1), kResultFalse},
+        {1, 0, 64, ParamID(-1), kResultFalse}, {0, 0, 130, ParamID(-1), kResultFalse},
+        {0, 0, -1, ParamID(-1), kResultFalse},
+    };
+    for (const Case& c : cases)
+    {
+        tresult result = kResultOk;
+        EXPECT_EQ(assignment(c.bus, c.channel, c.cc, result), c.id) << c.cc;
+        EXPECT_EQ(result, c.result) << c.cc;
+    }
+}
+
+TEST_F(ControllerFixture, LearnMovesABindingAndTellsTheHost)
+{
+    // Not armed: nothing is learned.
+    EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 0, 20), kResultFalse);
+
+    controller->armMidiLearn(1, 7, 0);
+    ASSERT_EQ(controller->onLiveMIDIControllerInput(0, 0, 74), kResultOk);
+    EXPECT_EQ(controller->midiCcEntry(74), 7);
+    EXPECT_EQ(controller->learnArmed(), 0);
+    EXPECT_EQ(controller->learnTarget(), -1);
+
+    controller->armMidiLearn(1, 7, 0);
+    ASSERT_EQ(controller->onLiveMIDIControllerInput(0, 0, 20), kResultOk);
+    EXPECT_EQ(controller->midiCcEntry(74), -1);
+    EXPECT_EQ(controller->midiCcEntry(20), 7);
+    ASSERT_EQ(handler.restarts.size(), 2u);
+    EXPECT_EQ(handler.restarts.back(), kMidiCCAssignmentChanged);
+
+    // Learning onto the modulation wheel replaces its default; the old id stays unbound.
+    controller->armMidiLearn(1, 9, 0);
+    ASSERT_EQ(controller->onLiveMIDIControllerInput(0, 0, 1), kResultOk);
+    EXPECT_EQ(controller->midiCcEntry(1), 9);
+    for (int32 cc = 0; cc < TavorSorrelController::kControllerCount; ++cc)
+        EXPECT_NE(controller->midiCcEntry(cc), 124) << cc;
+
+    // The controller already bound: disarmed, nothing else changes, the host is not told.
+    controller->armMidiLearn(1, 9, 0);
+    ASSERT_EQ(controller->onLiveMIDIControllerInput(0, 0, 1), kResultOk);
+    EXPECT_EQ(controller->learnArmed(), 0);
+    EXPECT_EQ(handler.restarts.size(), 3u);
+
+    // Other buses, channels and numbers out of range are not learned.
+    controller->armMidiLearn(1, 9, 0);
+    EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 1, 30), kResultFalse);
+    EXPECT_EQ(controller->onLiveMIDIControllerInput(1, 0, 30), kResultFalse);
+    EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 0, 130), kResultFalse);
+    EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 0, -2), kResultFalse);
+    EXPECT_EQ(controller->learnArmed(), 1);
+
+    controller->armMidiLearn(0, 55, 0);
+    EXPECT_EQ(controller->learnTarget(), -1);
+    EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 0, 30), kResultFalse);
+}
+
+TEST_F(ControllerFixture, AssignmentKeepsTheDefaultControllers)
+{
+    controller->setMidiCcAssignment(64, -1);
+    EXPECT_EQ(controller->midiCcEntry(64), 212);
+    controller->setMidiCcAssignment(2, 5);
+    EXPECT_EQ(controller->midiCcEntry(2), 5);
+    controller->setMidiCcAssignment(2, -1);
+    EXPECT_EQ(controller->midiCcEntry(2), -1);
+    controller->setMidiCcAssignment(64, 7);
+    EXPECT_EQ(controller->midiCcEntry(64), 7);
+    // Numbers outside the map change nothing (and never write outside it).
+    controller->setMidiCcAssignment(-1, 7);
+    controller->setMidiCcAssignment(130, 7);
+    EXPECT_TRUE(handler.restarts.empty());
+    controller->notifyMidiMappingChanged();
+    EXPECT_EQ(handler.restarts, std::vector<int32>{kMidiCCAssignmentChanged});
+}
+
+TEST_F(ControllerFixture, AnswersAsWithNoEditorOpen)
+{
+    EXPECT_EQ(controller->findTagAt(10, 10), -1);
+    EXPECT_EQ(controller->getArpStepValues(0), nullptr);
+    EXPECT_EQ(controller->takeRefreshRequest(), 0);
+    EXPECT_EQ(controller->isPresetBrowserOpen(), 0);
+    EXPECT_EQ(controller->isOverlayOpen(), 0);
+    EXPECT_EQ(controller->createView("editor"), nullptr);
+    EXPECT_EQ(controller->createView("editorX"), nullptr);
+}
+
+TEST_F(ControllerFixture, OwnStateKeepsItsTextInEitherByteOrder)
+{
+    auto stream = owned(new MemoryStream());
+    ASSERT_EQ(controller->getState(stream), kResultOk);
+    EXPECT_EQ(stream->getSize(), 257);
+
+    // A state written on a big-endian machine: order byte 1, every unit swapped.
+    auto swapped = owned(new MemoryStream());
+    const char order = 1;
+    swapped->write(const_cast<char*>(&order), 1, nullptr);
+    unsigned char units[256] = {};
+    units[0] = 0x00; // 'A' as big-endian UTF-16
+    units[1] = 0x41;
+    swapped->write(units, 256, nullptr);
+    swapped->seek(0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(controller->setState(swapped), kResultOk);
+
+    auto out = owned(new MemoryStream());
+    ASSERT_EQ(controller->getState(out), kResultOk);
+    ASSERT_EQ(out->getSize(), 257);
+    EXPECT_EQ(out->getData()[0], 0);
+    EXPECT_EQ(static_cast<unsigned char>(out->getData()[1]), 0x41);
+    EXPECT_EQ(out->getData()[2], 0);
+
+    auto shortState = owned(new MemoryStream());
+    shortState->write(const_cast<char*>(&order), 1, nullptr);
+    shortState->seek(0, IBStream::kIBSeekSet, nullptr);
+    EXPECT_NE(controller->setState(shortState), kResultOk);
+}
+
+TEST_F(ControllerFixture, ValueTextsAndTextsToValues)
+{
+    String128 text{};
+    ASSERT_EQ(controller->getParamStringByValue(107, 0.5, text), kResultOk);
+    EXPECT_NE(text[0], 0);
+    EXPECT_NE(controller->getParamStringByValue(309, 0.5, text), kResultOk);
+
+    ParamValue value = -1.0;
+    TChar noNumber[] = u"abc";
+    EXPECT_EQ(controller->getParamValueByString(107, noNumber, value), kResultFalse);
+    // A normalized id has no conversion from its shown text: refused, not answered with 0.
+    TChar number[] = u"0.7";
+    EXPECT_EQ(controller->getParamValueByString(107, number, value), kResultFalse);
+    // The octave transpose keeps its shown value: 1 of -2..2 is 0.75.
+    TChar octave[] = u"1";
+    ASSERT_EQ(controller->getParamValueByString(211, octave, value), kResultOk);
+    EXPECT_NEAR(value, 0.75, 1e-6);
+}
+
+TEST_F(ControllerFixture, AnEditTravelsToTheProcessorAndIsNotAutomation)
+{
+    // Without a peer nothing is sent, and nothing changes, so the halves never disagree.
+    const double before = controller->getParamNormalized(107);
+    EXPECT_EQ(controller->performEdit(107, 0.25), kResultFalse);
+    EXPECT_EQ(controller->getParamNormalized(107), before);
+
+    MessageRelay relay;
+    ASSERT_EQ(controller->connect(&relay), kResultOk);
+    EXPECT_EQ(controller->performEdit(107, 0.25), kResultFalse);
+    ASSERT_EQ(relay.count("UpdateParameter"), 1);
+    EXPECT_EQ(relay.last("UpdateParameter")->text(), "107#2.500000e-01#0");
+    EXPECT_NEAR(controller->getParamNormalized(107), 0.25, 1e-6);
+    EXPECT_EQ(handler.edits, 0);
+
+    // The synth object's own changes take the same road.
+    controller->setParameter(107, 0.5f);
+    EXPECT_EQ(relay.count("UpdateParameter"), 2);
+    controller->sendKeyboardEvent(60, 100, 0, -1);
+    EXPECT_EQ(relay.last("TraitEvenement")->text(), "60#100#0#-1#0");
+    controller->sendReprogram(7);
+    ASSERT_NE(relay.last("Reprogrammation"), nullptr);
+    EXPECT_EQ(relay.last("Reprogrammation")->intValue, 3);
+    controller->sendPresetChunk(1);
+    ASSERT_NE(relay.last("ChunkPreset"), nullptr);
+    EXPECT_EQ(relay.last("ChunkPreset")->data.size(), 20128u);
+    controller->sendArpStepValues(231, nullptr);
+    EXPECT_EQ(relay.count("MiseAjourArpeggiateur"), 0);
+    controller->disconnect(&relay);
+}

@@ -1,0 +1,292 @@
+#include "support/vst3/Vst3TestHost.h"
+
+#include "pluginterfaces/vst/ivstattributes.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vst3test
+{
+PluginModule& PluginModule::instance()
+{
+    static PluginModule module;
+    return module;
+}
+
+PluginModule::PluginModule()
+{
+    handle_ = dlopen(TS_VST3_BUNDLE_SO, RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr)
+    {
+        const char* e = dlerror();
+        error_ = e != nullptr ? e : "dlopen failed";
+        return;
+    }
+    using Entry = bool (*)(void*);
+    auto entry = reinterpret_cast<Entry>(dlsym(handle_, "ModuleEntry"));
+    if (entry == nullptr || !entry(handle_))
+    {
+        error_ = "ModuleEntry missing or failed";
+        handle_ = nullptr;
+    }
+}
+
+IPluginFactory* PluginModule::factory()
+{
+    if (handle_ == nullptr) return nullptr;
+    using GetFactory = IPluginFactory*(PLUGIN_API*)();
+    auto get = reinterpret_cast<GetFactory>(dlsym(handle_, "GetPluginFactory"));
+    return get != nullptr ? get() : nullptr;
+}
+
+tresult PLUGIN_API EventList::getEvent(int32 index, Event& e)
+{
+    if (index < 0 || index >= static_cast<int32>(events.size())) return kInvalidArgument;
+    e = events[static_cast<size_t>(index)];
+    return kResultOk;
+}
+
+tresult PLUGIN_API EventList::addEvent(Event& e)
+{
+    events.push_back(e);
+    return kResultOk;
+}
+
+void EventList::noteOn(int32 offset, int16 pitch, float velocity, int16 channel)
+{
+    Event e{};
+    e.type = Event::kNoteOnEvent;
+    e.sampleOffset = offset;
+    e.noteOn.pitch = pitch;
+    e.noteOn.velocity = velocity;
+    e.noteOn.channel = channel;
+    e.noteOn.noteId = -1;
+    events.push_back(e);
+}
+
+void EventList::noteOff(int32 offset, int16 pitch, float velocity, int16 channel)
+{
+    Event e{};
+    e.type = Event::kNoteOffEvent;
+    e.sampleOffset = offset;
+    e.noteOff.pitch = pitch;
+    e.noteOff.velocity = velocity;
+    e.noteOff.channel = channel;
+    e.noteOff.noteId = -1;
+    events.push_back(e);
+}
+
+tresult PLUGIN_API ParamQueue::getPoint(int32 index, int32& offset, ParamValue& value)
+{
+    if (index < 0 || index >= static_cast<int32>(points_.size())) return kInvalidArgument;
+    offset = points_[static_cast<size_t>(index)].first;
+    value = points_[static_cast<size_t>(index)].second;
+    return kResultOk;
+}
+
+tresult PLUGIN_API ParamQueue::addPoint(int32 offset, ParamValue value, int32& index)
+{
+    index = static_cast<int32>(points_.size());
+    points_.emplace_back(offset, value);
+    return kResultOk;
+}
+
+IParamValueQueue* PLUGIN_API ParamChanges::getParameterData(int32 index)
+{
+    if (index < 0 || index >= static_cast<int32>(queues_.size())) return nullptr;
+    return queues_[static_cast<size_t>(index)].get();
+}
+
+IParamValueQueue* PLUGIN_API ParamChanges::addParameterData(const ParamID& id, int32& index)
+{
+    for (size_t i = 0; i < queues_.size(); ++i)
+    {
+        if (queues_[i]->getParameterId() == id)
+        {
+            index = static_cast<int32>(i);
+            return queues_[i].get();
+        }
+    }
+    index = static_cast<int32>(queues_.size());
+    queues_.push_back(std::make_unique<ParamQueue>(id));
+    return queues_.back().get();
+}
+
+void ParamChanges::add(ParamID id, int32 offset, ParamValue value)
+{
+    int32 index = 0;
+    IParamValueQueue* q = addParameterData(id, index);
+    q->addPoint(offset, value, index);
+}
+
+std::string RecordedMessage::text() const
+{
+    const auto end = std::find(data.begin(), data.end(), uint8_t{0});
+    return std::string(data.begin(), end);
+}
+
+tresult PLUGIN_API MessageRelay::notify(IMessage* message)
+{
+    if (message != nullptr && message->getMessageID() != nullptr)
+    {
+        RecordedMessage r;
+        r.id = message->getMessageID();
+        if (IAttributeList* a = message->getAttributes(); a != nullptr)
+        {
+            int64 v = 0;
+            const void* data = nullptr;
+            uint32 size = 0;
+            // The SDK's attribute list answers an integer for any kind of attribute, so a
+            // block is looked for first.
+            if (a->getBinary(r.id.c_str(), data, size) == kResultOk && data != nullptr && size > 0)
+            {
+                const auto* bytes = static_cast<const uint8_t*>(data);
+                r.data.assign(bytes, bytes + size);
+            }
+            else if (a->getInt(r.id.c_str(), v) == kResultOk)
+            {
+                r.hasInt = true;
+                r.intValue = v;
+            }
+        }
+        messages.push_back(std::move(r));
+    }
+    return peer != nullptr ? peer->notify(message) : kResultOk;
+}
+
+int32 MessageRelay::count(const std::string& id) const
+{
+    return static_cast<int32>(std::count_if(messages.begin(), messages.end(),
+                                            [&](const RecordedMessage& m) { return m.id == id; }));
+}
+
+const RecordedMessage* MessageRelay::last(const std::string& id) const
+{
+    for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+        if (it->id == id) return &*it;
+    return nullptr;
+}
+
+IPtr<IMessage> makeMessage(const char* id)
+{
+    auto message = owned(new HostMessage());
+    message->setMessageID(id);
+    return message;
+}
+
+void setText(IMessage* message, const char* id, const std::string& text)
+{
+    message->getAttributes()->setBinary(id, text.c_str(), static_cast<uint32>(text.size() + 1));
+}
+
+PluginPair::PluginPair(double rate, int32 maxBlock, bool activate) : sampleRate(rate)
+{
+    IPluginFactory* factory = PluginModule::instance().factory();
+    if (factory == nullptr) return;
+    PClassInfo info{};
+    TUID processorCid{};
+    TUID controllerCid{};
+    for (int32 i = 0; i < factory->countClasses(); ++i)
+    {
+        factory->getClassInfo(i, &info);
+        if (std::strcmp(info.category, kVstAudioEffectClass) == 0)
+            std::memcpy(processorCid, info.cid, sizeof(TUID));
+        if (std::strcmp(info.category, kVstComponentControllerClass) == 0)
+            std::memcpy(controllerCid, info.cid, sizeof(TUID));
+    }
+    factory->createInstance(processorCid, IComponent::iid, reinterpret_cast<void**>(&component));
+    factory->createInstance(controllerCid, IEditController::iid,
+                            reinterpret_cast<void**>(&controller));
+    factory->release();
+    if (component == nullptr || controller == nullptr) return;
+    if (component->initialize(&host) != kResultOk || controller->initialize(&host) != kResultOk)
+        return;
+    component->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&processor));
+    component->queryInterface(IConnectionPoint::iid, reinterpret_cast<void**>(&processorPoint));
+    controller->queryInterface(IConnectionPoint::iid, reinterpret_cast<void**>(&controllerPoint));
+    if (processor == nullptr || processorPoint == nullptr || controllerPoint == nullptr) return;
+    controller->setComponentHandler(&handler);
+    toController.peer = controllerPoint;
+    toProcessor.peer = processorPoint;
+    processorPoint->connect(&toController);
+    controllerPoint->connect(&toProcessor);
+
+    ProcessSetup setup{kRealtime, kSample32, maxBlock, rate};
+    if (processor->setupProcessing(setup) != kResultOk) return;
+    left.assign(static_cast<size_t>(maxBlock), 0.0f);
+    right.assign(static_cast<size_t>(maxBlock), 0.0f);
+    if (activate)
+    {
+        component->setActive(true);
+        processor->setProcessing(true);
+        active_ = true;
+    }
+    ok_ = true;
+}
+
+PluginPair::~PluginPair()
+{
+    if (active_)
+    {
+        processor->setProcessing(false);
+        component->setActive(false);
+    }
+    if (processorPoint != nullptr) processorPoint->disconnect(&toController);
+    if (controllerPoint != nullptr) controllerPoint->disconnect(&toProcessor);
+    if (processorPoint != nullptr) processorPoint->release();
+    if (controllerPoint != nullptr) controllerPoint->release();
+    if (processor != nullptr) processor->release();
+    if (controller != nullptr)
+    {
+        controller->terminate();
+        controller->release();
+    }
+    if (component != nullptr)
+    {
+        component->terminate();
+        component->release();
+    }
+}
+
+tresult PluginPair::process(int32 frames, EventList* events, ParamChanges* changes,
+                            ProcessContext* context)
+{
+    if (frames > static_cast<int32>(left.size()))
+    {
+        left.resize(static_cast<size_t>(frames));
+        right.resize(static_cast<size_t>(frames));
+    }
+    float* channels[2] = {left.data(), right.data()};
+    AudioBusBuffers out{};
+    out.numChannels = 2;
+    out.channelBuffers32 = channels;
+    ProcessData data{};
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = frames;
+    data.numInputs = 0;
+    data.numOutputs = 1;
+    data.outputs = &out;
+    data.inputEvents = events;
+    data.inputParameterChanges = changes;
+    data.processContext = context;
+    return processor->process(data);
+}
+
+float PluginPair::renderPeak(int32 frames, int32 block)
+{
+    float peak = 0.0f;
+    for (int32 done = 0; done < frames; done += block)
+    {
+        const int32 n = std::min(block, frames - done);
+        process(n);
+        for (int32 i = 0; i < n; ++i)
+            peak = std::max({peak, std::fabs(left[static_cast<size_t>(i)]),
+                             std::fabs(right[static_cast<size_t>(i)])});
+    }
+    return peak;
+}
+} // namespace vst3test

@@ -1,0 +1,181 @@
+// Vst3TestHost: a small VST 3 host for tests. It loads the plug-in bundle with dlopen, goes
+// through the module's factory, connects processor and controller through recording relays,
+// and processes blocks with events, parameter changes and a process context.
+#pragma once
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vst3test
+{
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+// Host objects that live on the stack of a test answer no interface and count no references.
+#define VST3TEST_STACK_OBJECT                                                                      \
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override                             \
+    {                                                                                              \
+        *obj = nullptr;                                                                            \
+        return kNoInterface;                                                                       \
+    }                                                                                              \
+    uint32 PLUGIN_API addRef() override                                                            \
+    {                                                                                              \
+        return 1;                                                                                  \
+    }                                                                                              \
+    uint32 PLUGIN_API release() override                                                           \
+    {                                                                                              \
+        return 1;                                                                                  \
+    }
+
+// The plug-in module, loaded once per test process and kept loaded.
+class PluginModule
+{
+public:
+    static PluginModule& instance();
+    bool loaded() const { return handle_ != nullptr; }
+    const std::string& error() const { return error_; }
+    // A new reference to the module's factory (the caller releases it), or null.
+    IPluginFactory* factory();
+
+private:
+    PluginModule();
+    void* handle_ = nullptr;
+    std::string error_;
+};
+
+class EventList : public IEventList
+{
+public:
+    VST3TEST_STACK_OBJECT
+    int32 PLUGIN_API getEventCount() override { return static_cast<int32>(events.size()); }
+    tresult PLUGIN_API getEvent(int32 index, Event& e) override;
+    tresult PLUGIN_API addEvent(Event& e) override;
+
+    void noteOn(int32 offset, int16 pitch, float velocity, int16 channel = 0);
+    void noteOff(int32 offset, int16 pitch, float velocity = 0.0f, int16 channel = 0);
+    std::vector<Event> events;
+};
+
+class ParamQueue : public IParamValueQueue
+{
+public:
+    VST3TEST_STACK_OBJECT
+    explicit ParamQueue(ParamID id) : id_(id) {}
+    ParamID PLUGIN_API getParameterId() override { return id_; }
+    int32 PLUGIN_API getPointCount() override { return static_cast<int32>(points_.size()); }
+    tresult PLUGIN_API getPoint(int32 index, int32& offset, ParamValue& value) override;
+    tresult PLUGIN_API addPoint(int32 offset, ParamValue value, int32& index) override;
+
+private:
+    ParamID id_;
+    std::vector<std::pair<int32, ParamValue>> points_;
+};
+
+class ParamChanges : public IParameterChanges
+{
+public:
+    VST3TEST_STACK_OBJECT
+    int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(queues_.size()); }
+    IParamValueQueue* PLUGIN_API getParameterData(int32 index) override;
+    IParamValueQueue* PLUGIN_API addParameterData(const ParamID& id, int32& index) override;
+    void add(ParamID id, int32 offset, ParamValue value);
+
+private:
+    std::vector<std::unique_ptr<ParamQueue>> queues_;
+};
+
+class ComponentHandler : public IComponentHandler
+{
+public:
+    VST3TEST_STACK_OBJECT
+    tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit(ParamID, ParamValue) override
+    {
+        ++edits;
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent(int32 flags) override
+    {
+        restarts.push_back(flags);
+        return kResultOk;
+    }
+    std::vector<int32> restarts;
+    int32 edits = 0;
+};
+
+// One message as it passed: its id, and its payload when it was an integer or a block of bytes.
+struct RecordedMessage
+{
+    std::string id;
+    bool hasInt = false;
+    int64 intValue = 0;
+    std::vector<uint8_t> data;
+    std::string text() const; // the block as a text (up to its NUL)
+};
+
+// Sits between the two halves: records every message, then hands it on.
+class MessageRelay : public IConnectionPoint
+{
+public:
+    VST3TEST_STACK_OBJECT
+    tresult PLUGIN_API connect(IConnectionPoint*) override { return kResultOk; }
+    tresult PLUGIN_API disconnect(IConnectionPoint*) override { return kResultOk; }
+    tresult PLUGIN_API notify(IMessage* message) override;
+
+    IConnectionPoint* peer = nullptr;
+    std::vector<RecordedMessage> messages;
+    int32 count(const std::string& id) const;
+    const RecordedMessage* last(const std::string& id) const;
+};
+
+// A message built by the test, as a host would carry it.
+IPtr<IMessage> makeMessage(const char* id);
+void setText(IMessage* message, const char* id, const std::string& text);
+
+// Processor and controller from the module's factory, initialised, connected and active.
+class PluginPair
+{
+public:
+    explicit PluginPair(double sampleRate = 48000.0, int32 maxBlock = 8192, bool activate = true);
+    ~PluginPair();
+    PluginPair(const PluginPair&) = delete;
+    PluginPair& operator=(const PluginPair&) = delete;
+
+    bool ok() const { return ok_; }
+    // Renders a block into `left` and `right`; answers process's result.
+    tresult process(int32 frames, EventList* events = nullptr, ParamChanges* changes = nullptr,
+                    ProcessContext* context = nullptr);
+    // The peak of both channels over `frames` frames rendered in blocks of `block`.
+    float renderPeak(int32 frames, int32 block);
+
+    HostApplication host;
+    ComponentHandler handler;
+    MessageRelay toController; // what the processor sends
+    MessageRelay toProcessor;  // what the controller sends
+    IComponent* component = nullptr;
+    IAudioProcessor* processor = nullptr;
+    IEditController* controller = nullptr;
+    IConnectionPoint* processorPoint = nullptr;
+    IConnectionPoint* controllerPoint = nullptr;
+    std::vector<float> left;
+    std::vector<float> right;
+    double sampleRate;
+
+private:
+    bool ok_ = false;
+    bool active_ = false;
+};
+} // namespace vst3test
