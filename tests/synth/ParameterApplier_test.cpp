@@ -454,8 +454,14 @@ TEST_F(ApplierFixture, NothingWithoutAMemoryAndNaNStaysOutOfIndices)
     for (ParamId id = 0; id <= 410; ++id) ParameterApplier<R>::apply(engine, id, in, choices);
     for (const std::string& c : engine.calls)
     {
-        if (c.rfind("setPolyphony", 0) == 0) EXPECT_EQ(c, R::call("setPolyphony", 1));
-        if (c.rfind("setStepArpLength", 0) == 0) EXPECT_EQ(c, R::call("setStepArpLength", 0));
+        if (c.rfind("setPolyphony", 0) == 0)
+        {
+            EXPECT_EQ(c, R::call("setPolyphony", 1));
+        }
+        if (c.rfind("setStepArpLength", 0) == 0)
+        {
+            EXPECT_EQ(c, R::call("setStepArpLength", 0));
+        }
     }
     in.memory = nullptr;
     EXPECT_TRUE(apply(5).empty());

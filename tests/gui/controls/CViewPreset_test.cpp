@@ -601,7 +601,7 @@ TEST(CViewPreset, ClosingTheFrameDuringARenameReleasesTheFieldOnce)
 TEST(CViewPreset, WheelScrollsOnlyLongListsOneEntryPerNotchWithinTheirEnd)
 {
     Browser b(40);
-    for (int i = 0; i < 40; ++i) b.fake.presets[i].tags[6] = "T" + std::to_string(i % 9);
+    for (int i = 0; i < 40; ++i) b.fake.presets[i].tags[6] = std::string("T") + char('0' + i % 9);
     b.load();
     b.wheelOver(1, -1); // type: 10 entries
     EXPECT_EQ(b.view->getScroll(1), 0);
