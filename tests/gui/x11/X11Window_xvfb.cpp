@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <poll.h>
 #include <set>
@@ -48,6 +49,16 @@ public:
         wheels.push_back({axis, distance});
         return true;
     }
+    CMouseEventResult onMouseEntered(CPoint&, const CButtonState&) override
+    {
+        ++entered;
+        return kMouseEventHandled;
+    }
+    CMouseEventResult onMouseExited(CPoint&, const CButtonState&) override
+    {
+        ++exited;
+        return kMouseEventHandled;
+    }
     int32_t onKeyDown(VstKeyCode& key) override
     {
         keys.push_back(key);
@@ -62,6 +73,7 @@ public:
     std::vector<std::pair<CMouseWheelAxis, float>> wheels;
     std::vector<VstKeyCode> keys;
     CColor colour = kRed;
+    int entered = 0, exited = 0;
 };
 
 struct Screenshot
@@ -90,8 +102,9 @@ class X11WindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server ($DISPLAY is not set)";
         display = XOpenDisplay(nullptr);
-        if (!display) GTEST_SKIP() << "no X server";
+        ASSERT_TRUE(display) << "cannot open the display " << std::getenv("DISPLAY");
         parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, 0, 0);
         XMapWindow(display, parent);
         XSync(display, False);
@@ -159,6 +172,26 @@ protected:
         e.xkey.keycode = XKeysymToKeycode(display, sym);
         e.xkey.state = state;
         e.xkey.same_screen = True;
+        send(e);
+    }
+
+    void crossing(int type, int x, int y)
+    {
+        XEvent e{};
+        e.xcrossing.type = type;
+        e.xcrossing.root = DefaultRootWindow(display);
+        e.xcrossing.x = x;
+        e.xcrossing.y = y;
+        e.xcrossing.mode = NotifyNormal;
+        e.xcrossing.detail = NotifyNonlinear;
+        send(e);
+    }
+    void focus(int type)
+    {
+        XEvent e{};
+        e.xfocus.type = type;
+        e.xfocus.mode = NotifyNormal;
+        e.xfocus.detail = NotifyNonlinear;
         send(e);
     }
 
@@ -250,6 +283,24 @@ TEST_F(X11WindowTest, ClicksDoubleClicksWheelAndKeysReachTheControl)
     EXPECT_EQ(view->keys[0].virt, VKEY_ESCAPE);
     EXPECT_EQ(view->keys[1].character, 'A');
     EXPECT_EQ(view->keys[1].modifier, MODIFIER_SHIFT);
+}
+
+TEST_F(X11WindowTest, HoverAndKeyboardFocusFollowTheWindow)
+{
+    crossing(EnterNotify, 100, 75);
+    ASSERT_TRUE(pumpUntil([&] { return view->entered == 1; }));
+    crossing(LeaveNotify, 300, 75);
+    ASSERT_TRUE(pumpUntil([&] { return view->exited == 1; }));
+
+    button(ButtonPress, 1, 100, 75, 0, 1000);
+    button(ButtonRelease, 1, 100, 75, Button1Mask, 1050);
+    ASSERT_TRUE(pumpUntil([&] { return frame->getFocusView() == view; }));
+    // The window loses the keyboard: the focus view lets go (a text field ends its edit) ...
+    focus(FocusOut);
+    ASSERT_TRUE(pumpUntil([&] { return frame->getFocusView() == nullptr; }));
+    // ... and takes it back when the window gets the keyboard again.
+    focus(FocusIn);
+    EXPECT_TRUE(pumpUntil([&] { return frame->getFocusView() == view; }));
 }
 
 TEST_F(X11WindowTest, ExposeAndIdleRedrawWhatChanged)
