@@ -7,9 +7,11 @@
 
 namespace
 {
-// Xlib reports errors through one process-wide handler whose default ends the process. While
-// the window talks about windows it does not own (the host's parent, or its own window after
-// the host may have destroyed the parent), errors are caught and the handler put back.
+// Xlib reports errors through one process-wide handler whose default ends the process. The
+// window's requests may fail for reasons it does not control (a parent id that is wrong, or a
+// parent the host destroyed before closing the editor), so while the window works on its own
+// connection, errors are caught and the host's handler is put back afterwards. Errors of the
+// connection are read only inside such a span, since the window reads it nowhere else.
 int caughtErrors = 0;
 
 int catchError(Display*, XErrorEvent*)
@@ -21,13 +23,15 @@ int catchError(Display*, XErrorEvent*)
 class ErrorTrap
 {
 public:
-    explicit ErrorTrap(Display* d) : display_(d)
+    explicit ErrorTrap(Display* d) : display_(d), previous_(XSetErrorHandler(catchError))
+    {
+        caughtErrors = 0;
+    }
+    ~ErrorTrap()
     {
         XSync(display_, False);
-        caughtErrors = 0;
-        previous_ = XSetErrorHandler(catchError);
+        XSetErrorHandler(previous_);
     }
-    ~ErrorTrap() { XSetErrorHandler(previous_); }
     // Waits for the server's answers to everything sent so far; true when none was an error.
     bool ok()
     {
@@ -78,6 +82,7 @@ std::unique_ptr<X11Window> X11Window::open(CFrame* frame, unsigned long parentWi
         XCloseDisplay(display);
         return nullptr;
     }
+    ErrorTrap trap(display);
     return std::unique_ptr<X11Window>(new X11Window(frame, display, window));
 }
 
@@ -95,13 +100,11 @@ X11Window::X11Window(CFrame* frame, Display* display, unsigned long window)
 X11Window::~X11Window()
 {
     focusBeforeLeaving_.reset();
-    cairo_surface_finish(windowSurface_);
-    cairo_surface_destroy(windowSurface_);
-    if (!destroyed_)
     {
         ErrorTrap trap(display_);
-        XDestroyWindow(display_, window_);
-        trap.ok();
+        cairo_surface_finish(windowSurface_);
+        cairo_surface_destroy(windowSurface_);
+        if (!destroyed_) XDestroyWindow(display_, window_);
     }
     XCloseDisplay(display_);
 }
@@ -119,6 +122,7 @@ void X11Window::idle()
 
 void X11Window::processEvents()
 {
+    ErrorTrap trap(display_);
     while (!destroyed_ && XPending(display_) > 0)
     {
         XEvent event;

@@ -342,11 +342,24 @@ TEST_F(X11WindowTest, BadOrVanishedParentNeverEndsTheProcess)
     EXPECT_FALSE(X11Window::open(other.get(), 0));
     EXPECT_FALSE(X11Window::open(nullptr, parent));
 
-    // The host destroys its window first; the frame's window is closed afterwards.
-    XDestroyWindow(display, parent);
-    XSync(display, False);
-    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
-    pumpUntil([] { return false; });
-    window.reset();
-    XSync(display, False);
+    // The host destroys its window first; the frame's window is closed afterwards, after a few
+    // ticks or straight away.
+    for (bool ticks : {true, false})
+    {
+        if (!window)
+        {
+            window = X11Window::open(frame.get(), parent);
+            ASSERT_TRUE(window);
+        }
+        XDestroyWindow(display, parent);
+        XSync(display, False);
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+        view->invalid();
+        if (ticks)
+            pumpUntil([] { return false; });
+        else
+            window->getFrame()->setDirty(true);
+        window.reset();
+        XSync(display, False);
+    }
 }
