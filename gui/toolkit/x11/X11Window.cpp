@@ -216,10 +216,10 @@ void X11Window::handle(XEvent& event)
         VstKeyCode key =
             X11InputTranslator::keyFromX(static_cast<uint32_t>(keysym), event.xkey.state);
         if (key.virt == 0 && key.character == 0) break;
-        if (event.type == KeyPress)
-            frame_->onKeyDown(key);
-        else
-            frame_->onKeyUp(key);
+        const bool down = event.type == KeyPress;
+        const VstKeyCode sent = key;
+        const int32_t taken = down ? frame_->onKeyDown(key) : frame_->onKeyUp(key);
+        if (taken == -1 && unhandledKey_) unhandledKey_(sent, down);
         break;
     }
     case FocusOut:

@@ -50,6 +50,10 @@ public:
     // The timer tick: the idle callback first (it may change the views), then as processEvents.
     void idle();
     void setIdleCallback(std::function<void()> callback) { idleCallback_ = std::move(callback); }
+    // Keys no view took (the frame answered -1), for the editor's own key bindings: the window
+    // has the keyboard, so the host does not see them.
+    using KeyCallback = std::function<void(const VstKeyCode& key, bool down)>;
+    void setUnhandledKeyCallback(KeyCallback callback) { unhandledKey_ = std::move(callback); }
 
 private:
     X11Window(CFrame* frame, Display* display, unsigned long window);
@@ -64,5 +68,6 @@ private:
     CRect exposed_;
     SharedPointer<CView> focusBeforeLeaving_;
     std::function<void()> idleCallback_;
+    KeyCallback unhandledKey_;
     bool destroyed_ = false;
 };

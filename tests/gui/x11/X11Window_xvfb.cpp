@@ -283,6 +283,20 @@ TEST_F(X11WindowTest, ClicksDoubleClicksWheelAndKeysReachTheControl)
     EXPECT_EQ(view->keys[0].virt, VKEY_ESCAPE);
     EXPECT_EQ(view->keys[1].character, 'A');
     EXPECT_EQ(view->keys[1].modifier, MODIFIER_SHIFT);
+
+    // With no focus view the frame passes keys on: the editor gets them.
+    std::vector<std::pair<VstKeyCode, bool>> unhandled;
+    window->setUnhandledKeyCallback(
+        [&](const VstKeyCode& k, bool down) {
+            unhandled.push_back({k, down});
+        });
+    frame->setFocusView(nullptr);
+    key(XK_Page_Up, ControlMask);
+    ASSERT_TRUE(pumpUntil([&] { return unhandled.size() == 1; }));
+    EXPECT_EQ(unhandled[0].first.virt, VKEY_PAGEUP);
+    EXPECT_EQ(unhandled[0].first.modifier, MODIFIER_CONTROL);
+    EXPECT_TRUE(unhandled[0].second);
+    EXPECT_EQ(view->keys.size(), 2u);
 }
 
 TEST_F(X11WindowTest, HoverAndKeyboardFocusFollowTheWindow)
