@@ -102,8 +102,12 @@ X11Window::~X11Window()
     focusBeforeLeaving_.reset();
     {
         ErrorTrap trap(display_);
+        // cairo keeps a device per display; it is let go here, before the display closes.
+        cairo_device_t* device = cairo_device_reference(cairo_surface_get_device(windowSurface_));
         cairo_surface_finish(windowSurface_);
         cairo_surface_destroy(windowSurface_);
+        cairo_device_finish(device);
+        cairo_device_destroy(device);
         if (!destroyed_) XDestroyWindow(display_, window_);
     }
     XCloseDisplay(display_);

@@ -14,6 +14,7 @@
 
 #include "gui/toolkit/CDrawContext.h"
 #include "gui/toolkit/x11/X11Window.h"
+#include "support/gui/FrameHarness.h"
 
 namespace
 {
@@ -93,8 +94,7 @@ int channel(unsigned long pixel, unsigned long mask)
 
 bool near(const CColor& a, const CColor& b)
 {
-    auto d = [](int x, int y) { return x > y ? x - y : y - x; };
-    return d(a.red, b.red) <= 3 && d(a.green, b.green) <= 3 && d(a.blue, b.blue) <= 3;
+    return colourNear(a, b, 3);
 }
 
 class X11WindowTest : public ::testing::Test
