@@ -13,7 +13,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config git libgtest-dev libgmock-dev libbenchmark-dev clang-format
-          libcairo2-dev libfontconfig-dev fonts-liberation2 locales juce-modules-source-data)
+          libcairo2-dev libfontconfig-dev fonts-liberation2 locales juce-modules-source-data
+          libx11-dev xvfb xauth)
 # The real-host check only: Ardour 7 with its Lua session tool (ardour7-lua).
 HOSTCHECK_PACKAGES=(ardour)
 
@@ -73,7 +74,7 @@ sanitize)
     install_packages
     ensure_comma_locale
     cmake --preset sanitize
-    cmake --build --preset sanitize --target ts_unit_tests
+    cmake --build --preset sanitize --target ts_unit_tests ts_x11_tests
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --preset sanitize
     ;;

@@ -165,9 +165,10 @@ void CFrame::invalidChildRect(const CRect& rect)
     invalidRect(rect);
 }
 
-bool CFrame::update()
+bool CFrame::update(CRect* drawnArea)
 {
     invalidDirtyViews();
+    if (drawnArea) *drawnArea = invalidArea_;
     if (invalidArea_.isEmpty()) return false;
     const CRect area = invalidArea_;
     invalidArea_ = CRect();

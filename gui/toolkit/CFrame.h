@@ -51,8 +51,9 @@ public:
     void invalidChildRect(const CRect& rect) override;
     // The area that the next update redraws (empty when none).
     const CRect& getInvalidArea() const { return invalidArea_; }
-    // Redraws the dirty views and the invalid area; answers whether anything was drawn.
-    bool update();
+    // Redraws the dirty views and the invalid area; answers whether anything was drawn, and the
+    // area drawn in drawnArea when given (so that a window shows only what changed).
+    bool update(CRect* drawnArea = nullptr);
     // Redraws everything now.
     void render();
 
