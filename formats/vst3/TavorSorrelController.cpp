@@ -131,7 +131,17 @@ tresult PLUGIN_API TavorSorrelController::setComponentState(IBStream* state)
     readingComponentState_ = false;
     if (!restored) return kResultFalse;
     refreshEditor();
+    if (componentHandler != nullptr) componentHandler->restartComponent(kParamValuesChanged);
     return kResultOk;
+}
+
+tresult PLUGIN_API TavorSorrelController::setComponentHandler(IComponentHandler* handler)
+{
+    const tresult result = EditControllerEx1::setComponentHandler(handler);
+    // A host may take each parameter's registered default as its first value, while the sound
+    // that plays is the start-up preset: it is asked to read the real values once.
+    if (result == kResultOk && handler != nullptr) handler->restartComponent(kParamValuesChanged);
+    return result;
 }
 
 tresult PLUGIN_API TavorSorrelController::getState(IBStream* state)

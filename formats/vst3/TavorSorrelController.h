@@ -54,6 +54,8 @@ public:
     getParamValueByString(Steinberg::Vst::ParamID tag, Steinberg::Vst::TChar* string,
                           Steinberg::Vst::ParamValue& valueNormalized) SMTG_OVERRIDE;
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler)
+        SMTG_OVERRIDE;
     Steinberg::tresult performEdit(Steinberg::Vst::ParamID tag,
                                    Steinberg::Vst::ParamValue valueNormalized) override;
     // IConnectionPoint

@@ -88,7 +88,10 @@ TEST(MarlowPlugin, StateRoundTripGivesTheSameSound)
         ASSERT_EQ(pair.component->setState(saved), kResultOk);
         saved->seek(0, IBStream::kIBSeekSet, nullptr);
         pair.toProcessor.messages.clear();
+        pair.handler.restarts.clear();
         ASSERT_EQ(pair.controller->setComponentState(saved), kResultOk);
+        // The host reads the restored values again.
+        EXPECT_EQ(pair.handler.restarts, std::vector<int32>{kParamValuesChanged});
         // The processor holds this sound already: the controller sends nothing back.
         for (const RecordedMessage& m : pair.toProcessor.messages)
             ADD_FAILURE() << m.id << " " << m.text();

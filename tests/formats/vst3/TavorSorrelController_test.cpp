@@ -22,6 +22,7 @@ struct ControllerFixture : ::testing::Test
         controller = owned(new TavorSorrelController());
         ASSERT_EQ(controller->initialize(&host), kResultOk);
         controller->setComponentHandler(&handler);
+        handler.restarts.clear(); // the first re-read of the values, tested on its own
     }
     void TearDown() override { controller->terminate(); }
 
@@ -37,6 +38,26 @@ struct ControllerFixture : ::testing::Test
     IPtr<TavorSorrelController> controller;
 };
 } // namespace
+
+// A host that takes the registered defaults as first values is asked to read the start-up sound,
+// again after the processor's state has arrived.
+TEST(Controller, HostRereadsTheValuesOnceItHasAHandlerAndAfterTheProcessorState)
+{
+    HostApplication host;
+    ComponentHandler handler;
+    IPtr<TavorSorrelController> controller = owned(new TavorSorrelController());
+    ASSERT_EQ(controller->initialize(&host), kResultOk);
+    controller->setComponentHandler(&handler);
+    EXPECT_EQ(handler.restarts, std::vector<int32>{kParamValuesChanged});
+
+    MemoryStream state;
+    ASSERT_EQ(controller->getState(&state), kResultOk); // the controller's own state is no sound
+    handler.restarts.clear();
+    state.seek(0, IBStream::kIBSeekSet, nullptr);
+    EXPECT_NE(controller->setComponentState(&state), kResultOk);
+    EXPECT_TRUE(handler.restarts.empty()); // a refused state changes nothing
+    controller->terminate();
+}
 
 TEST_F(ControllerFixture, DefaultControllerMap)
 {
