@@ -1,6 +1,9 @@
 // KeyboardSkin: the key layout of an on-screen keyboard as the skin tables give it. Kinds 0 to 11
 // are the twelve semitones of an octave from C, kind 12 the top C that ends the keyboard. Pixel
 // values are already scaled to the editor's size. The bitmaps are not owned.
+//
+// The editor fills one from a skin table row with the other skin descriptors (SkinDescriptors);
+// a keyboard made by hand starts from the empty layout and sets its fields.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +13,21 @@ class CBitmap;
 struct KeyboardSkin
 {
     static constexpr int kKinds = 13;
+
+    // One key kind's values, in the order a skin table row gives them.
+    struct Key
+    {
+        CBitmap* bitmap;
+        int32_t frameCount, hitHeight, hitWidth, leftShift;
+        float advance, spare, bitmapTopOffset, leftCutWidth;
+        int32_t leftCutHeight, rightCutWidth, rightCutHeight;
+    };
+
+    KeyboardSkin() = default;
+    // Width and height come from the background.
+    KeyboardSkin(CBitmap* background, const Key (&keys)[kKinds], int32_t xOrigin, int32_t yOrigin,
+                 int32_t lowOctave, int32_t highOctave, int32_t firstKey, int32_t lastKey,
+                 uint8_t flag);
 
     CBitmap* background = nullptr;
     int32_t frameCount[kKinds] = {};

@@ -6,7 +6,9 @@
 #include "gui/controls/CBoutonLineaire.h"
 #include "gui/controls/CBoutonRotatif.h"
 #include "gui/controls/CChoix.h"
+#include "gui/controls/CComposant2D.h"
 #include "gui/controls/CEditTexte.h"
+#include "gui/controls/CElementClavierNouveau.h"
 #include "gui/controls/CInterfaceEffetVst.h"
 #include "gui/controls/CKick.h"
 #include "gui/controls/CPopUp.h"
@@ -391,6 +393,40 @@ CSwitchXPos* CInterfaceComposantGraphique::createSwitchXPos(int32_t x, int32_t y
                               s->halfWidth, s->followDrag != 0, s->horizontal != 0, s->cycle != 0,
                               target, mouseRect(rect, container, dx, dy), s->hover != 0);
     c->setTransparency(true);
+    markParameterControl(c);
+    place(c, target, tag, c);
+    return c;
+}
+
+CComposant2D* CInterfaceComposantGraphique::create2DPad(int32_t x, int32_t y, int32_t tag,
+                                                        int32_t n, IControlListener* listener,
+                                                        CViewContainer* container)
+{
+    PadSkin* s = get2DPadSkin(n);
+    if (s == nullptr) return nullptr;
+    CViewContainer* target = containerOr(container);
+    if (target == nullptr) return nullptr; // nowhere to put the control
+    auto* c = new CComposant2D(ordered(x, y, s->width, s->height), listener, tag, effect_,
+                               s->bitmap, s->bitmap2, s->pointCapacity);
+    c->setTransparency(true);
+    place(c, target, tag, c);
+    return c;
+}
+
+CElementClavierNouveau* CInterfaceComposantGraphique::createKeyboard(int32_t x, int32_t y,
+                                                                     int32_t tag, int32_t n,
+                                                                     IControlListener* listener,
+                                                                     CViewContainer* container)
+{
+    KeyboardSkin* s = getKeyboardSkin(n);
+    if (s == nullptr) return nullptr;
+    CViewContainer* target = containerOr(container);
+    if (target == nullptr) return nullptr; // nowhere to put the control
+    // The keyboard keeps a pointer to the skin, which lives in the builder's family array; that
+    // array is filled once and never grows afterwards, so the pointer stays valid.
+    auto* c = new CElementClavierNouveau(ordered(x, y, s->width, s->height), listener, tag, effect_,
+                                         s->lowOctave, s->highOctave, s->firstKey, s->lastKey, s,
+                                         s->background);
     markParameterControl(c);
     place(c, target, tag, c);
     return c;

@@ -21,7 +21,9 @@ class CAfficheTexte;
 class CBoutonLineaire;
 class CBoutonRotatif;
 class CChoix;
+class CComposant2D;
 class CEditTexte;
+class CElementClavierNouveau;
 class CInterfaceEffetVst;
 class CKick;
 class CPopUp;
@@ -137,6 +139,11 @@ public:
     CSwitchXPos* createSwitchXPos(int32_t x, int32_t y, int32_t tag, int32_t n, int32_t dx,
                                   int32_t dy, IControlListener* listener,
                                   CViewContainer* container);
+    // The pad and the keyboard take no mouse offset: their mouse area is their own rectangle.
+    CComposant2D* create2DPad(int32_t x, int32_t y, int32_t tag, int32_t n,
+                              IControlListener* listener, CViewContainer* container);
+    CElementClavierNouveau* createKeyboard(int32_t x, int32_t y, int32_t tag, int32_t n,
+                                           IControlListener* listener, CViewContainer* container);
     // Adds the count entry texts in order, shows the plug-in's value of the tag, then sets the
     // skin's font. A skin without background gives the empty rectangle (0, 0, 0, 0).
     CChoix* createMenu(int32_t x, int32_t y, int32_t tag, int32_t n, int32_t count,

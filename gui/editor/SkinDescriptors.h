@@ -4,11 +4,13 @@
 // Each record is filled by its constructor from the bitmaps and numbers of a skin table row.
 // Widths are a bitmap's logical width truncated, heights its logical height rounded to whole
 // pixels (getRoundedHeight); frame heights are those heights divided by the frame count. Bitmaps
-// come from the bitmap cache and are not owned.
+// come from the bitmap cache and are not owned. The keyboard's record, KeyboardSkin, is declared
+// with the keyboard control, which reads it; its fill is made here with the others.
 #pragma once
 
 #include <cstdint>
 
+#include "gui/controls/KeyboardSkin.h"
 #include "gui/toolkit/Geometry.h"
 
 class CBitmap;
@@ -118,40 +120,4 @@ struct PopUpSkin
     PopUpSkin(CBitmap* first, CBitmap* second, CBitmap* third, CBitmap* fourth);
 
     CBitmap* bitmaps[4];
-};
-
-struct KeyboardSkin
-{
-    static constexpr int kKinds = 13;
-
-    // One key kind's values, in the order the fill takes them.
-    struct Key
-    {
-        CBitmap* bitmap;
-        int32_t frameCount, hitHeight, hitWidth, leftShift;
-        float advance, spare, bitmapTopOffset, leftCutWidth;
-        int32_t leftCutHeight, rightCutWidth, rightCutHeight;
-    };
-
-    KeyboardSkin(CBitmap* background, const Key (&keys)[kKinds], int32_t xOrigin, int32_t yOrigin,
-                 int32_t lowOctave, int32_t highOctave, int32_t firstKey, int32_t lastKey,
-                 uint8_t flag);
-
-    CBitmap* background;
-    int32_t frameCount[kKinds];
-    CBitmap* keyBitmap[kKinds];
-    float advance[kKinds];
-    int32_t hitWidth[kKinds];
-    int32_t hitHeight[kKinds];
-    int32_t leftShift[kKinds];
-    float spare[kKinds];
-    float bitmapTopOffset[kKinds];
-    float leftCutWidth[kKinds];
-    int32_t leftCutHeight[kKinds];
-    int32_t rightCutWidth[kKinds];
-    int32_t rightCutHeight[kKinds];
-    int32_t xOrigin, yOrigin;
-    int32_t width, height;
-    int32_t lowOctave, highOctave, firstKey, lastKey;
-    uint8_t flag;
 };

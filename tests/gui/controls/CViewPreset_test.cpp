@@ -724,7 +724,8 @@ TEST(CViewPreset, AShrinkingReloadLeavesNoSelectionOrScrollPastTheEnd)
     EXPECT_STREQ(b.view->getPresetName(0), "Unknown");
     // A bank list that loses values keeps its scroll inside it.
     Browser c(40);
-    for (int i = 0; i < 40; ++i) c.fake.presets[i].tags[0] = std::string("B").append(std::to_string(100 + i));
+    for (int i = 0; i < 40; ++i)
+        c.fake.presets[i].tags[0] = std::string("B").append(std::to_string(100 + i));
     c.load();
     for (int i = 0; i < 30; ++i) c.wheelOver(0, -1);
     ASSERT_EQ(c.view->getScroll(0), 25);

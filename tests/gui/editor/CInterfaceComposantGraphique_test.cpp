@@ -10,6 +10,8 @@
 #include "gui/controls/CAfficheTexte.h"
 #include "gui/controls/CBoutonRotatif.h"
 #include "gui/controls/CChoix.h"
+#include "gui/controls/CComposant2D.h"
+#include "gui/controls/CElementClavierNouveau.h"
 #include "gui/controls/CInterfaceEffetVst.h"
 #include "gui/controls/CKick.h"
 #include "gui/controls/CReceptionMiseAJourComposant.h"
@@ -279,4 +281,64 @@ TEST_F(BuilderFactoryTest, MenuGetsItsEntriesThePluginValueAndTheSkinFont)
     CChoix* bare = gui_.createMenu(40, 50, 476, 3, 0, nullptr, &listener_, nullptr);
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->getViewSize(), CRect());
+}
+
+TEST_F(BuilderFactoryTest, PadAndKeyboardLandAtTheSkinsSizeInTheirContainer)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<CControl*(CViewContainer*)> make;
+        int32_t tag;
+        CRect rect; // in the container's coordinates
+        bool marked;
+    };
+    const std::vector<Case> cases = {
+        {"pad",
+         [&](CViewContainer* c) { return gui_.create2DPad(133, 185, 408, 2, &listener_, c); }, 408,
+         CRect(133, 185, 473, 435), false},
+        {"keyboard",
+         [&](CViewContainer* c) { return gui_.createKeyboard(10, 20, 383, 0, &listener_, c); }, 383,
+         CRect(10, 20, 1971, 362), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (CViewContainer* given : {static_cast<CViewContainer*>(nullptr), pane_.get()})
+        {
+            const int32_t before = gui_.getReceiverCount(c.tag);
+            CControl* control = c.make(given);
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(control->getParentView(), given != nullptr ? given : parent_.get());
+            EXPECT_EQ(control->getViewSize(), c.rect);
+            EXPECT_EQ(control->getTag(), c.tag);
+            EXPECT_EQ(control->getListener(), &listener_);
+            EXPECT_EQ(gui_.getReceiverCount(c.tag), before + 1);
+            EXPECT_EQ(gui_.getTagOfView(control, 0, 0), c.marked ? c.tag : -1);
+        }
+    }
+}
+
+TEST_F(BuilderFactoryTest, PadAndKeyboardTakeTheirSettingsFromTheSkin)
+{
+    CComposant2D* pad = gui_.create2DPad(0, 0, 408, 2, &listener_, nullptr);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_TRUE(pad->getTransparency());
+    EXPECT_EQ(pad->getBackground(), gui_.get2DPadSkin(2)->bitmap);
+    // The skin's capacity of 17 keeps at most 16 points.
+    for (int i = 0; i < 20; ++i) pad->addPoint(nullptr, nullptr, 409, 410, -1, 1, 0, 10, 10, 1, 0);
+    EXPECT_EQ(pad->getPointCount(), 16);
+
+    CElementClavierNouveau* keyboard = gui_.createKeyboard(0, 400, 383, 0, &listener_, nullptr);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(keyboard->getKeyCount(), 61); // octaves 3 to 8, C to C
+    EXPECT_EQ(keyboard->getBackground(), gui_.getKeyboardSkin(0)->background);
+    // Key states addressed to the tag reach the keyboard: note 36 is its lowest key.
+    gui_.setKeyState(383, 36, 1);
+    EXPECT_EQ(keyboard->getKeyState(0), 1);
+
+    // Skins beyond the tables make nothing and register nothing.
+    EXPECT_EQ(gui_.create2DPad(0, 0, 30, 3, &listener_, nullptr), nullptr);
+    EXPECT_EQ(gui_.createKeyboard(0, 0, 31, 1, &listener_, nullptr), nullptr);
+    EXPECT_EQ(gui_.getReceiverCount(30) + gui_.getReceiverCount(31), 0);
 }
