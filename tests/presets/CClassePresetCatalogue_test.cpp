@@ -478,9 +478,9 @@ TEST(CClassePresetQueries, UserOnlyToggleLoadsTheFirstUserPreset)
 TEST(CClassePresetQueries, NameIndexWithoutSelectionGoesByTheCurrentName)
 {
     PresetManagerRig rig;
-    for (const PresetSpec& spec : {PresetSpec{1001, "d"}, PresetSpec{1002, "c"},
-                                   PresetSpec{1003, "a"}, PresetSpec{1004, "b"}})
-        rig.addPreset(spec);
+    for (const PresetFields& fields : {PresetFields{1001, "d"}, PresetFields{1002, "c"},
+                                       PresetFields{1003, "a"}, PresetFields{1004, "b"}})
+        rig.addPreset(fields);
     rig.manager->scanPresets();
     ASSERT_EQ(rig.manager->getSelectedGroup(8), -1);
     ASSERT_EQ(rig.manager->loadPreset(1002), 0);

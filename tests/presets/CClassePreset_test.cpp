@@ -184,13 +184,14 @@ TEST(CClassePreset, FactoryPresetsAreNeverWritten)
 {
     PresetManagerRig rig;
     // By number, and by flag on a user number.
-    for (const PresetSpec& spec : {PresetSpec{12, "F", "B", "A", "T", "S", "F", "P", 32766, 0},
-                                   PresetSpec{999, "F", "B", "A", "T", "S", "F", "P", 5, 0},
-                                   PresetSpec{1001, "F", "B", "A", "T", "S", "F", "P", 5, 1}})
+    for (const PresetFields& fields :
+         {PresetFields{12, "F", "B", "A", "T", "S", "F", "P", 32766, 0},
+          PresetFields{999, "F", "B", "A", "T", "S", "F", "P", 5, 0},
+          PresetFields{1001, "F", "B", "A", "T", "S", "F", "P", 5, 1}})
     {
-        PresetInfo info = PresetManagerRig::record(spec);
-        EXPECT_EQ(rig.manager->writePresetInfo(&info), 1) << spec.number;
-        EXPECT_FALSE(rig.exists(CClassePreset::slotFileName(spec.number, ".inf")));
+        PresetInfo info = PresetManagerRig::record(fields);
+        EXPECT_EQ(rig.manager->writePresetInfo(&info), 1) << fields.number;
+        EXPECT_FALSE(rig.exists(CClassePreset::slotFileName(fields.number, ".inf")));
     }
     // A factory file without an identifier is not rewritten by the scan; the identifier it is
     // given stays the same for the life of the manager.

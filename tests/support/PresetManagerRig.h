@@ -56,7 +56,7 @@ public:
     int32_t ended = 0;
 };
 
-struct PresetSpec
+struct PresetFields
 {
     int32_t number;
     const char* name;
@@ -103,31 +103,31 @@ public:
     }
     bool exists(const std::string& name) const { return platform::fileExists(dir() + name); }
 
-    static PresetInfo record(const PresetSpec& spec)
+    static PresetInfo record(const PresetFields& fields)
     {
         PresetInfo info{};
-        PresetInfoRecord::resetForReading(info, spec.number);
-        PresetInfoRecord::copyText(info.name, spec.name);
-        PresetInfoRecord::copyText(info.bank, spec.bank);
-        PresetInfoRecord::copyText(info.author, spec.author);
-        PresetInfoRecord::copyText(info.type, spec.type);
-        PresetInfoRecord::copyText(info.style, spec.style);
-        PresetInfoRecord::copyText(info.feeling, spec.feeling);
-        PresetInfoRecord::copyText(info.project, spec.project);
-        info.identifier = spec.identifier == -1 ? spec.number + 100000 : spec.identifier;
-        info.factory = spec.factory == -1 ? (spec.number < 1000 ? 1 : 0) : spec.factory;
+        PresetInfoRecord::resetForReading(info, fields.number);
+        PresetInfoRecord::copyText(info.name, fields.name);
+        PresetInfoRecord::copyText(info.bank, fields.bank);
+        PresetInfoRecord::copyText(info.author, fields.author);
+        PresetInfoRecord::copyText(info.type, fields.type);
+        PresetInfoRecord::copyText(info.style, fields.style);
+        PresetInfoRecord::copyText(info.feeling, fields.feeling);
+        PresetInfoRecord::copyText(info.project, fields.project);
+        info.identifier = fields.identifier == -1 ? fields.number + 100000 : fields.identifier;
+        info.factory = fields.factory == -1 ? (fields.number < 1000 ? 1 : 0) : fields.factory;
         return info;
     }
 
     // Writes the information and data files of a preset as an installer would, so that the
     // manager under test sees only the files.
-    void addPreset(const PresetSpec& spec) const
+    void addPreset(const PresetFields& fields) const
     {
         CClassePreset writer(nullptr, 1);
-        PresetInfo info = record(spec);
-        writeFile(CClassePreset::slotFileName(spec.number, ".inf"),
+        PresetInfo info = record(fields);
+        writeFile(CClassePreset::slotFileName(fields.number, ".inf"),
                   writer.presetInfoText(info, " 01/02/2020"));
-        writeFile(CClassePreset::slotFileName(spec.number, ".prt"),
+        writeFile(CClassePreset::slotFileName(fields.number, ".prt"),
                   "!VERSION_PRESET#1.040000e+00#\n");
     }
 
