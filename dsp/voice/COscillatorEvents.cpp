@@ -1,0 +1,362 @@
+// COscillator, its ring-buffer side: applying the corrections a crossing leaves in the look-ahead
+// ring, taking rendered samples back when a crossing moves them, and mixing the waveforms of a
+// finished block into the outputs. The stepping of the phases is in COscillator.cpp.
+#include "dsp/voice/COscillator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "dsp/voice/DspMath.h"
+#include "dsp/voice/OscillatorChecks.h"
+
+int32_t COscillator::applyEvent(int32_t a)
+{
+    const int32_t b = eventCount_;
+    eventCount_ = 0;
+    const int32_t P = phases_, Z = zeroIndex_, L = tableLength_, D = eventDelay_;
+    const int32_t wc = writeIndex_ - D; // the crossing's slot
+    double* const saw = rings_[kSaw];
+    double* const pulse = rings_[kPulse];
+    double* const triangle = rings_[kTriangle];
+    const int32_t mask = ringMask_;
+    OSC_CHECK(a >= -3 * P && a <= 3 * P);
+    OSC_CHECK(Z + a + (D - 1) * P < L && Z + a + D * P > 0);
+
+    // The correction of the slot k samples after the crossing reads table entry Z + a + kP: entry
+    // j0 + k of row p of the tap-major copy. Corrections reach back over the slots already
+    // rendered (k < D) while the entry lies above 0, and forward over slots still to come
+    // (k >= D) while it lies below L.
+    const int32_t origin = Z + a;
+    OSC_CHECK(origin > 0);
+    const int32_t p = origin % P;
+    const int32_t j0 = origin / P;
+    const int32_t stride = rows_->stride;
+    const float* const step = rows_->step + p * stride;
+    const float* const soft = rows_->softStep + p * stride;
+    const float* const ramp = rows_->ramp + p * stride;
+    const int32_t backFirst = (p > 0 ? 0 : 1) - j0;
+    const int32_t backCount = std::max(0, D - backFirst);
+    const int32_t forwardCount = std::max(0, (L - 1 - p) / P - j0 - D + 1);
+    OSC_CHECK(j0 + D - 1 < stride && j0 + D + forwardCount <= stride);
+
+    // Runs the body over the slots of k = first .. first + count - 1 in pieces that do not wrap
+    // around the ring: body(slot, entry, length).
+    auto over = [&](int32_t first, int32_t count, auto&& body)
+    {
+        int32_t slot = (wc + first) & mask;
+        int32_t j = j0 + first;
+        while (count > 0)
+        {
+            const int32_t run = std::min(count, mask + 1 - slot);
+            body(slot, j, run);
+            count -= run;
+            j += run;
+            slot = 0;
+        }
+    };
+    auto peak = [&](double scale)
+    {
+        over(backFirst, backCount,
+             [&](int32_t s, int32_t j, int32_t n)
+             {
+                 for (int32_t i = 0; i < n; ++i) triangle[s + i] += scale * ramp[j + i];
+             });
+    };
+    auto pulseDown = [&]()
+    {
+        over(backFirst, backCount,
+             [&](int32_t s, int32_t j, int32_t n)
+             {
+                 for (int32_t i = 0; i < n; ++i) pulse[s + i] -= 0.5 * soft[j + i];
+             });
+        over(D, forwardCount,
+             [&](int32_t s, int32_t j, int32_t n)
+             {
+                 for (int32_t i = 0; i < n; ++i) pulse[s + i] += 0.5 - 0.5 * soft[j + i];
+             });
+    };
+
+    const float w = pulseWidthInUse_;
+    switch (segment_)
+    {
+    case 4: // the cycle end: saw and pulse step up, the triangle's trough
+    {
+        const double trough = risingScale_ - fallingScale_;
+        over(backFirst, backCount,
+             [&](int32_t s, int32_t j, int32_t n)
+             {
+                 for (int32_t i = 0; i < n; ++i)
+                 {
+                     saw[s + i] += 0.5 * step[j + i];
+                     pulse[s + i] += 0.5 * soft[j + i];
+                     triangle[s + i] += trough * ramp[j + i];
+                 }
+             });
+        over(D, forwardCount,
+             [&](int32_t s, int32_t j, int32_t n)
+             {
+                 for (int32_t i = 0; i < n; ++i)
+                 {
+                     saw[s + i] += 0.5 * step[j + i] - 0.5;
+                     pulse[s + i] += 0.5 * soft[j + i] - 0.5;
+                 }
+             });
+        previousSegment_ = 4;
+        segment_ = nextSegment_[4];
+        pulseValue_ += 0.5;
+        phase_ += 1.0;
+        break;
+    }
+    case 0: // the pulse edge
+        if (w == symmetryInUse_ && previousSegment_ != 2)
+        {
+            previousSegment_ = segment_;
+            segment_ = nextSegment_[segment_];
+        }
+        previousSegment_ = segment_;
+        segment_ = nextSegment_[segment_];
+        // The triangle peaks here when the width lies inside 0.2 .. 0.8 (at 0.2 the 0.2 point
+        // is not a breakpoint of its own, so its peak belongs to the edge too).
+        if (w >= 0.2f && w < 0.8f) peak(fallingScale_ - risingScale_);
+        pulseDown();
+        pulseValue_ -= 0.5;
+        break;
+    case 2: // the symmetry point
+    {
+        const int32_t before = previousSegment_;
+        previousSegment_ = segment_;
+        segment_ = nextSegment_[segment_];
+        if (w == symmetryInUse_ && before != 4)
+        {
+            previousSegment_ = segment_;
+            segment_ = nextSegment_[segment_];
+        }
+        break;
+    }
+    default: // 1 and 3: the 0.2 and 0.8 points, the triangle's peak outside 0.2 .. 0.8
+        previousSegment_ = segment_;
+        segment_ = nextSegment_[segment_];
+        peak(fallingScale_ - risingScale_);
+        break;
+    }
+    nextThreshold_ = thresholds_[segment_];
+    rewind(b + 1);
+    return b + 1;
+}
+
+void COscillator::rewind(int32_t count)
+{
+    double* const saw = rings_[kSaw];
+    double* const pulse = rings_[kPulse];
+    double* const triangle = rings_[kTriangle];
+    // Every rewound sample is taken back on the line of the segment now running.
+    const Line line = triangleLine();
+    const double increment = increment_;
+    const double sineIncrement = sineIncrement_;
+    const double sineSize = sineSize_;
+    const double pulseValue = pulseValue_;
+    const int32_t mask = ringMask_;
+    double phase = phase_;
+    double sinePhase = sinePhase_;
+    int32_t writeIndex = writeIndex_;
+    // The phases are stepped back one after another, as they were rendered; the rings then lose
+    // the values at them slot by slot, in runs that do not wrap around the ring.
+    constexpr int32_t kRun = 32;
+    double phases[kRun];
+    for (int32_t left = count; left > 0;)
+    {
+        const int32_t n = std::min(left, kRun);
+        for (int32_t i = n - 1; i >= 0; --i)
+        {
+            phase += increment;
+            phases[i] = phase;
+            sinePhase -= sineIncrement;
+            sinePhase += sinePhase < 0.0 ? sineSize : 0.0;
+        }
+        writeIndex = (writeIndex - n) & mask;
+        for (int32_t j = 0, slot = writeIndex; j < n; slot = 0)
+        {
+            const int32_t run = std::min(n - j, mask + 1 - slot);
+            double* const t = triangle + slot;
+            double* const s = saw + slot;
+            double* const u = pulse + slot;
+            const double* const p = phases + j;
+            for (int32_t k = 0; k < run; ++k)
+            {
+                t[k] -= line.at(p[k]);
+                s[k] -= 0.25 + 0.5 * p[k];
+                u[k] -= pulseValue;
+            }
+            j += run;
+        }
+        left -= n;
+    }
+    if (count > 0)
+    {
+        sawValue_ = 0.25 + 0.5 * phase;
+        triangleValue_ = line.at(phase);
+    }
+    phase_ = phase;
+    sinePhase_ = sinePhase;
+    writeIndex_ = writeIndex;
+    modIndex_ -= count;
+    eventState_ = 0;
+}
+
+void COscillator::clearRingBlock(double* ring)
+{
+    const int32_t start = (readIndex_ - lookahead_) & ringMask_;
+    const int32_t first = std::min(kBlockLength, ringSize_ - start);
+    std::fill(ring + start, ring + start + first, 0.0);
+    std::fill(ring, ring + (kBlockLength - first), 0.0);
+}
+
+void COscillator::mixWaveforms()
+{
+    const bool mixHeld = mixOut_.held();
+    float* const mix = mixOut_.buffer();
+    bool mixWritten = false;
+    bool anyRan = false;
+    float sample[kBlockLength];
+
+    static constexpr int32_t kOrder[kWaveCount] = {kTriangle, kPulse, kSpare, kSaw, kSine};
+    for (int32_t w : kOrder)
+    {
+        double* const ring = rings_[w];
+        if (!rendering_[w])
+        {
+            if (w != kSine)
+            {
+                clearRingBlock(ring);
+            }
+            else if (sineRingDirty_)
+            {
+                std::fill(ring, ring + ringSize_, 0.0);
+                sineRingDirty_ = 0;
+            }
+            continue;
+        }
+        anyRan = true;
+        // A block wraps around the ring at most once: two runs without the index mask.
+        const int32_t first = std::min(kBlockLength, ringSize_ - readIndex_);
+        const double* const head = ring + readIndex_;
+        if (w == kSine)
+        {
+            for (int32_t k = 0; k < first; ++k) sample[k] = static_cast<float>(head[k]);
+            for (int32_t k = first; k < kBlockLength; ++k)
+                sample[k] = static_cast<float>(ring[k - first]);
+        }
+        else
+        {
+            for (int32_t k = 0; k < first; ++k) sample[k] = static_cast<float>(2.0 * head[k] - 0.5);
+            for (int32_t k = first; k < kBlockLength; ++k)
+                sample[k] = static_cast<float>(2.0 * ring[k - first] - 0.5);
+        }
+
+        ModOutputPort* own = w == kSine       ? &sineOut_
+                             : w == kPulse    ? &pulseOut_
+                             : w == kSaw      ? &sawOut_
+                             : w == kTriangle ? &triangleOut_
+                                              : &spareOut_;
+        if (mixHeld && !(w == kSine && own->held()))
+        {
+            float now = switchNow_[w];
+            const float target = switchTarget_[w];
+            if (std::fabs(now - target) <= 0.01f)
+            {
+                // Settled: the switch passes the waveform or nothing for the whole block.
+                now = target;
+                const float pass = now != 0.0f ? 1.0f : 0.0f;
+                for (int32_t k = 0; k < kBlockLength; ++k)
+                {
+                    const float v = pass != 0.0f ? sample[k] : 0.0f;
+                    mix[k] = mixWritten ? mix[k] + v : v;
+                }
+                switchNow_[w] = now;
+                mixWritten = true;
+            }
+            else
+            {
+                for (int32_t k = 0; k < kBlockLength; ++k)
+                {
+                    float v = 0.0f;
+                    if (std::fabs(now - target) > 0.01f)
+                    {
+                        now = now - (now - target) * perSample50ms_;
+                        v = sample[k] * now;
+                    }
+                    else
+                    {
+                        now = target;
+                        if (now != 0.0f) v = sample[k];
+                    }
+                    mix[k] = mixWritten ? mix[k] + v : v;
+                }
+                switchNow_[w] = now;
+                mixWritten = true;
+            }
+        }
+
+        if (own->held())
+        {
+            float* const out = own->buffer();
+            float level = levelNow_[w];
+            const float target = levelTarget_[w];
+            const ModInputList16* levels = w == kSine       ? &sineLevelList_
+                                           : w == kSaw      ? &sawLevelList_
+                                           : w == kPulse    ? &pulseLevelList_
+                                           : w == kTriangle ? &triangleLevelList_
+                                                            : nullptr;
+            const float* factor = levels && !levels->empty() ? levelMod_[w] : nullptr;
+            if (std::fabs(level - target) <= 0.01f)
+            {
+                // Settled: one level for the whole block.
+                level = target;
+                if (factor)
+                    for (int32_t k = 0; k < kBlockLength; ++k)
+                        out[k] = sample[k] * level * factor[k];
+                else
+                    for (int32_t k = 0; k < kBlockLength; ++k) out[k] = sample[k] * level;
+            }
+            else
+                for (int32_t k = 0; k < kBlockLength; ++k)
+                {
+                    if (std::fabs(level - target) > 0.01f)
+                        level = level - (level - target) * perSample50ms_;
+                    else
+                        level = target;
+                    out[k] = sample[k] * level * (factor ? factor[k] : 1.0f);
+                }
+            levelNow_[w] = level;
+        }
+        if (w != kSine) clearRingBlock(ring);
+    }
+
+    if (anyRan) mixHoldBlocks_ = 3;
+    if (mixWritten)
+    {
+        mixDirty_ = 1;
+    }
+    else if (mixHoldBlocks_ > 0 || mixDirty_)
+    {
+        // Nothing wrote the mix this block: it must not keep repeating its last block.
+        mixOut_.clear();
+        mixDirty_ = 0;
+        if (!anyRan && mixHoldBlocks_ > 0) --mixHoldBlocks_;
+    }
+
+    if (eventOut_.held())
+    {
+        eventOut_.output().scale = static_cast<float>(periodInUse_);
+        int32_t* const events = eventOut_.eventBuffer();
+        for (int32_t k = 0; k < kBlockLength; ++k)
+            events[k] = eventRing_[(readIndex_ + k) & ringMask_];
+        eventRingDirty_ = 1;
+    }
+    else if (eventRingDirty_)
+    {
+        std::fill(eventRing_, eventRing_ + ringSize_, 0);
+        eventRingDirty_ = 0;
+    }
+}
