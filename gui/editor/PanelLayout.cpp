@@ -1,5 +1,7 @@
 #include "gui/editor/PanelLayout.h"
 
+#include "gui/editor/SkinTables.h"
+
 #include <map>
 
 namespace skin
@@ -299,6 +301,39 @@ const std::vector<PanelControl>& dialogControls(int32_t bitmapId)
     static const std::vector<PanelControl> none;
     auto it = dialogs.find(bitmapId);
     return it != dialogs.end() ? it->second : none;
+}
+
+int32_t controlBitmapId(const PanelControl& c)
+{
+    int32_t id = 0;
+    switch (c.kind)
+    {
+    case ControlKind::Knob:
+        id = knobRows()[size_t(c.skin)].id;
+        break;
+    case ControlKind::Fader:
+        id = faderRows()[size_t(c.skin)].background;
+        break;
+    case ControlKind::Switch:
+        id = switchRows()[size_t(c.skin)].look0;
+        break;
+    case ControlKind::SwitchXPos:
+        id = switchXPosRows()[size_t(c.skin)].bitmap;
+        break;
+    case ControlKind::Kick:
+        id = kickRows()[size_t(c.skin)].look0;
+        break;
+    case ControlKind::Menu:
+        id = menuRows()[size_t(c.skin)].background;
+        break;
+    case ControlKind::Text:
+        id = textRows()[size_t(c.skin)].id;
+        break;
+    case ControlKind::Keyboard:
+        id = keyboardRows()[size_t(c.skin)].background;
+        break;
+    }
+    return id;
 }
 
 } // namespace skin

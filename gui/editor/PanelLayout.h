@@ -64,6 +64,9 @@ const std::vector<PanelSection>& pageSections(int page);
 // shared by several dialogs list the controls of the first of them.
 const std::vector<PanelControl>& dialogControls(int32_t bitmapId);
 
+// The bitmap that gives a layout control its size: the first frame's strip of its skin row.
+int32_t controlBitmapId(const PanelControl& c);
+
 // Rows of the three voice lines on the 100% background.
 inline constexpr int32_t kLineRows[3] = {362, 547, 732};
 

@@ -123,34 +123,7 @@ void sectionBox(cairo_t* cr, const skin::PanelSection& s, Rgb face)
 // Bitmap id and size of the control of a layout row (the size of its first frame).
 bool controlSize(const skin::PanelControl& c, const SizeLookup& sizes, double& w, double& h)
 {
-    int id = 0;
-    switch (c.kind)
-    {
-    case skin::ControlKind::Knob:
-        id = skin::knobRows()[size_t(c.skin)].id;
-        break;
-    case skin::ControlKind::Fader:
-        id = skin::faderRows()[size_t(c.skin)].background;
-        break;
-    case skin::ControlKind::Switch:
-        id = skin::switchRows()[size_t(c.skin)].look0;
-        break;
-    case skin::ControlKind::SwitchXPos:
-        id = skin::switchXPosRows()[size_t(c.skin)].bitmap;
-        break;
-    case skin::ControlKind::Kick:
-        id = skin::kickRows()[size_t(c.skin)].look0;
-        break;
-    case skin::ControlKind::Menu:
-        id = skin::menuRows()[size_t(c.skin)].background;
-        break;
-    case skin::ControlKind::Text:
-        id = skin::textRows()[size_t(c.skin)].id;
-        break;
-    case skin::ControlKind::Keyboard:
-        id = skin::keyboardRows()[size_t(c.skin)].background;
-        break;
-    }
+    const int32_t id = skin::controlBitmapId(c);
     auto it = sizes.find(id);
     if (it == sizes.end()) return false;
     w = it->second.width;

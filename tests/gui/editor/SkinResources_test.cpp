@@ -128,34 +128,7 @@ TEST_F(SkinResourcesTest, BackgroundHasTheEditorSizeAndHoldsEveryLaidOutControl)
     // Every control of the main panel lies inside the background at 100%.
     for (const skin::PanelControl& c : skin::mainPanelControls())
     {
-        int32_t id = 0;
-        switch (c.kind)
-        {
-        case skin::ControlKind::Knob:
-            id = skin::knobRows()[size_t(c.skin)].id;
-            break;
-        case skin::ControlKind::Fader:
-            id = skin::faderRows()[size_t(c.skin)].background;
-            break;
-        case skin::ControlKind::Switch:
-            id = skin::switchRows()[size_t(c.skin)].look0;
-            break;
-        case skin::ControlKind::SwitchXPos:
-            id = skin::switchXPosRows()[size_t(c.skin)].bitmap;
-            break;
-        case skin::ControlKind::Kick:
-            id = skin::kickRows()[size_t(c.skin)].look0;
-            break;
-        case skin::ControlKind::Menu:
-            id = skin::menuRows()[size_t(c.skin)].background;
-            break;
-        case skin::ControlKind::Text:
-            id = skin::textRows()[size_t(c.skin)].id;
-            break;
-        case skin::ControlKind::Keyboard:
-            id = skin::keyboardRows()[0].background;
-            break;
-        }
+        const int32_t id = skin::controlBitmapId(c);
         const CPoint s = getBitmapSize(id, 1.0);
         EXPECT_LE(c.x + s.x, size.x) << "tag " << c.tag;
         EXPECT_LE(c.y, size.y) << "tag " << c.tag;
