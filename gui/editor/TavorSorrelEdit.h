@@ -1,0 +1,281 @@
+// TavorSorrelEdit: the editor window both plug-in formats share.
+//
+// A binding creates it with its CFonctionsVST and the GUI size index, calls open with a toolkit
+// frame when the host shows the editor and close when it hides it, forwards idle ticks and keys,
+// and calls the update operations while it is open. From open to close the window owns the effect
+// interface and the GUI builder (and, through the builder, every control); it builds the panels,
+// listens to every control, runs the hover hint and the closing of panes on its idle tick, and
+// answers the preset browser's file requests. Everything runs on the host's UI thread.
+//
+// The sources are split by concern: the window itself (TavorSorrelEdit.cpp), the panels it
+// builds, the idle tick and the update callbacks, and the control dispatch with its preset
+// actions, preset menus and file dialog.
+#pragma once
+
+#include <cstdint>
+
+#include "gui/controls/CViewPresetCallback.h"
+#include "gui/editor/EditorTags.h"
+#include "gui/toolkit/Events.h"
+#include "gui/toolkit/Geometry.h"
+#include "gui/toolkit/IControlListener.h"
+#include "synth/PresetMemory.h"
+
+class CChoix;
+class CComposant2D;
+class CControl;
+class CDisplayArpExt;
+class CEditTexte;
+class CFonctionsVST;
+class CFontDesc;
+class CFrame;
+class CPopUp;
+class CSwitchXPos;
+class CTavorSorrel;
+class CTavorSorrelInterface;
+class CTavorSorrelInterfaceGUI;
+class CView;
+class CViewContainer;
+class CViewContainerDrag;
+class CViewContainerVitre;
+class CViewPreset;
+class ScaledBitmap;
+
+// The constants of one GUI size index.
+struct EditorSize
+{
+    const char* menuText;
+    double scale;
+    double inverseScale;
+    int32_t bandHeight;
+};
+
+class TavorSorrelEdit : public IControlListener, public CViewPresetCallback
+{
+public:
+    static constexpr int32_t kSizeCount = 6;
+    // The size constants of an index; an index outside 0-5 has scale 1.0.
+    static EditorSize sizeOf(int32_t sizeIndex);
+
+    TavorSorrelEdit(CFonctionsVST* functions, int32_t sizeIndex,
+                    TagNumbering numbering = TagNumbering::Vst3);
+    ~TavorSorrelEdit() override;
+
+    TavorSorrelEdit(const TavorSorrelEdit&) = delete;
+    TavorSorrelEdit& operator=(const TavorSorrelEdit&) = delete;
+
+    // ---- IControlListener (control dispatch) ----
+    void valueChanged(CControl* control) override;
+    int32_t controlModifierClicked(CControl*, CButtonState) override { return 0; }
+    void controlBeginEdit(CControl* control) override;
+    void controlEndEdit(CControl* control) override;
+    void controlTagWillChange(CControl*) override {}
+    void controlTagDidChange(CControl*) override {}
+
+    // ---- the window's own operations ----
+    virtual void draw() {}
+    virtual int32_t onMouse() { return 1; }
+    virtual bool hasOwnCursor() { return false; }
+    virtual bool onKeyDown(VstKeyCode key);
+    virtual void idle();
+    virtual void setParameter(int32_t tag, float value);
+    virtual void selectLook(int32_t tag, int32_t look);
+    virtual void setShown(int32_t tag, int32_t shown);
+    virtual void setKeyState(int32_t tag, int32_t key, int32_t state);
+    virtual void invalidateKeyboard() {}
+    virtual int32_t findTagAt(int32_t x, int32_t y);
+    virtual int32_t getTagOfView(CView* view, int32_t x, int32_t y);
+    virtual bool open(void* parentWindow, CFrame* frame);
+    virtual void close();
+
+    // ---- CViewPresetCallback (file dialog) ----
+    int32_t selectFile(char* path, int32_t mode, int32_t ignored, int32_t kind) override;
+    void getFileName(const char* path, char* name) override;
+
+    // ---- window ----
+    CRect* getRect(CRect* rect) const;
+    void redraw();
+    void setDownsizeAllowed(int32_t allowed) { downsizeAllowed_ = allowed; }
+    static int32_t skinBitmapId(int32_t id) { return id; }
+    bool isOpen() const { return isOpen_ != 0; }
+    CFrame* getFrame() const { return frame_; }
+    int32_t getWidth() const { return width_; }
+    int32_t getHeight() const { return height_; }
+    int32_t getBandHeight() const { return bandHeight_; }
+    int32_t getSizeIndex() const { return sizeIndex_; }
+    double getScale() const { return scale_; }
+    TagNumbering getNumbering() const { return numbering_; }
+    // The build's tag of a control from its VST 3 tag.
+    int32_t tag(int32_t vst3Tag) const { return editorTag(vst3Tag, numbering_); }
+    CTavorSorrelInterfaceGUI* getBuilder() const { return builder_; }
+    CTavorSorrelInterface* getEffectInterface() const { return effect_; }
+
+    // ---- update callbacks (what the plug-in side calls) ----
+    int32_t isOverlayOpen() const { return overlayOpen_; }
+    int32_t isPresetBrowserOpen() const { return browserOpen_; }
+    int32_t takeRefreshRequest();
+    void getChordSequenceText(char* out) const;
+    void showGrillePanel(float page);
+    void showGrillePage(float page);
+    void showTrappePanel(float value);
+    void showLineControls(int32_t line, int32_t shaded);
+    void updateRouteMenu(int32_t id, int32_t blocked1, int32_t blocked2, int32_t blocked3,
+                         int32_t blocked4, int32_t blocked5);
+    void set2DPadMode(int32_t on);
+    void set2DPadFlags(float drawTrajectories, float numbering);
+    void set2DPadPointState(int32_t index, int32_t state);
+    void set2DPadPointValue(int32_t tagX, int32_t tagY, int32_t visible);
+    void set2DPadPoint(int32_t index, float x, float y);
+    void set2DPadTrajectory(int32_t index, const float* xs, const float* ys, int32_t count);
+    float* getArpStepValues(int32_t row);
+    void setArpStepValues(const float* values, int32_t count, int32_t row);
+    void setArpCurrentStep(int32_t step);
+    void showMidiAssignPanel(int32_t on, int32_t learnTarget);
+    void showPresetFolderError();
+    void showValuePopup(int32_t tag, int32_t withName, int32_t keep);
+    static bool hasHoverPopup(int32_t tag, TagNumbering numbering = TagNumbering::Vst3);
+    static bool pointInView(const CPoint& point, int32_t* left, int32_t* top, CView* view);
+
+    // ---- control dispatch, preset actions, preset menus ----
+    void closeDialogs();
+    void refreshSettingsMenu();
+    void refreshPresetMenus();
+    void refreshPresetInfoPanel(int32_t index);
+    void refreshPresetBrowser(int32_t list);
+    void updatePresetMenuActions(int32_t flag);
+    void openPresetBrowser(int32_t open);
+    static bool isValidName(const char* text, int32_t capacity);
+    static bool parseChordSequence(const char* text, char* out, int32_t maxNumbers);
+
+private:
+    // ---- window: construction, open, close, keys (TavorSorrelEdit.cpp) ----
+    void buildPanes();
+
+    // ---- panels (the panel sources) ----
+    // Declarations of the panel builders go here.
+
+    // ---- panes, idle tick and update callbacks ----
+    // Declarations of the idle tick's helpers go here.
+
+    // ---- control dispatch, preset actions, preset menus, file dialog ----
+    // Declarations of the dispatch helpers go here.
+
+    // Fields, in the window's declaration order.
+    int32_t isOpen_ = 0;
+    char chordText_[PresetMemory::kChordTextBytes] = {};
+    int16_t vst2Rect_[4] = {};
+    CFrame* frame_ = nullptr;
+    int32_t downsizeAllowed_ = 1;
+    void* parentWindow_ = nullptr;
+    CFonctionsVST* functions_;
+    CTavorSorrelInterface* effect_ = nullptr;
+    CTavorSorrelInterfaceGUI* builder_ = nullptr;
+    ScaledBitmap* background_ = nullptr;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    int32_t bandHeight_ = 0;
+    // Preset menu selection state.
+    int32_t presetMenuGroup_ = 0;
+    int32_t presetMenuSubGroup_ = 0;
+    int32_t presetMenuIndex_ = 0;
+    // Effect-route menus: delay, phaser, reverb, EQ, resonator.
+    CChoix* routeMenus_[5] = {};
+    // Panes: each container with its attached flag.
+    CViewContainer* backgroundPane_ = nullptr;
+    int32_t backgroundAttached_ = 0;
+    CViewContainer* bandPane_ = nullptr;
+    int32_t bandAttached_ = 0;
+    CViewContainer* lineShades_[3] = {};
+    int32_t lineShadeAttached_[3] = {};
+    // Mix shades 1-2, 2-3, 3-1.
+    CViewContainer* mixShades_[3] = {};
+    int32_t mixShadeAttached_[3] = {};
+    CViewContainerVitre* closedLidPane_ = nullptr;
+    int32_t closedLidAttached_ = 0;
+    CViewContainerVitre* closedGrillePane_ = nullptr;
+    int32_t closedGrilleAttached_ = 0;
+    CSwitchXPos* pageSelector_ = nullptr;
+    int32_t lidControlUsed_ = 0;
+    int32_t gridControlUsed_ = 0;
+    CViewContainerVitre* lidPane_ = nullptr;
+    int32_t lidAttached_ = 0;
+    CComposant2D* mixerPad_ = nullptr;
+    CViewContainerVitre* modulationPage_ = nullptr;
+    int32_t modulationAttached_ = 0;
+    CViewContainerVitre* effectsPage_ = nullptr;
+    int32_t effectsAttached_ = 0;
+    CViewContainerVitre* arpPage_ = nullptr;
+    int32_t arpAttached_ = 0;
+    CDisplayArpExt* stepDisplays_[3] = {};
+    CChoix* groupMenu_ = nullptr;
+    CChoix* subGroupMenu_ = nullptr;
+    CChoix* presetMenu_ = nullptr;
+    int32_t menusRebuildPending_ = 0;
+    CChoix* settingsMenu_ = nullptr;
+    // Preset browser and info panel state.
+    int32_t multiSelection_ = 0;
+    int32_t tagMenusFilled_ = 0;
+    char pendingTags_[7][64] = {};
+    int32_t browserOpen_ = 0;
+    CViewContainerDrag* browserPane_ = nullptr;
+    CViewPreset* browserView_ = nullptr;
+    CFontDesc* editorFont_ = nullptr;
+    // Dialog panes, each with its attached flag and the dispatch state that belongs to it.
+    CViewContainer* aboutPane_ = nullptr;
+    int32_t aboutAttached_ = 0;
+    CViewContainer* helpPane_ = nullptr;
+    int32_t helpAttached_ = 0;
+    CViewContainer* namingBar_ = nullptr;
+    int32_t namingAttached_ = 0;
+    int32_t namingTarget_ = -1;
+    CViewContainer* renamingBar_ = nullptr;
+    int32_t renamingAttached_ = 0;
+    int32_t renamingTarget_ = -1;
+    CEditTexte* namingField_ = nullptr;
+    CViewContainer* deletePresetDialog_ = nullptr;
+    int32_t deletePresetAttached_ = 0;
+    int32_t pendingDeletePreset_ = 0;
+    CViewContainer* browseConfirmDialog_ = nullptr;
+    int32_t browseConfirmAttached_ = 0;
+    int32_t pendingBrowse_ = 0;
+    CViewContainer* relaunchNotice_ = nullptr;
+    int32_t relaunchAttached_ = 0;
+    CViewContainer* folderErrorPane_ = nullptr;
+    int32_t folderErrorAttached_ = 0;
+    CViewContainer* deleteGroupDialog_ = nullptr;
+    int32_t deleteGroupAttached_ = 0;
+    int32_t pendingDeleteGroup_ = 0;
+    int32_t pendingDeleteSubGroup_ = 0;
+    CViewContainer* deleteTagDialog_ = nullptr;
+    int32_t deleteTagAttached_ = 0;
+    // Hover origin: the top-left of the pane under the pointer.
+    int32_t hoverLeft_ = 0;
+    int32_t hoverTop_ = 0;
+    CViewContainer* midiPanel_ = nullptr;
+    int32_t midiPanelAttached_ = 0;
+    int32_t midiPanelByDispatch_ = 0;
+    int32_t midiPanelX_ = 0;
+    int32_t midiPanelY_ = 0;
+    // Value pop-up.
+    CPopUp* popUp_ = nullptr;
+    CView* popUpParent_ = nullptr;
+    int32_t popUpShown_ = 0;
+    int32_t lastHoverTag_ = -1;
+    int32_t popUpHeld_ = 0;
+    int32_t popUpX_ = 0;
+    int32_t popUpY_ = 0;
+    int32_t hoverTicks_ = 0;
+    int32_t editing_ = 0;
+    int32_t refreshRequest_ = 0;
+    int32_t midiButtonHover_ = 0;
+    // Preset menu entry indexes.
+    int32_t presetMenuEntries_[8] = {};
+    int32_t overlayOpen_ = 0;
+    int32_t sizeIndex_ = 0;
+    double inverseScale_ = 1.0;
+    double scale_ = 1.0;
+    char textScratch_[512] = {};
+
+    // Not a field of the window's layout: which build's tag numbering the window uses.
+    TagNumbering numbering_;
+};
