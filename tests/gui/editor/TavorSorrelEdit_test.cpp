@@ -335,6 +335,30 @@ TEST(TavorSorrelEdit, CloseReleasesAttachedAndDetachedViewsAlike)
     EXPECT_EQ(e.getPane(Pane::ModulationPage)->getParentView(), nullptr);
 }
 
+// After close the window holds no reference to anything it built: a test that keeps a pane, a
+// control of it, the hint and a main-panel knob alive is left as their only owner.
+TEST(TavorSorrelEdit, CloseLeavesNoReferenceBehind)
+{
+    EditorRig rig(4);
+    TavorSorrelEdit& e = rig.editor();
+    SharedPointer<CViewContainer> page(e.getPane(Pane::EffectsPage));
+    SharedPointer<CView> knob(findControl(*page, 128));
+    SharedPointer<CView> hint(e.getPopUp());
+    SharedPointer<CView> steps(e.getStepDisplay(0));
+    SharedPointer<CView> pwm(findControl(rig.frame(), 0));
+    SharedPointer<CViewContainer> lid(e.getPane(Pane::Lid));
+    rig.frame().addView(lid.get()); // attached, as an open lid is
+    rig.close();
+    EXPECT_EQ(page->getNbReference(), 1);
+    EXPECT_EQ(hint->getNbReference(), 1);
+    EXPECT_EQ(steps->getNbReference(), 1);
+    EXPECT_EQ(pwm->getNbReference(), 1);
+    EXPECT_EQ(lid->getNbReference(), 1);
+    EXPECT_EQ(knob->getNbReference(), 2); // the page still holds its children
+    page.reset();
+    EXPECT_EQ(knob->getNbReference(), 1);
+}
+
 // Fifty openings and closings: run under the sanitizers, the leak checker sees anything the
 // window keeps of a closing, attached or detached.
 TEST(TavorSorrelEdit, RepeatedOpenAndCloseKeepsNothing)
