@@ -411,7 +411,13 @@ TEST(TavorSorrelEdit, RendersEveryPaneAtEverySize)
     {
         EditorRig rig(size);
         const std::string prefix = "editor-" + std::to_string(size);
+        EXPECT_FALSE(rig.writePng(prefix + "-bare").empty());
+        // As the plug-in shows it at first: grille and lid closed.
+        for (Pane closed : {Pane::ClosedGrille, Pane::ClosedLid})
+            rig.frame().addView(rig.editor().getPane(closed));
         EXPECT_FALSE(rig.writePng(prefix).empty());
+        for (Pane closed : {Pane::ClosedGrille, Pane::ClosedLid})
+            rig.frame().removeView(rig.editor().getPane(closed), false);
 #ifdef TS_SANITIZED_BUILD
         if (size != 0 && size != 4) continue;
 #endif
