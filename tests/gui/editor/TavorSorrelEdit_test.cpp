@@ -92,6 +92,19 @@ TEST(TavorSorrelEdit, AnIndexOutsideTheTableOpensAtFullSize)
     EXPECT_EQ(rig.editor().getEditorFont()->getSize(), 20);
 }
 
+// A binding that has no frame to give does not bring the window down.
+TEST(TavorSorrelEdit, OpeningWithoutAFrameBuildsNothingVisibleAndCloses)
+{
+    RecordingFonctions f;
+    TavorSorrelEdit e(&f, 4);
+    EXPECT_TRUE(e.open(nullptr, nullptr));
+    EXPECT_FALSE(e.onKeyDown({0, VKEY_UP, 0}));
+    e.redraw();
+    e.close();
+    EXPECT_FALSE(e.isOpen());
+    EXPECT_EQ(e.getBuilder(), nullptr);
+}
+
 TEST(TavorSorrelEdit, OpenBuildsEveryPaneWithOnlyBackgroundAndBandAttached)
 {
     EditorRig rig(1);
