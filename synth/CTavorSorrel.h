@@ -332,6 +332,29 @@ public:
     int32_t getBrowserOption(int32_t kind, int32_t option);
     int32_t isCurrentPresetFactory(int32_t kind);
     int32_t getSelectedFirstColumnGroup();
+    // The same operations under the names the editor's function bridge uses.
+    int32_t getSelectedGroupForEdit() { return getSelectedFirstColumnGroup(); }
+    int32_t getPresetCount(int32_t kind, int32_t level, int32_t subGroup, int32_t group)
+    {
+        return getGroupPresetCount(kind, level, subGroup, group);
+    }
+    void getGroupNames(int32_t kind, char* secondLabel, char* firstLabel, int32_t subGroup,
+                       int32_t group)
+    {
+        getGroupLabels(kind, secondLabel, firstLabel, subGroup, group);
+    }
+    const PresetInfo* getPresetInfo(int32_t kind, int32_t index)
+    {
+        return getFilteredPresetInfo(kind, index);
+    }
+    int32_t getPresetNumber(int32_t kind, int32_t index)
+    {
+        return getFilteredPresetNumber(kind, index);
+    }
+    int32_t getPresetTag(int32_t kind, int32_t column, int32_t number)
+    {
+        return getTagIndex(kind, column, number);
+    }
     void setCurrentBank(int32_t kind, const char* text);
     void setCurrentAuthor(int32_t kind, const char* text);
     void setCurrentProject(int32_t kind, const char* text);
