@@ -317,3 +317,19 @@ TEST(FactoryLibraryFolder, AnUnusableInstallDirectoryFallsBackToTheBuiltInLibrar
     ASSERT_TRUE(synth.isInitialised());
     EXPECT_EQ(synth.getCurrentMemory().presetInfo.number, 485);
 }
+
+TEST(CTavorSorrelPresets, AFavouriteSurvivesAnotherObjectsDestruction)
+{
+    TempFolder folder;
+    TestPresetLibrary::fill(folder.path() + "/");
+    auto a = std::make_unique<TestSynth>(false, folder.path());
+    auto b = std::make_unique<TestSynth>(false, folder.path());
+    a->initialize(nullptr, nullptr);
+    b->initialize(nullptr, nullptr);
+    a->setPresetTags(1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 12);
+    b.reset(); // B never polled: its catalogue still has no mark on 12
+    a.reset();
+    TestSynth c(false, folder.path());
+    c.initialize(nullptr, nullptr);
+    EXPECT_EQ(c.presetManager()->catalogue().at(12).mark, 1);
+}
