@@ -333,3 +333,20 @@ TEST(CTavorSorrelPresets, AFavouriteSurvivesAnotherObjectsDestruction)
     c.initialize(nullptr, nullptr);
     EXPECT_EQ(c.presetManager()->catalogue().at(12).mark, 1);
 }
+
+TEST(CTavorSorrelPresets, ExportThenImportPlaysTheSameSoundUnderANewNumber)
+{
+    OwnLibrary lib;
+    CTavorSorrel& s = *lib.synth;
+    TempFolder outside;
+    EXPECT_EQ(s.exportPresets(2, {12}, outside.path()), 0);
+    ASSERT_EQ(s.exportPresets(1, {12, 9999}, outside.path()), 1);
+    EXPECT_EQ(s.importPreset(2, outside / "preset0012.prt"), -1);
+    EXPECT_EQ(s.importPreset(1, outside / "missing.prt"), -1);
+    const int32_t number = s.importPreset(1, outside / "preset0012.prt");
+    ASSERT_GE(number, 1002);
+    EXPECT_EQ(s.getCurrentMemory().presetInfo.number, number);
+    EXPECT_STREQ(s.getCurrentMemory().presetInfo.name, "Glass Keys");
+    EXPECT_EQ(s.getParameter(0), kGlassKeys);
+    EXPECT_EQ(s.isCurrentPresetFactory(1), 0);
+}
