@@ -294,8 +294,6 @@ public:
                           const char* pattern, const char* filter, const char* installDirectory);
     void rebuildPresetMenus();
     void rebuildSubGroupMenu();
-    // The preset menus the window shows; set by the window when it builds the top band.
-    void setPresetMenus(CChoix* groupMenu, CChoix* subGroupMenu, CChoix* presetMenu);
     CChoix* getGroupMenu() const { return groupMenu_; }
     CChoix* getSubGroupMenu() const { return subGroupMenu_; }
     CChoix* getPresetMenu() const { return presetMenu_; }
@@ -356,6 +354,7 @@ private:
     void setNewTagValue(CChoix* menu, int32_t column, const char* text);
     void setLastEntryText(CChoix* menu);
     CChoix* tagMenu(int32_t column) const;
+    void showBrowserButtons(const int32_t (&shown)[5]);
 
     // Preset menus (TavorSorrelEditPresetMenus.cpp).
     CChoix* makeSubMenu(int32_t tag);
@@ -364,8 +363,6 @@ private:
     void clearMarks(COptionMenu* menu);
 
     // Dispatch state.
-    // The info panel's tag menus by column code (0, 1, 2, 4, 5, 6); set by the panel builder.
-    CChoix* tagMenus_[7] = {};
     // The preset sub-menus made by the last rebuild, released by the next one.
     std::vector<CChoix*> presetSubMenus_;
     int32_t groupCount_ = -1;
@@ -378,11 +375,6 @@ private:
     // The file chooser's path, kept from one dialog to the next.
     char dialogPath_[kDialogPathBytes] = {};
 
-public:
-    // The info panel's tag menu of a column code; set by the panel builder.
-    void setTagMenu(int32_t column, CChoix* menu);
-
-private:
     // Fields, in the window's declaration order.
     int32_t isOpen_ = 0;
     char chordText_[PresetMemory::kChordTextBytes] = {};

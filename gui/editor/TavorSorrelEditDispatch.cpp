@@ -11,7 +11,7 @@
 #include "gui/controls/CViewPreset.h"
 #include "gui/controls/ValidName.h"
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
-#include "gui/editor/EditorMenuTables.h"
+#include "gui/editor/MenuTables.h"
 #include "gui/editor/EditorNotice.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CControl.h"
@@ -54,6 +54,15 @@ constexpr size_t kManualPathBytes = 256;
 constexpr const char* kSorrelFilter = "Quillon Files (*.sorrel)|*.sorrel|All Files (*.*)|*.*||";
 constexpr const char* kMidiImportFilter = "Marlow Files (*.sorrel)|*.sorrel|All Files (*.*)|*.*||";
 
+// Menus of the modulation matrix: top-level source and destination menus, their sub-menus, and
+// the learn sub-menus of the MIDI panel.
+constexpr int32_t kFirstRoutingMenu = 236;
+constexpr int32_t kLastRoutingMenu = 258;
+constexpr int32_t kFirstRoutingSubMenu = 464;
+constexpr int32_t kLastRoutingSubMenu = 471;
+constexpr int32_t kFirstLearnSubMenu = 476;
+constexpr int32_t kLastLearnSubMenu = 481;
+
 // Copy-line menus: the copy id of each entry, by line.
 constexpr int32_t kCopyIds[3][2] = {{456, 458}, {454, 459}, {455, 457}};
 
@@ -91,12 +100,12 @@ bool isKnownAction(int32_t t)
         return true;
     default:
         return (t >= kCopyLine1 && t <= kCopyLine3) ||
-               (t >= EditorMenuTables::kFirstSourceMenu &&
-                t <= EditorMenuTables::kLastDestinationMenu) ||
-               (t >= EditorMenuTables::kFirstSourceSubMenu &&
-                t <= EditorMenuTables::kLastDestinationSubMenu) ||
-               (t >= EditorMenuTables::kFirstLearnSubMenu &&
-                t <= EditorMenuTables::kLastLearnSubMenu);
+               (t >= kFirstRoutingMenu &&
+                t <= kLastRoutingMenu) ||
+               (t >= kFirstRoutingSubMenu &&
+                t <= kLastRoutingSubMenu) ||
+               (t >= kFirstLearnSubMenu &&
+                t <= kLastLearnSubMenu);
     }
 }
 
@@ -105,6 +114,25 @@ int32_t entryOf(float value)
 {
     if (!(value >= 0.0f && value < 1e6f)) return -1;
     return static_cast<int32_t>(value);
+}
+
+// The routing code of an entry of a routing sub-menu; -1 for a separator or no entry.
+int32_t routingCode(int32_t subMenuTag, int32_t entry)
+{
+    const menus::RoutingSubMenu* menu = menus::routingSubMenu(subMenuTag);
+    if (menu == nullptr || entry < 0 || entry >= static_cast<int32_t>(menu->entries.size()))
+        return -1;
+    return menu->entries[static_cast<size_t>(entry)].code;
+}
+
+// The learnable index of an entry of a learn sub-menu; -1 for no entry.
+int32_t learnIndex(int32_t subMenuTag, int32_t entry)
+{
+    const menus::LearnSubMenu* menu = menus::learnSubMenu(subMenuTag);
+    if (menu == nullptr || entry < 0 ||
+        entry >= static_cast<int32_t>(menu->learnableIndexes.size()))
+        return -1;
+    return menu->learnableIndexes[static_cast<size_t>(entry)];
 }
 
 bool isDigit(char c)
@@ -154,22 +182,17 @@ bool TavorSorrelEdit::copyControlText(CControl* control)
 bool TavorSorrelEdit::showPane(CViewContainer* pane, int32_t& attached)
 {
     if (attached != 0) return false;
+    attachPane(pane, attached);
+    // Without its pane (a window that is not open) the request is still remembered.
     attached = 1;
-    if (pane != nullptr && frame_ != nullptr)
-    {
-        pane->remember();
-        frame_->addView(pane);
-    }
-    redraw();
     return true;
 }
 
 bool TavorSorrelEdit::hidePane(CViewContainer* pane, int32_t& attached)
 {
     if (attached == 0) return false;
+    detachPane(pane, attached);
     attached = 0;
-    if (pane != nullptr && frame_ != nullptr && frame_->isChild(pane)) frame_->removeView(pane);
-    redraw();
     return true;
 }
 
@@ -230,24 +253,24 @@ void TavorSorrelEdit::valueChanged(CControl* control)
         return;
     }
 
-    if (t >= EditorMenuTables::kFirstSourceMenu && t <= EditorMenuTables::kLastDestinationMenu)
+    if (t >= kFirstRoutingMenu && t <= kLastRoutingMenu)
     {
         effect_->setParameterAutomated(raw, value);
         return;
     }
-    if (t >= EditorMenuTables::kFirstSourceSubMenu &&
-        t <= EditorMenuTables::kLastDestinationSubMenu)
+    if (t >= kFirstRoutingSubMenu &&
+        t <= kLastRoutingSubMenu)
     {
         // A sub-menu entry sets its routing code on the menu that owns the sub-menu.
-        const int32_t code = EditorMenuTables::routingCode(t, entryOf(value));
+        const int32_t code = routingCode(t, entryOf(value));
         auto* menu = dynamic_cast<CChoix*>(control);
         if (code >= 0 && menu != nullptr)
             effect_->setParameterAutomated(menu->getTargetTag(), static_cast<float>(code));
         return;
     }
-    if (t >= EditorMenuTables::kFirstLearnSubMenu && t <= EditorMenuTables::kLastLearnSubMenu)
+    if (t >= kFirstLearnSubMenu && t <= kLastLearnSubMenu)
     {
-        const int32_t index = EditorMenuTables::learnIndex(t, entryOf(value));
+        const int32_t index = learnIndex(t, entryOf(value));
         if (index < 0) return;
         effect_->setMidiLearnTarget(index);
         setParameter(tag(kControllerField), effect_->getParameter(tag(kControllerField)));

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "gui/controls/CChoix.h"
+#include "gui/controls/CEditTexte.h"
+#include "gui/controls/CReceptionMiseAJourComposant.h"
 #include "gui/controls/CTavorSorrelInterface.h"
 #include "gui/controls/CViewPreset.h"
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
@@ -118,14 +120,23 @@ int32_t menuCount(int32_t count)
 }
 } // namespace
 
-void TavorSorrelEdit::setTagMenu(int32_t column, CChoix* menu)
-{
-    if (column >= 0 && column < 7) tagMenus_[column] = menu;
-}
-
 CChoix* TavorSorrelEdit::tagMenu(int32_t column) const
 {
-    return column >= 0 && column < 7 ? tagMenus_[column] : nullptr;
+    // The panel keeps its menus in the order bank, author, type, style, feeling, project.
+    const int32_t index = pendingIndex(column);
+    return index >= 0 && index < 6 ? browserTagMenus_[index] : nullptr;
+}
+
+void TavorSorrelEdit::showBrowserButtons(const int32_t (&shown)[5])
+{
+    if (browserOpen_ == 0) return;
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        if (browserButtonShown_[i] == shown[i]) continue;
+        browserButtonShown_[i] = shown[i];
+        auto* receiver = dynamic_cast<CReceptionMiseAJourComposant*>(browserButtons_[i]);
+        if (receiver != nullptr) receiver->setShown(browserButtons_[i]->getTag(), shown[i]);
+    }
 }
 
 bool TavorSorrelEdit::saveMode()
@@ -236,7 +247,34 @@ void TavorSorrelEdit::refreshPresetInfoPanel(int32_t kind)
             }
         }
     }
-    if (browserView_ != nullptr) browserView_->setDisabled(save ? 1 : 0);
+    // The action buttons A to E and the name field follow the mode and the selection.
+    const char* name = "";
+    if (browserView_ != nullptr)
+    {
+        const int32_t user = browserView_->isSelectionFactory() == 0 ? 1 : 0;
+        if (save)
+        {
+            name = browserView_->getPresetName(1);
+            showBrowserButtons({0, 0, 1, user, 0});
+        }
+        else if (browserView_->hasSelection() < 0)
+        {
+            name = "No Preset Selected";
+            showBrowserButtons({0, 0, 0, 0, 0});
+        }
+        else if (multiSelection_ != 0)
+        {
+            name = "Multi Selection";
+            showBrowserButtons({0, 0, 0, 0, 1});
+        }
+        else
+        {
+            name = browserView_->getPresetName(0);
+            showBrowserButtons({1, user, 0, 0, 0});
+        }
+        browserView_->setDisabled(save ? 1 : 0);
+    }
+    if (browserNameField_ != nullptr) browserNameField_->setText(name != nullptr ? name : "");
     for (int32_t id : kDateDisplays) setParameter(tag(id), 0.0f);
 }
 

@@ -59,13 +59,6 @@ void checkAndSelect(COptionMenu* menu, int32_t index)
 }
 } // namespace
 
-void TavorSorrelEdit::setPresetMenus(CChoix* groupMenu, CChoix* subGroupMenu, CChoix* presetMenu)
-{
-    groupMenu_ = groupMenu;
-    subGroupMenu_ = subGroupMenu;
-    presetMenu_ = presetMenu;
-}
-
 CChoix* TavorSorrelEdit::makeSubMenu(int32_t subMenuTag)
 {
     CChoix* menu = builder_ != nullptr
