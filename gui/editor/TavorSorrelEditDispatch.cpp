@@ -11,8 +11,8 @@
 #include "gui/controls/CViewPreset.h"
 #include "gui/controls/ValidName.h"
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
-#include "gui/editor/MenuTables.h"
 #include "gui/editor/EditorNotice.h"
+#include "gui/editor/MenuTables.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CFrame.h"
@@ -100,12 +100,9 @@ bool isKnownAction(int32_t t)
         return true;
     default:
         return (t >= kCopyLine1 && t <= kCopyLine3) ||
-               (t >= kFirstRoutingMenu &&
-                t <= kLastRoutingMenu) ||
-               (t >= kFirstRoutingSubMenu &&
-                t <= kLastRoutingSubMenu) ||
-               (t >= kFirstLearnSubMenu &&
-                t <= kLastLearnSubMenu);
+               (t >= kFirstRoutingMenu && t <= kLastRoutingMenu) ||
+               (t >= kFirstRoutingSubMenu && t <= kLastRoutingSubMenu) ||
+               (t >= kFirstLearnSubMenu && t <= kLastLearnSubMenu);
     }
 }
 
@@ -258,8 +255,7 @@ void TavorSorrelEdit::valueChanged(CControl* control)
         effect_->setParameterAutomated(raw, value);
         return;
     }
-    if (t >= kFirstRoutingSubMenu &&
-        t <= kLastRoutingSubMenu)
+    if (t >= kFirstRoutingSubMenu && t <= kLastRoutingSubMenu)
     {
         // A sub-menu entry sets its routing code on the menu that owns the sub-menu.
         const int32_t code = routingCode(t, entryOf(value));

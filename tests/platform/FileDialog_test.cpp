@@ -96,10 +96,10 @@ TEST(DesktopFileDialog, FallsBackToKdialogAndSaysWhenNeitherIsThere)
     EXPECT_EQ(dialog.run(path, sizeof(path), platform::kSaveFile, "prt", kFilter), 1);
     EXPECT_STREQ(path, "/out/bank.prt");
     // kdialog takes its filters as one argument, a line each.
-    EXPECT_EQ(platform::DesktopFileDialog::kdialogArguments("/k", "/start", platform::kSaveFile,
-                                                            kFilter),
-              (std::vector<std::string>{"/k", "--getsavefilename", "/start",
-                                        "*.prt|Preset Files (*.prt)\n*|All Files (*.*)"}));
+    EXPECT_EQ(
+        platform::DesktopFileDialog::kdialogArguments("/k", "/start", platform::kSaveFile, kFilter),
+        (std::vector<std::string>{"/k", "--getsavefilename", "/start",
+                                  "*.prt|Preset Files (*.prt)\n*|All Files (*.*)"}));
 }
 
 TEST(FindExecutable, SearchesOnlyAbsoluteFoldersForAPlainName)

@@ -339,8 +339,8 @@ TEST(EffectInterface, PlainNumberIdsKeepTheirValuesWithinTheirRange)
     {
         fake.clear();
         effect.setParameterAutomated(c.id, c.sent);
-        EXPECT_EQ(fake.calls, std::vector<std::string>{
-                                  formatCall("setParameterAutomated", c.id, c.arrives)})
+        EXPECT_EQ(fake.calls,
+                  std::vector<std::string>{formatCall("setParameterAutomated", c.id, c.arrives)})
             << c.id;
     }
     fake.clear();
@@ -350,7 +350,7 @@ TEST(EffectInterface, PlainNumberIdsKeepTheirValuesWithinTheirRange)
     effect.setVst2Numbering(true);
     effect.setParameterAutomated(289, 3.0f);
     effect.setParameterAutomated(280, -2.0f);
-    EXPECT_EQ(fake.calls, (std::vector<std::string>{formatCall("setParameterAutomated", 289, 3.0f),
-                                                    formatCall("setParameterAutomated", 280,
-                                                               -2.0f)}));
+    EXPECT_EQ(fake.calls,
+              (std::vector<std::string>{formatCall("setParameterAutomated", 289, 3.0f),
+                                        formatCall("setParameterAutomated", 280, -2.0f)}));
 }

@@ -73,11 +73,10 @@ struct RoutingCase
 TEST_F(Dispatch, RoutingSubMenuEntriesSendTheirCodeUnderTheOwningMenu)
 {
     const RoutingCase cases[] = {
-        {464, 238, 15, 19.0f}, // "Osc 2"
-        {467, 245, 23, 57.0f}, // "GBL Pitc"
-        {467, 250, 23, 57.0f},
-        {465, 236, 7, 6.0f},  // "Env FLT3"
-        {471, 258, 11, 71.0f}, // "RingMod Depth", the last entry
+        {464, 238, 15, 19.0f},                      // "Osc 2"
+        {467, 245, 23, 57.0f},                      // "GBL Pitc"
+        {467, 250, 23, 57.0f}, {465, 236, 7, 6.0f}, // "Env FLT3"
+        {471, 258, 11, 71.0f},                      // "RingMod Depth", the last entry
     };
     for (const RoutingCase& c : cases)
     {
@@ -120,10 +119,10 @@ TEST_F(Dispatch, SettingsEntriesToggleOrSetTheirOptionAndRestTheFlag)
         float before, sent;
     };
     const Case cases[] = {
-        {369, 2, 294, 0.0f, 1.0f},  {369, 13, 297, 1.0f, 0.0f}, {369, 14, 298, 0.3f, 1.0f},
-        {370, 0, 302, 0.7f, 0.0f},  {370, 2, 296, 0.0f, 1.0f},  {370, 4, 299, 0.0f, 1.0f},
-        {370, 5, 301, 0.0f, 1.0f},  {370, 6, 300, 1.0f, 0.0f},  {369, 6, 293, 2.0f, 0.0f},
-        {369, 8, 293, 0.0f, 2.0f},  {369, 11, 306, 0.0f, 1.0f},
+        {369, 2, 294, 0.0f, 1.0f}, {369, 13, 297, 1.0f, 0.0f}, {369, 14, 298, 0.3f, 1.0f},
+        {370, 0, 302, 0.7f, 0.0f}, {370, 2, 296, 0.0f, 1.0f},  {370, 4, 299, 0.0f, 1.0f},
+        {370, 5, 301, 0.0f, 1.0f}, {370, 6, 300, 1.0f, 0.0f},  {369, 6, 293, 2.0f, 0.0f},
+        {369, 8, 293, 0.0f, 2.0f}, {369, 11, 306, 0.0f, 1.0f},
     };
     for (const Case& c : cases)
     {
@@ -186,8 +185,8 @@ TEST(ChordSequence, ParsesNumbersUpToTwelveWithinTheLimit)
     };
     const Case cases[] = {
         {"0 4 7 12", 32, true, "047c"}, {"0,4, 7", 32, true, "047"}, {"13", 32, false, ""},
-        {"1 2 3", 2, false, "12"},      {"", 32, false, ""},          {"10-11", 32, true, "ab"},
-        {"  ,-5", 32, true, "5"},       {"123", 32, false, ""},       {"4 x", 32, false, "4"},
+        {"1 2 3", 2, false, "12"},      {"", 32, false, ""},         {"10-11", 32, true, "ab"},
+        {"  ,-5", 32, true, "5"},       {"123", 32, false, ""},      {"4 x", 32, false, "4"},
         {"012", 32, false, ""},
     };
     for (const Case& c : cases)
@@ -207,16 +206,26 @@ TEST(TuningText, IsAReferenceFrequencyOrNone)
         float offset;
     };
     const Case cases[] = {
-        {"442", true, -2.0f},       {"442.5", true, -2.5f},   {"None", true, 0.0f},
-        {"440", true, 0.0f},        {"44a", false, 0.0f},     {std::string(33, '4'), false, 0},
-        {std::string(32, '4'), false, 0.0f}, {".", false, 0.0f}, {"4.4.2", false, 0.0f},
-        {"", false, 0.0f},          {"-2", false, 0.0f},
+        {"442", true, -2.0f},
+        {"442.5", true, -2.5f},
+        {"None", true, 0.0f},
+        {"440", true, 0.0f},
+        {"44a", false, 0.0f},
+        {std::string(33, '4'), false, 0},
+        {std::string(32, '4'), false, 0.0f},
+        {".", false, 0.0f},
+        {"4.4.2", false, 0.0f},
+        {"", false, 0.0f},
+        {"-2", false, 0.0f},
     };
     for (const Case& c : cases)
     {
         float offset = 123.0f;
         EXPECT_EQ(TavorSorrelEdit::parseTuningText(c.text.c_str(), &offset), c.ok) << c.text;
-        if (c.ok) { EXPECT_FLOAT_EQ(offset, c.offset) << c.text; }
+        if (c.ok)
+        {
+            EXPECT_FLOAT_EQ(offset, c.offset) << c.text;
+        }
     }
 }
 
@@ -229,16 +238,28 @@ TEST(ControllerText, IsNoneOrANumberFromMinusOneTo127)
         int32_t number;
     };
     const Case cases[] = {
-        {"None", true, -1}, {"127", true, 127}, {"0", true, 0},     {"-1", true, -1},
-        {"0127", true, 127}, {"128", false, 0}, {"-2", false, 0},  {"-", false, 0},
-        {"1-2", false, 0},  {"", false, 0},     {"12a", false, 0}, {std::string(64, '1'), false, 0},
+        {"None", true, -1},
+        {"127", true, 127},
+        {"0", true, 0},
+        {"-1", true, -1},
+        {"0127", true, 127},
+        {"128", false, 0},
+        {"-2", false, 0},
+        {"-", false, 0},
+        {"1-2", false, 0},
+        {"", false, 0},
+        {"12a", false, 0},
+        {std::string(64, '1'), false, 0},
         {"99999999999999999999", false, 0},
     };
     for (const Case& c : cases)
     {
         int32_t n = 1000;
         EXPECT_EQ(TavorSorrelEdit::parseControllerText(c.text.c_str(), &n), c.ok) << c.text;
-        if (c.ok) { EXPECT_EQ(n, c.number) << c.text; }
+        if (c.ok)
+        {
+            EXPECT_EQ(n, c.number) << c.text;
+        }
     }
 }
 
@@ -267,9 +288,15 @@ TEST(ValidName, IsTheEditorsRuleForNamesAndTags)
         bool ok;
     };
     const Case cases[] = {
-        {"Bass & Pads (2)", 64, true}, {"a+b-c/d_e", 64, true}, {std::string(63, 'x'), 64, true},
-        {std::string(64, 'x'), 64, false}, {"", 64, false}, {"it's", 64, false},
-        {"a.b", 64, false}, {"abc", 3, false}, {"ab", 3, true},
+        {"Bass & Pads (2)", 64, true},
+        {"a+b-c/d_e", 64, true},
+        {std::string(63, 'x'), 64, true},
+        {std::string(64, 'x'), 64, false},
+        {"", 64, false},
+        {"it's", 64, false},
+        {"a.b", 64, false},
+        {"abc", 3, false},
+        {"ab", 3, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TavorSorrelEdit::isValidName(c.text.c_str(), c.capacity), c.ok) << c.text;
@@ -332,7 +359,7 @@ TEST(DispatchVst2, TagsAreReadInTheBuildsNumbering)
     rig.fake.clear();
     // VST 2 numbers the copy and GUI-size ids below 385 two lower.
     chooseInSubMenu(*rig.editor, 464, 236, 15); // the VST 2 tag of source menu 238
-    report(*rig.editor, 369, 2.0f);              // VST 2's "GUI size" sub-menu
+    report(*rig.editor, 369, 2.0f);             // VST 2's "GUI size" sub-menu
     EXPECT_EQ(changes(rig.fake), (Calls{formatCall("setParameterAutomated", 236, 19.0f),
                                         formatCall("setDeferredUpdates", 0),
                                         formatCall("setParameterAutomated", 289, 2.0f),

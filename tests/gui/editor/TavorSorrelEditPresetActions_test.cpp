@@ -73,9 +73,9 @@ TEST_F(PresetActions, PresetEntriesLoadFromTheGroupAndSubGroupTheirTagNames)
         {1530, 4.0f, "loadPreset(6, 1, 4)"}, // 1530 = 3 x 508 + 6
         {1016, 0.0f, "loadPreset(0, 0, 0)"},
         {510, 3.0f, "loadPreset(2, 2, 3)"}, // sub-group 2 of the selected group
-        {515, 1.0f, ""},                     // sub-group 7 does not exist
-        {2540, 1.0f, ""},                    // group 3 does not exist
-        {1531, 1.0f, ""},                    // sub-group 7 of group 1 does not exist
+        {515, 1.0f, ""},                    // sub-group 7 does not exist
+        {2540, 1.0f, ""},                   // group 3 does not exist
+        {1531, 1.0f, ""},                   // sub-group 7 of group 1 does not exist
     };
     for (const Case& c : cases)
     {
@@ -241,10 +241,10 @@ TEST_F(InfoPanel, ApplyingInSaveModeStoresTheCurrentSound)
     click(editor, 324);
     // Then the browser reloads its lists.
     const Calls done = changes(fake);
-    EXPECT_EQ(Calls(done.begin(), done.begin() + std::min<size_t>(3, done.size())),
-              (Calls{formatCall("setParameterAutomated", 316, 1.0f),
-                                    formatCall("setParameterAutomated", 316, 0.0f),
-                                    formatCall("saveCurrentSound", 1)}));
+    EXPECT_EQ(
+        Calls(done.begin(), done.begin() + std::min<size_t>(3, done.size())),
+        (Calls{formatCall("setParameterAutomated", 316, 1.0f),
+               formatCall("setParameterAutomated", 316, 0.0f), formatCall("saveCurrentSound", 1)}));
     EXPECT_STREQ(editor.getNotice(), "");
     fake.answers["saveCurrentSound"] = -1;
     click(editor, 324);

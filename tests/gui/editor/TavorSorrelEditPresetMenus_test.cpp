@@ -20,10 +20,7 @@ protected:
     CChoix& groups() { return *editor.getGroupMenu(); }
     CChoix& subGroups() { return *editor.getSubGroupMenu(); }
     CChoix& presets() { return *editor.getPresetMenu(); }
-    static int32_t tagOf(COptionMenu* menu)
-    {
-        return menu != nullptr ? menu->getTag() : -100;
-    }
+    static int32_t tagOf(COptionMenu* menu) { return menu != nullptr ? menu->getTag() : -100; }
     static std::string title(COptionMenu& menu, int32_t entry)
     {
         CMenuItem* item = menu.getEntry(entry);

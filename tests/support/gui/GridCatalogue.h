@@ -18,7 +18,7 @@ public:
     int32_t selectedGroup = 0;
     int32_t selectedSubGroup = 0;
     int32_t selectedPreset = 0;
-    int32_t groupColumn = 0; // bank
+    int32_t groupColumn = 0;    // bank
     int32_t subGroupColumn = 3; // all presets
 
     int32_t getGroupCount(PresetKind kind, int32_t level, int32_t group) override
@@ -31,8 +31,7 @@ public:
         RecordingFonctions::getSubGroupCount(kind, level, group);
         return level == 8 ? subGroups : 0;
     }
-    int32_t getPresetCount(PresetKind kind, int32_t level, int32_t subGroup,
-                           int32_t group) override
+    int32_t getPresetCount(PresetKind kind, int32_t level, int32_t subGroup, int32_t group) override
     {
         RecordingFonctions::getPresetCount(kind, level, subGroup, group);
         return presets;
@@ -58,8 +57,8 @@ public:
         std::snprintf(first, 64, "G%d", group);
         std::snprintf(second, 64, "S%d %d", group, subGroup);
     }
-    void getSelectionNames(PresetKind kind, char* second, char* first, char* name,
-                           int32_t subGroup, int32_t group, int32_t index) override
+    void getSelectionNames(PresetKind kind, char* second, char* first, char* name, int32_t subGroup,
+                           int32_t group, int32_t index) override
     {
         getGroupNames(kind, second, first, subGroup, group);
         std::snprintf(name, 64, "P%d", index);
