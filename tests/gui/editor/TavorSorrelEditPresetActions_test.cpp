@@ -251,3 +251,54 @@ TEST_F(InfoPanel, ApplyingInSaveModeStoresTheCurrentSound)
     EXPECT_NE(std::string(editor.getNotice()), "");
 }
 } // namespace
+
+namespace
+{
+TEST_F(PresetActions, ClosingTheDialogsClosesEveryOtherPanelAtOnce)
+{
+    report(editor, 368, 5.0f); // about
+    report(editor, 381, 1.0f); // help (closes the about panel first)
+    EXPECT_FALSE(shown(Pane::AboutPanel));
+    EXPECT_TRUE(shown(Pane::HelpPanel));
+    report(editor, 368, 5.0f);
+    report(editor, 368, 3.0f); // the MIDI panel, opened by the dispatch
+    report(editor, 312, 9.0f); // delete preset (4 presets): closes the others first
+    EXPECT_FALSE(shown(Pane::HelpPanel));
+    EXPECT_FALSE(shown(Pane::AboutPanel));
+    EXPECT_FALSE(shown(Pane::MidiPanel));
+    EXPECT_TRUE(shown(Pane::DeletePresetDialog));
+    report(editor, 381, 1.0f);
+    EXPECT_FALSE(shown(Pane::DeletePresetDialog));
+    // The help switch turned off closes the help panel.
+    report(editor, 381, 0.0f);
+    EXPECT_FALSE(shown(Pane::HelpPanel));
+
+    // A naming bar is closed alone, the other panels stay.
+    fake.answers["getTagCount"] = 0;
+    fake.parameters[319] = 1.0f;
+    click(editor, 318);
+    report(editor, 362, 0.0f);
+    report(editor, 368, 3.0f);
+    EXPECT_TRUE(shown(Pane::NamingBar));
+    editor.closeDialogs();
+    EXPECT_FALSE(shown(Pane::NamingBar));
+    EXPECT_TRUE(shown(Pane::MidiPanel));
+    editor.closeDialogs();
+    EXPECT_FALSE(shown(Pane::MidiPanel));
+}
+
+TEST_F(PresetActions, TheCloseButtonAndTheConfirmationCloseTheMidiPanel)
+{
+    report(editor, 368, 3.0f);
+    EXPECT_TRUE(shown(Pane::MidiPanel));
+    EXPECT_EQ(fake.callsOf("setMidiLearnTarget"), Calls{formatCall("setMidiLearnTarget", -1)});
+    click(editor, 376);
+    EXPECT_FALSE(shown(Pane::MidiPanel));
+    report(editor, 368, 3.0f);
+    report(editor, 372, 1.0f); // acts on release only
+    EXPECT_TRUE(shown(Pane::MidiPanel));
+    report(editor, 372, 0.0f);
+    EXPECT_FALSE(shown(Pane::MidiPanel));
+    EXPECT_EQ(editor.isOverlayOpen(), 0);
+}
+} // namespace
