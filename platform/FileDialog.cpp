@@ -63,7 +63,7 @@ std::vector<std::string> DesktopFileDialog::zenityArguments(const std::string& p
             std::string patterns = pattern;
             for (char& c : patterns)
                 if (c == ';') c = ' ';
-            if (patterns == "*.*") patterns = "*";
+            if (patterns == "*.*") patterns.erase(1);
             args.push_back("--file-filter=" + description + " | " + patterns);
         }
     return args;
