@@ -308,8 +308,11 @@ void TavorSorrelEdit::valueChanged(CControl* control)
     }
     case kLearnMenu:
     {
-        // The top level holds only sub-menu titles; learn is armed for a real parameter only.
+        // The top level's entries are the titles of the learn sub-menus, not parameters: learn is
+        // armed only for an entry that names a learnable parameter.
         const int32_t id = entryOf(value);
+        auto* menu = dynamic_cast<CChoix*>(control);
+        if (menu != nullptr && menu->getSubMenu(id) != nullptr) return;
         if (id < 0 || effect_->getLearnableIndex(id) < 0) return;
         effect_->setMouseState(kLearnPress, id);
         setParameter(tag(kLearnDisplay), 0.0f);

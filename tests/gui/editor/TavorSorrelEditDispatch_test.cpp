@@ -333,8 +333,21 @@ TEST_F(Dispatch, LearnMenusArmTheLearnableIndexOfTheirEntry)
     chooseInSubMenu(editor, 481, 391, 23);
     EXPECT_EQ(fake.callsOf("setMidiLearnTarget"),
               (Calls{formatCall("setMidiLearnTarget", 56), formatCall("setMidiLearnTarget", 150)}));
-    // The top level of the parameter menu arms learn only for a learnable parameter.
+    // The top level of the parameter menu arms learn only for a learnable parameter: its
+    // sub-menu titles are none.
     fake.clear();
+    auto* top = new CChoix(CRect(), &editor, 391, nullptr, nullptr, nullptr, 0, 0, nullptr);
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        auto* sub = new CChoix(CRect(), &editor, 476 + i, nullptr, nullptr, nullptr, 0, 0, nullptr);
+        top->addSubMenu(sub, "Sub");
+        sub->forget();
+    }
+    top->setValue(2.0f);
+    fake.answers["getLearnableIndex"] = 2;
+    editor.valueChanged(top);
+    top->forget();
+    EXPECT_EQ(fake.count("setMouseState"), 0);
     fake.answers["getLearnableIndex"] = -1;
     report(editor, 391, 3.0f);
     EXPECT_EQ(fake.count("setMouseState"), 0);
