@@ -18,6 +18,7 @@
 
 #include "gui/controls/CViewPresetCallback.h"
 #include "gui/editor/EditorTags.h"
+#include "gui/toolkit/CBaseObject.h"
 #include "gui/toolkit/Events.h"
 #include "gui/toolkit/Geometry.h"
 #include "gui/toolkit/IControlListener.h"
@@ -363,8 +364,9 @@ private:
     void clearMarks(COptionMenu* menu);
 
     // Dispatch state.
-    // The preset sub-menus made by the last rebuild, released by the next one.
-    std::vector<CChoix*> presetSubMenus_;
+    // The preset sub-menus made by the last rebuild, released by the next one (or with the
+    // window).
+    std::vector<SharedPointer<CBaseObject>> presetSubMenus_;
     int32_t groupCount_ = -1;
     int32_t subGroupCount_ = -1;
     int32_t presetCount_ = 0;

@@ -66,19 +66,21 @@ CChoix* TavorSorrelEdit::makeSubMenu(int32_t subMenuTag)
                        : nullptr;
     if (menu == nullptr)
         menu = new CChoix(CRect(), this, subMenuTag, nullptr, nullptr, nullptr, 0, 0, nullptr);
-    presetSubMenus_.push_back(menu);
+    // The window keeps a reference of its own until the next rebuild.
+    presetSubMenus_.emplace_back(static_cast<CBaseObject*>(menu));
+    menu->forget();
     return menu;
 }
 
 void TavorSorrelEdit::releasePresetSubMenus()
 {
-    // The parent menus hold the sub-menus' references; the window's own go with them here.
-    for (CChoix* menu : presetSubMenus_)
-        if (builder_ != nullptr) builder_->unregisterReceiver(menu);
+    // The parent menus hold references of their own; the window's go last.
+    for (const SharedPointer<CBaseObject>& menu : presetSubMenus_)
+        if (builder_ != nullptr)
+            builder_->unregisterReceiver(dynamic_cast<CReceptionMiseAJourComposant*>(menu.get()));
     if (groupMenu_ != nullptr) groupMenu_->removeAllEntry();
     if (subGroupMenu_ != nullptr) subGroupMenu_->removeAllEntry();
     if (presetMenu_ != nullptr) presetMenu_->removeAllEntry();
-    for (CChoix* menu : presetSubMenus_) menu->forget();
     presetSubMenus_.clear();
 }
 
