@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config git libgtest-dev libgmock-dev libbenchmark-dev clang-format
           libcairo2-dev libfontconfig-dev fonts-liberation2 locales juce-modules-source-data
-          libx11-dev xvfb xauth)
+          libx11-dev xvfb xauth fst-dev)
 # The real-host check only: Ardour 7 with its Lua session tool (ardour7-lua).
 HOSTCHECK_PACKAGES=(ardour)
 
