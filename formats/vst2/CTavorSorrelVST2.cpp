@@ -1,8 +1,8 @@
 #include "formats/vst2/CTavorSorrelVST2.h"
 
 #include "formats/vst2/TavorSorrelEditVST2.h"
-#include "formats/vst3/BuiltInPresets.h"
 
+#include "presets/FactoryLibrary.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/Vst2ParamNumbering.h"
 #include "synth/VstHostTypes.h"
@@ -39,7 +39,7 @@ CTavorSorrelVST2::CTavorSorrelVST2(vst2::HostCallback hostCallback)
     isSynth();
     setUniqueID(kUniqueId);
 
-    synth_ = std::make_unique<CTavorSorrel>(true, BuiltInPresets::factory());
+    synth_ = std::make_unique<CTavorSorrel>(true, FactoryLibrary::presetFolder());
     synth_->initialize(this, this);
 
     auto* editor = new TavorSorrelEditVST2(this, synth_->guiSizeIndex(),

@@ -68,63 +68,60 @@ public:
     void spareHookE() override {}
     void idleTick() override;
 
-    // The preset catalogue: the synth object reaches its preset manager for these only once the
-    // manager serves them; until then an empty catalogue answers.
-    int32_t getBrowserOption(PresetKind, int32_t) override { return 0; }
-    void toggleBrowserOption(PresetKind, int32_t) override {}
-    PresetColumn getSortColumn(PresetKind, int32_t) override { return 0; }
-    int32_t getSelectedGroup(PresetKind, int32_t) override { return 0; }
+    // The preset catalogue: the synth object checks the kind (only kind 1 is served).
+    int32_t getBrowserOption(PresetKind kind, int32_t option) override;
+    void toggleBrowserOption(PresetKind kind, int32_t option) override;
+    PresetColumn getSortColumn(PresetKind kind, int32_t level) override;
+    int32_t getSelectedGroup(PresetKind kind, int32_t level) override;
     int32_t isCurrentPresetFactory(PresetKind kind) override;
-    int32_t getSelectedPresetIndex(PresetKind) override { return -1; }
-    int32_t getGroupCount(PresetKind, int32_t, int32_t) override { return 0; }
-    int32_t getSubGroupCount(PresetKind, int32_t, int32_t) override { return 0; }
-    int32_t getPresetCount(PresetKind, int32_t, int32_t, int32_t) override { return 0; }
-    void getSelectionNames(PresetKind, char* second, char* first, char* name, int32_t, int32_t,
-                           int32_t) override;
-    void getGroupNames(PresetKind, char* second, char* first, int32_t, int32_t) override;
-    const PresetInfo* getPresetInfo(PresetKind, int32_t) override { return nullptr; }
-    PresetNumber getPresetNumber(PresetKind, int32_t) override { return -1; }
-    const int32_t* getTagAvailability(PresetKind, PresetColumn, PresetSelections) override
-    {
-        return nullptr;
-    }
-    void deletePresets(PresetKind, int32_t, PresetSelections, const char*, PresetNumber) override {}
-    void setPresetTags(PresetKind, const char*, const char*, const char*, const char*, const char*,
-                       const char*, const char*, int32_t, PresetNumber) override
-    {
-    }
-    void renameTag(PresetKind, PresetColumn, PresetSelections, const char*, const char*,
-                   PresetNumber) override
-    {
-    }
-    int32_t getPresetTag(PresetKind, PresetColumn, PresetNumber) override { return -1; }
-    int32_t setBrowserFilter(PresetKind, PresetSelections) override { return 0; }
+    int32_t getSelectedPresetIndex(PresetKind kind) override;
+    int32_t getGroupCount(PresetKind kind, int32_t level, int32_t group) override;
+    int32_t getSubGroupCount(PresetKind kind, int32_t level, int32_t group) override;
+    int32_t getPresetCount(PresetKind kind, int32_t level, int32_t subGroup,
+                           int32_t group) override;
+    void getSelectionNames(PresetKind kind, char* second, char* first, char* name, int32_t subGroup,
+                           int32_t group, int32_t index) override;
+    void getGroupNames(PresetKind kind, char* second, char* first, int32_t subGroup,
+                       int32_t group) override;
+    const PresetInfo* getPresetInfo(PresetKind kind, int32_t index) override;
+    PresetNumber getPresetNumber(PresetKind kind, int32_t index) override;
+    const int32_t* getTagAvailability(PresetKind kind, PresetColumn column,
+                                      PresetSelections selections) override;
+    void deletePresets(PresetKind kind, int32_t mode, PresetSelections selections, const char* text,
+                       PresetNumber number) override;
+    void setPresetTags(PresetKind kind, const char* bank, const char* author, const char* type,
+                       const char* style, const char* feeling, const char* project,
+                       const char* name, int32_t mark, PresetNumber number) override;
+    void renameTag(PresetKind kind, PresetColumn column, PresetSelections selections,
+                   const char* oldText, const char* newText, PresetNumber number) override;
+    int32_t getPresetTag(PresetKind kind, PresetColumn column, PresetNumber number) override;
+    int32_t setBrowserFilter(PresetKind kind, PresetSelections selections) override;
     void exportPresets(PresetKind, const char*, const char*, PresetColumn, PresetSelections,
                        const int32_t*, int32_t) override
     {
     }
-    PresetNumber copyPresetToUser(PresetKind, PresetNumber) override { return -1; }
+    PresetNumber copyPresetToUser(PresetKind kind, PresetNumber number) override;
     void notifyPresetClicked(PresetNumber) override {}
-    int32_t getTagCount(PresetKind, PresetColumn) override { return 0; }
-    void getTagText(PresetKind, PresetColumn, char* text, int32_t) override;
-    void reselectCurrentPreset(PresetKind, PresetNumber) override {}
-    void deletePreset(PresetKind, int32_t, int32_t, int32_t) override {}
-    void deleteGroup(int32_t, int32_t) override {}
-    void renameGroupTag(int32_t, const char*) override {}
-    void setCurrentName(PresetKind, const char*) override {}
-    void selectPresetByNumber(PresetKind, PresetNumber) override {}
-    int32_t loadPresetAtIndex(int32_t) override { return 1; }
-    int32_t loadPreset(int32_t, int32_t, int32_t) override { return 1; }
-    void refreshBrowser() override {}
-    int32_t getSelectedGroupForEdit() override { return 0; }
+    int32_t getTagCount(PresetKind kind, PresetColumn column) override;
+    void getTagText(PresetKind kind, PresetColumn column, char* text, int32_t index) override;
+    void reselectCurrentPreset(PresetKind kind, PresetNumber number) override;
+    void deletePreset(PresetKind kind, int32_t subGroup, int32_t group, int32_t index) override;
+    void deleteGroup(int32_t level, int32_t group) override;
+    void renameGroupTag(int32_t level, const char* text) override;
+    void setCurrentName(PresetKind kind, const char* text) override;
+    void selectPresetByNumber(PresetKind kind, PresetNumber number) override;
+    int32_t loadPresetAtIndex(int32_t index) override;
+    int32_t loadPreset(int32_t subGroup, int32_t group, int32_t index) override;
+    void refreshBrowser() override;
+    int32_t getSelectedGroupForEdit() override;
     void spareHookF() override {}
-    void rescanPresets() override {}
-    void setCurrentBank(PresetKind, const char*) override {}
-    void setCurrentAuthor(PresetKind, const char*) override {}
-    void setCurrentProject(PresetKind, const char*) override {}
-    void setCurrentStyle(PresetKind, const char*) override {}
-    void setCurrentType(PresetKind, const char*) override {}
-    void setCurrentFeeling(PresetKind, const char*) override {}
+    void rescanPresets() override;
+    void setCurrentBank(PresetKind kind, const char* text) override;
+    void setCurrentAuthor(PresetKind kind, const char* text) override;
+    void setCurrentProject(PresetKind kind, const char* text) override;
+    void setCurrentStyle(PresetKind kind, const char* text) override;
+    void setCurrentType(PresetKind kind, const char* text) override;
+    void setCurrentFeeling(PresetKind kind, const char* text) override;
     int32_t spareQueryC() override { return 0; }
     int32_t spareQueryD() override { return 0; }
     void spareHookG() override {}
@@ -154,6 +151,7 @@ protected:
 private:
     CTavorSorrelVST2* plugin() const;
     CTavorSorrel& synth() const;
+    // (The catalogue's operations live in their own source.)
     void updateRect();
 
     std::unique_ptr<TavorSorrelEdit> window_;

@@ -21,11 +21,6 @@ ParamId out(ParamId id)
 {
     return Vst2ParamNumbering::toVst2(id);
 }
-
-void clearText(char* text)
-{
-    if (text != nullptr) text[0] = '\0';
-}
 } // namespace
 
 void TavorSorrelEditVST2::setParameter(int32_t index, float value)
@@ -120,31 +115,6 @@ int32_t TavorSorrelEditVST2::getIndicatorState(int32_t tag)
 void TavorSorrelEditVST2::idleTick()
 {
     synth().idleGui();
-}
-
-int32_t TavorSorrelEditVST2::isCurrentPresetFactory(PresetKind kind)
-{
-    if (kind != CTavorSorrel::kPresetKind) return 0;
-    return synth().getCurrentMemory().presetInfo.factory == 1 ? 1 : 0;
-}
-
-void TavorSorrelEditVST2::getSelectionNames(PresetKind, char* second, char* first, char* name,
-                                            int32_t, int32_t, int32_t)
-{
-    clearText(second);
-    clearText(first);
-    clearText(name);
-}
-
-void TavorSorrelEditVST2::getGroupNames(PresetKind, char* second, char* first, int32_t, int32_t)
-{
-    clearText(second);
-    clearText(first);
-}
-
-void TavorSorrelEditVST2::getTagText(PresetKind, PresetColumn, char* text, int32_t)
-{
-    clearText(text);
 }
 
 void TavorSorrelEditVST2::setMidiLearnTarget(int32_t index)

@@ -82,9 +82,9 @@ TEST_F(PluginObjectTest, HostDisplayAndVendorNotice)
         int32_t kind;
         std::vector<uint8_t> sent; // empty: nothing sent
     };
-    for (const Row& row : {Row{1, true, 3, {1, 10}}, Row{1, false, 4, {0, 17}},
-                           Row{1, true, 0, {1, 0}}, Row{1, true, 5, {}}, Row{1, true, -1, {}},
-                           Row{-1, true, 3, {}}, Row{0, true, 3, {}}})
+    for (const Row& row :
+         {Row{1, true, 3, {1, 10}}, Row{1, false, 4, {0, 17}}, Row{1, true, 0, {1, 0}},
+          Row{1, true, 5, {}}, Row{1, true, -1, {}}, Row{-1, true, 3, {}}, Row{0, true, 3, {}}})
     {
         calls().clear();
         answers().canDo = row.hostCanDo;
