@@ -8,7 +8,8 @@
 #   ./run.sh bench [args] Release build, then the benchmarks (args go to Google Benchmark)
 #   ./run.sh format       check that the sources follow .clang-format
 #   ./run.sh hostcheck    Release build, then the plug-in checked in a real host (Ardour, headless)
-#   ./run.sh install      Release build, then copies the VST 3 bundle Marlow.vst3 to ~/.vst3
+#   ./run.sh install      Release build, then copies the VST 3 bundle Marlow.vst3 to ~/.vst3 and the
+#                         VST 2 plug-in Quillon.so to ~/.vst
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -92,6 +93,10 @@ install)
     rm -rf "$HOME/.vst3/Marlow.vst3"
     mv "$HOME/.vst3/Marlow.vst3.new" "$HOME/.vst3/Marlow.vst3"
     echo "Installed $HOME/.vst3/Marlow.vst3"
+    mkdir -p "$HOME/.vst"
+    cp build/release/Quillon.so "$HOME/.vst/Quillon.so.new"
+    mv "$HOME/.vst/Quillon.so.new" "$HOME/.vst/Quillon.so"
+    echo "Installed $HOME/.vst/Quillon.so"
     ;;
 format)
     install_packages
@@ -102,6 +107,7 @@ hostcheck)
     build_release
     # Args (e.g. --keep) go to the check script.
     tools/host_check/host_check.sh vst3 build/release/Marlow.vst3 "$@"
+    tools/host_check/host_check.sh lxvst build/release/Quillon.so "$@"
     ;;
 *)
     echo "usage: $0 build|test|sanitize|bench|install|format|hostcheck" >&2
