@@ -64,6 +64,10 @@ vst2::IntPtr CTavorSorrelVST2::dispatcher(int32_t opcode, int32_t index, vst2::I
         return privateOpcode(kDraw, index, value, ptr, opt);
     case vst2::effEditMouse:
         return privateOpcode(kMouse, index, value, ptr, opt);
+    case vst2::effEditIdle:
+        // The editor's clock is also the housekeeping's, for hosts that send no effIdle.
+        hostIdle();
+        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     default:
         return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     }

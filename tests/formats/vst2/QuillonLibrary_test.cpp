@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 using namespace vst2test;
 
@@ -339,4 +341,23 @@ TEST_F(QuillonLibraryTest, GarbageFromTheHostNeverCrashes)
     EXPECT_EQ(fx.effect()->getParameter(fx.effect(), 5), 0.0f);
     fx.effect()->processReplacing(fx.effect(), nullptr, nullptr, 64);
     EXPECT_GE(fx.render(512), 0.0f);
+}
+
+TEST_F(QuillonLibraryTest, HostIdleCallsRunTheDeferredProgramChange)
+{
+    LoadedEffect fx;
+    ASSERT_NE(fx.effect(), nullptr);
+    fx.render(4800);
+    const std::vector<uint8_t> before = fx.chunk();
+    fx.sendMidi(0xC0, 3, 0);
+    fx.render(512);
+    EXPECT_EQ(fx.chunk(), before); // waits for the user-interface thread
+    for (int32_t opcode : {vst2::effIdle, vst2::effEditIdle})
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        fx.call(opcode);
+        fx.render(24000);
+        if (fx.chunk() != before) break;
+    }
+    EXPECT_NE(fx.chunk(), before);
 }
