@@ -53,7 +53,7 @@ void AudioEffect::setEditor(AEffEditor* editor)
 vst2::IntPtr AudioEffect::callHost(int32_t opcode, int32_t index, vst2::IntPtr value, void* ptr,
                                    float opt)
 {
-    if (hostCallback_ == nullptr) return 0;
+    if (!hasHost()) return 0;
     return hostCallback_(&effect_, opcode, index, value, ptr, opt);
 }
 
@@ -115,6 +115,7 @@ vst2::IntPtr AudioEffect::dispatcher(int32_t opcode, int32_t index, vst2::IntPtr
     switch (opcode)
     {
     case vst2::effOpen:
+        hostOpened_ = true;
         open();
         return 0;
     case vst2::effClose:

@@ -55,10 +55,11 @@ public:
     float getSampleRate() const { return sampleRate_; }
     int32_t getBlockSize() const { return blockSize_; }
 
-    // A call of the host; 0 when there is no host callback.
+    // A call of the host; 0 when there is no host callback, or before the host has opened the
+    // effect (until then it may not know the record the call names).
     vst2::IntPtr callHost(int32_t opcode, int32_t index = 0, vst2::IntPtr value = 0,
                           void* ptr = nullptr, float opt = 0.0f);
-    bool hasHost() const { return hostCallback_ != nullptr; }
+    bool hasHost() const { return hostCallback_ != nullptr && hostOpened_; }
 
     // Copies text into a host buffer of `capacity` characters plus the terminator.
     static void copyToHost(char* out, const char* text, int32_t capacity);
@@ -88,4 +89,5 @@ private:
     bool isHostParameter(int32_t index) const { return index >= 0 && index < effect_.numParams; }
 
     vst2::AEffect effect_{};
+    bool hostOpened_ = false;
 };

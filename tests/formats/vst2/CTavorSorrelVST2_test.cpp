@@ -23,6 +23,7 @@ protected:
     {
         resetHost();
         plugin = std::make_unique<CTavorSorrelVST2>(hostCallback());
+        plugin->dispatcher(vst2::effOpen, 0, 0, nullptr, 0.0f);
     }
     TavorSorrelEditVST2& editor() { return *plugin->vst2Editor(); }
     CTavorSorrel& synth() { return *plugin->synth(); }
