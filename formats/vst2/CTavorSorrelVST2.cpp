@@ -251,10 +251,9 @@ int32_t CTavorSorrelVST2::canDo(const char* text)
     return synth_->canDo(text);
 }
 
-void CTavorSorrelVST2::loadPresetAndUpdate(int32_t)
+void CTavorSorrelVST2::loadPresetAndUpdate(int32_t number)
 {
-    // The synth object loads presets by place through its catalogue; by number only once the
-    // preset manager serves that.
+    synth_->loadPreset(number);
     updateDisplay();
 }
 
