@@ -361,3 +361,28 @@ TEST_F(QuillonLibraryTest, HostIdleCallsRunTheDeferredProgramChange)
     }
     EXPECT_NE(fx.chunk(), before);
 }
+
+TEST_F(QuillonLibraryTest, HostTextBuffersAreWrittenWithinTheConventionsSizes)
+{
+    LoadedEffect fx;
+    ASSERT_NE(fx.effect(), nullptr);
+    struct Row
+    {
+        int32_t opcode;
+        size_t bytes; // characters plus the terminator
+    };
+    for (const Row& row : {Row{vst2::effGetParamName, 9}, Row{vst2::effGetParamDisplay, 9},
+                           Row{vst2::effGetParamLabel, 9}, Row{vst2::effGetProgramName, 25},
+                           Row{vst2::effGetEffectName, 33}})
+    {
+        for (int32_t index = -1; index <= 503; ++index)
+        {
+            char text[128];
+            std::memset(text, 0x7F, sizeof text);
+            fx.call(row.opcode, index, 0, text);
+            ASSERT_NE(std::memchr(text, '\0', row.bytes), nullptr) << row.opcode << " " << index;
+            for (size_t i = row.bytes; i < sizeof text; ++i)
+                ASSERT_EQ(text[i], 0x7F) << row.opcode << " " << index;
+        }
+    }
+}
