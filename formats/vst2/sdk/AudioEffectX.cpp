@@ -63,8 +63,9 @@ vst2::IntPtr AudioEffectX::dispatcher(int32_t opcode, int32_t index, vst2::IntPt
         if (editor_ == nullptr) return 0;
         VstKeyCode key;
         key.character = index;
-        key.virt = static_cast<uint8_t>(value);
-        key.modifier = static_cast<uint8_t>(static_cast<int32_t>(opt));
+        key.virt = value >= 0 && value <= 255 ? static_cast<uint8_t>(value) : 0;
+        // The modifier bits travel in the float argument.
+        key.modifier = opt >= 0.0f && opt <= 255.0f ? static_cast<uint8_t>(opt) : 0;
         const bool used =
             opcode == vst2::effEditKeyDown ? editor_->onKeyDown(key) : editor_->onKeyUp(key);
         return used ? 1 : 0;
