@@ -8,13 +8,14 @@
 #   ./run.sh bench [args] Release build, then the benchmarks (args go to Google Benchmark)
 #   ./run.sh format       check that the sources follow .clang-format
 #   ./run.sh hostcheck    Release build, then the plug-in checked in a real host (Ardour, headless)
-#   ./run.sh install      Release build, then copies the VST 3 bundle Marlow.vst3 to ~/.vst3
+#   ./run.sh install      Release build, then copies the VST 3 bundle Marlow.vst3 to ~/.vst3 and the
+#                         VST 2 plug-in Quillon.so to ~/.vst
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config git libgtest-dev libgmock-dev libbenchmark-dev clang-format
           libcairo2-dev libfontconfig-dev fonts-liberation2 locales juce-modules-source-data
-          libx11-dev xvfb xauth)
+          libx11-dev xvfb xauth fst-dev)
 # The real-host check only: Ardour 7 with its Lua session tool (ardour7-lua).
 HOSTCHECK_PACKAGES=(ardour)
 
@@ -74,7 +75,7 @@ sanitize)
     install_packages
     ensure_comma_locale
     cmake --preset sanitize
-    cmake --build --preset sanitize --target ts_unit_tests ts_x11_tests
+    cmake --build --preset sanitize --target ts_unit_tests ts_x11_tests ts_vst2_editor_tests
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --preset sanitize
     ;;
@@ -92,6 +93,10 @@ install)
     rm -rf "$HOME/.vst3/Marlow.vst3"
     mv "$HOME/.vst3/Marlow.vst3.new" "$HOME/.vst3/Marlow.vst3"
     echo "Installed $HOME/.vst3/Marlow.vst3"
+    mkdir -p "$HOME/.vst"
+    cp build/release/Quillon.so "$HOME/.vst/Quillon.so.new"
+    mv "$HOME/.vst/Quillon.so.new" "$HOME/.vst/Quillon.so"
+    echo "Installed $HOME/.vst/Quillon.so"
     ;;
 format)
     install_packages
@@ -102,6 +107,7 @@ hostcheck)
     build_release
     # Args (e.g. --keep) go to the check script.
     tools/host_check/host_check.sh vst3 build/release/Marlow.vst3 "$@"
+    tools/host_check/host_check.sh lxvst build/release/Quillon.so "$@"
     ;;
 *)
     echo "usage: $0 build|test|sanitize|bench|install|format|hostcheck" >&2

@@ -264,6 +264,66 @@ local function save_and_reopen(info)
 	return route, proc
 end
 
+-- ---- A plug-in without host parameters (the VST 2 build): its sound travels only in the state
+-- block it gives the host. MIDI changes the sound (modulation wheel, pitch bend); the session is
+-- saved, reopened and saved again: the block the reopened plug-in gives back must equal the one
+-- it was given, and differ from the block saved before the change; the same note must sound the
+-- same.
+
+-- The plug-in state blocks that the saved session file holds (Ardour keeps them as text).
+local function saved_state_blocks()
+	local file = io.open(session_dir .. "/" .. SESSION_NAME .. ".ardour", "r")
+	if not file then return nil end
+	local text = file:read("*a")
+	file:close()
+	local blocks = {}
+	for block in text:gmatch("<chunk[^>]*>%s*(.-)%s*</chunk>") do blocks[#blocks + 1] = block end
+	return table.concat(blocks, "|")
+end
+
+local function save_session()
+	return Session:save_state("", false, false, false, false, false) == 0
+end
+
+local function check_state_without_parameters(info, route)
+	if not save_session() then
+		result("state", false, "saving the session failed")
+		return
+	end
+	local unchanged = saved_state_blocks()
+	send_midi(route, { 0xB0, 1, MOD_WHEEL })
+	send_midi(route, { 0xE0, 0, 100 })
+	ARDOUR.LuaAPI.usleep(300000)
+	local peak_saved = play_note(route)
+	if not save_session() then
+		result("state", false, "saving the session failed")
+		return
+	end
+	local saved = saved_state_blocks()
+	if not saved or saved == "" then
+		result("state", false, "the saved session holds no state block of the plug-in")
+		return
+	end
+	local reopened_route, _, why = save_and_reopen(info)
+	if not reopened_route then
+		result("state", false, "%s", why)
+		return
+	end
+	if not save_session() then
+		result("state", false, "saving the reopened session failed")
+		return
+	end
+	local again = saved_state_blocks()
+	result("state", saved ~= unchanged and again == saved,
+		"state block (%d characters) %s after reopening; %s from the one saved before the MIDI changes",
+		#saved, again == saved and "equal" or "different", saved ~= unchanged and "different" or "equal")
+	local peak_reopened = play_note(reopened_route)
+	result("sound", math.abs(peak_reopened - peak_saved) <= SAME_SOUND_DB,
+		"peak %s dBFS after reopening, %s dBFS before saving (pass within %d dB)", db(peak_reopened),
+		db(peak_saved), SAME_SOUND_DB)
+end
+-- ---- end of the block for plug-ins without host parameters
+
 -- Runs the checks in order; each later one needs the earlier ones.
 local function run()
 	if not start_engine() then
@@ -302,7 +362,7 @@ local function run()
 	-- State: change a few parameters, save, close, reopen, compare every parameter and the sound.
 	local before = read_params(proc)
 	if #before == 0 then
-		result("state", nil, "the plug-in has no parameters")
+		check_state_without_parameters(info, route)
 		return
 	end
 	local changes = choose_changes(before)

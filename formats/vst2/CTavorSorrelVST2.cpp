@@ -1,0 +1,271 @@
+#include "formats/vst2/CTavorSorrelVST2.h"
+
+#include "formats/vst2/TavorSorrelEditVST2.h"
+
+#include "presets/FactoryLibrary.h"
+#include "synth/CTavorSorrel.h"
+#include "synth/Vst2ParamNumbering.h"
+#include "synth/VstHostTypes.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// The process-wide registration; touched only on the host's user-interface thread
+// (construction, destruction, idle).
+CTavorSorrelVST2* instanceTable[CTavorSorrelVST2::kMaxInstances] = {};
+int32_t instanceCount = 0;
+bool idleEverRan = false;
+uint32_t lastIdleMs = 0;
+
+// The VST 2 convention: 64 characters of label, then flags, arrangement type and a short label
+// of 8; hosts need not provide the reserved bytes after them.
+constexpr size_t kHostPinBytes = offsetof(VstPinProperties, future);
+
+// The host's notice kinds 0..4 and the codes sent for them.
+constexpr uint8_t kVendorNoticeCodes[] = {0, 6, 3, 10, 17};
+constexpr int32_t kVendorNoticeIndex = ('K' << 24) | ('I' << 16) | 20;
+} // namespace
+
+CTavorSorrelVST2::CTavorSorrelVST2(vst2::HostCallback hostCallback)
+    : AudioEffectX(hostCallback, 1, 0)
+{
+    ++instanceCount;
+    setNumOutputs(2);
+    canProcessReplacing();
+    programsAreChunks();
+    setNumInputs(0);
+    isSynth();
+    setUniqueID(kUniqueId);
+
+    synth_ = std::make_unique<CTavorSorrel>(true, FactoryLibrary::presetFolder());
+    synth_->initialize(this, this);
+
+    auto* editor = new TavorSorrelEditVST2(this, synth_->guiSizeIndex(),
+                                           synth_->downsizeAtLaunch() != 0 ? 1 : 0);
+    editor->setKnobMode(TavorSorrelEditVST2::kKnobModeLinear);
+
+    for (int32_t i = 0; i < kMaxInstances; ++i)
+    {
+        if (instanceTable[i] == nullptr)
+        {
+            instanceTable[i] = this;
+            slot_ = i;
+            break;
+        }
+    }
+}
+
+CTavorSorrelVST2::~CTavorSorrelVST2()
+{
+    if (slot_ >= 0 && instanceTable[slot_] == this) instanceTable[slot_] = nullptr;
+    // The editor and every toolkit object it built go first, while the synth object they call
+    // still exists; the synth object then, while this object still answers its callbacks.
+    setEditor(nullptr);
+    synth_.reset();
+    --instanceCount;
+}
+
+int32_t CTavorSorrelVST2::liveInstances()
+{
+    return instanceCount;
+}
+
+TavorSorrelEditVST2* CTavorSorrelVST2::vst2Editor() const
+{
+    return static_cast<TavorSorrelEditVST2*>(getEditor());
+}
+
+bool CTavorSorrelVST2::idleAllInstances(uint32_t nowMs)
+{
+    if (idleEverRan && nowMs - lastIdleMs < kIdleIntervalMs) return false;
+    idleEverRan = true;
+    lastIdleMs = nowMs;
+    for (CTavorSorrelVST2* instance : instanceTable)
+        if (instance != nullptr && instance->synth_) instance->synth_->idleProcessor();
+    return true;
+}
+
+void CTavorSorrelVST2::hostIdle()
+{
+    idleAllInstances(AEffGUIEditor::getTicks());
+}
+
+void CTavorSorrelVST2::open()
+{
+    // The host holds the record now: the first call back to it is safe.
+    if (synth_->isInitialised()) updateDisplay();
+}
+
+void CTavorSorrelVST2::resume()
+{
+    synth_->resume();
+}
+
+void CTavorSorrelVST2::setSampleRate(float sampleRate)
+{
+    if (!(sampleRate >= 1.0f) || sampleRate > 1.0e7f) return;
+    AudioEffectX::setSampleRate(sampleRate);
+    synth_->setSampleRate(sampleRate);
+}
+
+void CTavorSorrelVST2::setBlockSize(int32_t frames)
+{
+    AudioEffectX::setBlockSize(frames);
+    synth_->setBlockSize(frames);
+}
+
+void CTavorSorrelVST2::processReplacing(float**, float** outputs, int32_t frames)
+{
+    if (outputs == nullptr || outputs[0] == nullptr || frames <= 0) return;
+    float* channels[2] = {outputs[0], outputs[1]};
+    synth_->processBlock(nullptr, channels, frames);
+    if (bypassed_.load() != 0)
+    {
+        std::memset(channels[0], 0, sizeof(float) * static_cast<size_t>(frames));
+        if (channels[1] != nullptr)
+            std::memset(channels[1], 0, sizeof(float) * static_cast<size_t>(frames));
+    }
+}
+
+void CTavorSorrelVST2::setParameter(ParamId id, float value)
+{
+    if (!std::isfinite(value)) return;
+    synth_->setParameter(id, value);
+}
+
+float CTavorSorrelVST2::getParameter(int32_t id)
+{
+    return synth_->getParameter(id);
+}
+
+void CTavorSorrelVST2::setParameterAutomated(int32_t id, float value)
+{
+    if (id < 0 || !std::isfinite(value)) return;
+    synth_->setDeferredUpdates(0);
+    synth_->setParameter(id, value);
+    synth_->setDeferredUpdates(1);
+}
+
+void CTavorSorrelVST2::setProgram(int32_t program)
+{
+    synth_->setProgram(program);
+}
+
+void CTavorSorrelVST2::getProgramName(char* text, size_t size)
+{
+    synth_->getProgramName(text, size);
+}
+
+void CTavorSorrelVST2::getParameterDisplay(int32_t index, char* text, size_t size)
+{
+    if (text == nullptr || size == 0) return;
+    text[0] = '\0';
+    const ParamId id = Vst2ParamNumbering::fromVst2(index);
+    if (isParamId(id)) synth_->getParameterDisplay(id, text, size);
+}
+
+void CTavorSorrelVST2::getParameterName(int32_t index, char* text, size_t size)
+{
+    if (text == nullptr || size == 0) return;
+    copyToHost(text, Vst2ParamNumbering::shortName(index), static_cast<int32_t>(size) - 1);
+}
+
+int32_t CTavorSorrelVST2::getChunk(void** data, bool isPreset)
+{
+    return synth_->getChunk(data, isPreset);
+}
+
+int32_t CTavorSorrelVST2::setChunk(const void* data, int32_t size, bool isPreset)
+{
+    const int32_t result = synth_->setChunk(data, size, isPreset);
+    updateDisplay();
+    return result;
+}
+
+bool CTavorSorrelVST2::getParameterProperties(int32_t index, void* properties)
+{
+    return synth_->getParameterProperties(Vst2ParamNumbering::fromVst2(index), properties);
+}
+
+bool CTavorSorrelVST2::getInputProperties(int32_t index, VstPinProperties* properties)
+{
+    if (properties == nullptr) return false;
+    VstPinProperties copy{};
+    std::memcpy(&copy, properties, kHostPinBytes);
+    if (!synth_->getInputProperties(index, &copy)) return false;
+    std::memcpy(properties, &copy, kHostPinBytes);
+    return true;
+}
+
+bool CTavorSorrelVST2::getOutputProperties(int32_t index, VstPinProperties* properties)
+{
+    if (properties == nullptr) return false;
+    VstPinProperties copy{};
+    std::memcpy(&copy, properties, kHostPinBytes);
+    if (!synth_->getOutputProperties(index, &copy)) return false;
+    std::memcpy(properties, &copy, kHostPinBytes);
+    return true;
+}
+
+bool CTavorSorrelVST2::setBypass(bool bypass)
+{
+    // Bypassing silences the output without touching the sound: the preset is not modified and
+    // nothing of it is stored.
+    bypassed_.store(bypass ? 1 : 0);
+    return true;
+}
+
+int32_t CTavorSorrelVST2::processEvents(const void* events)
+{
+    return synth_->processEvents(events);
+}
+
+bool CTavorSorrelVST2::getEffectName(char* text, size_t size)
+{
+    return synth_->getEffectName(text, size);
+}
+
+bool CTavorSorrelVST2::getVendorString(char* text, size_t size)
+{
+    return synth_->getVendorString(text, size);
+}
+
+bool CTavorSorrelVST2::getProductString(char* text, size_t size)
+{
+    return synth_->getProductString(text, size);
+}
+
+vst2::IntPtr CTavorSorrelVST2::vendorSpecific(int32_t arg1, vst2::IntPtr arg2, void* ptr, float opt)
+{
+    return synth_->vendorSpecific(arg1, arg2, ptr, opt);
+}
+
+int32_t CTavorSorrelVST2::canDo(const char* text)
+{
+    if (text == nullptr) return -1;
+    // The plug-in has no input: it claims no input configuration.
+    for (const char* io : {"2in2out", "1in1out", "1in2out"})
+        if (std::strcmp(text, io) == 0) return -1;
+    return synth_->canDo(text);
+}
+
+void CTavorSorrelVST2::loadPresetAndUpdate(int32_t number)
+{
+    synth_->loadPreset(number);
+    updateDisplay();
+}
+
+void CTavorSorrelVST2::sendHostVendorNotification(bool on, int32_t kind)
+{
+    if (kind < 0 || kind >= static_cast<int32_t>(sizeof kVendorNoticeCodes)) return;
+    if (!canHostDo("NIMKPIVendorSpecificCallbacks")) return;
+    uint8_t record[2] = {static_cast<uint8_t>(on ? 1 : 0), kVendorNoticeCodes[kind]};
+    callHost(vst2::audioMasterVendorSpecific, kVendorNoticeIndex, 2, record, 0.0f);
+}
+
+const VstTimeInfo* CTavorSorrelVST2::getTimeInfo(int32_t)
+{
+    return getHostTimeInfo(kTimeInfoFilter);
+}

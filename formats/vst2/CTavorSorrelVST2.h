@@ -1,0 +1,170 @@
+// CTavorSorrelVST2: the VST 2 plug-in object of Quillon. One object does everything a host asks
+// of an instance: it owns the synth object (with engine), which renders, answers queries and
+// serves the editor, and the editor TavorSorrelEditVST2; it implements both callback interfaces of
+// the synth object: the GUI side (display updates forwarded to the editor) and the processor side
+// (time information from the host, the host's vendor notice).
+//
+// Ids: the synth object and the editor's layout speak one internal numbering; this build shows
+// the world the VST 2 numbering (Vst2ParamNumbering), converted here wherever an id crosses
+// (private opcodes, host parameter texts) and in the editor functions.
+//
+// Registration: live objects take an entry of a process-wide table of 256; the housekeeping
+// (deferred preset loads, program changes, the shared instance file) of every registered synth
+// object runs from the host's idle calls (effIdle, effEditIdle), at most once per 50 ms for the
+// whole process however many instances and editors are idled.
+//
+// Threads: processReplacing and processEvents run on the host's audio thread; construction,
+// destruction, the editor, the idle and the editor functions on the host's user-interface thread.
+// The host's parameter entries are refused (the host sees no parameters), so parameter changes
+// with editor actions come only from the editor, on its thread. Bypass is a flag of this object
+// read by the audio thread.
+#pragma once
+
+#include "formats/vst2/sdk/AudioEffectX.h"
+
+#include "synth/CMiseAJourController.h"
+#include "synth/CMiseAJourGraphisme.h"
+#include "synth/ParamId.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class CTavorSorrel;
+class TavorSorrelEditVST2;
+
+class CTavorSorrelVST2 : public AudioEffectX,
+                         public CMiseAJourGraphisme,
+                         public CMiseAJourController
+{
+public:
+    static constexpr int32_t kMaxInstances = 256;
+    static constexpr int32_t kUniqueId = 0x517A3577; // 'Qz5w'
+    static constexpr uint32_t kIdleIntervalMs = 50;
+    static constexpr int32_t kTimeInfoFilter =
+        vst2::kVstTransportPlaying | vst2::kVstPpqPosValid | vst2::kVstTempoValid;
+    // The factory-preset indicator's tag in this build's numbering.
+    static constexpr int32_t kFactoryIndicatorTag = 314;
+
+    explicit CTavorSorrelVST2(vst2::HostCallback hostCallback);
+    ~CTavorSorrelVST2() override;
+
+    // AudioEffect / AudioEffectX
+    vst2::IntPtr dispatcher(int32_t opcode, int32_t index, vst2::IntPtr value, void* ptr,
+                            float opt) override;
+    void open() override;
+    void resume() override;
+    void setSampleRate(float sampleRate) override;
+    void setBlockSize(int32_t frames) override;
+    void processReplacing(float** inputs, float** outputs, int32_t frames) override;
+    // Index in the VST 2 numbering. Also the GUI-update interface's setParameter: the value is
+    // stored in the synth object; the host is not told.
+    void setParameter(ParamId index, float value) override;
+    float getParameter(int32_t index) override;
+    // The editor's change: stored with the editor actions run at once; the host is not told.
+    void setParameterAutomated(int32_t index, float value);
+    void setProgram(int32_t program) override;
+    void getProgramName(char* text, size_t size) override;
+    void getParameterDisplay(int32_t index, char* text, size_t size) override;
+    void getParameterName(int32_t index, char* text, size_t size) override;
+    int32_t getChunk(void** data, bool isPreset) override;
+    int32_t setChunk(const void* data, int32_t size, bool isPreset) override;
+    bool getParameterProperties(int32_t index, void* properties) override;
+    bool getInputProperties(int32_t index, VstPinProperties* properties) override;
+    bool getOutputProperties(int32_t index, VstPinProperties* properties) override;
+    bool setBypass(bool bypass) override;
+    int32_t processEvents(const void* events) override;
+    bool getEffectName(char* text, size_t size) override;
+    bool getVendorString(char* text, size_t size) override;
+    bool getProductString(char* text, size_t size) override;
+    int32_t getVendorVersion() override { return 1; }
+    vst2::IntPtr vendorSpecific(int32_t arg1, vst2::IntPtr arg2, void* ptr, float opt) override;
+    int32_t canDo(const char* text) override;
+    int32_t getPlugCategory() override { return vst2::kPlugCategSynth; }
+    void hostIdle() override;
+
+    // Hooks the editor reaches.
+    void spareHookA() {}
+    void spareHookB() {}
+    void stepRowHook(ParamId) {}
+    void updateDisplayFromSynth() { updateDisplay(); }
+    void loadPresetAndUpdate(int32_t number);
+
+    // CMiseAJourGraphisme (ids and tags in the internal numbering; see the source).
+    void draw(void* context) override;
+    int32_t onMouse(int32_t x, int32_t y, int32_t buttons) override;
+    int32_t onWheel(float distance) override;
+    int32_t findTagAt(int32_t x, int32_t y) override;
+    void showParameterValue(int32_t tag, float value) override;
+    void set2DPadPointValue(int32_t point, int32_t axis, float value) override;
+    void set2DPadFlags(float trajectorySwitch, float unused) override;
+    void set2DPadMode(int32_t mode) override;
+    void set2DPadPoint(int32_t point, float x, float y) override;
+    void set2DPadPointState(int32_t point, int32_t state) override;
+    void set2DPadTrajectory(int32_t point, float* x, float* y, int32_t count) override;
+    void sendTrajectory() override {}
+    void showMidiAssignPanel(int32_t on, int32_t learnTarget) override;
+    void redraw() override;
+    void sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal) override;
+    void updatePresetMenuActions(int32_t flag) override;
+    int32_t takeRefreshRequest() override;
+    void showValuePopup(int32_t tag, const char* text, int32_t keep) override;
+    void refreshPresetMenus() override;
+    int32_t isPresetBrowserOpen() override;
+    int32_t isOverlayOpen() override;
+    void refreshPresetInfoPanel(int32_t index) override;
+    void setShown(int32_t tag, int32_t shown) override;
+    void selectLook(int32_t tag, int32_t look) override;
+    void refreshPresetBrowser(int32_t list) override;
+    void sendParameter(ParamId, float) override {}
+    void sendModul2D(const float*, const float*) override {}
+    void sendSpace2D(const float*, const float*) override {}
+    void showTrappePanel(float open) override;
+    void showGrillePanel(float page) override;
+    void showLineControls(int32_t line, int32_t off) override;
+    void updateRouteMenu(ParamId routeId, const int32_t states[5]) override;
+    void setKeyState(int32_t tag, int32_t key, int32_t state) override;
+    void invalidateKeyboard() override;
+    const VstTimeInfo* getTimeInfo(int32_t filter) override;
+    float* getArpStepValues(int32_t row) override;
+    void setArpStepValues(const float* values, int32_t count, int32_t row) override;
+    void setArpCurrentStep(int32_t step) override;
+    void sendArpStepValues(ParamId id, const float* values) override;
+    void sendArpChordSequence(const char*) override {}
+    void getChordSequenceText(char* out) override;
+    void sendReprogram(int32_t) override {}
+    void sendPresetChunk(int32_t) override {}
+    void setMidiCcAssignment(int32_t, ParamId) override {}
+    void notifyMidiMappingChanged() override {}
+    void armMidiLearn(int32_t, ParamId, int32_t) override {}
+    void showPresetFolderError() override;
+    void updateHostDisplay() override;
+
+    // CMiseAJourController
+    void sendEffectRoutes(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void sendRouteMenus(const int32_t*) override {}
+    void sendHostVendorNotification(bool on, int32_t kind) override;
+
+    CTavorSorrel* synth() const { return synth_.get(); }
+    TavorSorrelEditVST2* vst2Editor() const;
+    // 1..256, or 0 when the table was full.
+    int32_t slotNumber() const { return slot_ + 1; }
+    bool isBypassed() const { return bypassed_.load() != 0; }
+
+    // One housekeeping step of every registered synth object, unless one ran less than the idle
+    // interval ago (now in milliseconds); answers whether it ran.
+    static bool idleAllInstances(uint32_t nowMs);
+    static int32_t liveInstances();
+
+private:
+    // The private opcodes (negative); see the source.
+    vst2::IntPtr privateOpcode(int32_t opcode, int32_t index, vst2::IntPtr value, void* ptr,
+                               float opt);
+
+    std::unique_ptr<CTavorSorrel> synth_;
+    int32_t slot_ = -1;
+    std::atomic<int32_t> bypassed_{0};
+    // Texts handed out by pointer (private opcode -11) live here until the next one.
+    char textBuffer_[256] = {};
+};

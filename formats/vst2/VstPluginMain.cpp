@@ -1,0 +1,39 @@
+// The library's VST 2 entry, exported as VSTPluginMain and, for older hosts, as main: it asks the
+// host for its protocol version (a host that answers 0 gets nothing) and builds one plug-in
+// object, whose record it answers. Nothing escapes to the host: a failure to build answers null.
+#include "formats/vst2/CTavorSorrelVST2.h"
+
+#include <exception>
+
+namespace
+{
+vst2::AEffect* createEffectInstance(vst2::HostCallback host)
+{
+    if (host == nullptr) return nullptr;
+    if (host(nullptr, vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+    try
+    {
+        auto* plugin = new CTavorSorrelVST2(host);
+        return plugin->getAeffect();
+    }
+    catch (const std::exception&)
+    {
+        return nullptr;
+    }
+}
+} // namespace
+
+extern "C"
+{
+    __attribute__((visibility("default"))) vst2::AEffect* VSTPluginMain(vst2::HostCallback host)
+    {
+        return createEffectInstance(host);
+    }
+
+    __attribute__((visibility("default"))) vst2::AEffect*
+    vstMainEntry(vst2::HostCallback host) __asm__("main");
+    vst2::AEffect* vstMainEntry(vst2::HostCallback host)
+    {
+        return createEffectInstance(host);
+    }
+}

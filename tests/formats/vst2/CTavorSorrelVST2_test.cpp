@@ -1,0 +1,186 @@
+// The VST 2 plug-in object seen from inside: its GUI-side callbacks, the editor functions, the
+// host notice and the process-wide registration.
+#include "formats/vst2/CTavorSorrelVST2.h"
+#include "formats/vst2/TavorSorrelEditVST2.h"
+
+#include "support/vst2/FakeVst2Host.h"
+#include "synth/CTavorSorrel.h"
+#include "synth/PresetMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+using namespace vst2test;
+
+namespace
+{
+class PluginObjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetHost();
+        plugin = std::make_unique<CTavorSorrelVST2>(hostCallback());
+        plugin->dispatcher(vst2::effOpen, 0, 0, nullptr, 0.0f);
+    }
+    TavorSorrelEditVST2& editor() { return *plugin->vst2Editor(); }
+    CTavorSorrel& synth() { return *plugin->synth(); }
+
+    std::unique_ptr<CTavorSorrelVST2> plugin;
+};
+
+constexpr ParamId kStepRow2 = 233; // STEP_ARP_EXT2; 231 in the VST 2 numbering
+} // namespace
+
+TEST_F(PluginObjectTest, GuiCallbacksAnswerForAMissingEditorAndAClosedWindow)
+{
+    ASSERT_NE(plugin->vst2Editor(), nullptr);
+    EXPECT_EQ(plugin->onMouse(3, 4, 0), 1);
+    EXPECT_EQ(plugin->findTagAt(10, 10), -1); // closed window
+    EXPECT_EQ(plugin->onWheel(1.0f), 0);
+
+    plugin->setEditor(nullptr);
+    EXPECT_EQ(plugin->onMouse(3, 4, 0), -1);
+    EXPECT_EQ(plugin->onWheel(1.0f), -1);
+    EXPECT_EQ(plugin->findTagAt(10, 10), -1);
+    EXPECT_EQ(plugin->getArpStepValues(0), nullptr);
+    EXPECT_EQ(plugin->takeRefreshRequest(), 0);
+    EXPECT_EQ(plugin->isPresetBrowserOpen(), 0);
+    EXPECT_EQ(plugin->isOverlayOpen(), 0);
+    plugin->showParameterValue(5, 0.5f);
+    plugin->setKeyState(383, 60, 1);
+}
+
+TEST_F(PluginObjectTest, StepRowsReachTheSynthObjectAndOtherIdsDoNothing)
+{
+    float row[16];
+    for (int i = 0; i < 16; ++i) row[i] = 0.05f * static_cast<float>(i);
+    const PresetMemory before = synth().getCurrentMemory();
+    plugin->sendArpStepValues(kStepRow2 + 2, row);
+    plugin->sendArpStepValues(kStepRow2, nullptr);
+    EXPECT_EQ(std::memcmp(&before, &synth().getCurrentMemory(), sizeof before), 0);
+
+    plugin->sendArpStepValues(kStepRow2, row);
+    const PresetMemory& after = synth().getCurrentMemory();
+    int changed = 0;
+    for (int32_t i = 0; i < PresetMemory::kValueSlots; ++i)
+        if (after.values[i] != before.values[i]) ++changed;
+    EXPECT_EQ(changed, 15); // the first value was already 0
+}
+
+TEST_F(PluginObjectTest, HostDisplayAndVendorNotice)
+{
+    calls().clear();
+    plugin->updateHostDisplay();
+    EXPECT_EQ(countCalls(vst2::audioMasterUpdateDisplay), 1);
+
+    struct Row
+    {
+        vst2::IntPtr hostCanDo;
+        bool on;
+        int32_t kind;
+        std::vector<uint8_t> sent; // empty: nothing sent
+    };
+    for (const Row& row :
+         {Row{1, true, 3, {1, 10}}, Row{1, false, 4, {0, 17}}, Row{1, true, 0, {1, 0}},
+          Row{1, true, 5, {}}, Row{1, true, -1, {}}, Row{-1, true, 3, {}}, Row{0, true, 3, {}}})
+    {
+        calls().clear();
+        answers().canDo = row.hostCanDo;
+        plugin->sendHostVendorNotification(row.on, row.kind);
+        if (row.sent.empty())
+        {
+            EXPECT_EQ(countCalls(vst2::audioMasterVendorSpecific), 0) << row.kind;
+            continue;
+        }
+        ASSERT_EQ(countCalls(vst2::audioMasterVendorSpecific), 1) << row.kind;
+        const HostCall& notice = calls().back();
+        EXPECT_EQ(notice.index, 0x4B490014);
+        EXPECT_EQ(notice.value, 2);
+        EXPECT_EQ(notice.data, row.sent);
+    }
+}
+
+TEST_F(PluginObjectTest, EditorFunctionsSpeakTheVst2Numbering)
+{
+    // Id 215 of this build is the internal 217; 383 is the preset step button 215.
+    plugin->setParameterAutomated(217, 0.25f);
+    EXPECT_FLOAT_EQ(editor().getParameter(215), synth().getParameter(217));
+    EXPECT_STREQ(editor().getParameterName(212, 0), "DEFAULT");
+    EXPECT_STRNE(editor().getParameterName(215, 0), "DEFAULT");
+    EXPECT_EQ(editor().getLearnableIndex(editor().getLearnableId(3)), 3);
+    EXPECT_EQ(editor().getLearnableCount(), 166);
+}
+
+TEST_F(PluginObjectTest, AutomatedSetsRunTheEditorActionsAndRestoreTheDeferredFlag)
+{
+    const float before = synth().getParameter(5);
+    editor().setParameterAutomated(-1, 0.9f);
+    EXPECT_EQ(synth().getParameter(5), before);
+    EXPECT_EQ(synth().deferredUpdates(), 1);
+
+    editor().setParameterAutomated(5, 0.25f);
+    EXPECT_FLOAT_EQ(synth().getParameter(5), 0.25f);
+    EXPECT_EQ(synth().deferredUpdates(), 1);
+    EXPECT_FALSE(synth().isDirty(5)); // told to the editor at once
+
+    editor().setParameter(5, 0.75f);
+    EXPECT_FLOAT_EQ(synth().getParameter(5), 0.75f);
+    EXPECT_TRUE(synth().isDirty(5)); // told at the next idle tick
+    editor().idleTick();
+    EXPECT_FALSE(synth().isDirty(5));
+
+    // The host hears nothing of the editor's changes.
+    EXPECT_EQ(countCalls(vst2::audioMasterAutomate), 0);
+    EXPECT_EQ(countCalls(vst2::audioMasterBeginEdit), 0);
+}
+
+TEST_F(PluginObjectTest, IndicatorKeyboardAndEditorSize)
+{
+    synth().getCurrentMemory().presetInfo.factory = 1;
+    EXPECT_EQ(editor().getIndicatorState(314), 1);
+    EXPECT_EQ(editor().getIndicatorState(316), 0);
+    synth().getCurrentMemory().presetInfo.factory = 0;
+    EXPECT_EQ(editor().getIndicatorState(314), 0);
+
+    EXPECT_EQ(editor().sendKeyboardEvent(60, 100, 0, -1, 0x22), 1);
+    EXPECT_EQ(editor().sendKeyboardEvent(128, 100, 0, -1, 0), 0);
+    EXPECT_EQ(editor().sendKeyboardEvent(60, 100, 16, -1, 0), 0);
+
+    calls().clear();
+    answers().sizeWindow = 0;
+    EXPECT_FALSE(editor().setEditorSize(800, 600));
+    answers().sizeWindow = 1;
+    EXPECT_TRUE(editor().setEditorSize(640, 480));
+    ASSERT_EQ(countCalls(vst2::audioMasterSizeWindow), 2);
+    EXPECT_EQ(calls().back().index, 640);
+    EXPECT_EQ(calls().back().value, 480);
+
+    vst2::ERect* rect = nullptr;
+    ASSERT_TRUE(editor().getRect(&rect));
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_GT(rect->right, 0);
+    EXPECT_GT(rect->bottom, 0);
+}
+
+TEST(PluginObjectRegistration, SlotsAreReusedAndTheHousekeepingRunsOncePerInterval)
+{
+    resetHost();
+    auto first = std::make_unique<CTavorSorrelVST2>(hostCallback());
+    auto second = std::make_unique<CTavorSorrelVST2>(hostCallback());
+    EXPECT_EQ(first->slotNumber(), 1);
+    EXPECT_EQ(second->slotNumber(), 2);
+    first.reset();
+    auto third = std::make_unique<CTavorSorrelVST2>(hostCallback());
+    EXPECT_EQ(third->slotNumber(), 1);
+
+    // However many instances and editors are idled, the housekeeping runs once per 50 ms.
+    const uint32_t t = 1000000;
+    CTavorSorrelVST2::idleAllInstances(t);
+    EXPECT_FALSE(CTavorSorrelVST2::idleAllInstances(t + 10));
+    EXPECT_FALSE(CTavorSorrelVST2::idleAllInstances(t + 49));
+    EXPECT_TRUE(CTavorSorrelVST2::idleAllInstances(t + 50));
+}

@@ -1,0 +1,147 @@
+#include "support/vst2/FakeVst2Host.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vst2test
+{
+namespace
+{
+HostAnswers hostAnswers;
+std::vector<HostCall> hostCalls;
+
+vst2::IntPtr fakeHost(vst2::AEffect* effect, int opcode, int index, vst2::IntPtr value, void* ptr,
+                      float)
+{
+    HostCall call{effect, opcode, index, value, {}};
+    if (opcode == vst2::audioMasterVendorSpecific && ptr != nullptr && value == 2)
+        call.data.assign(static_cast<uint8_t*>(ptr), static_cast<uint8_t*>(ptr) + 2);
+    hostCalls.push_back(call);
+    switch (opcode)
+    {
+    case vst2::audioMasterVersion:
+        return hostAnswers.version;
+    case vst2::audioMasterGetTime:
+        return reinterpret_cast<vst2::IntPtr>(&hostAnswers.time);
+    case vst2::audioMasterCanDo:
+        return hostAnswers.canDo;
+    case vst2::audioMasterSizeWindow:
+        return hostAnswers.sizeWindow;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+HostAnswers& answers()
+{
+    return hostAnswers;
+}
+
+std::vector<HostCall>& calls()
+{
+    return hostCalls;
+}
+
+int32_t countCalls(int32_t opcode)
+{
+    return static_cast<int32_t>(std::count_if(
+        hostCalls.begin(), hostCalls.end(), [&](const HostCall& c) { return c.opcode == opcode; }));
+}
+
+void resetHost()
+{
+    hostAnswers = HostAnswers{};
+    hostAnswers.time.tempo = 120.0;
+    hostAnswers.time.sampleRate = 48000.0;
+    hostAnswers.time.timeSigNumerator = 4;
+    hostAnswers.time.timeSigDenominator = 4;
+    hostCalls.clear();
+}
+
+vst2::HostCallback hostCallback()
+{
+    return &fakeHost;
+}
+
+EntryFunction QuillonLibrary::entry(const char* name)
+{
+    static void* handle = dlopen(TS_VST2_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return nullptr;
+    return reinterpret_cast<EntryFunction>(dlsym(handle, name));
+}
+
+LoadedEffect::LoadedEffect() : left(4096), right(4096)
+{
+    EntryFunction entry = QuillonLibrary::entry();
+    if (entry != nullptr) effect_ = entry(hostCallback());
+    if (effect_ != nullptr)
+    {
+        call(vst2::effOpen);
+        call(vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        call(vst2::effSetBlockSize, 0, 512);
+        call(vst2::effMainsChanged, 0, 1);
+    }
+}
+
+LoadedEffect::~LoadedEffect()
+{
+    if (effect_ != nullptr) call(vst2::effClose);
+}
+
+vst2::IntPtr LoadedEffect::call(int32_t opcode, int32_t index, vst2::IntPtr value, void* ptr,
+                                float opt)
+{
+    return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
+}
+
+float LoadedEffect::render(int32_t frames)
+{
+    float peak = 0.0f;
+    crossings = 0;
+    float previous = 0.0f;
+    for (int32_t done = 0; done < frames; done += 512)
+    {
+        const int32_t n = std::min(512, frames - done);
+        float* outs[2] = {left.data(), right.data()};
+        effect_->processReplacing(effect_, nullptr, outs, n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const float v = left[static_cast<size_t>(i)];
+            if ((v > 0.0f && previous <= 0.0f) || (v < 0.0f && previous >= 0.0f)) ++crossings;
+            if (v != 0.0f) previous = v;
+        }
+        for (int32_t i = 0; i < n; ++i)
+            peak = std::max({peak, std::fabs(left[static_cast<size_t>(i)]),
+                             std::fabs(right[static_cast<size_t>(i)])});
+    }
+    return peak;
+}
+
+void LoadedEffect::sendMidi(uint8_t status, uint8_t data1, uint8_t data2)
+{
+    VstMidiEvent event{};
+    event.type = VstMidiEvent::kMidiType;
+    event.byteSize = sizeof event;
+    event.midiData[0] = static_cast<char>(status);
+    event.midiData[1] = static_cast<char>(data1);
+    event.midiData[2] = static_cast<char>(data2);
+    VstEvents events{};
+    events.numEvents = 1;
+    events.events[0] = &event;
+    call(vst2::effProcessEvents, 0, 0, &events);
+}
+
+std::vector<uint8_t> LoadedEffect::chunk()
+{
+    void* data = nullptr;
+    const auto size = call(vst2::effGetChunk, 0, 0, &data);
+    if (size <= 0 || data == nullptr) return {};
+    return std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+} // namespace vst2test

@@ -1,0 +1,75 @@
+// FakeVst2Host: the host side of the VST 2 convention for tests. One host callback records every
+// call the plug-in makes (with the effect it names) and answers as a test sets it: the protocol
+// version, the time information, capability and window-size answers. The Quillon library is
+// loaded with dlopen, as a host does, so that the tests see only what a host sees.
+#pragma once
+
+#include "formats/vst2/sdk/Vst2Abi.h"
+#include "synth/VstHostTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vst2test
+{
+struct HostCall
+{
+    vst2::AEffect* effect;
+    int32_t opcode;
+    int32_t index;
+    vst2::IntPtr value;
+    std::vector<uint8_t> data; // the two bytes of a vendor notice
+};
+
+struct HostAnswers
+{
+    vst2::IntPtr version = 2400;
+    vst2::IntPtr canDo = 1;
+    vst2::IntPtr sizeWindow = 1;
+    VstTimeInfo time{};
+};
+
+// The one host of the test process (the callback is a plain function).
+HostAnswers& answers();
+std::vector<HostCall>& calls();
+// Calls with this opcode.
+int32_t countCalls(int32_t opcode);
+void resetHost();
+vst2::HostCallback hostCallback();
+
+using EntryFunction = vst2::AEffect* (*)(vst2::HostCallback);
+
+// The built Quillon.so, loaded once for the process.
+class QuillonLibrary
+{
+public:
+    static EntryFunction entry(const char* name = "VSTPluginMain");
+};
+
+// One plug-in instance from the library, closed at the end of the test.
+class LoadedEffect
+{
+public:
+    LoadedEffect();
+    ~LoadedEffect();
+    LoadedEffect(const LoadedEffect&) = delete;
+    LoadedEffect& operator=(const LoadedEffect&) = delete;
+
+    vst2::AEffect* effect() const { return effect_; }
+    vst2::IntPtr call(int32_t opcode, int32_t index = 0, vst2::IntPtr value = 0,
+                      void* ptr = nullptr, float opt = 0.0f);
+    // Renders frames into left and right; answers the peak. The left channel's sign changes over
+    // the frames are counted in crossings (a measure of pitch).
+    float render(int32_t frames);
+    int32_t crossings = 0;
+    void sendMidi(uint8_t status, uint8_t data1, uint8_t data2);
+    std::vector<uint8_t> chunk();
+
+    std::vector<float> left;
+    std::vector<float> right;
+
+private:
+    vst2::AEffect* effect_ = nullptr;
+};
+} // namespace vst2test
