@@ -148,7 +148,22 @@ private:
     int32_t applyEvent(int32_t offset);
     int32_t crossing(int32_t& event);
     void rewind(int32_t count);
-    Line triangleLine() const;
+    // The line of the triangle in the segment now running.
+    Line triangleLine() const
+    {
+        switch (segment_)
+        {
+        case 0:
+            return pulseWidthInUse_ < 0.8f ? rising_ : falling_;
+        case 1:
+        case 3:
+            return rising_;
+        case 2:
+            return symmetryLine_;
+        default:
+            return falling_;
+        }
+    }
     void clearRingBlock(double* ring);
     void mixWaveforms();
 

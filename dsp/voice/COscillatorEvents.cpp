@@ -150,56 +150,44 @@ void COscillator::rewind(int32_t count)
     double* const saw = rings_[kSaw];
     double* const pulse = rings_[kPulse];
     double* const triangle = rings_[kTriangle];
-    // Every rewound sample is taken back on the line of the segment now running.
+    // Every rewound sample is taken back on the line of the segment now running, at the phase
+    // the increment puts it: the k-th sample back lies k increments above the phase now.
     const Line line = triangleLine();
     const double increment = increment_;
-    const double sineIncrement = sineIncrement_;
-    const double sineSize = sineSize_;
     const double pulseValue = pulseValue_;
     const int32_t mask = ringMask_;
-    double phase = phase_;
-    double sinePhase = sinePhase_;
-    int32_t writeIndex = writeIndex_;
-    // The phases are stepped back one after another, as they were rendered; the rings then lose
-    // the values at them slot by slot, in runs that do not wrap around the ring.
-    constexpr int32_t kRun = 32;
-    double phases[kRun];
-    for (int32_t left = count; left > 0;)
+    const double phase = phase_;
+    const int32_t first = (writeIndex_ - count) & mask;
+    for (int32_t j = 0, slot = first; j < count; slot = 0)
     {
-        const int32_t n = std::min(left, kRun);
-        for (int32_t i = n - 1; i >= 0; --i)
+        const int32_t run = std::min(count - j, mask + 1 - slot);
+        double* const t = triangle + slot;
+        double* const s = saw + slot;
+        double* const u = pulse + slot;
+        // The run's first slot lies count - j samples back from the phase now.
+        double p = phase + (count - j) * increment;
+        for (int32_t k = 0; k < run; ++k)
         {
-            phase += increment;
-            phases[i] = phase;
-            sinePhase -= sineIncrement;
-            sinePhase += sinePhase < 0.0 ? sineSize : 0.0;
+            t[k] -= line.at(p);
+            s[k] -= 0.25 + 0.5 * p;
+            u[k] -= pulseValue;
+            p -= increment;
         }
-        writeIndex = (writeIndex - n) & mask;
-        for (int32_t j = 0, slot = writeIndex; j < n; slot = 0)
-        {
-            const int32_t run = std::min(n - j, mask + 1 - slot);
-            double* const t = triangle + slot;
-            double* const s = saw + slot;
-            double* const u = pulse + slot;
-            const double* const p = phases + j;
-            for (int32_t k = 0; k < run; ++k)
-            {
-                t[k] -= line.at(p[k]);
-                s[k] -= 0.25 + 0.5 * p[k];
-                u[k] -= pulseValue;
-            }
-            j += run;
-        }
-        left -= n;
+        j += run;
     }
     if (count > 0)
     {
-        sawValue_ = 0.25 + 0.5 * phase;
-        triangleValue_ = line.at(phase);
+        phase_ = phase + count * increment;
+        sawValue_ = 0.25 + 0.5 * phase_;
+        triangleValue_ = line.at(phase_);
+        // The sine phase steps back as many increments, into 0 .. size again.
+        const double size = sineSize_;
+        double sine = sinePhase_ - count * sineIncrement_;
+        if (sine < 0.0) sine -= std::floor(sine / size) * size;
+        if (sine >= size) sine -= size;
+        sinePhase_ = sine;
+        writeIndex_ = first;
     }
-    phase_ = phase;
-    sinePhase_ = sinePhase;
-    writeIndex_ = writeIndex;
     modIndex_ -= count;
     eventState_ = 0;
 }
