@@ -606,6 +606,10 @@ void CFiltreLigne::process()
     const float gc = gainCoeff_;
     const bool gliding = std::fabs(gainTarget_ - gain_) > 1e-4f;
     if (!gliding) gain_ = gainTarget_;
+    // The gain in a local: the output is a float buffer, so the member would be reloaded and
+    // stored at every sample.
+    float gain = gain_;
+    const float gainTarget = gainTarget_;
     const double c = modulationCoeff_;
     const bool saturate = mode_ != kModeHighPass;
     Coefficients& r = running_;
@@ -629,8 +633,8 @@ void CFiltreLigne::process()
         y2 = y1;
         y1 = y;
         const double v = saturate ? 4.0 * fastmath::fastAtan(y * 0.25) : y;
-        if (gliding) gain_ += (gainTarget_ - gain_) * gc;
-        out[k] = static_cast<float>(gain_ * v);
+        if (gliding) gain += (gainTarget - gain) * gc;
+        out[k] = static_cast<float>(gain * v);
     };
     if (!perSampleDesign_)
     {
@@ -681,6 +685,7 @@ void CFiltreLigne::process()
             for (int32_t j = 0; j < m; ++j) filterSample(start + j, targets[j]);
         }
     }
+    gain_ = gain;
     x1_ = x1;
     x2_ = x2;
     y1_ = y1;
