@@ -10,6 +10,60 @@
 #include "dsp/voice/DspMath.h"
 #include "dsp/voice/OscillatorChecks.h"
 
+namespace
+{
+// ring[i] += scale * table[i] (+ offset) over n slots; a ring never overlaps a table, and saying
+// so lets the loops run in vectors without overlap checks.
+void addScaled(double* __restrict ring, const float* __restrict table, double scale, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) ring[i] += scale * table[i];
+}
+
+void addScaled(double* __restrict ring, const float* __restrict table, double scale, double offset,
+               int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) ring[i] += scale * table[i] + offset;
+}
+
+// The cycle end's steps: the saw's and the pulse's (plus offset), and the triangle's trough.
+void addCycleEnd(double* __restrict saw, double* __restrict pulse, double* __restrict triangle,
+                 const float* __restrict step, const float* __restrict soft,
+                 const float* __restrict ramp, double trough, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+    {
+        saw[i] += 0.5 * step[i];
+        pulse[i] += 0.5 * soft[i];
+        triangle[i] += trough * ramp[i];
+    }
+}
+
+void addCycleEnd(double* __restrict saw, double* __restrict pulse, const float* __restrict step,
+                 const float* __restrict soft, double offset, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+    {
+        saw[i] += 0.5 * step[i] + offset;
+        pulse[i] += 0.5 * soft[i] + offset;
+    }
+}
+
+// Takes the naive values back from n slots whose phases fall from `top` by `increment` a slot:
+// the saw's, the pulse's and the triangle's on the line offset + slope * phase.
+void takeBackNaive(double* __restrict triangle, double* __restrict saw, double* __restrict pulse,
+                   double offset, double slope, double pulseValue, double top, double increment,
+                   int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const double p = top - k * increment;
+        triangle[k] -= offset + slope * p;
+        saw[k] -= 0.25 + 0.5 * p;
+        pulse[k] -= pulseValue;
+    }
+}
+} // namespace
+
 int32_t COscillator::applyEvent(int32_t a)
 {
     const int32_t b = eventCount_;
@@ -58,23 +112,15 @@ int32_t COscillator::applyEvent(int32_t a)
     auto peak = [&](double scale)
     {
         over(backFirst, backCount,
-             [&](int32_t s, int32_t j, int32_t n)
-             {
-                 for (int32_t i = 0; i < n; ++i) triangle[s + i] += scale * ramp[j + i];
-             });
+             [&](int32_t s, int32_t j, int32_t n) { addScaled(triangle + s, ramp + j, scale, n); });
     };
     auto pulseDown = [&]()
     {
         over(backFirst, backCount,
-             [&](int32_t s, int32_t j, int32_t n)
-             {
-                 for (int32_t i = 0; i < n; ++i) pulse[s + i] -= 0.5 * soft[j + i];
-             });
+             [&](int32_t s, int32_t j, int32_t n) { addScaled(pulse + s, soft + j, -0.5, n); });
         over(D, forwardCount,
              [&](int32_t s, int32_t j, int32_t n)
-             {
-                 for (int32_t i = 0; i < n; ++i) pulse[s + i] += 0.5 - 0.5 * soft[j + i];
-             });
+             { addScaled(pulse + s, soft + j, -0.5, 0.5, n); });
     };
 
     const float w = pulseWidthInUse_;
@@ -84,24 +130,13 @@ int32_t COscillator::applyEvent(int32_t a)
     {
         const double trough = risingScale_ - fallingScale_;
         over(backFirst, backCount,
-             [&](int32_t s, int32_t j, int32_t n)
-             {
-                 for (int32_t i = 0; i < n; ++i)
-                 {
-                     saw[s + i] += 0.5 * step[j + i];
-                     pulse[s + i] += 0.5 * soft[j + i];
-                     triangle[s + i] += trough * ramp[j + i];
-                 }
+             [&](int32_t s, int32_t j, int32_t n) {
+                 addCycleEnd(saw + s, pulse + s, triangle + s, step + j, soft + j, ramp + j, trough,
+                             n);
              });
         over(D, forwardCount,
              [&](int32_t s, int32_t j, int32_t n)
-             {
-                 for (int32_t i = 0; i < n; ++i)
-                 {
-                     saw[s + i] += 0.5 * step[j + i] - 0.5;
-                     pulse[s + i] += 0.5 * soft[j + i] - 0.5;
-                 }
-             });
+             { addCycleEnd(saw + s, pulse + s, step + j, soft + j, -0.5, n); });
         previousSegment_ = 4;
         segment_ = nextSegment_[4];
         pulseValue_ += 0.5;
@@ -161,18 +196,9 @@ void COscillator::rewind(int32_t count)
     for (int32_t j = 0, slot = first; j < count; slot = 0)
     {
         const int32_t run = std::min(count - j, mask + 1 - slot);
-        double* const t = triangle + slot;
-        double* const s = saw + slot;
-        double* const u = pulse + slot;
         // The run's first slot lies count - j samples back from the phase now.
-        double p = phase + (count - j) * increment;
-        for (int32_t k = 0; k < run; ++k)
-        {
-            t[k] -= line.at(p);
-            s[k] -= 0.25 + 0.5 * p;
-            u[k] -= pulseValue;
-            p -= increment;
-        }
+        takeBackNaive(triangle + slot, saw + slot, pulse + slot, line.offset, line.slope,
+                      pulseValue, phase + (count - j) * increment, increment, run);
         j += run;
     }
     if (count > 0)
