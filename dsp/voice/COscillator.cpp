@@ -710,6 +710,14 @@ void COscillator::renderStep()
                 // A crossing waits for its correction.
                 ++eventCount;
             }
+            else if (!waiting && eventCount < delay)
+            {
+                // A new crossing: its offset is measured here, its correction comes later.
+                eventOffset_ = crossingOffset(threshold, phase);
+                ++eventCount;
+                waiting = 1;
+                eventState_ = 1;
+            }
             else
             {
                 handOver();
@@ -762,13 +770,7 @@ void COscillator::renderStep()
 int32_t COscillator::crossing(int32_t& ev)
 {
     int32_t extra = 0;
-    if (eventState_ == 0)
-    {
-        const double units =
-            std::trunc(static_cast<double>(periodUnits_) * (nextThreshold_ - phase_) + 0.5);
-        const double limit = 3.0 * phases_;
-        eventOffset_ = static_cast<int32_t>(std::clamp(units, -limit, limit));
-    }
+    if (eventState_ == 0) eventOffset_ = crossingOffset(nextThreshold_, phase_);
     ++eventCount_;
     eventState_ = 1;
     if (eventCount_ > eventDelay_)

@@ -18,6 +18,8 @@
 // rendering.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "dsp/voice/CSharedTables.h"
@@ -147,6 +149,14 @@ private:
     void updateCycle();
     int32_t applyEvent(int32_t offset);
     int32_t crossing(int32_t& event);
+    // Where a breakpoint lies behind the phase that has just passed it, in table phases.
+    int32_t crossingOffset(double threshold, double phase) const
+    {
+        const double units =
+            std::trunc(static_cast<double>(periodUnits_) * (threshold - phase) + 0.5);
+        const double limit = 3.0 * phases_;
+        return static_cast<int32_t>(std::clamp(units, -limit, limit));
+    }
     void rewind(int32_t count);
     // The line of the triangle in the segment now running.
     Line triangleLine() const
