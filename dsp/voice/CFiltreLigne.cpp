@@ -359,6 +359,37 @@ bool CFiltreLigne::interpolable(int32_t i, int32_t count, double* t) const
     return true;
 }
 
+void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, Coefficients* targets,
+                              int32_t cellI, int32_t cellJ)
+{
+    // Interpolated from the designs at both ends when the cutoff stays close between them (and
+    // both lie in one low-pass grid cell); else halved. The last design run is high's, so that
+    // the last one of the block is its last sample's.
+    const int32_t count = high - low - 1;
+    double t[kDesignSpan];
+    if (count > 0 && interpolable(low + 1, count, t))
+    {
+        design(high);
+        if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
+        {
+            const Coefficients from = targets[low - base];
+            for (int32_t c = 0; c < count; ++c)
+                targets[low + 1 + c - base] = between(from, target_, t[c]);
+            targets[high - base] = target_;
+            return;
+        }
+    }
+    if (count <= 0)
+    {
+        design(high);
+        targets[high - base] = target_;
+        return;
+    }
+    const int32_t middle = low + (high - low) / 2;
+    designSpan(base, low, middle, targets, cellI, cellJ);
+    designSpan(base, middle, high, targets, gridFrequencyIndex_, gridQIndex_);
+}
+
 void CFiltreLigne::designInputs(float u, float resonance)
 {
     // Cutoff: modulation in semitones, then the limits (a value that is not a number takes the
@@ -606,6 +637,10 @@ void CFiltreLigne::process()
     const float gc = gainCoeff_;
     const bool gliding = std::fabs(gainTarget_ - gain_) > 1e-4f;
     if (!gliding) gain_ = gainTarget_;
+    // The gain in a local: the output is a float buffer, so the member would be reloaded and
+    // stored at every sample.
+    float gain = gain_;
+    const float gainTarget = gainTarget_;
     const double c = modulationCoeff_;
     const bool saturate = mode_ != kModeHighPass;
     Coefficients& r = running_;
@@ -629,8 +664,8 @@ void CFiltreLigne::process()
         y2 = y1;
         y1 = y;
         const double v = saturate ? 4.0 * fastmath::fastAtan(y * 0.25) : y;
-        if (gliding) gain_ += (gainTarget_ - gain_) * gc;
-        out[k] = static_cast<float>(gain_ * v);
+        if (gliding) gain += (gainTarget - gain) * gc;
+        out[k] = static_cast<float>(gain * v);
     };
     if (!perSampleDesign_)
     {
@@ -638,49 +673,21 @@ void CFiltreLigne::process()
     }
     else
     {
-        constexpr int32_t kChunk = 16;
-        Coefficients targets[kChunk];
-        for (int32_t start = 0; start < n; start += kChunk)
+        // Exact designs at the block's first and last samples (and at most kDesignSpan apart);
+        // the samples between are interpolated where designSpan finds them close.
+        Coefficients targets[kDesignSpan + 1];
+        targets[0] = target_;
+        filterSample(0, targets[0]);
+        for (int32_t a = 0; a < n - 1;)
         {
-            const int32_t m = std::min(kChunk, n - start);
-            // Samples between two designs that lie close, with every sample between them, are
-            // interpolated: fifteen, seven or three in a row where they can, else one; the designs
-            // still run in sample order, so that the last one is the block's.
-            for (int32_t j = 0; j < m; ++j)
-            {
-                const int32_t k = start + j;
-                if (j & 1)
-                {
-                    double t[15];
-                    int32_t count = 0;
-                    for (int32_t run : {15, 7, 3, 1})
-                        if ((j & run) == 1 && k + run < n && interpolable(k, run, t))
-                        {
-                            count = run;
-                            break;
-                        }
-                    if (count > 0)
-                    {
-                        const int32_t cellI = gridFrequencyIndex_, cellJ = gridQIndex_;
-                        design(k + count);
-                        if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
-                        {
-                            for (int32_t c = 0; c < count; ++c)
-                                targets[j + c] = between(targets[j - 1], target_, t[c]);
-                            // At the end of a chunk the next one starts from this design (its
-                            // own design finds the same inputs and keeps it).
-                            if (j + count < m) targets[j + count] = target_;
-                            j += count;
-                            continue;
-                        }
-                    }
-                }
-                if (k > 0) design(k);
-                targets[j] = target_;
-            }
-            for (int32_t j = 0; j < m; ++j) filterSample(start + j, targets[j]);
+            const int32_t b = std::min(a + kDesignSpan, n - 1);
+            designSpan(a, a, b, targets, gridFrequencyIndex_, gridQIndex_);
+            for (int32_t k = a + 1; k <= b; ++k) filterSample(k, targets[k - a]);
+            targets[0] = targets[b - a];
+            a = b;
         }
     }
+    gain_ = gain;
     x1_ = x1;
     x2_ = x2;
     y1_ = y1;

@@ -72,6 +72,8 @@ public:
     // are interpolated from those of the ends: their magnitude responses stay within 0.05 dB of
     // their own designs.
     static constexpr float kInterpolationSpan = 0.125f;
+    // The most samples from one exact per-sample design to the next.
+    static constexpr int32_t kDesignSpan = 48;
     // The coefficients a fraction t of the way from a to b.
     static Coefficients between(const Coefficients& a, const Coefficients& b, double t)
     {
@@ -157,6 +159,10 @@ private:
     // Whether the designs of the count samples from i on may be interpolated from those of
     // samples i - 1 and i + count (the fractions of the way go to t).
     bool interpolable(int32_t i, int32_t count, double* t) const;
+    // Designs the samples low + 1 .. high into targets[k - base], from the design of low (in the
+    // low-pass grid cell cellI, cellJ) already in targets.
+    void designSpan(int32_t base, int32_t low, int32_t high, Coefficients* targets, int32_t cellI,
+                    int32_t cellJ);
     void designLowPass(float f, float q);
     bool modulationSum(ModInputList16& list, float* buffer, float& blockSum, int32_t& present);
     void computeModulation();

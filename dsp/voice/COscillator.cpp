@@ -659,16 +659,21 @@ void COscillator::renderStep()
     };
 
     // One sample: the next jitter value, the phase, and the naive values at the phase.
-    auto step = [&]()
+    // One sample's phase and naive values; step() moves the sine's phase too.
+    auto advance = [&]()
     {
         double next = randomScale * random * (1.0 - random);
         if (next < kSampleClampLow) next = kSampleClampLow;
         if (next > kSampleClampHigh) next = kSampleClampHigh;
         random = next;
         phase = phase - increment + (1.0 - 2.0 * next) * jitter;
-        sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize);
         sawValue = 0.25 + 0.5 * phase;
         triangleValue = line.at(phase);
+    };
+    auto step = [&]()
+    {
+        advance();
+        sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize);
     };
     // Adds the naive values into the rings; answers the slot.
     auto write = [&]()
@@ -705,6 +710,14 @@ void COscillator::renderStep()
                 // A crossing waits for its correction.
                 ++eventCount;
             }
+            else if (!waiting && eventCount < delay)
+            {
+                // A new crossing: its offset is measured here, its correction comes later.
+                eventOffset_ = crossingOffset(threshold, phase);
+                ++eventCount;
+                waiting = 1;
+                eventState_ = 1;
+            }
             else
             {
                 handOver();
@@ -727,11 +740,14 @@ void COscillator::renderStep()
                 const int32_t n = std::min({delay - eventCount, remaining, budget - 1});
                 for (int32_t k = 0; k < n; ++k)
                 {
-                    step();
+                    advance();
                     write();
                 }
                 if (n > 0)
                 {
+                    // Nothing reads the sine's phase during the stretch: it catches up at once.
+                    sinePhase =
+                        wrapSinePhase(sinePhase + n * sineIncrement, sineSize, inverseSineSize);
                     eventCount += n;
                     remaining -= n;
                     budget -= n;
@@ -754,13 +770,7 @@ void COscillator::renderStep()
 int32_t COscillator::crossing(int32_t& ev)
 {
     int32_t extra = 0;
-    if (eventState_ == 0)
-    {
-        const double units =
-            std::trunc(static_cast<double>(periodUnits_) * (nextThreshold_ - phase_) + 0.5);
-        const double limit = 3.0 * phases_;
-        eventOffset_ = static_cast<int32_t>(std::clamp(units, -limit, limit));
-    }
+    if (eventState_ == 0) eventOffset_ = crossingOffset(nextThreshold_, phase_);
     ++eventCount_;
     eventState_ = 1;
     if (eventCount_ > eventDelay_)
@@ -787,22 +797,6 @@ int32_t COscillator::crossing(int32_t& ev)
         }
     }
     return extra;
-}
-
-COscillator::Line COscillator::triangleLine() const
-{
-    switch (segment_)
-    {
-    case 0:
-        return pulseWidthInUse_ < 0.8f ? rising_ : falling_;
-    case 1:
-    case 3:
-        return rising_;
-    case 2:
-        return symmetryLine_;
-    default:
-        return falling_;
-    }
 }
 
 void COscillator::evaluateInputs()

@@ -18,6 +18,8 @@
 // rendering.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "dsp/voice/CSharedTables.h"
@@ -147,8 +149,31 @@ private:
     void updateCycle();
     int32_t applyEvent(int32_t offset);
     int32_t crossing(int32_t& event);
+    // Where a breakpoint lies behind the phase that has just passed it, in table phases.
+    int32_t crossingOffset(double threshold, double phase) const
+    {
+        const double units =
+            std::trunc(static_cast<double>(periodUnits_) * (threshold - phase) + 0.5);
+        const double limit = 3.0 * phases_;
+        return static_cast<int32_t>(std::clamp(units, -limit, limit));
+    }
     void rewind(int32_t count);
-    Line triangleLine() const;
+    // The line of the triangle in the segment now running.
+    Line triangleLine() const
+    {
+        switch (segment_)
+        {
+        case 0:
+            return pulseWidthInUse_ < 0.8f ? rising_ : falling_;
+        case 1:
+        case 3:
+            return rising_;
+        case 2:
+            return symmetryLine_;
+        default:
+            return falling_;
+        }
+    }
     void clearRingBlock(double* ring);
     void mixWaveforms();
 

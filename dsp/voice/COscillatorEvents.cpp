@@ -10,6 +10,60 @@
 #include "dsp/voice/DspMath.h"
 #include "dsp/voice/OscillatorChecks.h"
 
+namespace
+{
+// ring[i] += scale * table[i] (+ offset) over n slots; a ring never overlaps a table, and saying
+// so lets the loops run in vectors without overlap checks.
+void addScaled(double* __restrict ring, const float* __restrict table, double scale, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) ring[i] += scale * table[i];
+}
+
+void addScaled(double* __restrict ring, const float* __restrict table, double scale, double offset,
+               int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) ring[i] += scale * table[i] + offset;
+}
+
+// The cycle end's steps: the saw's and the pulse's (plus offset), and the triangle's trough.
+void addCycleEnd(double* __restrict saw, double* __restrict pulse, double* __restrict triangle,
+                 const float* __restrict step, const float* __restrict soft,
+                 const float* __restrict ramp, double trough, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+    {
+        saw[i] += 0.5 * step[i];
+        pulse[i] += 0.5 * soft[i];
+        triangle[i] += trough * ramp[i];
+    }
+}
+
+void addCycleEnd(double* __restrict saw, double* __restrict pulse, const float* __restrict step,
+                 const float* __restrict soft, double offset, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+    {
+        saw[i] += 0.5 * step[i] + offset;
+        pulse[i] += 0.5 * soft[i] + offset;
+    }
+}
+
+// Takes the naive values back from n slots whose phases fall from `top` by `increment` a slot:
+// the saw's, the pulse's and the triangle's on the line offset + slope * phase.
+void takeBackNaive(double* __restrict triangle, double* __restrict saw, double* __restrict pulse,
+                   double offset, double slope, double pulseValue, double top, double increment,
+                   int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const double p = top - k * increment;
+        triangle[k] -= offset + slope * p;
+        saw[k] -= 0.25 + 0.5 * p;
+        pulse[k] -= pulseValue;
+    }
+}
+} // namespace
+
 int32_t COscillator::applyEvent(int32_t a)
 {
     const int32_t b = eventCount_;
@@ -58,23 +112,15 @@ int32_t COscillator::applyEvent(int32_t a)
     auto peak = [&](double scale)
     {
         over(backFirst, backCount,
-             [&](int32_t s, int32_t j, int32_t n)
-             {
-                 for (int32_t i = 0; i < n; ++i) triangle[s + i] += scale * ramp[j + i];
-             });
+             [&](int32_t s, int32_t j, int32_t n) { addScaled(triangle + s, ramp + j, scale, n); });
     };
     auto pulseDown = [&]()
     {
         over(backFirst, backCount,
-             [&](int32_t s, int32_t j, int32_t n)
-             {
-                 for (int32_t i = 0; i < n; ++i) pulse[s + i] -= 0.5 * soft[j + i];
-             });
+             [&](int32_t s, int32_t j, int32_t n) { addScaled(pulse + s, soft + j, -0.5, n); });
         over(D, forwardCount,
              [&](int32_t s, int32_t j, int32_t n)
-             {
-                 for (int32_t i = 0; i < n; ++i) pulse[s + i] += 0.5 - 0.5 * soft[j + i];
-             });
+             { addScaled(pulse + s, soft + j, -0.5, 0.5, n); });
     };
 
     const float w = pulseWidthInUse_;
@@ -84,24 +130,13 @@ int32_t COscillator::applyEvent(int32_t a)
     {
         const double trough = risingScale_ - fallingScale_;
         over(backFirst, backCount,
-             [&](int32_t s, int32_t j, int32_t n)
-             {
-                 for (int32_t i = 0; i < n; ++i)
-                 {
-                     saw[s + i] += 0.5 * step[j + i];
-                     pulse[s + i] += 0.5 * soft[j + i];
-                     triangle[s + i] += trough * ramp[j + i];
-                 }
+             [&](int32_t s, int32_t j, int32_t n) {
+                 addCycleEnd(saw + s, pulse + s, triangle + s, step + j, soft + j, ramp + j, trough,
+                             n);
              });
         over(D, forwardCount,
              [&](int32_t s, int32_t j, int32_t n)
-             {
-                 for (int32_t i = 0; i < n; ++i)
-                 {
-                     saw[s + i] += 0.5 * step[j + i] - 0.5;
-                     pulse[s + i] += 0.5 * soft[j + i] - 0.5;
-                 }
-             });
+             { addCycleEnd(saw + s, pulse + s, step + j, soft + j, -0.5, n); });
         previousSegment_ = 4;
         segment_ = nextSegment_[4];
         pulseValue_ += 0.5;
@@ -150,56 +185,35 @@ void COscillator::rewind(int32_t count)
     double* const saw = rings_[kSaw];
     double* const pulse = rings_[kPulse];
     double* const triangle = rings_[kTriangle];
-    // Every rewound sample is taken back on the line of the segment now running.
+    // Every rewound sample is taken back on the line of the segment now running, at the phase
+    // the increment puts it: the k-th sample back lies k increments above the phase now.
     const Line line = triangleLine();
     const double increment = increment_;
-    const double sineIncrement = sineIncrement_;
-    const double sineSize = sineSize_;
     const double pulseValue = pulseValue_;
     const int32_t mask = ringMask_;
-    double phase = phase_;
-    double sinePhase = sinePhase_;
-    int32_t writeIndex = writeIndex_;
-    // The phases are stepped back one after another, as they were rendered; the rings then lose
-    // the values at them slot by slot, in runs that do not wrap around the ring.
-    constexpr int32_t kRun = 32;
-    double phases[kRun];
-    for (int32_t left = count; left > 0;)
+    const double phase = phase_;
+    const int32_t first = (writeIndex_ - count) & mask;
+    for (int32_t j = 0, slot = first; j < count; slot = 0)
     {
-        const int32_t n = std::min(left, kRun);
-        for (int32_t i = n - 1; i >= 0; --i)
-        {
-            phase += increment;
-            phases[i] = phase;
-            sinePhase -= sineIncrement;
-            sinePhase += sinePhase < 0.0 ? sineSize : 0.0;
-        }
-        writeIndex = (writeIndex - n) & mask;
-        for (int32_t j = 0, slot = writeIndex; j < n; slot = 0)
-        {
-            const int32_t run = std::min(n - j, mask + 1 - slot);
-            double* const t = triangle + slot;
-            double* const s = saw + slot;
-            double* const u = pulse + slot;
-            const double* const p = phases + j;
-            for (int32_t k = 0; k < run; ++k)
-            {
-                t[k] -= line.at(p[k]);
-                s[k] -= 0.25 + 0.5 * p[k];
-                u[k] -= pulseValue;
-            }
-            j += run;
-        }
-        left -= n;
+        const int32_t run = std::min(count - j, mask + 1 - slot);
+        // The run's first slot lies count - j samples back from the phase now.
+        takeBackNaive(triangle + slot, saw + slot, pulse + slot, line.offset, line.slope,
+                      pulseValue, phase + (count - j) * increment, increment, run);
+        j += run;
     }
     if (count > 0)
     {
-        sawValue_ = 0.25 + 0.5 * phase;
-        triangleValue_ = line.at(phase);
+        phase_ = phase + count * increment;
+        sawValue_ = 0.25 + 0.5 * phase_;
+        triangleValue_ = line.at(phase_);
+        // The sine phase steps back as many increments, into 0 .. size again.
+        const double size = sineSize_;
+        double sine = sinePhase_ - count * sineIncrement_;
+        if (sine < 0.0) sine -= std::floor(sine / size) * size;
+        if (sine >= size) sine -= size;
+        sinePhase_ = sine;
+        writeIndex_ = first;
     }
-    phase_ = phase;
-    sinePhase_ = sinePhase;
-    writeIndex_ = writeIndex;
     modIndex_ -= count;
     eventState_ = 0;
 }
