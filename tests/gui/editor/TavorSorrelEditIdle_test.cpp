@@ -19,10 +19,12 @@ using Pane = TavorSorrelEdit::Pane;
 // Hints on (299), on hover (300), without the name (301).
 struct IdleRig : EditorRig
 {
-    explicit IdleRig(float hints = 1.0f, float hover = 1.0f)
+    explicit IdleRig(float hints = 1.0f, float hover = 1.0f,
+                     TagNumbering numbering = TagNumbering::Vst3)
+        : EditorRig(0, numbering)
     {
-        fonctions().parameters[299] = hints;
-        fonctions().parameters[300] = hover;
+        fonctions().parameters[editor().tag(299)] = hints;
+        fonctions().parameters[editor().tag(300)] = hover;
     }
     void ticks(int n)
     {
@@ -41,8 +43,9 @@ struct IdleRig : EditorRig
     {
         std::vector<std::string> out;
         for (const std::string& call : fonctions().callsOf("setParameter"))
-            if (call.rfind("setParameter(272,", 0) == 0 || call.rfind("setParameter(273,", 0) == 0)
-                out.push_back(call);
+            for (const int32_t id : {editor().tag(272), editor().tag(273)})
+                if (call.rfind("setParameter(" + std::to_string(id) + ",", 0) == 0)
+                    out.push_back(call);
         return out;
     }
     CPoint centreOf(int32_t tag)
@@ -95,6 +98,7 @@ TEST(TavorSorrelEditIdle, ClickOnBareBackgroundClosesThePageOrLidAndAClickOnTheP
         float grille, lid; // the states the plug-in shows
         Pane pane;
         std::vector<std::string> requests;
+        TagNumbering numbering = TagNumbering::Vst3;
     };
     const Case cases[] = {
         {"effects page", 3.0f, 0.0f, Pane::EffectsPage, {request(273, 0.0f)}},
@@ -103,11 +107,18 @@ TEST(TavorSorrelEditIdle, ClickOnBareBackgroundClosesThePageOrLidAndAClickOnTheP
         {"open lid", 0.0f, 1.0f, Pane::Lid, {request(272, 0.0f)}},
         {"closed grille", 0.0f, 1.0f, Pane::ClosedGrille, {request(273, 1.0f)}},
         {"closed lid", 1.0f, 0.0f, Pane::ClosedLid, {request(272, 1.0f)}},
+        {"closed grille, VST 2",
+         0.0f,
+         0.0f,
+         Pane::ClosedGrille,
+         {request(271, 1.0f)},
+         TagNumbering::Vst2},
+        {"open lid, VST 2", 1.0f, 1.0f, Pane::Lid, {request(270, 0.0f)}, TagNumbering::Vst2},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        IdleRig rig;
+        IdleRig rig(1.0f, 1.0f, c.numbering);
         rig.editor().showGrillePanel(c.grille);
         rig.editor().showTrappePanel(c.lid);
         auto* pane = static_cast<CViewContainerVitre*>(rig.editor().getPane(c.pane));
@@ -167,6 +178,7 @@ TEST(TavorSorrelEditIdle, HintShowsOnTheSixthTickOnAKnobWithBothHintOptionsOn)
         float hints, hover;
         int ticks;
         bool shown;
+        TagNumbering numbering = TagNumbering::Vst3;
     };
     const Case cases[] = {
         {"five ticks", 28, 1, 1, 5, false},
@@ -174,11 +186,13 @@ TEST(TavorSorrelEditIdle, HintShowsOnTheSixthTickOnAKnobWithBothHintOptionsOn)
         {"hints off", 28, 0, 1, 10, false},
         {"hover hints off", 28, 1, 0, 10, false},
         {"page selector is no hint tag", 271, 1, 1, 10, false},
+        {"VST 2 options", 28, 1, 1, 6, true, TagNumbering::Vst2},
+        {"VST 2 hover hints off", 28, 1, 0, 10, false, TagNumbering::Vst2},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        IdleRig rig(c.hints, c.hover);
+        IdleRig rig(c.hints, c.hover, c.numbering);
         rig.pointTo(rig.centreOf(c.tag));
         rig.ticks(c.ticks);
         EXPECT_EQ(rig.hintShown(), c.shown);
