@@ -230,7 +230,7 @@ void TavorSorrelEdit::showGrillePanel(float page)
 
 void TavorSorrelEdit::showGrillePage(float page)
 {
-    if (isOpen_ == 0 || browserOpen_ != 0) return;
+    if (isOpen_ == 0 || frame_ == nullptr || browserOpen_ != 0) return;
     const auto hideArpPage = [this]
     {
         detachPane(arpPage_, arpAttached_);
@@ -240,7 +240,8 @@ void TavorSorrelEdit::showGrillePage(float page)
     {
         if (closedGrilleAttached_ == 0) return;
         detachPane(closedGrillePane_, closedGrilleAttached_);
-        attachView(pageSelector_);
+        // The selector was parked in the frame, which keeps it, while the grille was closed.
+        if (pageSelector_ != nullptr) frame_->unparkView(pageSelector_);
     };
     if (page == 0.0f)
     {
@@ -250,7 +251,7 @@ void TavorSorrelEdit::showGrillePage(float page)
         if (closedGrilleAttached_ == 0)
         {
             attachPane(closedGrillePane_, closedGrilleAttached_);
-            detachView(pageSelector_);
+            if (pageSelector_ != nullptr) frame_->parkView(pageSelector_);
         }
     }
     else if (page == 1.0f)
