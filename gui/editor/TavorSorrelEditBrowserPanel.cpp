@@ -56,6 +56,8 @@ void TavorSorrelEdit::buildPresetBrowserPanel()
     const int32_t x = px(361), y = bandHeight_ + px(18);
     auto* pane = makePane<CViewContainerDrag>(8030, x, y);
     browserPane_ = pane;
+    // Dragged, the browser never covers the top band and its preset controls.
+    pane->setMinimumTop(bandHeight_);
     const CRect& r = pane->getViewSize();
     const int32_t dx = static_cast<int32_t>(r.left), dy = static_cast<int32_t>(r.top);
 

@@ -14,6 +14,8 @@
 #include "gui/editor/EditorNotice.h"
 #include "gui/editor/MenuTables.h"
 #include "gui/editor/TavorSorrelEdit.h"
+
+#include "gui/editor/CViewContainerVitre.h"
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CFrame.h"
 #include "gui/toolkit/CTextEdit.h"
@@ -225,6 +227,8 @@ void TavorSorrelEdit::valueChanged(CControl* control)
     // A click that reached a control never counts as a click beside a pane.
     gridControlUsed_ = 1;
     lidControlUsed_ = 1;
+    for (CViewContainerVitre* pane : {lidPane_, effectsPage_, arpPage_, modulationPage_})
+        if (pane != nullptr) pane->clearClickAwayMark();
     hideNotice();
     // Nothing can be sent once the effect interface is gone (a control reporting during close).
     if (effect_ == nullptr) return;

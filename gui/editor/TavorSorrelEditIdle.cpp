@@ -46,6 +46,7 @@ void TavorSorrelEdit::idle()
         mainTick(pointer, nameOn);
     else
         overlayTick(pointer, nameOn);
+    if (menusRebuildPending_ != 0) rebuildPresetMenus();
 }
 
 float TavorSorrelEdit::option(int32_t vst3Id) const

@@ -7,6 +7,7 @@
 
 #include "gui/controls/CChoix.h"
 #include "gui/controls/CPopUp.h"
+#include "gui/editor/CViewContainerDrag.h"
 #include "gui/editor/CViewContainerVitre.h"
 #include "support/gui/EditorRig.h"
 #include "support/gui/EditorViews.h"
@@ -287,4 +288,32 @@ TEST(TavorSorrelEditIdle, LearnMenuLightsUpUnderThePointerWhileTheMidiPanelIsOpe
     rig.pointTo(centreInFrame(*menu));
     rig.ticks(1);
     EXPECT_EQ(menu->getLookBitmap(), lit);
+}
+
+TEST(TavorSorrelEditIdle, AControlChangedAfterABareClickKeepsThePageOpen)
+{
+    IdleRig rig;
+    rig.editor().showGrillePanel(3.0f);
+    auto* page = static_cast<CViewContainerVitre*>(rig.editor().getPane(Pane::EffectsPage));
+    rig.click(bareSpotOf(*page));
+    ASSERT_EQ(page->getClickAwayMark(), 1);
+    // A control reports a change (a knob turned from the host's automation or the keyboard).
+    CControl* knob = findTaggedControl(rig.editor(), rig.frame(), 28);
+    ASSERT_NE(knob, nullptr);
+    rig.editor().valueChanged(knob);
+    rig.fonctions().clear();
+    rig.ticks(1);
+    EXPECT_TRUE(rig.paneRequests().empty());
+    EXPECT_EQ(page->getClickAwayMark(), 0);
+}
+
+TEST(TavorSorrelEditIdle, TheBrowserPaneIsNeverDraggedOverTheTopBand)
+{
+    for (const int32_t size : {0, 4})
+    {
+        EditorRig rig(size);
+        auto* pane =
+            static_cast<CViewContainerDrag*>(rig.editor().getPane(Pane::PresetBrowser));
+        EXPECT_EQ(pane->getMinimumTop(), rig.editor().getBandHeight()) << size;
+    }
 }

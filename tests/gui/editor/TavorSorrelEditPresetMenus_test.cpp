@@ -166,3 +166,18 @@ TEST_F(PresetMenus, SettingsMarksFollowTheOptions)
     EXPECT_FALSE(misc->isCheckEntry(4)); // 292 is checked only above 0.5
 }
 } // namespace
+
+TEST_F(PresetMenus, TheFirstIdleTickAfterOpeningBuildsTheMenusOnce)
+{
+    const int32_t before = presets().getNbEntries();
+    editor.idle();
+    const int32_t built = presets().getNbEntries();
+    EXPECT_GT(built, before);
+    const int32_t receivers = rig.editor->getBuilder()->getTotalReceiverCount();
+    fake.groups = -1;
+    fake.subGroups = -1;
+    editor.idle();
+    // Nothing asked for another rebuild: the menus still show the first catalogue.
+    EXPECT_EQ(presets().getNbEntries(), built);
+    EXPECT_EQ(rig.editor->getBuilder()->getTotalReceiverCount(), receivers);
+}
