@@ -19,6 +19,8 @@ namespace
 // The virtual keys the editor window acts on; the host's other keys reach it as no key.
 constexpr int16 kEditorKeys[] = {4 /* Return */, 6 /* Escape */, 12 /* Up */, 14 /* Down */};
 constexpr int32_t kMaxWindowSide = 32767;
+constexpr ParamId kGuiSizeOption = 291;
+constexpr ParamId kNoDownsizeOption = 292;
 } // namespace
 
 // The host's run loop calls these two; the view lets go of them before it closes.
@@ -50,13 +52,23 @@ private:
     TavorSorrelEditorView* view_;
 };
 
-TavorSorrelEditorView::TavorSorrelEditorView(TavorSorrelController* controller)
+TavorSorrelEditorView::TavorSorrelEditorView(TavorSorrelController* controller,
+                                             const EditorFactory& makeEditor)
     : EditorView(controller, nullptr), controller_(controller),
       synth_(controller != nullptr ? controller->synth() : nullptr)
 {
-    const int32_t sizeIndex = synth_ != nullptr ? synth_->guiSizeIndex() : 0;
-    const int32_t downsizeAllowed = synth_ != nullptr ? synth_->downsizeAtLaunch() : 1;
-    editor_ = std::make_unique<TavorSorrelEdit>(this, sizeIndex);
+    // The options as they are now: the GUI size (an index 0 to 5) and whether the editor may
+    // start smaller than that size.
+    int32_t sizeIndex = 0;
+    int32_t downsizeAllowed = 1;
+    if (synth_ != nullptr)
+    {
+        const float size = synth_->getParameter(kGuiSizeOption);
+        sizeIndex = size >= 1.0f ? (size >= 5.0f ? 5 : static_cast<int32_t>(size)) : 0;
+        downsizeAllowed = synth_->getParameter(kNoDownsizeOption) < 0.5f ? 1 : 0;
+    }
+    editor_ = makeEditor ? makeEditor(this, sizeIndex)
+                         : std::make_unique<TavorSorrelEdit>(this, sizeIndex);
     editor_->setDownsizeAllowed(downsizeAllowed);
     CRect r;
     editor_->getRect(&r);

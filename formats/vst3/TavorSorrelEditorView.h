@@ -24,6 +24,7 @@
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CFrame;
@@ -41,7 +42,13 @@ public:
     static constexpr int32_t kKeyboardTag = 383;
     static constexpr int32_t kKeyFlagCount = 127;
 
-    explicit TavorSorrelEditorView(TavorSorrelController* controller);
+    // Builds the editor window for the view (the view is its function interface); tests give
+    // their own.
+    using EditorFactory = std::function<std::unique_ptr<TavorSorrelEdit>(CFonctionsVST* functions,
+                                                                         int32_t sizeIndex)>;
+
+    explicit TavorSorrelEditorView(TavorSorrelController* controller,
+                                   const EditorFactory& makeEditor = {});
     ~TavorSorrelEditorView() override;
 
     // The controller is going away: the editor closes and the view forgets the controller and its
