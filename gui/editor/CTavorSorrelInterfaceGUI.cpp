@@ -26,10 +26,10 @@ void CTavorSorrelInterfaceGUI::setGuiSize(int32_t sizeIndex, double zoom, double
     scale_ = scale;
     frame_ = frame;
     setPreRenderView(preRenderView);
-    // At 60% the font is smaller than at 50% and 45%: the smallest sizes keep 10 points.
-    static const CFontRef fonts[skin::kGuiSizeCount] = {kNormalFontVeryBig, kNormalFontBig,
-                                                        kNormalFont,        kNormalFontVerySmall,
-                                                        kNormalFontSmaller, kNormalFontSmaller};
+    // The font never grows as the editor shrinks: the three smallest sizes share 9 points.
+    static const CFontRef fonts[skin::kGuiSizeCount] = {kNormalFontVeryBig,   kNormalFontBig,
+                                                        kNormalFont,          kNormalFontVerySmall,
+                                                        kNormalFontVerySmall, kNormalFontVerySmall};
     if (sizeIndex >= 0 && sizeIndex < skin::kGuiSizeCount) textFont_ = fonts[sizeIndex];
 }
 

@@ -109,6 +109,41 @@ public:
     int32_t tag(int32_t vst3Tag) const { return editorTag(vst3Tag, numbering_); }
     CTavorSorrelInterfaceGUI* getBuilder() const { return builder_; }
     CTavorSorrelInterface* getEffectInterface() const { return effect_; }
+    // The panes the window builds at each opening, in building order; null while closed.
+    enum class Pane : int32_t
+    {
+        Background,
+        Band,
+        RelaunchNotice,
+        FolderError,
+        LineShade1,
+        LineShade2,
+        LineShade3,
+        MixShade12,
+        MixShade23,
+        MixShade31,
+        EffectsPage,
+        Lid,
+        ClosedLid,
+        ClosedGrille,
+        ModulationPage,
+        ArpeggiatorPage,
+        NamingBar,
+        RenamingBar,
+        DeletePresetDialog,
+        BrowseConfirmDialog,
+        DeleteTagDialog,
+        PresetBrowser,
+        HelpPanel,
+        AboutPanel,
+        DeleteGroupDialog,
+        MidiPanel,
+        Count,
+    };
+    CViewContainer* getPane(Pane pane) const;
+    CDisplayArpExt* getStepDisplay(int32_t row) const;
+    CPopUp* getPopUp() const { return popUp_; }
+    CFontDesc* getEditorFont() const { return editorFont_; }
 
     // ---- update callbacks (what the plug-in side calls) ----
     int32_t isOverlayOpen() const { return overlayOpen_; }
@@ -152,7 +187,80 @@ private:
     void buildPanes();
 
     // ---- panels (the panel sources) ----
-    // Declarations of the panel builders go here.
+    // A skin position or size of the 100% skin at the window's scale: trunc(base x scale).
+    int32_t px(int32_t base) const { return static_cast<int32_t>(base * scale_); }
+    // A skin bitmap from the cache at the window's scale, pre-rendered on the frame when
+    // downsizing is allowed.
+    ScaledBitmap* skinBitmap(int32_t id) const;
+    // Gives a new pane its place at (x, y) (frame coordinates), the skin bitmap as background and
+    // the bitmap's size. Panes are built detached: the window holds their one reference until
+    // they are attached.
+    template <typename Pane>
+    Pane* makePane(int32_t bitmapId, int32_t x, int32_t y)
+    {
+        auto* pane = new Pane(CRect(0, 0, 0, 0));
+        shapePane(pane, bitmapId, x, y);
+        return pane;
+    }
+    void shapePane(CViewContainer* pane, int32_t bitmapId, int32_t x, int32_t y);
+    // Attaching hands the window's reference to the frame (the pane goes on top); detaching takes
+    // it back without releasing the pane. Both keep the attached flag in step and do nothing when
+    // the pane is already where it is asked to go.
+    void attachPane(CView* pane, int32_t& attached);
+    void detachPane(CView* pane, int32_t& attached);
+    // The build's own product name, for the texts that name it.
+    const char* productName() const;
+
+    void buildTopBand();
+    void buildSettingsMenu();
+    void buildMainPanel();
+    void buildStepDisplays();
+    // The display pages, the lid and the shades (built detached).
+    void buildShades();
+    void buildEffectsPage();
+    void buildLidPanes();
+    void buildClosedGrille();
+    void buildModulationPage();
+    void buildArpeggiatorPage();
+    // A knob, switch or x-switch of a layout row inside a pane (mouse area offset by the pane's
+    // top-left), or of the main panel when the pane is null.
+    void buildLayoutControl(int32_t tag, int32_t kind, int32_t skin, int32_t x, int32_t y,
+                            CViewContainer* pane);
+    // Routing menus at (x, y) in the container, x and y already scaled.
+    CChoix* buildDestinationMenu(int32_t x, int32_t y, int32_t tag, int32_t skin,
+                                 CViewContainer* container);
+    CChoix* buildSourceMenu(int32_t x, int32_t y, int32_t tag, int32_t skin,
+                            CViewContainer* container);
+    // The dialogs, each centred over the window at a fixed top.
+    CViewContainer* makeDialog(int32_t bitmapId, int32_t top);
+    void buildRelaunchNotice();
+    void buildFolderError();
+    void buildNamingBar();
+    void buildRenamingBar();
+    void buildDeletePresetDialog();
+    void buildBrowseConfirmDialog();
+    void buildDeleteTagDialog();
+    void buildHelpPanel();
+    void buildAboutPanel();
+    void buildDeleteGroupDialog();
+    void buildMidiPanel();
+    CChoix* buildLearnMenu(int32_t x, int32_t y, int32_t tag, int32_t skin,
+                           CViewContainer* container);
+    void buildPresetBrowserPanel();
+    // Releases everything the window built, attached or detached, while the effect interface and
+    // the builder still exist; then the controls can no longer call into them.
+    void releaseBuiltViews();
+
+    // The browser panel's controls, kept for the info panel's refresh: the name field, the tag
+    // menus in table order (bank, author, type, style, feeling, project) and the action buttons
+    // A to E (CKick controls) with their shown flags.
+    CEditTexte* browserNameField_ = nullptr;
+    CChoix* browserTagMenus_[6] = {};
+    CControl* browserButtons_[5] = {};
+    int32_t browserButtonShown_[5] = {};
+    // Views of the frame that were there before the window opened; the window removes only what
+    // it added.
+    int32_t frameChildrenBeforeOpen_ = 0;
 
     // ---- panes, idle tick and update callbacks ----
     // Declarations of the idle tick's helpers go here.

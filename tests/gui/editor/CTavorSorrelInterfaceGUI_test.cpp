@@ -100,13 +100,17 @@ TEST_F(SkinTablesTest, ScaledValuesAndFontsFollowTheGuiSize)
     auto half = sized(4);
     EXPECT_EQ(half->getKnobSkin(0)->halfWidth, 40);
     EXPECT_EQ(half->getKnobSkin(2)->halfHeight, 112);
-    EXPECT_EQ(half->getTextFont()->getSize(), 10);
+    EXPECT_EQ(half->getTextFont()->getSize(), 9);
     EXPECT_EQ(half->getTextSkin(0)->font, half->getTextFont());
     EXPECT_EQ(half->getMenuSkin(1)->font, kNormalFont);
     EXPECT_EQ(half->getMenuSkin(0)->font, half->getTextFont());
 
     EXPECT_EQ(sized(3)->getTextFont()->getSize(), 9);
-    EXPECT_EQ(sized(5)->getTextFont()->getSize(), 10);
+    EXPECT_EQ(sized(5)->getTextFont()->getSize(), 9);
+    // No size draws its texts larger than a larger size does.
+    for (int i = 1; i < skin::kGuiSizeCount; ++i)
+        EXPECT_LE(sized(i)->getTextFont()->getSize(), sized(i - 1)->getTextFont()->getSize())
+            << "size index " << i;
     auto large = sized(1);
     EXPECT_EQ(large->getSwitchXPosSkin(1)->halfWidth, 14);
     EXPECT_EQ(large->getSwitchXPosSkin(1)->halfHeight, 14);

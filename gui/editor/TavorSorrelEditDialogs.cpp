@@ -1,0 +1,184 @@
+// The editor window's dialogs: panes centred over the window that show a message painted in their
+// skin bitmap and carry a few buttons or fields (about, help, naming and renaming bars, the
+// confirmations, the relaunch notice, the preset-folder error) and the MIDI assignment panel with
+// the parameter menu of MIDI learn. All are built detached; the dispatch opens and closes them.
+#include "gui/controls/CChoix.h"
+#include "gui/controls/CEditTexte.h"
+#include "gui/controls/CTavorSorrelInterface.h"
+#include "gui/controls/ScaledBitmap.h"
+#include "gui/editor/CTavorSorrelInterfaceGUI.h"
+#include "gui/editor/TavorSorrelEdit.h"
+#include "gui/toolkit/CViewContainer.h"
+
+namespace
+{
+
+enum class DialogKind : uint8_t
+{
+    Kick,
+    Text,
+    Field,
+    SwitchXPos,
+};
+
+struct DialogControl
+{
+    int32_t tag;
+    DialogKind kind;
+    int32_t skin;
+    int32_t x, y;
+};
+
+constexpr DialogControl kConfirm[] = {{376, DialogKind::Kick, 3, 273, 191},
+                                      {375, DialogKind::Kick, 4, 557, 191}};
+
+// Places the controls in the pane: buttons and switches take the pane's top-left as the offset of
+// their mouse area.
+template <size_t N>
+void placeControls(TavorSorrelEdit& window, CInterfaceComposantGraphique& builder,
+                   CViewContainer* pane, const DialogControl (&controls)[N], double scale)
+{
+    const int32_t dx = static_cast<int32_t>(pane->getViewSize().left);
+    const int32_t dy = static_cast<int32_t>(pane->getViewSize().top);
+    for (const DialogControl& c : controls)
+    {
+        const int32_t x = static_cast<int32_t>(c.x * scale);
+        const int32_t y = static_cast<int32_t>(c.y * scale);
+        const int32_t t = window.tag(c.tag);
+        switch (c.kind)
+        {
+        case DialogKind::Kick:
+            builder.createKick(x, y, 0, t, c.skin, dx, dy, &window, pane);
+            break;
+        case DialogKind::Text:
+            builder.createTextDisplay(x, y, t, c.skin, nullptr, pane);
+            break;
+        case DialogKind::Field:
+            builder.createTextEdit(x, y, t, c.skin, &window, pane);
+            break;
+        case DialogKind::SwitchXPos:
+            builder.createSwitchXPos(x, y, t, c.skin, dx, dy, &window, pane);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+CViewContainer* TavorSorrelEdit::makeDialog(int32_t bitmapId, int32_t top)
+{
+    // Centred over the background image; the top is a pixel count that the scale leaves alone.
+    const double backgroundWidth = background_ != nullptr ? background_->getWidth() : width_;
+    const int32_t dialogWidth = static_cast<int32_t>(skinBitmap(bitmapId)->getWidth());
+    const int32_t left = static_cast<int32_t>(backgroundWidth * 0.5 - dialogWidth / 2);
+    return makePane<CViewContainer>(bitmapId, left, top);
+}
+
+void TavorSorrelEdit::buildRelaunchNotice()
+{
+    relaunchNotice_ = makeDialog(8022, 70);
+    relaunchAttached_ = 0;
+}
+
+void TavorSorrelEdit::buildFolderError()
+{
+    folderErrorPane_ = makeDialog(8023, 70);
+    folderErrorAttached_ = 0;
+}
+
+void TavorSorrelEdit::buildNamingBar()
+{
+    namingBar_ = makeDialog(8003, 300);
+    namingAttached_ = 0;
+    namingTarget_ = -1;
+    const CRect& r = namingBar_->getViewSize();
+    namingField_ = builder_->createTextEdit(px(16), px(26), tag(354), 5, this, namingBar_);
+    builder_->createKick(px(466), px(18), 0, tag(376), 4, static_cast<int32_t>(r.left),
+                         static_cast<int32_t>(r.top), this, namingBar_);
+}
+
+void TavorSorrelEdit::buildRenamingBar()
+{
+    renamingBar_ = makeDialog(8003, 300);
+    renamingAttached_ = 0;
+    renamingTarget_ = -1;
+    // The OK button reaches a little above the bar.
+    constexpr DialogControl controls[] = {{354, DialogKind::Field, 5, 15, 10},
+                                          {376, DialogKind::Kick, 4, 459, -5}};
+    placeControls(*this, *builder_, renamingBar_, controls, scale_);
+}
+
+void TavorSorrelEdit::buildDeletePresetDialog()
+{
+    deletePresetDialog_ = makeDialog(8006, 100);
+    deletePresetAttached_ = 0;
+    pendingDeletePreset_ = 0;
+    placeControls(*this, *builder_, deletePresetDialog_, kConfirm, scale_);
+}
+
+void TavorSorrelEdit::buildBrowseConfirmDialog()
+{
+    browseConfirmDialog_ = makeDialog(8005, 100);
+    browseConfirmAttached_ = 0;
+    pendingBrowse_ = 0;
+    placeControls(*this, *builder_, browseConfirmDialog_, kConfirm, scale_);
+}
+
+void TavorSorrelEdit::buildDeleteTagDialog()
+{
+    // Built like the other confirmations although no control opens it yet.
+    deleteTagDialog_ = makeDialog(8006, 100);
+    deleteTagAttached_ = 0;
+    constexpr DialogControl controls[] = {{376, DialogKind::Kick, 3, 96, 91},
+                                          {375, DialogKind::Kick, 4, 303, 91}};
+    placeControls(*this, *builder_, deleteTagDialog_, controls, scale_);
+}
+
+void TavorSorrelEdit::buildHelpPanel()
+{
+    helpPane_ = makeDialog(8009, 100);
+    helpAttached_ = 0;
+    constexpr DialogControl controls[] = {{372, DialogKind::Kick, 2, 30, 10},
+                                          {382, DialogKind::Kick, 3, 700, 84}};
+    placeControls(*this, *builder_, helpPane_, controls, scale_);
+}
+
+void TavorSorrelEdit::buildAboutPanel()
+{
+    aboutPane_ = makeDialog(8004, 100);
+    aboutAttached_ = 0;
+    constexpr DialogControl controls[] = {{372, DialogKind::Kick, 2, 30, 10},
+                                          {378, DialogKind::Text, 3, 559, 147}};
+    placeControls(*this, *builder_, aboutPane_, controls, scale_);
+}
+
+void TavorSorrelEdit::buildDeleteGroupDialog()
+{
+    deleteGroupDialog_ = makeDialog(8006, 100);
+    deleteGroupAttached_ = 0;
+    pendingDeleteGroup_ = 0;
+    pendingDeleteSubGroup_ = 0;
+    placeControls(*this, *builder_, deleteGroupDialog_, kConfirm, scale_);
+}
+
+void TavorSorrelEdit::buildMidiPanel()
+{
+    midiPanel_ = makeDialog(8000, 100);
+    const CRect& r = midiPanel_->getViewSize();
+    midiPanelX_ = static_cast<int32_t>(r.left);
+    midiPanelY_ = static_cast<int32_t>(r.top);
+    constexpr DialogControl before[] = {
+        {390, DialogKind::Text, 5, 324, 137},       {388, DialogKind::Field, 5, 324, 177},
+        {389, DialogKind::SwitchXPos, 16, 46, 294}, {484, DialogKind::Kick, 3, 204, 294},
+        {485, DialogKind::Kick, 3, 410, 294},       {488, DialogKind::Kick, 3, 609, 294},
+        {489, DialogKind::Kick, 3, 766, 294},
+    };
+    placeControls(*this, *builder_, midiPanel_, before, scale_);
+    buildLearnMenu(px(140), px(140), 391, 8, midiPanel_);
+    constexpr DialogControl after[] = {{372, DialogKind::Kick, 12, 687, 74}};
+    placeControls(*this, *builder_, midiPanel_, after, scale_);
+    midiPanelAttached_ = 0;
+    midiPanelByDispatch_ = 0;
+    builder_->selectLook(391, 0);
+    midiButtonHover_ = 0;
+}

@@ -1,0 +1,185 @@
+// The panes of the editor window that come and go over the main panel: the three grid pages of
+// the display (effects, modulation, arpeggiator) and its closed grille, the lid (open with the 2D
+// line mixer, or closed) and the shades over a line that is switched off and its mix knobs. All are
+// built detached; the update callbacks and the idle tick attach and detach them.
+#include <cmath>
+
+#include "gui/controls/CChoix.h"
+#include "gui/controls/CComposant2D.h"
+#include "gui/controls/CTavorSorrelInterface.h"
+#include "gui/controls/ScaledBitmap.h"
+#include "gui/editor/CTavorSorrelInterfaceGUI.h"
+#include "gui/editor/CViewContainerVitre.h"
+#include "gui/editor/PanelLayout.h"
+#include "gui/editor/TavorSorrelEdit.h"
+
+namespace
+{
+
+constexpr int32_t kPageSkin = 3;  // knobs of the pages and the lid
+constexpr int32_t kPageMenu = 9;  // menus of the pages and the lid
+constexpr int32_t kTextField = 4; // the reference tuning field
+
+const char* const kRoutes[] = {"Off", "Main Out", "Phaser", "Delay", "Reverb", "EQ", "Resonator"};
+
+struct RouteMenu
+{
+    int32_t tag, x, y;
+};
+// Delay, phaser, reverb, EQ, resonator: the order the window keeps them in.
+constexpr RouteMenu kRouteMenus[] = {
+    {278, 74, 59}, {279, 556, 59}, {277, 1047, 59}, {280, 1499, 59}, {281, 2074, 59},
+};
+
+const char* const kPlayModes[] = {"POLY Cir", "POLY Rst", "MONO Low", "MONO High", "MONO Last"};
+const char* const kUnison[] = {"Off",        "On 2voices", "On 3voices",
+                               "On 4voices", "On 5voices", "On 6voices"};
+const char* const kVoiceCounts[] = {"1", "2",  "3",  "4",  "5",  "6",  "7",  "8",
+                                    "9", "10", "11", "12", "13", "14", "15", "16"};
+const char* const kStepCounts[] = {"OFF", "Follow C.", "1",  "2",  "3",  "4",  "5",  "6",  "7",
+                                   "8",   "9",         "10", "11", "12", "13", "14", "15", "16"};
+const char* const kArpPlay[] = {"Free", "Changed by Note", "Changed by Cycle"};
+const char* const kRandomMixer[] = {"Off", "Random", "Circle"};
+
+template <size_t N>
+constexpr int32_t countOf(const char* const (&)[N])
+{
+    return static_cast<int32_t>(N);
+}
+
+bool isSourceMenu(int32_t tag)
+{
+    return tag >= 236 && tag <= 244;
+}
+
+bool isDestinationMenu(int32_t tag)
+{
+    return tag >= 245 && tag <= 258;
+}
+
+} // namespace
+
+void TavorSorrelEdit::buildShades()
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        lineShades_[i] =
+            makePane<CViewContainer>(309, px(770), bandHeight_ + px(skin::kLineRows[i]));
+        lineShadeAttached_[i] = 0;
+    }
+    const int32_t mixX[3] = {1805, 1866, 1927};
+    for (int i = 0; i < 3; ++i)
+    {
+        mixShades_[i] = makePane<CViewContainer>(310, px(mixX[i]), bandHeight_ + px(981));
+        mixShadeAttached_[i] = 0;
+    }
+}
+
+void TavorSorrelEdit::buildEffectsPage()
+{
+    effectsPage_ = makePane<CViewContainerVitre>(307, px(77), bandHeight_ + px(88));
+    effectsAttached_ = 0;
+    for (const skin::PanelControl& c : skin::pageControls(0))
+        buildLayoutControl(c.tag, static_cast<int32_t>(c.kind), c.skin, c.x, c.y, effectsPage_);
+    for (int i = 0; i < 5; ++i)
+    {
+        const RouteMenu& r = kRouteMenus[i];
+        routeMenus_[i] = builder_->createMenu(px(r.x), px(r.y), tag(r.tag), kPageMenu,
+                                              countOf(kRoutes), kRoutes, this, effectsPage_);
+    }
+}
+
+void TavorSorrelEdit::buildLidPanes()
+{
+    lidPane_ = makePane<CViewContainerVitre>(302, px(112), bandHeight_ + px(384));
+    lidAttached_ = 0;
+    mixerPad_ = builder_->create2DPad(px(133), px(185), tag(408), 2, this, lidPane_);
+    if (mixerPad_ != nullptr)
+    {
+        // The corners I, II and III of the triangle printed on the lid.
+        const float low = 1.0f - static_cast<float>(std::cos(M_PI / 6.0));
+        mixerPad_->setReferencePoints(1, 0.5f, 1.0f, 1.0f, low, 0.0f, low);
+        const int32_t size = px(60);
+        mixerPad_->addPoint(skinBitmap(103), skinBitmap(102), tag(409), tag(410), -1, 1, 0, size,
+                            size, 1, 0);
+        mixerPad_->setTrajectoryLength(128);
+    }
+    struct Knob
+    {
+        int32_t tag, x, y;
+    };
+    const Knob knobs[] = {
+        {415, 285, 146}, {416, 481, 423}, {417, 92, 423}, {264, 139, 60}, {263, 229, 60}};
+    for (const Knob& k : knobs)
+        buildLayoutControl(k.tag, static_cast<int32_t>(skin::ControlKind::Knob), kPageSkin, k.x,
+                           k.y, lidPane_);
+    builder_->createMenu(px(319), px(66), tag(259), kPageMenu, countOf(kRandomMixer), kRandomMixer,
+                         this, lidPane_);
+
+    closedLidPane_ = makePane<CViewContainerVitre>(300, px(112), bandHeight_ + px(384));
+    closedLidAttached_ = 0;
+}
+
+void TavorSorrelEdit::buildClosedGrille()
+{
+    closedGrillePane_ = makePane<CViewContainerVitre>(301, px(106), bandHeight_ + px(46));
+    closedGrilleAttached_ = 0;
+}
+
+void TavorSorrelEdit::buildModulationPage()
+{
+    modulationPage_ = makePane<CViewContainerVitre>(308, px(77), bandHeight_ + px(88));
+    modulationAttached_ = 0;
+    CViewContainer* page = modulationPage_;
+    for (const skin::PanelControl& c : skin::pageControls(1))
+    {
+        if (c.kind != skin::ControlKind::Menu)
+        {
+            buildLayoutControl(c.tag, static_cast<int32_t>(c.kind), c.skin, c.x, c.y, page);
+            continue;
+        }
+        int32_t y = c.y;
+        // The last destination block sits a little lower than the others.
+        if (c.tag == 252) y = 120;
+        if (c.tag == 253) y = 196;
+        const int32_t t = tag(c.tag);
+        if (isSourceMenu(c.tag))
+            buildSourceMenu(px(c.x), px(y), t, c.skin, page);
+        else if (isDestinationMenu(c.tag))
+            buildDestinationMenu(px(c.x), px(y), t, c.skin, page);
+        else if (c.tag == 269)
+            builder_->createMenu(px(c.x), px(y), t, c.skin, countOf(kPlayModes), kPlayModes, this,
+                                 page);
+        else if (c.tag == 268)
+            builder_->createMenu(px(c.x), px(y), t, c.skin, countOf(kUnison), kUnison, this, page);
+        else if (c.tag == 274)
+            builder_->createMenu(px(c.x), px(y), t, c.skin, countOf(kVoiceCounts), kVoiceCounts,
+                                 this, page);
+    }
+    builder_->createTextEdit(px(641), px(190), tag(282), kTextField, this, page);
+    setParameter(tag(282), 0.0f);
+}
+
+void TavorSorrelEdit::buildArpeggiatorPage()
+{
+    arpPage_ = makePane<CViewContainerVitre>(304, px(77), bandHeight_ + px(88));
+    arpAttached_ = 0;
+    CViewContainer* page = arpPage_;
+    builder_->createMenu(px(656), px(126), tag(265), kPageMenu, countOf(kArpPlay), kArpPlay, this,
+                         page);
+    builder_->createTextEdit(px(656), px(43), tag(266), 8, this, page);
+    setParameter(tag(266), 0.0f);
+    for (const skin::PanelControl& c : skin::pageControls(2))
+    {
+        if (c.kind == skin::ControlKind::Menu)
+        {
+            if (c.tag == 235)
+                builder_->createMenu(px(c.x), px(c.y), tag(c.tag), c.skin, countOf(kStepCounts),
+                                     kStepCounts, this, page);
+            continue;
+        }
+        buildLayoutControl(c.tag, static_cast<int32_t>(c.kind), c.skin, c.x, c.y, page);
+    }
+    buildDestinationMenu(px(1004), px(65), tag(257), kPageMenu, page);
+    buildDestinationMenu(px(1004), px(119), tag(258), kPageMenu, page);
+}

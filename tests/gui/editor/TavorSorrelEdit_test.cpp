@@ -1,0 +1,355 @@
+#include "gui/editor/TavorSorrelEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gui/controls/CChoix.h"
+#include "gui/controls/CDisplayArpExt.h"
+#include "gui/controls/CPopUp.h"
+#include "gui/editor/CTavorSorrelInterfaceGUI.h"
+#include "gui/toolkit/CControl.h"
+#include "gui/toolkit/CFontDesc.h"
+#include "support/gui/EditorRig.h"
+
+namespace
+{
+
+using Pane = TavorSorrelEdit::Pane;
+
+// The first control of the tag found in the container or below it, depth first in drawing order.
+CControl* findControl(CViewContainer& container, int32_t tag)
+{
+    for (int32_t i = 0; i < container.getNbViews(); ++i)
+    {
+        CView* v = container.getView(i);
+        if (auto* c = dynamic_cast<CControl*>(v); c != nullptr && c->getTag() == tag) return c;
+        if (auto* inner = dynamic_cast<CViewContainer*>(v))
+            if (CControl* found = findControl(*inner, tag)) return found;
+    }
+    return nullptr;
+}
+
+CPoint topLeft(const CView* v)
+{
+    return {v->getViewSize().left, v->getViewSize().top};
+}
+
+struct SizeRow
+{
+    int32_t index;
+    int32_t width, height, band;
+    double fontPoints;
+};
+
+const SizeRow kSizeRows[] = {
+    {0, 2800, 1684, 60, 20}, {1, 2240, 1347, 48, 17}, {2, 1960, 1178, 42, 15},
+    {3, 1680, 1010, 36, 12}, {4, 1400, 842, 30, 10},  {5, 1260, 757, 27, 7},
+};
+
+} // namespace
+
+TEST(TavorSorrelEdit, EachSizeBuildsTheTablesWindowBandAndFont)
+{
+    for (const SizeRow& row : kSizeRows)
+    {
+        SCOPED_TRACE(row.index);
+        EditorRig rig(row.index);
+        TavorSorrelEdit& e = rig.editor();
+        EXPECT_EQ(e.getWidth(), row.width);
+        EXPECT_EQ(e.getHeight(), row.height);
+        EXPECT_EQ(e.getBandHeight(), row.band);
+        CRect r;
+        EXPECT_EQ(*e.getRect(&r), CRect(0, 0, row.width, row.height));
+        EXPECT_EQ(e.getEditorFont()->getSize(), row.fontPoints);
+        // The background fills the window below the band (its rounded height may pass the
+        // truncated window height by a pixel), the band spans it above.
+        const CRect background = e.getPane(Pane::Background)->getViewSize();
+        EXPECT_EQ(topLeft(e.getPane(Pane::Background)), CPoint(0, row.band));
+        EXPECT_EQ(background.getWidth(), row.width);
+        EXPECT_NEAR(background.bottom, row.height, 1);
+        EXPECT_EQ(e.getPane(Pane::Band)->getViewSize(), CRect(0, 0, row.width, row.band));
+    }
+}
+
+TEST(TavorSorrelEdit, ASecondWindowAtTheSameSizeMeasuresTheSame)
+{
+    EditorRig first(2);
+    TavorSorrelEdit second(&first.fonctions(), 2);
+    EXPECT_EQ(second.getHeight(), 1178);
+    EXPECT_EQ(second.getWidth(), 1960);
+}
+
+TEST(TavorSorrelEdit, AnIndexOutsideTheTableOpensAtFullSize)
+{
+    EditorRig rig(9);
+    EXPECT_EQ(rig.editor().getWidth(), 2800);
+    EXPECT_EQ(rig.editor().getHeight(), 1684);
+    EXPECT_EQ(rig.editor().getEditorFont()->getSize(), 20);
+}
+
+TEST(TavorSorrelEdit, OpenBuildsEveryPaneWithOnlyBackgroundAndBandAttached)
+{
+    EditorRig rig(1);
+    TavorSorrelEdit& e = rig.editor();
+    ASSERT_TRUE(e.isOpen());
+    for (int32_t i = 0; i < static_cast<int32_t>(Pane::Count); ++i)
+    {
+        CViewContainer* pane = e.getPane(static_cast<Pane>(i));
+        ASSERT_NE(pane, nullptr) << "pane " << i;
+        const bool attached = pane->getParentView() == &rig.frame();
+        EXPECT_EQ(attached, i <= static_cast<int32_t>(Pane::Band)) << "pane " << i;
+        EXPECT_GT(pane->getWidth(), 0) << "pane " << i;
+    }
+    // The step displays and the hint are made detached too.
+    for (int row = 0; row < 3; ++row)
+    {
+        ASSERT_NE(e.getStepDisplay(row), nullptr);
+        EXPECT_EQ(e.getStepDisplay(row)->getParentView(), nullptr);
+        EXPECT_EQ(e.getStepDisplay(row)->getStepCount(), 16);
+    }
+    EXPECT_EQ(e.getStepDisplay(2)->getMode(), CDisplayArpExt::kOnOff);
+    ASSERT_NE(e.getPopUp(), nullptr);
+    EXPECT_EQ(e.getPopUp()->getParentView(), nullptr);
+    EXPECT_EQ(e.getPopUp()->getFont(), e.getEditorFont());
+}
+
+TEST(TavorSorrelEdit, OpenAsksThePluginSideForPresetsAndPaneStates)
+{
+    EditorRig rig(0, TagNumbering::Vst3, false);
+    RecordingFonctions& f = rig.fonctions();
+    f.parameters[272] = 1.0f;
+    f.answers["isCurrentPresetFactory"] = 1;
+    ASSERT_TRUE(rig.open());
+    EXPECT_EQ(f.count("rescanPresets"), 1);
+    const auto sets = f.callsOf("setParameter");
+    EXPECT_NE(std::find(sets.begin(), sets.end(), formatCall("setParameter", 272, 1.0f)),
+              sets.end());
+    EXPECT_NE(std::find(sets.begin(), sets.end(), formatCall("setParameter", 273, 0.0f)),
+              sets.end());
+    EXPECT_EQ(rig.editor().takeRefreshRequest(), 1);
+}
+
+TEST(TavorSorrelEdit, CloseThenOpenBuildsEverythingAgainOnce)
+{
+    EditorRig rig(4);
+    TavorSorrelEdit& e = rig.editor();
+    const int32_t children = rig.frame().getNbViews();
+    const int32_t knobs = e.getBuilder()->getReceiverCount(28);
+    rig.fonctions().parameters[305] = 2.0f;
+    rig.close();
+    EXPECT_FALSE(e.isOpen());
+    EXPECT_EQ(e.getBuilder(), nullptr);
+    EXPECT_EQ(e.getEffectInterface(), nullptr);
+    EXPECT_EQ(e.getPane(Pane::Background), nullptr);
+    EXPECT_EQ(rig.frame().getNbViews(), 0);
+
+    ASSERT_TRUE(rig.open());
+    EXPECT_EQ(rig.fonctions().count("rescanPresets"), 2);
+    EXPECT_EQ(rig.frame().getNbViews(), children);
+    EXPECT_EQ(e.getBuilder()->getReceiverCount(28), knobs);
+    // The new controls show the plug-in's value as it is now.
+    auto* grouping = findControl(rig.frame(), 305);
+    ASSERT_NE(grouping, nullptr);
+    EXPECT_EQ(grouping->getValue(), 2.0f);
+}
+
+TEST(TavorSorrelEdit, ReceiversPerTagCountEveryPlaceAControlAppears)
+{
+    struct Row
+    {
+        int32_t tag, receivers;
+    };
+    // Effect switches sit on the main panel and on the effects page; the dialog buttons on every
+    // dialog that has them; the routing sub-menus once per routing menu.
+    const Row rows[] = {
+        {198, 2}, {201, 2}, {204, 2}, {205, 2},  {372, 3},  {375, 4},  {376, 6},  {354, 2},
+        {464, 9}, {465, 9}, {466, 9}, {467, 14}, {468, 14}, {469, 14}, {470, 14}, {471, 14},
+        {476, 1}, {481, 1}, {391, 1}, {28, 1},   {383, 1},  {408, 1},  {409, 0},  {460, 0},
+        {232, 0}, {384, 1}, {368, 1}, {371, 1},  {418, 1},  {450, 1},  {451, 1},  {319, 1},
+        {324, 3}, {325, 2}, {362, 1}, {282, 1},  {266, 1},  {259, 1},  {330, 0},
+    };
+    EditorRig rig(0);
+    for (const Row& r : rows)
+        EXPECT_EQ(rig.editor().getBuilder()->getReceiverCount(r.tag), r.receivers) << r.tag;
+}
+
+TEST(TavorSorrelEdit, ControlsAndPanesSitWhereTheScaleAndBandPutThem)
+{
+    struct Row
+    {
+        int32_t sizeIndex;
+        int32_t tag; // -1: the pane itself
+        Pane pane;   // Background: a control straight in the frame
+        CCoord x, y;
+    };
+    const Row rows[] = {
+        {4, 28, Pane::Background, 401, 303},          // line 2 PWM speed at 50%
+        {2, 0, Pane::Background, 562, 295},           // line 1 PWM speed at 70%
+        {2, 383, Pane::Background, 504, 885},         // the keyboard at 70%
+        {1, -1, Pane::EffectsPage, 61, 118},          // the effects page at 80%
+        {1, 128, Pane::EffectsPage, 159, 108},        // its delay time knob, inside it
+        {0, -1, Pane::BrowseConfirmDialog, 926, 100}, // dialogs are centred, their top unscaled
+        {4, -1, Pane::BrowseConfirmDialog, 463, 100},
+        {4, -1, Pane::DeletePresetDialog, 463, 100},
+        {0, -1, Pane::MidiPanel, 926, 100},
+        {4, -1, Pane::RelaunchNotice, 463, 70},
+        {0, -1, Pane::NamingBar, 1080, 300},
+        {0, 376, Pane::RenamingBar, 459, -5}, // the OK button reaches above the bar
+        {4, -1, Pane::Lid, 56, 222},
+        {4, -1, Pane::MixShade31, 963, 520},
+        {0, -1, Pane::PresetBrowser, 361, 78},
+        {5, -1, Pane::PresetBrowser, 162, 35},
+    };
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "size " << r.sizeIndex << " tag " << r.tag << " pane "
+                                        << static_cast<int>(r.pane));
+        EditorRig rig(r.sizeIndex);
+        CViewContainer* pane =
+            r.pane == Pane::Background ? &rig.frame() : rig.editor().getPane(r.pane);
+        ASSERT_NE(pane, nullptr);
+        const CView* v = r.tag < 0 ? static_cast<CView*>(pane) : findControl(*pane, r.tag);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(topLeft(v), CPoint(r.x, r.y));
+    }
+    EditorRig rig(2);
+    EXPECT_EQ(topLeft(rig.editor().getStepDisplay(0)), CPoint(1323, 132));
+}
+
+TEST(TavorSorrelEdit, Vst2BuildNumbersItsTagsTwoLower)
+{
+    EditorRig rig(0, TagNumbering::Vst2);
+    CInterfaceComposantGraphique& b = *rig.editor().getBuilder();
+    // Preset steps 215 and 216 become 383 and 384; 220 becomes 218; from 388 up nothing moves.
+    EXPECT_EQ(b.getReceiverCount(384), 1);
+    EXPECT_EQ(b.getReceiverCount(383), 1);
+    EXPECT_EQ(b.getReceiverCount(381), 1); // the keyboard
+    EXPECT_EQ(b.getReceiverCount(218), 1);
+    EXPECT_EQ(b.getReceiverCount(382), 1); // the hint
+    EXPECT_EQ(b.getReceiverCount(366), 1); // the settings menu
+    EXPECT_EQ(b.getReceiverCount(464), 9);
+    EXPECT_EQ(b.getReceiverCount(374), 6); // confirmation buttons
+    EXPECT_EQ(b.getReceiverCount(451), 1);
+    EXPECT_EQ(b.getReceiverCount(215), 0);
+}
+
+TEST(TavorSorrelEdit, SettingsMenuNamesTheBuildItBelongsTo)
+{
+    for (TagNumbering numbering : {TagNumbering::Vst3, TagNumbering::Vst2})
+    {
+        EditorRig rig(0, numbering);
+        const int32_t settings = rig.editor().tag(368);
+        auto* menu = dynamic_cast<CChoix*>(findControl(rig.frame(), settings));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_STREQ(menu->getEntryText(5),
+                     numbering == TagNumbering::Vst3 ? "Marlow About" : "Quillon About");
+        EXPECT_STREQ(menu->getEntryText(3), "Open MIDI settings panel");
+    }
+}
+
+TEST(TavorSorrelEdit, LearnMenuShowsTheLongNamesOfTheLearnableParameters)
+{
+    for (int32_t id : {7, -1})
+    {
+        EditorRig rig(0, TagNumbering::Vst3, false);
+        rig.fonctions().answers["getLearnableId"] = id;
+        ASSERT_TRUE(rig.open());
+        CViewContainer* panel = rig.editor().getPane(Pane::MidiPanel);
+        auto* sub = dynamic_cast<CChoix*>(findControl(*panel, 476));
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->getTargetTag(), 391);
+        EXPECT_EQ(sub->getNbEntries(), 38);
+        // The fake names every parameter "name"; an index without a parameter shows "-".
+        EXPECT_STREQ(sub->getEntryText(0), id == -1 ? "-" : "name");
+        const auto names = rig.fonctions().callsOf("getParameterName");
+        EXPECT_EQ(std::count(names.begin(), names.end(), formatCall("getParameterName", 7, 0)),
+                  id == -1 ? 0 : 38 + 18 + 24 + 8 + 18 + 24);
+        auto* top = dynamic_cast<CChoix*>(findControl(*panel, 391));
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->getNbEntries(), 6);
+        EXPECT_EQ(top->getDisplayDepth(), 1);
+    }
+}
+
+TEST(TavorSorrelEdit, KeysStepPresetsOnlyWhileTheBrowserIsClosed)
+{
+    EditorRig rig(0);
+    RecordingFonctions& f = rig.fonctions();
+    f.clear();
+    EXPECT_TRUE(rig.editor().onKeyDown({0, VKEY_UP, 0}));
+    EXPECT_TRUE(rig.editor().onKeyDown({0, VKEY_DOWN, 0}));
+    EXPECT_FALSE(rig.editor().onKeyDown({0, VKEY_ESCAPE, 0}));
+    EXPECT_FALSE(rig.editor().onKeyDown({0, VKEY_RETURN, 0}));
+    EXPECT_EQ(f.calls, (std::vector<std::string>{formatCall("setParameterAutomated", 215, 1.0f),
+                                                 formatCall("setParameterAutomated", 215, 0.0f),
+                                                 formatCall("setParameterAutomated", 216, 1.0f),
+                                                 formatCall("setParameterAutomated", 216, 0.0f)}));
+
+    EditorRig vst2(0, TagNumbering::Vst2);
+    vst2.fonctions().clear();
+    vst2.editor().onKeyDown({0, VKEY_UP, 0});
+    EXPECT_EQ(vst2.fonctions().calls.front(), formatCall("setParameterAutomated", 383, 1.0f));
+
+    rig.close();
+    EXPECT_FALSE(rig.editor().onKeyDown({0, VKEY_UP, 0}));
+}
+
+TEST(TavorSorrelEdit, LooksAndVisibilityWaitForAnOpenWindow)
+{
+    EditorRig rig(0, TagNumbering::Vst3, false);
+    rig.frame().setDirty(false);
+    rig.editor().selectLook(316, 1);
+    rig.editor().setShown(28, 0);
+    EXPECT_FALSE(rig.frame().isDirty());
+    ASSERT_TRUE(rig.open());
+    rig.frame().setDirty(false);
+    rig.editor().selectLook(316, 1);
+    EXPECT_TRUE(rig.frame().isDirty());
+}
+
+// Fifty openings and closings: run under the sanitizers, the leak checker sees anything the
+// window keeps of a closing, attached or detached.
+TEST(TavorSorrelEdit, RepeatedOpenAndCloseKeepsNothing)
+{
+    EditorRig rig(5);
+    const int32_t children = rig.frame().getNbViews();
+    for (int i = 0; i < 50; ++i)
+    {
+        rig.close();
+        ASSERT_EQ(rig.frame().getNbViews(), 0);
+        ASSERT_TRUE(rig.open());
+    }
+    EXPECT_EQ(rig.frame().getNbViews(), children);
+}
+
+// The whole editor, then each page, lid, shade and dialog attached in turn, drawn to PNG files
+// for a person to look at.
+TEST(TavorSorrelEdit, RendersEveryPaneAtEverySize)
+{
+    for (int32_t size = 0; size < TavorSorrelEdit::kSizeCount; ++size)
+    {
+        EditorRig rig(size);
+        const std::string prefix = "editor-" + std::to_string(size);
+        EXPECT_FALSE(rig.writePng(prefix).empty());
+        if (size != 0 && size != 4) continue;
+        for (int32_t i = static_cast<int32_t>(Pane::RelaunchNotice);
+             i < static_cast<int32_t>(Pane::Count); ++i)
+        {
+            CViewContainer* pane = rig.editor().getPane(static_cast<Pane>(i));
+            rig.frame().addView(pane);
+            if (i == static_cast<int32_t>(Pane::ArpeggiatorPage))
+                for (int row = 0; row < 3; ++row)
+                    rig.frame().addView(rig.editor().getStepDisplay(row));
+            EXPECT_FALSE(rig.writePng(prefix + "-pane-" + std::to_string(i)).empty()) << i;
+            if (i == static_cast<int32_t>(Pane::ArpeggiatorPage))
+                for (int row = 0; row < 3; ++row)
+                    rig.frame().removeView(rig.editor().getStepDisplay(row), false);
+            rig.frame().removeView(pane, false);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(EditorRig::imageFolder() + "/editor-5.png"));
+}

@@ -1,0 +1,61 @@
+#include "support/gui/EditorRig.h"
+
+#include <filesystem>
+
+EditorRig::EditorRig(int32_t sizeIndex, TagNumbering numbering, bool open)
+    : editor_(new TavorSorrelEdit(&fonctions_, sizeIndex, numbering)),
+      frame_(new CFrame(CRect(0, 0, editor_->getWidth(), editor_->getHeight())))
+{
+    if (open) this->open();
+}
+
+EditorRig::~EditorRig()
+{
+    // As a binding does it: the window closes first, then the frame goes, then the window.
+    editor_->close();
+    frame_->forget();
+    delete editor_;
+}
+
+bool EditorRig::open()
+{
+    return editor_->open(nullptr, frame_);
+}
+
+void EditorRig::close()
+{
+    editor_->close();
+}
+
+CMouseEventResult EditorRig::press(CCoord x, CCoord y, int32_t buttons)
+{
+    CPoint p(x, y);
+    return frame_->onMouseDown(p, buttons);
+}
+
+CMouseEventResult EditorRig::move(CCoord x, CCoord y, int32_t buttons)
+{
+    CPoint p(x, y);
+    return frame_->onMouseMoved(p, buttons);
+}
+
+CMouseEventResult EditorRig::release(CCoord x, CCoord y, int32_t buttons)
+{
+    CPoint p(x, y);
+    return frame_->onMouseUp(p, buttons);
+}
+
+std::string EditorRig::imageFolder()
+{
+    return TS_EDITOR_IMAGE_DIR;
+}
+
+std::string EditorRig::writePng(const std::string& name)
+{
+    const std::filesystem::path dir(imageFolder());
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    frame_->render();
+    const std::string path = (dir / (name + ".png")).string();
+    return frame_->writePng(path) ? path : std::string();
+}
