@@ -3,8 +3,8 @@
 // parameter queues, transport). Both play the start-up preset at 44.1 kHz in blocks of 512.
 #include <benchmark/benchmark.h>
 
-#include "formats/vst3/BuiltInPresets.h"
 #include "formats/vst3/TavorSorrelVST3.h"
+#include "presets/FactoryLibrary.h"
 #include "support/AudioBench.h"
 
 #include "synth/CTavorSorrel.h"
@@ -86,7 +86,7 @@ BENCHMARK(BM_Vst3Processor16Voices);
 
 void BM_SynthObject16Voices(benchmark::State& state)
 {
-    auto synth = std::make_unique<CTavorSorrel>(true, BuiltInPresets::factory());
+    auto synth = std::make_unique<CTavorSorrel>(true, FactoryLibrary::presetFolder());
     synth->initialize(nullptr, nullptr);
     synth->setSampleRate(static_cast<float>(kRate));
     std::vector<float> left(kFrames), right(kFrames);

@@ -161,4 +161,18 @@ bool removeFile(const std::string& path)
 {
     return ::unlink(path.c_str()) == 0;
 }
+
+std::string makeUniqueFolder(const std::string& parent, const std::string& prefix)
+{
+    if (parent.empty()) return {};
+    std::string pattern = parent + (parent.back() == '/' ? "" : "/") + prefix + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    return pattern + "/";
+}
+
+std::string temporaryFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
+}
 } // namespace platform

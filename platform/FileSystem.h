@@ -45,4 +45,9 @@ bool createFileExclusively(const std::string& path);
 
 // Removes a file; false when it could not be removed (or was not there).
 bool removeFile(const std::string& path);
+// Creates a new folder with a unique name starting with `prefix` inside `parent`; answers its
+// path ending with '/', or "" when none could be created.
+std::string makeUniqueFolder(const std::string& parent, const std::string& prefix);
+// The system's folder for temporary files.
+std::string temporaryFolder();
 } // namespace platform

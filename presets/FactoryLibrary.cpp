@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace
@@ -227,4 +228,47 @@ FactoryLibrary::prepareInstallDirectory(platform::InstallLocation location)
     }
     if (!location.usable) platform::InstallDirectory::reportProblem(location.problem);
     return location;
+}
+
+namespace
+{
+// A folder of this process holding the factory library, removed at the end of the process.
+class TemporaryLibrary
+{
+public:
+    explicit TemporaryLibrary(const std::string& parent)
+    {
+        folder_ = platform::makeUniqueFolder(parent, "tavor_presets_");
+        if (!folder_.empty() && FactoryLibrary::installMissing(folder_) < 0) clear();
+    }
+    ~TemporaryLibrary() { clear(); }
+    TemporaryLibrary(const TemporaryLibrary&) = delete;
+    TemporaryLibrary& operator=(const TemporaryLibrary&) = delete;
+    const std::string& folder() const { return folder_; }
+
+private:
+    void clear()
+    {
+        if (folder_.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        folder_.clear();
+    }
+    std::string folder_;
+};
+} // namespace
+
+std::string FactoryLibrary::choosePresetFolder(const platform::InstallLocation& location,
+                                               const std::string& temporaryParent)
+{
+    if (location.usable && !location.directory.empty()) return location.directory;
+    static TemporaryLibrary fallback(temporaryParent);
+    return fallback.folder();
+}
+
+const std::string& FactoryLibrary::presetFolder()
+{
+    static const std::string folder =
+        choosePresetFolder(prepareInstallDirectory(), platform::temporaryFolder());
+    return folder;
 }

@@ -81,4 +81,12 @@ public:
     // answered as not usable; the instrument then plays its init sound.
     static platform::InstallLocation prepareInstallDirectory();
     static platform::InstallLocation prepareInstallDirectory(platform::InstallLocation location);
+    // The folder a plug-in's preset manager works on: the prepared install directory, else (no
+    // folder can be used there) a folder of this process under the system's temporary folder,
+    // filled with the factory library, so that the factory sounds still play; it is removed when
+    // the process ends. Prepared once per process; empty when neither can be used.
+    static const std::string& presetFolder();
+    // The same choice from a given location and temporary folder (for tests).
+    static std::string choosePresetFolder(const platform::InstallLocation& location,
+                                          const std::string& temporaryParent);
 };

@@ -1,6 +1,7 @@
 // CTavorSorrel: construction, initialisation, destruction, the saved state, programs and fades.
 #include "synth/CTavorSorrel.h"
 
+#include "presets/CClassePreset.h"
 #include "presets/PresetIdentifier.h"
 #include "presets/PresetInfoRecord.h"
 #include "synth/CMiseAJourController.h"
@@ -22,9 +23,9 @@ constexpr ParamId kGuiSizeOption = 291;
 constexpr float kStartGuiSize = 4.0f;
 } // namespace
 
-CTavorSorrel::CTavorSorrel(bool withEngine, SynthPresetManagerFactory presetManagerFactory)
-    : presetManagerFactory_(std::move(presetManagerFactory)),
-      record_(std::make_unique<ParamRecord>()), dirtyFlags_(std::make_unique<DirtyFlags>()),
+CTavorSorrel::CTavorSorrel(bool withEngine, std::string presetFolder)
+    : presetFolder_(std::move(presetFolder)), record_(std::make_unique<ParamRecord>()),
+      dirtyFlags_(std::make_unique<DirtyFlags>()), scratch_(std::make_unique<PresetMemory>()),
       initMemory_(std::make_unique<PresetMemory>()),
       chunkBuffer_(std::make_unique<unsigned char[]>(StateChunk::kBytes))
 {
@@ -32,7 +33,13 @@ CTavorSorrel::CTavorSorrel(bool withEngine, SynthPresetManagerFactory presetMana
     // object answers every query safely even before initialize.
     std::memset(record_.get(), 0, sizeof(ParamRecord));
     std::memset(initMemory_.get(), 0, sizeof(PresetMemory));
-    if (presetManagerFactory_) presetManager_ = presetManagerFactory_(*this);
+    std::memset(scratch_.get(), 0, sizeof(PresetMemory));
+    if (!presetFolder_.empty())
+    {
+        if (presetFolder_.back() != '/') presetFolder_ += '/';
+        presetManager_ = std::make_unique<CClassePreset>(this, kPresetKind);
+        presetManager_->setFolders(presetFolder_, presetFolder_);
+    }
     if (withEngine) engine_ = std::make_unique<CMoteurSynthese>();
 }
 
@@ -50,12 +57,6 @@ void CTavorSorrel::resetMemories()
     ParamTable::writeFactoryValues(*initMemory_);
     std::memcpy(&record_->memoryA, initMemory_.get(), sizeof(PresetMemory));
     std::memcpy(&record_->memoryB, initMemory_.get(), sizeof(PresetMemory));
-}
-
-void CTavorSorrel::selectMemory(float selector)
-{
-    record_->selector = selector;
-    if (presetManager_ != nullptr) presetManager_->selectCurrentPreset(record_->current());
 }
 
 bool CTavorSorrel::initialize(CMiseAJourGraphisme* gui, CMiseAJourController* controller)
@@ -119,11 +120,13 @@ bool CTavorSorrel::initialize(CMiseAJourGraphisme* gui, CMiseAJourController* co
         std::memcpy(&record_->current(), initMemory_.get(), sizeof(PresetMemory));
 
     if (presetManager_ == nullptr) return true;
-    presetManager_->setSortColumn(SynthPresetManager::kGroupLevel,
-                                  static_cast<int32_t>(record_->optionValue(305)));
-    presetManager_->setSortColumn(SynthPresetManager::kSubGroupLevel,
-                                  static_cast<int32_t>(record_->optionValue(304)));
-    if (presetManager_->buildCatalogue() <= 0) return true;
+    // The instance number tells this object's notices in the shared instance file apart.
+    if (instanceNumber_ == 0)
+        instanceNumber_ = PresetIdentifier::makeInstanceNumber(IdentifierSources::system());
+    presetManager_->setInstanceNumber(instanceNumber_);
+    pointManagerAtCurrent();
+    initPresetCatalogue();
+    if (presetManager_->getPresetCount() <= 0) return true;
 
     selectMemory(0.0f);
     loadStartupPreset();
@@ -134,20 +137,18 @@ bool CTavorSorrel::initialize(CMiseAJourGraphisme* gui, CMiseAJourController* co
     currentPresetKind_ = kPresetKind;
     setProgram(0);
 
-    bankSelectLsb_ = presetManager_->selectedAt(SynthPresetManager::kSubGroupLevel);
-    bankSelectMsb_ = presetManager_->selectedAt(SynthPresetManager::kGroupLevel);
+    bankSelectLsb_ = presetManager_->getSelectedGroup(CClassePreset::kSubGroupLevel);
+    bankSelectMsb_ = presetManager_->getSelectedGroup(CClassePreset::kGroupLevel);
     initialised_.store(1);
     return true;
 }
 
 bool CTavorSorrel::loadStartupPreset()
 {
-    presetManager_->selectPreset(SynthPresetManager::kStartupPreset);
-    const bool loaded =
-        presetManager_->loadPreset(SynthPresetManager::kStartupPreset, record_->current());
+    // A library without the start-up preset starts from the init sound.
+    const bool loaded = loadPresetIntoMemory(kStartupPreset) == 0;
+    if (!loaded) presetManager_->selectByNumber(kStartupPreset);
     record_->current().terminateTexts();
-    keyboardTranspose_ =
-        12 * static_cast<int32_t>(std::clamp(record_->current().value(4583), -2.0f, 2.0f));
     return loaded;
 }
 
@@ -203,8 +204,8 @@ void CTavorSorrel::takeNewSound()
     guiPending_.store(1);
     if (presetManager_ != nullptr)
     {
-        bankSelectLsb_ = presetManager_->selectedAt(SynthPresetManager::kSubGroupLevel);
-        bankSelectMsb_ = presetManager_->selectedAt(SynthPresetManager::kGroupLevel);
+        bankSelectLsb_ = presetManager_->getSelectedGroup(CClassePreset::kSubGroupLevel);
+        bankSelectMsb_ = presetManager_->getSelectedGroup(CClassePreset::kGroupLevel);
     }
     fadeActive_.store(1);
     silentUntilReapplied_.store(0);
@@ -256,17 +257,6 @@ void CTavorSorrel::setSampleRate(float sampleRate)
 }
 
 void CTavorSorrel::setBlockSize(int32_t) {}
-
-// The preset data files, identifiers and information records arrive with the preset library.
-int32_t CTavorSorrel::savePresetData(int32_t, int32_t, const char*)
-{
-    return -1;
-}
-
-int32_t CTavorSorrel::loadPresetData(int32_t, int32_t, const char*)
-{
-    return -1;
-}
 
 int32_t CTavorSorrel::newPresetIdentifier()
 {

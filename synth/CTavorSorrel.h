@@ -29,18 +29,21 @@
 #include "synth/ParameterApplier.h"
 #include "synth/PresetHandOver.h"
 #include "synth/PresetMemory.h"
-#include "synth/SynthPresetManager.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
+class CClassePreset;
 class CMiseAJourController;
 class CMiseAJourGraphisme;
 class CMoteurSynthese;
 struct VstMidiEvent;
 struct VstPinProperties;
+struct ColumnSelection;
 
 class CTavorSorrel : public CClassePresetCallback
 {
@@ -63,9 +66,12 @@ public:
     static constexpr int32_t kPresetNameTag = 336;
     static constexpr int32_t kStepCountTag = 490;
 
-    // Without a factory the preset catalogue is empty and initialize leaves the object not
-    // initialised.
-    explicit CTavorSorrel(bool withEngine, SynthPresetManagerFactory presetManagerFactory = {});
+    static constexpr int32_t kStartupPreset = 485;
+
+    // `presetFolder` (ending with '/') holds the preset files, factory and user alike; without
+    // one, or with a folder that holds no preset, the catalogue is empty and initialize leaves
+    // the object not initialised.
+    explicit CTavorSorrel(bool withEngine, std::string presetFolder = {});
     ~CTavorSorrel() override;
     CTavorSorrel(const CTavorSorrel&) = delete;
     CTavorSorrel& operator=(const CTavorSorrel&) = delete;
@@ -274,14 +280,118 @@ public:
     int32_t silentUntilReapplied() const { return silentUntilReapplied_.load(); }
     int32_t bankSelectLsb() const { return bankSelectLsb_; }
     int32_t bankSelectMsb() const { return bankSelectMsb_; }
-    SynthPresetManager* presetManager() { return presetManager_.get(); }
+    CClassePreset* presetManager() { return presetManager_.get(); }
+    const std::string& presetFolder() const { return presetFolder_; }
+    int32_t instanceNumber() const { return instanceNumber_; }
+    int32_t currentPresetKind() const { return currentPresetKind_; }
+
+    // --- Preset loading and the browser refresh (user-interface thread) ----------------------
+    // Loads a preset into both memories and fades over to it; 0 loaded, 1 not. A number without
+    // readable files changes nothing (no memory, no fade) and answers 1.
+    int32_t loadPreset(int32_t number);
+    // Loads a preset into the current memory only; 0 loaded, 1 not (the memory then unchanged).
+    int32_t loadPresetIntoMemory(int32_t number);
+    // The preset at a place of the browser's grouping; remembers the place as the bank select.
+    int32_t loadPresetAt(int32_t subGroup, int32_t group, int32_t index);
+    int32_t loadPresetAtIndex(int32_t index);
+    void selectPresetByNumber(int32_t kind, int32_t number);
+    // Switches the A/B selector; the manager's current record follows the memory.
+    void selectMemory(float selector);
+    void refreshPresetBrowser(int32_t flag);
+    void initPresetCatalogue();
+    void rescanPresets();
+    void selectCurrentPreset();
+    void reselectCurrentPreset(int32_t kind, int32_t value);
+    int32_t resolveCurrentPreset();
+    void resolveAndSelectCurrentPreset();
+    void copyCurrentInfoToTags();
+    // The shared instance file: true when another instance changed the preset files since the
+    // last poll (then rescan).
+    int32_t pollInstanceFile();
+
+    // --- Kind-checked catalogue operations for the editor (only kind 1 is served) ------------
+    int32_t getSelectedGroup(int32_t kind, int32_t level);
+    int32_t getSelectedPresetIndex(int32_t kind);
+    int32_t getTagIndex(int32_t kind, int32_t column, int32_t number);
+    int32_t findTagIndex(int32_t kind, int32_t column, const char* text);
+    int32_t getTagCount(int32_t kind, int32_t column);
+    void getTagText(int32_t kind, int32_t column, char* text, int32_t index);
+    void getGroupLabels(int32_t kind, char* secondLabel, char* firstLabel, int32_t subGroup,
+                        int32_t group);
+    void getSelectionNames(int32_t kind, char* secondLabel, char* firstLabel, char* name,
+                           int32_t subGroup, int32_t group, int32_t index);
+    int32_t getGroupCount(int32_t kind, int32_t level, int32_t group);
+    int32_t getSubGroupCount(int32_t kind, int32_t level, int32_t group);
+    int32_t getGroupPresetCount(int32_t kind, int32_t level, int32_t subGroup, int32_t group);
+    int32_t setBrowserFilter(int32_t kind, const ColumnSelection& selection);
+    const PresetInfo* getFilteredPresetInfo(int32_t kind, int32_t index);
+    int32_t getFilteredPresetNumber(int32_t kind, int32_t index);
+    const int32_t* getTagAvailability(int32_t kind, int32_t column,
+                                      const ColumnSelection& selection);
+    int32_t getSortColumn(int32_t kind, int32_t level);
+    int32_t getBrowserOption(int32_t kind, int32_t option);
+    int32_t isCurrentPresetFactory(int32_t kind);
+    int32_t getSelectedFirstColumnGroup();
+    // The same operations under the names the editor's function bridge uses.
+    int32_t getSelectedGroupForEdit() { return getSelectedFirstColumnGroup(); }
+    int32_t getPresetCount(int32_t kind, int32_t level, int32_t subGroup, int32_t group)
+    {
+        return getGroupPresetCount(kind, level, subGroup, group);
+    }
+    void getGroupNames(int32_t kind, char* secondLabel, char* firstLabel, int32_t subGroup,
+                       int32_t group)
+    {
+        getGroupLabels(kind, secondLabel, firstLabel, subGroup, group);
+    }
+    const PresetInfo* getPresetInfo(int32_t kind, int32_t index)
+    {
+        return getFilteredPresetInfo(kind, index);
+    }
+    int32_t getPresetNumber(int32_t kind, int32_t index)
+    {
+        return getFilteredPresetNumber(kind, index);
+    }
+    int32_t getPresetTag(int32_t kind, int32_t column, int32_t number)
+    {
+        return getTagIndex(kind, column, number);
+    }
+    void setCurrentBank(int32_t kind, const char* text);
+    void setCurrentAuthor(int32_t kind, const char* text);
+    void setCurrentProject(int32_t kind, const char* text);
+    void setCurrentStyle(int32_t kind, const char* text);
+    void setCurrentType(int32_t kind, const char* text);
+    void setCurrentFeeling(int32_t kind, const char* text);
+    void setCurrentName(int32_t kind, const char* text);
+    void setCurrentTagFromList(int32_t kind, int32_t column, int32_t index);
+    void setPresetTags(int32_t kind, const char* bank, const char* author, const char* type,
+                       const char* style, const char* feeling, const char* project,
+                       const char* name, int32_t mark, int32_t number);
+    void setPresetSortColumn(int32_t kind, int32_t level, int32_t column);
+    void toggleBrowserOption(int32_t kind, int32_t option);
+    void renameTag(int32_t kind, int32_t column, const ColumnSelection& selection,
+                   const char* oldText, const char* newText, int32_t number);
+    void renameGroupTag(int32_t level, const char* text);
+    void deletePreset(int32_t kind, int32_t subGroup, int32_t group, int32_t index);
+    void deletePresets(int32_t kind, int32_t column, const ColumnSelection& selection,
+                       const char* text, int32_t number);
+    int32_t deleteGroup(int32_t level, int32_t group);
+    int32_t copyPresetToUser(int32_t kind, int32_t number);
+    void refreshBrowser();
+    // Saves the current sound with the current name and tags: over the current preset when
+    // `overCurrent` and it is a user preset, else into a new user slot. Answers the number, -1
+    // when nothing was saved.
+    int32_t saveCurrentPreset(int32_t kind, bool overCurrent);
+    // Writes the chosen presets' files into a folder; answers how many were written.
+    int32_t exportPresets(int32_t kind, const std::vector<int32_t>& numbers,
+                          const std::string& folder);
+    // Stores a preset data file under a new user number and loads it; the number or -1.
+    int32_t importPreset(int32_t kind, const std::string& path);
 
 protected:
     // Test access to the one field nothing in the system sets.
     void setNksFlag(uint8_t flag) { nksFlag_ = flag; }
 
 private:
-    void selectMemory(float selector);
     void resetMemories();
     bool loadStartupPreset();
     void takeNewSound();
@@ -302,15 +412,25 @@ private:
     void showPresetModified(float value);
     void refreshKeyboardDisplay();
     void springBackBend();
-    void setPresetSortColumn(int32_t kind, int32_t level, int32_t column);
+    // Reads a preset's files into `target`, from the init memory; 0 read, 1 not. The manager's
+    // current record is `target`'s while it reads.
+    int32_t readPresetInto(int32_t number, PresetMemory& target);
+    void pointManagerAtCurrent();
     float mixerAmount(ParamId id);
     float storedValue(ParamId id);
     void show(int32_t tag, float value);
 
     // Owned parts.
     std::unique_ptr<CMoteurSynthese> engine_;
-    SynthPresetManagerFactory presetManagerFactory_;
-    std::unique_ptr<SynthPresetManager> presetManager_;
+    std::string presetFolder_;
+    std::unique_ptr<CClassePreset> presetManager_;
+    // The memory that the data callback reads a preset into (the current memory unless a load
+    // says otherwise) and the version flags of the last file read.
+    PresetMemory* loadTarget_ = nullptr;
+    bool loadFailed_ = false;
+    std::unique_ptr<PresetMemory> scratch_;
+    int32_t versionFlags_[4] = {};
+    int32_t instanceNumber_ = 0;
     std::unique_ptr<ParamRecord> record_;
     std::unique_ptr<DirtyFlags> dirtyFlags_;
     // The preset staged on the user-interface thread for the audio thread's end of a fade-out.
@@ -386,7 +506,6 @@ private:
     void renderFade(float* left, float* right, int32_t frames);
     void playPseudoControllers();
     void readHostTime(int32_t frames);
-    void loadPresetAt(int32_t subGroup, int32_t group, int32_t index);
     MidiEventQueue midiEventQueue_;
     MidiLearn midiLearn_;
     std::atomic<int32_t> midiProgram_{0};

@@ -7,6 +7,7 @@
 // of it happens here, on the audio thread, between internal blocks: the note events, the
 // pseudo-controllers and the re-application of all parameters while a program change is silent.
 // File work (loading a preset for a MIDI program change or a preset step) stays on the idle tick.
+#include "presets/CClassePreset.h"
 #include "synth/CMiseAJourController.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/VstHostTypes.h"
@@ -201,30 +202,17 @@ void CTavorSorrel::renderFade(float* left, float* right, int32_t frames)
     zero(right, frames);
 }
 
-void CTavorSorrel::loadPresetAt(int32_t subGroup, int32_t group, int32_t index)
-{
-    // The file is read here, on the user-interface thread, into the staging memory; the audio
-    // thread takes it at the end of the fade-out and re-applies everything while silent.
-    if (presetManager_ == nullptr || index < 0) return;
-    PresetMemory& staged = staging_.writeMemory();
-    if (!presetManager_->loadPresetAt(subGroup, group, index, staged)) return;
-    staged.terminateTexts();
-    staging_.publish();
-    if (index == currentProgram_.load()) currentProgram_.store(-1);
-    setProgram(index);
-}
-
 void CTavorSorrel::idleProcessor()
 {
     if (initialised_.load() == 0) return;
     if (presetManager_ != nullptr)
     {
         // An empty sub-group has no step to take; a stale index counts from its nearest end.
-        const int32_t count = presetManager_->subGroupPresetCount();
+        const int32_t count = presetManager_->getSelectedGroupPresetCount();
         const int32_t selected =
-            count > 0 ? std::clamp(presetManager_->selectedIndexInSubGroup(), 0, count - 1) : 0;
-        const int32_t subGroup = presetManager_->selectedAt(SynthPresetManager::kSubGroupLevel);
-        const int32_t group = presetManager_->selectedAt(SynthPresetManager::kGroupLevel);
+            count > 0 ? std::clamp(presetManager_->getSelectedIndex(), 0, count - 1) : 0;
+        const int32_t subGroup = presetManager_->getSelectedGroup(CClassePreset::kSubGroupLevel);
+        const int32_t group = presetManager_->getSelectedGroup(CClassePreset::kGroupLevel);
         if (previousPresetRequest_.exchange(0) != 0 && count > 0)
             loadPresetAt(subGroup, group, (selected == 0 ? count : selected) - 1);
         if (nextPresetRequest_.exchange(0) != 0 && count > 0)
@@ -238,8 +226,7 @@ void CTavorSorrel::idleProcessor()
         if (++idleSlowTicks_ >= kSlowTicksPerPoll)
         {
             idleSlowTicks_ = 0;
-            if (presetManager_ != nullptr && presetManager_->pollInstanceFile())
-                presetManager_->rescanPresets();
+            if (pollInstanceFile() != 0) rescanPresets();
         }
     }
     sendPendingNotices();

@@ -2,6 +2,8 @@
 // host: names, capabilities, pins, program names and the vendor-specific queries.
 #include "synth/CTavorSorrel.h"
 
+#include "presets/CClassePreset.h"
+
 #include "synth/ParamDisplay.h"
 #include "synth/ParamTable.h"
 #include "synth/TextWriter.h"
@@ -97,8 +99,11 @@ uint32_t CTavorSorrel::tickCount()
 
 void CTavorSorrel::getProgramName(char* text, size_t size)
 {
-    const char* name = presetManager_ != nullptr ? presetManager_->selectedPresetName() : nullptr;
-    copyText(textBuffer_, sizeof textBuffer_, name != nullptr ? name : "-");
+    char name[CClassePreset::kTextChars + 1] = "-";
+    if (presetManager_ != nullptr && initialised_.load() != 0)
+        presetManager_->getSelectedPresetName(name);
+    name[sizeof name - 1] = '\0';
+    copyText(textBuffer_, sizeof textBuffer_, name[0] != '\0' ? name : "-");
     copyText(text, size, textBuffer_);
 }
 

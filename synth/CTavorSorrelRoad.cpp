@@ -181,12 +181,6 @@ void CTavorSorrel::showMemoryLooks()
     show(380, b ? 1.0f : 0.0f);
 }
 
-void CTavorSorrel::setPresetSortColumn(int32_t kind, int32_t level, int32_t column)
-{
-    if (kind != kPresetKind || presetManager_ == nullptr) return;
-    presetManager_->setSortColumn(level, column);
-}
-
 void CTavorSorrel::showPresetModified(float value)
 {
     PresetMemory& m = record_->current();
@@ -314,7 +308,7 @@ void CTavorSorrel::notifyParameter(ParamId id, float value)
     case 379:
     case 380:
         showMemoryLooks();
-        if (presetManager_ != nullptr) presetManager_->selectCurrentPreset(record_->current());
+        resolveAndSelectCurrentPreset();
         break;
     case 388:
         show(388, getParameter(388));

@@ -7,6 +7,8 @@
 #include "synth/CMiseAJourController.h"
 #include "synth/CMiseAJourGraphisme.h"
 #include "synth/CTavorSorrel.h"
+
+#include "presets/CClassePreset.h"
 #include "synth/EffectRouteMenus.h"
 #include "synth/HostParamMapping.h"
 #include "synth/ParamTable.h"
@@ -174,9 +176,7 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
     case 358:
     case 359:
     case 360:
-        if (presetManager_ != nullptr)
-            presetManager_->setCurrentTagFromList(kTagColumns[id - 355],
-                                                  ApplyRules::wholeIndex(value));
+        setCurrentTagFromList(kPresetKind, kTagColumns[id - 355], ApplyRules::wholeIndex(value));
         break;
     case 389:
     {
@@ -348,7 +348,7 @@ float CTavorSorrel::getParameter(ParamId id)
         const char* texts[6] = {info.bank, info.author,  info.style,
                                 info.type, info.feeling, info.project};
         return static_cast<float>(
-            presetManager_->findTagIndex(kTagColumns[id - 355], texts[id - 355]));
+            findTagIndex(kPresetKind, kTagColumns[id - 355], texts[id - 355]));
     }
     if (const float* field = record_->option(id); field != nullptr && id != 303) return *field;
     return storedValue(id);

@@ -1,11 +1,11 @@
 #include "formats/vst3/TavorSorrelController.h"
 
-#include "formats/vst3/BuiltInPresets.h"
 #include "formats/vst3/HostState.h"
 #include "formats/vst3/Messages.h"
 #include "formats/vst3/TavorSorrelEditorView.h"
 
 #include "gui/editor/TavorSorrelEdit.h"
+#include "presets/FactoryLibrary.h"
 
 #include "platform/NumberText.h"
 #include "synth/CTavorSorrel.h"
@@ -94,7 +94,7 @@ tresult PLUGIN_API TavorSorrelController::initialize(FUnknown* context)
     learnArmed_ = 0;
     learnTarget_ = -1;
     resetMidiMap();
-    synth_ = std::make_unique<CTavorSorrel>(false, BuiltInPresets::factory());
+    synth_ = std::make_unique<CTavorSorrel>(false, FactoryLibrary::presetFolder());
     synth_->initialize(this, nullptr);
     registerParameters();
     return kResultOk;

@@ -1,10 +1,6 @@
-// The editor view's side of the preset catalogue and the start-up settings: each operation goes to
-// the controller's synth object and its preset manager. Only preset kind 1 is served; another
-// kind does nothing and answers 0 (null for pointers, -1 for a copy).
-//
-// The synth object reaches its preset manager only through the operations it has today (rescan);
-// the browser's queries answer as an empty catalogue until the synth object serves them, so the
-// editor's browser and menus stay empty but consistent.
+// The editor view's side of the preset catalogue: each operation goes to the controller's synth
+// object, which checks the preset kind (only kind 1 is served; another kind does nothing and
+// answers 0, null for pointers, -1 for a copy) and works on its preset manager.
 #include "formats/vst3/TavorSorrelEditorView.h"
 
 #include "presets/CClassePreset.h"
@@ -14,200 +10,275 @@
 
 namespace
 {
-constexpr PresetKind kServedKind = 1;
-
 void clearText(char* text)
 {
     if (text != nullptr) text[0] = 0;
 }
+
+// The browser's six selection arrays as the manager reads them; none without a manager.
+bool selectionOf(CTavorSorrel* synth, PresetSelections selections, ColumnSelection& out)
+{
+    if (synth == nullptr || synth->presetManager() == nullptr || selections == nullptr)
+        return false;
+    out = synth->presetManager()->selectionOf(selections);
+    return true;
+}
 } // namespace
 
+// The start-up settings are written from the editor's settings menu by the synth object's own
+// road; these two hooks have nothing more to do.
 void TavorSorrelEditorView::setInitSetting(ParamId, float) {}
 
 void TavorSorrelEditorView::copyPresetToInitSettings(int32_t) {}
 
-int32_t TavorSorrelEditorView::getBrowserOption(PresetKind, int32_t)
+int32_t TavorSorrelEditorView::getBrowserOption(PresetKind kind, int32_t option)
 {
-    return 0;
+    CTavorSorrel* s = liveSynth();
+    return s != nullptr ? s->getBrowserOption(kind, option) : 0;
 }
 
-void TavorSorrelEditorView::toggleBrowserOption(PresetKind, int32_t) {}
-
-PresetColumn TavorSorrelEditorView::getSortColumn(PresetKind, int32_t)
+void TavorSorrelEditorView::toggleBrowserOption(PresetKind kind, int32_t option)
 {
-    return 0;
+    if (CTavorSorrel* s = liveSynth()) s->toggleBrowserOption(kind, option);
+}
+
+PresetColumn TavorSorrelEditorView::getSortColumn(PresetKind kind, int32_t level)
+{
+    CTavorSorrel* s = liveSynth();
+    return s != nullptr ? s->getSortColumn(kind, level) : 0;
 }
 
 int32_t TavorSorrelEditorView::getSelectedGroup(PresetKind kind, int32_t level)
 {
     CTavorSorrel* s = liveSynth();
-    if (kind != kServedKind || s == nullptr || s->presetManager() == nullptr) return 0;
-    const int32_t group = s->presetManager()->selectedAt(level);
-    return group > 0 ? group : 0;
+    return s != nullptr ? s->getSelectedGroup(kind, level) : 0;
 }
 
 int32_t TavorSorrelEditorView::isCurrentPresetFactory(PresetKind kind)
 {
     CTavorSorrel* s = liveSynth();
-    if (kind != kServedKind || s == nullptr) return 0;
-    return s->getCurrentMemory().presetInfo.factory == 1 ? 1 : 0;
+    return s != nullptr ? s->isCurrentPresetFactory(kind) : 0;
 }
 
 int32_t TavorSorrelEditorView::getSelectedPresetIndex(PresetKind kind)
 {
     CTavorSorrel* s = liveSynth();
-    if (kind != kServedKind || s == nullptr || s->presetManager() == nullptr) return 0;
-    const int32_t index = s->presetManager()->selectedIndexInSubGroup();
-    return index > 0 ? index : 0;
+    return s != nullptr ? s->getSelectedPresetIndex(kind) : 0;
 }
 
-int32_t TavorSorrelEditorView::getGroupCount(PresetKind, int32_t, int32_t)
-{
-    return 0;
-}
-
-int32_t TavorSorrelEditorView::getSubGroupCount(PresetKind, int32_t, int32_t)
-{
-    return 0;
-}
-
-int32_t TavorSorrelEditorView::getPresetCount(PresetKind kind, int32_t, int32_t, int32_t)
+int32_t TavorSorrelEditorView::getGroupCount(PresetKind kind, int32_t level, int32_t group)
 {
     CTavorSorrel* s = liveSynth();
-    if (kind != kServedKind || s == nullptr || s->presetManager() == nullptr) return 0;
-    return s->presetManager()->subGroupPresetCount();
+    return s != nullptr ? s->getGroupCount(kind, level, group) : 0;
+}
+
+int32_t TavorSorrelEditorView::getSubGroupCount(PresetKind kind, int32_t level, int32_t group)
+{
+    CTavorSorrel* s = liveSynth();
+    return s != nullptr ? s->getSubGroupCount(kind, level, group) : 0;
+}
+
+int32_t TavorSorrelEditorView::getPresetCount(PresetKind kind, int32_t level, int32_t subGroup,
+                                              int32_t group)
+{
+    CTavorSorrel* s = liveSynth();
+    return s != nullptr ? s->getPresetCount(kind, level, subGroup, group) : 0;
 }
 
 void TavorSorrelEditorView::getSelectionNames(PresetKind kind, char* secondColumnText,
-                                              char* firstColumnText, char* presetName, int32_t,
-                                              int32_t, int32_t)
+                                              char* firstColumnText, char* presetName,
+                                              int32_t subGroup, int32_t group, int32_t index)
 {
     clearText(secondColumnText);
     clearText(firstColumnText);
     clearText(presetName);
-    CTavorSorrel* s = liveSynth();
-    if (kind != kServedKind || s == nullptr || presetName == nullptr) return;
-    if (s->presetManager() == nullptr) return;
-    if (const char* name = s->presetManager()->selectedPresetName())
-    {
-        std::strncpy(presetName, name, 63);
-        presetName[63] = 0;
-    }
+    if (CTavorSorrel* s = liveSynth())
+        s->getSelectionNames(kind, secondColumnText, firstColumnText, presetName, subGroup, group,
+                             index);
 }
 
-void TavorSorrelEditorView::getGroupNames(PresetKind, char* secondColumnText, char* firstColumnText,
-                                          int32_t, int32_t)
+void TavorSorrelEditorView::getGroupNames(PresetKind kind, char* secondColumnText,
+                                          char* firstColumnText, int32_t subGroup, int32_t group)
 {
     clearText(secondColumnText);
     clearText(firstColumnText);
+    if (CTavorSorrel* s = liveSynth())
+        s->getGroupNames(kind, secondColumnText, firstColumnText, subGroup, group);
 }
 
-const PresetInfo* TavorSorrelEditorView::getPresetInfo(PresetKind, int32_t)
+const PresetInfo* TavorSorrelEditorView::getPresetInfo(PresetKind kind, int32_t index)
 {
-    return nullptr;
+    CTavorSorrel* s = liveSynth();
+    return s != nullptr ? s->getPresetInfo(kind, index) : nullptr;
 }
 
-PresetNumber TavorSorrelEditorView::getPresetNumber(PresetKind, int32_t)
+PresetNumber TavorSorrelEditorView::getPresetNumber(PresetKind kind, int32_t index)
 {
-    return 0;
+    CTavorSorrel* s = liveSynth();
+    return s != nullptr ? s->getPresetNumber(kind, index) : 0;
 }
 
-const int32_t* TavorSorrelEditorView::getTagAvailability(PresetKind, PresetColumn, PresetSelections)
+const int32_t* TavorSorrelEditorView::getTagAvailability(PresetKind kind, PresetColumn column,
+                                                         PresetSelections selections)
 {
-    return nullptr;
+    CTavorSorrel* s = liveSynth();
+    ColumnSelection selection;
+    if (!selectionOf(s, selections, selection)) return nullptr;
+    return s->getTagAvailability(kind, column, selection);
 }
 
-void TavorSorrelEditorView::deletePresets(PresetKind, int32_t, PresetSelections, const char*,
-                                          PresetNumber)
+void TavorSorrelEditorView::deletePresets(PresetKind kind, int32_t mode,
+                                          PresetSelections selections, const char* text,
+                                          PresetNumber number)
 {
+    CTavorSorrel* s = liveSynth();
+    ColumnSelection selection;
+    if (selectionOf(s, selections, selection))
+        s->deletePresets(kind, mode, selection, text, number);
 }
 
-void TavorSorrelEditorView::setPresetTags(PresetKind, const char*, const char*, const char*,
-                                          const char*, const char*, const char*, const char*,
-                                          int32_t, PresetNumber)
+void TavorSorrelEditorView::setPresetTags(PresetKind kind, const char* bank, const char* author,
+                                          const char* type, const char* style, const char* feeling,
+                                          const char* project, const char* name, int32_t mark,
+                                          PresetNumber number)
 {
+    if (CTavorSorrel* s = liveSynth())
+        s->setPresetTags(kind, bank, author, type, style, feeling, project, name, mark, number);
 }
 
-void TavorSorrelEditorView::renameTag(PresetKind, PresetColumn, PresetSelections, const char*,
-                                      const char*, PresetNumber)
+void TavorSorrelEditorView::renameTag(PresetKind kind, PresetColumn column,
+                                      PresetSelections selections, const char* oldText,
+                                      const char* newText, PresetNumber number)
 {
+    CTavorSorrel* s = liveSynth();
+    ColumnSelection selection;
+    if (selectionOf(s, selections, selection))
+        s->renameTag(kind, column, selection, oldText, newText, number);
 }
 
-int32_t TavorSorrelEditorView::getPresetTag(PresetKind, PresetColumn, PresetNumber)
+int32_t TavorSorrelEditorView::getPresetTag(PresetKind kind, PresetColumn column,
+                                            PresetNumber number)
 {
-    return 0;
+    CTavorSorrel* s = liveSynth();
+    return s != nullptr ? s->getPresetTag(kind, column, number) : 0;
 }
 
-int32_t TavorSorrelEditorView::setBrowserFilter(PresetKind, PresetSelections)
+int32_t TavorSorrelEditorView::setBrowserFilter(PresetKind kind, PresetSelections selections)
 {
-    return 0;
+    CTavorSorrel* s = liveSynth();
+    ColumnSelection selection;
+    if (!selectionOf(s, selections, selection)) return 0;
+    return s->setBrowserFilter(kind, selection);
 }
 
-PresetNumber TavorSorrelEditorView::copyPresetToUser(PresetKind kind, PresetNumber)
+PresetNumber TavorSorrelEditorView::copyPresetToUser(PresetKind kind, PresetNumber number)
 {
-    // Nothing is copied while the catalogue is not served.
-    return kind == kServedKind ? 0 : -1;
+    CTavorSorrel* s = liveSynth();
+    return s != nullptr ? s->copyPresetToUser(kind, number) : -1;
 }
 
-int32_t TavorSorrelEditorView::getTagCount(PresetKind, PresetColumn)
+int32_t TavorSorrelEditorView::getTagCount(PresetKind kind, PresetColumn column)
 {
-    return 0;
+    CTavorSorrel* s = liveSynth();
+    return s != nullptr ? s->getTagCount(kind, column) : 0;
 }
 
-void TavorSorrelEditorView::getTagText(PresetKind, PresetColumn, char* text, int32_t)
+void TavorSorrelEditorView::getTagText(PresetKind kind, PresetColumn column, char* text,
+                                       int32_t index)
 {
     clearText(text);
+    if (CTavorSorrel* s = liveSynth(); s != nullptr && text != nullptr)
+        s->getTagText(kind, column, text, index);
 }
 
-void TavorSorrelEditorView::reselectCurrentPreset(PresetKind, PresetNumber) {}
+void TavorSorrelEditorView::reselectCurrentPreset(PresetKind kind, PresetNumber number)
+{
+    if (CTavorSorrel* s = liveSynth()) s->reselectCurrentPreset(kind, number);
+}
 
-void TavorSorrelEditorView::deletePreset(PresetKind, int32_t, int32_t, int32_t) {}
+void TavorSorrelEditorView::deletePreset(PresetKind kind, int32_t subGroup, int32_t group,
+                                         int32_t index)
+{
+    if (CTavorSorrel* s = liveSynth()) s->deletePreset(kind, subGroup, group, index);
+}
 
-void TavorSorrelEditorView::deleteGroup(int32_t, int32_t) {}
+void TavorSorrelEditorView::deleteGroup(int32_t level, int32_t group)
+{
+    if (CTavorSorrel* s = liveSynth()) s->deleteGroup(level, group);
+}
 
-void TavorSorrelEditorView::renameGroupTag(int32_t, const char*) {}
+void TavorSorrelEditorView::renameGroupTag(int32_t level, const char* text)
+{
+    if (CTavorSorrel* s = liveSynth()) s->renameGroupTag(level, text);
+}
 
-void TavorSorrelEditorView::setCurrentName(PresetKind, const char*) {}
+void TavorSorrelEditorView::setCurrentName(PresetKind kind, const char* text)
+{
+    if (CTavorSorrel* s = liveSynth()) s->setCurrentName(kind, text);
+}
 
 void TavorSorrelEditorView::selectPresetByNumber(PresetKind kind, PresetNumber number)
 {
+    if (CTavorSorrel* s = liveSynth()) s->selectPresetByNumber(kind, number);
+}
+
+int32_t TavorSorrelEditorView::loadPresetAtIndex(int32_t index)
+{
     CTavorSorrel* s = liveSynth();
-    if (kind == kServedKind && s != nullptr && s->presetManager() != nullptr)
-        s->presetManager()->selectPreset(number);
+    return s != nullptr ? s->loadPresetAtIndex(index) : 1;
 }
 
-int32_t TavorSorrelEditorView::loadPresetAtIndex(int32_t)
+int32_t TavorSorrelEditorView::loadPreset(int32_t subGroup, int32_t group, int32_t index)
 {
-    return 1; // not loaded
+    CTavorSorrel* s = liveSynth();
+    return s != nullptr ? s->loadPresetAt(subGroup, group, index) : 1;
 }
 
-int32_t TavorSorrelEditorView::loadPreset(int32_t, int32_t, int32_t)
+void TavorSorrelEditorView::refreshBrowser()
 {
-    return 1; // not loaded
+    if (CTavorSorrel* s = liveSynth()) s->refreshPresetBrowser(1);
 }
-
-void TavorSorrelEditorView::refreshBrowser() {}
 
 int32_t TavorSorrelEditorView::getSelectedGroupForEdit()
 {
     CTavorSorrel* s = liveSynth();
-    if (s == nullptr || s->presetManager() == nullptr) return 0;
-    const int32_t group = s->presetManager()->selectedAt(8);
-    return group > 0 ? group : 0;
+    return s != nullptr ? s->getSelectedGroupForEdit() : 0;
 }
 
 void TavorSorrelEditorView::rescanPresets()
 {
-    CTavorSorrel* s = liveSynth();
-    if (s != nullptr && s->presetManager() != nullptr) s->presetManager()->rescanPresets();
+    if (CTavorSorrel* s = liveSynth()) s->rescanPresets();
 }
 
-void TavorSorrelEditorView::setCurrentBank(PresetKind, const char*) {}
-void TavorSorrelEditorView::setCurrentAuthor(PresetKind, const char*) {}
-void TavorSorrelEditorView::setCurrentProject(PresetKind, const char*) {}
-void TavorSorrelEditorView::setCurrentStyle(PresetKind, const char*) {}
-void TavorSorrelEditorView::setCurrentType(PresetKind, const char*) {}
-void TavorSorrelEditorView::setCurrentFeeling(PresetKind, const char*) {}
+void TavorSorrelEditorView::setCurrentBank(PresetKind kind, const char* text)
+{
+    if (CTavorSorrel* s = liveSynth()) s->setCurrentBank(kind, text);
+}
+
+void TavorSorrelEditorView::setCurrentAuthor(PresetKind kind, const char* text)
+{
+    if (CTavorSorrel* s = liveSynth()) s->setCurrentAuthor(kind, text);
+}
+
+void TavorSorrelEditorView::setCurrentProject(PresetKind kind, const char* text)
+{
+    if (CTavorSorrel* s = liveSynth()) s->setCurrentProject(kind, text);
+}
+
+void TavorSorrelEditorView::setCurrentStyle(PresetKind kind, const char* text)
+{
+    if (CTavorSorrel* s = liveSynth()) s->setCurrentStyle(kind, text);
+}
+
+void TavorSorrelEditorView::setCurrentType(PresetKind kind, const char* text)
+{
+    if (CTavorSorrel* s = liveSynth()) s->setCurrentType(kind, text);
+}
+
+void TavorSorrelEditorView::setCurrentFeeling(PresetKind kind, const char* text)
+{
+    if (CTavorSorrel* s = liveSynth()) s->setCurrentFeeling(kind, text);
+}
 
 int32_t TavorSorrelEditorView::sanitizeText(char* text, int32_t length)
 {

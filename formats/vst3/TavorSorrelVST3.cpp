@@ -1,10 +1,10 @@
 #include "formats/vst3/TavorSorrelVST3.h"
 
-#include "formats/vst3/BuiltInPresets.h"
 #include "formats/vst3/EventConversion.h"
 #include "formats/vst3/HostState.h"
 #include "formats/vst3/MarlowIds.h"
 #include "formats/vst3/Messages.h"
+#include "presets/FactoryLibrary.h"
 
 #include "synth/CTavorSorrel.h"
 #include "synth/HostParamMapping.h"
@@ -34,7 +34,7 @@ constexpr int32_t kEditorKeyboardTag = 383;
 } // namespace
 
 TavorSorrelVST3::TavorSorrelVST3()
-    : synth_(std::make_unique<CTavorSorrel>(true, BuiltInPresets::factory())),
+    : synth_(std::make_unique<CTavorSorrel>(true, FactoryLibrary::presetFolder())),
       receivedPreset_(std::make_unique<PresetMemory>())
 {
     setControllerClass(kControllerUid);

@@ -1,13 +1,18 @@
-// Recording fakes of the synth object's two callback interfaces and a preset-manager stand-in that
-// holds the start-up preset 485, for the tests of CTavorSorrel.
+// Recording fakes of the synth object's two callback interfaces and a small preset library on a
+// temporary folder that holds the start-up preset 485, for the tests of CTavorSorrel.
 #pragma once
 
+#include "TempFolder.h"
 #include "synth/CMiseAJourController.h"
 #include "synth/CMiseAJourGraphisme.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/ParamTable.h"
 #include "synth/PresetMemory.h"
-#include "synth/SynthPresetManager.h"
+
+#include "platform/FileSystem.h"
+#include "presets/CClassePreset.h"
+#include "presets/PresetDataFile.h"
+#include "presets/PresetInfoRecord.h"
 
 #include <cstring>
 #include <memory>
@@ -196,77 +201,72 @@ public:
     void sendHostVendorNotification(bool, int32_t) override {}
 };
 
-// The catalogue holds one preset, 485, unless built empty.
-class PresetManagerStandIn : public SynthPresetManager
+// A preset library of three factory presets in three banks and one user preset, each with its
+// own value of id 0, written into a folder as an installer would. The start-up preset 485 is the
+// only preset of the third bank ("Factory"), so loading it selects group 2.
+struct TestPresetLibrary
 {
-public:
+    struct Entry
+    {
+        int32_t number;
+        const char* name;
+        const char* bank;
+        const char* type;
+        float firstValue; // id 0
+    };
     static constexpr const char* kName = "Amber Morning Pad";
     static constexpr const char* kBank = "Factory";
     static constexpr float kFirstValue = 0.125f; // id 0 of preset 485
-
-    struct Log
-    {
-        std::vector<std::pair<int32_t, int32_t>> sortColumns;
-        std::vector<std::pair<int32_t, int32_t>> tagChoices;
-        int32_t currentSelections = 0;
+    static constexpr Entry kEntries[] = {
+        {12, "Glass Keys", "Bank A", "Keys", 0.25f},
+        {100, "Low Drone", "Bank B", "Pad", 0.375f},
+        {485, kName, kBank, "Pad", kFirstValue},
+        {1001, "My Lead", "User", "Lead", 0.625f},
     };
 
-    PresetManagerStandIn(bool empty, std::shared_ptr<Log> log) : empty_(empty), log_(std::move(log))
+    static void writePreset(const std::string& folder, const Entry& e)
     {
+        auto memory = std::make_unique<PresetMemory>();
+        std::memset(memory.get(), 0, sizeof(PresetMemory));
+        ParamTable::writeFactoryValues(*memory);
+        memory->values[ParamTable::slot(0)] = e.firstValue;
+        PresetInfo info{};
+        PresetInfoRecord::resetForReading(info, e.number);
+        PresetInfoRecord::copyText(info.name, e.name);
+        PresetInfoRecord::copyText(info.bank, e.bank);
+        PresetInfoRecord::copyText(info.type, e.type);
+        info.identifier = 100000 + e.number;
+        info.factory = e.number < 1000 ? 1 : 0;
+        CClassePreset writer(nullptr, 1);
+        platform::writeFileAtomically(folder + CClassePreset::slotFileName(e.number, ".inf"),
+                                      writer.presetInfoText(info, " 01/02/2020"));
+        platform::writeFileAtomically(folder + CClassePreset::slotFileName(e.number, ".prt"),
+                                      PresetDataFile::write(*memory));
     }
-
-    static SynthPresetManagerFactory factory(bool empty = false,
-                                             std::shared_ptr<Log> log = std::make_shared<Log>())
+    // Writes the whole library into a folder (text ending with '/').
+    static void fill(const std::string& folder)
     {
-        return [empty, log](CClassePresetCallback&)
-        { return std::make_unique<PresetManagerStandIn>(empty, log); };
+        for (const Entry& e : kEntries) writePreset(folder, e);
     }
-
-    int32_t buildCatalogue() override { return empty_ ? 0 : 1; }
-    void selectPreset(int32_t number) override { selected_ = number; }
-    bool loadPreset(int32_t number, PresetMemory& memory) override
+    // One library per test program, shared by the tests that only read it.
+    static const std::string& shared()
     {
-        if (empty_ || number != kStartupPreset) return false;
-        std::memset(&memory, 0, sizeof memory);
-        ParamTable::writeFactoryValues(memory);
-        memory.values[ParamTable::slot(0)] = kFirstValue;
-        std::strcpy(memory.presetInfo.name, kName);
-        std::strcpy(memory.presetInfo.bank, kBank);
-        memory.presetInfo.number = kStartupPreset;
-        return true;
+        static TempFolder folder;
+        static const std::string path = []
+        {
+            fill(folder.path() + "/");
+            return folder.path() + "/";
+        }();
+        return path;
     }
-    const char* selectedPresetName() const override
-    {
-        return selected_ == kStartupPreset ? kName : nullptr;
-    }
-    int32_t selectedAt(int32_t level) const override { return level == kGroupLevel ? 2 : 3; }
-    void setSortColumn(int32_t level, int32_t column) override
-    {
-        log_->sortColumns.emplace_back(level, column);
-    }
-    int32_t findTagIndex(int32_t column, const char* text) const override
-    {
-        return column == 0 && std::strcmp(text, kBank) == 0 ? 4 : -1;
-    }
-    void setCurrentTagFromList(int32_t column, int32_t index) override
-    {
-        log_->tagChoices.emplace_back(column, index);
-    }
-    void selectCurrentPreset(const PresetMemory&) override { ++log_->currentSelections; }
-
-private:
-    bool empty_;
-    std::shared_ptr<Log> log_;
-    int32_t selected_ = -1;
 };
 
 // A synth object for tests: counts the options-file writes and can raise the NKS flag.
 class TestSynth : public CTavorSorrel
 {
 public:
-    explicit TestSynth(bool withEngine,
-                       SynthPresetManagerFactory factory = PresetManagerStandIn::factory())
-        : CTavorSorrel(withEngine, std::move(factory))
+    explicit TestSynth(bool withEngine, std::string folder = TestPresetLibrary::shared())
+        : CTavorSorrel(withEngine, std::move(folder))
     {
     }
     int32_t writeOptions() override

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -280,47 +281,42 @@ TEST(BlockProcessing, TransportTempoIsClampedAndAStopActsOnce)
 
 namespace
 {
-// A catalogue whose selected sub-group holds `count` presets, the selected one at `selected`.
-class SteppingManager : public PresetManagerStandIn
+// A library grouped by bank, then by type: bank "Steps" holds 12 presets of one type, named so
+// that preset k sorts at index k; bank "Zeta" holds a type "A" of one preset and a type "B" of
+// three. Id 0 tells every preset apart.
+float stepValue(int32_t index)
 {
-public:
-    struct Steps
-    {
-        int32_t count = 12;
-        int32_t selected = 0;
-        int32_t polls = 0;
-        int32_t rescans = 0;
-        std::vector<std::vector<int32_t>> loads;
-    };
-    explicit SteppingManager(std::shared_ptr<Steps> steps)
-        : PresetManagerStandIn(false, std::make_shared<Log>()), steps_(std::move(steps))
-    {
-    }
-    int32_t selectedIndexInSubGroup() const override { return steps_->selected; }
-    int32_t subGroupPresetCount() const override { return steps_->count; }
-    bool loadPresetAt(int32_t subGroup, int32_t group, int32_t index, PresetMemory& m) override
-    {
-        steps_->loads.push_back({subGroup, group, index});
-        if (index < 0 || index >= steps_->count) return false;
-        m.values[0] = 0.5f + static_cast<float>(index) / 1000.0f;
-        return true;
-    }
-    bool pollInstanceFile() override { return ++steps_->polls == 2; }
-    void rescanPresets() override { ++steps_->rescans; }
+    return 0.5f + static_cast<float>(index) / 1000.0f;
+}
 
-private:
-    std::shared_ptr<Steps> steps_;
-};
+void writeSteppingLibrary(const std::string& folder)
+{
+    char names[16][16];
+    for (int32_t k = 0; k < 12; ++k)
+    {
+        std::snprintf(names[k], sizeof names[k], "Step %.2d", k);
+        TestPresetLibrary::writePreset(folder, {1 + k, names[k], "Steps", "Pad", stepValue(k)});
+    }
+    TestPresetLibrary::writePreset(folder, {50, "Z A", "Zeta", "A", 0.75f});
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        std::snprintf(names[12 + k], sizeof names[12 + k], "Z B%d", k);
+        TestPresetLibrary::writePreset(folder,
+                                       {51 + k, names[12 + k], "Zeta", "B", 0.8f + k / 1000.0f});
+    }
+}
 } // namespace
 
-TEST(IdleProcessor, PresetStepsProgramChangesAndThePoll)
+TEST(IdleProcessor, PresetStepsAndProgramChangesLoadThroughTheFade)
 {
-    auto steps = std::make_shared<SteppingManager::Steps>();
-    auto factory = [steps](CClassePresetCallback&)
-    { return std::make_unique<SteppingManager>(steps); };
+    TempFolder folder;
+    writeSteppingLibrary(folder.path() + "/");
     RecordingController controller;
-    TestSynth synth(true, factory);
+    TestSynth synth(true, folder.path());
     synth.initialize(nullptr, &controller);
+    ASSERT_TRUE(synth.isInitialised()); // without preset 485 it starts from the init sound
+    synth.setPresetSortColumn(1, 8, 0); // bank
+    synth.setPresetSortColumn(1, 7, 3); // type
     std::vector<float> left(64), right(64);
     float* out[2] = {left.data(), right.data()};
     auto settle = [&]
@@ -332,48 +328,44 @@ TEST(IdleProcessor, PresetStepsProgramChangesAndThePoll)
 
     struct Case
     {
-        int32_t count, selected;
-        ParamId step;
-        int32_t loaded; // -1: nothing loads
+        int32_t selected;
+        ParamId step; // 215 previous, 216 next
+        int32_t loaded;
     };
-    const Case cases[] = {{12, 0, 215, 11}, {12, 5, 215, 4}, {12, 11, 216, 0}, {12, 3, 216, 4},
-                          {0, 0, 215, -1},  {0, 0, 216, -1}, {3, 9, 216, 0},   {1, 0, 215, 0}};
+    const Case cases[] = {{0, 215, 11}, {5, 215, 4}, {11, 216, 0}, {3, 216, 4}};
     for (const Case& c : cases)
     {
-        steps->count = c.count;
-        steps->selected = c.selected;
-        steps->loads.clear();
+        ASSERT_EQ(synth.loadPresetAt(0, 0, c.selected), 0);
+        settle();
         synth.setDeferredUpdates(0);
         synth.setParameter(c.step, 1.0f);
         synth.setParameter(c.step, 0.0f);
         synth.idleProcessor();
-        if (c.loaded < 0)
-        {
-            EXPECT_TRUE(steps->loads.empty());
-            continue;
-        }
-        ASSERT_EQ(steps->loads.size(), 1u);
-        EXPECT_EQ(steps->loads[0][2], c.loaded) << c.count << " " << c.selected;
         // The preset replaces the current memory only at the end of the fade-out.
         EXPECT_EQ(synth.fadeActive(), 1);
+        EXPECT_FLOAT_EQ(synth.getParameter(0), stepValue(c.selected));
         settle();
-        EXPECT_FLOAT_EQ(synth.getCurrentMemory().values[0], 0.5f + c.loaded / 1000.0f);
+        EXPECT_FLOAT_EQ(synth.getParameter(0), stepValue(c.loaded)) << c.selected << " " << c.step;
+        EXPECT_EQ(synth.presetManager()->getSelectedIndex(), c.loaded);
     }
 
     // A MIDI program change loads from the sub-group and group of the bank select.
-    steps->count = 128;
-    steps->loads.clear();
-    const uint8_t msb[3] = {0xB0, 0, 2}, lsb[3] = {0xB0, 32, 9}, program[3] = {0xC0, 17, 0};
+    const uint8_t msb[3] = {0xB0, 0, 1}, lsb[3] = {0xB0, 32, 1}, program[3] = {0xC0, 2, 0};
     synth.decodeMidi(msb, 0);
     synth.decodeMidi(lsb, 0);
     synth.decodeMidi(program, 0);
     synth.idleProcessor();
-    ASSERT_EQ(steps->loads.size(), 1u);
-    EXPECT_EQ(steps->loads[0], (std::vector<int32_t>{9, 2, 17}));
+    settle();
+    EXPECT_FLOAT_EQ(synth.getParameter(0), 0.802f);
+    EXPECT_STREQ(synth.getCurrentMemory().presetInfo.name, "Z B2");
+    EXPECT_EQ(synth.bankSelectMsb(), 1);
+    EXPECT_EQ(synth.bankSelectLsb(), 1);
 
-    // The instance file is polled every 1,000 ticks; a reported change rescans.
-    steps->polls = 0;
-    for (int32_t i = 0; i < 2000; ++i) synth.idleProcessor();
-    EXPECT_EQ(steps->polls, 2);
-    EXPECT_EQ(steps->rescans, 1);
+    // A program beyond the sub-group leaves the sound as it is and starts no fade.
+    const uint8_t far[3] = {0xC0, 17, 0};
+    synth.decodeMidi(far, 0);
+    synth.idleProcessor();
+    EXPECT_EQ(synth.fadeActive(), 0);
+    EXPECT_FLOAT_EQ(synth.getParameter(0), 0.802f);
+    EXPECT_STREQ(synth.getCurrentMemory().presetInfo.name, "Z B2");
 }

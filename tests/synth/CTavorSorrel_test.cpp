@@ -59,7 +59,7 @@ TEST(CTavorSorrelLifecycle, WithAndWithoutEngineLoadTheStartupPreset)
         }
         EXPECT_FALSE(synth->record()->memoryBSelected());
         EXPECT_EQ(synth->deferredUpdates(), 1);
-        EXPECT_EQ(synth->getParameter(0), PresetManagerStandIn::kFirstValue);
+        EXPECT_EQ(synth->getParameter(0), TestPresetLibrary::kFirstValue);
         EXPECT_EQ(synth->getParameter(7), ParamTable::factoryValue(7));
         EXPECT_EQ(synth->getIoCount(1), 2);
         EXPECT_EQ(synth->getIoCount(0), 2);
@@ -70,11 +70,12 @@ TEST(CTavorSorrelLifecycle, WithAndWithoutEngineLoadTheStartupPreset)
         EXPECT_EQ(synth->currentProgram(), 0);
         EXPECT_EQ(synth->fadeActive(), 1);
         EXPECT_EQ(synth->silentUntilReapplied(), 1);
+        // 485 is the only preset of the third bank.
         EXPECT_EQ(synth->bankSelectMsb(), 2);
-        EXPECT_EQ(synth->bankSelectLsb(), 3);
+        EXPECT_EQ(synth->bankSelectLsb(), 0);
         char name[64];
         synth->getProgramName(name, sizeof name);
-        EXPECT_STREQ(name, PresetManagerStandIn::kName);
+        EXPECT_STREQ(name, TestPresetLibrary::kName);
         // Only the controller's object sends its preset to the processor side.
         EXPECT_EQ(sides.gui.count("sendPresetChunk"), withEngine ? 0 : 1);
     }
@@ -83,15 +84,17 @@ TEST(CTavorSorrelLifecycle, WithAndWithoutEngineLoadTheStartupPreset)
 TEST(CTavorSorrelLifecycle, AnEmptyCatalogueLeavesTheObjectNotInitialised)
 {
     Sides sides;
-    for (auto factory : {PresetManagerStandIn::factory(true), SynthPresetManagerFactory{}})
+    TempFolder empty;
+    for (const std::string& folder : {empty.path(), std::string()})
     {
-        TestSynth synth(!factory, factory); // one object with engine, one without
+        TestSynth synth(folder.empty(), folder); // one object with engine, one without
         EXPECT_TRUE(synth.initialize(&sides.gui, &sides.controller));
         EXPECT_FALSE(synth.isInitialised());
         void* data = &synth;
         EXPECT_EQ(synth.getChunk(&data, false), 0);
         EXPECT_EQ(data, nullptr);
         // The GUI idle tick of an object that is not initialised does nothing.
+        sides.gui.clear();
         sides.gui.refreshRequest = 1;
         synth.idleGui();
         EXPECT_TRUE(sides.gui.shows.empty());
@@ -260,7 +263,7 @@ TEST(CTavorSorrelChunk, TheStartupStateComesBackWithoutABlock)
     EXPECT_FALSE(synth->record()->memoryBSelected());
     EXPECT_EQ(std::memcmp(&synth->record()->memoryA, &startA, sizeof startA), 0);
     EXPECT_EQ(std::memcmp(&synth->record()->memoryB, &startB, sizeof startB), 0);
-    EXPECT_EQ(synth->getParameter(0), PresetManagerStandIn::kFirstValue);
+    EXPECT_EQ(synth->getParameter(0), TestPresetLibrary::kFirstValue);
     EXPECT_EQ(synth->fadeActive(), 1);
 }
 
@@ -284,7 +287,7 @@ TEST(CTavorSorrelStaging, TheStagedPresetReplacesTheCurrentMemoryOnlyWhenPending
     Sides sides;
     auto synth = makeSynth(false, sides, false, true);
     EXPECT_FALSE(synth->takeStagedPreset());
-    EXPECT_EQ(synth->getParameter(0), PresetManagerStandIn::kFirstValue);
+    EXPECT_EQ(synth->getParameter(0), TestPresetLibrary::kFirstValue);
 
     auto staged = std::make_unique<PresetMemory>(synth->record()->memoryA);
     staged->values[ParamTable::slot(0)] = 0.9f;

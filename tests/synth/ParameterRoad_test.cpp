@@ -20,7 +20,7 @@ class ParameterRoad : public testing::Test
 protected:
     void SetUp() override
     {
-        synth = std::make_unique<TestSynth>(false, PresetManagerStandIn::factory(false, log));
+        synth = std::make_unique<TestSynth>(false);
         synth->initialize(&gui, nullptr);
         gui.clear();
     }
@@ -28,7 +28,6 @@ protected:
     void tick() { synth->idleGui(); }
 
     RecordingGui gui;
-    std::shared_ptr<PresetManagerStandIn::Log> log = std::make_shared<PresetManagerStandIn::Log>();
     std::unique_ptr<TestSynth> synth;
 };
 
@@ -184,9 +183,10 @@ TEST_F(ParameterRoad, NotificationsOfTheNamedIds)
     EXPECT_EQ(gui.last("selectLook")->i1, 0);
     EXPECT_EQ(gui.shown(379), std::vector<float>{1.0f});
     EXPECT_EQ(gui.shown(380), std::vector<float>{0.0f});
-    const int32_t selections = log->currentSelections;
+    // The catalogue follows the memory and the browser is refreshed.
+    gui.clear();
     synth->notifyParameter(380, 1.0f);
-    EXPECT_EQ(log->currentSelections, selections + 1);
+    EXPECT_EQ(gui.shown(310), std::vector<float>{2.0f}); // the group of preset 485
 
     gui.clear();
     synth->notifyParameter(320, 1.0f);
@@ -194,13 +194,16 @@ TEST_F(ParameterRoad, NotificationsOfTheNamedIds)
     EXPECT_EQ(gui.shown(319), std::vector<float>{0.0f});
     EXPECT_EQ(gui.count("refreshPresetInfoPanel"), 1);
 
-    // Sort columns reach the catalogue for preset kind 1 only.
-    log->sortColumns.clear();
+    // Sort columns reach the catalogue for preset kind 1 only (choice 6 groups nothing, choice 1
+    // by author).
+    CClassePreset& catalogue = *synth->presetManager();
+    ASSERT_NE(catalogue.getSortColumn(7), CClassePreset::kAll);
     synth->storeParameter(304, 6.0f);
     synth->notifyParameter(304, 0.0f);
+    EXPECT_EQ(catalogue.getSortColumn(7), CClassePreset::kAll);
+    synth->storeParameter(307, 1.0f);
     synth->notifyParameter(307, 0.0f);
-    ASSERT_EQ(log->sortColumns.size(), 1u);
-    EXPECT_EQ(log->sortColumns[0], std::make_pair(7, 6));
+    EXPECT_EQ(catalogue.getSortColumn(7), CClassePreset::kAll);
 
     gui.clear();
     synth->notifyParameter(484, 0.2f);

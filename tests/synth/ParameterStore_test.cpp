@@ -21,14 +21,13 @@ class ParameterStore : public testing::Test
 protected:
     void SetUp() override
     {
-        synth = std::make_unique<TestSynth>(false, PresetManagerStandIn::factory(false, log));
+        synth = std::make_unique<TestSynth>(false);
         synth->initialize(&gui, nullptr);
         gui.clear();
     }
     const PresetMemory& current() { return synth->getCurrentMemory(); }
 
     RecordingGui gui;
-    std::shared_ptr<PresetManagerStandIn::Log> log = std::make_shared<PresetManagerStandIn::Log>();
     std::unique_ptr<TestSynth> synth;
 };
 
@@ -199,11 +198,14 @@ TEST_F(ParameterStore, StoresThatTalkToTheEditorOrTheCatalogue)
     synth->storeParameter(266, 1.0f);
     EXPECT_EQ(std::strlen(m.chordText), 159u);
 
-    synth->storeParameter(357, 3.0f);
-    synth->storeParameter(360, 1.0e30f);
-    ASSERT_EQ(log->tagChoices.size(), 2u);
-    EXPECT_EQ(log->tagChoices[0], std::make_pair(5, 3));
-    EXPECT_EQ(log->tagChoices[1].first, 2);
+    // A tag chosen from a column's list becomes the current tag string; an index beyond the
+    // list changes nothing. The library's distinct banks: "Bank A", "Bank B", "Factory", "User".
+    CClassePreset& catalogue = *synth->presetManager();
+    synth->storeParameter(355, 1.0f);
+    EXPECT_STREQ(catalogue.getCurrentTagText(CClassePreset::kBank), "Bank B");
+    synth->storeParameter(355, 1.0e30f);
+    EXPECT_STREQ(catalogue.getCurrentTagText(CClassePreset::kBank), "Bank B");
+    EXPECT_EQ(synth->getParameter(355), 2.0f); // the current preset's bank, "Factory"
 
     // Learn arming reaches the controller side's binding only with a target.
     synth->storeParameter(389, 1.0f);
@@ -277,8 +279,8 @@ TEST_F(ParameterStore, ComputedReads)
     setStored(163, 0.25f);
     EXPECT_EQ(synth->getParameter(163), m.values[0]);
     EXPECT_EQ(synth->getParameter(415), 1.0f);
-    EXPECT_EQ(synth->getParameter(355), 4.0f); // the bank of preset 485
-    EXPECT_EQ(synth->getParameter(356), -1.0f);
+    EXPECT_EQ(synth->getParameter(355), 2.0f); // the bank of preset 485, "Factory"
+    EXPECT_EQ(synth->getParameter(356), 0.0f); // the one author of the library
     EXPECT_EQ(synth->getParameter(232), 0.0f);
     EXPECT_EQ(synth->getParameter(266), 0.0f);
     EXPECT_EQ(synth->getParameter(-1), 0.0f);
@@ -318,9 +320,7 @@ TEST(ParameterStoreAudioThread, HostChangesAllocateNothingAndCallNoOtherSide)
 {
     // The processor's object stores and applies host changes on the audio thread.
     RecordingController controller;
-    auto log = std::make_shared<PresetManagerStandIn::Log>();
-    log->tagChoices.reserve(64); // the stand-in's own record of the tag choices
-    TestSynth synth(true, PresetManagerStandIn::factory(false, log));
+    TestSynth synth(true);
     synth.initialize(nullptr, &controller);
     synth.setDeferredUpdates(0);
     AllocationCounter count;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -312,7 +313,6 @@ TEST_F(EditorViewFixture, BridgeAnswersFromTheControllersSynthObject)
     synth->getCurrentMemory().presetInfo.factory = 0;
     EXPECT_EQ(view->getIndicatorState(316), 0);
 
-    EXPECT_EQ(view->copyPresetToUser(2, 5), -1);
     EXPECT_EQ(view->getLearnableCount(), 166);
     EXPECT_EQ(view->getLearnableIndex(view->getLearnableId(3)), 3);
     EXPECT_STREQ(view->getParameterDisplay(12),
@@ -329,6 +329,36 @@ TEST_F(EditorViewFixture, BridgeAnswersFromTheControllersSynthObject)
     {
         view->setParameter(293, option);
         EXPECT_FLOAT_EQ(view->getWheelIncrement(), step) << option;
+    }
+}
+
+// The browser reaches the controller's preset library through the view for kind 1 only.
+TEST_F(EditorViewFixture, CatalogueServesKindOneOnly)
+{
+    struct Answers
+    {
+        int32_t tags, groups, factory;
+        std::string name;
+    };
+    auto ask = [this](PresetKind kind)
+    {
+        char second[64] = "x", first[64] = "x", name[64] = "x";
+        view->getSelectionNames(kind, second, first, name, 0, 0, 0);
+        return Answers{view->getTagCount(kind, 0), view->getGroupCount(kind, 8, 0),
+                       view->isCurrentPresetFactory(kind), name};
+    };
+    const Answers served = ask(1);
+    EXPECT_GT(served.tags, 0);
+    EXPECT_GT(served.groups, 0);
+    EXPECT_FALSE(served.name.empty());
+    for (PresetKind other : {0, 2, -1})
+    {
+        const Answers none = ask(other);
+        EXPECT_EQ(none.tags, 0) << other;
+        EXPECT_EQ(none.groups, 0) << other;
+        EXPECT_EQ(none.factory, 0) << other;
+        EXPECT_EQ(none.name, "") << other;
+        EXPECT_EQ(view->copyPresetToUser(other, 0), -1) << other;
     }
 }
 

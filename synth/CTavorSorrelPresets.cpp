@@ -1,0 +1,282 @@
+// CTavorSorrel: preset loading by number, by place and by program change, the A/B memories as
+// the preset manager sees them, the refresh of the editor's preset controls, the shared instance
+// file's poll and the preset data callbacks.
+//
+// Everything here runs on the user-interface thread. A preset is read into a scratch memory
+// first, so that a number without readable files changes nothing at all. On an object with an
+// engine that is running, the current memory's new sound is handed to the audio thread through
+// the staging memory: the program-change fade takes it at the end of the fade-out, applies every
+// parameter while silent and fades back in. The other memory and the preset information records
+// are never read by the audio thread and are written directly.
+#include "synth/CTavorSorrel.h"
+
+#include "presets/CClassePreset.h"
+#include "presets/InitMemory.h"
+#include "presets/PresetDataFile.h"
+#include "synth/CMiseAJourGraphisme.h"
+
+#include "dsp/engine/CMoteurSynthese.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// Editor tags of the preset controls.
+constexpr ParamId kGroupTag = 310;
+constexpr ParamId kSubGroupTag = 311;
+constexpr ParamId kIndexTag = 312;
+constexpr int32_t kFactoryLookTag = 316;
+constexpr ParamId kFirstLabelTag = 321;
+constexpr ParamId kSecondLabelTag = 322;
+constexpr ParamId kNameTag = 336;
+constexpr ParamId kLoadedTag = 347;
+constexpr ParamId kSubGroupSortId = 304;
+constexpr ParamId kGroupSortId = 305;
+constexpr ParamId kFxDontFollowId = 297;
+constexpr ParamId kBenderDontFollowId = 298;
+constexpr int32_t kOctaveSlot = 4583;
+} // namespace
+
+void CTavorSorrel::selectMemory(float selector)
+{
+    record_->selector = selector;
+    pointManagerAtCurrent();
+}
+
+void CTavorSorrel::pointManagerAtCurrent()
+{
+    if (presetManager_ != nullptr) presetManager_->setCurrent(&record_->current().presetInfo);
+}
+
+int32_t CTavorSorrel::readPresetInto(int32_t number, PresetMemory& target)
+{
+    if (presetManager_ == nullptr || number < 0) return 1;
+    PresetMemory& m = *scratch_;
+    std::memcpy(&m, &target, sizeof(PresetMemory));
+    InitMemory::resetPresetInfo(m);
+    InitCopyOptions options;
+    options.fxDontFollow = record_->optionValue(kFxDontFollowId);
+    options.benderRangeDontFollow = record_->optionValue(kBenderDontFollowId);
+    options.guiFollowPreset = guiFollowPreset_;
+    InitMemory::copyToCurrent(*initMemory_, m, &target == &record_->memoryB ? 'B' : 'A',
+                              instanceNumber_, options);
+
+    currentPresetKind_ = kPresetKind;
+    std::fill(std::begin(versionFlags_), std::end(versionFlags_), 0);
+    loadTarget_ = &m;
+    presetManager_->setCurrent(&m.presetInfo);
+    const int32_t failed = presetManager_->loadPreset(number) != 0 || loadFailed_;
+    loadTarget_ = nullptr;
+    loadFailed_ = false;
+    if (failed)
+    {
+        pointManagerAtCurrent();
+        return 1;
+    }
+    PresetVersionFlags flags;
+    std::copy(std::begin(versionFlags_), std::end(versionFlags_), flags.above);
+    PresetDataFile::applyVersionAdjustments(m, flags);
+    m.terminateTexts();
+    presetManager_->copyCurrentInfoToTags();
+    currentPresetKind_ = kPresetKind;
+    presetManager_->resolveCurrent();
+    presetManager_->selectByNumber(m.presetInfo.number);
+    m.modified = 0;
+    m.modifiedShown = 0;
+    pointManagerAtCurrent();
+    return 0;
+}
+
+int32_t CTavorSorrel::loadPresetIntoMemory(int32_t number)
+{
+    if (record_ == nullptr) return 1;
+    PresetMemory& current = record_->current();
+    if (readPresetInto(number, current) != 0) return 1;
+    const bool live = engine_ != nullptr && initialised_.load() != 0;
+    if (live)
+    {
+        // The sound waits for the audio thread; the record is the editor's at once.
+        std::memcpy(&staging_.writeMemory(), scratch_.get(), sizeof(PresetMemory));
+        staging_.publish();
+        current.presetInfo = scratch_->presetInfo;
+    }
+    else
+    {
+        std::memcpy(&current, scratch_.get(), sizeof(PresetMemory));
+    }
+    keyboardTranspose_ =
+        12 * static_cast<int32_t>(std::clamp(scratch_->value(kOctaveSlot), -2.0f, 2.0f));
+    pointManagerAtCurrent();
+    return 0;
+}
+
+int32_t CTavorSorrel::loadPreset(int32_t number)
+{
+    if (record_ == nullptr || presetManager_ == nullptr) return 1;
+    // A number without readable files leaves both memories and the sound as they are.
+    if (readPresetInto(number, record_->other()) != 0) return 1;
+    applyingAll_.store(1);
+    std::memcpy(&record_->other(), scratch_.get(), sizeof(PresetMemory));
+    const int32_t r = loadPresetIntoMemory(number);
+    pointManagerAtCurrent();
+    presetManager_->selectByNumber(record_->current().presetInfo.number);
+
+    pushNoteEvent(-1, 0, -1, 0);
+    currentProgram_.store(-1);
+    setProgram(0);
+    // Without an engine no fade runs: the editor learns every value now.
+    if (engine_ == nullptr || initialised_.load() == 0) applyAllParameters();
+    if (guiUpdater_ != nullptr)
+    {
+        guiUpdater_->selectLook(kFactoryLookTag,
+                                record_->current().presetInfo.factory == 1 ? 1 : 0);
+        guiUpdater_->showParameterValue(kLoadedTag, 0.0f);
+    }
+    refreshPresetBrowser(1);
+    return r;
+}
+
+int32_t CTavorSorrel::loadPresetAt(int32_t subGroup, int32_t group, int32_t index)
+{
+    if (presetManager_ == nullptr) return 1;
+    const int32_t r = loadPreset(presetManager_->getPresetNumberAt(subGroup, group, index));
+    bankSelectLsb_ = subGroup;
+    bankSelectMsb_ = group;
+    return r;
+}
+
+int32_t CTavorSorrel::loadPresetAtIndex(int32_t index)
+{
+    if (presetManager_ == nullptr) return 1;
+    return loadPreset(presetManager_->getPresetNumberAt(
+        presetManager_->getSelectedGroup(CClassePreset::kSubGroupLevel),
+        presetManager_->getSelectedGroup(CClassePreset::kGroupLevel), index));
+}
+
+void CTavorSorrel::selectPresetByNumber(int32_t kind, int32_t number)
+{
+    if (kind != kPresetKind || presetManager_ == nullptr) return;
+    presetManager_->selectByNumber(number);
+    const int32_t index = presetManager_->getSelectedIndex();
+    const int32_t sub = presetManager_->getSelectedGroup(CClassePreset::kSubGroupLevel);
+    const int32_t group = presetManager_->getSelectedGroup(CClassePreset::kGroupLevel);
+    loadPreset(presetManager_->getPresetNumberAt(sub, group, index));
+    bankSelectLsb_ = sub;
+    bankSelectMsb_ = group;
+}
+
+void CTavorSorrel::refreshPresetBrowser(int32_t flag)
+{
+    if (guiUpdater_ == nullptr || presetManager_ == nullptr) return;
+    CMiseAJourGraphisme& g = *guiUpdater_;
+    const int32_t group = presetManager_->getSelectedGroup(CClassePreset::kGroupLevel);
+    const int32_t sub = presetManager_->getSelectedGroup(CClassePreset::kSubGroupLevel);
+    const int32_t index = presetManager_->getSelectedIndex();
+    g.updatePresetMenuActions(flag);
+    g.showParameterValue(kGroupTag, static_cast<float>(group));
+    g.showParameterValue(kSubGroupTag, static_cast<float>(sub));
+    g.showParameterValue(kIndexTag, static_cast<float>(index));
+    // The editor fetches the texts of these itself.
+    g.showParameterValue(kSecondLabelTag, 0.0f);
+    g.showParameterValue(kFirstLabelTag, 0.0f);
+    g.showParameterValue(kNameTag, 0.0f);
+    g.selectLook(kFactoryLookTag, record_->current().presetInfo.factory == 1 ? 1 : 0);
+    redrawRequest_ = 1;
+}
+
+void CTavorSorrel::initPresetCatalogue()
+{
+    if (presetManager_ == nullptr) return;
+    presetManager_->setSortColumn(CClassePreset::kGroupLevel,
+                                  static_cast<int32_t>(record_->optionValue(kGroupSortId)));
+    refreshPresetBrowser(1);
+    presetManager_->setSortColumn(CClassePreset::kSubGroupLevel,
+                                  static_cast<int32_t>(record_->optionValue(kSubGroupSortId)));
+    refreshPresetBrowser(1);
+    currentPresetKind_ = kPresetKind;
+    presetManager_->scanPresets();
+}
+
+void CTavorSorrel::rescanPresets()
+{
+    if (presetManager_ == nullptr) return;
+    currentPresetKind_ = kPresetKind;
+    presetManager_->rescan();
+    refreshPresetBrowser(1);
+}
+
+void CTavorSorrel::selectCurrentPreset()
+{
+    if (presetManager_ != nullptr)
+        presetManager_->selectByNumber(record_->current().presetInfo.number);
+}
+
+void CTavorSorrel::reselectCurrentPreset(int32_t kind, int32_t)
+{
+    if (kind != kPresetKind || presetManager_ == nullptr) return;
+    currentPresetKind_ = kPresetKind;
+    PresetInfo& info = record_->current().presetInfo;
+    info.stereo = 1;
+    info.sampleRate = -1;
+    info.sampleTotal = -1;
+    info.pitch = InitMemory::kDefaultSamplePitch;
+    presetManager_->reselectCurrent();
+    refreshPresetBrowser(1);
+}
+
+int32_t CTavorSorrel::resolveCurrentPreset()
+{
+    if (presetManager_ == nullptr) return 0;
+    currentPresetKind_ = kPresetKind;
+    return presetManager_->resolveCurrent();
+}
+
+void CTavorSorrel::resolveAndSelectCurrentPreset()
+{
+    if (presetManager_ == nullptr) return;
+    currentPresetKind_ = kPresetKind;
+    pointManagerAtCurrent();
+    presetManager_->resolveAndSelectCurrent();
+    refreshPresetBrowser(1);
+}
+
+void CTavorSorrel::copyCurrentInfoToTags()
+{
+    if (presetManager_ != nullptr) presetManager_->copyCurrentInfoToTags();
+}
+
+int32_t CTavorSorrel::pollInstanceFile()
+{
+    return presetManager_ != nullptr && presetManager_->pollInstanceFile() ? 1 : 0;
+}
+
+// --- Preset data callbacks ------------------------------------------------------------------
+
+int32_t CTavorSorrel::savePresetData(int32_t kind, int32_t, const char* path)
+{
+    if (kind != kPresetKind || currentPresetKind_ != kPresetKind || path == nullptr) return 1;
+    return PresetDataFile::save(path, record_->current()) ? 0 : 1;
+}
+
+int32_t CTavorSorrel::loadPresetData(int32_t kind, int32_t number, const char* path)
+{
+    if (kind != kPresetKind || currentPresetKind_ != kPresetKind || path == nullptr) return 1;
+    if (loadTarget_ == nullptr)
+    {
+        // The manager loads a preset of its own accord (after a deletion, or when the browser
+        // stops showing factory presets): it becomes the sound like any other load.
+        return loadPreset(number);
+    }
+    PresetKeyOptions options;
+    options.fxDontFollow = record_->optionValue(kFxDontFollowId);
+    options.benderRangeDontFollow = record_->optionValue(kBenderDontFollowId);
+    PresetVersionFlags flags;
+    if (!PresetDataFile::load(path, *loadTarget_, options, flags))
+    {
+        loadFailed_ = true;
+        return 1;
+    }
+    std::copy(std::begin(flags.above), std::end(flags.above), versionFlags_);
+    return 0;
+}
