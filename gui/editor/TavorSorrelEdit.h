@@ -263,7 +263,31 @@ private:
     int32_t frameChildrenBeforeOpen_ = 0;
 
     // ---- panes, idle tick and update callbacks ----
-    // Declarations of the idle tick's helpers go here.
+    // Panes (TavorSorrelEditUpdates.cpp; attachPane and detachPane are the window's). A view
+    // without an attached flag: attached on top of the frame when it has no parent, detached
+    // (without being released) from any parent.
+    void attachView(CView* view);
+    void detachView(CView* view);
+    // Shows a routing code on a source or destination menu: "None" for 0, else the first entry
+    // having the code; a code of no entry changes nothing.
+    void selectRoutingEntry(int32_t menuTag, float code, bool destination);
+    // The smallest tag that a control shown in the frame, inside the container, answers for
+    // the point; -1 when none does.
+    int32_t shownTagAt(CViewContainer* container, int32_t x, int32_t y);
+    // The step display of a row (0, 1, any other row 2), null while the window is closed.
+    CDisplayArpExt* stepDisplayOfRow(int32_t row) const;
+    // The value pop-up: shows the tag's value (placing and attaching the pop-up when it is
+    // neither shown nor pinned), hides it, and where it goes for the pointer and its size.
+    void showHint(int32_t t, int32_t withName);
+    void hideHint();
+    CPoint hintPosition(const CPoint& pointer, int32_t width, int32_t height) const;
+    // Idle tick (TavorSorrelEditIdle.cpp).
+    float option(int32_t vst3Id) const;
+    void mainTick(const CPoint& pointer, int32_t nameOn);
+    void dragHint(int32_t nameOn);
+    void closePanesOnClick(const CPoint& pointer);
+    int32_t hoverTag(const CPoint& pointer);
+    void overlayTick(const CPoint& pointer, int32_t nameOn);
 
     // ---- control dispatch, preset actions, preset menus, file dialog ----
     // Declarations of the dispatch helpers go here.
