@@ -2,18 +2,20 @@
 
 #include <cmath>
 
+#include "synth/HostParamMapping.h"
+#include "synth/Vst2ParamNumbering.h"
+
 namespace
 {
 constexpr int32_t kLowestKey = 0;
 constexpr int32_t kHighestKey = 127;
 constexpr int32_t kHighestChannel = 15;
 
-// A value as the plug-in side takes it: into 0..1; not a number is refused.
-bool normalized(float& value)
+// The editor's ids that carry a plain number with no fixed range: the SAVE-mode positions in
+// the tag lists (355-360) and the MIDI controller number (388).
+bool isOpenPlainId(ParamId id)
 {
-    if (std::isnan(value)) return false;
-    value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-    return true;
+    return (id >= 355 && id <= 360) || id == 388;
 }
 
 bool inMidiRange(int32_t v)
@@ -23,6 +25,20 @@ bool inMidiRange(int32_t v)
 } // namespace
 
 CInterfaceEffetVst::CInterfaceEffetVst(CFonctionsVST* functions) : functions_(functions) {}
+
+// A value as the plug-in side takes it: ids that keep a physical value (menu entries, routing
+// codes, the tuning offset, the GUI size) within their range, other plain numbers as they are,
+// every other id into 0..1; not a number and infinities are refused.
+bool CInterfaceEffetVst::heldInRange(ParamId id, float& value) const
+{
+    if (!std::isfinite(value)) return false;
+    const ParamId vst3Id = vst2Numbering_ ? Vst2ParamNumbering::fromVst2(id) : id;
+    if (HostParamMapping::range(vst3Id) != nullptr)
+        value = HostParamMapping::clampToRange(vst3Id, value);
+    else if (!isOpenPlainId(vst3Id))
+        value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    return true;
+}
 
 CInterfaceEffetVst::~CInterfaceEffetVst() = default;
 
@@ -38,12 +54,12 @@ CInterfaceComposantGraphique* CInterfaceEffetVst::getGraphicInterface()
 
 void CInterfaceEffetVst::setParameter(ParamId id, float value)
 {
-    if (isParamId(id) && normalized(value)) functions_->setParameter(id, value);
+    if (isParamId(id) && heldInRange(id, value)) functions_->setParameter(id, value);
 }
 
 void CInterfaceEffetVst::setParameterAutomated(ParamId id, float value)
 {
-    if (isParamId(id) && normalized(value)) functions_->setParameterAutomated(id, value);
+    if (isParamId(id) && heldInRange(id, value)) functions_->setParameterAutomated(id, value);
 }
 
 float CInterfaceEffetVst::getParameter(ParamId id)
@@ -142,7 +158,7 @@ void CInterfaceEffetVst::copyPresetToInitSettings(int32_t save)
 
 void CInterfaceEffetVst::setInitSetting(ParamId id, float value)
 {
-    if (isParamId(id) && normalized(value)) functions_->setInitSetting(id, value);
+    if (isParamId(id) && heldInRange(id, value)) functions_->setInitSetting(id, value);
 }
 
 float CInterfaceEffetVst::getParameterDefault(ParamId id)

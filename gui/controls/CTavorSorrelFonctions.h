@@ -29,4 +29,20 @@ public:
     virtual int32_t getLearnableIndex(ParamId id) = 0;
     virtual int32_t spareQueryE() = 0;
     virtual int32_t spareQueryF() = 0;
+
+    // Preset files through the preset manager. A plug-in side that offers none keeps these
+    // answers, which the editor reports to the user.
+    // Writes the data and information files of presets into a folder: the preset at `index` of
+    // the sub-group, or with a negative index every preset of the sub-group, or with a negative
+    // sub-group every preset of the group. Answers how many were written; -1 when not offered.
+    virtual int32_t exportPresetFiles(PresetKind, int32_t /*subGroup*/, int32_t /*group*/,
+                                      int32_t /*index*/, const char* /*folder*/)
+    {
+        return -1;
+    }
+    // Stores a preset data file under a new user number; the number, or -1.
+    virtual PresetNumber importPresetFile(PresetKind, const char* /*path*/) { return -1; }
+    // Saves the current sound with the current name and tags (over the current user preset or
+    // into a new user slot); the number, or -1.
+    virtual PresetNumber saveCurrentSound(PresetKind) { return -1; }
 };

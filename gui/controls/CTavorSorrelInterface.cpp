@@ -74,3 +74,21 @@ int32_t CTavorSorrelInterface::spareQueryF()
 {
     return product_->spareQueryF();
 }
+
+int32_t CTavorSorrelInterface::exportPresetFiles(PresetKind kind, int32_t subGroup, int32_t group,
+                                                 int32_t index, const char* folder)
+{
+    if (folder == nullptr || folder[0] == '\0') return -1;
+    return product_->exportPresetFiles(kind, subGroup, group, index, folder);
+}
+
+PresetNumber CTavorSorrelInterface::importPresetFile(PresetKind kind, const char* path)
+{
+    if (path == nullptr || path[0] == '\0') return -1;
+    return product_->importPresetFile(kind, path);
+}
+
+PresetNumber CTavorSorrelInterface::saveCurrentSound(PresetKind kind)
+{
+    return product_->saveCurrentSound(kind);
+}

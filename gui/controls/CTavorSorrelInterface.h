@@ -28,6 +28,11 @@ public:
     virtual int32_t getLearnableIndex(ParamId id);
     virtual int32_t spareQueryE();
     virtual int32_t spareQueryF();
+    // Preset files; a missing folder or path answers -1 without reaching the plug-in side.
+    virtual int32_t exportPresetFiles(PresetKind kind, int32_t subGroup, int32_t group,
+                                      int32_t index, const char* folder);
+    virtual PresetNumber importPresetFile(PresetKind kind, const char* path);
+    virtual PresetNumber saveCurrentSound(PresetKind kind);
 
 private:
     bool isLearnableIndex(int32_t index);

@@ -84,6 +84,12 @@ void CInterfaceComposantGraphique::registerReceiver(int32_t tag,
     receivers_.emplace(tag, receiver);
 }
 
+void CInterfaceComposantGraphique::unregisterReceiver(CReceptionMiseAJourComposant* receiver)
+{
+    for (auto it = receivers_.begin(); it != receivers_.end();)
+        it = it->second == receiver ? receivers_.erase(it) : std::next(it);
+}
+
 int32_t CInterfaceComposantGraphique::getReceiverCount(int32_t tag) const
 {
     return static_cast<int32_t>(receivers_.count(tag));
@@ -448,6 +454,20 @@ CChoix* CInterfaceComposantGraphique::createMenu(int32_t x, int32_t y, int32_t t
     for (int32_t i = 0; texts != nullptr && i < count; ++i)
         c->addItem(texts[i] != nullptr ? texts[i] : "", 1);
     c->updateValue(tag, effect_ != nullptr ? effect_->getParameter(tag) : 0.0f);
+    c->setFont(s->font);
+    c->setFontColor(s->fontColor);
+    return c;
+}
+
+CChoix* CInterfaceComposantGraphique::createSubMenu(int32_t x, int32_t y, int32_t tag, int32_t n,
+                                                    IControlListener* listener)
+{
+    MenuSkin* s = getMenuSkin(n);
+    if (s == nullptr) return nullptr;
+    const CRect rect = s->background != nullptr ? ordered(x, y, s->width, s->height) : CRect();
+    auto* c = new CChoix(rect, listener, tag, s->background, s->popUpBackground, s->thirdBitmap,
+                         s->style, s->countValue, textSource_.get());
+    registerReceiver(tag, c);
     c->setFont(s->font);
     c->setFontColor(s->fontColor);
     return c;

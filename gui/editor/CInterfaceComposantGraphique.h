@@ -119,6 +119,9 @@ public:
     // Inserted after any earlier receivers of the same tag.
     void registerReceiver(int32_t tag, CReceptionMiseAJourComposant* receiver);
     int32_t getReceiverCount(int32_t tag) const;
+    // Removes every registration of the receiver (a control about to be released).
+    void unregisterReceiver(CReceptionMiseAJourComposant* receiver);
+    int32_t getTotalReceiverCount() const { return static_cast<int32_t>(receivers_.size()); }
 
     // Factories: each makes the control of skin n of its family at (x, y), adds it to the
     // container (the parent view when none is given) and registers it under its tag. The mouse
@@ -149,6 +152,9 @@ public:
     CChoix* createMenu(int32_t x, int32_t y, int32_t tag, int32_t n, int32_t count,
                        const char* const* texts, IControlListener* listener,
                        CViewContainer* container);
+    // A menu that is only opened from its parent menu: made like createMenu at (x, y) but placed
+    // in no view; registered under its tag. The caller owns the new menu's reference.
+    CChoix* createSubMenu(int32_t x, int32_t y, int32_t tag, int32_t n, IControlListener* listener);
     CPopUp* createPopUp(int32_t x, int32_t y, int32_t tag, int32_t n, CViewContainer* container);
 
 protected:

@@ -126,6 +126,7 @@ bool TavorSorrelEdit::open(void* parentWindow, CFrame* frame)
         effect_ = new CTavorSorrelInterface(static_cast<CTavorSorrelFonctions*>(functions_));
     if (builder_ == nullptr) builder_ = new CTavorSorrelInterfaceGUI(frame_);
     effect_->setGraphicInterface(builder_);
+    effect_->setVst2Numbering(numbering_ == TagNumbering::Vst2);
     builder_->setEffectInterface(effect_);
     if (frame_ != nullptr) frame_->setTransparency(true);
     builder_->setGuiSize(sizeIndex_, inverseScale_, scale_, frame_,

@@ -12,7 +12,9 @@
 // actions, preset menus and file dialog.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "gui/controls/CViewPresetCallback.h"
 #include "gui/editor/EditorTags.h"
@@ -21,7 +23,15 @@
 #include "gui/toolkit/IControlListener.h"
 #include "synth/PresetMemory.h"
 
+namespace platform
+{
+class DocumentOpener;
+class FileDialogProvider;
+} // namespace platform
+
 class CChoix;
+class COptionMenu;
+class EditorNotice;
 class CComposant2D;
 class CControl;
 class CDisplayArpExt;
@@ -290,7 +300,104 @@ private:
     void overlayTick(const CPoint& pointer, int32_t nameOn);
 
     // ---- control dispatch, preset actions, preset menus, file dialog ----
-    // Declarations of the dispatch helpers go here.
+public:
+    // The file chooser and the document opener the window uses (the desktop's unless replaced;
+    // not owned, null restores the desktop's).
+    void setFileDialogProvider(platform::FileDialogProvider* provider);
+    void setDocumentOpener(platform::DocumentOpener* opener);
+    // The message the window shows after an action it could not carry out; empty when none.
+    const char* getNotice() const { return notice_; }
+    // The reference-tuning field: "None" or 1 to 31 digits and points; the offset to send.
+    static bool parseTuningText(const char* text, float* offset);
+    // The controller-number field: "None" (-1) or an integer -1..127.
+    static bool parseControllerText(const char* text, int32_t* number);
+    // The file name of a path: the part after its last separator ('/' or '\\').
+    static void fileNameOf(const char* path, char* name, size_t capacity);
+    // Runs the file chooser on `path` (kDialogPathBytes bytes); -1 when there is none.
+    int32_t runFileDialog(char* path, int32_t mode, const char* defaultExtension,
+                          const char* pattern, const char* filter, const char* installDirectory);
+    void rebuildPresetMenus();
+    void rebuildSubGroupMenu();
+    CChoix* getGroupMenu() const { return groupMenu_; }
+    CChoix* getSubGroupMenu() const { return subGroupMenu_; }
+    CChoix* getPresetMenu() const { return presetMenu_; }
+    static constexpr size_t kDialogPathBytes = 512;
+    // Positions of the action entries after the entries of each preset menu, counted from the
+    // number of groups, sub-groups or presets.
+    enum PresetMenuAction : int32_t
+    {
+        kPresetOpenBrowser = 1,
+        kPresetExport = 3,
+        kPresetDelete = 5,
+        kGroupRename = 1,
+        kGroupDelete = 2,
+        kGroupExport = 4,
+        kGroupImport = 5,
+        kGroupSort = 7,
+        kGroupUseFactory = 9,
+        kSubGroupRename = 1,
+        kSubGroupDelete = 2,
+        kSubGroupSort = 4,
+    };
+
+private:
+    // Dispatch helpers (TavorSorrelEditDispatch.cpp).
+    CTavorSorrelInterface* effect() const { return effect_; }
+    int32_t vst3Tag(int32_t tag) const;
+    void sendAutomated(int32_t vst3Id, float value);
+    // Sets an option or runs an editor action on the plug-in side with the deferred-update flag
+    // cleared, and puts the flag back to rest.
+    void sendEditorAction(int32_t vst3Id, float value);
+    void toggleOption(int32_t vst3Id);
+    bool copyControlText(CControl* control);
+    void settingsAction(int32_t menuTag, int32_t entry);
+    void openMidiPanel();
+    void closeHelpPanel();
+    void openManual();
+    void showNotice(const char* text);
+    void hideNotice();
+    bool showPane(CViewContainer* pane, int32_t& attached);
+    bool hidePane(CViewContainer* pane, int32_t& attached);
+
+    // Preset actions (TavorSorrelEditPresetActions.cpp).
+    bool presetAction(CControl* control, int32_t vst3Tag, float value);
+    void presetEntry(int32_t tag, float value);
+    bool saveMode();
+    void openBrowserToBrowse();
+    void askToBrowse();
+    void tagMenuChosen(int32_t menuTag, float value);
+    void nameFieldEntered(CControl* control);
+    void confirm();
+    void refuse();
+    void presetMenuChosen(int32_t entry);
+    void groupMenuChosen(int32_t entry);
+    void subGroupMenuChosen(int32_t entry);
+    void exportPresets(int32_t subGroup, int32_t group, int32_t index);
+    void importPreset();
+    void applyBrowser();
+    void setNewTagValue(CChoix* menu, int32_t column, const char* text);
+    void setLastEntryText(CChoix* menu);
+    CChoix* tagMenu(int32_t column) const;
+    void showBrowserButtons(const int32_t (&shown)[5]);
+
+    // Preset menus (TavorSorrelEditPresetMenus.cpp).
+    CChoix* makeSubMenu(int32_t tag);
+    void releasePresetSubMenus();
+    void addSortMenu(CChoix* menu, int32_t tag, const char* title);
+    void clearMarks(COptionMenu* menu);
+
+    // Dispatch state.
+    // The preset sub-menus made by the last rebuild, released by the next one.
+    std::vector<CChoix*> presetSubMenus_;
+    int32_t groupCount_ = -1;
+    int32_t subGroupCount_ = -1;
+    int32_t presetCount_ = 0;
+    char notice_[256] = {};
+    EditorNotice* noticeView_ = nullptr;
+    platform::FileDialogProvider* fileDialog_ = nullptr;
+    platform::DocumentOpener* documentOpener_ = nullptr;
+    // The file chooser's path, kept from one dialog to the next.
+    char dialogPath_[kDialogPathBytes] = {};
 
     // Fields, in the window's declaration order.
     int32_t isOpen_ = 0;

@@ -1,28 +1,573 @@
-#include "gui/editor/TavorSorrelEdit.h"
+// TavorSorrelEdit: the control dispatch. Every control reports to the window; the control's tag
+// decides what the change becomes: a parameter edit sent through the effect interface, an option
+// or editor action, a panel opened or closed, or a preset action (TavorSorrelEditPresetActions).
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 
-void TavorSorrelEdit::valueChanged(CControl*) {}
-void TavorSorrelEdit::controlBeginEdit(CControl*) {}
-void TavorSorrelEdit::controlEndEdit(CControl*) {}
-int32_t TavorSorrelEdit::selectFile(char*, int32_t, int32_t, int32_t)
+#include "gui/controls/CChoix.h"
+#include "gui/controls/CEditTexte.h"
+#include "gui/controls/CTavorSorrelInterface.h"
+#include "gui/controls/CViewPreset.h"
+#include "gui/controls/ValidName.h"
+#include "gui/editor/CTavorSorrelInterfaceGUI.h"
+#include "gui/editor/EditorNotice.h"
+#include "gui/editor/MenuTables.h"
+#include "gui/editor/TavorSorrelEdit.h"
+#include "gui/toolkit/CControl.h"
+#include "gui/toolkit/CFrame.h"
+#include "gui/toolkit/CTextEdit.h"
+#include "platform/FileDialog.h"
+#include "synth/Vst2ParamNumbering.h"
+
+namespace
 {
-    return 0;
+// Tags of the editor's actions (VST 3 numbering).
+constexpr int32_t kBrowserView = 460;
+constexpr int32_t kFirstPresetEntry = 508;
+constexpr int32_t kChordField = 266;
+constexpr int32_t kTuningField = 282;
+constexpr int32_t kFactoryIndicator = 316;
+constexpr int32_t kSettingsMenu = 368;
+constexpr int32_t kMiscMenu = 369;
+constexpr int32_t kDisplayMenu = 370;
+constexpr int32_t kGuiSizeMenu = 371;
+constexpr int32_t kPanelClose = 372;
+constexpr int32_t kHelpSwitch = 381;
+constexpr int32_t kManualButton = 382;
+constexpr int32_t kControllerField = 388;
+constexpr int32_t kLearnDisplay = 390;
+constexpr int32_t kLearnMenu = 391;
+constexpr int32_t kCopyLine1 = 451;
+constexpr int32_t kCopyLine3 = 453;
+constexpr int32_t kMidiImport = 488;
+constexpr int32_t kMidiExport = 489;
+// Option and action ids.
+constexpr int32_t kGuiSize = 291;
+constexpr int32_t kDisableDownsize = 292;
+constexpr int32_t kWheelStep = 293;
+constexpr int32_t kSustainPedal = 306;
+// Control and Alt held: the press that arms MIDI learn.
+constexpr int32_t kLearnPress = 0x60;
+
+constexpr size_t kManualPathBytes = 256;
+constexpr const char* kSorrelFilter = "Quillon Files (*.sorrel)|*.sorrel|All Files (*.*)|*.*||";
+constexpr const char* kMidiImportFilter = "Marlow Files (*.sorrel)|*.sorrel|All Files (*.*)|*.*||";
+
+// Menus of the modulation matrix: top-level source and destination menus, their sub-menus, and
+// the learn sub-menus of the MIDI panel.
+constexpr int32_t kFirstRoutingMenu = 236;
+constexpr int32_t kLastRoutingMenu = 258;
+constexpr int32_t kFirstRoutingSubMenu = 464;
+constexpr int32_t kLastRoutingSubMenu = 471;
+constexpr int32_t kFirstLearnSubMenu = 476;
+constexpr int32_t kLastLearnSubMenu = 481;
+
+// Copy-line menus: the copy id of each entry, by line.
+constexpr int32_t kCopyIds[3][2] = {{456, 458}, {454, 459}, {455, 457}};
+
+// The settings actions that toggle one option.
+struct ToggleEntry
+{
+    int32_t menu;
+    int32_t entry;
+    int32_t id;
+};
+constexpr ToggleEntry kToggles[] = {
+    {kMiscMenu, 2, 294},    {kMiscMenu, 4, kDisableDownsize}, {kMiscMenu, 13, 297},
+    {kMiscMenu, 14, 298},   {kDisplayMenu, 0, 302},           {kDisplayMenu, 2, 296},
+    {kDisplayMenu, 4, 299}, {kDisplayMenu, 5, 301},           {kDisplayMenu, 6, 300},
+};
+
+bool isKnownAction(int32_t t)
+{
+    switch (t)
+    {
+    case kChordField:
+    case kTuningField:
+    case kFactoryIndicator:
+    case kSettingsMenu:
+    case kMiscMenu:
+    case kDisplayMenu:
+    case kGuiSizeMenu:
+    case kPanelClose:
+    case kHelpSwitch:
+    case kManualButton:
+    case kControllerField:
+    case kLearnMenu:
+    case kMidiImport:
+    case kMidiExport:
+        return true;
+    default:
+        return (t >= kCopyLine1 && t <= kCopyLine3) ||
+               (t >= kFirstRoutingMenu && t <= kLastRoutingMenu) ||
+               (t >= kFirstRoutingSubMenu && t <= kLastRoutingSubMenu) ||
+               (t >= kFirstLearnSubMenu && t <= kLastLearnSubMenu);
+    }
 }
-void TavorSorrelEdit::getFileName(const char*, char* name)
+
+// A menu's value as the entry it names; -1 for anything that is no entry.
+int32_t entryOf(float value)
 {
-    name[0] = '\0';
+    if (!(value >= 0.0f && value < 1e6f)) return -1;
+    return static_cast<int32_t>(value);
 }
-void TavorSorrelEdit::closeDialogs() {}
-void TavorSorrelEdit::refreshSettingsMenu() {}
-void TavorSorrelEdit::refreshPresetMenus() {}
-void TavorSorrelEdit::refreshPresetInfoPanel(int32_t) {}
-void TavorSorrelEdit::refreshPresetBrowser(int32_t) {}
-void TavorSorrelEdit::updatePresetMenuActions(int32_t) {}
-void TavorSorrelEdit::openPresetBrowser(int32_t) {}
-bool TavorSorrelEdit::isValidName(const char*, int32_t)
+
+// The routing code of an entry of a routing sub-menu; -1 for a separator or no entry.
+int32_t routingCode(int32_t subMenuTag, int32_t entry)
 {
-    return false;
+    const menus::RoutingSubMenu* menu = menus::routingSubMenu(subMenuTag);
+    if (menu == nullptr || entry < 0 || entry >= static_cast<int32_t>(menu->entries.size()))
+        return -1;
+    return menu->entries[static_cast<size_t>(entry)].code;
 }
-bool TavorSorrelEdit::parseChordSequence(const char*, char*, int32_t)
+
+// The learnable index of an entry of a learn sub-menu; -1 for no entry.
+int32_t learnIndex(int32_t subMenuTag, int32_t entry)
 {
-    return false;
+    const menus::LearnSubMenu* menu = menus::learnSubMenu(subMenuTag);
+    if (menu == nullptr || entry < 0 ||
+        entry >= static_cast<int32_t>(menu->learnableIndexes.size()))
+        return -1;
+    return menu->learnableIndexes[static_cast<size_t>(entry)];
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+} // namespace
+
+int32_t TavorSorrelEdit::vst3Tag(int32_t tag) const
+{
+    return numbering_ == TagNumbering::Vst2 ? Vst2ParamNumbering::fromVst2(tag) : tag;
+}
+
+void TavorSorrelEdit::sendAutomated(int32_t vst3Id, float value)
+{
+    if (effect_ != nullptr) effect_->setParameterAutomated(tag(vst3Id), value);
+}
+
+void TavorSorrelEdit::sendEditorAction(int32_t vst3Id, float value)
+{
+    if (effect_ == nullptr) return;
+    effect_->setDeferredUpdates(0);
+    effect_->setParameter(tag(vst3Id), value);
+    effect_->setDeferredUpdates(1);
+}
+
+void TavorSorrelEdit::toggleOption(int32_t vst3Id)
+{
+    if (effect_ == nullptr) return;
+    effect_->setDeferredUpdates(0);
+    const float was = effect_->getParameter(tag(vst3Id));
+    effect_->setParameter(tag(vst3Id), was < 0.5f ? 1.0f : 0.0f);
+    effect_->setDeferredUpdates(1);
+}
+
+bool TavorSorrelEdit::copyControlText(CControl* control)
+{
+    auto* field = dynamic_cast<CTextEdit*>(control);
+    if (field == nullptr) return false;
+    const std::string& text = field->getText();
+    // A text that does not fit the scratch buffer is refused, never cut into another text.
+    if (text.size() >= sizeof(textScratch_)) return false;
+    std::memcpy(textScratch_, text.c_str(), text.size() + 1);
+    return true;
+}
+
+bool TavorSorrelEdit::showPane(CViewContainer* pane, int32_t& attached)
+{
+    if (attached != 0) return false;
+    attachPane(pane, attached);
+    // Without its pane (a window that is not open) the request is still remembered.
+    attached = 1;
+    return true;
+}
+
+bool TavorSorrelEdit::hidePane(CViewContainer* pane, int32_t& attached)
+{
+    if (attached == 0) return false;
+    detachPane(pane, attached);
+    attached = 0;
+    return true;
+}
+
+void TavorSorrelEdit::showNotice(const char* text)
+{
+    std::snprintf(notice_, sizeof(notice_), "%s", text != nullptr ? text : "");
+    if (frame_ == nullptr) return;
+    if (noticeView_ != nullptr && frame_->isChild(noticeView_))
+    {
+        noticeView_->setText(notice_);
+    }
+    else
+    {
+        // Across the top band, in the editor's font.
+        const CRect band(0, 0, width_ > 0 ? width_ : 800, bandHeight_ > 0 ? bandHeight_ : 30);
+        noticeView_ = new EditorNotice(band, notice_, editorFont_);
+        frame_->addView(noticeView_);
+    }
+    redraw();
+}
+
+void TavorSorrelEdit::hideNotice()
+{
+    notice_[0] = '\0';
+    if (frame_ != nullptr && noticeView_ != nullptr && frame_->isChild(noticeView_))
+        frame_->removeView(noticeView_);
+    noticeView_ = nullptr;
+}
+
+void TavorSorrelEdit::valueChanged(CControl* control)
+{
+    if (control == nullptr) return;
+    // A click that reached a control never counts as a click beside a pane.
+    gridControlUsed_ = 1;
+    lidControlUsed_ = 1;
+    hideNotice();
+    // Nothing can be sent once the effect interface is gone (a control reporting during close).
+    if (effect_ == nullptr) return;
+
+    const int32_t raw = control->getTag();
+    const float value = control->getValue();
+    if (raw >= kFirstPresetEntry)
+    {
+        presetEntry(raw, value);
+        return;
+    }
+    const int32_t t = vst3Tag(raw);
+    if (t == kBrowserView)
+    {
+        if (browserView_ != nullptr) browserView_->commitRename();
+        effect_->setParameterAutomated(raw, value);
+        return;
+    }
+    if (presetAction(control, t, value)) return;
+    if (!isKnownAction(t))
+    {
+        effect_->setParameterAutomated(raw, value);
+        return;
+    }
+
+    if (t >= kFirstRoutingMenu && t <= kLastRoutingMenu)
+    {
+        effect_->setParameterAutomated(raw, value);
+        return;
+    }
+    if (t >= kFirstRoutingSubMenu && t <= kLastRoutingSubMenu)
+    {
+        // A sub-menu entry sets its routing code on the menu that owns the sub-menu.
+        const int32_t code = routingCode(t, entryOf(value));
+        auto* menu = dynamic_cast<CChoix*>(control);
+        if (code >= 0 && menu != nullptr)
+            effect_->setParameterAutomated(menu->getTargetTag(), static_cast<float>(code));
+        return;
+    }
+    if (t >= kFirstLearnSubMenu && t <= kLastLearnSubMenu)
+    {
+        const int32_t index = learnIndex(t, entryOf(value));
+        if (index < 0) return;
+        effect_->setMidiLearnTarget(index);
+        setParameter(tag(kControllerField), effect_->getParameter(tag(kControllerField)));
+        setParameter(tag(kLearnDisplay), 0.0f);
+        return;
+    }
+    if (t >= kCopyLine1 && t <= kCopyLine3)
+    {
+        const int32_t entry = entryOf(value);
+        if (entry == 0 || entry == 1) sendEditorAction(kCopyIds[t - kCopyLine1][entry], 0.0f);
+        return;
+    }
+
+    switch (t)
+    {
+    case kSettingsMenu:
+    case kMiscMenu:
+    case kDisplayMenu:
+    case kGuiSizeMenu:
+        settingsAction(t, entryOf(value));
+        return;
+    case kChordField:
+        if (!copyControlText(control)) return;
+        if (parseChordSequence(textScratch_, chordText_, 32)) sendAutomated(kChordField, 0.0f);
+        return;
+    case kTuningField:
+    {
+        float offset = 0.0f;
+        if (copyControlText(control) && parseTuningText(textScratch_, &offset))
+            sendAutomated(kTuningField, offset);
+        return;
+    }
+    case kControllerField:
+    {
+        int32_t number = 0;
+        if (copyControlText(control) && parseControllerText(textScratch_, &number))
+            sendAutomated(kControllerField, static_cast<float>(number));
+        return;
+    }
+    case kLearnMenu:
+    {
+        // The top level's entries are the titles of the learn sub-menus, not parameters: learn is
+        // armed only for an entry that names a learnable parameter.
+        const int32_t id = entryOf(value);
+        auto* menu = dynamic_cast<CChoix*>(control);
+        if (menu != nullptr && menu->getSubMenu(id) != nullptr) return;
+        if (id < 0 || effect_->getLearnableIndex(id) < 0) return;
+        effect_->setMouseState(kLearnPress, id);
+        setParameter(tag(kLearnDisplay), 0.0f);
+        return;
+    }
+    case kMidiImport:
+    case kMidiExport:
+    {
+        if (value >= 0.5f) return;
+        closeDialogs();
+        const int32_t mode = t == kMidiImport ? platform::kOpenFile : platform::kSaveFile;
+        const char* filter = t == kMidiImport ? kMidiImportFilter : kSorrelFilter;
+        runFileDialog(dialogPath_, mode, "sorrel", "*.sorrel", filter,
+                      effect_->getInstallDirectory());
+        return;
+    }
+    case kHelpSwitch:
+        if (value > 0.5f)
+        {
+            closeDialogs();
+            if (showPane(helpPane_, helpAttached_)) overlayOpen_ = 1;
+        }
+        else if (hidePane(helpPane_, helpAttached_))
+        {
+            overlayOpen_ = 0;
+        }
+        return;
+    case kManualButton:
+        if (value > 0.5f) openManual();
+        return;
+    case kPanelClose:
+        if (value >= 0.5f) return;
+        if (hidePane(namingBar_, namingAttached_))
+        {
+            namingTarget_ = -1;
+            overlayOpen_ = 0;
+        }
+        if (hidePane(midiPanel_, midiPanelAttached_)) overlayOpen_ = 0;
+        hidePane(aboutPane_, aboutAttached_);
+        closeHelpPanel();
+        return;
+    default:
+        // The factory-preset indicator: nothing beyond the common steps.
+        return;
+    }
+}
+
+void TavorSorrelEdit::settingsAction(int32_t menuTag, int32_t entry)
+{
+    if (menuTag == kSettingsMenu)
+    {
+        if (entry == 3) openMidiPanel();
+        if (entry == 5 && showPane(aboutPane_, aboutAttached_)) redraw();
+    }
+    else if (menuTag == kGuiSizeMenu && entry >= 0 && entry < kSizeCount)
+    {
+        const float current = effect_->getParameter(tag(kGuiSize));
+        if (static_cast<int32_t>(current) != entry) showPane(relaunchNotice_, relaunchAttached_);
+        effect_->setDeferredUpdates(0);
+        effect_->setParameterAutomated(tag(kGuiSize), static_cast<float>(entry));
+        effect_->setDeferredUpdates(1);
+    }
+    else if (menuTag == kMiscMenu && entry == 0)
+    {
+        effect_->copyPresetToInitSettings(1);
+    }
+    else if (menuTag == kMiscMenu && entry >= 6 && entry <= 8)
+    {
+        sendEditorAction(kWheelStep, static_cast<float>(entry - 6));
+    }
+    else if (menuTag == kMiscMenu && (entry == 10 || entry == 11))
+    {
+        sendEditorAction(kSustainPedal, static_cast<float>(entry - 10));
+    }
+    else
+    {
+        for (const ToggleEntry& toggle : kToggles)
+        {
+            if (toggle.menu != menuTag || toggle.entry != entry) continue;
+            toggleOption(toggle.id);
+            if (toggle.id == kDisableDownsize) showPane(relaunchNotice_, relaunchAttached_);
+        }
+    }
+    refreshSettingsMenu();
+}
+
+void TavorSorrelEdit::openMidiPanel()
+{
+    if (showPane(midiPanel_, midiPanelAttached_))
+    {
+        midiPanelByDispatch_ = 1;
+        overlayOpen_ = 1;
+    }
+    effect_->setMidiLearnTarget(-1);
+    setParameter(tag(kControllerField), effect_->getParameter(tag(kControllerField)));
+}
+
+void TavorSorrelEdit::closeHelpPanel()
+{
+    if (!hidePane(helpPane_, helpAttached_)) return;
+    if (builder_ != nullptr) builder_->updateValue(tag(kHelpSwitch), 0.0f);
+}
+
+void TavorSorrelEdit::openManual()
+{
+    const char* path = effect_->getUserManualPath();
+    char manual[kManualPathBytes];
+    if (path == nullptr || std::strlen(path) >= sizeof(manual))
+    {
+        showNotice("The user manual's path is too long to open.");
+        return;
+    }
+    std::memcpy(manual, path, std::strlen(path) + 1);
+    static platform::DesktopDocumentOpener desktop;
+    platform::DocumentOpener* opener = documentOpener_ != nullptr ? documentOpener_ : &desktop;
+    if (opener->open(manual) < 0)
+        showNotice("The user manual cannot be opened: xdg-open is not installed.");
+}
+
+void TavorSorrelEdit::controlBeginEdit(CControl*)
+{
+    editing_ = 1;
+}
+
+void TavorSorrelEdit::controlEndEdit(CControl*)
+{
+    editing_ = 0;
+}
+
+void TavorSorrelEdit::setFileDialogProvider(platform::FileDialogProvider* provider)
+{
+    fileDialog_ = provider;
+}
+
+void TavorSorrelEdit::setDocumentOpener(platform::DocumentOpener* opener)
+{
+    documentOpener_ = opener;
+}
+
+bool TavorSorrelEdit::isValidName(const char* text, int32_t capacity)
+{
+    if (text == nullptr || capacity <= 1) return false;
+    const size_t length = strnlen(text, static_cast<size_t>(capacity));
+    if (length >= static_cast<size_t>(capacity)) return false;
+    return ::isValidName(std::string_view(text, length));
+}
+
+bool TavorSorrelEdit::parseChordSequence(const char* text, char* out, int32_t maxNumbers)
+{
+    if (out == nullptr) return false;
+    out[0] = '\0';
+    if (text == nullptr || text[0] == '\0') return false;
+    int32_t written = 0;
+    int32_t digits = 0;
+    int32_t number = 0;
+    const auto endNumber = [&]() -> bool
+    {
+        if (digits == 0) return true;
+        if (number > 12 || written >= maxNumbers) return false;
+        out[written++] =
+            number < 10 ? static_cast<char>('0' + number) : static_cast<char>('a' + number - 10);
+        out[written] = '\0';
+        digits = 0;
+        number = 0;
+        return true;
+    };
+    for (const char* p = text; *p != '\0'; ++p)
+    {
+        const char c = *p;
+        if (isDigit(c))
+        {
+            if (++digits > 2) return false;
+            number = number * 10 + (c - '0');
+        }
+        else if (c == ',' || c == '-' || c == ' ')
+        {
+            if (!endNumber()) return false;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    return endNumber();
+}
+
+bool TavorSorrelEdit::parseTuningText(const char* text, float* offset)
+{
+    if (text == nullptr || offset == nullptr) return false;
+    const size_t length = strnlen(text, 33);
+    if (length == 0 || length > 32) return false;
+    // "None" asks for no offset at all.
+    if (std::strcmp(text, "None") == 0)
+    {
+        *offset = 0.0f;
+        return true;
+    }
+    if (length > 31) return false;
+    int32_t points = 0;
+    int32_t digits = 0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (text[i] == '.')
+            ++points;
+        else if (isDigit(text[i]))
+            ++digits;
+        else
+            return false;
+    }
+    if (points > 1 || digits == 0) return false;
+    double x = 0.0;
+    double scale = 0.0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (text[i] == '.')
+        {
+            scale = 0.1;
+            continue;
+        }
+        const int d = text[i] - '0';
+        if (scale == 0.0)
+        {
+            x = x * 10.0 + d;
+        }
+        else
+        {
+            x += d * scale;
+            scale /= 10.0;
+        }
+    }
+    *offset = static_cast<float>(440.0 - x);
+    return true;
+}
+
+bool TavorSorrelEdit::parseControllerText(const char* text, int32_t* number)
+{
+    if (text == nullptr || number == nullptr) return false;
+    const size_t length = strnlen(text, 65);
+    if (length == 0 || length > 63) return false;
+    if (std::strcmp(text, "None") == 0)
+    {
+        *number = -1;
+        return true;
+    }
+    // An optional minus, then digits only: "-", "1-2" and "--1" are no numbers.
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == length) return false;
+    int32_t n = 0;
+    for (; i < length; ++i)
+    {
+        if (!isDigit(text[i])) return false;
+        if (n <= 1000) n = n * 10 + (text[i] - '0');
+    }
+    if (text[0] == '-') n = -n;
+    if (n < -1 || n > 127) return false;
+    *number = n;
+    return true;
 }

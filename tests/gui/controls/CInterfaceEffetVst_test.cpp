@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "gui/controls/CTavorSorrelInterface.h"
 #include "gui/toolkit/Events.h"
@@ -318,4 +319,38 @@ TEST(EffectInterface, RangeChecksIdsIndexesAndValuesBeforeForwarding)
                   formatCall("setParameter", 3, 1.0f), formatCall("setParameterAutomated", 3, 0.0f),
                   formatCall("setInitSetting", 3, 1.0f), formatCall("setMidiLearnTarget", -1),
                   formatCall("sendKeyboardEvent", 127, 0, -1, -1, 0)}));
+}
+
+TEST(EffectInterface, PlainNumberIdsKeepTheirValuesWithinTheirRange)
+{
+    RecordingFonctions fake;
+    CTavorSorrelInterface effect(&fake);
+    struct Case
+    {
+        ParamId id;
+        float sent, arrives;
+    };
+    // Routing codes, the tuning offset, the GUI size, tag-list positions and the controller
+    // number are plain numbers; a normalized id is still held in 0..1.
+    const Case cases[] = {{238, 19.0f, 19.0f}, {250, 57.0f, 57.0f}, {282, -2.5f, -2.5f},
+                          {282, 80.0f, 50.0f}, {291, 4.0f, 4.0f},   {355, 12.0f, 12.0f},
+                          {388, -1.0f, -1.0f}, {3, 19.0f, 1.0f}};
+    for (const Case& c : cases)
+    {
+        fake.clear();
+        effect.setParameterAutomated(c.id, c.sent);
+        EXPECT_EQ(fake.calls,
+                  std::vector<std::string>{formatCall("setParameterAutomated", c.id, c.arrives)})
+            << c.id;
+    }
+    fake.clear();
+    effect.setParameterAutomated(238, std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(fake.calls.empty());
+    // In the VST 2 numbering the GUI size is 289 and the tuning 280.
+    effect.setVst2Numbering(true);
+    effect.setParameterAutomated(289, 3.0f);
+    effect.setParameterAutomated(280, -2.0f);
+    EXPECT_EQ(fake.calls,
+              (std::vector<std::string>{formatCall("setParameterAutomated", 289, 3.0f),
+                                        formatCall("setParameterAutomated", 280, -2.0f)}));
 }

@@ -487,13 +487,13 @@ bool RecordingFonctions::setEditorSize(int32_t width, int32_t height)
 const char* RecordingFonctions::getInstallDirectory()
 {
     record("getInstallDirectory");
-    return "/install/";
+    return installDirectory.c_str();
 }
 
 const char* RecordingFonctions::getUserManualPath()
 {
     record("getUserManualPath");
-    return "/install/manual.pdf";
+    return manualPath.c_str();
 }
 
 int32_t RecordingFonctions::getLearnableCount()
@@ -524,4 +524,23 @@ int32_t RecordingFonctions::spareQueryF()
 {
     record("spareQueryF");
     return static_cast<int32_t>(answer("spareQueryF"));
+}
+
+int32_t RecordingFonctions::exportPresetFiles(PresetKind kind, int32_t subGroup, int32_t group,
+                                              int32_t index, const char* folder)
+{
+    record("exportPresetFiles", kind, subGroup, group, index, folder);
+    return static_cast<int32_t>(answer("exportPresetFiles"));
+}
+
+PresetNumber RecordingFonctions::importPresetFile(PresetKind kind, const char* path)
+{
+    record("importPresetFile", kind, path);
+    return static_cast<PresetNumber>(answer("importPresetFile"));
+}
+
+PresetNumber RecordingFonctions::saveCurrentSound(PresetKind kind)
+{
+    record("saveCurrentSound", kind);
+    return static_cast<PresetNumber>(answer("saveCurrentSound"));
 }

@@ -61,6 +61,8 @@ public:
     std::map<ParamId, float> parameters;
     std::map<ParamId, float> defaults;
     PresetInfo* presetInfo = nullptr;
+    std::string installDirectory = "/install/";
+    std::string manualPath = "/install/manual.pdf";
     const int32_t* availability = nullptr;
 
     int count(const std::string& name) const;
@@ -168,6 +170,10 @@ public:
     int32_t getLearnableIndex(ParamId id) override;
     int32_t spareQueryE() override;
     int32_t spareQueryF() override;
+    int32_t exportPresetFiles(PresetKind kind, int32_t subGroup, int32_t group, int32_t index,
+                              const char* folder) override;
+    PresetNumber importPresetFile(PresetKind kind, const char* path) override;
+    PresetNumber saveCurrentSound(PresetKind kind) override;
 
 private:
     template <typename... Args>

@@ -1,0 +1,686 @@
+// TavorSorrelEdit: the preset actions of the control dispatch: the top band's save and browse
+// buttons, the preset browser with its SAVE and BROWSE modes and its info panel, the naming and
+// renaming bars, the confirmation dialogs, the preset menus' entries and action entries, and the
+// export and import of preset files. closeDialogs is the one routine that closes the dialogs.
+#include <cstdio>
+#include <cstring>
+
+#include "gui/controls/CChoix.h"
+#include "gui/controls/CEditTexte.h"
+#include "gui/controls/CReceptionMiseAJourComposant.h"
+#include "gui/controls/CTavorSorrelInterface.h"
+#include "gui/controls/CViewPreset.h"
+#include "gui/editor/CTavorSorrelInterfaceGUI.h"
+#include "gui/editor/CViewContainerDrag.h"
+#include "gui/editor/TavorSorrelEdit.h"
+#include "gui/toolkit/CControl.h"
+#include "gui/toolkit/CFrame.h"
+#include "platform/FileDialog.h"
+
+namespace
+{
+constexpr int32_t kKind = 1;
+constexpr int32_t kGroupLevel = 8;
+constexpr int32_t kSubGroupLevel = 7;
+constexpr int32_t kFirstPresetEntry = 508;
+constexpr int32_t kFirstGroupEntry = 1016;
+constexpr int32_t kGroupMenu = 310;
+constexpr int32_t kSubGroupMenu = 311;
+constexpr int32_t kPresetMenu = 312;
+constexpr int32_t kFactoryIndicator = 316;
+constexpr int32_t kSaveButton = 318;
+constexpr int32_t kSaveSwitch = 319;
+constexpr int32_t kBrowseSwitch = 320;
+constexpr int32_t kApplyButton = 324;
+constexpr int32_t kRevertButton = 325;
+constexpr int32_t kCancelButton = 326;
+constexpr int32_t kCloseButton = 327;
+constexpr int32_t kNamingField = 354;
+constexpr int32_t kNameField = 361;
+constexpr int32_t kFirstTagMenu = 362;
+constexpr int32_t kLastTagMenu = 367;
+constexpr int32_t kRefuseButton = 375;
+constexpr int32_t kConfirmButton = 376;
+constexpr int32_t kHelpSwitch = 381;
+constexpr int32_t kBrowseButton = 461;
+constexpr int32_t kDateDisplays[] = {334, 335};
+constexpr int32_t kUserOnlyOption = 11;
+constexpr int32_t kBrowseTarget = 8; // added to a column code for a BROWSE-mode naming target
+
+// The info panel's tag menus, in tag order 362-367: column code and SAVE-mode id.
+struct TagMenuRow
+{
+    int32_t column;
+    int32_t saveId;
+};
+constexpr TagMenuRow kTagMenus[] = {{0, 355}, {1, 356}, {5, 357}, {6, 358}, {4, 359}, {2, 360}};
+
+// The pending texts are kept in the order bank, author, type, style, feeling, project, name.
+int32_t pendingIndex(int32_t column)
+{
+    switch (column)
+    {
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    case 6:
+        return 2;
+    case 5:
+        return 3;
+    case 4:
+        return 4;
+    case 2:
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+// The last entry of each tag menu, which asks for a new value.
+const char* newValueEntry(int32_t column)
+{
+    switch (column)
+    {
+    case 0:
+        return " New Bank ..";
+    case 1:
+        return " New Author ..";
+    case 6:
+        return " New Type ..";
+    case 5:
+        return " New Style ..";
+    case 4:
+        return " New Feeling ..";
+    default:
+        return " New Project ..";
+    }
+}
+
+// The info panel fills its menus in this column order.
+constexpr int32_t kFillOrder[] = {0, 1, 6, 5, 4, 2};
+
+int32_t entryOf(float value)
+{
+    if (!(value >= 0.0f && value < 1e6f)) return -1;
+    return static_cast<int32_t>(value);
+}
+
+void copyBounded(char* out, size_t capacity, const char* text)
+{
+    const size_t n = text != nullptr ? strnlen(text, capacity - 1) : 0;
+    if (n > 0) std::memcpy(out, text, n);
+    out[n] = '\0';
+}
+
+// Counts as the catalogue reports them for the menus: none is one, an empty catalogue zero.
+int32_t menuCount(int32_t count)
+{
+    return count == 0 ? 1 : (count < 0 ? 0 : count);
+}
+} // namespace
+
+CChoix* TavorSorrelEdit::tagMenu(int32_t column) const
+{
+    // The panel keeps its menus in the order bank, author, type, style, feeling, project.
+    const int32_t index = pendingIndex(column);
+    return index >= 0 && index < 6 ? browserTagMenus_[index] : nullptr;
+}
+
+void TavorSorrelEdit::showBrowserButtons(const int32_t (&shown)[5])
+{
+    if (browserOpen_ == 0) return;
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        if (browserButtonShown_[i] == shown[i]) continue;
+        browserButtonShown_[i] = shown[i];
+        auto* receiver = dynamic_cast<CReceptionMiseAJourComposant*>(browserButtons_[i]);
+        if (receiver != nullptr) receiver->setShown(browserButtons_[i]->getTag(), shown[i]);
+    }
+}
+
+bool TavorSorrelEdit::saveMode()
+{
+    return effect_ != nullptr && effect_->getParameter(tag(kSaveSwitch)) == 1.0f;
+}
+
+void TavorSorrelEdit::closeDialogs()
+{
+    namingTarget_ = -1;
+    overlayOpen_ = 0;
+    if (hidePane(namingBar_, namingAttached_)) return;
+    renamingTarget_ = -1;
+    if (hidePane(renamingBar_, renamingAttached_)) return;
+    pendingDeletePreset_ = 0;
+    pendingDeleteSubGroup_ = 0;
+    pendingDeleteGroup_ = 0;
+    if (hidePane(deleteGroupDialog_, deleteGroupAttached_)) refreshPresetMenus();
+    if (hidePane(deletePresetDialog_, deletePresetAttached_)) refreshPresetMenus();
+    if (hidePane(browseConfirmDialog_, browseConfirmAttached_)) pendingBrowse_ = 0;
+    hidePane(deleteTagDialog_, deleteTagAttached_);
+    if (hidePane(aboutPane_, aboutAttached_)) refreshSettingsMenu();
+    if (hidePane(helpPane_, helpAttached_) && builder_ != nullptr)
+        builder_->updateValue(tag(kHelpSwitch), 0.0f);
+    if (hidePane(midiPanel_, midiPanelAttached_)) midiPanelByDispatch_ = 0;
+}
+
+void TavorSorrelEdit::openPresetBrowser(int32_t kind)
+{
+    closeDialogs();
+    tagMenusFilled_ = 0;
+    if (browserView_ != nullptr) browserView_->setPresetKind(kind);
+    refreshPresetInfoPanel(kind);
+    if (browserOpen_ == 0)
+    {
+        showPane(browserPane_, browserOpen_);
+        tagMenusFilled_ = 0;
+        if (frame_ != nullptr && browserView_ != nullptr) frame_->setFocusView(browserView_);
+    }
+}
+
+void TavorSorrelEdit::refreshPresetBrowser(int32_t kind)
+{
+    if (browserOpen_ == 0) return;
+    if (browserView_ != nullptr) browserView_->refreshColumns(kind);
+    tagMenusFilled_ = 0;
+}
+
+void TavorSorrelEdit::refreshPresetInfoPanel(int32_t kind)
+{
+    if (isOpen_ == 0 || effect_ == nullptr) return;
+    const PresetKind viewKind = browserView_ != nullptr ? browserView_->getPresetKind() : kKind;
+    if (kind < 0) kind = viewKind;
+    if (kind != viewKind) return;
+    const bool save = static_cast<int32_t>(effect_->getParameter(tag(kSaveSwitch))) != 0;
+    if (tagMenusFilled_ == 0)
+    {
+        tagMenusFilled_ = 1;
+        for (int32_t column : kFillOrder)
+        {
+            CChoix* menu = tagMenu(column);
+            if (menu == nullptr) continue;
+            menu->removeAllEntry();
+            const int32_t n = effect_->getTagCount(kind, column);
+            for (int32_t i = 0; i < n; ++i)
+            {
+                char text[64] = {};
+                effect_->getTagText(kind, column, text, i);
+                text[sizeof(text) - 1] = '\0';
+                if (column == 0 && std::strcmp(text, "Factory") == 0)
+                {
+                    menu->addItem("Factory", 0);
+                    continue;
+                }
+                char entry[72];
+                std::snprintf(entry, sizeof(entry), " %s", text);
+                menu->addItem(entry, 1);
+            }
+            // The entry that asks for a new value can be chosen.
+            menu->addItem(newValueEntry(column), 1);
+        }
+    }
+    multiSelection_ = browserView_ != nullptr && browserView_->isMultiSelection() ? 1 : 0;
+    for (int32_t column : kFillOrder)
+    {
+        CChoix* menu = tagMenu(column);
+        if (menu == nullptr || browserView_ == nullptr) continue;
+        if (save)
+        {
+            menu->setCurrent(browserView_->getCurrentTagIndex(column));
+            menu->setFixedText(0, "Multiple");
+        }
+        else if (browserView_->hasSelection() < 0)
+        {
+            menu->setFixedText(1, "Unknown");
+        }
+        else
+        {
+            const int32_t index = browserView_->getSelectionTagIndex(column);
+            if (index < 0)
+            {
+                menu->setFixedText(1, "Multiple");
+            }
+            else
+            {
+                menu->setFixedText(0, "Multiple");
+                menu->setCurrent(index);
+            }
+        }
+    }
+    // The action buttons A to E and the name field follow the mode and the selection.
+    const char* name = "";
+    if (browserView_ != nullptr)
+    {
+        const int32_t user = browserView_->isSelectionFactory() == 0 ? 1 : 0;
+        if (save)
+        {
+            name = browserView_->getPresetName(1);
+            showBrowserButtons({0, 0, 1, user, 0});
+        }
+        else if (browserView_->hasSelection() < 0)
+        {
+            name = "No Preset Selected";
+            showBrowserButtons({0, 0, 0, 0, 0});
+        }
+        else if (multiSelection_ != 0)
+        {
+            name = "Multi Selection";
+            showBrowserButtons({0, 0, 0, 0, 1});
+        }
+        else
+        {
+            name = browserView_->getPresetName(0);
+            showBrowserButtons({1, user, 0, 0, 0});
+        }
+        browserView_->setDisabled(save ? 1 : 0);
+    }
+    if (browserNameField_ != nullptr) browserNameField_->setText(name != nullptr ? name : "");
+    for (int32_t id : kDateDisplays) setParameter(tag(id), 0.0f);
+}
+
+void TavorSorrelEdit::openBrowserToBrowse()
+{
+    openPresetBrowser(kKind);
+    sendAutomated(kBrowseSwitch, 1.0f);
+}
+
+void TavorSorrelEdit::askToBrowse()
+{
+    if (effect_->isPresetModified() != 0)
+    {
+        closeDialogs();
+        pendingBrowse_ = 1;
+        if (showPane(browseConfirmDialog_, browseConfirmAttached_)) overlayOpen_ = 1;
+        return;
+    }
+    openBrowserToBrowse();
+}
+
+bool TavorSorrelEdit::presetAction(CControl* control, int32_t t, float value)
+{
+    const bool released = value < 0.5f;
+    switch (t)
+    {
+    case kBrowseSwitch:
+        if (!released) askToBrowse();
+        return true;
+    case kBrowseButton:
+        if (released) askToBrowse();
+        return true;
+    case kSaveButton:
+        if (released) return true;
+        openPresetBrowser(kKind);
+        sendAutomated(kSaveSwitch, 1.0f);
+        return true;
+    case kCloseButton:
+        if (released && hidePane(browserPane_, browserOpen_))
+        {
+            overlayOpen_ = 0;
+            refreshRequest_ = 1;
+        }
+        return true;
+    case kCancelButton:
+        if (released) closeDialogs();
+        return true;
+    case kApplyButton:
+        if (released) applyBrowser();
+        return true;
+    case kRevertButton:
+        if (released)
+        {
+            if (saveMode())
+            {
+                effect_->reselectCurrentPreset(kKind, 0);
+                if (browserView_ != nullptr)
+                    browserView_->setPresetKind(browserView_->getPresetKind());
+            }
+            else if (browserView_ != nullptr)
+            {
+                browserView_->copySelectedToUser(pendingTags_[0], pendingTags_[1], pendingTags_[2],
+                                                 pendingTags_[3], pendingTags_[4], pendingTags_[5],
+                                                 pendingTags_[6]);
+            }
+        }
+        tagMenusFilled_ = 0;
+        return true;
+    case kNameField:
+        if (!copyControlText(control) || !isValidName(textScratch_, 64)) return true;
+        if (saveMode())
+            effect_->setCurrentName(kKind, textScratch_);
+        else
+            copyBounded(pendingTags_[6], sizeof(pendingTags_[6]), textScratch_);
+        return true;
+    case kNamingField:
+        nameFieldEntered(control);
+        return true;
+    case kConfirmButton:
+        if (released) confirm();
+        return true;
+    case kRefuseButton:
+        if (released) refuse();
+        return true;
+    case kGroupMenu:
+        groupMenuChosen(entryOf(value));
+        return true;
+    case kSubGroupMenu:
+        subGroupMenuChosen(entryOf(value));
+        return true;
+    case kPresetMenu:
+        presetMenuChosen(entryOf(value));
+        return true;
+    default:
+        if (t >= kFirstTagMenu && t <= kLastTagMenu)
+        {
+            tagMenuChosen(t, value);
+            return true;
+        }
+        return false;
+    }
+}
+
+void TavorSorrelEdit::applyBrowser()
+{
+    if (saveMode())
+    {
+        sendAutomated(kFactoryIndicator, 1.0f);
+        sendAutomated(kFactoryIndicator, 0.0f);
+        // The sound is stored with the current name and tags.
+        if (effect_->saveCurrentSound(kKind) < 0) showNotice("The preset could not be saved.");
+        if (browserView_ != nullptr) browserView_->setPresetKind(browserView_->getPresetKind());
+    }
+    else if (browserView_ != nullptr)
+    {
+        if (multiSelection_ != 0)
+            browserView_->setTagsOfMultiSelection(pendingTags_[0], pendingTags_[1], pendingTags_[2],
+                                                  pendingTags_[3], pendingTags_[4],
+                                                  pendingTags_[5]);
+        else
+            browserView_->setTagsOfSelected(pendingTags_[0], pendingTags_[1], pendingTags_[2],
+                                            pendingTags_[3], pendingTags_[4], pendingTags_[5],
+                                            pendingTags_[6], 0);
+    }
+    tagMenusFilled_ = 0;
+}
+
+void TavorSorrelEdit::tagMenuChosen(int32_t menuTag, float value)
+{
+    const TagMenuRow& row = kTagMenus[menuTag - kFirstTagMenu];
+    const int32_t v = entryOf(value);
+    if (v < 0) return;
+    CChoix* menu = tagMenu(row.column);
+    const PresetKind kind = browserView_ != nullptr ? browserView_->getPresetKind() : kKind;
+    const auto askForName = [&](int32_t target)
+    {
+        if (!showPane(namingBar_, namingAttached_)) return;
+        namingTarget_ = target;
+        overlayOpen_ = 1;
+    };
+    if (saveMode())
+    {
+        if (v < effect_->getTagCount(kind, row.column))
+            sendAutomated(row.saveId, static_cast<float>(v));
+        else
+            askForName(row.column);
+        return;
+    }
+    const int32_t entries = menu != nullptr ? menu->getNbEntries() : 0;
+    if (v < entries - 1)
+    {
+        const char* text =
+            browserView_ != nullptr ? browserView_->getTagEntryText(row.column, v) : nullptr;
+        if (pendingIndex(row.column) >= 0)
+            copyBounded(pendingTags_[pendingIndex(row.column)], 64, text);
+        menu->setCurrent(v);
+        menu->setFixedText(0, "Multiple");
+    }
+    else
+    {
+        askForName(row.column + kBrowseTarget);
+    }
+}
+
+void TavorSorrelEdit::nameFieldEntered(CControl* control)
+{
+    if (!copyControlText(control) || !isValidName(textScratch_, 64)) return;
+    if (namingTarget_ >= 0 && namingTarget_ < kBrowseTarget)
+    {
+        if (browserOpen_ != 0) setNewTagValue(tagMenu(namingTarget_), namingTarget_, textScratch_);
+        namingTarget_ = -1;
+    }
+    else if (namingTarget_ >= kBrowseTarget)
+    {
+        const int32_t column = namingTarget_ - kBrowseTarget;
+        setLastEntryText(tagMenu(column));
+        if (pendingIndex(column) >= 0)
+            copyBounded(pendingTags_[pendingIndex(column)], 64, textScratch_);
+        namingTarget_ = -1;
+    }
+    if (renamingTarget_ >= 0)
+    {
+        // The factory bank keeps its name.
+        if (std::strcmp(textScratch_, "Factory") != 0)
+            effect_->renameGroupTag(renamingTarget_, textScratch_);
+        renamingTarget_ = -1;
+        hidePane(renamingBar_, renamingAttached_);
+    }
+    if (hidePane(namingBar_, namingAttached_)) overlayOpen_ = 0;
+}
+
+void TavorSorrelEdit::setNewTagValue(CChoix* menu, int32_t column, const char* text)
+{
+    const PresetKind kind = browserView_ != nullptr ? browserView_->getPresetKind() : kKind;
+    switch (column)
+    {
+    case 0:
+        effect_->setCurrentBank(kind, text);
+        break;
+    case 1:
+        effect_->setCurrentAuthor(kind, text);
+        break;
+    case 2:
+        effect_->setCurrentProject(kind, text);
+        break;
+    case 4:
+        effect_->setCurrentFeeling(kind, text);
+        break;
+    case 5:
+        effect_->setCurrentStyle(kind, text);
+        break;
+    case 6:
+        effect_->setCurrentType(kind, text);
+        break;
+    default:
+        return;
+    }
+    if (menu == nullptr) return;
+    const int32_t n = effect_->getTagCount(kind, column);
+    char entry[72];
+    std::snprintf(entry, sizeof(entry), " %s", text);
+    menu->setItem(n, entry, 1);
+    menu->setCurrent(n);
+}
+
+void TavorSorrelEdit::setLastEntryText(CChoix* menu)
+{
+    if (menu == nullptr || menu->getNbEntries() == 0) return;
+    const int32_t last = menu->getNbEntries() - 1;
+    char entry[72];
+    std::snprintf(entry, sizeof(entry), " %.63s", textScratch_);
+    menu->setItem(last, entry, 1);
+    menu->setCurrent(last);
+    menu->setFixedText(0, "Multiple");
+}
+
+void TavorSorrelEdit::confirm()
+{
+    if (pendingBrowse_ != 0)
+    {
+        pendingBrowse_ = 0;
+        openBrowserToBrowse();
+        if (hidePane(browseConfirmDialog_, browseConfirmAttached_)) overlayOpen_ = 0;
+    }
+    if (pendingDeletePreset_ != 0)
+    {
+        pendingDeletePreset_ = 0;
+        effect_->deletePreset(kKind, effect_->getSelectedGroup(kKind, kSubGroupLevel),
+                              effect_->getSelectedGroup(kKind, kGroupLevel),
+                              effect_->getSelectedPresetIndex(kKind));
+        if (hidePane(deletePresetDialog_, deletePresetAttached_)) overlayOpen_ = 0;
+    }
+    if (pendingDeleteGroup_ != 0)
+    {
+        pendingDeleteGroup_ = 0;
+        effect_->deleteGroup(kGroupLevel, effect_->getSelectedGroup(kKind, kGroupLevel));
+        if (hidePane(deleteGroupDialog_, deleteGroupAttached_)) overlayOpen_ = 0;
+    }
+    if (pendingDeleteSubGroup_ != 0)
+    {
+        pendingDeleteSubGroup_ = 0;
+        effect_->deleteGroup(kSubGroupLevel, effect_->getSelectedGroup(kKind, kSubGroupLevel));
+        if (hidePane(deleteGroupDialog_, deleteGroupAttached_)) overlayOpen_ = 0;
+    }
+    if (midiPanelByDispatch_ != 0)
+    {
+        midiPanelByDispatch_ = 0;
+        hidePane(midiPanel_, midiPanelAttached_);
+    }
+    if (namingAttached_ != 0)
+    {
+        namingTarget_ = -1;
+        overlayOpen_ = 0;
+        hidePane(namingBar_, namingAttached_);
+    }
+    if (renamingAttached_ != 0)
+    {
+        namingTarget_ = -1;
+        overlayOpen_ = 0;
+        renamingTarget_ = -1;
+        hidePane(renamingBar_, renamingAttached_);
+    }
+}
+
+void TavorSorrelEdit::refuse()
+{
+    if (pendingBrowse_ != 0)
+    {
+        pendingBrowse_ = 0;
+        sendAutomated(kBrowseSwitch, 0.0f);
+        sendAutomated(kSaveSwitch, 1.0f);
+    }
+    closeDialogs();
+    refreshPresetMenus();
+}
+
+void TavorSorrelEdit::presetMenuChosen(int32_t v)
+{
+    if (v < 0) return;
+    const int32_t n =
+        effect_->getPresetCount(kKind, kSubGroupLevel, effect_->getSelectedGroup(kKind, 7),
+                                effect_->getSelectedGroup(kKind, kGroupLevel));
+    if (v < n)
+    {
+        effect_->loadPresetAtIndex(v);
+    }
+    else if (v == n + kPresetOpenBrowser)
+    {
+        refreshPresetMenus();
+        openBrowserToBrowse();
+    }
+    else if (v == n + kPresetExport)
+    {
+        exportPresets(effect_->getSelectedGroup(kKind, kSubGroupLevel),
+                      effect_->getSelectedGroup(kKind, kGroupLevel),
+                      effect_->getSelectedPresetIndex(kKind));
+    }
+    else if (v == n + kPresetDelete)
+    {
+        closeDialogs();
+        pendingDeletePreset_ = 1;
+        if (showPane(deletePresetDialog_, deletePresetAttached_)) overlayOpen_ = 1;
+    }
+}
+
+void TavorSorrelEdit::groupMenuChosen(int32_t v)
+{
+    if (v < 0) return;
+    const int32_t n = menuCount(effect_->getGroupCount(kKind, kGroupLevel, -1));
+    if (v == n + kGroupRename)
+    {
+        if (showPane(renamingBar_, renamingAttached_)) renamingTarget_ = kGroupLevel;
+    }
+    else if (v == n + kGroupDelete)
+    {
+        closeDialogs();
+        pendingDeleteGroup_ = 1;
+        if (showPane(deleteGroupDialog_, deleteGroupAttached_)) overlayOpen_ = 1;
+    }
+    else if (v == n + kGroupExport)
+    {
+        exportPresets(-1, effect_->getSelectedGroup(kKind, kGroupLevel), -1);
+    }
+    else if (v == n + kGroupImport)
+    {
+        closeDialogs();
+        importPreset();
+    }
+    else if (v == n + kGroupUseFactory)
+    {
+        effect_->toggleBrowserOption(kKind, kUserOnlyOption);
+    }
+}
+
+void TavorSorrelEdit::subGroupMenuChosen(int32_t v)
+{
+    if (v < 0) return;
+    const int32_t n = menuCount(effect_->getGroupCount(kKind, kSubGroupLevel, -1));
+    if (v == n + kSubGroupRename)
+    {
+        if (showPane(renamingBar_, renamingAttached_)) renamingTarget_ = kSubGroupLevel;
+    }
+    else if (v == n + kSubGroupDelete)
+    {
+        closeDialogs();
+        pendingDeleteSubGroup_ = 1;
+        if (showPane(deleteGroupDialog_, deleteGroupAttached_)) overlayOpen_ = 1;
+    }
+}
+
+void TavorSorrelEdit::presetEntry(int32_t entryTag, float value)
+{
+    const int32_t index = entryOf(value);
+    if (index < 0) return;
+    if (entryTag < kFirstGroupEntry)
+    {
+        const int32_t s = entryTag - kFirstPresetEntry;
+        if (s < menuCount(effect_->getGroupCount(kKind, kSubGroupLevel, -1)))
+            effect_->loadPreset(s, effect_->getSelectedGroup(kKind, kGroupLevel), index);
+        return;
+    }
+    const int32_t g = entryTag / kFirstPresetEntry - 2;
+    const int32_t s = entryTag % kFirstPresetEntry;
+    if (g >= menuCount(effect_->getGroupCount(kKind, kGroupLevel, -1))) return;
+    if (s < menuCount(effect_->getSubGroupCount(kKind, kGroupLevel, g)))
+        effect_->loadPreset(s, g, index);
+}
+
+void TavorSorrelEdit::exportPresets(int32_t subGroup, int32_t group, int32_t index)
+{
+    closeDialogs();
+    const int32_t chosen = runFileDialog(dialogPath_, platform::kChooseFolder, "", "", "",
+                                         effect_->getInstallDirectory());
+    redraw();
+    refreshPresetMenus();
+    if (chosen != 1) return;
+    if (effect_->exportPresetFiles(kKind, subGroup, group, index, dialogPath_) < 0)
+        showNotice("The presets could not be exported into that folder.");
+}
+
+void TavorSorrelEdit::importPreset()
+{
+    const int32_t chosen = runFileDialog(dialogPath_, platform::kOpenFile, "prt", "*.prt",
+                                         "Preset Files (*.prt)|*.prt|All Files (*.*)|*.*||",
+                                         effect_->getInstallDirectory());
+    if (chosen != 1) return;
+    if (effect_->importPresetFile(kKind, dialogPath_) < 0)
+        showNotice("That file could not be imported as a preset.");
+}

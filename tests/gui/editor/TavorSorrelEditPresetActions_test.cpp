@@ -1,0 +1,304 @@
+// The preset actions of the editor's control dispatch: preset menu entries, the browse and save
+// buttons, the confirmation dialogs, the naming and renaming bars and the info panel's tag menus.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gui/controls/CChoix.h"
+#include "gui/toolkit/CControl.h"
+#include "gui/toolkit/CMenuItem.h"
+#include "gui/toolkit/CTextEdit.h"
+#include "support/gui/GridCatalogue.h"
+
+namespace
+{
+using Calls = std::vector<std::string>;
+using Pane = TavorSorrelEdit::Pane;
+
+Calls changes(const RecordingFonctions& fake)
+{
+    Calls out;
+    for (const std::string& c : fake.calls)
+        if (c.rfind("get", 0) != 0 && c.rfind("is", 0) != 0) out.push_back(c);
+    return out;
+}
+
+void report(TavorSorrelEdit& editor, int32_t tag, float value)
+{
+    auto* control = new CControl(CRect(0, 0, 10, 10), &editor, tag);
+    control->setValue(value);
+    editor.valueChanged(control);
+    control->forget();
+}
+
+// A kick button pressed and released.
+void click(TavorSorrelEdit& editor, int32_t tag)
+{
+    report(editor, tag, 1.0f);
+    report(editor, tag, 0.0f);
+}
+
+void type(TavorSorrelEdit& editor, int32_t tag, const char* text)
+{
+    auto* field = new CTextEdit(CRect(0, 0, 10, 10), &editor, tag);
+    field->setText(text);
+    editor.valueChanged(field);
+    field->forget();
+}
+
+class PresetActions : public ::testing::Test
+{
+protected:
+    OpenEditor<GridCatalogue> rig;
+    GridCatalogue& fake = rig.fake;
+    TavorSorrelEdit& editor = *rig.editor;
+    bool shown(Pane pane) { return rig.frame->isChild(editor.getPane(pane)); }
+    void SetUp() override { fake.clear(); }
+};
+
+TEST_F(PresetActions, PresetEntriesLoadFromTheGroupAndSubGroupTheirTagNames)
+{
+    fake.groups = 3;
+    fake.subGroups = 7;
+    fake.selectedGroup = 2;
+    struct Case
+    {
+        int32_t tag;
+        float value;
+        const char* load; // empty: nothing loads
+    };
+    const Case cases[] = {
+        {1530, 4.0f, "loadPreset(6, 1, 4)"}, // 1530 = 3 x 508 + 6
+        {1016, 0.0f, "loadPreset(0, 0, 0)"},
+        {510, 3.0f, "loadPreset(2, 2, 3)"}, // sub-group 2 of the selected group
+        {515, 1.0f, ""},                    // sub-group 7 does not exist
+        {2540, 1.0f, ""},                   // group 3 does not exist
+        {1531, 1.0f, ""},                   // sub-group 7 of group 1 does not exist
+    };
+    for (const Case& c : cases)
+    {
+        fake.clear();
+        report(editor, c.tag, c.value);
+        EXPECT_EQ(changes(fake), c.load[0] ? Calls{c.load} : Calls{}) << c.tag;
+    }
+}
+
+TEST_F(PresetActions, PresetMenuEntriesAfterThePresetsOpenTheBrowserExportAndDelete)
+{
+    fake.presets = 12;
+    report(editor, 312, 12.0f); // the separator after the presets
+    EXPECT_EQ(changes(fake), Calls{});
+    report(editor, 312, 5.0f);
+    EXPECT_EQ(changes(fake), Calls{"loadPresetAtIndex(5)"});
+    report(editor, 312, 17.0f);
+    EXPECT_TRUE(shown(Pane::DeletePresetDialog));
+    EXPECT_EQ(editor.isOverlayOpen(), 1);
+    // Confirming deletes the selected preset and closes the dialog.
+    fake.selectedGroup = 1;
+    fake.selectedSubGroup = 2;
+    fake.selectedPreset = 3;
+    fake.clear();
+    click(editor, 376);
+    EXPECT_EQ(changes(fake), Calls{"deletePreset(1, 2, 1, 3)"});
+    EXPECT_FALSE(shown(Pane::DeletePresetDialog));
+    report(editor, 312, 13.0f);
+    EXPECT_TRUE(editor.isPresetBrowserOpen());
+    EXPECT_EQ(fake.callsOf("setParameterAutomated"), Calls{"setParameterAutomated(320, 1)"});
+}
+
+TEST_F(PresetActions, BrowsingAModifiedPresetAsksFirst)
+{
+    fake.answers["isPresetModified"] = 1;
+    click(editor, 461);
+    EXPECT_TRUE(shown(Pane::BrowseConfirmDialog));
+    EXPECT_FALSE(editor.isPresetBrowserOpen());
+    click(editor, 376);
+    EXPECT_FALSE(shown(Pane::BrowseConfirmDialog));
+    EXPECT_TRUE(editor.isPresetBrowserOpen());
+    EXPECT_EQ(fake.callsOf("setParameterAutomated"), Calls{"setParameterAutomated(320, 1)"});
+
+    // Refusing closes the dialog and puts the browser switches to SAVE.
+    click(editor, 327);
+    fake.clear();
+    report(editor, 320, 1.0f);
+    EXPECT_TRUE(shown(Pane::BrowseConfirmDialog));
+    click(editor, 375);
+    EXPECT_FALSE(shown(Pane::BrowseConfirmDialog));
+    EXPECT_EQ(fake.callsOf("setParameterAutomated"),
+              (Calls{"setParameterAutomated(320, 0)", "setParameterAutomated(319, 1)"}));
+    // A BROWSE switch turned off does nothing.
+    fake.clear();
+    report(editor, 320, 0.0f);
+    EXPECT_EQ(changes(fake), Calls{});
+}
+
+TEST_F(PresetActions, RenamingToFactoryClosesTheBarAndRenamesNothing)
+{
+    fake.groups = 2;
+    report(editor, 310, 3.0f); // rename, right after the two groups and a separator
+    EXPECT_TRUE(shown(Pane::RenamingBar));
+    type(editor, 354, "Factory");
+    EXPECT_FALSE(shown(Pane::RenamingBar));
+    EXPECT_EQ(fake.count("renameGroupTag"), 0);
+    report(editor, 311, 4.0f); // the sub-group menu's rename entry
+    type(editor, 354, "bad.name");
+    EXPECT_TRUE(shown(Pane::RenamingBar));
+    type(editor, 354, "Leads");
+    EXPECT_EQ(fake.callsOf("renameGroupTag"), Calls{formatCall("renameGroupTag", 7, "Leads")});
+    EXPECT_FALSE(shown(Pane::RenamingBar));
+}
+
+TEST_F(PresetActions, DeletingAGroupOrSubGroupWaitsForTheConfirmation)
+{
+    fake.selectedGroup = 1;
+    fake.selectedSubGroup = 2;
+    report(editor, 310, 4.0f);
+    EXPECT_TRUE(shown(Pane::DeleteGroupDialog));
+    EXPECT_EQ(fake.count("deleteGroup"), 0);
+    click(editor, 376);
+    report(editor, 311, 5.0f);
+    click(editor, 376);
+    report(editor, 311, 5.0f);
+    click(editor, 326); // cancel forgets the request
+    click(editor, 376);
+    EXPECT_EQ(fake.callsOf("deleteGroup"),
+              (Calls{formatCall("deleteGroup", 8, 1), formatCall("deleteGroup", 7, 2)}));
+    EXPECT_EQ(fake.callsOf("toggleBrowserOption").size(), 0u);
+    report(editor, 310, 11.0f); // "Use Factory"
+    EXPECT_EQ(fake.callsOf("toggleBrowserOption"), Calls{formatCall("toggleBrowserOption", 1, 11)});
+}
+
+// The info panel's tag menus in SAVE mode with the bank list "A", "B".
+class InfoPanel : public PresetActions
+{
+protected:
+    void SetUp() override
+    {
+        fake.answers["getTagCount"] = 2;
+        fake.parameters[319] = 1.0f;
+        click(editor, 318); // the save button opens the browser in SAVE mode
+        fake.clear();
+    }
+    CChoix* bankMenu() { return menuOf(362); }
+    CChoix* menuOf(int32_t tag)
+    {
+        CChoix* found = nullptr;
+        std::vector<CView*> views{editor.getPane(Pane::PresetBrowser)};
+        while (!views.empty())
+        {
+            CView* v = views.back();
+            views.pop_back();
+            if (auto* menu = dynamic_cast<CChoix*>(v); menu && menu->getTag() == tag) found = menu;
+            if (auto* c = dynamic_cast<CViewContainer*>(v))
+                for (int32_t i = 0; i < c->getNbViews(); ++i) views.push_back(c->getView(i));
+        }
+        return found;
+    }
+};
+
+TEST_F(InfoPanel, ANewBankTypedWithTheBrowserOpenBecomesTheEntryAfterTheBanks)
+{
+    ASSERT_NE(bankMenu(), nullptr);
+    ASSERT_EQ(bankMenu()->getNbEntries(), 3); // two banks and " New Bank .."
+    report(editor, 362, 1.0f);
+    EXPECT_EQ(changes(fake), Calls{formatCall("setParameterAutomated", 355, 1.0f)});
+    report(editor, 362, 2.0f);
+    EXPECT_TRUE(shown(Pane::NamingBar));
+    type(editor, 354, "Pads");
+    EXPECT_EQ(fake.callsOf("setCurrentBank"), Calls{formatCall("setCurrentBank", 1, "Pads")});
+    EXPECT_EQ(bankMenu()->getEntry(2)->getTitle(), " Pads");
+    EXPECT_EQ(bankMenu()->getCurrentIndex(), 2);
+    EXPECT_FALSE(shown(Pane::NamingBar));
+}
+
+TEST_F(InfoPanel, ANewTagTypedWithTheBrowserClosedIsDropped)
+{
+    report(editor, 365, 2.0f); // type menu, new value
+    click(editor, 327);        // the browser closes; the bar stays
+    type(editor, 354, "Keys");
+    EXPECT_EQ(fake.count("setCurrentType"), 0);
+}
+
+TEST_F(InfoPanel, CancellingTheNamingBarForgetsItsColumn)
+{
+    for (int32_t cancel : {326, 372, 375})
+    {
+        report(editor, 362, 2.0f); // asks for a new bank
+        click(editor, cancel);
+        EXPECT_FALSE(shown(Pane::NamingBar)) << cancel;
+        report(editor, 363, 2.0f); // then for a new author
+        type(editor, 354, "Me");
+        EXPECT_EQ(fake.count("setCurrentBank"), 0) << cancel;
+        EXPECT_EQ(fake.callsOf("setCurrentAuthor").back(), formatCall("setCurrentAuthor", 1, "Me"));
+    }
+}
+
+TEST_F(InfoPanel, ApplyingInSaveModeStoresTheCurrentSound)
+{
+    fake.answers["saveCurrentSound"] = 1001;
+    click(editor, 324);
+    // Then the browser reloads its lists.
+    const Calls done = changes(fake);
+    EXPECT_EQ(
+        Calls(done.begin(), done.begin() + std::min<size_t>(3, done.size())),
+        (Calls{formatCall("setParameterAutomated", 316, 1.0f),
+               formatCall("setParameterAutomated", 316, 0.0f), formatCall("saveCurrentSound", 1)}));
+    EXPECT_STREQ(editor.getNotice(), "");
+    fake.answers["saveCurrentSound"] = -1;
+    click(editor, 324);
+    EXPECT_NE(std::string(editor.getNotice()), "");
+}
+} // namespace
+
+namespace
+{
+TEST_F(PresetActions, ClosingTheDialogsClosesEveryOtherPanelAtOnce)
+{
+    report(editor, 368, 5.0f); // about
+    report(editor, 381, 1.0f); // help (closes the about panel first)
+    EXPECT_FALSE(shown(Pane::AboutPanel));
+    EXPECT_TRUE(shown(Pane::HelpPanel));
+    report(editor, 368, 5.0f);
+    report(editor, 368, 3.0f); // the MIDI panel, opened by the dispatch
+    report(editor, 312, 9.0f); // delete preset (4 presets): closes the others first
+    EXPECT_FALSE(shown(Pane::HelpPanel));
+    EXPECT_FALSE(shown(Pane::AboutPanel));
+    EXPECT_FALSE(shown(Pane::MidiPanel));
+    EXPECT_TRUE(shown(Pane::DeletePresetDialog));
+    report(editor, 381, 1.0f);
+    EXPECT_FALSE(shown(Pane::DeletePresetDialog));
+    // The help switch turned off closes the help panel.
+    report(editor, 381, 0.0f);
+    EXPECT_FALSE(shown(Pane::HelpPanel));
+
+    // A naming bar is closed alone, the other panels stay.
+    fake.answers["getTagCount"] = 0;
+    fake.parameters[319] = 1.0f;
+    click(editor, 318);
+    report(editor, 362, 0.0f);
+    report(editor, 368, 3.0f);
+    EXPECT_TRUE(shown(Pane::NamingBar));
+    editor.closeDialogs();
+    EXPECT_FALSE(shown(Pane::NamingBar));
+    EXPECT_TRUE(shown(Pane::MidiPanel));
+    editor.closeDialogs();
+    EXPECT_FALSE(shown(Pane::MidiPanel));
+}
+
+TEST_F(PresetActions, TheCloseButtonAndTheConfirmationCloseTheMidiPanel)
+{
+    report(editor, 368, 3.0f);
+    EXPECT_TRUE(shown(Pane::MidiPanel));
+    EXPECT_EQ(fake.callsOf("setMidiLearnTarget"), Calls{formatCall("setMidiLearnTarget", -1)});
+    click(editor, 376);
+    EXPECT_FALSE(shown(Pane::MidiPanel));
+    report(editor, 368, 3.0f);
+    report(editor, 372, 1.0f); // acts on release only
+    EXPECT_TRUE(shown(Pane::MidiPanel));
+    report(editor, 372, 0.0f);
+    EXPECT_FALSE(shown(Pane::MidiPanel));
+    EXPECT_EQ(editor.isOverlayOpen(), 0);
+}
+} // namespace

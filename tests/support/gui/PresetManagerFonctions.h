@@ -1,0 +1,58 @@
+// The editor's function interface on a real preset manager, as far as the preset menus and the
+// preset file actions need it: group counts and places from the manager, export of the presets
+// at a place into a folder, import of a preset data file. Everything else records and answers
+// like RecordingFonctions.
+#pragma once
+
+#include <vector>
+
+#include "presets/CClassePreset.h"
+#include "support/gui/RecordingFonctions.h"
+
+class PresetManagerFonctions : public RecordingFonctions
+{
+public:
+    explicit PresetManagerFonctions(CClassePreset* manager = nullptr) : manager_(manager) {}
+    void setManager(CClassePreset* manager) { manager_ = manager; }
+
+    int32_t getGroupCount(PresetKind, int32_t level, int32_t group) override
+    {
+        return manager_->getGroupCount(level, group);
+    }
+    int32_t getSubGroupCount(PresetKind, int32_t level, int32_t group) override
+    {
+        return manager_->getSubGroupCount(level, group);
+    }
+    int32_t getPresetCount(PresetKind, int32_t level, int32_t subGroup, int32_t group) override
+    {
+        return manager_->getGroupPresetCount(level, subGroup, group);
+    }
+    int32_t getSelectedGroup(PresetKind, int32_t level) override
+    {
+        return manager_->getSelectedGroup(level);
+    }
+    int32_t exportPresetFiles(PresetKind kind, int32_t subGroup, int32_t group, int32_t index,
+                              const char* folder) override
+    {
+        RecordingFonctions::exportPresetFiles(kind, subGroup, group, index, folder);
+        std::vector<PresetNumber> numbers;
+        const int32_t subGroups = subGroup < 0 ? manager_->getSubGroupCount(8, group) : 1;
+        for (int32_t s = 0; s < subGroups; ++s)
+        {
+            const int32_t place = subGroup < 0 ? s : subGroup;
+            const int32_t count = manager_->getGroupPresetCount(7, place, group);
+            for (int32_t i = 0; i < count; ++i)
+                if (index < 0 || i == index)
+                    numbers.push_back(manager_->getPresetNumberAt(place, group, i));
+        }
+        return manager_->exportPresets(numbers, folder);
+    }
+    PresetNumber importPresetFile(PresetKind kind, const char* path) override
+    {
+        RecordingFonctions::importPresetFile(kind, path);
+        return manager_->importPreset(path);
+    }
+
+private:
+    CClassePreset* manager_;
+};
