@@ -19,6 +19,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -177,6 +178,15 @@ TEST_F(EditorViewUnderX, OpensInsideTheHostsWindowAndDrawsTheEditor)
     XDestroyImage(image);
     EXPECT_GT(colours.size(), 50u) << "the editor looks blank";
 
+    // The run loop's ticks reached the editor's idle, which told the processor that the editor
+    // is open: 0 on every tick, and 1 once after opening.
+    std::vector<int64> idle;
+    for (const RecordedMessage& m : relay.messages)
+        if (m.id == "IdleIntMessage") idle.push_back(m.intValue);
+    ASSERT_GE(idle.size(), 5u);
+    EXPECT_EQ(std::vector<int64>(idle.begin(), idle.begin() + 3), (std::vector<int64>{0, 1, 0}));
+    EXPECT_EQ(std::count(idle.begin(), idle.end(), 1), 1);
+
     detach(view);
     EXPECT_EQ(controller->view(), nullptr);
     EXPECT_EQ(loop.handlerCount(), 0u);
@@ -216,8 +226,26 @@ TEST_F(EditorViewUnderX, ClickOnAKnobReachesTheController)
     loop.pump(150ms);
     // The press told the controller's synth object which parameter the user is at.
     EXPECT_EQ(controller->synth()->getLastTouchedParameter(), knob->getTag());
-    button(ButtonRelease, x, y, Button1Mask);
+    // Dragging up turns the knob: the controller sends the processor the new value.
+    relay.messages.clear();
+    XEvent move{};
+    move.xmotion.type = MotionNotify;
+    move.xmotion.display = display;
+    move.xmotion.window = window;
+    move.xmotion.root = DefaultRootWindow(display);
+    move.xmotion.x = x;
+    move.xmotion.y = y - 40;
+    move.xmotion.state = Button1Mask;
+    move.xmotion.same_screen = True;
+    XSendEvent(display, window, False, 0, &move);
+    XFlush(display);
+    loop.pump(150ms);
+    button(ButtonRelease, x, y - 40, Button1Mask);
     loop.pump(100ms);
+    const RecordedMessage* edit = relay.last("UpdateParameter");
+    ASSERT_NE(edit, nullptr) << "the drag sent no edit";
+    EXPECT_EQ(edit->text().substr(0, edit->text().find('#')), std::to_string(knob->getTag()));
+    EXPECT_FLOAT_EQ(controller->synth()->getParameter(knob->getTag()), knob->getValue());
     detach(view);
 }
 
