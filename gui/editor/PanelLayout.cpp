@@ -244,7 +244,7 @@ std::vector<PanelControl> arpeggiatorPage()
     for (int i = 0; i < 5; ++i) c.push_back({tags[i], X, 15, xs[i], 43, labels[i]});
     c.push_back({184, X, 14, 542, 43, "OCTAVE"});
     c.push_back({186, X, 14, 471, 43, "BREAK"});
-    c.push_back({187, X, 15, 158, 194, "SYNC", kRight});
+    c.push_back({187, X, 15, 158, 194, "SYNC"});
     c.push_back({121, K, 3, 1193, 58, ""});
     c.push_back({235, ControlKind::Menu, 9, 1429, 81, "STEPS", kAbove});
     c.push_back({122, K, 3, 1193, 112, ""});

@@ -226,36 +226,10 @@ void TavorSorrelEdit::releaseBuiltViews()
     // Everything the window holds besides the frame's children: the panes, the pop-up and the
     // step displays. Attached ones leave the frame (which releases them); detached ones are
     // released by the window, whose reference they carry.
-    CView* held[] = {backgroundPane_,
-                     bandPane_,
-                     lineShades_[0],
-                     lineShades_[1],
-                     lineShades_[2],
-                     mixShades_[0],
-                     mixShades_[1],
-                     mixShades_[2],
-                     closedLidPane_,
-                     closedGrillePane_,
-                     lidPane_,
-                     modulationPage_,
-                     effectsPage_,
-                     arpPage_,
-                     stepDisplays_[0],
-                     stepDisplays_[1],
-                     stepDisplays_[2],
-                     browserPane_,
-                     aboutPane_,
-                     helpPane_,
-                     namingBar_,
-                     renamingBar_,
-                     deletePresetDialog_,
-                     browseConfirmDialog_,
-                     relaunchNotice_,
-                     folderErrorPane_,
-                     deleteGroupDialog_,
-                     deleteTagDialog_,
-                     midiPanel_,
-                     popUp_};
+    std::vector<CView*> held;
+    for (int32_t i = 0; i < static_cast<int32_t>(Pane::Count); ++i)
+        held.push_back(getPane(static_cast<Pane>(i)));
+    held.insert(held.end(), {stepDisplays_[0], stepDisplays_[1], stepDisplays_[2], popUp_});
     for (CView* v : held)
     {
         if (v == nullptr) continue;

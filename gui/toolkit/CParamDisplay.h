@@ -14,10 +14,12 @@
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CDrawContext.h"
 
-// Style bits of displays, text fields and menus. Other bits are kept but mean nothing.
+// Style bits of displays, text fields and menus, at the places the skin tables give them (a menu
+// of style 8 is a picture button, a sub-menu of style 1048 is never drawn). Other bits are kept
+// but mean nothing.
 enum CParamDisplayStyle : int32_t
 {
-    kNoTextStyle = 1 << 0, // draws no text
+    kNoTextStyle = 1 << 3, // draws no text
     kFrameStyle = 1 << 1,  // strokes a frame around the view
     kPopupStyle = 1 << 9,  // menus: pops up under the control (the only way menus open)
     kCheckStyle = 1 << 10, // menus: the current entry carries a check mark

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,19 @@ TEST(TavorSorrelEdit, AnIndexOutsideTheTableOpensAtFullSize)
     EXPECT_EQ(rig.editor().getWidth(), 2800);
     EXPECT_EQ(rig.editor().getHeight(), 1684);
     EXPECT_EQ(rig.editor().getEditorFont()->getSize(), 20);
+}
+
+// A binding that has no frame to give does not bring the window down.
+TEST(TavorSorrelEdit, OpeningWithoutAFrameBuildsNothingVisibleAndCloses)
+{
+    RecordingFonctions f;
+    TavorSorrelEdit e(&f, 4);
+    EXPECT_TRUE(e.open(nullptr, nullptr));
+    EXPECT_FALSE(e.onKeyDown({0, VKEY_UP, 0}));
+    e.redraw();
+    e.close();
+    EXPECT_FALSE(e.isOpen());
+    EXPECT_EQ(e.getBuilder(), nullptr);
 }
 
 TEST(TavorSorrelEdit, OpenBuildsEveryPaneWithOnlyBackgroundAndBandAttached)
@@ -311,6 +325,53 @@ TEST(TavorSorrelEdit, LooksAndVisibilityWaitForAnOpenWindow)
     EXPECT_TRUE(rig.frame().isDirty());
 }
 
+// Close releases what the window built wherever it is at that moment: panes, hint and step
+// displays in the frame or out of it, and a text field that has the keyboard focus goes while the
+// interface it reports to still exists.
+TEST(TavorSorrelEdit, CloseReleasesAttachedAndDetachedViewsAlike)
+{
+    EditorRig rig(3);
+    TavorSorrelEdit& e = rig.editor();
+    CViewContainer* page = e.getPane(Pane::ModulationPage);
+    rig.frame().addView(page);
+    rig.frame().addView(e.getPopUp());
+    rig.frame().addView(e.getStepDisplay(1));
+    CControl* field = findControl(*page, 282);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(rig.frame().setFocusView(field));
+    rig.close();
+    EXPECT_EQ(rig.frame().getNbViews(), 0);
+    EXPECT_EQ(rig.frame().getFocusView(), nullptr);
+    EXPECT_EQ(e.getPopUp(), nullptr);
+    EXPECT_EQ(e.getStepDisplay(1), nullptr);
+    ASSERT_TRUE(rig.open());
+    EXPECT_EQ(e.getPane(Pane::ModulationPage)->getParentView(), nullptr);
+}
+
+// After close the window holds no reference to anything it built: a test that keeps a pane, a
+// control of it, the hint and a main-panel knob alive is left as their only owner.
+TEST(TavorSorrelEdit, CloseLeavesNoReferenceBehind)
+{
+    EditorRig rig(4);
+    TavorSorrelEdit& e = rig.editor();
+    SharedPointer<CViewContainer> page(e.getPane(Pane::EffectsPage));
+    SharedPointer<CView> knob(findControl(*page, 128));
+    SharedPointer<CView> hint(e.getPopUp());
+    SharedPointer<CView> steps(e.getStepDisplay(0));
+    SharedPointer<CView> pwm(findControl(rig.frame(), 0));
+    SharedPointer<CViewContainer> lid(e.getPane(Pane::Lid));
+    rig.frame().addView(lid.get()); // attached, as an open lid is
+    rig.close();
+    EXPECT_EQ(page->getNbReference(), 1);
+    EXPECT_EQ(hint->getNbReference(), 1);
+    EXPECT_EQ(steps->getNbReference(), 1);
+    EXPECT_EQ(pwm->getNbReference(), 1);
+    EXPECT_EQ(lid->getNbReference(), 1);
+    EXPECT_EQ(knob->getNbReference(), 2); // the page still holds its children
+    page.reset();
+    EXPECT_EQ(knob->getNbReference(), 1);
+}
+
 // Fifty openings and closings: run under the sanitizers, the leak checker sees anything the
 // window keeps of a closing, attached or detached.
 TEST(TavorSorrelEdit, RepeatedOpenAndCloseKeepsNothing)
@@ -327,25 +388,63 @@ TEST(TavorSorrelEdit, RepeatedOpenAndCloseKeepsNothing)
 }
 
 // The whole editor, then each page, lid, shade and dialog attached in turn, drawn to PNG files
-// for a person to look at.
+// for a person to look at (under the sanitizers at two sizes only, to stay quick).
 TEST(TavorSorrelEdit, RendersEveryPaneAtEverySize)
 {
+    const char* const names[] = {
+        "background",
+        "band",
+        "relaunch-notice",
+        "folder-error",
+        "line-shade-1",
+        "line-shade-2",
+        "line-shade-3",
+        "mix-shade-1-2",
+        "mix-shade-2-3",
+        "mix-shade-3-1",
+        "effects-page",
+        "lid",
+        "closed-lid",
+        "closed-grille",
+        "modulation-page",
+        "arpeggiator-page",
+        "naming-bar",
+        "renaming-bar",
+        "delete-preset",
+        "browse-confirmation",
+        "delete-tag",
+        "preset-browser",
+        "help",
+        "about",
+        "delete-group",
+        "midi-assignment",
+    };
+    static_assert(std::size(names) == static_cast<size_t>(Pane::Count));
     for (int32_t size = 0; size < TavorSorrelEdit::kSizeCount; ++size)
     {
         EditorRig rig(size);
         const std::string prefix = "editor-" + std::to_string(size);
+        EXPECT_FALSE(rig.writePng(prefix + "-bare").empty());
+        // As the plug-in shows it at first: grille and lid closed.
+        for (Pane closed : {Pane::ClosedGrille, Pane::ClosedLid})
+            rig.frame().addView(rig.editor().getPane(closed));
         EXPECT_FALSE(rig.writePng(prefix).empty());
+        for (Pane closed : {Pane::ClosedGrille, Pane::ClosedLid})
+            rig.frame().removeView(rig.editor().getPane(closed), false);
+#ifdef TS_SANITIZED_BUILD
         if (size != 0 && size != 4) continue;
+#endif
         for (int32_t i = static_cast<int32_t>(Pane::RelaunchNotice);
              i < static_cast<int32_t>(Pane::Count); ++i)
         {
+            const bool steps = i == static_cast<int32_t>(Pane::ArpeggiatorPage);
             CViewContainer* pane = rig.editor().getPane(static_cast<Pane>(i));
             rig.frame().addView(pane);
-            if (i == static_cast<int32_t>(Pane::ArpeggiatorPage))
+            if (steps)
                 for (int row = 0; row < 3; ++row)
                     rig.frame().addView(rig.editor().getStepDisplay(row));
-            EXPECT_FALSE(rig.writePng(prefix + "-pane-" + std::to_string(i)).empty()) << i;
-            if (i == static_cast<int32_t>(Pane::ArpeggiatorPage))
+            EXPECT_FALSE(rig.writePng(prefix + "-" + names[i]).empty()) << names[i];
+            if (steps)
                 for (int row = 0; row < 3; ++row)
                     rig.frame().removeView(rig.editor().getStepDisplay(row), false);
             rig.frame().removeView(pane, false);

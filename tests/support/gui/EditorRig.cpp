@@ -2,8 +2,20 @@
 
 #include <filesystem>
 
+#include "gui/editor/SkinResources.h"
+
+namespace
+{
+// Other tests register pictures of their own under skin ids; the rig puts the skin back first.
+TavorSorrelEdit* makeEditor(CFonctionsVST* fonctions, int32_t sizeIndex, TagNumbering numbering)
+{
+    registerSkinResources();
+    return new TavorSorrelEdit(fonctions, sizeIndex, numbering);
+}
+} // namespace
+
 EditorRig::EditorRig(int32_t sizeIndex, TagNumbering numbering, bool open)
-    : editor_(new TavorSorrelEdit(&fonctions_, sizeIndex, numbering)),
+    : editor_(makeEditor(&fonctions_, sizeIndex, numbering)),
       frame_(new CFrame(CRect(0, 0, editor_->getWidth(), editor_->getHeight())))
 {
     if (open) this->open();
