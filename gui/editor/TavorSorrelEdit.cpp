@@ -224,12 +224,19 @@ CDisplayArpExt* TavorSorrelEdit::getStepDisplay(int32_t row) const
 void TavorSorrelEdit::releaseBuiltViews()
 {
     if (frame_ != nullptr) frame_->setFocusView(nullptr);
-    // While the grille is closed the page selector is out of the frame, carrying the window's
-    // reference; nothing else would release it.
-    if (pageSelector_ != nullptr && pageSelector_->getParentView() == nullptr)
+    // While the grille is closed the page selector is parked in the frame, out of drawing; it
+    // goes with the other controls the window put there, so a frame that outlives the window
+    // keeps nothing that points back into it. One that is in no container carries the window's
+    // reference.
+    if (pageSelector_ != nullptr)
     {
-        pageSelector_->forget();
-        pageSelector_ = nullptr;
+        if (frame_ != nullptr && frame_->isParked(pageSelector_))
+            frame_->unparkView(pageSelector_);
+        if (pageSelector_->getParentView() == nullptr)
+        {
+            pageSelector_->forget();
+            pageSelector_ = nullptr;
+        }
     }
     // Everything the window holds besides the frame's children: the panes, the pop-up and the
     // step displays. Attached ones leave the frame (which releases them); detached ones are
