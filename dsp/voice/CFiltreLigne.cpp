@@ -573,6 +573,70 @@ void CFiltreLigne::computeModulation()
     modulationSum(resonanceMod_, resonanceBuffer_, resonanceBlockSum_, resonancePresent_);
 }
 
+template <bool Saturate, bool Gliding>
+void CFiltreLigne::filterLoop(float* out)
+{
+    const int32_t n = blockLength_;
+    const float gc = gainCoeff_;
+    // The gain in a local: the output is a float buffer, so the member would be reloaded and
+    // stored at every sample.
+    float gain = gain_;
+    const float gainTarget = gainTarget_;
+    const double c = modulationCoeff_;
+    Coefficients& r = running_;
+    double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
+    // The DC blocker runs in the same loop: its recursion and the filter's then overlap.
+    float s = dcState_;
+    const float dcPole = dcPole_, dcPoleComplement = dcPoleComplement_;
+    const auto filterSample = [&](int32_t k, const Coefficients& t)
+    {
+        s = dsp::flushTiny(out[k] * dcPoleComplement + s * dcPole, 1e-37f);
+        out[k] -= s;
+        r.b0 += (t.b0 - r.b0) * c;
+        r.b1 += (t.b1 - r.b1) * c;
+        r.b2 += (t.b2 - r.b2) * c;
+        r.a1 += (t.a1 - r.a1) * c;
+        r.a2 += (t.a2 - r.a2) * c;
+        const double x = out[k];
+        const double y = r.b0 * x + r.b1 * x1 + r.b2 * x2 - r.a1 * y1 - r.a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        double v = y;
+        if constexpr (Saturate) v = 4.0 * fastmath::fastAtan(y * 0.25);
+        if constexpr (Gliding) gain += (gainTarget - gain) * gc;
+        out[k] = static_cast<float>(gain * v);
+    };
+    if (!perSampleDesign_)
+    {
+        for (int32_t k = 0; k < n; ++k) filterSample(k, target_);
+    }
+    else
+    {
+        // Exact designs at the block's first and last samples (and at most kDesignSpan apart);
+        // the samples between are interpolated where designSpan finds them close. The chunk's
+        // designs live in a member: a local array would be initialised again at every block.
+        Coefficients* targets = spanTargets_;
+        targets[0] = target_;
+        filterSample(0, targets[0]);
+        for (int32_t a = 0; a < n - 1;)
+        {
+            const int32_t b = std::min(a + kDesignSpan, n - 1);
+            designSpan(a, a, b, targets, gridFrequencyIndex_, gridQIndex_);
+            for (int32_t k = a + 1; k <= b; ++k) filterSample(k, targets[k - a]);
+            targets[0] = targets[b - a];
+            a = b;
+        }
+    }
+    gain_ = gain;
+    x1_ = x1;
+    x2_ = x2;
+    y1_ = y1;
+    y2_ = y2;
+    dcState_ = s;
+}
+
 void CFiltreLigne::process()
 {
     float* out = output_.buffer();
@@ -634,65 +698,15 @@ void CFiltreLigne::process()
     // Filter loop. With a per-sample modulation every sample has its own design; they are
     // designed a chunk at a time ahead of the filter, since none depends on the filter's state.
     design(0);
-    const float gc = gainCoeff_;
     const bool gliding = std::fabs(gainTarget_ - gain_) > 1e-4f;
     if (!gliding) gain_ = gainTarget_;
-    // The gain in a local: the output is a float buffer, so the member would be reloaded and
-    // stored at every sample.
-    float gain = gain_;
-    const float gainTarget = gainTarget_;
-    const double c = modulationCoeff_;
+    // The mode and the gain glide are fixed for the block: one loop for each pair, so that the
+    // per-sample path carries no test of either.
     const bool saturate = mode_ != kModeHighPass;
-    Coefficients& r = running_;
-    double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
-    // The DC blocker runs in the same loop: its recursion and the filter's then overlap.
-    float s = dcState_;
-    const float dcPole = dcPole_, dcPoleComplement = dcPoleComplement_;
-    const auto filterSample = [&](int32_t k, const Coefficients& t)
-    {
-        s = dsp::flushTiny(out[k] * dcPoleComplement + s * dcPole, 1e-37f);
-        out[k] -= s;
-        r.b0 += (t.b0 - r.b0) * c;
-        r.b1 += (t.b1 - r.b1) * c;
-        r.b2 += (t.b2 - r.b2) * c;
-        r.a1 += (t.a1 - r.a1) * c;
-        r.a2 += (t.a2 - r.a2) * c;
-        const double x = out[k];
-        const double y = r.b0 * x + r.b1 * x1 + r.b2 * x2 - r.a1 * y1 - r.a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        const double v = saturate ? 4.0 * fastmath::fastAtan(y * 0.25) : y;
-        if (gliding) gain += (gainTarget - gain) * gc;
-        out[k] = static_cast<float>(gain * v);
-    };
-    if (!perSampleDesign_)
-    {
-        for (int32_t k = 0; k < n; ++k) filterSample(k, target_);
-    }
+    if (saturate)
+        gliding ? filterLoop<true, true>(out) : filterLoop<true, false>(out);
     else
-    {
-        // Exact designs at the block's first and last samples (and at most kDesignSpan apart);
-        // the samples between are interpolated where designSpan finds them close.
-        Coefficients targets[kDesignSpan + 1];
-        targets[0] = target_;
-        filterSample(0, targets[0]);
-        for (int32_t a = 0; a < n - 1;)
-        {
-            const int32_t b = std::min(a + kDesignSpan, n - 1);
-            designSpan(a, a, b, targets, gridFrequencyIndex_, gridQIndex_);
-            for (int32_t k = a + 1; k <= b; ++k) filterSample(k, targets[k - a]);
-            targets[0] = targets[b - a];
-            a = b;
-        }
-    }
-    gain_ = gain;
-    x1_ = x1;
-    x2_ = x2;
-    y1_ = y1;
-    y2_ = y2;
-    dcState_ = s;
+        gliding ? filterLoop<false, true>(out) : filterLoop<false, false>(out);
 
     // Denormal guard: from the 21st block in a row whose first sample is tiny, clean up.
     const float first = std::fabs(out[0]);

@@ -167,6 +167,9 @@ private:
     bool modulationSum(ModInputList16& list, float* buffer, float& blockSum, int32_t& present);
     void computeModulation();
     float cutoffFactor(float semitones) const;
+    // The biquad, the DC blocker and the output gain over the block, from the designs.
+    template <bool Saturate, bool Gliding>
+    void filterLoop(float* out);
     void switchOn();
     void clearMemory() { x1_ = x2_ = y1_ = y2_ = 0.0; }
 
@@ -254,6 +257,8 @@ private:
 
     Coefficients target_{};
     Coefficients running_{};
+    // The designs of one chunk of a per-sample modulated block.
+    Coefficients spanTargets_[kDesignSpan + 1] = {};
     double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
     int32_t denormalCount_ = 0;
 
