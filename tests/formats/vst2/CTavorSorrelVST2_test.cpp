@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 using namespace vst2test;
 
@@ -29,6 +30,10 @@ protected:
     CTavorSorrel& synth() { return *plugin->synth(); }
 
     std::unique_ptr<CTavorSorrelVST2> plugin;
+    // The tests call the synth object and the editor directly, as the host's user-interface
+    // thread does inside its calls: the idle worker waits meanwhile. Released before the
+    // plug-in object goes, whose destruction waits for the worker.
+    std::unique_lock<std::recursive_mutex> asHostThread{CTavorSorrelVST2::processLock()};
 };
 
 constexpr ParamId kStepRow2 = 233; // STEP_ARP_EXT2; 231 in the VST 2 numbering
@@ -177,9 +182,11 @@ TEST(PluginObjectRegistration, SlotsAreReusedAndTheHousekeepingRunsOncePerInterv
     auto third = std::make_unique<CTavorSorrelVST2>(hostCallback());
     EXPECT_EQ(third->slotNumber(), 1);
 
-    // However many instances and editors are idled, the housekeeping runs once per 50 ms.
-    const uint32_t t = 1000000;
-    CTavorSorrelVST2::idleAllInstances(t);
+    // However many instances and editors are idled, the housekeeping runs once per 50 ms (the
+    // idle worker, on the same clock, waits meanwhile).
+    std::lock_guard<std::recursive_mutex> asHostThread(CTavorSorrelVST2::processLock());
+    const uint32_t t = AEffGUIEditor::getTicks() + 1000;
+    EXPECT_TRUE(CTavorSorrelVST2::idleAllInstances(t));
     EXPECT_FALSE(CTavorSorrelVST2::idleAllInstances(t + 10));
     EXPECT_FALSE(CTavorSorrelVST2::idleAllInstances(t + 49));
     EXPECT_TRUE(CTavorSorrelVST2::idleAllInstances(t + 50));
