@@ -2,6 +2,9 @@
 
 #include "formats/vst3/HostState.h"
 #include "formats/vst3/Messages.h"
+#include "formats/vst3/TavorSorrelEditorView.h"
+
+#include "gui/editor/TavorSorrelEdit.h"
 #include "presets/FactoryLibrary.h"
 
 #include "platform/NumberText.h"
@@ -118,6 +121,9 @@ void TavorSorrelController::registerParameters()
 
 tresult PLUGIN_API TavorSorrelController::terminate()
 {
+    // A view the host still holds must not reach the synth object once it is gone.
+    for (TavorSorrelEditorView* v : views_) v->detach();
+    view_ = nullptr;
     synth_.reset();
     return EditControllerEx1::terminate();
 }
@@ -212,10 +218,36 @@ tresult PLUGIN_API TavorSorrelController::getParamValueByString(ParamID tag, TCh
     return kResultOk;
 }
 
-IPlugView* PLUGIN_API TavorSorrelController::createView(FIDString)
+IPlugView* PLUGIN_API TavorSorrelController::createView(FIDString name)
 {
-    // The editor view arrives with the editor.
-    return nullptr;
+    if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0 || !synth_) return nullptr;
+    auto* view = new (std::nothrow) TavorSorrelEditorView(this);
+    if (view != nullptr) views_.push_back(view);
+    return view;
+}
+
+void TavorSorrelController::editorAttached(EditorView* editor)
+{
+    auto* view = dynamic_cast<TavorSorrelEditorView*>(editor);
+    if (view == nullptr || view->isDetached()) return;
+    view_ = view;
+    refreshEditor();
+}
+
+void TavorSorrelController::editorRemoved(EditorView* editor)
+{
+    if (editor == view_) view_ = nullptr;
+}
+
+void TavorSorrelController::editorDestroyed(EditorView* editor)
+{
+    if (editor == view_) view_ = nullptr;
+    std::erase(views_, editor);
+}
+
+TavorSorrelEdit* TavorSorrelController::editor() const
+{
+    return view_ != nullptr ? view_->getEditor() : nullptr;
 }
 
 bool TavorSorrelController::sendUpdate(ParamId id, float value, int32_t mouseFlags)
@@ -240,7 +272,7 @@ tresult TavorSorrelController::performEdit(ParamID tag, ParamValue valueNormaliz
 
 void TavorSorrelController::refreshEditor()
 {
-    // Without an open editor there is nothing to push.
+    if (view_ != nullptr && synth_) synth_->notifyAllParameters();
 }
 
 // Messages from the processor.
@@ -255,7 +287,14 @@ tresult PLUGIN_API TavorSorrelController::notify(IMessage* message)
     {
         const bool ok = readData(message, msg::kKeyboardChanged, data, size) &&
                         size == msg::kKeyFlags * sizeof(int32_t);
-        return ok ? kResultOk : kResultFalse;
+        if (!ok) return kResultFalse;
+        if (view_ != nullptr)
+        {
+            int32_t flags[msg::kKeyFlags];
+            std::memcpy(flags, data, sizeof flags);
+            view_->setKeyboardState(flags, msg::kKeyFlags);
+        }
+        return kResultOk;
     }
     if (isMessage(message, msg::kEffectRoutes))
     {
@@ -288,15 +327,28 @@ tresult PLUGIN_API TavorSorrelController::notify(IMessage* message)
     {
         if (!readText(message, msg::kMixerPoints, text, sizeof text)) return kResultFalse;
         FieldReader r(text);
-        for (int32_t i = 0; i < 32; ++i)
+        float xy[32];
+        for (float& value : xy)
         {
             double v = 0.0;
             if (!r.nextFloat(v)) return kResultFalse;
+            value = static_cast<float>(v);
         }
         // The points are shown only in the editor.
+        if (view_ != nullptr && synth_) synth_->setMixerPoints(xy, xy + 16);
         return kResultOk;
     }
-    if (isMessage(message, msg::kArpCurrentStep) || isMessage(message, msg::kArpStepCount))
+    if (isMessage(message, msg::kArpCurrentStep))
+    {
+        if (!readText(message, msg::kArpCurrentStep, text, sizeof text)) return kResultFalse;
+        FieldReader r(text);
+        int64_t step = 0;
+        if (!r.restInt(step)) return kResultFalse;
+        if (view_ != nullptr && step >= -1 && step < 64)
+            view_->setArpCurrentStep(static_cast<int32_t>(step));
+        return kResultOk;
+    }
+    if (isMessage(message, msg::kArpStepCount))
     {
         const char* id = message->getMessageID();
         return readText(message, id, text, sizeof text) ? kResultOk : kResultFalse;
@@ -307,13 +359,21 @@ tresult PLUGIN_API TavorSorrelController::notify(IMessage* message)
         return readInt(message, msg::kPresetRequest, value) ? kResultOk : kResultFalse;
     }
     if (isMessage(message, msg::kInvalidateKeyboard))
-        return readData(message, msg::kInvalidateKeyboard, data, size) ? kResultOk : kResultFalse;
+    {
+        if (!readData(message, msg::kInvalidateKeyboard, data, size)) return kResultFalse;
+        if (view_ != nullptr) view_->invalidateKeyboard();
+        return kResultOk;
+    }
     if (isMessage(message, msg::kKeyState))
     {
         if (!readText(message, msg::kKeyState, text, sizeof text)) return kResultFalse;
         FieldReader r(text);
         int64_t key = 0, state = 0;
-        return r.nextInt(key) && r.restInt(state) ? kResultOk : kResultFalse;
+        if (!r.nextInt(key) || !r.restInt(state)) return kResultFalse;
+        if (view_ != nullptr && key >= 0 && key < 128)
+            view_->setKeyState(CTavorSorrel::kKeyboardTag, static_cast<int32_t>(key),
+                               state != 0 ? 1 : 0);
+        return kResultOk;
     }
     return kResultFalse;
 }
@@ -442,4 +502,155 @@ void TavorSorrelController::armMidiLearn(int32_t armed, ParamId id, int32_t)
 {
     learnArmed_ = armed != 0 ? 1 : 0;
     learnTarget_ = armed != 0 && isParamId(id) ? id : -1;
+}
+
+// Display calls: to the open editor window, or answered as with none.
+
+int32_t TavorSorrelController::findTagAt(int32_t x, int32_t y)
+{
+    TavorSorrelEdit* e = editor();
+    return e != nullptr ? e->findTagAt(x, y) : -1;
+}
+
+void TavorSorrelController::showParameterValue(int32_t id, float value)
+{
+    if (view_ != nullptr) view_->showParameterValue(id, value);
+}
+
+void TavorSorrelController::set2DPadPointValue(int32_t tagX, int32_t tagY, float visible)
+{
+    if (TavorSorrelEdit* e = editor()) e->set2DPadPointValue(tagX, tagY, visible != 0.0f ? 1 : 0);
+}
+
+void TavorSorrelController::set2DPadFlags(float drawTrajectories, float numbering)
+{
+    if (TavorSorrelEdit* e = editor()) e->set2DPadFlags(drawTrajectories, numbering);
+}
+
+void TavorSorrelController::set2DPadMode(int32_t mode)
+{
+    if (TavorSorrelEdit* e = editor()) e->set2DPadMode(mode);
+}
+
+void TavorSorrelController::set2DPadPoint(int32_t index, float x, float y)
+{
+    if (TavorSorrelEdit* e = editor()) e->set2DPadPoint(index, x, y);
+}
+
+void TavorSorrelController::set2DPadPointState(int32_t index, int32_t state)
+{
+    if (TavorSorrelEdit* e = editor()) e->set2DPadPointState(index, state);
+}
+
+void TavorSorrelController::set2DPadTrajectory(int32_t index, float* xs, float* ys, int32_t count)
+{
+    if (TavorSorrelEdit* e = editor()) e->set2DPadTrajectory(index, xs, ys, count);
+}
+
+void TavorSorrelController::showMidiAssignPanel(int32_t on, int32_t learnTarget)
+{
+    if (TavorSorrelEdit* e = editor()) e->showMidiAssignPanel(on, learnTarget);
+}
+
+void TavorSorrelController::redraw()
+{
+    if (TavorSorrelEdit* e = editor()) e->redraw();
+}
+
+void TavorSorrelController::updatePresetMenuActions(int32_t flag)
+{
+    if (TavorSorrelEdit* e = editor()) e->updatePresetMenuActions(flag);
+}
+
+int32_t TavorSorrelController::takeRefreshRequest()
+{
+    TavorSorrelEdit* e = editor();
+    return e != nullptr ? e->takeRefreshRequest() : 0;
+}
+
+void TavorSorrelController::refreshPresetMenus()
+{
+    if (TavorSorrelEdit* e = editor()) e->refreshPresetMenus();
+}
+
+int32_t TavorSorrelController::isPresetBrowserOpen()
+{
+    TavorSorrelEdit* e = editor();
+    return e != nullptr ? e->isPresetBrowserOpen() : 0;
+}
+
+int32_t TavorSorrelController::isOverlayOpen()
+{
+    TavorSorrelEdit* e = editor();
+    return e != nullptr ? e->isOverlayOpen() : 0;
+}
+
+void TavorSorrelController::refreshPresetInfoPanel(int32_t index)
+{
+    if (view_ != nullptr) view_->refreshPresetInfoPanel(index);
+}
+
+void TavorSorrelController::setShown(int32_t tag, int32_t shown)
+{
+    if (view_ != nullptr) view_->setShown(tag, shown);
+}
+
+void TavorSorrelController::selectLook(int32_t tag, int32_t look)
+{
+    if (TavorSorrelEdit* e = editor()) e->selectLook(tag, look);
+}
+
+void TavorSorrelController::refreshPresetBrowser(int32_t list)
+{
+    if (TavorSorrelEdit* e = editor()) e->refreshPresetBrowser(list);
+}
+
+void TavorSorrelController::showTrappePanel(float value)
+{
+    if (view_ != nullptr) view_->showTrappePanel(value);
+}
+
+void TavorSorrelController::showGrillePanel(float page)
+{
+    if (view_ != nullptr) view_->showGrillePanel(page);
+}
+
+void TavorSorrelController::showLineControls(int32_t line, int32_t on)
+{
+    if (view_ != nullptr) view_->showLineControls(line, on);
+}
+
+void TavorSorrelController::updateRouteMenu(ParamId id, const int32_t states[5])
+{
+    if (view_ != nullptr) view_->updateRouteMenu(id, states);
+}
+
+void TavorSorrelController::setKeyState(int32_t tag, int32_t key, int32_t state)
+{
+    if (view_ != nullptr) view_->setKeyState(tag, key, state);
+}
+
+void TavorSorrelController::invalidateKeyboard()
+{
+    if (view_ != nullptr) view_->invalidateKeyboard();
+}
+
+float* TavorSorrelController::getArpStepValues(int32_t row)
+{
+    return view_ != nullptr ? view_->getArpStepValues(row) : nullptr;
+}
+
+void TavorSorrelController::setArpStepValues(const float* values, int32_t count, int32_t row)
+{
+    if (view_ != nullptr) view_->setArpStepValues(values, count, row);
+}
+
+void TavorSorrelController::setArpCurrentStep(int32_t step)
+{
+    if (view_ != nullptr) view_->setArpCurrentStep(step);
+}
+
+void TavorSorrelController::getChordSequenceText(char* out)
+{
+    if (TavorSorrelEdit* e = editor(); e != nullptr && out != nullptr) e->getChordSequenceText(out);
 }

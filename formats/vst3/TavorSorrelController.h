@@ -19,8 +19,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CTavorSorrel;
+class TavorSorrelEdit;
+class TavorSorrelEditorView;
 
 class TavorSorrelController : public Steinberg::Vst::EditControllerEx1,
                               public Steinberg::Vst::IMidiMapping,
@@ -54,6 +57,9 @@ public:
     getParamValueByString(Steinberg::Vst::ParamID tag, Steinberg::Vst::TChar* string,
                           Steinberg::Vst::ParamValue& valueNormalized) SMTG_OVERRIDE;
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
+    void editorAttached(Steinberg::Vst::EditorView* editor) SMTG_OVERRIDE;
+    void editorRemoved(Steinberg::Vst::EditorView* editor) SMTG_OVERRIDE;
+    void editorDestroyed(Steinberg::Vst::EditorView* editor) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler)
         SMTG_OVERRIDE;
     Steinberg::tresult performEdit(Steinberg::Vst::ParamID tag,
@@ -77,44 +83,44 @@ public:
     int32_t onMouse(int32_t, int32_t, int32_t) override { return 0; }
     int32_t onWheel(float) override { return 0; }
     void setParameter(ParamId id, float value) override;
-    int32_t findTagAt(int32_t, int32_t) override { return -1; }
-    void showParameterValue(int32_t, float) override {}
-    void set2DPadPointValue(int32_t, int32_t, float) override {}
-    void set2DPadFlags(float, float) override {}
-    void set2DPadMode(int32_t) override {}
-    void set2DPadPoint(int32_t, float, float) override {}
-    void set2DPadPointState(int32_t, int32_t) override {}
-    void set2DPadTrajectory(int32_t, float*, float*, int32_t) override {}
+    int32_t findTagAt(int32_t x, int32_t y) override;
+    void showParameterValue(int32_t id, float value) override;
+    void set2DPadPointValue(int32_t tagX, int32_t tagY, float visible) override;
+    void set2DPadFlags(float drawTrajectories, float numbering) override;
+    void set2DPadMode(int32_t mode) override;
+    void set2DPadPoint(int32_t index, float x, float y) override;
+    void set2DPadPointState(int32_t index, int32_t state) override;
+    void set2DPadTrajectory(int32_t index, float* xs, float* ys, int32_t count) override;
     void sendTrajectory() override {}
-    void showMidiAssignPanel(int32_t, int32_t) override {}
-    void redraw() override {}
+    void showMidiAssignPanel(int32_t on, int32_t learnTarget) override;
+    void redraw() override;
     void sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal) override;
-    void updatePresetMenuActions(int32_t) override {}
-    int32_t takeRefreshRequest() override { return 0; }
+    void updatePresetMenuActions(int32_t flag) override;
+    int32_t takeRefreshRequest() override;
     void showValuePopup(int32_t, const char*, int32_t) override {}
-    void refreshPresetMenus() override {}
-    int32_t isPresetBrowserOpen() override { return 0; }
-    int32_t isOverlayOpen() override { return 0; }
-    void refreshPresetInfoPanel(int32_t) override {}
-    void setShown(int32_t, int32_t) override {}
-    void selectLook(int32_t, int32_t) override {}
-    void refreshPresetBrowser(int32_t) override {}
+    void refreshPresetMenus() override;
+    int32_t isPresetBrowserOpen() override;
+    int32_t isOverlayOpen() override;
+    void refreshPresetInfoPanel(int32_t index) override;
+    void setShown(int32_t tag, int32_t shown) override;
+    void selectLook(int32_t tag, int32_t look) override;
+    void refreshPresetBrowser(int32_t list) override;
     void sendParameter(ParamId id, float value) override;
     void sendModul2D(const float* x, const float* y) override;
     void sendSpace2D(const float* x, const float* y) override;
-    void showTrappePanel(float) override {}
-    void showGrillePanel(float) override {}
-    void showLineControls(int32_t, int32_t) override {}
-    void updateRouteMenu(ParamId, const int32_t[5]) override {}
-    void setKeyState(int32_t, int32_t, int32_t) override {}
-    void invalidateKeyboard() override {}
+    void showTrappePanel(float value) override;
+    void showGrillePanel(float page) override;
+    void showLineControls(int32_t line, int32_t on) override;
+    void updateRouteMenu(ParamId id, const int32_t states[5]) override;
+    void setKeyState(int32_t tag, int32_t key, int32_t state) override;
+    void invalidateKeyboard() override;
     const VstTimeInfo* getTimeInfo(int32_t) override { return nullptr; }
-    float* getArpStepValues(int32_t) override { return nullptr; }
-    void setArpStepValues(const float*, int32_t, int32_t) override {}
-    void setArpCurrentStep(int32_t) override {}
+    float* getArpStepValues(int32_t row) override;
+    void setArpStepValues(const float* values, int32_t count, int32_t row) override;
+    void setArpCurrentStep(int32_t step) override;
     void sendArpStepValues(ParamId id, const float* values) override;
     void sendArpChordSequence(const char* text) override;
-    void getChordSequenceText(char*) override {}
+    void getChordSequenceText(char* out) override;
     void sendReprogram(int32_t program) override;
     void sendPresetChunk(int32_t program) override;
     void setMidiCcAssignment(int32_t cc, ParamId id) override;
@@ -128,6 +134,8 @@ public:
     int32_t midiCcEntry(int32_t cc) const;
     int32_t learnTarget() const { return learnTarget_; }
     int32_t learnArmed() const { return learnArmed_; }
+    // The editor view the host shows, or null.
+    TavorSorrelEditorView* view() const { return view_; }
 
     OBJ_METHODS(TavorSorrelController, EditControllerEx1)
     DEFINE_INTERFACES
@@ -147,4 +155,10 @@ private:
     int32_t learnArmed_ = 0;
     bool readingComponentState_ = false;
     char16_t stateText_[kStateTextUnits] = {};
+    // The view the host shows (between attached and removed), and every view still alive, which
+    // must let go of the synth object when the controller terminates.
+    TavorSorrelEditorView* view_ = nullptr;
+    std::vector<TavorSorrelEditorView*> views_;
+    // The open editor window, or null.
+    TavorSorrelEdit* editor() const;
 };

@@ -7,6 +7,7 @@
 #include "gui/controls/BitmapCache.h"
 #include "gui/controls/CDisplayArpExt.h"
 #include "gui/controls/CPopUp.h"
+#include "gui/controls/CSwitchXPos.h"
 #include "gui/controls/CTavorSorrelInterface.h"
 #include "gui/controls/CViewPreset.h"
 #include "gui/controls/ScaledBitmap.h"
@@ -223,6 +224,13 @@ CDisplayArpExt* TavorSorrelEdit::getStepDisplay(int32_t row) const
 void TavorSorrelEdit::releaseBuiltViews()
 {
     if (frame_ != nullptr) frame_->setFocusView(nullptr);
+    // While the grille is closed the page selector is out of the frame, carrying the window's
+    // reference; nothing else would release it.
+    if (pageSelector_ != nullptr && pageSelector_->getParentView() == nullptr)
+    {
+        pageSelector_->forget();
+        pageSelector_ = nullptr;
+    }
     // Everything the window holds besides the frame's children: the panes, the pop-up and the
     // step displays. Attached ones leave the frame (which releases them); detached ones are
     // released by the window, whose reference they carry.

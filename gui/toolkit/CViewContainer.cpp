@@ -106,15 +106,24 @@ std::vector<SharedPointer<CView>> CViewContainer::snapshot() const
 
 void CViewContainer::drawBackgroundRect(CDrawContext* context, const CRect& updateRect)
 {
-    if (getTransparency()) return;
+    // A background bitmap replaces the colour, so its own transparency shows what lies below
+    // (a shade darkens the panel it covers); without one, the colour fills an opaque container.
+    CBitmap* bitmap = getDrawBackground();
+    if (bitmap == nullptr && getTransparency()) return;
     CRect r = size_;
     r.bound(updateRect);
     if (r.isEmpty()) return;
     context->saveGlobalState();
     context->setClipRect(r);
-    context->setFillColor(backgroundColor_);
-    context->drawRect(size_, kDrawFilled);
-    if (CBitmap* bitmap = getDrawBackground()) bitmap->draw(context, size_);
+    if (bitmap != nullptr)
+    {
+        bitmap->draw(context, size_);
+    }
+    else
+    {
+        context->setFillColor(backgroundColor_);
+        context->drawRect(size_, kDrawFilled);
+    }
     context->restoreGlobalState();
 }
 

@@ -19,7 +19,7 @@
 # shown); then the Lua session (host_check.lua), with Ardour's start-up plug-in discovery added
 # (ardour_discover.cpp): the plug-in must be in Ardour's list as an instrument, play a note on a
 # MIDI track (peak above -30 dBFS) and reopen from a saved session with the same parameter values
-# and the same sound.
+# and the same sound. A VST 3 bundle's editor is also opened and closed 20 times under Xvfb.
 #
 # Ardour itself is installed by `./run.sh hostcheck` (Debian package `ardour`).
 set -euo pipefail
@@ -126,7 +126,30 @@ if ! g++ -shared -fPIC -O1 -o "$work/ardour_discover.so" "$here/ardour_discover.
     exit 1
 fi
 
-# A later check (the editor opened and closed under Xvfb) runs the session tool under xvfb-run here.
+# The VST 3 editor, opened and closed 20 times under a virtual X server. Ardour's session tool
+# shows no plug-in editors, so our own small host (vst3_editor_host, built beside the bundle, or
+# $VST3_EDITOR_HOST) does what a Linux host does: it embeds the view in a window of its own and
+# drives it from a run loop; it fails when a window, descriptor or memory is left behind.
+editor_failed=0
+check_vst3_editor() {
+    local host="${VST3_EDITOR_HOST:-$(dirname "$plugin")/tools/host_check/vst3_editor_host}"
+    if [ ! -x "$host" ]; then
+        echo "host_check: no editor check host at $host (it is built with the release tree)"
+        return 1
+    fi
+    echo "host_check: opening the editor 20 times under Xvfb"
+    if ! xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" timeout 300 "$host" "$target" 20 \
+        >"$work/editor.log" 2>&1; then
+        tail -n 20 "$work/editor.log"
+        echo "host_check: the editor check failed"
+        return 1
+    fi
+    tail -n 1 "$work/editor.log"
+}
+if [ "$kind" = vst3 ]; then
+    check_vst3_editor || editor_failed=1
+fi
+
 # After two session reloads Ardour 7.3's session tool can hang on its way out, with any plug-in:
 # once the summary line is written it gets a few seconds to end, then it is stopped.
 LD_PRELOAD="$work/ardour_discover.so" "$lua_tool" "$here/host_check.lua" \
@@ -157,7 +180,7 @@ if [ -z "$summary" ]; then
     exit 1
 fi
 if [[ "$summary" =~ ^hostcheck:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]] &&
-    ((BASH_REMATCH[1] > 0 && BASH_REMATCH[2] == 0)); then
+    ((BASH_REMATCH[1] > 0 && BASH_REMATCH[2] == 0 && editor_failed == 0)); then
     exit 0
 fi
 echo "host_check: failed; Ardour's log is $work/ardour.log"

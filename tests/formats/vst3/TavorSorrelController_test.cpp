@@ -154,7 +154,11 @@ TEST_F(ControllerFixture, AnswersAsWithNoEditorOpen)
     EXPECT_EQ(controller->takeRefreshRequest(), 0);
     EXPECT_EQ(controller->isPresetBrowserOpen(), 0);
     EXPECT_EQ(controller->isOverlayOpen(), 0);
-    EXPECT_EQ(controller->createView("editor"), nullptr);
+    // A view made but not shown by the host changes none of these answers.
+    IPtr<IPlugView> view = owned(controller->createView("editor"));
+    EXPECT_NE(view, nullptr);
+    EXPECT_EQ(controller->findTagAt(10, 10), -1);
+    EXPECT_EQ(controller->view(), nullptr);
     EXPECT_EQ(controller->createView("editorX"), nullptr);
 }
 

@@ -1,0 +1,415 @@
+// The VST 3 editor view without a display: opening, size, keys, the keyboard display, the idle
+// messages, editor edits, the host's edit gestures, and the answers once the controller is gone.
+#include "formats/vst3/TavorSorrelEditorView.h"
+
+#include "formats/vst3/TavorSorrelController.h"
+#include "gui/editor/TavorSorrelEdit.h"
+#include "gui/toolkit/CControl.h"
+#include "support/vst3/Vst3TestHost.h"
+#include "synth/CTavorSorrel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace vst3test;
+
+namespace
+{
+// The editor window with its key, keyboard and idle calls recorded.
+class RecordingEdit : public TavorSorrelEdit
+{
+public:
+    using TavorSorrelEdit::TavorSorrelEdit;
+    bool onKeyDown(VstKeyCode key) override
+    {
+        keys.push_back(key.virt);
+        return takeKeys;
+    }
+    void setKeyState(int32_t tag, int32_t key, int32_t state) override
+    {
+        keyStates.emplace_back(tag, key, state);
+    }
+    void invalidateKeyboard() override { ++invalidations; }
+    void idle() override { ++idles; }
+
+    std::vector<int32_t> keys;
+    bool takeKeys = false;
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> keyStates;
+    int32_t invalidations = 0;
+    int32_t idles = 0;
+};
+
+// Records the edit gestures and nothing else.
+class GestureHandler : public ComponentHandler
+{
+public:
+    tresult PLUGIN_API beginEdit(ParamID id) override
+    {
+        begun.push_back(id);
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit(ParamID id) override
+    {
+        ended.push_back(id);
+        return kResultOk;
+    }
+    std::vector<ParamID> begun;
+    std::vector<ParamID> ended;
+};
+
+class PlugFrame : public IPlugFrame
+{
+public:
+    VST3TEST_STACK_OBJECT
+    tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* r) override
+    {
+        asked.push_back({view, *r});
+        return kResultTrue;
+    }
+    std::vector<std::pair<IPlugView*, ViewRect>> asked;
+};
+
+class TaggedControl : public CControl
+{
+public:
+    explicit TaggedControl(int32_t tag) : CControl(CRect(0, 0, 10, 10), nullptr, tag) {}
+    void draw(CDrawContext*) override {}
+};
+
+struct EditorViewFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        controller = owned(new TavorSorrelController());
+        ASSERT_EQ(controller->initialize(&host), kResultOk);
+        controller->setComponentHandler(&handler);
+        ASSERT_EQ(controller->connect(&relay), kResultOk);
+        view = owned(new TavorSorrelEditorView(controller,
+                                               [this](CFonctionsVST* f, int32_t size)
+                                               {
+                                                   auto e =
+                                                       std::make_unique<RecordingEdit>(f, size);
+                                                   edit = e.get();
+                                                   return e;
+                                               }));
+    }
+    void TearDown() override
+    {
+        view = nullptr;
+        controller->terminate();
+    }
+
+    HostApplication host;
+    GestureHandler handler;
+    MessageRelay relay;
+    IPtr<TavorSorrelController> controller;
+    IPtr<TavorSorrelEditorView> view;
+    RecordingEdit* edit = nullptr;
+};
+} // namespace
+
+TEST_F(EditorViewFixture, OpensOnceUntilClosed)
+{
+    ASSERT_TRUE(view->open(nullptr));
+    CFrame* frame = view->getFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(edit->isOpen());
+    EXPECT_FALSE(view->open(nullptr));
+    EXPECT_EQ(view->getFrame(), frame); // nothing new was made
+    view->close();
+    EXPECT_FALSE(edit->isOpen());
+    EXPECT_EQ(view->getFrame(), nullptr);
+    EXPECT_TRUE(view->open(nullptr));
+}
+
+TEST_F(EditorViewFixture, OnlyX11EmbeddingIsOffered)
+{
+    const std::pair<const char*, tresult> cases[] = {
+        {"X11EmbedWindowID", kResultTrue}, {"HWND", kResultFalse},
+        {"NSView", kResultFalse},          {"", kResultFalse},
+        {nullptr, kResultFalse},
+    };
+    for (const auto& [type, result] : cases)
+        EXPECT_EQ(view->isPlatformTypeSupported(type), result) << (type ? type : "null");
+    // A type the view does not offer opens nothing.
+    EXPECT_EQ(view->attached(reinterpret_cast<void*>(0x1234), "HWND"), kResultFalse);
+    EXPECT_FALSE(view->isOpen());
+}
+
+// The user cannot resize the editor: every proposed rectangle comes back at the editor's size and
+// the same corner. When the editor itself changes size, the host is asked for exactly that size
+// and the constraint follows it.
+TEST_F(EditorViewFixture, OneSizeRuleForHostAndEditor)
+{
+    EXPECT_EQ(view->canResize(), kResultFalse);
+    view->setEditorSize(1400, 842);
+    const ViewRect proposals[] = {{0, 0, 10, 10}, {100, 50, 3000, 2000}, {-20, 7, -20, 7}};
+    for (ViewRect r : proposals)
+    {
+        const ViewRect before = r;
+        EXPECT_EQ(view->checkSizeConstraint(&r), kResultTrue);
+        EXPECT_EQ(r.left, before.left);
+        EXPECT_EQ(r.top, before.top);
+        EXPECT_EQ(r.getWidth(), 1400);
+        EXPECT_EQ(r.getHeight(), 842);
+    }
+    EXPECT_EQ(view->checkSizeConstraint(nullptr), kInvalidArgument);
+
+    PlugFrame frame;
+    view->setFrame(&frame);
+    EXPECT_FALSE(view->setEditorSize(1260, 757));
+    ASSERT_EQ(frame.asked.size(), 1u);
+    EXPECT_EQ(frame.asked[0].first, view.get());
+    EXPECT_EQ(frame.asked[0].second.getWidth(), 1260);
+    EXPECT_EQ(frame.asked[0].second.getHeight(), 757);
+    ViewRect size;
+    view->getSize(&size);
+    EXPECT_EQ(size.getWidth(), 1260);
+    ViewRect r{5, 5, 6, 6};
+    view->checkSizeConstraint(&r);
+    EXPECT_EQ(r.right, 5 + 1260);
+    // A size no window can have changes nothing.
+    EXPECT_FALSE(view->setEditorSize(0, 757));
+    EXPECT_FALSE(view->setEditorSize(100000, 757));
+    EXPECT_EQ(frame.asked.size(), 1u);
+    EXPECT_EQ(view->getWidth(), 1260);
+    view->setFrame(nullptr);
+}
+
+TEST_F(EditorViewFixture, HostKeysReachTheEditorAsItsFourKeysOrNone)
+{
+    EXPECT_EQ(view->onKeyDown(0, 4, 0), kResultFalse); // not open: the editor is not asked
+    EXPECT_TRUE(edit->keys.empty());
+    ASSERT_TRUE(view->open(nullptr));
+    const int16 codes[] = {4, 6, 12, 14, 13, 0, 5, 255};
+    for (int16 code : codes) EXPECT_EQ(view->onKeyDown('a', code, 0), kResultFalse);
+    EXPECT_EQ(edit->keys, (std::vector<int32_t>{4, 6, 12, 14, 0, 0, 0, 0}));
+    edit->takeKeys = true;
+    EXPECT_EQ(view->onKeyDown(0, 12, 0), kResultTrue);
+}
+
+TEST_F(EditorViewFixture, KeyboardStateGoesKeyByKeyThenOneInvalidation)
+{
+    int32_t flags[127] = {};
+    flags[0] = 1;
+    flags[60] = 7;
+    flags[126] = 1;
+    view->setKeyboardState(flags, 127);
+    ASSERT_EQ(edit->keyStates.size(), 127u);
+    for (int32_t i = 0; i < 127; ++i)
+        EXPECT_EQ(edit->keyStates[i], std::make_tuple(383, i, flags[i] != 0 ? 1 : 0)) << i;
+    EXPECT_EQ(edit->invalidations, 1);
+    // A longer count never reads past the keyboard's keys.
+    edit->keyStates.clear();
+    view->setKeyboardState(flags, 1000);
+    EXPECT_EQ(edit->keyStates.size(), 127u);
+}
+
+// The processor's keyboard display arrives as a message and reaches the view the host shows.
+TEST_F(EditorViewFixture, ControllerPassesTheProcessorsKeyboardToTheShownView)
+{
+    int32_t flags[127] = {};
+    flags[64] = 1;
+    auto message = makeMessage("GuiClavierChanged");
+    message->getAttributes()->setBinary("GuiClavierChanged", flags, sizeof flags);
+    EXPECT_EQ(controller->notify(message), kResultOk);
+    EXPECT_TRUE(edit->keyStates.empty()); // no view shown yet
+
+    controller->editorAttached(view);
+    EXPECT_EQ(controller->notify(message), kResultOk);
+    ASSERT_EQ(edit->keyStates.size(), 127u);
+    EXPECT_EQ(edit->keyStates[64], std::make_tuple(383, 64, 1));
+
+    auto keyState = makeMessage("MajClavier");
+    setText(keyState, "MajClavier", "61#1");
+    EXPECT_EQ(controller->notify(keyState), kResultOk);
+    EXPECT_EQ(edit->keyStates.back(), std::make_tuple(383, 61, 1));
+
+    controller->editorRemoved(view);
+    edit->keyStates.clear();
+    EXPECT_EQ(controller->notify(message), kResultOk);
+    EXPECT_TRUE(edit->keyStates.empty());
+}
+
+TEST_F(EditorViewFixture, FirstIdleTickAfterOpenAnnouncesTheEditor)
+{
+    auto idleValues = [this]
+    {
+        std::vector<int64> values;
+        for (const RecordedMessage& m : relay.messages)
+            if (m.id == "IdleIntMessage") values.push_back(m.intValue);
+        relay.messages.clear();
+        return values;
+    };
+    view->idleTick();
+    EXPECT_EQ(idleValues(), std::vector<int64>{0});
+    ASSERT_TRUE(view->open(nullptr));
+    view->idleTick();
+    EXPECT_EQ(idleValues(), (std::vector<int64>{0, 1}));
+    view->idleTick();
+    EXPECT_EQ(idleValues(), std::vector<int64>{0});
+    // Opening again announces again.
+    view->close();
+    ASSERT_TRUE(view->open(nullptr));
+    view->idleTick();
+    EXPECT_EQ(idleValues(), (std::vector<int64>{0, 1}));
+    // The timer drives the editor window's idle, only while open.
+    view->onTimer();
+    view->close();
+    view->onTimer();
+    EXPECT_EQ(edit->idles, 1);
+}
+
+TEST_F(EditorViewFixture, EditorEditIsOneMessageAndLeavesUpdatesDeferred)
+{
+    CTavorSorrel* synth = controller->synth();
+    view->setParameter(12, 0.3f);
+    EXPECT_EQ(view->getEditedTag(), 12);
+    ASSERT_EQ(relay.count("UpdateParameter"), 1);
+    EXPECT_EQ(relay.last("UpdateParameter")->text(), "12#3.000000e-01#0");
+    EXPECT_EQ(synth->deferredUpdates(), 1);
+    EXPECT_FLOAT_EQ(view->getParameter(12), 0.3f);
+    EXPECT_EQ(handler.edits, 0); // never through the host's parameter edits
+
+    // An id that is no parameter travels nowhere and changes nothing.
+    view->setParameterAutomated(-3, 0.5f);
+    EXPECT_EQ(view->getEditedTag(), -3);
+    EXPECT_EQ(relay.count("UpdateParameter"), 1);
+    EXPECT_EQ(synth->deferredUpdates(), 1);
+}
+
+// The host hears of an edit gesture on its own parameters only.
+TEST_F(EditorViewFixture, EditGesturesReachTheHostForHostParametersOnly)
+{
+    const std::pair<int32_t, bool> cases[] = {{12, true},   {0, true},   {308, true}, {309, false},
+                                              {383, false}, {-1, false}, {-12, false}};
+    for (const auto& [tag, reaches] : cases)
+    {
+        handler.begun.clear();
+        handler.ended.clear();
+        auto control = makeOwned<TaggedControl>(tag);
+        view->controlBeginEdit(control.get());
+        EXPECT_EQ(view->getEditedTag(), tag);
+        view->controlEndEdit(control.get());
+        EXPECT_EQ(view->getEditedTag(), -1);
+        const std::vector<ParamID> expected =
+            reaches ? std::vector<ParamID>{ParamID(tag)} : std::vector<ParamID>{};
+        EXPECT_EQ(handler.begun, expected) << tag;
+        EXPECT_EQ(handler.ended, expected) << tag;
+    }
+}
+
+TEST_F(EditorViewFixture, BridgeAnswersFromTheControllersSynthObject)
+{
+    CTavorSorrel* synth = controller->synth();
+    EXPECT_EQ(view->getIndicatorState(315), 0);
+    synth->getCurrentMemory().presetInfo.factory = 1;
+    EXPECT_EQ(view->getIndicatorState(316), 1);
+    EXPECT_EQ(view->getIndicatorState(315), 0);
+    synth->getCurrentMemory().presetInfo.factory = 0;
+    EXPECT_EQ(view->getIndicatorState(316), 0);
+
+    EXPECT_EQ(view->getLearnableCount(), 166);
+    EXPECT_EQ(view->getLearnableIndex(view->getLearnableId(3)), 3);
+    EXPECT_STREQ(view->getParameterDisplay(12),
+                 [&]
+                 {
+                     static char text[128];
+                     synth->getCurrentValueText(12, text, sizeof text);
+                     return text;
+                 }());
+
+    // The wheel step follows the option as the editor changes it.
+    const std::pair<float, float> steps[] = {{1.0f, 0.05f}, {2.0f, 0.1f}, {0.0f, 0.01f}};
+    for (const auto& [option, step] : steps)
+    {
+        view->setParameter(293, option);
+        EXPECT_FLOAT_EQ(view->getWheelIncrement(), step) << option;
+    }
+}
+
+// The browser reaches the controller's preset library through the view for kind 1 only.
+TEST_F(EditorViewFixture, CatalogueServesKindOneOnly)
+{
+    struct Answers
+    {
+        int32_t tags, groups, factory;
+        std::string name;
+    };
+    auto ask = [this](PresetKind kind)
+    {
+        char second[64] = "x", first[64] = "x", name[64] = "x";
+        view->getSelectionNames(kind, second, first, name, 0, 0, 0);
+        return Answers{view->getTagCount(kind, 0), view->getGroupCount(kind, 8, 0),
+                       view->isCurrentPresetFactory(kind), name};
+    };
+    const Answers served = ask(1);
+    EXPECT_GT(served.tags, 0);
+    EXPECT_GT(served.groups, 0);
+    EXPECT_FALSE(served.name.empty());
+    for (PresetKind other : {0, 2, -1})
+    {
+        const Answers none = ask(other);
+        EXPECT_EQ(none.tags, 0) << other;
+        EXPECT_EQ(none.groups, 0) << other;
+        EXPECT_EQ(none.factory, 0) << other;
+        EXPECT_EQ(none.name, "") << other;
+        EXPECT_EQ(view->copyPresetToUser(other, 0), -1) << other;
+    }
+}
+
+TEST_F(EditorViewFixture, GuiSizeOptionChoosesTheEditorsScale)
+{
+    controller->synth()->setParameter(291, 2.0f);
+    RecordingEdit* built = nullptr;
+    auto sized = owned(new TavorSorrelEditorView(controller,
+                                                 [&](CFonctionsVST* f, int32_t size)
+                                                 {
+                                                     auto e =
+                                                         std::make_unique<RecordingEdit>(f, size);
+                                                     built = e.get();
+                                                     return e;
+                                                 }));
+    ASSERT_NE(built, nullptr);
+    EXPECT_DOUBLE_EQ(built->getScale(), 0.7);
+    CRect r;
+    built->getRect(&r);
+    EXPECT_EQ(sized->getWidth(), r.getWidth());
+    EXPECT_EQ(sized->getHeight(), r.getHeight());
+}
+
+// A view the host keeps after the controller terminated closes and answers as without a plug-in.
+TEST(EditorView, OutlivesItsControllerSafely)
+{
+    HostApplication host;
+    MessageRelay relay;
+    IPtr<TavorSorrelController> controller = owned(new TavorSorrelController());
+    ASSERT_EQ(controller->initialize(&host), kResultOk);
+    ASSERT_EQ(controller->connect(&relay), kResultOk);
+    EXPECT_EQ(controller->createView("editorX"), nullptr);
+    IPtr<IPlugView> plugView = owned(controller->createView("editor"));
+    ASSERT_NE(plugView, nullptr);
+    auto* view = dynamic_cast<TavorSorrelEditorView*>(plugView.get());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->open(nullptr));
+
+    controller->terminate();
+    EXPECT_TRUE(view->isDetached());
+    EXPECT_FALSE(view->isOpen());
+    EXPECT_FALSE(view->open(nullptr));
+    relay.messages.clear();
+    view->idleTick();
+    view->setParameter(12, 0.5f);
+    EXPECT_EQ(view->sendKeyboardEvent(60, 100, 0, -1, 0), 0);
+    EXPECT_TRUE(relay.messages.empty());
+    EXPECT_EQ(view->getParameter(12), 0.0f);
+    EXPECT_STREQ(view->getParameterDisplay(12), "");
+    EXPECT_STREQ(view->getParameterName(12, 0), "");
+    EXPECT_EQ(view->getIndicatorState(316), 0);
+    EXPECT_EQ(view->getLearnableCount(), 0);
+    EXPECT_EQ(controller->view(), nullptr);
+}
