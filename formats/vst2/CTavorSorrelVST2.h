@@ -18,9 +18,11 @@
 // (processEvents, bypass, start/stop, tail size, version and capability queries) never lock.
 // Every other dispatcher call, construction and destruction run on the host's user-interface
 // thread; they and the worker's tick hold one process-wide recursive lock, so the synth object
-// never sees the housekeeping and a host call at once. The host's parameter entries are refused
-// (the host sees no parameters), so parameter changes with editor actions come only from the
-// editor, on its thread. Bypass is a flag of this object read by the audio thread.
+// never sees the housekeeping and a host call at once. Construction and destruction attach to and
+// detach from the worker without that lock (a tick holds it), so they must not be called with it
+// held. The host's parameter entries are refused (the host sees no parameters), so parameter
+// changes with editor actions come only from the editor, on its thread. Bypass is a flag of this
+// object read by the audio thread.
 #pragma once
 
 #include "formats/vst2/sdk/AudioEffectX.h"

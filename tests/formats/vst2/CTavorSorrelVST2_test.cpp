@@ -25,15 +25,18 @@ protected:
         resetHost();
         plugin = std::make_unique<CTavorSorrelVST2>(hostCallback());
         plugin->dispatcher(vst2::effOpen, 0, 0, nullptr, 0.0f);
+        asHostThread.lock();
     }
     TavorSorrelEditVST2& editor() { return *plugin->vst2Editor(); }
     CTavorSorrel& synth() { return *plugin->synth(); }
 
     std::unique_ptr<CTavorSorrelVST2> plugin;
     // The tests call the synth object and the editor directly, as the host's user-interface
-    // thread does inside its calls: the idle worker waits meanwhile. Released before the
-    // plug-in object goes, whose destruction waits for the worker.
-    std::unique_lock<std::recursive_mutex> asHostThread{CTavorSorrelVST2::processLock()};
+    // thread does inside its calls: the idle worker waits meanwhile. Taken once the plug-in
+    // object is made and released before it goes: making and destroying one waits for the
+    // worker.
+    std::unique_lock<std::recursive_mutex> asHostThread{CTavorSorrelVST2::processLock(),
+                                                        std::defer_lock};
 };
 
 constexpr ParamId kStepRow2 = 233; // STEP_ARP_EXT2; 231 in the VST 2 numbering

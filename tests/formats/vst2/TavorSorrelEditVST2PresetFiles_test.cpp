@@ -41,6 +41,7 @@ protected:
         resetHost();
         TestPresetLibrary::fill(dir());
         plugin = open();
+        asHostThread.lock();
     }
     std::unique_ptr<CTavorSorrelVST2> open()
     {
@@ -70,8 +71,10 @@ protected:
 
     TempFolder folder;
     std::unique_ptr<CTavorSorrelVST2> plugin;
-    // The tests stand for the host's user-interface thread; released before the plug-in goes.
-    std::unique_lock<std::recursive_mutex> asHostThread{CTavorSorrelVST2::processLock()};
+    // The tests stand for the host's user-interface thread. Taken once the plug-in object is
+    // made and released before it goes: making and destroying one waits for the idle worker.
+    std::unique_lock<std::recursive_mutex> asHostThread{CTavorSorrelVST2::processLock(),
+                                                        std::defer_lock};
 };
 
 // The largest difference of a sound parameter between two memories, relative to its size (the
@@ -202,8 +205,8 @@ TEST_F(EditorPresetFilesTest, StartUpValuesAreStoredWrittenAndReadByTheNextInsta
     // The next instance on the folder starts from the file.
     asHostThread.unlock();
     plugin.reset();
-    asHostThread.lock();
     plugin = open();
+    asHostThread.lock();
     EXPECT_FLOAT_EQ(initValue(kept), 1.0f);
 }
 
