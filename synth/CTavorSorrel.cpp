@@ -277,23 +277,13 @@ int32_t CTavorSorrel::writePresetInfoExtra(void*, PresetInfo*)
     return 0;
 }
 
-// The options and start-up settings files arrive with the settings files.
+// The options file arrives with the settings files.
 int32_t CTavorSorrel::writeOptions()
 {
     return 0;
 }
 
 int32_t CTavorSorrel::readOptions()
-{
-    return 0;
-}
-
-int32_t CTavorSorrel::readInitSettings()
-{
-    return 0;
-}
-
-int32_t CTavorSorrel::writeInitSettings()
 {
     return 0;
 }

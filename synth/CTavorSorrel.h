@@ -139,11 +139,19 @@ public:
     virtual float spare41() { return 0.0f; }
     virtual void spare42() {}
     virtual int32_t getIoCount(int32_t outputs);
-    // Options and start-up settings files arrive with the settings files.
+    // The options file arrives with the settings files.
     virtual int32_t writeOptions();
     virtual int32_t readOptions();
+    // The start-up settings file of the preset folder (none without a preset folder). Reading
+    // leaves the init memory alone when there is no file; 1 when read. Writing answers 1 when
+    // written.
     virtual int32_t readInitSettings();
     virtual int32_t writeInitSettings();
+    // Stores one parameter's start-up value (ids the file does not keep store nothing), then
+    // writes the file.
+    virtual void setInitSetting(ParamId id, float value);
+    // Copies the current sound into the init memory; a non-zero `save` then writes the file.
+    virtual void copyPresetToInitSettings(int32_t save);
     virtual int32_t setMouseState(int32_t flags, ParamId id);
     virtual void setDeferredUpdates(int32_t flag) { deferredUpdates_.store(flag); }
     virtual float getWheelIncrement();
@@ -384,6 +392,11 @@ public:
     // Writes the chosen presets' files into a folder; answers how many were written.
     int32_t exportPresets(int32_t kind, const std::vector<int32_t>& numbers,
                           const std::string& folder);
+    // The same for the presets at a browser place: the preset at `index` of the sub-group, or with
+    // a negative index every preset of the sub-group, or with a negative sub-group every preset
+    // of the group.
+    int32_t exportPresetsAt(int32_t kind, int32_t subGroup, int32_t group, int32_t index,
+                            const std::string& folder);
     // Stores a preset data file under a new user number and loads it; the number or -1.
     int32_t importPreset(int32_t kind, const std::string& path);
 

@@ -285,6 +285,25 @@ int32_t CTavorSorrel::exportPresets(int32_t kind, const std::vector<int32_t>& nu
     return presetManager_->exportPresets(numbers, folder);
 }
 
+int32_t CTavorSorrel::exportPresetsAt(int32_t kind, int32_t subGroup, int32_t group, int32_t index,
+                                      const std::string& folder)
+{
+    if (kind != kPresetKind || presetManager_ == nullptr) return 0;
+    std::vector<int32_t> numbers;
+    const int32_t subGroups =
+        subGroup < 0 ? presetManager_->getSubGroupCount(CClassePreset::kGroupLevel, group) : 1;
+    for (int32_t s = 0; s < subGroups; ++s)
+    {
+        const int32_t place = subGroup < 0 ? s : subGroup;
+        const int32_t count =
+            presetManager_->getGroupPresetCount(CClassePreset::kSubGroupLevel, place, group);
+        for (int32_t i = 0; i < count; ++i)
+            if (index < 0 || i == index)
+                numbers.push_back(presetManager_->getPresetNumberAt(place, group, i));
+    }
+    return exportPresets(kind, numbers, folder);
+}
+
 int32_t CTavorSorrel::importPreset(int32_t kind, const std::string& path)
 {
     if (kind != kPresetKind || presetManager_ == nullptr) return -1;

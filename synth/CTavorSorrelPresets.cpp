@@ -1,6 +1,6 @@
 // CTavorSorrel: preset loading by number, by place and by program change, the A/B memories as
 // the preset manager sees them, the refresh of the editor's preset controls, the shared instance
-// file's poll and the preset data callbacks.
+// file's poll, the preset data callbacks and the start-up settings file.
 //
 // Everything here runs on the user-interface thread. A preset is read into a scratch memory
 // first, so that a number without readable files changes nothing at all. On an object with an
@@ -10,14 +10,18 @@
 // are never read by the audio thread and are written directly.
 #include "synth/CTavorSorrel.h"
 
+#include "platform/FileSystem.h"
 #include "presets/CClassePreset.h"
 #include "presets/InitMemory.h"
+#include "presets/InitSettingsFile.h"
 #include "presets/PresetDataFile.h"
 #include "synth/CMiseAJourGraphisme.h"
+#include "synth/ParamTable.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -279,4 +283,43 @@ int32_t CTavorSorrel::loadPresetData(int32_t kind, int32_t number, const char* p
     }
     std::copy(std::begin(flags.above), std::end(flags.above), versionFlags_);
     return 0;
+}
+
+// --- The start-up settings file ----------------------------------------------------------------
+
+int32_t CTavorSorrel::readInitSettings()
+{
+    // Without a file the init memory keeps the factory sound the memory reset wrote.
+    if (presetFolder_.empty() || !platform::fileExists(presetFolder_ + InitSettingsFile::kFileName))
+        return 0;
+    PresetKeyOptions options;
+    options.fxDontFollow = record_->optionValue(kFxDontFollowId);
+    options.benderRangeDontFollow = record_->optionValue(kBenderDontFollowId);
+    PresetVersionFlags flags;
+    return InitSettingsFile::read(presetFolder_, *initMemory_, options, flags) ? 1 : 0;
+}
+
+int32_t CTavorSorrel::writeInitSettings()
+{
+    if (presetFolder_.empty()) return 0;
+    return InitSettingsFile::write(presetFolder_, *initMemory_) ? 1 : 0;
+}
+
+void CTavorSorrel::setInitSetting(ParamId id, float value)
+{
+    if (!std::isfinite(value)) return;
+    value = std::clamp(value, 0.0f, 1.0f);
+    if (presetFolder_.empty())
+    {
+        if (InitSettingsFile::acceptsInitSetting(id))
+            initMemory_->values[ParamTable::slot(id)] = value;
+        return;
+    }
+    InitSettingsFile::setInitSetting(presetFolder_, *initMemory_, id, value);
+}
+
+void CTavorSorrel::copyPresetToInitSettings(int32_t save)
+{
+    InitSettingsFile::copyPresetToInitSettings(presetFolder_, getCurrentMemory(), *initMemory_,
+                                               save != 0 && !presetFolder_.empty());
 }

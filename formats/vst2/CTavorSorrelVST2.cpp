@@ -9,15 +9,18 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace
 {
-// The process-wide registration; touched only on the host's user-interface thread
-// (construction, destruction, idle).
+// The process-wide registration and the housekeeping's clock, under the process-wide lock.
 CTavorSorrelVST2* instanceTable[CTavorSorrelVST2::kMaxInstances] = {};
-int32_t instanceCount = 0;
+std::atomic<int32_t> instanceCount{0};
 bool idleEverRan = false;
 uint32_t lastIdleMs = 0;
+// When the host last idled us; the worker stays out while it keeps doing so.
+std::atomic<bool> hostIdleSeen{false};
+std::atomic<uint32_t> lastHostIdleMs{0};
 
 // The VST 2 convention: 64 characters of label, then flags, arrangement type and a short label
 // of 8; hosts need not provide the reserved bytes after them.
@@ -29,8 +32,14 @@ constexpr int32_t kVendorNoticeIndex = ('K' << 24) | ('I' << 16) | 20;
 } // namespace
 
 CTavorSorrelVST2::CTavorSorrelVST2(vst2::HostCallback hostCallback)
+    : CTavorSorrelVST2(hostCallback, FactoryLibrary::presetFolder())
+{
+}
+
+CTavorSorrelVST2::CTavorSorrelVST2(vst2::HostCallback hostCallback, const std::string& presetFolder)
     : AudioEffectX(hostCallback, 1, 0)
 {
+    std::unique_lock<std::recursive_mutex> lock(processLock());
     ++instanceCount;
     setNumOutputs(2);
     canProcessReplacing();
@@ -39,7 +48,7 @@ CTavorSorrelVST2::CTavorSorrelVST2(vst2::HostCallback hostCallback)
     isSynth();
     setUniqueID(kUniqueId);
 
-    synth_ = std::make_unique<CTavorSorrel>(true, FactoryLibrary::presetFolder());
+    synth_ = std::make_unique<CTavorSorrel>(true, presetFolder);
     synth_->initialize(this, this);
 
     auto* editor = new TavorSorrelEditVST2(this, synth_->guiSizeIndex(),
@@ -55,10 +64,17 @@ CTavorSorrelVST2::CTavorSorrelVST2(vst2::HostCallback hostCallback)
             break;
         }
     }
+    // The worker's tick takes the lock: attaching with it held could wait on a running tick.
+    lock.unlock();
+    IdleWorker::attach(this);
 }
 
 CTavorSorrelVST2::~CTavorSorrelVST2()
 {
+    // First no tick of this object's, then (under the lock, which another object's tick holds
+    // while it runs every registered synth object) out of the table before anything goes.
+    IdleWorker::detach(this);
+    std::lock_guard<std::recursive_mutex> lock(processLock());
     if (slot_ >= 0 && instanceTable[slot_] == this) instanceTable[slot_] = nullptr;
     // The editor and every toolkit object it built go first, while the synth object they call
     // still exists; the synth object then, while this object still answers its callbacks.
@@ -67,9 +83,16 @@ CTavorSorrelVST2::~CTavorSorrelVST2()
     --instanceCount;
 }
 
+std::recursive_mutex& CTavorSorrelVST2::processLock()
+{
+    // Never destroyed: the last plug-in object may go from a static destructor.
+    static auto* lock = new std::recursive_mutex;
+    return *lock;
+}
+
 int32_t CTavorSorrelVST2::liveInstances()
 {
-    return instanceCount;
+    return instanceCount.load();
 }
 
 TavorSorrelEditVST2* CTavorSorrelVST2::vst2Editor() const
@@ -79,6 +102,7 @@ TavorSorrelEditVST2* CTavorSorrelVST2::vst2Editor() const
 
 bool CTavorSorrelVST2::idleAllInstances(uint32_t nowMs)
 {
+    std::lock_guard<std::recursive_mutex> lock(processLock());
     if (idleEverRan && nowMs - lastIdleMs < kIdleIntervalMs) return false;
     idleEverRan = true;
     lastIdleMs = nowMs;
@@ -89,7 +113,17 @@ bool CTavorSorrelVST2::idleAllInstances(uint32_t nowMs)
 
 void CTavorSorrelVST2::hostIdle()
 {
-    idleAllInstances(AEffGUIEditor::getTicks());
+    const uint32_t now = AEffGUIEditor::getTicks();
+    lastHostIdleMs.store(now);
+    hostIdleSeen.store(true);
+    idleAllInstances(now);
+}
+
+void CTavorSorrelVST2::workerTick()
+{
+    const uint32_t now = AEffGUIEditor::getTicks();
+    if (hostIdleSeen.load() && now - lastHostIdleMs.load() < kHostIdleQuietMs) return;
+    idleAllInstances(now);
 }
 
 void CTavorSorrelVST2::open()

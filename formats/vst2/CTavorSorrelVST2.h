@@ -10,33 +10,42 @@
 //
 // Registration: live objects take an entry of a process-wide table of 256; the housekeeping
 // (deferred preset loads, program changes, the shared instance file) of every registered synth
-// object runs from the host's idle calls (effIdle, effEditIdle), at most once per 50 ms for the
-// whole process however many instances and editors are idled.
+// object runs at most once per 50 ms for the whole process, however many instances and editors
+// are idled: from the host's idle calls (effIdle, effEditIdle), or, while the host sends none
+// (hosts without an open editor often do not), from the process's IdleWorker thread.
 //
-// Threads: processReplacing and processEvents run on the host's audio thread; construction,
-// destruction, the editor, the idle and the editor functions on the host's user-interface thread.
-// The host's parameter entries are refused (the host sees no parameters), so parameter changes
-// with editor actions come only from the editor, on its thread. Bypass is a flag of this object
-// read by the audio thread.
+// Threads: processReplacing and the dispatcher calls that hosts make on the audio thread
+// (processEvents, bypass, start/stop, tail size, version and capability queries) never lock.
+// Every other dispatcher call, construction and destruction run on the host's user-interface
+// thread; they and the worker's tick hold one process-wide recursive lock, so the synth object
+// never sees the housekeeping and a host call at once. Construction and destruction attach to and
+// detach from the worker without that lock (a tick holds it), so they must not be called with it
+// held. The host's parameter entries are refused (the host sees no parameters), so parameter
+// changes with editor actions come only from the editor, on its thread. Bypass is a flag of this
+// object read by the audio thread.
 #pragma once
 
 #include "formats/vst2/sdk/AudioEffectX.h"
 
 #include "synth/CMiseAJourController.h"
 #include "synth/CMiseAJourGraphisme.h"
+#include "synth/IdleWorker.h"
 #include "synth/ParamId.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 
 class CTavorSorrel;
 class TavorSorrelEditVST2;
 
 class CTavorSorrelVST2 : public AudioEffectX,
                          public CMiseAJourGraphisme,
-                         public CMiseAJourController
+                         public CMiseAJourController,
+                         private IdleWorker::Client
 {
 public:
     static constexpr int32_t kMaxInstances = 256;
@@ -47,7 +56,12 @@ public:
     // The factory-preset indicator's tag in this build's numbering.
     static constexpr int32_t kFactoryIndicatorTag = 314;
 
+    // Hosts that idle this often or more keep the housekeeping on their own thread.
+    static constexpr uint32_t kHostIdleQuietMs = 250;
+
+    // The preset folder is the process's (FactoryLibrary::presetFolder) unless one is given.
     explicit CTavorSorrelVST2(vst2::HostCallback hostCallback);
+    CTavorSorrelVST2(vst2::HostCallback hostCallback, const std::string& presetFolder);
     ~CTavorSorrelVST2() override;
 
     // AudioEffect / AudioEffectX
@@ -156,8 +170,14 @@ public:
     // interval ago (now in milliseconds); answers whether it ran.
     static bool idleAllInstances(uint32_t nowMs);
     static int32_t liveInstances();
+    // The lock of the non-audio host calls and the housekeeping, process-wide.
+    static std::recursive_mutex& processLock();
 
 private:
+    // The dispatcher's work, with the lock held where the opcode needs it.
+    vst2::IntPtr dispatch(int32_t opcode, int32_t index, vst2::IntPtr value, void* ptr, float opt);
+    // IdleWorker::Client: the housekeeping when the host has not idled lately.
+    void workerTick() override;
     // The private opcodes (negative); see the source.
     vst2::IntPtr privateOpcode(int32_t opcode, int32_t index, vst2::IntPtr value, void* ptr,
                                float opt);

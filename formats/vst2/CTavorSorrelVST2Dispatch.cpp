@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace
 {
@@ -52,10 +53,40 @@ bool toCoordinate(float v, int32_t& out)
     out = static_cast<int32_t>(v);
     return true;
 }
+
+// The opcodes hosts send on their audio thread (or that any thread may send and that only read
+// fixed answers): they never wait for the lock.
+bool isLockFree(int32_t opcode)
+{
+    switch (opcode)
+    {
+    case vst2::effProcessEvents:
+    case vst2::effSetBypass:
+    case vst2::effStartProcess:
+    case vst2::effStopProcess:
+    case vst2::effGetTailSize:
+    case vst2::effGetVstVersion:
+    case vst2::effGetPlugCategory:
+    case vst2::effCanDo:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 vst2::IntPtr CTavorSorrelVST2::dispatcher(int32_t opcode, int32_t index, vst2::IntPtr value,
                                           void* ptr, float opt)
+{
+    // effClose destroys this object, which takes the lock itself once the worker lets go of it.
+    if (opcode == vst2::effClose || isLockFree(opcode))
+        return dispatch(opcode, index, value, ptr, opt);
+    std::lock_guard<std::recursive_mutex> lock(processLock());
+    return dispatch(opcode, index, value, ptr, opt);
+}
+
+vst2::IntPtr CTavorSorrelVST2::dispatch(int32_t opcode, int32_t index, vst2::IntPtr value,
+                                        void* ptr, float opt)
 {
     if (opcode < 0) return privateOpcode(opcode, index, value, ptr, opt);
     switch (opcode)

@@ -46,7 +46,7 @@ public:
     const char* getParameterDisplay(ParamId id) override;
     int32_t getMouseModifierScheme() override { return 0; }
     float getParameterDefault(ParamId id) override;
-    void setInitSetting(ParamId, float) override {}
+    void setInitSetting(ParamId id, float value) override;
     float getWheelIncrement() override;
     void setMouseState(int32_t flags, ParamId id) override;
     float getParameter(ParamId id) override;
@@ -61,7 +61,7 @@ public:
     int32_t getIoCount(bool outputs) override;
     int32_t sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal,
                               int32_t mouseFlags) override;
-    void copyPresetToInitSettings(int32_t) override {}
+    void copyPresetToInitSettings(int32_t save) override;
     int32_t getIndicatorState(int32_t tag) override;
     void setPadTrajectory(int32_t, const float*, int32_t) override {}
     void spareHookD() override {}
@@ -96,10 +96,9 @@ public:
                    const char* oldText, const char* newText, PresetNumber number) override;
     int32_t getPresetTag(PresetKind kind, PresetColumn column, PresetNumber number) override;
     int32_t setBrowserFilter(PresetKind kind, PresetSelections selections) override;
-    void exportPresets(PresetKind, const char*, const char*, PresetColumn, PresetSelections,
-                       const int32_t*, int32_t) override
-    {
-    }
+    // Writes the marked presets' files into the folder of the chosen path.
+    void exportPresets(PresetKind kind, const char* path, const char* fileName, PresetColumn column,
+                       PresetSelections selections, const int32_t* marked, int32_t count) override;
     PresetNumber copyPresetToUser(PresetKind kind, PresetNumber number) override;
     void notifyPresetClicked(PresetNumber) override {}
     int32_t getTagCount(PresetKind kind, PresetColumn column) override;
@@ -144,6 +143,10 @@ public:
     int32_t getLearnableIndex(ParamId id) override;
     int32_t spareQueryE() override { return 0; }
     int32_t spareQueryF() override { return 0; }
+    int32_t exportPresetFiles(PresetKind kind, int32_t subGroup, int32_t group, int32_t index,
+                              const char* folder) override;
+    PresetNumber importPresetFile(PresetKind kind, const char* path) override;
+    PresetNumber saveCurrentSound(PresetKind kind) override;
 
 protected:
     void idleOpen() override;

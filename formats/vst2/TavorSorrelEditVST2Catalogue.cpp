@@ -4,8 +4,13 @@
 #include "formats/vst2/CTavorSorrelVST2.h"
 #include "formats/vst2/TavorSorrelEditVST2.h"
 
+#include "platform/FileSystem.h"
 #include "presets/CClassePreset.h"
 #include "synth/CTavorSorrel.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -242,4 +247,20 @@ void TavorSorrelEditVST2::setCurrentType(PresetKind kind, const char* text)
 void TavorSorrelEditVST2::setCurrentFeeling(PresetKind kind, const char* text)
 {
     synth().setCurrentFeeling(kind, text);
+}
+
+void TavorSorrelEditVST2::exportPresets(PresetKind kind, const char* path, const char*,
+                                        PresetColumn, PresetSelections, const int32_t* marked,
+                                        int32_t count)
+{
+    if (path == nullptr || path[0] == '\0' || marked == nullptr || count <= 0) return;
+    // The browser's file dialog answers a file path; the files keep their own names in the
+    // folder that holds it (or in the path itself when it names a folder).
+    const std::filesystem::path chosen(path);
+    const std::string folder =
+        platform::isDirectory(path) ? std::string(path) : chosen.parent_path().string();
+    std::vector<int32_t> numbers;
+    for (int32_t i = 0; i < count; ++i)
+        if (marked[i] > 0) numbers.push_back(marked[i]);
+    synth().exportPresets(kind, numbers, folder);
 }

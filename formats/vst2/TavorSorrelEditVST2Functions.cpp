@@ -112,6 +112,16 @@ int32_t TavorSorrelEditVST2::getIndicatorState(int32_t tag)
     return synth().getCurrentMemory().presetInfo.factory == 1 ? 1 : 0;
 }
 
+void TavorSorrelEditVST2::setInitSetting(ParamId id, float value)
+{
+    synth().setInitSetting(in(id), value);
+}
+
+void TavorSorrelEditVST2::copyPresetToInitSettings(int32_t save)
+{
+    synth().copyPresetToInitSettings(save);
+}
+
 void TavorSorrelEditVST2::idleTick()
 {
     synth().idleGui();
@@ -182,4 +192,22 @@ ParamId TavorSorrelEditVST2::getLearnableId(int32_t index)
 int32_t TavorSorrelEditVST2::getLearnableIndex(ParamId id)
 {
     return synth().getLearnableIndex(in(id));
+}
+
+int32_t TavorSorrelEditVST2::exportPresetFiles(PresetKind kind, int32_t subGroup, int32_t group,
+                                               int32_t index, const char* folder)
+{
+    if (folder == nullptr || folder[0] == '\0') return -1;
+    return synth().exportPresetsAt(kind, subGroup, group, index, folder);
+}
+
+PresetNumber TavorSorrelEditVST2::importPresetFile(PresetKind kind, const char* path)
+{
+    if (path == nullptr || path[0] == '\0') return -1;
+    return synth().importPreset(kind, path);
+}
+
+PresetNumber TavorSorrelEditVST2::saveCurrentSound(PresetKind kind)
+{
+    return synth().saveCurrentPreset(kind, true);
 }

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -68,6 +69,12 @@ TavorSorrelController::TavorSorrelController()
     resetMidiMap();
 }
 
+TavorSorrelController::TavorSorrelController(std::string presetFolder)
+    : presetFolder_(std::move(presetFolder))
+{
+    resetMidiMap();
+}
+
 TavorSorrelController::~TavorSorrelController() = default;
 
 FUnknown* TavorSorrelController::createInstance(void*)
@@ -94,7 +101,8 @@ tresult PLUGIN_API TavorSorrelController::initialize(FUnknown* context)
     learnArmed_ = 0;
     learnTarget_ = -1;
     resetMidiMap();
-    synth_ = std::make_unique<CTavorSorrel>(false, FactoryLibrary::presetFolder());
+    synth_ = std::make_unique<CTavorSorrel>(
+        false, presetFolder_.empty() ? FactoryLibrary::presetFolder() : presetFolder_);
     synth_->initialize(this, nullptr);
     registerParameters();
     return kResultOk;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CTavorSorrel;
@@ -35,6 +36,8 @@ public:
     static constexpr int32_t kStateTextUnits = 128;
 
     TavorSorrelController();
+    // With the folder its synth object works on instead of the process's preset folder.
+    explicit TavorSorrelController(std::string presetFolder);
     ~TavorSorrelController() override;
 
     static Steinberg::FUnknown* createInstance(void* context);
@@ -150,6 +153,7 @@ private:
     bool sendUpdate(ParamId id, float value, int32_t mouseFlags);
 
     std::unique_ptr<CTavorSorrel> synth_;
+    std::string presetFolder_; // empty: the process's
     int32_t midiCcMap_[kControllerCount] = {};
     int32_t learnTarget_ = -1;
     int32_t learnArmed_ = 0;

@@ -215,6 +215,10 @@ public:
     int32_t getLearnableIndex(ParamId id) override;
     int32_t spareQueryE() override { return 0; }
     int32_t spareQueryF() override { return 0; }
+    int32_t exportPresetFiles(PresetKind kind, int32_t subGroup, int32_t group, int32_t index,
+                              const char* folder) override;
+    PresetNumber importPresetFile(PresetKind kind, const char* path) override;
+    PresetNumber saveCurrentSound(PresetKind kind) override;
 
     OBJ_METHODS(TavorSorrelEditorView, Steinberg::Vst::EditorView)
     REFCOUNT_METHODS(Steinberg::Vst::EditorView)

@@ -285,3 +285,26 @@ int32_t TavorSorrelEditorView::sanitizeText(char* text, int32_t length)
     if (text == nullptr || length < 0) return 0;
     return CClassePreset::sanitizeText(text, static_cast<uint32_t>(length)) ? 1 : 0;
 }
+
+int32_t TavorSorrelEditorView::exportPresetFiles(PresetKind kind, int32_t subGroup, int32_t group,
+                                                 int32_t index, const char* folder)
+{
+    CTavorSorrel* s = liveSynth();
+    if (s == nullptr || folder == nullptr || folder[0] == '\0') return -1;
+    return s->exportPresetsAt(kind, subGroup, group, index, folder);
+}
+
+PresetNumber TavorSorrelEditorView::importPresetFile(PresetKind kind, const char* path)
+{
+    // The import loads the preset like the browser does: the sound reaches the processor by the
+    // controller's own road.
+    CTavorSorrel* s = liveSynth();
+    if (s == nullptr || path == nullptr || path[0] == '\0') return -1;
+    return s->importPreset(kind, path);
+}
+
+PresetNumber TavorSorrelEditorView::saveCurrentSound(PresetKind kind)
+{
+    CTavorSorrel* s = liveSynth();
+    return s != nullptr ? s->saveCurrentPreset(kind, true) : -1;
+}

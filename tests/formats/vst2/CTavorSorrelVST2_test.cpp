@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 using namespace vst2test;
 
@@ -24,11 +25,18 @@ protected:
         resetHost();
         plugin = std::make_unique<CTavorSorrelVST2>(hostCallback());
         plugin->dispatcher(vst2::effOpen, 0, 0, nullptr, 0.0f);
+        asHostThread.lock();
     }
     TavorSorrelEditVST2& editor() { return *plugin->vst2Editor(); }
     CTavorSorrel& synth() { return *plugin->synth(); }
 
     std::unique_ptr<CTavorSorrelVST2> plugin;
+    // The tests call the synth object and the editor directly, as the host's user-interface
+    // thread does inside its calls: the idle worker waits meanwhile. Taken once the plug-in
+    // object is made and released before it goes: making and destroying one waits for the
+    // worker.
+    std::unique_lock<std::recursive_mutex> asHostThread{CTavorSorrelVST2::processLock(),
+                                                        std::defer_lock};
 };
 
 constexpr ParamId kStepRow2 = 233; // STEP_ARP_EXT2; 231 in the VST 2 numbering
@@ -177,9 +185,11 @@ TEST(PluginObjectRegistration, SlotsAreReusedAndTheHousekeepingRunsOncePerInterv
     auto third = std::make_unique<CTavorSorrelVST2>(hostCallback());
     EXPECT_EQ(third->slotNumber(), 1);
 
-    // However many instances and editors are idled, the housekeeping runs once per 50 ms.
-    const uint32_t t = 1000000;
-    CTavorSorrelVST2::idleAllInstances(t);
+    // However many instances and editors are idled, the housekeeping runs once per 50 ms (the
+    // idle worker, on the same clock, waits meanwhile).
+    std::lock_guard<std::recursive_mutex> asHostThread(CTavorSorrelVST2::processLock());
+    const uint32_t t = AEffGUIEditor::getTicks() + 1000;
+    EXPECT_TRUE(CTavorSorrelVST2::idleAllInstances(t));
     EXPECT_FALSE(CTavorSorrelVST2::idleAllInstances(t + 10));
     EXPECT_FALSE(CTavorSorrelVST2::idleAllInstances(t + 49));
     EXPECT_TRUE(CTavorSorrelVST2::idleAllInstances(t + 50));

@@ -348,6 +348,8 @@ TEST_F(QuillonLibraryTest, HostIdleCallsRunTheDeferredProgramChange)
     LoadedEffect fx;
     ASSERT_NE(fx.effect(), nullptr);
     fx.render(4800);
+    // While the host idles the plug-in, its idle worker leaves the housekeeping to those calls.
+    fx.call(vst2::effIdle);
     const std::vector<uint8_t> before = fx.chunk();
     fx.sendMidi(0xC0, 3, 0);
     fx.render(512);

@@ -5,12 +5,18 @@
 #include "formats/vst3/TavorSorrelController.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CControl.h"
+#include "platform/FileSystem.h"
+#include "presets/FactoryLibrary.h"
+#include "support/SynthFakes.h"
+#include "support/TempFolder.h"
 #include "support/vst3/Vst3TestHost.h"
 #include "synth/CTavorSorrel.h"
+#include "synth/ParamTable.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -412,4 +418,42 @@ TEST(EditorView, OutlivesItsControllerSafely)
     EXPECT_EQ(view->getIndicatorState(316), 0);
     EXPECT_EQ(view->getLearnableCount(), 0);
     EXPECT_EQ(controller->view(), nullptr);
+}
+
+TEST(EditorViewPresetFiles, ExportImportAndSaveReachTheControllersPresetFolder)
+{
+    TempFolder folder;
+    TestPresetLibrary::fill(folder.path() + "/");
+    HostApplication host;
+    MessageRelay relay;
+    IPtr<TavorSorrelController> controller = owned(new TavorSorrelController(folder.path()));
+    ASSERT_EQ(controller->initialize(&host), kResultOk);
+    ASSERT_EQ(controller->connect(&relay), kResultOk);
+    IPtr<TavorSorrelEditorView> view =
+        owned(new TavorSorrelEditorView(controller, [](CFonctionsVST* f, int32_t size)
+                                        { return std::make_unique<TavorSorrelEdit>(f, size); }));
+    CTavorSorrel& synth = *controller->synth();
+    const int32_t startNumber = synth.getCurrentMemory().presetInfo.number;
+    const float startValue = synth.getCurrentMemory().values[ParamTable::slot(0)];
+
+    TempFolder out;
+    EXPECT_EQ(view->exportPresetFiles(1, view->getSelectedGroup(1, 7), view->getSelectedGroup(1, 8),
+                                      view->getSelectedPresetIndex(1), out.path().c_str()),
+              1);
+    const std::string file = out / FactoryLibrary::fileName(startNumber, ".prt");
+    ASSERT_TRUE(platform::fileExists(file));
+    ASSERT_EQ(synth.loadPreset(12), 0);
+    const PresetNumber imported = view->importPresetFile(1, file.c_str());
+    ASSERT_GE(imported, 1002);
+    EXPECT_EQ(synth.getCurrentMemory().presetInfo.number, imported);
+    EXPECT_FLOAT_EQ(synth.getCurrentMemory().values[ParamTable::slot(0)], startValue);
+    EXPECT_EQ(view->saveCurrentSound(1), imported); // a user preset is saved over
+    EXPECT_EQ(view->importPresetFile(1, nullptr), -1);
+
+    // Without its controller the view offers none of them.
+    view->detach();
+    EXPECT_EQ(view->saveCurrentSound(1), -1);
+    EXPECT_EQ(view->exportPresetFiles(1, 0, 0, 0, out.path().c_str()), -1);
+    EXPECT_EQ(view->importPresetFile(1, file.c_str()), -1);
+    controller->terminate();
 }
