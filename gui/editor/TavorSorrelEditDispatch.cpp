@@ -13,6 +13,7 @@
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
 #include "gui/editor/EditorNotice.h"
 #include "gui/editor/MenuTables.h"
+#include "gui/editor/PresetMenuTags.h"
 #include "gui/editor/TavorSorrelEdit.h"
 
 #include "gui/editor/CViewContainerVitre.h"
@@ -24,9 +25,9 @@
 
 namespace
 {
+using namespace presetmenu;
 // Tags of the editor's actions (VST 3 numbering).
 constexpr int32_t kBrowserView = 460;
-constexpr int32_t kFirstPresetEntry = 508;
 constexpr int32_t kChordField = 266;
 constexpr int32_t kTuningField = 282;
 constexpr int32_t kFactoryIndicator = 316;

@@ -12,6 +12,7 @@
 #include "gui/controls/CViewPreset.h"
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
 #include "gui/editor/CViewContainerDrag.h"
+#include "gui/editor/PresetMenuTags.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CFrame.h"
@@ -19,11 +20,7 @@
 
 namespace
 {
-constexpr int32_t kKind = 1;
-constexpr int32_t kGroupLevel = 8;
-constexpr int32_t kSubGroupLevel = 7;
-constexpr int32_t kFirstPresetEntry = 508;
-constexpr int32_t kFirstGroupEntry = 1016;
+using namespace presetmenu;
 constexpr int32_t kGroupMenu = 310;
 constexpr int32_t kSubGroupMenu = 311;
 constexpr int32_t kPresetMenu = 312;

@@ -13,17 +13,14 @@
 #include "gui/controls/CTavorSorrelInterface.h"
 #include "gui/controls/CViewPreset.h"
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
+#include "gui/editor/PresetMenuTags.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CFrame.h"
 #include "gui/toolkit/CMenuItem.h"
 
 namespace
 {
-constexpr int32_t kKind = 1;
-constexpr int32_t kGroupLevel = 8;
-constexpr int32_t kSubGroupLevel = 7;
-constexpr int32_t kFirstPresetEntry = 508;
-constexpr int32_t kFirstGroupEntry = 1016;
+using namespace presetmenu;
 // Sub-groups a group can offer before its tags would run into the next group's.
 constexpr int32_t kSubGroupsPerGroup = 508;
 // Groups whose tags stay within an int.

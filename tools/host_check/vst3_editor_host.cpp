@@ -34,17 +34,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-int openDescriptors()
-{
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd"))
-    {
-        while (readdir(d) != nullptr) ++n;
-        closedir(d);
-    }
-    return n;
-}
-
 long residentKb()
 {
     std::ifstream status("/proc/self/status");
@@ -186,14 +175,14 @@ int main(int argc, char** argv)
                 status = fail("the closed editor left its window, timer or handler behind");
             if (i == 0)
             {
-                descriptors = openDescriptors();
+                descriptors = vst3test::openDescriptors();
                 memory = residentKb();
             }
             std::printf("editorhost: opening %d of %d: %dx%d, descriptors %d, resident %ld kB\n",
-                        i + 1, openings, size.getWidth(), size.getHeight(), openDescriptors(),
+                        i + 1, openings, size.getWidth(), size.getHeight(), vst3test::openDescriptors(),
                         residentKb());
         }
-        if (status == 0 && openDescriptors() != descriptors)
+        if (status == 0 && vst3test::openDescriptors() != descriptors)
             status = fail("file descriptors were left open");
         // The first opening fills the caches; a leak of the editor would add megabytes each time.
         if (status == 0 && residentKb() > memory + 16 * 1024)

@@ -30,17 +30,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-int openDescriptors()
-{
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd"))
-    {
-        while (readdir(d) != nullptr) ++n;
-        closedir(d);
-    }
-    return n;
-}
-
 // The first knob of a host parameter that the frame shows where a click lands on it, with its
 // centre in frame coordinates.
 CBoutonRotatif* findKnob(CFrame& frame, CViewContainer& container, CPoint& centre,

@@ -9,29 +9,11 @@
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CTextEdit.h"
 #include "platform/FileDialog.h"
+#include "support/gui/ControlReports.h"
 #include "support/gui/GridCatalogue.h"
 
 namespace
 {
-using Calls = std::vector<std::string>;
-
-// The calls that change something on the plug-in side (queries left out).
-Calls changes(const RecordingFonctions& fake)
-{
-    Calls out;
-    for (const std::string& c : fake.calls)
-        if (c.rfind("get", 0) != 0 && c.rfind("is", 0) != 0) out.push_back(c);
-    return out;
-}
-
-// A control with a tag and a value reports to the window, as the toolkit does.
-void report(TavorSorrelEdit& editor, int32_t tag, float value)
-{
-    auto* control = new CControl(CRect(0, 0, 10, 10), &editor, tag);
-    control->setValue(value);
-    editor.valueChanged(control);
-    control->forget();
-}
 
 // An entry of a sub-menu that belongs to the menu of `owner`.
 void chooseInSubMenu(TavorSorrelEdit& editor, int32_t subTag, int32_t owner, int32_t entry)

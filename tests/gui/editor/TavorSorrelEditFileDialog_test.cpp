@@ -11,6 +11,7 @@
 #include "gui/toolkit/CControl.h"
 #include "platform/FileDialog.h"
 #include "support/PresetManagerRig.h"
+#include "support/gui/ControlReports.h"
 #include "support/gui/GridCatalogue.h"
 #include "support/gui/PresetManagerFonctions.h"
 
@@ -41,14 +42,6 @@ struct ScriptedChooser : platform::FileDialogProvider
         return 1;
     }
 };
-
-void report(TavorSorrelEdit& editor, int32_t tag, float value)
-{
-    auto* control = new CControl(CRect(0, 0, 10, 10), &editor, tag);
-    control->setValue(value);
-    editor.valueChanged(control);
-    control->forget();
-}
 
 class FileDialog : public ::testing::Test
 {

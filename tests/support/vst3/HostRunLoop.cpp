@@ -1,5 +1,6 @@
 #include "support/vst3/HostRunLoop.h"
 
+#include <dirent.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -90,5 +91,15 @@ void HostRunLoop::pump(std::chrono::milliseconds duration)
             handler->onTimer();
         }
     }
+}
+int openDescriptors()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd"))
+    {
+        while (readdir(d) != nullptr) ++n;
+        closedir(d);
+    }
+    return n;
 }
 } // namespace vst3test

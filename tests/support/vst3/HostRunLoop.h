@@ -54,4 +54,7 @@ private:
     std::vector<Timer> timers_;
     int32_t ticks_ = 0;
 };
+
+// The process's open file descriptors, to see that an editor's openings leave none behind.
+int openDescriptors();
 } // namespace vst3test
