@@ -75,7 +75,8 @@ sanitize)
     install_packages
     ensure_comma_locale
     cmake --preset sanitize
-    cmake --build --preset sanitize --target ts_unit_tests ts_x11_tests ts_vst2_editor_tests
+    cmake --build --preset sanitize --target ts_unit_tests ts_x11_tests ts_vst2_editor_tests \
+        ts_vst3_view_x11_tests
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --preset sanitize
     ;;
