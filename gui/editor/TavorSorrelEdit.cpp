@@ -230,8 +230,7 @@ void TavorSorrelEdit::releaseBuiltViews()
     // reference.
     if (pageSelector_ != nullptr)
     {
-        if (frame_ != nullptr && frame_->isParked(pageSelector_))
-            frame_->unparkView(pageSelector_);
+        if (frame_ != nullptr && frame_->isParked(pageSelector_)) frame_->unparkView(pageSelector_);
         if (pageSelector_->getParentView() == nullptr)
         {
             pageSelector_->forget();

@@ -179,8 +179,8 @@ int main(int argc, char** argv)
                 memory = residentKb();
             }
             std::printf("editorhost: opening %d of %d: %dx%d, descriptors %d, resident %ld kB\n",
-                        i + 1, openings, size.getWidth(), size.getHeight(), vst3test::openDescriptors(),
-                        residentKb());
+                        i + 1, openings, size.getWidth(), size.getHeight(),
+                        vst3test::openDescriptors(), residentKb());
         }
         if (status == 0 && vst3test::openDescriptors() != descriptors)
             status = fail("file descriptors were left open");

@@ -312,8 +312,7 @@ TEST(TavorSorrelEditIdle, TheBrowserPaneIsNeverDraggedOverTheTopBand)
     for (const int32_t size : {0, 4})
     {
         EditorRig rig(size);
-        auto* pane =
-            static_cast<CViewContainerDrag*>(rig.editor().getPane(Pane::PresetBrowser));
+        auto* pane = static_cast<CViewContainerDrag*>(rig.editor().getPane(Pane::PresetBrowser));
         EXPECT_EQ(pane->getMinimumTop(), rig.editor().getBandHeight()) << size;
     }
 }
