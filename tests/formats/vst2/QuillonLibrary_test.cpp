@@ -269,7 +269,8 @@ TEST_F(QuillonLibraryTest, ChunkRoundTripRestoresTheSound)
     EXPECT_EQ(second.chunk(), saved);
 
     // The same note sounds at the same pitch in both (after the program fade of the restore),
-    // and at another one without the saved bend.
+    // and at another one without the saved bend. Every instance of the process shares the
+    // oscillators' random drift, so the pitch is read as a period, not counted in crossings.
     int32_t pitch[3] = {};
     LoadedEffect* all[3] = {&first, &second, &fresh};
     for (int32_t i = 0; i < 3; ++i)
@@ -277,10 +278,12 @@ TEST_F(QuillonLibraryTest, ChunkRoundTripRestoresTheSound)
         all[i]->render(24000);
         all[i]->sendMidi(0x90, 60, 100);
         EXPECT_GT(all[i]->render(24000), 0.01f);
-        pitch[i] = all[i]->crossings;
+        pitch[i] = all[i]->period();
     }
-    EXPECT_NEAR(pitch[1], pitch[0], pitch[0] / 20);
-    EXPECT_GT(std::abs(pitch[2] - pitch[0]), pitch[0] / 10);
+    // The bend (+36 of 64 steps) moves the period by about 7 %.
+    ASSERT_GT(pitch[0], 0);
+    EXPECT_NEAR(pitch[1], pitch[0], pitch[0] / 100);
+    EXPECT_GT(std::abs(pitch[2] - pitch[0]), pitch[0] / 25);
 
     // A damaged block changes nothing; no pointer or a negative size is refused.
     copy[copy.size() / 2] ^= 0x5A;

@@ -103,24 +103,47 @@ vst2::IntPtr LoadedEffect::call(int32_t opcode, int32_t index, vst2::IntPtr valu
 float LoadedEffect::render(int32_t frames)
 {
     float peak = 0.0f;
-    crossings = 0;
-    float previous = 0.0f;
+    rendered.clear();
     for (int32_t done = 0; done < frames; done += 512)
     {
         const int32_t n = std::min(512, frames - done);
         float* outs[2] = {left.data(), right.data()};
         effect_->processReplacing(effect_, nullptr, outs, n);
-        for (int32_t i = 0; i < n; ++i)
-        {
-            const float v = left[static_cast<size_t>(i)];
-            if ((v > 0.0f && previous <= 0.0f) || (v < 0.0f && previous >= 0.0f)) ++crossings;
-            if (v != 0.0f) previous = v;
-        }
+        rendered.insert(rendered.end(), left.begin(), left.begin() + n);
         for (int32_t i = 0; i < n; ++i)
             peak = std::max({peak, std::fabs(left[static_cast<size_t>(i)]),
                              std::fabs(right[static_cast<size_t>(i)])});
     }
     return peak;
+}
+
+int32_t LoadedEffect::period() const
+{
+    constexpr size_t kWindow = 8192;
+    constexpr size_t kMaxLag = 2000;
+    if (rendered.size() < kWindow + kMaxLag) return 0;
+    const float* x = rendered.data() + rendered.size() - kWindow - kMaxLag;
+    double energy = 0.0;
+    for (size_t i = 0; i < kWindow; ++i) energy += double(x[i]) * x[i];
+    if (energy == 0.0) return 0;
+    int32_t best = 0;
+    double bestScore = -1.0;
+    for (size_t lag = 20; lag <= kMaxLag; ++lag)
+    {
+        double sum = 0.0, other = 0.0;
+        for (size_t i = 0; i < kWindow; ++i)
+        {
+            sum += double(x[i]) * x[i + lag];
+            other += double(x[i + lag]) * x[i + lag];
+        }
+        const double score = sum / std::sqrt(energy * other + 1e-30);
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = static_cast<int32_t>(lag);
+        }
+    }
+    return best;
 }
 
 void LoadedEffect::sendMidi(uint8_t status, uint8_t data1, uint8_t data2)

@@ -59,10 +59,13 @@ public:
     vst2::AEffect* effect() const { return effect_; }
     vst2::IntPtr call(int32_t opcode, int32_t index = 0, vst2::IntPtr value = 0,
                       void* ptr = nullptr, float opt = 0.0f);
-    // Renders frames into left and right; answers the peak. The left channel's sign changes over
-    // the frames are counted in crossings (a measure of pitch).
+    // Renders frames into left and right; answers the peak. The left channel of the whole call
+    // is kept in rendered.
     float render(int32_t frames);
-    int32_t crossings = 0;
+    // The period, in frames, of the last render's final 8192 frames: the lag of 20 .. 2000
+    // frames whose normalised autocorrelation is highest (0 when silent).
+    int32_t period() const;
+    std::vector<float> rendered;
     void sendMidi(uint8_t status, uint8_t data1, uint8_t data2);
     std::vector<uint8_t> chunk();
 
