@@ -20,8 +20,6 @@ SharedRandomState<double>& oscillatorRandom()
     return state;
 }
 
-constexpr double kSampleClampLow = 1e-16;
-constexpr double kSampleClampHigh = 0.9999999999999999;
 constexpr double kCycleClampLow = 1e-13;
 constexpr double kCycleClampHigh = 0.9999999999999;
 constexpr int32_t kNoSegment = 4;
@@ -564,8 +562,7 @@ void COscillator::process()
         {
             if (now == taken) return mine;
             // Another engine stepped it meanwhile: move its value on instead of undoing its steps.
-            double x = 4.0 * now * (1.0 - now);
-            return std::clamp(x, kSampleClampLow, kSampleClampHigh);
+            return stepJitter(now, 4.0);
         });
 
     mixWaveforms();
@@ -662,9 +659,7 @@ void COscillator::renderStep()
     // One sample's phase and naive values; step() moves the sine's phase too.
     auto advance = [&]()
     {
-        double next = randomScale * random * (1.0 - random);
-        if (next < kSampleClampLow) next = kSampleClampLow;
-        if (next > kSampleClampHigh) next = kSampleClampHigh;
+        const double next = stepJitter(random, randomScale);
         random = next;
         phase = phase - increment + (1.0 - 2.0 * next) * jitter;
         sawValue = 0.25 + 0.5 * phase;

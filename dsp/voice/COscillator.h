@@ -135,6 +135,22 @@ private:
         double at(double phase) const { return offset + slope * phase; }
     };
 
+    // The bounds that keep the jitter's logistic map inside the open unit interval.
+    static constexpr double kSampleClampLow = 1e-16;
+    static constexpr double kSampleClampHigh = 0.9999999999999999;
+    // One step of the jitter's map. The clamps almost never act: as rare branches they keep the
+    // map's dependency chain, which runs through every oscillator of the process, to its
+    // multiplications.
+    static double stepJitter(double x, double scale)
+    {
+        double next = scale * x * (1.0 - x);
+        if (next < kSampleClampLow) [[unlikely]]
+            next = kSampleClampLow;
+        if (next > kSampleClampHigh) [[unlikely]]
+            next = kSampleClampHigh;
+        return next;
+    }
+
     ModOutputPort* port(int32_t kind);
     static int32_t waveOfOutput(int32_t kind);
     ModInputList16* list(int32_t kind);
