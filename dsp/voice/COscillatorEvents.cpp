@@ -4,6 +4,7 @@
 #include "dsp/voice/COscillator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -48,6 +49,17 @@ void addCycleEnd(double* __restrict saw, double* __restrict pulse, const float* 
     }
 }
 
+// 0, 1, 2, ... as doubles: a slot's distance read from here instead of converted keeps the
+// take-back's loop free of conversions, which lets it run in pairs without a long tail. A rewind
+// runs in pieces of at most kTakeBackRun slots (one piece at the delays of every rate class).
+constexpr int32_t kTakeBackRun = 64;
+constexpr auto kSlotIndex = []
+{
+    std::array<double, kTakeBackRun> v{};
+    for (int32_t k = 0; k < kTakeBackRun; ++k) v[k] = k;
+    return v;
+}();
+
 // Takes the naive values back from n slots whose phases fall from `top` by `increment` a slot:
 // the saw's, the pulse's and the triangle's on the line offset + slope * phase.
 void takeBackNaive(double* __restrict triangle, double* __restrict saw, double* __restrict pulse,
@@ -56,7 +68,7 @@ void takeBackNaive(double* __restrict triangle, double* __restrict saw, double* 
 {
     for (int32_t k = 0; k < n; ++k)
     {
-        const double p = top - k * increment;
+        const double p = top - kSlotIndex[k] * increment;
         triangle[k] -= offset + slope * p;
         saw[k] -= 0.25 + 0.5 * p;
         pulse[k] -= pulseValue;
@@ -193,13 +205,14 @@ void COscillator::rewind(int32_t count)
     const int32_t mask = ringMask_;
     const double phase = phase_;
     const int32_t first = (writeIndex_ - count) & mask;
-    for (int32_t j = 0, slot = first; j < count; slot = 0)
+    for (int32_t j = 0, slot = first; j < count;)
     {
-        const int32_t run = std::min(count - j, mask + 1 - slot);
+        const int32_t run = std::min({count - j, mask + 1 - slot, kTakeBackRun});
         // The run's first slot lies count - j samples back from the phase now.
         takeBackNaive(triangle + slot, saw + slot, pulse + slot, line.offset, line.slope,
                       pulseValue, phase + (count - j) * increment, increment, run);
         j += run;
+        slot = (slot + run) & mask;
     }
     if (count > 0)
     {
