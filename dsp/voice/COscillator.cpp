@@ -592,14 +592,12 @@ void COscillator::renderStep()
     double* const triangle = rings_[kTriangle];
     double* const sine = rings_[kSine];
     int32_t* const events = eventRing_;
-    const double* const sineTable = sineTable_;
     const double jitter = 0.0002 * static_cast<double>(instability_);
     const double randomScale = 4.0 * static_cast<double>(randomFactor_);
     const double sineSize = sineSize_;
     // The size is a power of two, so this product equals the quotient exactly.
     const double inverseSineSize = 1.0 / sineSize;
     const int32_t mask = ringMask_;
-    const int32_t sineMask = sineMask_;
     const bool sineOn = sineRendering_ != 0;
     if (sineOn) sineRingDirty_ = 1;
 
@@ -751,13 +749,9 @@ void COscillator::renderStep()
             continue;
         }
         events[w] = ev;
-        if (sineOn)
-        {
-            const int32_t whole = static_cast<int32_t>(sinePhase);
-            const int32_t i = whole & sineMask;
-            const double f = static_cast<float>(sinePhase - static_cast<double>(whole));
-            sine[writeIndex] = (1.0 - f) * sineTable[i] + f * sineTable[i + 1];
-        }
+        // The sine's ring keeps the phase; the value is read from the table once the slot is
+        // final, when the block is mixed (a slot is written again at every rewind).
+        if (sineOn) sine[writeIndex] = sinePhase;
     }
     handOver();
 }

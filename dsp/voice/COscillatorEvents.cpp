@@ -270,9 +270,18 @@ void COscillator::mixWaveforms()
         const double* const head = ring + readIndex_;
         if (w == kSine)
         {
-            for (int32_t k = 0; k < first; ++k) sample[k] = static_cast<float>(head[k]);
-            for (int32_t k = first; k < kBlockLength; ++k)
-                sample[k] = static_cast<float>(ring[k - first]);
+            // The sine's ring holds phases (0, the cleared slot, reads the table's 0).
+            const double* const table = sineTable_;
+            const int32_t sineMask = sineMask_;
+            auto sineAt = [&](double phase)
+            {
+                const int32_t whole = static_cast<int32_t>(phase);
+                const int32_t i = whole & sineMask;
+                const double f = static_cast<float>(phase - static_cast<double>(whole));
+                return static_cast<float>((1.0 - f) * table[i] + f * table[i + 1]);
+            };
+            for (int32_t k = 0; k < first; ++k) sample[k] = sineAt(head[k]);
+            for (int32_t k = first; k < kBlockLength; ++k) sample[k] = sineAt(ring[k - first]);
         }
         else
         {
