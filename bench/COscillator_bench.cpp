@@ -122,4 +122,22 @@ BENCHMARK(BM_OscillatorTopPitch)
     ->Args({8000, 3900})
     ->Args({8000, 16000})
     ->ArgNames({"rate", "hz"});
+
+// The floor under the top pitch: the process-wide jitter map alone, stepped as often as the
+// engine steps it in one block when all 48 oscillators play at the highest pitch (the highest
+// detune: 876 draws each a block, rewound samples included). Each draw waits for the one before,
+// across all oscillators, so nothing else in the block can shorten this; cpu% is what that many
+// draws cost per second of audio.
+void BM_OscillatorJitterFloor(benchmark::State& state)
+{
+    constexpr int kDrawsPerBlock = 48 * 876;
+    double x = 0.2;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kDrawsPerBlock; ++i) x = COscillator::stepJitter(x, 4.0);
+        benchmark::DoNotOptimize(x);
+    }
+    reportAudio(state, kBlock, 44100.0);
+}
+BENCHMARK(BM_OscillatorJitterFloor);
 } // namespace

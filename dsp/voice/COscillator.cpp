@@ -20,8 +20,6 @@ SharedRandomState<double>& oscillatorRandom()
     return state;
 }
 
-constexpr double kSampleClampLow = 1e-16;
-constexpr double kSampleClampHigh = 0.9999999999999999;
 constexpr double kCycleClampLow = 1e-13;
 constexpr double kCycleClampHigh = 0.9999999999999;
 constexpr int32_t kNoSegment = 4;
@@ -564,8 +562,7 @@ void COscillator::process()
         {
             if (now == taken) return mine;
             // Another engine stepped it meanwhile: move its value on instead of undoing its steps.
-            double x = 4.0 * now * (1.0 - now);
-            return std::clamp(x, kSampleClampLow, kSampleClampHigh);
+            return stepJitter(now, 4.0);
         });
 
     mixWaveforms();
@@ -595,14 +592,12 @@ void COscillator::renderStep()
     double* const triangle = rings_[kTriangle];
     double* const sine = rings_[kSine];
     int32_t* const events = eventRing_;
-    const double* const sineTable = sineTable_;
     const double jitter = 0.0002 * static_cast<double>(instability_);
     const double randomScale = 4.0 * static_cast<double>(randomFactor_);
     const double sineSize = sineSize_;
     // The size is a power of two, so this product equals the quotient exactly.
     const double inverseSineSize = 1.0 / sineSize;
     const int32_t mask = ringMask_;
-    const int32_t sineMask = sineMask_;
     const bool sineOn = sineRendering_ != 0;
     if (sineOn) sineRingDirty_ = 1;
 
@@ -662,9 +657,7 @@ void COscillator::renderStep()
     // One sample's phase and naive values; step() moves the sine's phase too.
     auto advance = [&]()
     {
-        double next = randomScale * random * (1.0 - random);
-        if (next < kSampleClampLow) next = kSampleClampLow;
-        if (next > kSampleClampHigh) next = kSampleClampHigh;
+        const double next = stepJitter(random, randomScale);
         random = next;
         phase = phase - increment + (1.0 - 2.0 * next) * jitter;
         sawValue = 0.25 + 0.5 * phase;
@@ -756,13 +749,9 @@ void COscillator::renderStep()
             continue;
         }
         events[w] = ev;
-        if (sineOn)
-        {
-            const int32_t whole = static_cast<int32_t>(sinePhase);
-            const int32_t i = whole & sineMask;
-            const double f = static_cast<float>(sinePhase - static_cast<double>(whole));
-            sine[writeIndex] = (1.0 - f) * sineTable[i] + f * sineTable[i + 1];
-        }
+        // The sine's ring keeps the phase; the value is read from the table once the slot is
+        // final, when the block is mixed (a slot is written again at every rewind).
+        if (sineOn) sine[writeIndex] = sinePhase;
     }
     handOver();
 }

@@ -100,6 +100,22 @@ public:
 
     static int32_t instances() { return InstanceCount<COscillator>::live(); }
 
+    // The bounds that keep the jitter's logistic map inside the open unit interval.
+    static constexpr double kSampleClampLow = 1e-16;
+    static constexpr double kSampleClampHigh = 0.9999999999999999;
+    // One step of the jitter's map, which every oscillator of the process steps in turn, once a
+    // rendered sample. The clamps almost never act: as rare branches they keep the map's
+    // dependency chain to its multiplications.
+    static double stepJitter(double x, double scale)
+    {
+        double next = scale * x * (1.0 - x);
+        if (next < kSampleClampLow) [[unlikely]]
+            next = kSampleClampLow;
+        if (next > kSampleClampHigh) [[unlikely]]
+            next = kSampleClampHigh;
+        return next;
+    }
+
     // Read-outs for the voice's tests and diagnostics.
     bool initialised() const { return initialised_ != 0; }
     int32_t rateClass() const { return steps_ ? steps_->rateClass : 0; }

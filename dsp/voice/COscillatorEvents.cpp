@@ -4,6 +4,7 @@
 #include "dsp/voice/COscillator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -48,6 +49,26 @@ void addCycleEnd(double* __restrict saw, double* __restrict pulse, const float* 
     }
 }
 
+// floor(x) for x < 0. The few cycles a rewind takes the sine back by are floored with one
+// conversion each way; a value beyond 32 bits (or NaN) takes the library's floor.
+double floorOfNegative(double x)
+{
+    if (!(x > -2147483648.0)) return std::floor(x);
+    const double t = static_cast<double>(static_cast<int32_t>(x));
+    return t > x ? t - 1.0 : t;
+}
+
+// 0, 1, 2, ... as doubles: a slot's distance read from here instead of converted keeps the
+// take-back's loop free of conversions, which lets it run in pairs without a long tail. A rewind
+// runs in pieces of at most kTakeBackRun slots (one piece at the delays of every rate class).
+constexpr int32_t kTakeBackRun = 64;
+constexpr auto kSlotIndex = []
+{
+    std::array<double, kTakeBackRun> v{};
+    for (int32_t k = 0; k < kTakeBackRun; ++k) v[k] = k;
+    return v;
+}();
+
 // Takes the naive values back from n slots whose phases fall from `top` by `increment` a slot:
 // the saw's, the pulse's and the triangle's on the line offset + slope * phase.
 void takeBackNaive(double* __restrict triangle, double* __restrict saw, double* __restrict pulse,
@@ -56,7 +77,7 @@ void takeBackNaive(double* __restrict triangle, double* __restrict saw, double* 
 {
     for (int32_t k = 0; k < n; ++k)
     {
-        const double p = top - k * increment;
+        const double p = top - kSlotIndex[k] * increment;
         triangle[k] -= offset + slope * p;
         saw[k] -= 0.25 + 0.5 * p;
         pulse[k] -= pulseValue;
@@ -193,13 +214,14 @@ void COscillator::rewind(int32_t count)
     const int32_t mask = ringMask_;
     const double phase = phase_;
     const int32_t first = (writeIndex_ - count) & mask;
-    for (int32_t j = 0, slot = first; j < count; slot = 0)
+    for (int32_t j = 0, slot = first; j < count;)
     {
-        const int32_t run = std::min(count - j, mask + 1 - slot);
+        const int32_t run = std::min({count - j, mask + 1 - slot, kTakeBackRun});
         // The run's first slot lies count - j samples back from the phase now.
         takeBackNaive(triangle + slot, saw + slot, pulse + slot, line.offset, line.slope,
                       pulseValue, phase + (count - j) * increment, increment, run);
         j += run;
+        slot = (slot + run) & mask;
     }
     if (count > 0)
     {
@@ -209,7 +231,7 @@ void COscillator::rewind(int32_t count)
         // The sine phase steps back as many increments, into 0 .. size again.
         const double size = sineSize_;
         double sine = sinePhase_ - count * sineIncrement_;
-        if (sine < 0.0) sine -= std::floor(sine / size) * size;
+        if (sine < 0.0) sine -= floorOfNegative(sine / size) * size;
         if (sine >= size) sine -= size;
         sinePhase_ = sine;
         writeIndex_ = first;
@@ -257,9 +279,18 @@ void COscillator::mixWaveforms()
         const double* const head = ring + readIndex_;
         if (w == kSine)
         {
-            for (int32_t k = 0; k < first; ++k) sample[k] = static_cast<float>(head[k]);
-            for (int32_t k = first; k < kBlockLength; ++k)
-                sample[k] = static_cast<float>(ring[k - first]);
+            // The sine's ring holds phases (0, the cleared slot, reads the table's 0).
+            const double* const table = sineTable_;
+            const int32_t sineMask = sineMask_;
+            auto sineAt = [&](double phase)
+            {
+                const int32_t whole = static_cast<int32_t>(phase);
+                const int32_t i = whole & sineMask;
+                const double f = static_cast<float>(phase - static_cast<double>(whole));
+                return static_cast<float>((1.0 - f) * table[i] + f * table[i + 1]);
+            };
+            for (int32_t k = 0; k < first; ++k) sample[k] = sineAt(head[k]);
+            for (int32_t k = first; k < kBlockLength; ++k) sample[k] = sineAt(ring[k - first]);
         }
         else
         {

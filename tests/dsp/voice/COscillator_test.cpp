@@ -557,6 +557,39 @@ TEST(Oscillator, SineTakenMidNotePlaysThePitch)
     EXPECT_NEAR(spectrum::binFrequency(peakBin(amp), n, 44100.0), 441.0, 44100.0 / n);
 }
 
+// At the top pitch every slot is rendered again and again; the sine's slots keep only the last
+// rendering. A sine taken mid-note reads silence until the first slot rendered with it on comes
+// out, and then the tone; taken again after it was let go, it reads the same silence, never what
+// its slots held before.
+TEST(Oscillator, SineTakenAtTheTopPitchStartsFromSilence)
+{
+    int firstSilence = -1;
+    for (const bool takenBefore : {false, true})
+    {
+        SCOPED_TRACE(takenBefore ? "taken again" : "taken first");
+        Osc o(44100.0f, 16000.0f, true, true);
+        o.osc.setInstability(0.01f, 0.0f);
+        o.render(10);
+        if (takenBefore)
+        {
+            o.render(10, COscillator::kOutputSine);
+            o.render(10); // let go: the sine stops rendering
+        }
+        const auto s = o.render(100, COscillator::kOutputSine);
+        int silence = 0;
+        while (s[silence] == 0.0f) ++silence;
+        EXPECT_GT(silence, 0);
+        EXPECT_LT(silence, 3 * kBlock);
+        if (firstSilence < 0) firstSilence = silence;
+        EXPECT_EQ(silence, firstSilence);
+        const size_t n = 4096;
+        EXPECT_EQ(std::count(s.end() - n, s.end(), 0.0f), 0);
+        const auto amp = spectrum::amplitude(std::vector<float>(s.end() - n, s.end()), n,
+                                             spectrum::Window::BlackmanHarris);
+        EXPECT_NEAR(spectrum::binFrequency(peakBin(amp), n, 44100.0), 16000.0, 44100.0 / n);
+    }
+}
+
 // After a change of rate the held note keeps its pitch.
 TEST(Oscillator, RateChangeKeepsThePitch)
 {
