@@ -8,6 +8,17 @@
 #include "dsp/voice/FastMath.h"
 #include "dsp/voice/FilterDesignTables.h"
 
+// Four floats or four 32-bit integers in one SSE2 register.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+struct CFiltreLigne::LowPassCell
+{
+    Float4 value[4]; // corner (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1): the four tables
+    Int4 missing[4]; // all bits set where the corner's entry is missing
+    int32_t type = 5;
+};
+
 namespace
 {
 
@@ -455,6 +466,43 @@ void CFiltreLigne::designInputs(float u, float resonance)
     }
 }
 
+const CFiltreLigne::LowPassCell* CFiltreLigne::lowPassCells()
+{
+    using T = FilterDesignTables;
+    constexpr int32_t nF = T::kLowPassPoints;
+    constexpr int32_t nQ = T::kLowPass2QPoints;
+    struct Cells
+    {
+        LowPassCell cell[nF * nQ];
+    };
+    static const Cells cells = []
+    {
+        Cells built{};
+        const DesignGrid& grid = T::lowPass2();
+        const float* tables[4] = {grid.frequency, grid.q, grid.q2, grid.gain};
+        for (int32_t i = 0; i < nF; ++i)
+            for (int32_t j = 0; j < nQ; ++j)
+            {
+                LowPassCell& cell = built.cell[i * nQ + j];
+                cell.type = 5;
+                if (grid.kind && grid.kind[i * nQ + j] != 0) cell.type = grid.kind[i * nQ + j];
+                const int32_t i1 = i < nF - 1 ? i + 1 : i;
+                const int32_t j1 = j < nQ - 1 ? j + 1 : j;
+                const int32_t corners[4] = {i * nQ + j, i1 * nQ + j, i * nQ + j1, i1 * nQ + j1};
+                for (int32_t c = 0; c < 4; ++c)
+                    for (int32_t t = 0; t < 4; ++t)
+                    {
+                        const float v = tables[t][corners[c]];
+                        cell.value[c][t] = v;
+                        // The gain table marks a missing entry by a level no section reaches.
+                        cell.missing[c][t] = (t == 3 ? v <= -400.0f : v <= 0.0f) ? -1 : 0;
+                    }
+            }
+        return built;
+    }();
+    return cells.cell;
+}
+
 void CFiltreLigne::designLowPass(float f, float q)
 {
     using T = FilterDesignTables;
@@ -478,43 +526,20 @@ void CFiltreLigne::designLowPass(float f, float q)
     gridFrequencyFraction_ = ff;
     gridQFraction_ = fq;
 
-    // The four corners of the cell in each table, read again only when the cell changes. A
-    // corner marked missing takes the design's own value instead.
-    LowPassCell& cell = lowPassCell_;
-    if (cell.i != i || cell.j != j)
-    {
-        const DesignGrid& grid = T::lowPass2();
-        cell.i = i;
-        cell.j = j;
-        cell.type = 5;
-        if (grid.kind && grid.kind[i * nQ + j] != 0) cell.type = grid.kind[i * nQ + j];
-        const int32_t i1 = i < nF - 1 ? i + 1 : i;
-        const int32_t j1 = j < nQ - 1 ? j + 1 : j;
-        const int32_t corners[4] = {i * nQ + j, i1 * nQ + j, i * nQ + j1, i1 * nQ + j1};
-        const float* tables[LowPassCell::kTables] = {grid.frequency, grid.q, grid.q2, grid.gain};
-        for (int32_t t = 0; t < LowPassCell::kTables; ++t)
-            for (int32_t c = 0; c < 4; ++c)
-            {
-                const float v = tables[t][corners[c]];
-                cell.value[t][c] = v;
-                cell.missing[t][c] = t == LowPassCell::kGain ? v <= -400.0f : v <= 0.0f;
-            }
-    }
+    // The four tables interpolated side by side, lane by lane in the same order of operations
+    // as one table alone; a corner marked missing takes the design's own value instead.
+    const LowPassCell& cell = cells_[i * nQ + j];
     designType_ = cell.type;
-    const auto interpolate = [&](int32_t t, float fallback)
-    {
-        const float* v = cell.value[t];
-        const bool* m = cell.missing[t];
-        const float v00 = m[0] ? fallback : v[0];
-        const float v10 = m[1] ? fallback : v[1];
-        const float v01 = m[2] ? fallback : v[2];
-        const float v11 = m[3] ? fallback : v[3];
-        return (1.0f - fq) * ((1.0f - ff) * v00 + ff * v10) + fq * ((1.0f - ff) * v01 + ff * v11);
-    };
-    designFrequency_ = interpolate(LowPassCell::kFrequency, f);
-    designQ_ = interpolate(LowPassCell::kQ, q);
-    designQ2_ = interpolate(LowPassCell::kQ2, q);
-    designGain_ = interpolate(LowPassCell::kGain, shelfGainFallback_);
+    const Int4 fallback = (Int4)Float4{f, q, q, shelfGainFallback_};
+    Float4 v[4];
+    for (int32_t c = 0; c < 4; ++c)
+        v[c] = (Float4)(((Int4)cell.value[c] & ~cell.missing[c]) | (fallback & cell.missing[c]));
+    const float gf = 1.0f - ff;
+    const Float4 r = (1.0f - fq) * (gf * v[0] + ff * v[1]) + fq * (gf * v[2] + ff * v[3]);
+    designFrequency_ = r[0];
+    designQ_ = r[1];
+    designQ2_ = r[2];
+    designGain_ = r[3];
     target_ = shelfDesign(shelfRate_, designFrequency_, designQ_, designQ2_, designGain_);
 }
 

@@ -229,24 +229,11 @@ private:
     ShelfRate shelfRate_{};
     float scaledLowPassAxis_[FilterDesignTables::kLowPassPoints] = {};
     float scaledLowPassSpan_[FilterDesignTables::kLowPassPoints] = {};
-    // The low-pass grid cell of the last design: its corners in the four tables (frequency, Q,
-    // Q2, gain), which of them are missing, and the section type.
-    struct LowPassCell
-    {
-        enum : int32_t
-        {
-            kFrequency,
-            kQ,
-            kQ2,
-            kGain,
-            kTables
-        };
-        int32_t i = -1, j = -1;
-        int32_t type = 5;
-        float value[kTables][4] = {};
-        bool missing[kTables][4] = {};
-    };
-    LowPassCell lowPassCell_{};
+    // The corners of every low-pass grid cell in the four tables (frequency, Q, Q2, gain) side
+    // by side, which of them are missing, and the section type; built once for all filters.
+    struct LowPassCell;
+    static const LowPassCell* lowPassCells();
+    const LowPassCell* cells_ = lowPassCells();
     // The inputs of the last design: equal inputs skip the next one.
     bool designed_ = false;
     float designedCutoffInput_ = 0.0f;

@@ -96,7 +96,9 @@ inline double exp2Unit(double f)
 inline double fastExp2(double x)
 {
     if (!(x >= -1022.0 && x < 1023.0)) return std::exp2(x);
-    const double n = std::floor(x);
+    // floor(x) without the library call: truncation, one lower for a negative fraction.
+    double n = static_cast<double>(static_cast<int64_t>(x));
+    if (n > x) n -= 1.0;
     const double p = exp2Unit(x - n);
     const uint64_t bits = static_cast<uint64_t>(static_cast<int64_t>(n) + 1023) << 52;
     double scale;
