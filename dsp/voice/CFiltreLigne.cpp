@@ -370,6 +370,22 @@ bool CFiltreLigne::interpolable(int32_t i, int32_t count, double* t) const
     return true;
 }
 
+bool CFiltreLigne::interpolationPossible(int32_t low, int32_t high) const
+{
+    // An interpolated stretch holds at least three samples within kInterpolationSpan of each
+    // other, so two steps in a row no larger (here: twice as large, for the rounding of the
+    // fractions' test) must be among the chunk's. A cutoff moving at the audio rate has none.
+    const float* u = cutoffBuffer_;
+    bool previous = false;
+    for (int32_t k = low; k < high; ++k)
+    {
+        const bool small = std::fabs(u[k + 1] - u[k]) <= 2.0f * kInterpolationSpan;
+        if (small && previous) return true;
+        previous = small;
+    }
+    return false;
+}
+
 void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, Coefficients* targets,
                               int32_t cellI, int32_t cellJ)
 {
@@ -377,23 +393,39 @@ void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, Coefficie
     // both lie in one low-pass grid cell); else halved. The last design run is high's, so that
     // the last one of the block is its last sample's.
     const int32_t count = high - low - 1;
-    double t[kDesignSpan];
-    if (count > 0 && interpolable(low + 1, count, t))
+    const auto exact = [&](int32_t k)
     {
-        design(high);
-        if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
-        {
-            const Coefficients from = targets[low - base];
-            for (int32_t c = 0; c < count; ++c)
-                targets[low + 1 + c - base] = between(from, target_, t[c]);
-            targets[high - base] = target_;
-            return;
-        }
-    }
+        design(k);
+        targets[k - base] = target_;
+    };
     if (count <= 0)
     {
-        design(high);
-        targets[high - base] = target_;
+        exact(high);
+        return;
+    }
+    // Ends further apart than the interpolation allows (the first test the interpolation makes,
+    // done here without the call): a cutoff moving at the audio rate fails it at every level.
+    if (std::fabs(cutoffBuffer_[high] - cutoffBuffer_[low]) <= kInterpolationSpan)
+    {
+        double t[kDesignSpan];
+        if (interpolable(low + 1, count, t))
+        {
+            design(high);
+            if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
+            {
+                const Coefficients from = targets[low - base];
+                for (int32_t c = 0; c < count; ++c)
+                    targets[low + 1 + c - base] = between(from, target_, t[c]);
+                targets[high - base] = target_;
+                return;
+            }
+        }
+    }
+    if (count == 1)
+    {
+        // Both halves are single samples.
+        exact(low + 1);
+        exact(high);
         return;
     }
     const int32_t middle = low + (high - low) / 2;
@@ -648,9 +680,23 @@ void CFiltreLigne::filterLoop(float* out)
         for (int32_t a = 0; a < n - 1;)
         {
             const int32_t b = std::min(a + kDesignSpan, n - 1);
-            designSpan(a, a, b, targets, gridFrequencyIndex_, gridQIndex_);
-            for (int32_t k = a + 1; k <= b; ++k) filterSample(k, targets[k - a]);
-            targets[0] = targets[b - a];
+            if (interpolationPossible(a, b))
+            {
+                designSpan(a, a, b, targets, gridFrequencyIndex_, gridQIndex_);
+                for (int32_t k = a + 1; k <= b; ++k) filterSample(k, targets[k - a]);
+                targets[0] = targets[b - a];
+            }
+            else
+            {
+                // Every sample has its own design, as designSpan would find: one after the
+                // other, each straight into the filter.
+                for (int32_t k = a + 1; k <= b; ++k)
+                {
+                    design(k);
+                    filterSample(k, target_);
+                }
+                targets[0] = target_;
+            }
             a = b;
         }
     }

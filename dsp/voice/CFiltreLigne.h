@@ -159,6 +159,9 @@ private:
     // Whether the designs of the count samples from i on may be interpolated from those of
     // samples i - 1 and i + count (the fractions of the way go to t).
     bool interpolable(int32_t i, int32_t count, double* t) const;
+    // Whether designSpan could interpolate any stretch of the samples low .. high (false where
+    // it certainly designs every one).
+    bool interpolationPossible(int32_t low, int32_t high) const;
     // Designs the samples low + 1 .. high into targets[k - base], from the design of low (in the
     // low-pass grid cell cellI, cellJ) already in targets.
     void designSpan(int32_t base, int32_t low, int32_t high, Coefficients* targets, int32_t cellI,
