@@ -645,6 +645,10 @@ void CFiltreLigne::filterLoop(float* out)
     // The DC blocker runs in the same loop: its recursion and the filter's then overlap.
     float s = dcState_;
     const float dcPole = dcPole_, dcPoleComplement = dcPoleComplement_;
+    // Without a gain glide, the saturation waits for the whole block and then takes two samples
+    // at a time: only the biquad is a recursion.
+    constexpr bool kDeferred = Saturate && !Gliding;
+    double filtered[kDeferred ? kMaxBlockLength : 1];
     const auto filterSample = [&](int32_t k, const Coefficients& t)
     {
         s = dsp::flushTiny(out[k] * dcPoleComplement + s * dcPole, 1e-37f);
@@ -660,6 +664,11 @@ void CFiltreLigne::filterLoop(float* out)
         x1 = x;
         y2 = y1;
         y1 = y;
+        if constexpr (kDeferred)
+        {
+            filtered[k] = y;
+            return;
+        }
         double v = y;
         if constexpr (Saturate) v = 4.0 * fastmath::fastAtan(y * 0.25);
         if constexpr (Gliding) gain += (gainTarget - gain) * gc;
@@ -699,6 +708,19 @@ void CFiltreLigne::filterLoop(float* out)
             }
             a = b;
         }
+    }
+    if constexpr (kDeferred)
+    {
+        const double g = gain;
+        int32_t k = 0;
+        for (; k + 1 < n; k += 2)
+        {
+            const fastmath::Double2 y = {filtered[k], filtered[k + 1]};
+            const fastmath::Double2 v = g * (4.0 * fastmath::fastAtan(y * 0.25));
+            out[k] = static_cast<float>(v[0]);
+            out[k + 1] = static_cast<float>(v[1]);
+        }
+        if (k < n) out[k] = static_cast<float>(g * (4.0 * fastmath::fastAtan(filtered[k] * 0.25)));
     }
     gain_ = gain;
     x1_ = x1;
