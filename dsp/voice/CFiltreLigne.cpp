@@ -407,16 +407,14 @@ void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, Coefficie
     // done here without the call): a cutoff moving at the audio rate fails it at every level.
     if (std::fabs(cutoffBuffer_[high] - cutoffBuffer_[low]) <= kInterpolationSpan)
     {
-        double t[kDesignSpan];
-        if (interpolable(low + 1, count, t))
+        if (interpolable(low + 1, count, spanFractions_ + (low + 1 - base)))
         {
             design(high);
             if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
             {
-                const Coefficients from = targets[low - base];
-                for (int32_t c = 0; c < count; ++c)
-                    targets[low + 1 + c - base] = between(from, target_, t[c]);
+                // The filter loop interpolates the samples between as it runs them.
                 targets[high - base] = target_;
+                spanStretches_[stretchCount_++] = {low, high};
                 return;
             }
         }
@@ -691,8 +689,28 @@ void CFiltreLigne::filterLoop(float* out)
             const int32_t b = std::min(a + kDesignSpan, n - 1);
             if (interpolationPossible(a, b))
             {
+                stretchCount_ = 0;
                 designSpan(a, a, b, targets, gridFrequencyIndex_, gridQIndex_);
-                for (int32_t k = a + 1; k <= b; ++k) filterSample(k, targets[k - a]);
+                int32_t k = a + 1;
+                for (int32_t i = 0; i < stretchCount_; ++i)
+                {
+                    const Stretch st = spanStretches_[i];
+                    for (; k <= st.low; ++k) filterSample(k, targets[k - a]);
+                    // The samples between the stretch's ends, as between() would design them.
+                    const Coefficients& from = targets[st.low - a];
+                    const Coefficients& to = targets[st.high - a];
+                    const Coefficients d = {to.a1 - from.a1, to.a2 - from.a2, to.b0 - from.b0,
+                                            to.b1 - from.b1, to.b2 - from.b2};
+                    for (; k < st.high; ++k)
+                    {
+                        const double f = spanFractions_[k - a];
+                        const Coefficients t = {from.a1 + d.a1 * f, from.a2 + d.a2 * f,
+                                                from.b0 + d.b0 * f, from.b1 + d.b1 * f,
+                                                from.b2 + d.b2 * f};
+                        filterSample(k, t);
+                    }
+                }
+                for (; k <= b; ++k) filterSample(k, targets[k - a]);
                 targets[0] = targets[b - a];
             }
             else

@@ -163,7 +163,8 @@ private:
     // it certainly designs every one).
     bool interpolationPossible(int32_t low, int32_t high) const;
     // Designs the samples low + 1 .. high into targets[k - base], from the design of low (in the
-    // low-pass grid cell cellI, cellJ) already in targets.
+    // low-pass grid cell cellI, cellJ) already in targets; a stretch it interpolates keeps only
+    // its ends there, and goes to the stretch list with its fractions.
     void designSpan(int32_t base, int32_t low, int32_t high, Coefficients* targets, int32_t cellI,
                     int32_t cellJ);
     void designLowPass(float f, float q);
@@ -249,6 +250,15 @@ private:
     Coefficients running_{};
     // The designs of one chunk of a per-sample modulated block.
     Coefficients spanTargets_[kDesignSpan + 1] = {};
+    // The chunk's interpolated stretches (the samples strictly between low and high, in order)
+    // and their samples' fractions of the way.
+    struct Stretch
+    {
+        int32_t low, high;
+    };
+    Stretch spanStretches_[kDesignSpan] = {};
+    int32_t stretchCount_ = 0;
+    double spanFractions_[kDesignSpan + 1] = {};
     double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
     int32_t denormalCount_ = 0;
 
