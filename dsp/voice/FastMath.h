@@ -92,6 +92,9 @@ inline Double2 fastAtan(Double2 x)
     const Double2 t = (Double2)((Mask2)x & ~signBit);
     const Double2 one = {1.0, 1.0};
     const Mask2 low = t <= Double2{kLow, kLow};
+    // Both in the first range (the usual case for a signal): the quotient is t / 1 and the
+    // offset 0, so x times the polynomial is the same result without them.
+    if ((low[0] & low[1]) != 0) return x * atanOverX(x * x);
     const Mask2 middle = ~low & (t <= Double2{kHigh, kHigh});
     const Double2 num = low ? t : (middle ? t - one : -one);
     const Double2 den = low ? one : (middle ? t + one : t);
