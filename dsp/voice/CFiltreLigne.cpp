@@ -338,7 +338,7 @@ inline float CFiltreLigne::cutoffFactor(float u) const
                               f * (cutoffCurve_.data[i + 1] - cutoffCurve_.data[i]));
 }
 
-void CFiltreLigne::design(int32_t i)
+inline void CFiltreLigne::design(int32_t i)
 {
     designInputs(cutoffBuffer_ ? cutoffBuffer_[i] : 0.0f,
                  resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f);
@@ -533,7 +533,7 @@ const CFiltreLigne::LowPassCell* CFiltreLigne::lowPassCells()
     return cells.cell;
 }
 
-void CFiltreLigne::designLowPass(float f, float q)
+[[gnu::always_inline]] inline void CFiltreLigne::designLowPass(float f, float q)
 {
     using T = FilterDesignTables;
     constexpr int32_t nF = T::kLowPassPoints;
