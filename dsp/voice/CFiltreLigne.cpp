@@ -8,6 +8,17 @@
 #include "dsp/voice/FastMath.h"
 #include "dsp/voice/FilterDesignTables.h"
 
+// Four floats or four 32-bit integers in one SSE2 register.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+struct CFiltreLigne::LowPassCell
+{
+    Float4 value[4]; // corner (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1): the four tables
+    Int4 missing[4]; // all bits set where the corner's entry is missing
+    int32_t type = 5;
+};
+
 namespace
 {
 
@@ -327,7 +338,7 @@ inline float CFiltreLigne::cutoffFactor(float u) const
                               f * (cutoffCurve_.data[i + 1] - cutoffCurve_.data[i]));
 }
 
-void CFiltreLigne::design(int32_t i)
+inline void CFiltreLigne::design(int32_t i)
 {
     designInputs(cutoffBuffer_ ? cutoffBuffer_[i] : 0.0f,
                  resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f);
@@ -359,6 +370,22 @@ bool CFiltreLigne::interpolable(int32_t i, int32_t count, double* t) const
     return true;
 }
 
+bool CFiltreLigne::interpolationPossible(int32_t low, int32_t high) const
+{
+    // An interpolated stretch holds at least three samples within kInterpolationSpan of each
+    // other, so two steps in a row no larger (here: twice as large, for the rounding of the
+    // fractions' test) must be among the chunk's. A cutoff moving at the audio rate has none.
+    const float* u = cutoffBuffer_;
+    bool previous = false;
+    for (int32_t k = low; k < high; ++k)
+    {
+        const bool small = std::fabs(u[k + 1] - u[k]) <= 2.0f * kInterpolationSpan;
+        if (small && previous) return true;
+        previous = small;
+    }
+    return false;
+}
+
 void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, Coefficients* targets,
                               int32_t cellI, int32_t cellJ)
 {
@@ -366,23 +393,37 @@ void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, Coefficie
     // both lie in one low-pass grid cell); else halved. The last design run is high's, so that
     // the last one of the block is its last sample's.
     const int32_t count = high - low - 1;
-    double t[kDesignSpan];
-    if (count > 0 && interpolable(low + 1, count, t))
+    const auto exact = [&](int32_t k)
     {
-        design(high);
-        if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
-        {
-            const Coefficients from = targets[low - base];
-            for (int32_t c = 0; c < count; ++c)
-                targets[low + 1 + c - base] = between(from, target_, t[c]);
-            targets[high - base] = target_;
-            return;
-        }
-    }
+        design(k);
+        targets[k - base] = target_;
+    };
     if (count <= 0)
     {
-        design(high);
-        targets[high - base] = target_;
+        exact(high);
+        return;
+    }
+    // Ends further apart than the interpolation allows (the first test the interpolation makes,
+    // done here without the call): a cutoff moving at the audio rate fails it at every level.
+    if (std::fabs(cutoffBuffer_[high] - cutoffBuffer_[low]) <= kInterpolationSpan)
+    {
+        if (interpolable(low + 1, count, spanFractions_ + (low + 1 - base)))
+        {
+            design(high);
+            if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
+            {
+                // The filter loop interpolates the samples between as it runs them.
+                targets[high - base] = target_;
+                spanStretches_[stretchCount_++] = {low, high};
+                return;
+            }
+        }
+    }
+    if (count == 1)
+    {
+        // Both halves are single samples.
+        exact(low + 1);
+        exact(high);
         return;
     }
     const int32_t middle = low + (high - low) / 2;
@@ -455,7 +496,44 @@ void CFiltreLigne::designInputs(float u, float resonance)
     }
 }
 
-void CFiltreLigne::designLowPass(float f, float q)
+const CFiltreLigne::LowPassCell* CFiltreLigne::lowPassCells()
+{
+    using T = FilterDesignTables;
+    constexpr int32_t nF = T::kLowPassPoints;
+    constexpr int32_t nQ = T::kLowPass2QPoints;
+    struct Cells
+    {
+        LowPassCell cell[nF * nQ];
+    };
+    static const Cells cells = []
+    {
+        Cells built{};
+        const DesignGrid& grid = T::lowPass2();
+        const float* tables[4] = {grid.frequency, grid.q, grid.q2, grid.gain};
+        for (int32_t i = 0; i < nF; ++i)
+            for (int32_t j = 0; j < nQ; ++j)
+            {
+                LowPassCell& cell = built.cell[i * nQ + j];
+                cell.type = 5;
+                if (grid.kind && grid.kind[i * nQ + j] != 0) cell.type = grid.kind[i * nQ + j];
+                const int32_t i1 = i < nF - 1 ? i + 1 : i;
+                const int32_t j1 = j < nQ - 1 ? j + 1 : j;
+                const int32_t corners[4] = {i * nQ + j, i1 * nQ + j, i * nQ + j1, i1 * nQ + j1};
+                for (int32_t c = 0; c < 4; ++c)
+                    for (int32_t t = 0; t < 4; ++t)
+                    {
+                        const float v = tables[t][corners[c]];
+                        cell.value[c][t] = v;
+                        // The gain table marks a missing entry by a level no section reaches.
+                        cell.missing[c][t] = (t == 3 ? v <= -400.0f : v <= 0.0f) ? -1 : 0;
+                    }
+            }
+        return built;
+    }();
+    return cells.cell;
+}
+
+[[gnu::always_inline]] inline void CFiltreLigne::designLowPass(float f, float q)
 {
     using T = FilterDesignTables;
     constexpr int32_t nF = T::kLowPassPoints;
@@ -478,43 +556,20 @@ void CFiltreLigne::designLowPass(float f, float q)
     gridFrequencyFraction_ = ff;
     gridQFraction_ = fq;
 
-    // The four corners of the cell in each table, read again only when the cell changes. A
-    // corner marked missing takes the design's own value instead.
-    LowPassCell& cell = lowPassCell_;
-    if (cell.i != i || cell.j != j)
-    {
-        const DesignGrid& grid = T::lowPass2();
-        cell.i = i;
-        cell.j = j;
-        cell.type = 5;
-        if (grid.kind && grid.kind[i * nQ + j] != 0) cell.type = grid.kind[i * nQ + j];
-        const int32_t i1 = i < nF - 1 ? i + 1 : i;
-        const int32_t j1 = j < nQ - 1 ? j + 1 : j;
-        const int32_t corners[4] = {i * nQ + j, i1 * nQ + j, i * nQ + j1, i1 * nQ + j1};
-        const float* tables[LowPassCell::kTables] = {grid.frequency, grid.q, grid.q2, grid.gain};
-        for (int32_t t = 0; t < LowPassCell::kTables; ++t)
-            for (int32_t c = 0; c < 4; ++c)
-            {
-                const float v = tables[t][corners[c]];
-                cell.value[t][c] = v;
-                cell.missing[t][c] = t == LowPassCell::kGain ? v <= -400.0f : v <= 0.0f;
-            }
-    }
+    // The four tables interpolated side by side, lane by lane in the same order of operations
+    // as one table alone; a corner marked missing takes the design's own value instead.
+    const LowPassCell& cell = cells_[i * nQ + j];
     designType_ = cell.type;
-    const auto interpolate = [&](int32_t t, float fallback)
-    {
-        const float* v = cell.value[t];
-        const bool* m = cell.missing[t];
-        const float v00 = m[0] ? fallback : v[0];
-        const float v10 = m[1] ? fallback : v[1];
-        const float v01 = m[2] ? fallback : v[2];
-        const float v11 = m[3] ? fallback : v[3];
-        return (1.0f - fq) * ((1.0f - ff) * v00 + ff * v10) + fq * ((1.0f - ff) * v01 + ff * v11);
-    };
-    designFrequency_ = interpolate(LowPassCell::kFrequency, f);
-    designQ_ = interpolate(LowPassCell::kQ, q);
-    designQ2_ = interpolate(LowPassCell::kQ2, q);
-    designGain_ = interpolate(LowPassCell::kGain, shelfGainFallback_);
+    const Int4 fallback = (Int4)Float4{f, q, q, shelfGainFallback_};
+    Float4 v[4];
+    for (int32_t c = 0; c < 4; ++c)
+        v[c] = (Float4)(((Int4)cell.value[c] & ~cell.missing[c]) | (fallback & cell.missing[c]));
+    const float gf = 1.0f - ff;
+    const Float4 r = (1.0f - fq) * (gf * v[0] + ff * v[1]) + fq * (gf * v[2] + ff * v[3]);
+    designFrequency_ = r[0];
+    designQ_ = r[1];
+    designQ2_ = r[2];
+    designGain_ = r[3];
     target_ = shelfDesign(shelfRate_, designFrequency_, designQ_, designQ2_, designGain_);
 }
 
@@ -588,6 +643,10 @@ void CFiltreLigne::filterLoop(float* out)
     // The DC blocker runs in the same loop: its recursion and the filter's then overlap.
     float s = dcState_;
     const float dcPole = dcPole_, dcPoleComplement = dcPoleComplement_;
+    // Without a gain glide, the saturation waits for the whole block and then takes two samples
+    // at a time: only the biquad is a recursion.
+    constexpr bool kDeferred = Saturate && !Gliding;
+    double filtered[kDeferred ? kMaxBlockLength : 1];
     const auto filterSample = [&](int32_t k, const Coefficients& t)
     {
         s = dsp::flushTiny(out[k] * dcPoleComplement + s * dcPole, 1e-37f);
@@ -603,6 +662,11 @@ void CFiltreLigne::filterLoop(float* out)
         x1 = x;
         y2 = y1;
         y1 = y;
+        if constexpr (kDeferred)
+        {
+            filtered[k] = y;
+            return;
+        }
         double v = y;
         if constexpr (Saturate) v = 4.0 * fastmath::fastAtan(y * 0.25);
         if constexpr (Gliding) gain += (gainTarget - gain) * gc;
@@ -623,11 +687,58 @@ void CFiltreLigne::filterLoop(float* out)
         for (int32_t a = 0; a < n - 1;)
         {
             const int32_t b = std::min(a + kDesignSpan, n - 1);
-            designSpan(a, a, b, targets, gridFrequencyIndex_, gridQIndex_);
-            for (int32_t k = a + 1; k <= b; ++k) filterSample(k, targets[k - a]);
-            targets[0] = targets[b - a];
+            if (interpolationPossible(a, b))
+            {
+                stretchCount_ = 0;
+                designSpan(a, a, b, targets, gridFrequencyIndex_, gridQIndex_);
+                int32_t k = a + 1;
+                for (int32_t i = 0; i < stretchCount_; ++i)
+                {
+                    const Stretch st = spanStretches_[i];
+                    for (; k <= st.low; ++k) filterSample(k, targets[k - a]);
+                    // The samples between the stretch's ends, as between() would design them.
+                    const Coefficients& from = targets[st.low - a];
+                    const Coefficients& to = targets[st.high - a];
+                    const Coefficients d = {to.a1 - from.a1, to.a2 - from.a2, to.b0 - from.b0,
+                                            to.b1 - from.b1, to.b2 - from.b2};
+                    for (; k < st.high; ++k)
+                    {
+                        const double f = spanFractions_[k - a];
+                        const Coefficients t = {from.a1 + d.a1 * f, from.a2 + d.a2 * f,
+                                                from.b0 + d.b0 * f, from.b1 + d.b1 * f,
+                                                from.b2 + d.b2 * f};
+                        filterSample(k, t);
+                    }
+                }
+                for (; k <= b; ++k) filterSample(k, targets[k - a]);
+                targets[0] = targets[b - a];
+            }
+            else
+            {
+                // Every sample has its own design, as designSpan would find: one after the
+                // other, each straight into the filter.
+                for (int32_t k = a + 1; k <= b; ++k)
+                {
+                    design(k);
+                    filterSample(k, target_);
+                }
+                targets[0] = target_;
+            }
             a = b;
         }
+    }
+    if constexpr (kDeferred)
+    {
+        const double g = gain;
+        int32_t k = 0;
+        for (; k + 1 < n; k += 2)
+        {
+            const fastmath::Double2 y = {filtered[k], filtered[k + 1]};
+            const fastmath::Double2 v = g * (4.0 * fastmath::fastAtan(y * 0.25));
+            out[k] = static_cast<float>(v[0]);
+            out[k + 1] = static_cast<float>(v[1]);
+        }
+        if (k < n) out[k] = static_cast<float>(g * (4.0 * fastmath::fastAtan(filtered[k] * 0.25)));
     }
     gain_ = gain;
     x1_ = x1;

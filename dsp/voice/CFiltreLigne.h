@@ -159,8 +159,12 @@ private:
     // Whether the designs of the count samples from i on may be interpolated from those of
     // samples i - 1 and i + count (the fractions of the way go to t).
     bool interpolable(int32_t i, int32_t count, double* t) const;
+    // Whether designSpan could interpolate any stretch of the samples low .. high (false where
+    // it certainly designs every one).
+    bool interpolationPossible(int32_t low, int32_t high) const;
     // Designs the samples low + 1 .. high into targets[k - base], from the design of low (in the
-    // low-pass grid cell cellI, cellJ) already in targets.
+    // low-pass grid cell cellI, cellJ) already in targets; a stretch it interpolates keeps only
+    // its ends there, and goes to the stretch list with its fractions.
     void designSpan(int32_t base, int32_t low, int32_t high, Coefficients* targets, int32_t cellI,
                     int32_t cellJ);
     void designLowPass(float f, float q);
@@ -229,24 +233,11 @@ private:
     ShelfRate shelfRate_{};
     float scaledLowPassAxis_[FilterDesignTables::kLowPassPoints] = {};
     float scaledLowPassSpan_[FilterDesignTables::kLowPassPoints] = {};
-    // The low-pass grid cell of the last design: its corners in the four tables (frequency, Q,
-    // Q2, gain), which of them are missing, and the section type.
-    struct LowPassCell
-    {
-        enum : int32_t
-        {
-            kFrequency,
-            kQ,
-            kQ2,
-            kGain,
-            kTables
-        };
-        int32_t i = -1, j = -1;
-        int32_t type = 5;
-        float value[kTables][4] = {};
-        bool missing[kTables][4] = {};
-    };
-    LowPassCell lowPassCell_{};
+    // The corners of every low-pass grid cell in the four tables (frequency, Q, Q2, gain) side
+    // by side, which of them are missing, and the section type; built once for all filters.
+    struct LowPassCell;
+    static const LowPassCell* lowPassCells();
+    const LowPassCell* cells_ = lowPassCells();
     // The inputs of the last design: equal inputs skip the next one.
     bool designed_ = false;
     float designedCutoffInput_ = 0.0f;
@@ -259,6 +250,15 @@ private:
     Coefficients running_{};
     // The designs of one chunk of a per-sample modulated block.
     Coefficients spanTargets_[kDesignSpan + 1] = {};
+    // The chunk's interpolated stretches (the samples strictly between low and high, in order)
+    // and their samples' fractions of the way.
+    struct Stretch
+    {
+        int32_t low, high;
+    };
+    Stretch spanStretches_[kDesignSpan] = {};
+    int32_t stretchCount_ = 0;
+    double spanFractions_[kDesignSpan + 1] = {};
     double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
     int32_t denormalCount_ = 0;
 

@@ -48,11 +48,12 @@ inline double fastTan(double x)
     return x < 0.0 ? -t : t;
 }
 
-// atan(w) / w as a polynomial in s = w^2, |w| <= tan(pi/8).
-inline double atanOverX(double s)
+// atan(w) / w as a polynomial in s = w^2, |w| <= tan(pi/8) (for a double, or for two at once).
+template <typename T>
+inline T atanOverX(T s)
 {
-    const double s2 = s * s;
-    const double s4 = s2 * s2;
+    const T s2 = s * s;
+    const T s4 = s2 * s2;
     return 0.99999999999924472 +
            s * (((-0.33333333276922533 + 0.19999993053558462 * s) +
                  (-0.14285386553818666 + 0.11103456909750192 * s) * s2) +
@@ -77,6 +78,34 @@ inline double fastAtan(double x)
     return std::copysign(r, x);
 }
 
+// Two doubles in one SSE2 register, and the matching lane masks.
+using Double2 = double __attribute__((vector_size(16)));
+using Mask2 = int64_t __attribute__((vector_size(16)));
+
+// fastAtan of two values at once: lane by lane the same operations in the same order, so each
+// lane's result equals fastAtan of it bit for bit.
+inline Double2 fastAtan(Double2 x)
+{
+    constexpr double kLow = 0.41421356237309503;
+    constexpr double kHigh = 2.4142135623730949;
+    const Mask2 signBit = (Mask2)Double2{-0.0, -0.0};
+    const Double2 t = (Double2)((Mask2)x & ~signBit);
+    const Double2 one = {1.0, 1.0};
+    const Mask2 low = t <= Double2{kLow, kLow};
+    // Both in the first range (the usual case for a signal): the quotient is t / 1 and the
+    // offset 0, so x times the polynomial is the same result without them.
+    if ((low[0] & low[1]) != 0) return x * atanOverX(x * x);
+    const Mask2 middle = ~low & (t <= Double2{kHigh, kHigh});
+    const Double2 num = low ? t : (middle ? t - one : -one);
+    const Double2 den = low ? one : (middle ? t + one : t);
+    const Double2 offset =
+        low ? Double2{0.0, 0.0}
+            : (middle ? Double2{kQuarterPi, kQuarterPi} : Double2{kHalfPi, kHalfPi});
+    const Double2 w = num / den;
+    const Double2 r = offset + w * atanOverX(w * w);
+    return (Double2)(((Mask2)r & ~signBit) | ((Mask2)x & signBit));
+}
+
 // 2^f for 0 <= f <= 1.
 inline double exp2Unit(double f)
 {
@@ -96,7 +125,9 @@ inline double exp2Unit(double f)
 inline double fastExp2(double x)
 {
     if (!(x >= -1022.0 && x < 1023.0)) return std::exp2(x);
-    const double n = std::floor(x);
+    // floor(x) without the library call: truncation, one lower for a negative fraction.
+    double n = static_cast<double>(static_cast<int64_t>(x));
+    if (n > x) n -= 1.0;
     const double p = exp2Unit(x - n);
     const uint64_t bits = static_cast<uint64_t>(static_cast<int64_t>(n) + 1023) << 52;
     double scale;

@@ -51,6 +51,44 @@ TEST(FastMath, AtanWithinItsBoundEverywhere)
     EXPECT_TRUE(std::isnan(fastmath::fastAtan(std::numeric_limits<double>::quiet_NaN())));
 }
 
+// The two-lane atan is the one-lane atan twice, bit for bit, across every reduction range, the
+// signs, the infinities and NaN (the line filters' output depends on it sample for sample).
+TEST(FastMath, AtanOfTwoLanesEqualsAtanOfEachLane)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double points[] = {
+        0.0,  -0.0,  1e-300, 0.2, 0.41421356237309503, 0.4142136, 1.0, 1.7, 2.4142135623730949, 2.5,
+        40.0, 1e300, inf,    nan};
+    int compared = 0;
+    for (double a : points)
+        for (double b : points)
+            for (double sa : {1.0, -1.0})
+                for (double sb : {1.0, -1.0})
+                {
+                    const fastmath::Double2 x = {sa * a, sb * b};
+                    const fastmath::Double2 r = fastmath::fastAtan(x);
+                    for (int lane = 0; lane < 2; ++lane)
+                    {
+                        const double one = fastmath::fastAtan(x[lane]);
+                        if (std::isnan(one))
+                            EXPECT_TRUE(std::isnan(r[lane])) << x[lane];
+                        else
+                            EXPECT_EQ(std::signbit(r[lane]), std::signbit(one)) << x[lane];
+                        if (!std::isnan(one)) EXPECT_EQ(r[lane], one) << x[lane];
+                        ++compared;
+                    }
+                }
+    for (int i = -20000; i <= 20000; ++i)
+    {
+        const double a = i * 1.7e-3, b = -i * 3.1e-4;
+        const fastmath::Double2 r = fastmath::fastAtan(fastmath::Double2{a, b});
+        ASSERT_EQ(r[0], fastmath::fastAtan(a)) << a;
+        ASSERT_EQ(r[1], fastmath::fastAtan(b)) << b;
+    }
+    EXPECT_EQ(compared, 14 * 14 * 4 * 2);
+}
+
 TEST(FastMath, Exp2WithinItsBoundAndDecibelsAsFactors)
 {
     long double worst = 0.0L;
