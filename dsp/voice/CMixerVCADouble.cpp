@@ -88,7 +88,7 @@ void CMixerVCADouble::clearBuffers()
 
 void CMixerVCADouble::weightBank(float* s, int32_t count, float g, const ModulationChannel& m) const
 {
-    const float* mv = m.buffer;
+    const float* __restrict mv = m.buffer;
     if (!m.present)
     {
         for (int32_t j = 0; j < count; ++j) s[j] *= g;
@@ -205,16 +205,22 @@ void CMixerVCADouble::process()
     {
         // A bank of per-block sources adds its one value to every sample of the other.
         shell_.output.output().rate = kRatePerSample;
-        std::fill(out, out + n, 0.0f);
-        for (int32_t i = 0; i < kBanks; ++i)
-        {
-            if (shell_.inputs.lists[kSignalsA + i].empty()) continue;
-            const Bank& b = bank_[i];
-            if (b.perSample)
-                for (int32_t j = 0; j < n; ++j) out[j] += b.buffer[j];
-            else
-                for (int32_t j = 0; j < n; ++j) out[j] += b.buffer[0];
-        }
+        // The sum starts at 0 and adds bank A, then bank B; a bank of per-block sources adds its
+        // one value, an empty bank adds 0 (which leaves 0 + x as it is). Local pointers let the
+        // loops run vectorised.
+        float* __restrict o = out;
+        const float* __restrict a = bank_[0].buffer;
+        const float* __restrict b = bank_[1].buffer;
+        const bool samplesA = !emptyA && bank_[0].perSample;
+        const bool samplesB = !emptyB && bank_[1].perSample;
+        const float heldA = emptyA ? 0.0f : a[0];
+        const float heldB = emptyB ? 0.0f : b[0];
+        if (samplesA && samplesB)
+            for (int32_t j = 0; j < n; ++j) o[j] = (0.0f + a[j]) + b[j];
+        else if (samplesA)
+            for (int32_t j = 0; j < n; ++j) o[j] = (0.0f + a[j]) + heldB;
+        else
+            for (int32_t j = 0; j < n; ++j) o[j] = (0.0f + heldA) + b[j];
         applyOutputStage(out, n);
     }
     else

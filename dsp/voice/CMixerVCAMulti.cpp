@@ -60,7 +60,7 @@ void CMixerVCAMulti::clearBuffers()
 void CMixerVCAMulti::weightBank(float* s, float g, const ModulationChannel& m) const
 {
     const int32_t n = shell_.blockLength;
-    const float* mv = m.buffer;
+    const float* __restrict mv = m.buffer;
     if (!m.present)
     {
         for (int32_t j = 0; j < n; ++j) s[j] *= g;
@@ -134,10 +134,12 @@ void CMixerVCAMulti::process()
         // Every entry counts sample by sample; a per-block source holds its one value.
         sumSignalBank(signals, b.buffer, n, shell_.k.kB, true);
         weightBank(b.buffer, gains_.bank[i], shell_.mod[i]);
+        const float* __restrict bank = b.buffer;
+        float* __restrict sum = out;
         if (!any)
-            std::copy(b.buffer, b.buffer + n, out);
+            std::copy(bank, bank + n, sum);
         else
-            for (int32_t j = 0; j < n; ++j) out[j] += b.buffer[j];
+            for (int32_t j = 0; j < n; ++j) sum[j] += bank[j];
         any = true;
     }
     if (!any)
