@@ -86,28 +86,30 @@ void CMixerVCADouble::clearBuffers()
     for (auto& b : bank_) b.present = 0;
 }
 
-void CMixerVCADouble::weightBank(float* s, int32_t count, float g, const ModulationChannel& m) const
+template <class Input>
+void CMixerVCADouble::weightBank(float* s, int32_t count, float g, const ModulationChannel& m,
+                                 Input in) const
 {
     const float* __restrict mv = m.buffer;
     if (!m.present)
     {
-        for (int32_t j = 0; j < count; ++j) s[j] *= g;
+        for (int32_t j = 0; j < count; ++j) s[j] = in(j)*g;
     }
     else if (offsetForm_ == 1)
     {
-        for (int32_t j = 0; j < count; ++j) s[j] = s[j] * g * mv[j];
+        for (int32_t j = 0; j < count; ++j) s[j] = in(j)*g * mv[j];
     }
     else if (gainMode_ != 0)
     {
-        for (int32_t j = 0; j < count; ++j) s[j] = s[j] * (mv[j] + 1.0f) * g;
+        for (int32_t j = 0; j < count; ++j) s[j] = in(j) * (mv[j] + 1.0f) * g;
     }
     else if (clamp_ == 1)
     {
-        for (int32_t j = 0; j < count; ++j) s[j] *= std::min(1.0f, std::max(0.0f, g + mv[j]));
+        for (int32_t j = 0; j < count; ++j) s[j] = in(j)*std::min(1.0f, std::max(0.0f, g + mv[j]));
     }
     else
     {
-        for (int32_t j = 0; j < count; ++j) s[j] *= g + mv[j];
+        for (int32_t j = 0; j < count; ++j) s[j] = in(j) * (g + mv[j]);
     }
 }
 
@@ -115,21 +117,32 @@ void CMixerVCADouble::runBank(int32_t bank)
 {
     Bank& b = bank_[bank];
     const int32_t n = shell_.blockLength;
-    const BankSum sum =
-        sumSignalBank(shell_.inputs.lists[kSignalsA + bank], b.buffer, n, shell_.k.kB, false);
+    ModInputList16& list = shell_.inputs.lists[kSignalsA + bank];
+    if (singlePerSampleEntry(list))
+    {
+        const float w = stepWeight(list.slots[0], shell_.k.kB);
+        const float* v = sourceData(list.slots[0].source);
+        b.perSample = true;
+        weightBank(b.buffer, n, gains_.bank[bank], shell_.mod[bank],
+                   [w, v](int32_t j) { return w * v[j]; });
+        return;
+    }
+    const BankSum sum = sumSignalBank(list, b.buffer, n, shell_.k.kB, false);
     b.perSample = sum.perSample;
+    float* s = b.buffer;
+    auto stored = [s](int32_t j) { return s[j]; };
     if (sum.perSample)
     {
         if (sum.perBlock)
             addSmoothedBlockPart(b.buffer, n, sum.blockSum, b.blockState, shell_.k.kB);
-        weightBank(b.buffer, n, gains_.bank[bank], shell_.mod[bank]);
+        weightBank(b.buffer, n, gains_.bank[bank], shell_.mod[bank], stored);
     }
     else
     {
         // Per-block sources only: one bank value, weighted with element 0 of the modulation.
         b.blockState = sum.blockSum;
         b.buffer[0] = sum.blockSum;
-        weightBank(b.buffer, 1, gains_.bank[bank], shell_.mod[bank]);
+        weightBank(b.buffer, 1, gains_.bank[bank], shell_.mod[bank], stored);
     }
 }
 

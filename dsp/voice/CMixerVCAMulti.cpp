@@ -57,29 +57,30 @@ void CMixerVCAMulti::clearBuffers()
     for (auto& b : bank_) b.present = 0;
 }
 
-void CMixerVCAMulti::weightBank(float* s, float g, const ModulationChannel& m) const
+template <class Input>
+void CMixerVCAMulti::weightBank(float* s, float g, const ModulationChannel& m, Input in) const
 {
     const int32_t n = shell_.blockLength;
     const float* __restrict mv = m.buffer;
     if (!m.present)
     {
-        for (int32_t j = 0; j < n; ++j) s[j] *= g;
+        for (int32_t j = 0; j < n; ++j) s[j] = in(j)*g;
     }
     else if (offsetForm_ == 1)
     {
-        for (int32_t j = 0; j < n; ++j) s[j] = s[j] * g * mv[j];
+        for (int32_t j = 0; j < n; ++j) s[j] = in(j)*g * mv[j];
     }
     else if (gainMode_ == 0)
     {
-        for (int32_t j = 0; j < n; ++j) s[j] *= g + mv[j];
+        for (int32_t j = 0; j < n; ++j) s[j] = in(j) * (g + mv[j]);
     }
     else if (gainMode_ == 1)
     {
-        for (int32_t j = 0; j < n; ++j) s[j] = s[j] * (mv[j] + 1.0f) * g;
+        for (int32_t j = 0; j < n; ++j) s[j] = in(j) * (mv[j] + 1.0f) * g;
     }
     else
     {
-        for (int32_t j = 0; j < n; ++j) s[j] = s[j] * std::max(0.0f, mv[j] + 1.0f) * g;
+        for (int32_t j = 0; j < n; ++j) s[j] = in(j)*std::max(0.0f, mv[j] + 1.0f) * g;
     }
 }
 
@@ -131,9 +132,20 @@ void CMixerVCAMulti::process()
             continue;
         }
         b.present = 1;
-        // Every entry counts sample by sample; a per-block source holds its one value.
-        sumSignalBank(signals, b.buffer, n, shell_.k.kB, true);
-        weightBank(b.buffer, gains_.bank[i], shell_.mod[i]);
+        if (singlePerSampleEntry(signals))
+        {
+            const float w = stepWeight(signals.slots[0], shell_.k.kB);
+            const float* v = sourceData(signals.slots[0].source);
+            weightBank(b.buffer, gains_.bank[i], shell_.mod[i],
+                       [w, v](int32_t j) { return w * v[j]; });
+        }
+        else
+        {
+            // Every entry counts sample by sample; a per-block source holds its one value.
+            sumSignalBank(signals, b.buffer, n, shell_.k.kB, true);
+            float* s = b.buffer;
+            weightBank(b.buffer, gains_.bank[i], shell_.mod[i], [s](int32_t j) { return s[j]; });
+        }
         const float* __restrict bank = b.buffer;
         float* __restrict sum = out;
         if (!any)

@@ -60,7 +60,9 @@ private:
         int32_t present = 0;
     };
 
-    void weightBank(float* s, float g, const ModulationChannel& m) const;
+    // s[j] = in(j) weighted by the bank gain g under the modulation m, over the block.
+    template <class Input>
+    void weightBank(float* s, float g, const ModulationChannel& m, Input in) const;
     void clearBuffers();
 
     MixerGains<3> gains_;
