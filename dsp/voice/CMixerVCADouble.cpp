@@ -228,13 +228,25 @@ void CMixerVCADouble::process()
         const bool samplesB = !emptyB && bank_[1].perSample;
         const float heldA = emptyA ? 0.0f : a[0];
         const float heldB = emptyB ? 0.0f : b[0];
-        if (samplesA && samplesB)
-            for (int32_t j = 0; j < n; ++j) o[j] = (0.0f + a[j]) + b[j];
-        else if (samplesA)
-            for (int32_t j = 0; j < n; ++j) o[j] = (0.0f + a[j]) + heldB;
+        // The output stage applies in the same pass.
+        auto sumBanks = [&](auto stage)
+        {
+            if (samplesA && samplesB)
+                for (int32_t j = 0; j < n; ++j) o[j] = stage(j, (0.0f + a[j]) + b[j]);
+            else if (samplesA)
+                for (int32_t j = 0; j < n; ++j) o[j] = stage(j, (0.0f + a[j]) + heldB);
+            else
+                for (int32_t j = 0; j < n; ++j) o[j] = stage(j, (0.0f + heldA) + b[j]);
+        };
+        const float d = gains_.stage;
+        const float l = gains_.level;
+        const float* __restrict m = shell_.mod[2].buffer;
+        if (!shell_.mod[2].present)
+            sumBanks([](int32_t, float x) { return x; });
+        else if (offsetForm_ == 1)
+            sumBanks([=](int32_t j, float x) { return x * d * m[j] * l; });
         else
-            for (int32_t j = 0; j < n; ++j) o[j] = (0.0f + heldA) + b[j];
-        applyOutputStage(out, n);
+            sumBanks([=](int32_t j, float x) { return x * (d + m[j]) * l; });
     }
     else
     {
