@@ -175,47 +175,6 @@ void CReverbTank::setDamping(float a, float b)
     feedbackTarget_ = (1.0 - 2.0 * pole + pole * pole) * std::min(0.99999, static_cast<double>(b));
 }
 
-void CReverbTank::write(Channel& c, float x)
-{
-    if (disabled_) return;
-    active_ = 1;
-    double* line = c.line;
-    const int32_t w = c.write;
-    line[w] = x;
-    for (int32_t i = 0; i < stageCount_; ++i)
-    {
-        const Stage& s = c.stages[i];
-        const int32_t pa = (w - s.aSamples) & kMask;
-        const int32_t pb = (w - s.bSamples) & kMask;
-        const double g = s.gain;
-        const double d = line[pb] - g * line[pa];
-        line[pa] += g * d;
-        line[pb] = d;
-    }
-}
-
-void CReverbTank::inject(Channel& c, double y)
-{
-    if (disabled_) return;
-    c.feedbackGain += (feedbackTarget_ - c.feedbackGain) * gainSmoothing_;
-    const double v = pole2_ * c.s1 + c.feedbackGain * y - poleSquared_ * c.s2;
-    c.s2 = c.s1;
-    c.s1 = v;
-    c.line[(c.write - c.offsetSamples) & kMask] += v;
-}
-
-float CReverbTank::output(const Channel& c) const
-{
-    if (disabled_ || tapCount_ <= 0) return 0.0f;
-    double sum = 0.0;
-    for (int32_t i = 0; i < tapCount_; ++i)
-    {
-        const Tap& t = c.taps[i];
-        sum += t.gain * c.line[(c.write - t.samples - 1) & kMask];
-    }
-    return static_cast<float>(sum);
-}
-
 int32_t CReverbTank::tapDelay(int32_t channelIndex, int32_t index) const
 {
     const Channel* c = channel(channelIndex);

@@ -93,25 +93,7 @@ void CDelayLine::seed()
     heldA_ = heldB_ = 0.0;
 }
 
-double CDelayLine::delaySamples(float delayMs, int32_t top) const
-{
-    const double d = static_cast<double>(delayMs) * samplesPerMs_;
-    if (!(d > 0.0)) return 0.0;
-    return d > top ? static_cast<double>(top) : d;
-}
-
-double CDelayLine::quadraticInverted(double d) const
-{
-    const int32_t k = static_cast<int32_t>(d);
-    const double f = d - k;
-    int32_t j = last_ - k;
-    j = std::clamp(j, 3, 2 * length_ - 1);
-    const double a = 1.0 - f;
-    return (1.5 * f * f - 0.5 * (f + 1.0) * (f + 1.0)) * at(j - 1) - 0.5 * a * a * at(j) -
-           0.5 * f * f * at(j - 2);
-}
-
-double CDelayLine::read(float delayMs)
+double CDelayLine::readOther(float delayMs)
 {
     if (!buffer_) return 0.0;
     switch (mode_)

@@ -51,7 +51,12 @@ public:
         }
     }
 
-    double read(float delayMs);
+    // The quadratic read (mode 3, the one every effect uses) runs inline; the others out of line.
+    double read(float delayMs)
+    {
+        if (mode_ == 3 && buffer_) return quadraticInverted(delaySamples(delayMs, length_ - 4));
+        return readOther(delayMs);
+    }
     double readHeldA(float delayMs) { return readHeld(delayMs, accumulatorA_, heldA_); }
     double readHeldB(float delayMs) { return readHeld(delayMs, accumulatorB_, heldB_); }
 
@@ -69,7 +74,22 @@ public:
 
 private:
     // The quadratic read with inverted sign at a delay of d samples, clamped into the buffer.
-    double quadraticInverted(double d) const;
+    double quadraticInverted(double d) const
+    {
+        const int32_t k = static_cast<int32_t>(d);
+        const double f = d - k;
+        int32_t j = last_ - k;
+        j = j < 3 ? 3 : j > 2 * length_ - 1 ? 2 * length_ - 1 : j;
+        const double a = 1.0 - f;
+        // One test covers the three samples when the oldest of them was written since the reset.
+        const bool written = filled_ >= length_ || last_ - (j - 2) < filled_;
+        const double x0 = written ? buffer_[j] : at(j);
+        const double x1 = written ? buffer_[j - 1] : at(j - 1);
+        const double x2 = written ? buffer_[j - 2] : at(j - 2);
+        return (1.5 * f * f - 0.5 * (f + 1.0) * (f + 1.0)) * x1 - 0.5 * a * a * x0 -
+               0.5 * f * f * x2;
+    }
+    double readOther(float delayMs);
     // The sample at buffer index j (at most last_), or 0 when it was written before the last
     // reset. Only the first length samples after a reset take the comparison.
     double at(int32_t j) const
@@ -79,7 +99,12 @@ private:
     double readHeld(float delayMs, double& accumulator, double& held);
     void seed();
     // Delay in samples, NaN and negative delays taken as 0, at most `top`.
-    double delaySamples(float delayMs, int32_t top) const;
+    double delaySamples(float delayMs, int32_t top) const
+    {
+        const double d = static_cast<double>(delayMs) * samplesPerMs_;
+        if (!(d > 0.0)) return 0.0;
+        return d > top ? static_cast<double>(top) : d;
+    }
 
     double* buffer_ = nullptr;
     int32_t length_ = 0; // L

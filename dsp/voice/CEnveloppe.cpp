@@ -746,21 +746,30 @@ void CEnveloppe::runSamples(int32_t n)
     // through the state switch, after which the bounds are taken again.
     double low = 0.0, high = 0.0;
     bool restingSustain = false;
+    // A moving segment whose second smoother passes the first one through (b = 1) has the output
+    // follow the first smoother, a one-pole approach: four samples at a time then come from the
+    // distance to the target times the first four powers of (1 - a), independently of each
+    // other, instead of four dependent steps. The values differ from stepping by rounding only.
+    bool onePole = false;
+    double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0;
     auto takeBounds = [&]()
     {
         constexpr double kNone = std::numeric_limits<double>::infinity();
         restingSustain = false;
+        onePole = false;
         switch (state_)
         {
         case kAttack:
             low = -kNone;
             high = static_cast<double>(peak_ - threshold_);
+            onePole = seg.b == 1.0f;
             break;
         case kDecay:
         case kRelease:
         case kChoke:
             low = static_cast<double>(seg.end + threshold_);
             high = kNone;
+            onePole = seg.b == 1.0f;
             break;
         case kSustain:
             restingSustain = pauseFlag_ == 0 && repeatFlag_ == 0 && gated_ != 0;
@@ -772,11 +781,45 @@ void CEnveloppe::runSamples(int32_t n)
             high = -kNone;
             break;
         }
+        if (onePole)
+        {
+            p1 = 1.0 - static_cast<double>(seg.a);
+            p2 = p1 * p1;
+            p3 = p2 * p1;
+            p4 = p2 * p2;
+        }
     };
     takeBounds();
+    // A value the run may take: inside the bounds and not small enough to be flushed.
+    auto inRun = [&](double v)
+    { return v >= low && v <= high && std::fabs(v) >= dsp::kFlushDouble; };
 
     for (int32_t i = 0; i < n; ++i)
     {
+        if (onePole && f == o)
+        {
+            // Runs of four while no sample of the run ends the segment; the sample that does
+            // (and any rest of the block shorter than a run) goes through the steps below.
+            const double t = seg.target;
+            while (i + 4 <= n)
+            {
+                const double d = f - t;
+                const double v0 = t + d * p1;
+                const double v1 = t + d * p2;
+                const double v2 = t + d * p3;
+                const double v3 = t + d * p4;
+                // The run moves monotonically from v0 to v3: when both ends are inside the
+                // bounds on the same side of 0, so is every value between them.
+                if (!(inRun(v0) && inRun(v3) && (v0 > 0.0) == (v3 > 0.0))) break;
+                out[i] = static_cast<float>(v0);
+                out[i + 1] = static_cast<float>(v1);
+                out[i + 2] = static_cast<float>(v2);
+                out[i + 3] = static_cast<float>(v3);
+                f = o = v3;
+                i += 4;
+            }
+            if (i >= n) break;
+        }
         const double fBefore = f;
         const double oBefore = o;
         f = dsp::flushTiny(f + (seg.target - f) * seg.a);

@@ -665,11 +665,20 @@ void CLfoT<N>::renderBlock()
         float state = dsp::flushTiny(mixState_);
         if (snap_ != 0) state = sum;
         float* out = outputs_[0].buffer();
-        for (int32_t i = 0; i < blockLength_; ++i)
+        const float c = mixCoef_;
+        const int32_t n = blockLength_;
+        // Once a step leaves the state where it is (it has reached the sum, the usual case
+        // after a snap), every later step of the block would too.
+        int32_t i = 0;
+        for (; i < n; ++i)
         {
-            state += (sum - state) * mixCoef_;
+            const float next = state + (sum - state) * c;
+            const bool resting = next == state;
+            state = next;
+            if (resting) break;
             out[i] = state;
         }
+        std::fill(out + i, out + n, state);
         mixState_ = dsp::flushTiny(state);
     }
 

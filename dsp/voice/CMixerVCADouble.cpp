@@ -86,28 +86,30 @@ void CMixerVCADouble::clearBuffers()
     for (auto& b : bank_) b.present = 0;
 }
 
-void CMixerVCADouble::weightBank(float* s, int32_t count, float g, const ModulationChannel& m) const
+template <class Input>
+void CMixerVCADouble::weightBank(float* s, int32_t count, float g, const ModulationChannel& m,
+                                 Input in) const
 {
-    const float* mv = m.buffer;
+    const float* __restrict mv = m.buffer;
     if (!m.present)
     {
-        for (int32_t j = 0; j < count; ++j) s[j] *= g;
+        for (int32_t j = 0; j < count; ++j) s[j] = in(j)*g;
     }
     else if (offsetForm_ == 1)
     {
-        for (int32_t j = 0; j < count; ++j) s[j] = s[j] * g * mv[j];
+        for (int32_t j = 0; j < count; ++j) s[j] = in(j)*g * mv[j];
     }
     else if (gainMode_ != 0)
     {
-        for (int32_t j = 0; j < count; ++j) s[j] = s[j] * (mv[j] + 1.0f) * g;
+        for (int32_t j = 0; j < count; ++j) s[j] = in(j) * (mv[j] + 1.0f) * g;
     }
     else if (clamp_ == 1)
     {
-        for (int32_t j = 0; j < count; ++j) s[j] *= std::min(1.0f, std::max(0.0f, g + mv[j]));
+        for (int32_t j = 0; j < count; ++j) s[j] = in(j)*std::min(1.0f, std::max(0.0f, g + mv[j]));
     }
     else
     {
-        for (int32_t j = 0; j < count; ++j) s[j] *= g + mv[j];
+        for (int32_t j = 0; j < count; ++j) s[j] = in(j) * (g + mv[j]);
     }
 }
 
@@ -115,21 +117,32 @@ void CMixerVCADouble::runBank(int32_t bank)
 {
     Bank& b = bank_[bank];
     const int32_t n = shell_.blockLength;
-    const BankSum sum =
-        sumSignalBank(shell_.inputs.lists[kSignalsA + bank], b.buffer, n, shell_.k.kB, false);
+    ModInputList16& list = shell_.inputs.lists[kSignalsA + bank];
+    if (singlePerSampleEntry(list))
+    {
+        const float w = stepWeight(list.slots[0], shell_.k.kB);
+        const float* v = sourceData(list.slots[0].source);
+        b.perSample = true;
+        weightBank(b.buffer, n, gains_.bank[bank], shell_.mod[bank],
+                   [w, v](int32_t j) { return w * v[j]; });
+        return;
+    }
+    const BankSum sum = sumSignalBank(list, b.buffer, n, shell_.k.kB, false);
     b.perSample = sum.perSample;
+    float* s = b.buffer;
+    auto stored = [s](int32_t j) { return s[j]; };
     if (sum.perSample)
     {
         if (sum.perBlock)
             addSmoothedBlockPart(b.buffer, n, sum.blockSum, b.blockState, shell_.k.kB);
-        weightBank(b.buffer, n, gains_.bank[bank], shell_.mod[bank]);
+        weightBank(b.buffer, n, gains_.bank[bank], shell_.mod[bank], stored);
     }
     else
     {
         // Per-block sources only: one bank value, weighted with element 0 of the modulation.
         b.blockState = sum.blockSum;
         b.buffer[0] = sum.blockSum;
-        weightBank(b.buffer, 1, gains_.bank[bank], shell_.mod[bank]);
+        weightBank(b.buffer, 1, gains_.bank[bank], shell_.mod[bank], stored);
     }
 }
 
@@ -205,17 +218,35 @@ void CMixerVCADouble::process()
     {
         // A bank of per-block sources adds its one value to every sample of the other.
         shell_.output.output().rate = kRatePerSample;
-        std::fill(out, out + n, 0.0f);
-        for (int32_t i = 0; i < kBanks; ++i)
+        // The sum starts at 0 and adds bank A, then bank B; a bank of per-block sources adds its
+        // one value, an empty bank adds 0 (which leaves 0 + x as it is). Local pointers let the
+        // loops run vectorised.
+        float* __restrict o = out;
+        const float* __restrict a = bank_[0].buffer;
+        const float* __restrict b = bank_[1].buffer;
+        const bool samplesA = !emptyA && bank_[0].perSample;
+        const bool samplesB = !emptyB && bank_[1].perSample;
+        const float heldA = emptyA ? 0.0f : a[0];
+        const float heldB = emptyB ? 0.0f : b[0];
+        // The output stage applies in the same pass.
+        auto sumBanks = [&](auto stage)
         {
-            if (shell_.inputs.lists[kSignalsA + i].empty()) continue;
-            const Bank& b = bank_[i];
-            if (b.perSample)
-                for (int32_t j = 0; j < n; ++j) out[j] += b.buffer[j];
+            if (samplesA && samplesB)
+                for (int32_t j = 0; j < n; ++j) o[j] = stage(j, (0.0f + a[j]) + b[j]);
+            else if (samplesA)
+                for (int32_t j = 0; j < n; ++j) o[j] = stage(j, (0.0f + a[j]) + heldB);
             else
-                for (int32_t j = 0; j < n; ++j) out[j] += b.buffer[0];
-        }
-        applyOutputStage(out, n);
+                for (int32_t j = 0; j < n; ++j) o[j] = stage(j, (0.0f + heldA) + b[j]);
+        };
+        const float d = gains_.stage;
+        const float l = gains_.level;
+        const float* __restrict m = shell_.mod[2].buffer;
+        if (!shell_.mod[2].present)
+            sumBanks([](int32_t, float x) { return x; });
+        else if (offsetForm_ == 1)
+            sumBanks([=](int32_t j, float x) { return x * d * m[j] * l; });
+        else
+            sumBanks([=](int32_t j, float x) { return x * (d + m[j]) * l; });
     }
     else
     {

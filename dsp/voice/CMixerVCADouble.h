@@ -68,7 +68,9 @@ private:
 
     void latch(int32_t on);
     void runBank(int32_t bank);
-    void weightBank(float* s, int32_t count, float g, const ModulationChannel& m) const;
+    // s[j] = in(j) weighted by the bank gain g under the modulation m, for j < count.
+    template <class Input>
+    void weightBank(float* s, int32_t count, float g, const ModulationChannel& m, Input in) const;
     void applyOutputStage(float* out, int32_t count) const;
     void clearBuffers();
 

@@ -57,29 +57,31 @@ void CMixerVCAMulti::clearBuffers()
     for (auto& b : bank_) b.present = 0;
 }
 
-void CMixerVCAMulti::weightBank(float* s, float g, const ModulationChannel& m) const
+template <bool kAdd, class Input>
+void CMixerVCAMulti::weightBank(float* out, float g, const ModulationChannel& m, Input in) const
 {
     const int32_t n = shell_.blockLength;
-    const float* mv = m.buffer;
+    const float* __restrict mv = m.buffer;
+    auto put = [out](int32_t j, float x) { out[j] = kAdd ? out[j] + x : x; };
     if (!m.present)
     {
-        for (int32_t j = 0; j < n; ++j) s[j] *= g;
+        for (int32_t j = 0; j < n; ++j) put(j, in(j)*g);
     }
     else if (offsetForm_ == 1)
     {
-        for (int32_t j = 0; j < n; ++j) s[j] = s[j] * g * mv[j];
+        for (int32_t j = 0; j < n; ++j) put(j, in(j)*g * mv[j]);
     }
     else if (gainMode_ == 0)
     {
-        for (int32_t j = 0; j < n; ++j) s[j] *= g + mv[j];
+        for (int32_t j = 0; j < n; ++j) put(j, in(j) * (g + mv[j]));
     }
     else if (gainMode_ == 1)
     {
-        for (int32_t j = 0; j < n; ++j) s[j] = s[j] * (mv[j] + 1.0f) * g;
+        for (int32_t j = 0; j < n; ++j) put(j, in(j) * (mv[j] + 1.0f) * g);
     }
     else
     {
-        for (int32_t j = 0; j < n; ++j) s[j] = s[j] * std::max(0.0f, mv[j] + 1.0f) * g;
+        for (int32_t j = 0; j < n; ++j) put(j, in(j)*std::max(0.0f, mv[j] + 1.0f) * g);
     }
 }
 
@@ -131,13 +133,24 @@ void CMixerVCAMulti::process()
             continue;
         }
         b.present = 1;
-        // Every entry counts sample by sample; a per-block source holds its one value.
-        sumSignalBank(signals, b.buffer, n, shell_.k.kB, true);
-        weightBank(b.buffer, gains_.bank[i], shell_.mod[i]);
-        if (!any)
-            std::copy(b.buffer, b.buffer + n, out);
+        // The first bank's weighted sum goes into the output, every later one adds to it.
+        const float g = gains_.bank[i];
+        const ModulationChannel& m = shell_.mod[i];
+        if (singlePerSampleEntry(signals))
+        {
+            const float w = stepWeight(signals.slots[0], shell_.k.kB);
+            const float* v = sourceData(signals.slots[0].source);
+            auto in = [w, v](int32_t j) { return w * v[j]; };
+            any ? weightBank<true>(out, g, m, in) : weightBank<false>(out, g, m, in);
+        }
         else
-            for (int32_t j = 0; j < n; ++j) out[j] += b.buffer[j];
+        {
+            // Every entry counts sample by sample; a per-block source holds its one value.
+            sumSignalBank(signals, b.buffer, n, shell_.k.kB, true);
+            const float* s = b.buffer;
+            auto in = [s](int32_t j) { return s[j]; };
+            any ? weightBank<true>(out, g, m, in) : weightBank<false>(out, g, m, in);
+        }
         any = true;
     }
     if (!any)

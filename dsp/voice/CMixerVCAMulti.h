@@ -60,7 +60,10 @@ private:
         int32_t present = 0;
     };
 
-    void weightBank(float* s, float g, const ModulationChannel& m) const;
+    // in(j) weighted by the bank gain g under the modulation m, over the block, stored into out
+    // or (kAdd) added to it.
+    template <bool kAdd, class Input>
+    void weightBank(float* out, float g, const ModulationChannel& m, Input in) const;
     void clearBuffers();
 
     MixerGains<3> gains_;

@@ -258,6 +258,24 @@ struct BankSum
     float blockSum = 0.0f;  // the weighted sum of the per-block sources' values
 };
 
+// Moves an entry's weight toward its amount by kB of the distance, landing on the amount once
+// within the snap distance; answers the weight.
+inline float stepWeight(ModInputEntry& e, float kB)
+{
+    if (std::fabs(e.amountInUse - e.amount) > kMixerSnapDistance)
+        e.amountInUse += (e.amount - e.amountInUse) * kB;
+    else
+        e.amountInUse = e.amount;
+    return e.amountInUse;
+}
+
+// A bank of exactly one counted entry that reads a per-sample source: its sum is weight x value,
+// which a mixer forms in the same pass as the bank's gain instead of storing it first.
+inline bool singlePerSampleEntry(const ModInputList16& list)
+{
+    return list.count == 1 && !isPerBlock(list.slots[0].source);
+}
+
 // Moves every counted entry's weight toward its amount by kB of the distance (landing on the amount
 // once within the snap distance), then sums the bank. Per-sample sources go into `sum` sample by
 // sample; per-block sources go into blockSum, or, with perBlockAsSamples, into every sample of
@@ -268,11 +286,7 @@ inline BankSum sumSignalBank(ModInputList16& list, float* sum, int32_t blockLeng
     BankSum r;
     for (ModInputEntry& e : list)
     {
-        if (std::fabs(e.amountInUse - e.amount) > kMixerSnapDistance)
-            e.amountInUse += (e.amount - e.amountInUse) * kB;
-        else
-            e.amountInUse = e.amount;
-        const float w = e.amountInUse;
+        const float w = stepWeight(e, kB);
         const float* v = sourceData(e.source);
         if (isPerBlock(e.source))
         {

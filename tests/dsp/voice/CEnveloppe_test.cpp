@@ -131,6 +131,67 @@ TEST(Envelope, SegmentLengthsFollowTheCurves)
     }
 }
 
+// The decay and the release without smoothing are one-pole approaches: every sample stays within
+// one float step of the value that stepping v += (T - v) c sample by sample in double gives,
+// however long the segment, and the segment ends on the same sample.
+TEST(Envelope, OnePoleSegmentsMatchStepping)
+{
+    struct Case
+    {
+        float sampleRate, decay, sustain, release;
+    };
+    const Case cases[] = {{44100, 3, 0.5f, 10},
+                          {44100, 500, 0.3f, 700},
+                          {48000, 4000, 0.05f, 3000},
+                          {96000, 20, 1, 50}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.sampleRate << " Hz, D " << c.decay << " R " << c.release);
+        Rig rig(c.sampleRate);
+        rig.env.setAttack(0.001f);
+        rig.env.setDecay(c.decay);
+        rig.env.setSustainLevel(c.sustain);
+        rig.env.setRelease(c.release);
+        rig.noteOn();
+        rig.runUntil(CEnveloppe::kSustain);
+        for (int b = 0; b < 2; ++b) rig.block();
+        rig.gate.set(0.0f);
+        rig.runUntil(CEnveloppe::kFinished);
+        const std::vector<float>& x = rig.trace;
+
+        // Steps from `from` (holding `start`) toward `target` until the value passes `end`;
+        // answers where the segment handed over.
+        auto step = [&](std::size_t from, double start, double target, float ms, double end)
+        {
+            const double a = coefficient(ms, c.sampleRate);
+            double v = start;
+            std::size_t i = from + 1;
+            for (;; ++i)
+            {
+                v += (target - v) * a;
+                if (target < end ? v < end + 0.001 : v > end - 0.001) break;
+                const float want = static_cast<float>(v);
+                if (std::fabs(x[i] - want) > std::fabs(want) * 0x1p-23f)
+                {
+                    ADD_FAILURE() << "sample " << i << ": " << x[i] << " against " << want;
+                    return x.size();
+                }
+            }
+            EXPECT_EQ(x[i], static_cast<float>(end)) << "the segment ends at sample " << i;
+            return i;
+        };
+        const std::size_t peakAt = firstIndexOf(x, 1.0f);
+        ASSERT_LT(peakAt, x.size());
+        // The targets are formed in float: 0.8 x sustain, floor - 0.2.
+        if (c.sustain < 1.0f) step(peakAt, 1.0, 0.8f * c.sustain, c.decay, c.sustain);
+        const std::size_t releaseFrom = firstIndexOf(x, c.sustain, peakAt);
+        std::size_t lastSustain = releaseFrom;
+        while (x[lastSustain + 1] == c.sustain) ++lastSustain;
+        step(lastSustain, c.sustain, -0.2f, c.release, 0.0);
+    }
+}
+
 TEST(Envelope, TriggerFromIdleHoldsTheInitialLevelForABlockAndOneSample)
 {
     Rig rig;

@@ -518,6 +518,33 @@ TEST(Lfo, WaveformShapes)
     }
 }
 
+// Without a gate the mix glides toward the block's waveform sum sample by sample (8 ms one-pole,
+// in float) and, once there, holds it: every sample equals the stepped recurrence.
+TEST(Lfo, MixGlidesSampleBySampleAndRests)
+{
+    Rig rig;
+    rig.lfo.setWaveforms(0, 0, 0, 0, 1, 0);
+    rig.lfo.setRate(1.0f, 1.0);
+    const ModOutput* mix = rig.take(CLfo::kOutMix);
+    const ModOutput* square = rig.take(CLfo::kOutSquare);
+    const float c = static_cast<float>(1.0 - std::exp(-1.0 / (8.0 * rig.samplesPerMs())));
+    float state = 0.0f;
+    int moving = 0, resting = 0;
+    for (int b = 0; b < 1500; ++b)
+    {
+        rig.lfo.process();
+        const float sum = square->data[0];
+        for (int i = 0; i < kBlock; ++i)
+        {
+            state += (sum - state) * c;
+            ASSERT_EQ(mix->data[i], state) << "block " << b << " sample " << i;
+        }
+        (mix->data[0] == mix->data[kBlock - 1] ? resting : moving)++;
+    }
+    EXPECT_GT(moving, 20);
+    EXPECT_GT(resting, 1000);
+}
+
 // The random value: renewed once per cycle into the mix only (flag C clear), or at every quarter
 // step of the shaped phase into the random outputs too (flag C set). A held gate snaps the mix so
 // that it shows the block values unsmoothed.

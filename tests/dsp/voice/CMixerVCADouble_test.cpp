@@ -382,6 +382,65 @@ TEST(MixerVCADouble, FaultyInputsDoNotStick)
     EXPECT_EQ(out->data[0], 0.0f);
 }
 
+// A bank of one per-sample source is summed and weighted in one pass. It must give what the
+// general bank sum gives: the same bank with a second, silent entry of amount 0 added (which adds
+// an exact 0) goes through the general path. Both mixer classes, every weighting rule, with and
+// without bank-gain modulation, a weight that glides and sources that move within the block.
+template <class Mixer>
+void expectSingleSourceMatchesGeneralSum(int32_t mode, int32_t offsetForm, bool modulated)
+{
+    TestSource line, mod, silent(0.0f);
+    Mixer single, general;
+    const ModOutput* outs[2] = {};
+    Mixer* mixers[2] = {&single, &general};
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        Mixer& m = *mixers[k];
+        m.init(kRate, kBlock);
+        m.setModulationMode(mode, offsetForm);
+        m.setGain(0.7f, 0);
+        m.connect(Mixer::kSignalsA, line.get(), 1, kRangeBipolar, 1);
+        m.setAmount(1, Mixer::kSignalsA, 0.9f);
+        if (k == 1) m.connect(Mixer::kSignalsA, silent.get(), 2, kRangeBipolar, 1);
+        if (modulated)
+        {
+            m.connect(Mixer::kBankGainModulationA, mod.get(), 3, kRangeBipolar, 0);
+            m.setAmount(3, Mixer::kBankGainModulationA, 0.6f);
+        }
+        outs[k] = startRunning(m);
+        m.setAmount(1, Mixer::kSignalsA, 0.2f); // the weight glides from 0.9 toward 0.2
+    }
+    for (int b = 0; b < 8; ++b)
+    {
+        for (int32_t j = 0; j < kBlock; ++j)
+        {
+            line.buffer[j] = std::sin(0.37f * static_cast<float>(b * kBlock + j));
+            mod.buffer[j] = std::cos(0.11f * static_cast<float>(b * kBlock + j));
+        }
+        single.process();
+        general.process();
+        for (int32_t j = 0; j < kBlock; ++j)
+            ASSERT_EQ(outs[0]->data[j], outs[1]->data[j]) << "block " << b << " sample " << j;
+    }
+}
+
+TEST(MixerBanks, SingleSourceMatchesGeneralSum)
+{
+    struct Case
+    {
+        int32_t mode, offsetForm;
+    };
+    const Case cases[] = {{0, 1}, {0, 0}, {1, 0}, {2, 0}, {3, 0}};
+    for (const Case& c : cases)
+        for (bool modulated : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " form " << c.offsetForm
+                                            << (modulated ? " modulated" : ""));
+            expectSingleSourceMatchesGeneralSum<CMixerVCADouble>(c.mode, c.offsetForm, modulated);
+            expectSingleSourceMatchesGeneralSum<CMixerVCAMulti>(c.mode, c.offsetForm, modulated);
+        }
+}
+
 TEST(MixerVCADouble, ProcessDoesNotAllocate)
 {
     TestSource env(0.5f), lfo(0.25f, kRatePerBlock), noise(0.1f);
