@@ -647,17 +647,20 @@ void CFiltreLigne::filterLoop(float* out)
     // at a time: only the biquad is a recursion.
     constexpr bool kDeferred = Saturate && !Gliding;
     double filtered[kDeferred ? kMaxBlockLength : 1];
+    // Every recursion below is written so that its state passes through one multiply and one
+    // add a sample: the loop is bound by those chains, not by its arithmetic.
+    const double keep = 1.0 - c;
     const auto filterSample = [&](int32_t k, const Coefficients& t)
     {
-        s = dsp::flushTiny(out[k] * dcPoleComplement + s * dcPole, 1e-37f);
+        s = out[k] * dcPoleComplement + s * dcPole;
         out[k] -= s;
-        r.b0 += (t.b0 - r.b0) * c;
-        r.b1 += (t.b1 - r.b1) * c;
-        r.b2 += (t.b2 - r.b2) * c;
-        r.a1 += (t.a1 - r.a1) * c;
-        r.a2 += (t.a2 - r.a2) * c;
+        r.b0 = r.b0 * keep + t.b0 * c;
+        r.b1 = r.b1 * keep + t.b1 * c;
+        r.b2 = r.b2 * keep + t.b2 * c;
+        r.a1 = r.a1 * keep + t.a1 * c;
+        r.a2 = r.a2 * keep + t.a2 * c;
         const double x = out[k];
-        const double y = r.b0 * x + r.b1 * x1 + r.b2 * x2 - r.a1 * y1 - r.a2 * y2;
+        const double y = (r.b0 * x + r.b1 * x1 + r.b2 * x2 - r.a2 * y2) - r.a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
@@ -741,6 +744,9 @@ void CFiltreLigne::filterLoop(float* out)
         if (k < n) out[k] = static_cast<float>(g * (4.0 * fastmath::fastAtan(filtered[k] * 0.25)));
     }
     gain_ = gain;
+    // The blocker's state is flushed once a block; within it the processor's flush-to-zero
+    // keeps tiny values from slowing the loop.
+    s = dsp::flushTiny(s, 1e-37f);
     x1_ = x1;
     x2_ = x2;
     y1_ = y1;
