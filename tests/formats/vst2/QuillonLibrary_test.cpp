@@ -352,8 +352,10 @@ TEST_F(QuillonLibraryTest, HostIdleCallsRunTheDeferredProgramChange)
     ASSERT_NE(fx.effect(), nullptr);
     fx.render(4800);
     // While the host idles the plug-in, its idle worker leaves the housekeeping to those calls.
-    fx.call(vst2::effIdle);
+    // The idle comes right before the change, so that a busy machine cannot stretch the time
+    // since the host's last idle past the worker's patience.
     const std::vector<uint8_t> before = fx.chunk();
+    fx.call(vst2::effIdle);
     fx.sendMidi(0xC0, 3, 0);
     fx.render(512);
     EXPECT_EQ(fx.chunk(), before); // waits for the user-interface thread
