@@ -24,8 +24,8 @@ constexpr float kStartGuiSize = 4.0f;
 } // namespace
 
 CTavorSorrel::CTavorSorrel(bool withEngine, std::string presetFolder)
-    : presetFolder_(std::move(presetFolder)), record_(std::make_unique<ParamRecord>()),
-      dirtyFlags_(std::make_unique<DirtyFlags>()), scratch_(std::make_unique<PresetMemory>()),
+    : presetFolder_(std::move(presetFolder)), scratch_(std::make_unique<PresetMemory>()),
+      record_(std::make_unique<ParamRecord>()), dirtyFlags_(std::make_unique<DirtyFlags>()),
       initMemory_(std::make_unique<PresetMemory>()),
       chunkBuffer_(std::make_unique<unsigned char[]>(StateChunk::kBytes))
 {

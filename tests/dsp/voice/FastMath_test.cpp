@@ -72,10 +72,14 @@ TEST(FastMath, AtanOfTwoLanesEqualsAtanOfEachLane)
                     {
                         const double one = fastmath::fastAtan(x[lane]);
                         if (std::isnan(one))
+                        {
                             EXPECT_TRUE(std::isnan(r[lane])) << x[lane];
+                        }
                         else
+                        {
                             EXPECT_EQ(std::signbit(r[lane]), std::signbit(one)) << x[lane];
-                        if (!std::isnan(one)) EXPECT_EQ(r[lane], one) << x[lane];
+                            EXPECT_EQ(r[lane], one) << x[lane];
+                        }
                         ++compared;
                     }
                 }

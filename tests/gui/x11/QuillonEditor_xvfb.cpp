@@ -90,7 +90,10 @@ TEST(QuillonEditorUnderX, OpensInTheHostWindowDrawsAndClosesTwentyTimes)
         ASSERT_EQ(children.size(), 1u) << round;
         EXPECT_EQ(children[0], std::make_pair(width, height)) << round;
         // (The screen may be smaller than the editor: a corner is read.)
-        if (round == 0) EXPECT_GT(colourCount(x.display, parent, 320, 240), 8u);
+        if (round == 0)
+        {
+            EXPECT_GT(colourCount(x.display, parent, 320, 240), 8u);
+        }
         fx.call(vst2::effEditClose);
         XSync(x.display, False);
         EXPECT_TRUE(childSizes(x.display, parent).empty()) << round;
