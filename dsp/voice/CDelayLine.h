@@ -82,7 +82,7 @@ private:
         j = j < 3 ? 3 : j > 2 * length_ - 1 ? 2 * length_ - 1 : j;
         const double a = 1.0 - f;
         // One test covers the three samples when the oldest of them was written since the reset.
-        const bool written = filled_ >= length_ || last_ - (j - 2) < filled_;
+        const bool written = writtenSinceReset(j - 2);
         const double x0 = written ? buffer_[j] : at(j);
         const double x1 = written ? buffer_[j - 1] : at(j - 1);
         const double x2 = written ? buffer_[j - 2] : at(j - 2);
@@ -90,12 +90,11 @@ private:
                0.5 * f * f * x2;
     }
     double readOther(float delayMs);
-    // The sample at buffer index j (at most last_), or 0 when it was written before the last
-    // reset. Only the first length samples after a reset take the comparison.
-    double at(int32_t j) const
-    {
-        return filled_ >= length_ || last_ - j < filled_ ? buffer_[j] : 0.0;
-    }
+    // Whether buffer index j (at most last_) was written since the last reset. Only the first
+    // length samples after a reset take the comparison.
+    bool writtenSinceReset(int32_t j) const { return filled_ >= length_ || last_ - j < filled_; }
+    // The sample at buffer index j, or 0 when it was written before the last reset.
+    double at(int32_t j) const { return writtenSinceReset(j) ? buffer_[j] : 0.0; }
     double readHeld(float delayMs, double& accumulator, double& held);
     void seed();
     // Delay in samples, NaN and negative delays taken as 0, at most `top`.

@@ -351,8 +351,7 @@ bool CFiltreLigne::interpolable(int32_t i, int32_t count, double* t) const
     const float r = resonanceBuffer_[i - 1];
     // Written so that a value that is not a number fails every test.
     if (!(resonanceBuffer_[i + count] == r)) return false;
-    const float span = ub - ua;
-    if (!(std::fabs(span) <= kInterpolationSpan)) return false;
+    const float span = ub - ua; // within kInterpolationSpan: the caller has checked the ends
     for (int32_t k = 0; k < count; ++k)
     {
         const float u = cutoffBuffer_[i + k];
@@ -403,8 +402,8 @@ void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, Coefficie
         exact(high);
         return;
     }
-    // Ends further apart than the interpolation allows (the first test the interpolation makes,
-    // done here without the call): a cutoff moving at the audio rate fails it at every level.
+    // Ends further apart than the interpolation allows: a cutoff moving at the audio rate fails
+    // this at every level, without the call.
     if (std::fabs(cutoffBuffer_[high] - cutoffBuffer_[low]) <= kInterpolationSpan)
     {
         if (interpolable(low + 1, count, spanFractions_ + (low + 1 - base)))

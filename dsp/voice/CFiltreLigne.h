@@ -157,7 +157,8 @@ private:
     void design(int32_t i);
     void designInputs(float u, float resonance);
     // Whether the designs of the count samples from i on may be interpolated from those of
-    // samples i - 1 and i + count (the fractions of the way go to t).
+    // samples i - 1 and i + count, whose cutoffs lie within kInterpolationSpan of each other (the
+    // fractions of the way go to t).
     bool interpolable(int32_t i, int32_t count, double* t) const;
     // Whether designSpan could interpolate any stretch of the samples low .. high (false where
     // it certainly designs every one).

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "dsp/voice/DspMath.h"
+#include "dsp/voice/FastMath.h"
 #include "dsp/voice/OscillatorChecks.h"
 
 namespace
@@ -47,15 +48,6 @@ void addCycleEnd(double* __restrict saw, double* __restrict pulse, const float* 
         saw[i] += 0.5 * step[i] + offset;
         pulse[i] += 0.5 * soft[i] + offset;
     }
-}
-
-// floor(x) for x < 0. The few cycles a rewind takes the sine back by are floored with one
-// conversion each way; a value beyond 32 bits (or NaN) takes the library's floor.
-double floorOfNegative(double x)
-{
-    if (!(x > -2147483648.0)) return std::floor(x);
-    const double t = static_cast<double>(static_cast<int32_t>(x));
-    return t > x ? t - 1.0 : t;
 }
 
 // 0, 1, 2, ... as doubles: a slot's distance read from here instead of converted keeps the
@@ -231,7 +223,7 @@ void COscillator::rewind(int32_t count)
         // The sine phase steps back as many increments, into 0 .. size again.
         const double size = sineSize_;
         double sine = sinePhase_ - count * sineIncrement_;
-        if (sine < 0.0) sine -= floorOfNegative(sine / size) * size;
+        if (sine < 0.0) sine -= fastmath::fastFloor(sine / size) * size;
         if (sine >= size) sine -= size;
         sinePhase_ = sine;
         writeIndex_ = first;

@@ -106,6 +106,15 @@ inline Double2 fastAtan(Double2 x)
     return (Double2)(((Mask2)r & ~signBit) | ((Mask2)x & signBit));
 }
 
+// floor(x) without the library call: truncation, one lower for a negative fraction. A value
+// beyond what 64-bit truncation holds (or NaN) takes the library's floor.
+inline double fastFloor(double x)
+{
+    if (!(x > -9.2e18 && x < 9.2e18)) return std::floor(x);
+    const double t = static_cast<double>(static_cast<int64_t>(x));
+    return t > x ? t - 1.0 : t;
+}
+
 // 2^f for 0 <= f <= 1.
 inline double exp2Unit(double f)
 {
@@ -125,9 +134,7 @@ inline double exp2Unit(double f)
 inline double fastExp2(double x)
 {
     if (!(x >= -1022.0 && x < 1023.0)) return std::exp2(x);
-    // floor(x) without the library call: truncation, one lower for a negative fraction.
-    double n = static_cast<double>(static_cast<int64_t>(x));
-    if (n > x) n -= 1.0;
+    const double n = fastFloor(x);
     const double p = exp2Unit(x - n);
     const uint64_t bits = static_cast<uint64_t>(static_cast<int64_t>(n) + 1023) << 52;
     double scale;
