@@ -32,6 +32,18 @@ struct FactorySetting
     FactoryUnit unit = FactoryUnit::Normalized;
 };
 
+// What a preset is meant to do, for the checks that play every factory preset: a sound whose
+// partials do not follow the played note, a deliberate one-voice sound, an attack whose click is
+// part of the sound, a sound that plays a pattern by itself from one held key.
+enum FactoryTrait : uint8_t
+{
+    kTraitNone = 0,
+    kTraitInharmonic = 1,
+    kTraitMono = 2,
+    kTraitClickAttack = 4,
+    kTraitPattern = 8,
+};
+
 struct FactoryPreset
 {
     int32_t number;
@@ -44,6 +56,7 @@ struct FactoryPreset
     const char* chord = nullptr; // arpeggiator chord text
     const char* steps = nullptr; // 16 digits 0-9: the first step row, in ninths
     const char* mutes = nullptr; // 16 of 'x' (the step plays) and '.' (muted)
+    uint8_t traits = kTraitNone; // FactoryTrait bits
 };
 
 class FactoryLibrary
