@@ -258,23 +258,8 @@ TEST_F(EditorViewUnderX, ClickOnAKnobReachesTheController)
     ASSERT_NE(knob, nullptr) << "the editor shows no knob";
 
     const Window window = editorView->getWindow()->getWindowId();
-    auto button = [&](int type, int x, int y, unsigned state)
-    {
-        XEvent e{};
-        e.xbutton.type = type;
-        e.xbutton.display = display;
-        e.xbutton.window = window;
-        e.xbutton.root = DefaultRootWindow(display);
-        e.xbutton.x = x;
-        e.xbutton.y = y;
-        e.xbutton.state = state;
-        e.xbutton.button = Button1;
-        e.xbutton.same_screen = True;
-        XSendEvent(display, window, False, 0, &e);
-        XFlush(display);
-    };
     const int x = static_cast<int>(centre.x), y = static_cast<int>(centre.y);
-    button(ButtonPress, x, y, 0);
+    button(window, ButtonPress, x, y, 0);
     loop.pump(150ms);
     // The press told the controller's synth object which parameter the user is at.
     EXPECT_EQ(controller->synth()->getLastTouchedParameter(), knob->getTag());
@@ -292,7 +277,7 @@ TEST_F(EditorViewUnderX, ClickOnAKnobReachesTheController)
     XSendEvent(display, window, False, 0, &move);
     XFlush(display);
     loop.pump(150ms);
-    button(ButtonRelease, x, y - 40, Button1Mask);
+    button(window, ButtonRelease, x, y - 40, Button1Mask);
     loop.pump(100ms);
     const RecordedMessage* edit = relay.last("UpdateParameter");
     ASSERT_NE(edit, nullptr) << "the drag sent no edit";

@@ -451,18 +451,37 @@ TEST(EditorView, OutlivesItsControllerSafely)
     EXPECT_EQ(controller->view(), nullptr);
 }
 
-TEST(EditorViewPresetFiles, ExportImportAndSaveReachTheControllersPresetFolder)
+namespace
 {
+// A controller on a preset folder of the test's own, and a view with the real editor window.
+struct EditorViewPresetFiles : ::testing::Test
+{
+    void SetUp() override
+    {
+        TestPresetLibrary::fill(folder.path() + "/");
+        controller = owned(new TavorSorrelController(folder.path()));
+        ASSERT_EQ(controller->initialize(&host), kResultOk);
+        ASSERT_EQ(controller->connect(&relay), kResultOk);
+        view = owned(
+            new TavorSorrelEditorView(controller, [](CFonctionsVST* f, int32_t size)
+                                      { return std::make_unique<TavorSorrelEdit>(f, size); }));
+    }
+    void TearDown() override
+    {
+        view = nullptr;
+        controller->terminate();
+    }
+
     TempFolder folder;
-    TestPresetLibrary::fill(folder.path() + "/");
     HostApplication host;
     MessageRelay relay;
-    IPtr<TavorSorrelController> controller = owned(new TavorSorrelController(folder.path()));
-    ASSERT_EQ(controller->initialize(&host), kResultOk);
-    ASSERT_EQ(controller->connect(&relay), kResultOk);
-    IPtr<TavorSorrelEditorView> view =
-        owned(new TavorSorrelEditorView(controller, [](CFonctionsVST* f, int32_t size)
-                                        { return std::make_unique<TavorSorrelEdit>(f, size); }));
+    IPtr<TavorSorrelController> controller;
+    IPtr<TavorSorrelEditorView> view;
+};
+} // namespace
+
+TEST_F(EditorViewPresetFiles, ExportImportAndSaveReachTheControllersPresetFolder)
+{
     CTavorSorrel& synth = *controller->synth();
     const int32_t startNumber = synth.getCurrentMemory().presetInfo.number;
     const float startValue = synth.getCurrentMemory().values[ParamTable::slot(0)];
@@ -495,23 +514,12 @@ TEST(EditorViewPresetFiles, ExportImportAndSaveReachTheControllersPresetFolder)
     EXPECT_EQ(view->saveCurrentSound(1), -1);
     EXPECT_EQ(view->exportPresetFiles(1, 0, 0, 0, out.path().c_str()), -1);
     EXPECT_EQ(view->importPresetFile(1, file.c_str()), -1);
-    controller->terminate();
 }
 
 // The start-up settings of the editor (a value by the modifier gesture, or the whole current
 // sound) are the controller's synth object's, written into its folder.
-TEST(EditorViewPresetFiles, StartUpSettingsReachTheControllersFolder)
+TEST_F(EditorViewPresetFiles, StartUpSettingsReachTheControllersFolder)
 {
-    TempFolder folder;
-    TestPresetLibrary::fill(folder.path() + "/");
-    HostApplication host;
-    MessageRelay relay;
-    IPtr<TavorSorrelController> controller = owned(new TavorSorrelController(folder.path()));
-    ASSERT_EQ(controller->initialize(&host), kResultOk);
-    ASSERT_EQ(controller->connect(&relay), kResultOk);
-    IPtr<TavorSorrelEditorView> view =
-        owned(new TavorSorrelEditorView(controller, [](CFonctionsVST* f, int32_t size)
-                                        { return std::make_unique<TavorSorrelEdit>(f, size); }));
     CTavorSorrel& synth = *controller->synth();
     ParamId kept = -1;
     for (ParamId id = 0; id <= 288 && kept < 0; ++id)
@@ -532,5 +540,4 @@ TEST(EditorViewPresetFiles, StartUpSettingsReachTheControllersFolder)
     EXPECT_FALSE(platform::fileExists(file));
     view->copyPresetToInitSettings(1);
     EXPECT_TRUE(platform::fileExists(file));
-    controller->terminate();
 }
