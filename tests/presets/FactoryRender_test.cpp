@@ -145,10 +145,25 @@ double loudness(const std::vector<float>& x)
     return notes::dbfs(loudest);
 }
 
+// How far, in cents, the nearest strong partial (within 20 dB of the strongest) lies from the
+// note's octave below, the note or its octave above: a sound played in another octave or off its
+// note shows here, which the harmonic share alone (a series that holds every octave up) misses.
+double noteOffset(const std::vector<double>& amp, double f0)
+{
+    const auto partials = spectrum::strongestPartials(amp, 24, kFft, kRate, 40.0);
+    double best = 1200.0;
+    for (const auto& p : partials)
+        if (!partials.empty() && p.db >= partials[0].db - 20.0)
+            for (double f : {f0 / 2.0, f0, 2.0 * f0})
+                best = std::min(best, std::fabs(1200.0 * std::log2(p.frequency / f)));
+    return best;
+}
+
 struct Row
 {
     const FactoryPreset* preset;
     double share = 0;         // harmonic share of A3
+    double noteCents = 0;     // the nearest strong partial to f0 / 2, f0 or 2 f0
     double peakDb = 0;        // one note, velocity 100
     double loudnessDb = 0;    // the loudest 50 ms of the note
     double chordPeakDb = 0;   // four notes, velocity 100
@@ -167,6 +182,7 @@ Row measure(const FactoryPreset& p)
     const Take note = play(p.number, {kNote}, 100, 1.0, 7.0);
     const auto amp = heldSpectrum(note, 0.05);
     row.share = spectrum::harmonicShare(amp, frequencyOf(kNote) / 2.0, kFft, kRate);
+    row.noteCents = noteOffset(amp, frequencyOf(kNote));
     row.peakDb = notes::dbfs(stereoPeak(note));
     row.loudnessDb = loudness(note.mono);
     row.rise = notes::riseShare(note.mono, notes::onset(note.mono), at(0.0005));
@@ -232,8 +248,10 @@ TEST(FactoryRender, EveryPresetPlaysInTuneTouchSensitiveLevelledAndClean)
         if (!has(p, kTraitInharmonic) && !has(p, kTraitPattern))
         {
             ++pitched;
-            inTune += r.share >= 0.8 ? 1 : 0;
-            EXPECT_GE(r.share, 0.8) << "out of tune";
+            const bool tuned = r.share >= 0.8 && r.noteCents <= 10.0;
+            inTune += tuned ? 1 : 0;
+            EXPECT_TRUE(tuned) << "out of tune: share " << r.share << ", the note's partial "
+                               << r.noteCents << " cents off";
         }
         if (!has(p, kTraitMono) && !has(p, kTraitPattern))
         {
