@@ -5,14 +5,20 @@
 #include "presets/InitMemory.h"
 #include "presets/PresetDataFile.h"
 #include "presets/PresetKeyTable.h"
+#include "presets/RecordReader.h"
 #include "synth/ParamTable.h"
 #include "synth/PresetMemory.h"
 #include "synth/TextWriter.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 namespace
 {
@@ -55,6 +61,22 @@ bool applySetting(const FactoryPreset& preset, const FactorySetting& setting, co
     if (PresetKeyTable::presetKeyToSlot(memory, key, x, {}) != 1 ||
         memory.values[ParamTable::slot(id)] != x)
         return fail(problem, preset, std::string("a value the files do not keep for ") + key);
+    return true;
+}
+
+// A key ending in '*' sets the parameter on all three lines.
+bool applySettingToLines(const FactoryPreset& preset, const FactorySetting& setting,
+                         PresetMemory& memory, std::string* problem)
+{
+    const size_t n = std::strlen(setting.key);
+    if (n == 0 || setting.key[n - 1] != '*')
+        return applySetting(preset, setting, setting.key, memory, problem);
+    for (char line = '1'; line <= '3'; ++line)
+    {
+        std::string key(setting.key, n - 1);
+        key += line;
+        if (!applySetting(preset, setting, key.c_str(), memory, problem)) return false;
+    }
     return true;
 }
 
@@ -109,21 +131,10 @@ bool FactoryLibrary::buildMemory(const FactoryPreset& preset, const PresetMemory
     for (const char* text : {preset.name, preset.bank, preset.type, preset.style, preset.feeling})
         if (text == nullptr || !readableText(text))
             return fail(problem, preset, "a name or tag that does not read back whole");
+    for (const FactorySetting& setting : neutralBase())
+        if (!applySettingToLines(preset, setting, memory, problem)) return false;
     for (const FactorySetting& setting : preset.settings)
-    {
-        const size_t n = std::strlen(setting.key);
-        if (n > 0 && setting.key[n - 1] == '*')
-        {
-            for (char line = '1'; line <= '3'; ++line)
-            {
-                std::string key(setting.key, n - 1);
-                key += line;
-                if (!applySetting(preset, setting, key.c_str(), memory, problem)) return false;
-            }
-        }
-        else if (!applySetting(preset, setting, setting.key, memory, problem))
-            return false;
-    }
+        if (!applySettingToLines(preset, setting, memory, problem)) return false;
     if (preset.chord != nullptr)
     {
         if (!readableText(preset.chord)) return fail(problem, preset, "a chord text too long");
@@ -181,36 +192,148 @@ std::string FactoryLibrary::infoText(const FactoryPreset& preset)
 
 namespace
 {
-int32_t writeFiles(const std::string& folder, bool keepExisting)
+// The stamp: the set that wrote the files and, per file name, the fingerprint of the file as
+// written.
+struct Stamp
 {
+    std::string set; // empty: no stamp (a folder filled before stamps existed)
+    std::map<std::string, uint64_t> written;
+};
+
+std::string hex(uint64_t print)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(print));
+    return text;
+}
+
+Stamp readStamp(const std::string& folder)
+{
+    Stamp stamp;
+    std::string bytes;
+    if (!platform::readFile(folder + FactoryLibrary::kStampFile, bytes)) return stamp;
+    RecordReader reader(bytes);
+    RecordReader::Token key, value;
+    while (!reader.atEnd())
+    {
+        reader.readToken(key);
+        reader.readToken(value);
+        char* end = nullptr;
+        if (std::strcmp(key, "FACTORY_SET") == 0)
+            stamp.set = value;
+        else if (key[0] != '\0')
+            stamp.written[key] = std::strtoull(value, &end, 16);
+    }
+    return stamp;
+}
+
+bool writeStamp(const std::string& folder, const Stamp& stamp)
+{
+    std::string text = "!FACTORY_SET#" + stamp.set + "#\n";
+    for (const auto& [name, print] : stamp.written) text += "!" + name + "#" + hex(print) + "#\n";
+    return platform::writeFileAtomically(folder + FactoryLibrary::kStampFile, text);
+}
+
+// A factory information file from before stamps that nobody has rewritten since: the factory
+// flag, the library's identifier and, last, the library's modification date.
+bool untouchedUnstamped(const std::string& infoBytes, const FactoryPreset& preset)
+{
+    std::string factory, identifier, modified;
+    RecordReader reader(infoBytes);
+    RecordReader::Token key, value;
+    while (!reader.atEnd())
+    {
+        reader.readToken(key);
+        reader.readToken(value);
+        if (std::strcmp(key, "USINE") == 0) factory = value;
+        if (std::strcmp(key, "IDENTIFICATEUR") == 0) identifier = value;
+        if (std::strcmp(key, "DATE_MODIFICATION") == 0) modified = value;
+    }
+    return factory == "01" && modified == FactoryLibrary::kDate &&
+           identifier == std::to_string(FactoryLibrary::identifierOf(preset));
+}
+
+enum class Install
+{
+    Missing, // write what is missing, renew the library's own files of another set version
+    All,     // write every file
+};
+
+int32_t writeFiles(const std::string& folder, Install mode)
+{
+    Stamp stamp = readStamp(folder);
+    const std::string set = FactoryLibrary::setStamp();
+    const bool renew = stamp.set != set;
+    bool stampChanged = renew;
     int32_t written = 0;
     for (const FactoryPreset& preset : FactoryLibrary::presets())
     {
-        const std::string data = folder + FactoryLibrary::fileName(preset.number, ".prt");
-        const std::string info = folder + FactoryLibrary::fileName(preset.number, ".inf");
-        if (!keepExisting || !platform::fileExists(data))
+        const std::string infoName = FactoryLibrary::fileName(preset.number, ".inf");
+        const std::string dataName = FactoryLibrary::fileName(preset.number, ".prt");
+        std::string infoBytes;
+        const bool infoRead = platform::readFile(folder + infoName, infoBytes);
+        const bool unstampedOwn =
+            stamp.set.empty() && infoRead && untouchedUnstamped(infoBytes, preset);
+        for (const auto& [name, text] : {std::pair{dataName, FactoryLibrary::dataText(preset)},
+                                         std::pair{infoName, FactoryLibrary::infoText(preset)}})
         {
-            if (!platform::writeFileAtomically(data, FactoryLibrary::dataText(preset))) return -1;
-            ++written;
-        }
-        if (!keepExisting || !platform::fileExists(info))
-        {
-            if (!platform::writeFileAtomically(info, FactoryLibrary::infoText(preset))) return -1;
-            ++written;
+            std::string bytes;
+            bool write = mode == Install::All || !platform::readFile(folder + name, bytes);
+            if (!write && renew)
+            {
+                const auto it = stamp.written.find(name);
+                write = it != stamp.written.end() ? it->second == FactoryLibrary::fingerprint(bytes)
+                                                  : unstampedOwn;
+                write = write && bytes != text;
+            }
+            if (write)
+            {
+                if (!platform::writeFileAtomically(folder + name, text)) return -1;
+                ++written;
+            }
+            // The fingerprint of what the library wrote; a file the user changed keeps the
+            // record of the library's text, so it never reads as the library's again.
+            if (write || stamp.written.find(name) == stamp.written.end() ||
+                (renew && bytes == text))
+            {
+                stamp.written[name] = FactoryLibrary::fingerprint(text);
+                stampChanged = true;
+            }
         }
     }
+    stamp.set = set;
+    if (stampChanged && !writeStamp(folder, stamp)) return -1;
     return written;
 }
 } // namespace
 
+std::string FactoryLibrary::setStamp()
+{
+    std::string all;
+    for (const FactoryPreset& preset : presets())
+        all += fileName(preset.number, ".prt") + dataText(preset) + infoText(preset);
+    return hex(fingerprint(all));
+}
+
+uint64_t FactoryLibrary::fingerprint(std::string_view bytes)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes)
+    {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
 int32_t FactoryLibrary::installMissing(const std::string& folder)
 {
-    return writeFiles(folder, true);
+    return writeFiles(folder, Install::Missing);
 }
 
 int32_t FactoryLibrary::writeAll(const std::string& folder)
 {
-    return writeFiles(folder, false);
+    return writeFiles(folder, Install::All);
 }
 
 platform::InstallLocation FactoryLibrary::prepareInstallDirectory()

@@ -1,13 +1,20 @@
 // FactoryLibrary: the instrument's own presets, built into the library and written into the
 // install directory at first use.
 //
-// Each preset is a short list of the values in which it differs from the factory init sound,
-// given by preset key either as a normalized value or as a physical value (hertz, milliseconds,
-// ...) that the key's parameter curve turns into its normalized value. A key ending in '*' sets
-// that parameter on all three sound lines. From the list the library builds the preset's memory,
-// its data file and its information file ("presetNNNN.prt" and "presetNNNN.inf", factory flag
-// set, identifier fixed). Installing writes every file that is missing and never replaces one
-// that exists, so a user's edits and deletions of the files stay as they are.
+// Each preset is a short list of the values in which it differs from a neutral base (the init
+// memory made plain and playable: see the table), given by preset key either as a normalized
+// value or as a physical value (hertz, milliseconds, ...) that the key's parameter curve turns
+// into its normalized value. A key ending in '*' sets that parameter on all three sound lines.
+// From the list the library builds the preset's memory, its data file and its information file
+// ("presetNNNN.prt" and "presetNNNN.inf", factory flag set, identifier fixed).
+//
+// Installing writes every file that is missing. A stamp file in the folder names the factory set
+// that wrote the files (a fingerprint of all its files) and a fingerprint of each file as
+// written: when the set has changed since, every factory file that still reads as written is
+// replaced by the new one; a file the user changed stays, and a user preset is never touched. A
+// folder filled before stamps existed counts a factory file as the library's while its information
+// file still carries the factory flag, the library's identifier and the library's modification
+// date.
 #pragma once
 
 #include "platform/InstallDirectory.h"
@@ -16,6 +23,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 
 struct PresetMemory;
 
@@ -66,8 +74,14 @@ public:
     static constexpr const char* kAuthor = "TAVOR-works";
     static constexpr const char* kProject = "Factory";
     static constexpr const char* kDate = " 12/12/2026";
+    static constexpr const char* kStampFile = "factory_set.stamp";
 
     static std::span<const FactoryPreset> presets();
+    // The set's fingerprint as the stamp writes it (16 hexadecimal digits): it changes with any
+    // file of the set, so that installed factory files are renewed.
+    static std::string setStamp();
+    // The values every preset starts from before its own (applied to the init memory first).
+    static std::span<const FactorySetting> neutralBase();
 
     // "preset" followed by the number in at least four digits and the extension (".prt").
     static std::string fileName(int32_t number, const char* extension);
@@ -75,7 +89,8 @@ public:
     // library's date, with the preset number as its random part.
     static int32_t identifierOf(const FactoryPreset& preset);
 
-    // Builds the preset's memory: `init` (the factory init sound) with the preset's settings.
+    // Builds the preset's memory: `init` (the factory init sound), the neutral base, then the
+    // preset's settings.
     // Answers false, with a description in `problem`, for a key the files do not know, a value
     // that is not finite, or a physical value outside its curve.
     static bool buildMemory(const FactoryPreset& preset, const PresetMemory& init,
@@ -83,9 +98,12 @@ public:
     static std::string dataText(const FactoryPreset& preset);
     static std::string infoText(const FactoryPreset& preset);
 
-    // Writes each missing file of every factory preset into the folder (text ending with '/').
-    // Answers the number of files written, or -1 when a file could not be written.
+    // Writes each missing file of every factory preset into the folder (text ending with '/'),
+    // and renews the library's own files when the stamp names another set. Answers the
+    // number of preset files written, or -1 when a file could not be written.
     static int32_t installMissing(const std::string& folder);
+    // The fingerprint the stamp keeps of a file as the library wrote it (FNV-1a, 64 bits).
+    static uint64_t fingerprint(std::string_view bytes);
     // Writes every file, replacing existing ones (for the developer tool).
     static int32_t writeAll(const std::string& folder);
 

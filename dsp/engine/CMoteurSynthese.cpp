@@ -415,7 +415,9 @@ void CMoteurSynthese::renderBlock(float* left, float* right)
         const int32_t t = v.takeEnvelopeTrigger(0);
         if (t != lastEnvelopeTrigger_[i]) v.snapAmplifierGain(0);
         lastEnvelopeTrigger_[i] = t;
-        noiseBank_.setVoiceActive(i, (v.isHeld() && voiceActive_[i]) ? 1 : 0);
+        // Every sounding voice takes fresh noise, whatever the play mode: a voice left out
+        // would replay its last stretch of one block, a tone at multiples of the rate / block.
+        noiseBank_.setVoiceActive(i, ((v.isHeld() || v.isActive()) && voiceActive_[i]) ? 1 : 0);
         v.process();
     }
     // Velocity pitch: a note starts a little sharp, more so the harder it is played.

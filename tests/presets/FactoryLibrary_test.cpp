@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -67,7 +68,7 @@ TEST(FactoryLibrary, EveryPresetBuildsAndTheSetIsVaried)
         EXPECT_NE(std::memcmp(memory->values, init->values, sizeof init->values), 0) << preset.name;
         for (float v : memory->values) ASSERT_TRUE(std::isfinite(v)) << preset.name;
     }
-    EXPECT_GE(numbers.size(), 41u);
+    EXPECT_GE(numbers.size(), 53u);
     EXPECT_TRUE(numbers.count(FactoryLibrary::kStartupPreset));
     EXPECT_GE(banks.size(), 5u);
     EXPECT_GE(types.size(), 8u);
@@ -164,6 +165,77 @@ TEST(FactoryLibrary, InstallWritesOnlyMissingFiles)
 
     ASSERT_TRUE(platform::writeFileAtomically(dir + "file", "x"));
     EXPECT_EQ(FactoryLibrary::installMissing(dir + "file/"), -1);
+}
+
+namespace
+{
+std::string read(const std::string& path)
+{
+    std::string bytes;
+    platform::readFile(path, bytes);
+    return bytes;
+}
+
+// Rewrites the stamp as an earlier set would have left it: another set, and the given
+// file recorded with the fingerprint of the given text.
+void stampAsEarlierSet(const std::string& dir, const std::string& file, const std::string& text)
+{
+    std::string stamp = read(dir + FactoryLibrary::kStampFile);
+    const std::string set = "!FACTORY_SET#" + FactoryLibrary::setStamp();
+    ASSERT_EQ(stamp.find(set), 0u);
+    stamp.replace(0, set.size(), "!FACTORY_SET#0000000000000001");
+    const size_t at = stamp.find("!" + file + "#");
+    ASSERT_NE(at, std::string::npos);
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%016llx",
+                  static_cast<unsigned long long>(FactoryLibrary::fingerprint(text)));
+    stamp.replace(at + file.size() + 2, 16, hex);
+    ASSERT_TRUE(platform::writeFileAtomically(dir + FactoryLibrary::kStampFile, stamp));
+}
+} // namespace
+
+TEST(FactoryLibrary, ANewSetRenewsTheLibrarysFilesAndKeepsWhatTheUserChanged)
+{
+    TempFolder folder;
+    const std::string dir = folder.path() + "/";
+    const FactoryPreset& first = FactoryLibrary::presets()[0];
+    const FactoryPreset& second = FactoryLibrary::presets()[1];
+    const std::string firstData = dir + FactoryLibrary::fileName(first.number, ".prt");
+    const std::string secondData = dir + FactoryLibrary::fileName(second.number, ".prt");
+    const std::string user = dir + "preset1001.prt";
+    const std::string edited = "!FEET1#0.4#\n";
+
+    // Stamped: an earlier set wrote the first preset as "old"; the user edited the second.
+    ASSERT_GT(FactoryLibrary::installMissing(dir), 0);
+    ASSERT_TRUE(platform::writeFileAtomically(user, edited));
+    ASSERT_TRUE(platform::writeFileAtomically(firstData, "!OLD#1#\n"));
+    ASSERT_TRUE(platform::writeFileAtomically(secondData, edited));
+    stampAsEarlierSet(dir, FactoryLibrary::fileName(first.number, ".prt"), "!OLD#1#\n");
+    EXPECT_EQ(FactoryLibrary::installMissing(dir), 1);
+    EXPECT_EQ(read(firstData), FactoryLibrary::dataText(first));
+    EXPECT_EQ(read(secondData), edited);
+    EXPECT_EQ(read(user), edited);
+    EXPECT_EQ(FactoryLibrary::installMissing(dir), 0);
+    // The edited file stays the user's through later sets too.
+    stampAsEarlierSet(dir, FactoryLibrary::fileName(first.number, ".prt"),
+                      FactoryLibrary::dataText(first));
+    EXPECT_EQ(FactoryLibrary::installMissing(dir), 0);
+    EXPECT_EQ(read(secondData), edited);
+
+    // Unstamped (filled before stamps): a pair whose information file is still the library's
+    // is renewed; one whose information file the manager rewrote since stays.
+    ASSERT_TRUE(platform::removeFile(dir + FactoryLibrary::kStampFile));
+    ASSERT_TRUE(platform::writeFileAtomically(firstData, "!OLD#1#\n"));
+    const std::string secondInfo = dir + FactoryLibrary::fileName(second.number, ".inf");
+    std::string info = read(secondInfo);
+    info += "!DATE_MODIFICATION# 03/04/2027#\n";
+    ASSERT_TRUE(platform::writeFileAtomically(secondInfo, info));
+    EXPECT_EQ(FactoryLibrary::installMissing(dir), 1);
+    EXPECT_EQ(read(firstData), FactoryLibrary::dataText(first));
+    EXPECT_EQ(read(secondData), edited);
+    EXPECT_EQ(read(secondInfo), info);
+    EXPECT_EQ(read(user), edited);
+    EXPECT_NE(read(dir + FactoryLibrary::kStampFile).find("!FACTORY_SET#"), std::string::npos);
 }
 
 TEST(FactoryLibrary, FirstUseFillsTheInstallDirectory)

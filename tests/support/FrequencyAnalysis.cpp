@@ -117,4 +117,67 @@ double bandPower(const std::vector<double>& amp, double f0, double f1, std::size
     for (std::size_t k = lo; k <= hi; ++k) p += amp[k] * amp[k];
     return p;
 }
+
+double harmonicShare(const std::vector<double>& amp, double step, std::size_t n, double sampleRate,
+                     double toleranceCents, double fMax)
+{
+    const double binHz = sampleRate / static_cast<double>(n);
+    const std::size_t lo = frequencyBin(20.0, n, sampleRate);
+    const std::size_t hi = std::min(amp.size() - 1, frequencyBin(fMax, n, sampleRate));
+    const double ratio = std::pow(2.0, toleranceCents / 1200.0) - 1.0;
+    double on = 0.0, all = 0.0;
+    for (std::size_t k = lo; k <= hi; ++k)
+    {
+        const double f = binFrequency(k, n, sampleRate);
+        const double p = amp[k] * amp[k];
+        all += p;
+        const double multiple = std::max(1.0, std::round(f / step));
+        const double distance = std::fabs(f - multiple * step);
+        if (distance <= std::max(3.0 * binHz, multiple * step * ratio)) on += p;
+    }
+    return all > 0.0 ? on / all : 0.0;
+}
+
+double flatness(const std::vector<double>& amp, double f0, double f1, std::size_t n,
+                double sampleRate)
+{
+    const std::size_t lo = frequencyBin(f0, n, sampleRate);
+    const std::size_t hi = std::min(amp.size() - 1, frequencyBin(f1, n, sampleRate));
+    double logSum = 0.0, sum = 0.0;
+    std::size_t count = 0;
+    for (std::size_t k = lo; k <= hi; ++k)
+    {
+        const double p = std::max(amp[k] * amp[k], 1e-30);
+        logSum += std::log(p);
+        sum += p;
+        ++count;
+    }
+    if (count == 0 || !(sum > 0.0)) return 0.0;
+    const double n1 = static_cast<double>(count);
+    return std::exp(logSum / n1) / (sum / n1);
+}
+
+std::vector<Partial> strongestPartials(const std::vector<double>& amp, std::size_t count,
+                                       std::size_t n, double sampleRate, double fMin)
+{
+    std::vector<Partial> peaks;
+    for (std::size_t k = std::max<std::size_t>(1, frequencyBin(fMin, n, sampleRate));
+         k + 1 < amp.size(); ++k)
+    {
+        if (!(amp[k] > amp[k - 1] && amp[k] >= amp[k + 1])) continue;
+        // Parabolic interpolation of the log magnitude.
+        const double a = std::log(std::max(amp[k - 1], 1e-30));
+        const double b = std::log(std::max(amp[k], 1e-30));
+        const double c = std::log(std::max(amp[k + 1], 1e-30));
+        const double d = a - 2.0 * b + c;
+        const double offset = d < 0.0 ? 0.5 * (a - c) / d : 0.0;
+        peaks.push_back(
+            {binFrequency(k, n, sampleRate) + offset * sampleRate / static_cast<double>(n),
+             toDb(amp[k])});
+    }
+    std::sort(peaks.begin(), peaks.end(),
+              [](const Partial& x, const Partial& y) { return x.db > y.db; });
+    if (peaks.size() > count) peaks.resize(count);
+    return peaks;
+}
 } // namespace spectrum

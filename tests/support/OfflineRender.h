@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace offline
@@ -41,21 +42,23 @@ bool allFinite(const std::vector<T>& x)
     return true;
 }
 
+// Peak and RMS of the samples [from, to) (to clipped to the size).
 template <class T>
-double peakAbs(const std::vector<T>& x, std::size_t from = 0)
+double peakAbs(const std::vector<T>& x, std::size_t from = 0, std::size_t to = SIZE_MAX)
 {
     double peak = 0.0;
-    for (std::size_t i = from; i < x.size(); ++i)
+    for (std::size_t i = from; i < std::min(to, x.size()); ++i)
         peak = std::max(peak, std::fabs(static_cast<double>(x[i])));
     return peak;
 }
 
 template <class T>
-double rms(const std::vector<T>& x, std::size_t from = 0)
+double rms(const std::vector<T>& x, std::size_t from = 0, std::size_t to = SIZE_MAX)
 {
+    to = std::min(to, x.size());
     double s = 0.0;
-    for (std::size_t i = from; i < x.size(); ++i)
+    for (std::size_t i = from; i < to; ++i)
         s += static_cast<double>(x[i]) * static_cast<double>(x[i]);
-    return x.size() > from ? std::sqrt(s / static_cast<double>(x.size() - from)) : 0.0;
+    return to > from ? std::sqrt(s / static_cast<double>(to - from)) : 0.0;
 }
 } // namespace offline

@@ -622,3 +622,33 @@ TEST(Engine, SoundReturnsAfterAnUnusableSampleRate)
         }
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Noise
+
+TEST(Engine, ANoteOfNoiseIsNoiseInEveryPlayMode)
+{
+    // Poly cycle, poly reset and the three mono modes. A voice that replays one block of noise
+    // sounds a tone at multiples of the rate over the block length: a spectrum of lines, whose
+    // flatness is near 0; white noise keeps it near 0.56 under the Hann window.
+    for (int32_t mode : {0, 2, 4, 5, 6})
+    {
+        SCOPED_TRACE(mode);
+        EngineRig rig(kRate);
+        CMoteurSynthese& e = *rig.engine;
+        e.setPlayMode(mode, -1, 1);
+        e.setPolyphony(16);
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            e.setOscWaveforms(k, 0, 0, 0);
+            e.setSineLevel(k, 0.0f);
+            e.setNoiseLevel(k, k == 0 ? 1.0f : 0.0f);
+        }
+        rig.noteOn(60);
+        rig.render(0.1);
+        const auto out = rig.render(0.8);
+        const auto amp = spectrum::amplitude(out.left, 32768);
+        EXPECT_GT(offline::rms(out.left), 1e-3);
+        EXPECT_GT(spectrum::flatness(amp, 200.0, 15000.0, 32768, kRate), 0.3);
+    }
+}
