@@ -9,6 +9,7 @@
 #include "synth/PresetMemory.h"
 #include "synth/TextWriter.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -183,23 +184,26 @@ namespace
 {
 int32_t writeFiles(const std::string& folder, bool keepExisting)
 {
+    // A file that cannot be written (a folder or a foreign entry holds its name) is that file's
+    // problem only: the others are still written.
     int32_t written = 0;
+    bool failed = false;
+    auto put = [&](const std::string& path, const std::string& text)
+    {
+        if (keepExisting && platform::fileExists(path)) return;
+        if (platform::writeFileAtomically(path, text))
+            ++written;
+        else
+            failed = true;
+    };
     for (const FactoryPreset& preset : FactoryLibrary::presets())
     {
-        const std::string data = folder + FactoryLibrary::fileName(preset.number, ".prt");
-        const std::string info = folder + FactoryLibrary::fileName(preset.number, ".inf");
-        if (!keepExisting || !platform::fileExists(data))
-        {
-            if (!platform::writeFileAtomically(data, FactoryLibrary::dataText(preset))) return -1;
-            ++written;
-        }
-        if (!keepExisting || !platform::fileExists(info))
-        {
-            if (!platform::writeFileAtomically(info, FactoryLibrary::infoText(preset))) return -1;
-            ++written;
-        }
+        put(folder + FactoryLibrary::fileName(preset.number, ".prt"),
+            FactoryLibrary::dataText(preset));
+        put(folder + FactoryLibrary::fileName(preset.number, ".inf"),
+            FactoryLibrary::infoText(preset));
     }
-    return written;
+    return failed ? -1 : written;
 }
 } // namespace
 
@@ -221,17 +225,18 @@ platform::InstallLocation FactoryLibrary::prepareInstallDirectory()
 platform::InstallLocation
 FactoryLibrary::prepareInstallDirectory(platform::InstallLocation location)
 {
-    if (location.usable && installMissing(location.directory) < 0)
-    {
-        location.usable = false;
-        location.problem = "the factory presets cannot be written into " + location.directory;
-    }
+    // The folder was found writable: a factory file that could not be written (a stray folder
+    // under its name) only leaves that preset missing, and the user's presets stay in use.
+    if (location.usable) installMissing(location.directory);
     if (!location.usable) platform::InstallDirectory::reportProblem(location.problem);
     return location;
 }
 
 namespace
 {
+// The temporary folder once one was chosen (it lives until the end of the process).
+std::atomic<const std::string*> gFallbackFolder{nullptr};
+
 // A folder of this process holding the factory library, removed at the end of the process.
 class TemporaryLibrary
 {
@@ -263,7 +268,14 @@ std::string FactoryLibrary::choosePresetFolder(const platform::InstallLocation& 
 {
     if (location.usable && !location.directory.empty()) return location.directory;
     static TemporaryLibrary fallback(temporaryParent);
+    gFallbackFolder.store(&fallback.folder());
     return fallback.folder();
+}
+
+bool FactoryLibrary::isTemporaryFolder(const std::string& folder)
+{
+    const std::string* fallback = gFallbackFolder.load();
+    return fallback != nullptr && !fallback->empty() && folder == *fallback;
 }
 
 const std::string& FactoryLibrary::presetFolder()

@@ -84,14 +84,15 @@ public:
     static std::string infoText(const FactoryPreset& preset);
 
     // Writes each missing file of every factory preset into the folder (text ending with '/').
-    // Answers the number of files written, or -1 when a file could not be written.
+    // Answers the number of files written, or -1 when a file could not be written (the others
+    // are written all the same).
     static int32_t installMissing(const std::string& folder);
     // Writes every file, replacing existing ones (for the developer tool).
     static int32_t writeAll(const std::string& folder);
 
     // First use: names and creates the install directory (from the environment) and installs
-    // the missing factory files. A folder that cannot be used or filled is reported once and
-    // answered as not usable; the instrument then plays its init sound.
+    // the missing factory files. A folder that cannot be created or written is reported once and
+    // answered as not usable; a factory file that cannot be written leaves the folder in use.
     static platform::InstallLocation prepareInstallDirectory();
     static platform::InstallLocation prepareInstallDirectory(platform::InstallLocation location);
     // The folder a plug-in's preset manager works on: the prepared install directory, else (no
@@ -102,4 +103,7 @@ public:
     // The same choice from a given location and temporary folder (for tests).
     static std::string choosePresetFolder(const platform::InstallLocation& location,
                                           const std::string& temporaryParent);
+    // Whether a folder is the temporary one chosen above: nothing saved there outlives the
+    // process, so saves into it are refused.
+    static bool isTemporaryFolder(const std::string& folder);
 };

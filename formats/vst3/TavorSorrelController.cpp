@@ -1,3 +1,5 @@
+// The VST 3 edit controller. The entry points whose work can throw (allocations, library calls)
+// are function-try-blocks: no exception unwinds into the host; a wrong index is refused.
 #include "formats/vst3/TavorSorrelController.h"
 
 #include "formats/vst3/HostState.h"
@@ -95,6 +97,7 @@ int32_t TavorSorrelController::midiCcEntry(int32_t cc) const
 }
 
 tresult PLUGIN_API TavorSorrelController::initialize(FUnknown* context)
+try
 {
     const tresult result = EditControllerEx1::initialize(context);
     if (result != kResultOk) return result;
@@ -106,6 +109,10 @@ tresult PLUGIN_API TavorSorrelController::initialize(FUnknown* context)
     synth_->initialize(this, nullptr);
     registerParameters();
     return kResultOk;
+}
+catch (...)
+{
+    return kInternalError;
 }
 
 void TavorSorrelController::registerParameters()
@@ -137,6 +144,7 @@ tresult PLUGIN_API TavorSorrelController::terminate()
 }
 
 tresult PLUGIN_API TavorSorrelController::setComponentState(IBStream* state)
+try
 {
     if (state == nullptr || !synth_) return kResultFalse;
     // The state comes from the processor, which holds this sound already: nothing is sent back.
@@ -147,6 +155,10 @@ tresult PLUGIN_API TavorSorrelController::setComponentState(IBStream* state)
     refreshEditor();
     if (componentHandler != nullptr) componentHandler->restartComponent(kParamValuesChanged);
     return kResultOk;
+}
+catch (...)
+{
+    return kInternalError;
 }
 
 tresult PLUGIN_API TavorSorrelController::setComponentHandler(IComponentHandler* handler)
@@ -159,14 +171,20 @@ tresult PLUGIN_API TavorSorrelController::setComponentHandler(IComponentHandler*
 }
 
 tresult PLUGIN_API TavorSorrelController::getState(IBStream* state)
+try
 {
     if (state == nullptr) return kResultFalse;
     char order = 0;
     if (state->write(&order, 1, nullptr) != kResultOk) return kResultFalse;
     return state->write(stateText_, sizeof stateText_, nullptr);
 }
+catch (...)
+{
+    return kInternalError;
+}
 
 tresult PLUGIN_API TavorSorrelController::setState(IBStream* state)
+try
 {
     if (state == nullptr) return kResultFalse;
     unsigned char order = 0;
@@ -180,6 +198,22 @@ tresult PLUGIN_API TavorSorrelController::setState(IBStream* state)
         if (order != 0) unit = static_cast<char16_t>((unit << 8) | (unit >> 8));
     std::memcpy(stateText_, text, sizeof text);
     return kResultOk;
+}
+catch (...)
+{
+    return kInternalError;
+}
+
+tresult PLUGIN_API TavorSorrelController::getParameterInfo(int32 paramIndex, ParameterInfo& info)
+{
+    if (paramIndex < 0 || paramIndex >= parameters.getParameterCount()) return kInvalidArgument;
+    return EditControllerEx1::getParameterInfo(paramIndex, info);
+}
+
+tresult PLUGIN_API TavorSorrelController::getUnitInfo(int32 unitIndex, UnitInfo& info)
+{
+    if (unitIndex < 0 || unitIndex >= getUnitCount()) return kInvalidArgument;
+    return EditControllerEx1::getUnitInfo(unitIndex, info);
 }
 
 tresult PLUGIN_API TavorSorrelController::setParamNormalized(ParamID, ParamValue)
@@ -227,11 +261,16 @@ tresult PLUGIN_API TavorSorrelController::getParamValueByString(ParamID tag, TCh
 }
 
 IPlugView* PLUGIN_API TavorSorrelController::createView(FIDString name)
+try
 {
     if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0 || !synth_) return nullptr;
     auto* view = new (std::nothrow) TavorSorrelEditorView(this);
     if (view != nullptr) views_.push_back(view);
     return view;
+}
+catch (...)
+{
+    return nullptr;
 }
 
 void TavorSorrelController::editorAttached(EditorView* editor)
@@ -286,6 +325,7 @@ void TavorSorrelController::refreshEditor()
 // Messages from the processor.
 
 tresult PLUGIN_API TavorSorrelController::notify(IMessage* message)
+try
 {
     if (message == nullptr) return kInvalidArgument;
     const void* data = nullptr;
@@ -384,6 +424,10 @@ tresult PLUGIN_API TavorSorrelController::notify(IMessage* message)
         return kResultOk;
     }
     return kResultFalse;
+}
+catch (...)
+{
+    return kInternalError;
 }
 
 // MIDI mapping and learn.
