@@ -43,8 +43,8 @@ bool readInFull(std::string_view bytes)
 {
     if (bytes.find('\0') != std::string_view::npos) return false;
     static constexpr const char* kNeeded[] = {
-        "NOM_PRESET", "NOM_BANQUE",    "NOM_AUTEUR",        "NOM_PROJET", "NOM_GENRE",
-        "NOM_TYPE",   "NOM_FEELING",   "DATE_CREATION",     "DATE_MODIFICATION", "USINE"};
+        "NOM_PRESET", "NOM_BANQUE",  "NOM_AUTEUR",    "NOM_PROJET",        "NOM_GENRE",
+        "NOM_TYPE",   "NOM_FEELING", "DATE_CREATION", "DATE_MODIFICATION", "USINE"};
     // Every token counts as a key: a key written with an empty value is followed by the next
     // key directly.
     std::set<std::string> tokens;

@@ -137,8 +137,8 @@ public:
     // as inside), 0..1 for every other id; NaN takes the low end.
     static float heldToRange(ParamId id, float value);
     // Holds every value of a memory that an id stores (one float or a step row) to that id's
-    // range, and sets every other value word that is not a number to 0. A memory from outside (a host's
-    // state, a file, a message) passes here before it becomes the sound.
+    // range, and sets every other value word that is not a number to 0. A memory from outside (a
+    // host's state, a file, a message) passes here before it becomes the sound.
     static void holdToRanges(PresetMemory& memory);
 
     // Writes the factory value of every id stored as one float into a memory's value slots, and

@@ -50,9 +50,8 @@ public:
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) SMTG_OVERRIDE;
     // The SDK's list answers a wrong index with an exception, which must never reach the host.
-    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
-                                                   Steinberg::Vst::ParameterInfo& info)
-        SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API getParameterInfo(
+        Steinberg::int32 paramIndex, Steinberg::Vst::ParameterInfo& info) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex,
                                               Steinberg::Vst::UnitInfo& info) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API

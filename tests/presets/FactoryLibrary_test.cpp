@@ -203,7 +203,6 @@ TEST(FactoryLibrary, RangeHoldKeepsEveryFactorySound)
         std::memcpy(held.get(), memory.get(), sizeof(PresetMemory));
         ParamTable::holdToRanges(*held);
         for (int32_t slot = 0; slot < PresetMemory::kValueSlots; ++slot)
-            EXPECT_EQ(held->values[slot], memory->values[slot])
-                << preset.name << ", slot " << slot;
+            EXPECT_EQ(held->values[slot], memory->values[slot]) << preset.name << ", slot " << slot;
     }
 }

@@ -240,8 +240,8 @@ TEST(CTavorSorrelHostileFiles, AHugeValueInAPresetFileLeavesNoQuietInstance)
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(platform::writeFileAtomically(dir + "preset1001.inf", userInfo(1001, "Huge", 77)));
     ASSERT_TRUE(platform::writeFileAtomically(
-        dir + "preset1001.prt", FactoryLibrary::dataText(*start) +
-                                    "!INITIAL_BRILLIANCE1#3e38#!INITIAL_BRILLIANCE2#3e38#"));
+        dir + "preset1001.prt",
+        FactoryLibrary::dataText(*start) + "!INITIAL_BRILLIANCE1#3e38#!INITIAL_BRILLIANCE2#3e38#"));
 
     PlayingSynth rig(dir);
     ASSERT_EQ(rig.synth->loadPreset(FactoryLibrary::kStartupPreset), 0);

@@ -263,10 +263,10 @@ TEST(ParamTable, ValuesFromOutsideAreHeldToTheirIdsRange)
         ParamId id;
         float in;
         float held;
-    } cases[] = {{21, 3e38f, 1.0f},   {21, -3e38f, 0.0f}, {21, nan, 0.0f},    {21, 0.25f, 0.25f},
-                 {211, nan, -2.0f},   {211, 7.0f, 2.0f},  {211, 0.6f, 1.0f},  {282, -1e9f, -50.0f},
-                 {282, 12.5f, 12.5f}, {245, 1e30f, 87.0f}, {232, 2.0f, 1.0f},
-                 {235, 0.0f, 0.0f},   {235, -3.0f, 0.0f}, {235, 40.0f, 16.0f}};
+    } cases[] = {{21, 3e38f, 1.0f},   {21, -3e38f, 0.0f},  {21, nan, 0.0f},   {21, 0.25f, 0.25f},
+                 {211, nan, -2.0f},   {211, 7.0f, 2.0f},   {211, 0.6f, 1.0f}, {282, -1e9f, -50.0f},
+                 {282, 12.5f, 12.5f}, {245, 1e30f, 87.0f}, {232, 2.0f, 1.0f}, {235, 0.0f, 0.0f},
+                 {235, -3.0f, 0.0f},  {235, 40.0f, 16.0f}};
     for (const auto& c : cases)
         EXPECT_EQ(ParamTable::heldToRange(c.id, c.in), c.held) << c.id << " " << c.in;
 

@@ -61,8 +61,7 @@ float memoryAValue(const std::vector<uint8_t>& block, int32_t slot)
 {
     float x = -1.0f;
     if (block.size() == StateChunk::kBytes)
-        std::memcpy(&x, block.data() + sizeof(StateChunk::Header) + sizeof(float) * slot,
-                    sizeof x);
+        std::memcpy(&x, block.data() + sizeof(StateChunk::Header) + sizeof(float) * slot, sizeof x);
     return x;
 }
 
