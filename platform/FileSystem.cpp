@@ -2,6 +2,7 @@
 #include "platform/FileSystem.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -44,24 +45,34 @@ int createTemporaryBeside(const std::string& path, std::string& name)
 }
 } // namespace
 
-bool readFile(const std::string& path, std::string& bytes)
+bool readFile(const std::string& path, std::string& bytes, size_t limit)
 {
     bytes.clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+              static_cast<uint64_t>(info.st_size) <= limit;
+    if (ok) bytes.reserve(static_cast<size_t>(info.st_size));
     char block[4096];
-    bool ok = true;
-    for (;;)
+    while (ok)
     {
-        const size_t n = std::fread(block, 1, sizeof block, file);
-        bytes.append(block, n);
-        if (n < sizeof block)
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0)
         {
-            ok = std::ferror(file) == 0;
-            break;
+            if (errno == EINTR) continue;
+            ok = false;
         }
+        else if (n == 0)
+            break;
+        else if (bytes.size() + static_cast<size_t>(n) > limit)
+            ok = false; // grown since the size was asked
+        else
+            bytes.append(block, static_cast<size_t>(n));
     }
-    std::fclose(file);
+    ::close(fd);
+    if (!ok) bytes.clear();
     return ok;
 }
 

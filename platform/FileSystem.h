@@ -6,6 +6,7 @@
 // sees a half-written file. Reads take the file as raw bytes (no line-end or encoding translation).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,8 +14,14 @@
 
 namespace platform
 {
-// Reads the whole file into `bytes`; false when it cannot be opened or read.
-bool readFile(const std::string& path, std::string& bytes);
+// The most a read takes: 4 MiB, a hundred times the largest file the system writes (a data file
+// with every key is about 40 KiB).
+inline constexpr size_t kReadLimitBytes = size_t{4} << 20;
+
+// Reads the whole file into `bytes`; false (with `bytes` empty) when it cannot be opened or read,
+// when it is not a regular file (a folder, a FIFO, a device, or a link to one: opening never
+// waits), or when it holds more than `limit` bytes.
+bool readFile(const std::string& path, std::string& bytes, size_t limit = kReadLimitBytes);
 
 // Writes `bytes` as the whole content of `path`. `beforeRename`, when given, runs once the
 // temporary file is complete and flushed; answering false abandons the write there (the

@@ -13,6 +13,8 @@
 #include <charconv>
 #include <cstring>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -32,6 +34,30 @@ PresetNumber numberOfName(const std::string& name, std::string_view extension)
     // Only the spelling that the writer uses: at least four digits, no extra leading zeros.
     if (CClassePreset::slotFileName(number, std::string(extension).c_str()) != name) return -1;
     return number;
+}
+
+// Whether an information file could be read whole: no NUL byte cuts it short and every text
+// field and the factory flag are there. Rewriting any other file (to give it an identifier) would
+// replace what was not read with empty fields.
+bool readInFull(std::string_view bytes)
+{
+    if (bytes.find('\0') != std::string_view::npos) return false;
+    static constexpr const char* kNeeded[] = {
+        "NOM_PRESET", "NOM_BANQUE",  "NOM_AUTEUR",    "NOM_PROJET",        "NOM_GENRE",
+        "NOM_TYPE",   "NOM_FEELING", "DATE_CREATION", "DATE_MODIFICATION", "USINE"};
+    // Every token counts as a key: a key written with an empty value is followed by the next
+    // key directly.
+    std::set<std::string> tokens;
+    char token[CClassePreset::kTextChars + 1];
+    size_t position = 0;
+    for (bool end = false; !end;)
+    {
+        end = CClassePreset::readToken(bytes, position, token, static_cast<int32_t>(sizeof token));
+        if (token[0] != '\0') tokens.insert(token);
+    }
+    for (const char* needed : kNeeded)
+        if (tokens.count(needed) == 0) return false;
+    return true;
 }
 } // namespace
 
@@ -91,6 +117,20 @@ void CClassePreset::scanPresets()
     information.insert(information.end(), installed.begin(), installed.end());
     std::sort(information.begin(), information.end());
 
+    // An identifier is repaired in the file only when the file was read whole; otherwise the
+    // record gets one for this session and the file stays as it is.
+    std::set<PresetNumber> partlyRead;
+    auto repairIdentifier = [this, &partlyRead](PresetInfo& record)
+    {
+        if (partlyRead.count(record.number) == 0)
+        {
+            giveIdentifier(record);
+            return;
+        }
+        const int32_t old = record.identifier;
+        record.identifier = newIdentifier();
+        unsavedIdentifiers_[record.number] = {old, record.identifier};
+    };
     PresetInfo record{};
     std::string bytes;
     for (const PresetNumber number : information)
@@ -103,6 +143,7 @@ void CClassePreset::scanPresets()
         if (!isValidName(first) || std::strcmp(first, "removed") == 0) continue;
         record.favouritesOnly = record.hideHidden = record.userPresetsOnly = 0;
         if (readPresetInfoText(bytes, number, &record) != 0) continue;
+        if (!readInFull(bytes)) partlyRead.insert(number);
         const auto kept = unsavedIdentifiers_.find(number);
         if (kept != unsavedIdentifiers_.end() && kept->second.first == record.identifier)
         {
@@ -112,7 +153,7 @@ void CClassePreset::scanPresets()
         }
         else if (record.identifier < 1)
         {
-            giveIdentifier(record);
+            repairIdentifier(record);
         }
         catalogue_.emplace(number, record);
     }
@@ -130,7 +171,7 @@ void CClassePreset::scanPresets()
         std::set<int32_t> seen;
         for (auto& [number, entry] : catalogue_)
         {
-            if (number != 0 && seen.count(entry.identifier) != 0) giveIdentifier(entry);
+            if (number != 0 && seen.count(entry.identifier) != 0) repairIdentifier(entry);
             seen.insert(entry.identifier);
         }
     }

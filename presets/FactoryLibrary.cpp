@@ -10,6 +10,7 @@
 #include "synth/PresetMemory.h"
 #include "synth/TextWriter.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -265,7 +266,10 @@ int32_t writeFiles(const std::string& folder, Install mode)
     const std::string set = FactoryLibrary::setStamp();
     const bool renew = stamp.set != set;
     bool stampChanged = renew;
+    // A file that cannot be written (a folder or a foreign entry holds its name) is that file's
+    // problem only: the others are still written.
     int32_t written = 0;
+    bool failed = false;
     for (const FactoryPreset& preset : FactoryLibrary::presets())
     {
         const std::string infoName = FactoryLibrary::fileName(preset.number, ".inf");
@@ -277,9 +281,10 @@ int32_t writeFiles(const std::string& folder, Install mode)
         for (const auto& [name, text] : {std::pair{dataName, FactoryLibrary::dataText(preset)},
                                          std::pair{infoName, FactoryLibrary::infoText(preset)}})
         {
+            // A file that exists but cannot be read whole is never written over.
             std::string bytes;
-            bool write = mode == Install::All || !platform::readFile(folder + name, bytes);
-            if (!write && renew)
+            bool write = mode == Install::All || !platform::fileExists(folder + name);
+            if (!write && renew && platform::readFile(folder + name, bytes))
             {
                 const auto it = stamp.written.find(name);
                 write = it != stamp.written.end() ? it->second == FactoryLibrary::fingerprint(bytes)
@@ -288,7 +293,11 @@ int32_t writeFiles(const std::string& folder, Install mode)
             }
             if (write)
             {
-                if (!platform::writeFileAtomically(folder + name, text)) return -1;
+                if (!platform::writeFileAtomically(folder + name, text))
+                {
+                    failed = true;
+                    continue;
+                }
                 ++written;
             }
             // The fingerprint of what the library wrote; a file the user changed keeps the
@@ -303,7 +312,7 @@ int32_t writeFiles(const std::string& folder, Install mode)
     }
     stamp.set = set;
     if (stampChanged && !writeStamp(folder, stamp)) return -1;
-    return written;
+    return failed ? -1 : written;
 }
 } // namespace
 
@@ -344,17 +353,18 @@ platform::InstallLocation FactoryLibrary::prepareInstallDirectory()
 platform::InstallLocation
 FactoryLibrary::prepareInstallDirectory(platform::InstallLocation location)
 {
-    if (location.usable && installMissing(location.directory) < 0)
-    {
-        location.usable = false;
-        location.problem = "the factory presets cannot be written into " + location.directory;
-    }
+    // The folder was found writable: a factory file that could not be written (a stray folder
+    // under its name) only leaves that preset missing, and the user's presets stay in use.
+    if (location.usable) installMissing(location.directory);
     if (!location.usable) platform::InstallDirectory::reportProblem(location.problem);
     return location;
 }
 
 namespace
 {
+// The temporary folder once one was chosen (it lives until the end of the process).
+std::atomic<const std::string*> gFallbackFolder{nullptr};
+
 // A folder of this process holding the factory library, removed at the end of the process.
 class TemporaryLibrary
 {
@@ -386,7 +396,14 @@ std::string FactoryLibrary::choosePresetFolder(const platform::InstallLocation& 
 {
     if (location.usable && !location.directory.empty()) return location.directory;
     static TemporaryLibrary fallback(temporaryParent);
+    gFallbackFolder.store(&fallback.folder());
     return fallback.folder();
+}
+
+bool FactoryLibrary::isTemporaryFolder(const std::string& folder)
+{
+    const std::string* fallback = gFallbackFolder.load();
+    return fallback != nullptr && !fallback->empty() && folder == *fallback;
 }
 
 const std::string& FactoryLibrary::presetFolder()

@@ -100,7 +100,8 @@ public:
 
     // Writes each missing file of every factory preset into the folder (text ending with '/'),
     // and renews the library's own files when the stamp names another set. Answers the
-    // number of preset files written, or -1 when a file could not be written.
+    // number of preset files written, or -1 when a file could not be written (the others are
+    // written all the same).
     static int32_t installMissing(const std::string& folder);
     // The fingerprint the stamp keeps of a file as the library wrote it (FNV-1a, 64 bits).
     static uint64_t fingerprint(std::string_view bytes);
@@ -108,8 +109,8 @@ public:
     static int32_t writeAll(const std::string& folder);
 
     // First use: names and creates the install directory (from the environment) and installs
-    // the missing factory files. A folder that cannot be used or filled is reported once and
-    // answered as not usable; the instrument then plays its init sound.
+    // the missing factory files. A folder that cannot be created or written is reported once and
+    // answered as not usable; a factory file that cannot be written leaves the folder in use.
     static platform::InstallLocation prepareInstallDirectory();
     static platform::InstallLocation prepareInstallDirectory(platform::InstallLocation location);
     // The folder a plug-in's preset manager works on: the prepared install directory, else (no
@@ -120,4 +121,7 @@ public:
     // The same choice from a given location and temporary folder (for tests).
     static std::string choosePresetFolder(const platform::InstallLocation& location,
                                           const std::string& temporaryParent);
+    // Whether a folder is the temporary one chosen above: nothing saved there outlives the
+    // process, so saves into it are refused.
+    static bool isTemporaryFolder(const std::string& folder);
 };

@@ -238,6 +238,7 @@ void CTavorSorrel::setPendingPreset(const PresetMemory& memory)
     PresetMemory& staged = staging_.writeMemory();
     std::memcpy(&staged, &memory, sizeof(PresetMemory));
     staged.terminateTexts();
+    ParamTable::holdToRanges(staged);
     staging_.publish();
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/FileSystem.h"
 #include "presets/CClassePreset.h"
+#include "presets/FactoryLibrary.h"
 #include "synth/CMiseAJourGraphisme.h"
 
 #include <cstring>
@@ -272,6 +273,13 @@ void CTavorSorrel::refreshBrowser()
 int32_t CTavorSorrel::saveCurrentPreset(int32_t kind, bool overCurrent)
 {
     if (kind != kPresetKind || presetManager_ == nullptr || record_ == nullptr) return -1;
+    if (FactoryLibrary::isTemporaryFolder(presetFolder_))
+    {
+        // The install directory could not be used: a preset saved in the stand-in folder would
+        // vanish with the process, so the save is refused and the folder problem shown.
+        if (guiUpdater_ != nullptr) guiUpdater_->showPresetFolderError();
+        return -1;
+    }
     currentPresetKind_ = kPresetKind;
     pointManagerAtCurrent();
     const int32_t saved = presetManager_->saveCurrentSound(record_->current(), overCurrent);

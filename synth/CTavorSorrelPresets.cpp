@@ -81,6 +81,7 @@ int32_t CTavorSorrel::readPresetInto(int32_t number, PresetMemory& target)
     PresetVersionFlags flags;
     std::copy(std::begin(versionFlags_), std::end(versionFlags_), flags.above);
     PresetDataFile::applyVersionAdjustments(m, flags);
+    ParamTable::holdToRanges(m);
     m.terminateTexts();
     presetManager_->copyCurrentInfoToTags();
     currentPresetKind_ = kPresetKind;
@@ -296,7 +297,9 @@ int32_t CTavorSorrel::readInitSettings()
     options.fxDontFollow = record_->optionValue(kFxDontFollowId);
     options.benderRangeDontFollow = record_->optionValue(kBenderDontFollowId);
     PresetVersionFlags flags;
-    return InitSettingsFile::read(presetFolder_, *initMemory_, options, flags) ? 1 : 0;
+    const bool read = InitSettingsFile::read(presetFolder_, *initMemory_, options, flags);
+    ParamTable::holdToRanges(*initMemory_);
+    return read ? 1 : 0;
 }
 
 int32_t CTavorSorrel::writeInitSettings()

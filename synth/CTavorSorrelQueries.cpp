@@ -81,8 +81,8 @@ void CTavorSorrel::setArpChordSequence(const char* text)
 void CTavorSorrel::setArpStepValues(ParamId id, const float* values)
 {
     if (record_ == nullptr || values == nullptr || id < 232 || id > 234) return;
-    std::memcpy(&record_->current().values[kStepRowSlot + kStepRowLength * (id - 232)], values,
-                sizeof(float) * kStepRowLength);
+    float* row = &record_->current().values[kStepRowSlot + kStepRowLength * (id - 232)];
+    for (int32_t k = 0; k < kStepRowLength; ++k) row[k] = ParamTable::heldToRange(id, values[k]);
 }
 
 PresetMemory& CTavorSorrel::getCurrentMemory()

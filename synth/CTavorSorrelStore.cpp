@@ -57,6 +57,10 @@ void CTavorSorrel::markDirty(ParamId id)
 void CTavorSorrel::storeParameter(ParamId id, float value)
 {
     if (record_ == nullptr || id < 0 || id >= kParamCount || std::isnan(value)) return;
+    // Every value a memory keeps is held to the id's range before anything reads it (a far too
+    // large depth would reach the engine as an infinity). Editor actions read their own values.
+    if (ParamTable::descriptor(id).storage != ParamStorage::None)
+        value = ParamTable::heldToRange(id, value);
     PresetMemory& m = record_->current();
     const int32_t slot = ParamTable::slot(id);
     const bool editorChange = deferredUpdates_.load() == 0;

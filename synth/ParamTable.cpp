@@ -1,8 +1,10 @@
 // ParamTable: queries over the parameter descriptors.
 #include "synth/ParamTable.h"
 
+#include "synth/HostParamMapping.h"
 #include "synth/PresetMemory.h"
 
+#include <cmath>
 #include <cstring>
 
 extern const ParamDescriptor kParamDescriptors[kParamCount];
@@ -71,4 +73,33 @@ void ParamTable::writeFactoryValues(PresetMemory& memory)
     }
     std::memset(memory.chordText, 0, sizeof memory.chordText);
     std::memcpy(memory.chordText, kFactoryChordText, std::strlen(kFactoryChordText));
+}
+
+float ParamTable::heldToRange(ParamId id, float value)
+{
+    const ParamRange* range = HostParamMapping::range(id);
+    if (range == nullptr) return std::isnan(value) ? 0.0f : std::fmin(std::fmax(value, 0.0f), 1.0f);
+    if (std::isnan(value)) return range->low;
+    // The factory value counts as inside: the step count's 0 (no steps set) is stored in files.
+    const float factory = descriptor(id).factoryValue;
+    const float v = std::fmin(std::fmax(value, std::fmin(range->low, factory)),
+                              std::fmax(range->high, factory));
+    return range->wholeNumbers ? std::round(v) : v;
+}
+
+void ParamTable::holdToRanges(PresetMemory& memory)
+{
+    // The words no id stores (the mixer paths among them) may not be numbers either.
+    for (float& value : memory.values)
+        if (!std::isfinite(value)) value = 0.0f;
+    for (ParamId id = 0; id < kParamCount; ++id)
+    {
+        const ParamDescriptor& d = kParamDescriptors[id];
+        if (d.slot < 0) continue;
+        const int32_t count = d.storage == ParamStorage::Value     ? 1
+                              : d.storage == ParamStorage::StepRow ? kStepRowLength
+                                                                   : 0;
+        for (int32_t i = 0; i < count && d.slot + i < PresetMemory::kValueSlots; ++i)
+            memory.values[d.slot + i] = heldToRange(id, memory.values[d.slot + i]);
+    }
 }

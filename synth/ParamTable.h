@@ -132,6 +132,15 @@ public:
     // The arpeggiator chord of the factory sound.
     static constexpr const char* kFactoryChordText = "00c7";
 
+    // A value from outside held to the id's range: the physical range of the ids that keep a
+    // physical value (on its whole numbers where it has steps; the factory value always counts
+    // as inside), 0..1 for every other id; NaN takes the low end.
+    static float heldToRange(ParamId id, float value);
+    // Holds every value of a memory that an id stores (one float or a step row) to that id's
+    // range, and sets every other value word that is not a number to 0. A memory from outside (a
+    // host's state, a file, a message) passes here before it becomes the sound.
+    static void holdToRanges(PresetMemory& memory);
+
     // Writes the factory value of every id stored as one float into a memory's value slots, and
     // the factory chord; the step rows, the information records and the other words keep theirs.
     static void writeFactoryValues(PresetMemory& memory);

@@ -1,6 +1,8 @@
 // StateChunk: writing, checking and reading the saved state.
 #include "synth/StateChunk.h"
 
+#include "synth/ParamTable.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +22,23 @@ uint32_t fnv1a(const unsigned char* bytes, size_t count)
         h *= 16777619u;
     }
     return h;
+}
+
+// Every float of a memory in the block is a number: its values and the pitch of both records.
+// The readers turn some of them into integers (the octave, menu indices), where a NaN or an
+// infinity has no defined result.
+bool allFinite(const unsigned char* memoryBytes)
+{
+    auto finiteAt = [memoryBytes](size_t offset)
+    {
+        float x;
+        std::memcpy(&x, memoryBytes + offset, sizeof x);
+        return std::isfinite(x);
+    };
+    for (int32_t slot = 0; slot < PresetMemory::kValueSlots; ++slot)
+        if (!finiteAt(sizeof(float) * static_cast<size_t>(slot))) return false;
+    return finiteAt(offsetof(PresetMemory, presetInfo) + offsetof(PresetInfo, pitch)) &&
+           finiteAt(offsetof(PresetMemory, sequenceInfo) + offsetof(PresetInfo, pitch));
 }
 } // namespace
 
@@ -50,7 +69,8 @@ bool StateChunk::isValid(const void* data, size_t size)
     if (header.tag != kTag || header.version != kVersion || header.payloadBytes != kPayloadBytes)
         return false;
     if (!std::isfinite(header.selector)) return false;
-    return header.checksum == fnv1a(bytes + kCheckedOffset, kBytes - kCheckedOffset);
+    if (header.checksum != fnv1a(bytes + kCheckedOffset, kBytes - kCheckedOffset)) return false;
+    return allFinite(bytes + kMemoryAOffset) && allFinite(bytes + kMemoryBOffset);
 }
 
 void StateChunk::read(const void* data, PresetMemory& memoryA, PresetMemory& memoryB,
@@ -64,4 +84,6 @@ void StateChunk::read(const void* data, PresetMemory& memoryA, PresetMemory& mem
     std::memcpy(&memoryB, bytes + kMemoryBOffset, sizeof(PresetMemory));
     memoryA.terminateTexts();
     memoryB.terminateTexts();
+    ParamTable::holdToRanges(memoryA);
+    ParamTable::holdToRanges(memoryB);
 }

@@ -3,7 +3,8 @@
 // A host stores this block in its project and hands it back when the project is reopened, so it
 // must bring back the sound exactly: it holds both preset memories and the A/B selector, behind a
 // tag, a format version and a checksum. A block that is too short, foreign, of another version or
-// damaged is refused as a whole before anything is read, so a refused block changes nothing.
+// damaged, or that holds a float that is not a number, is refused as a whole before anything is
+// read, so a refused block changes nothing.
 // Values are kept in the machine's byte order, like the whole-preset message.
 #pragma once
 
@@ -36,7 +37,8 @@ public:
                       void* out);
     // True when the block is one this version wrote and arrived undamaged.
     static bool isValid(const void* data, size_t size);
-    // Reads a block that isValid accepted; the texts of both memories get their terminators.
+    // Reads a block that isValid accepted; the texts of both memories get their terminators and
+    // every value its id's range.
     static void read(const void* data, PresetMemory& memoryA, PresetMemory& memoryB,
                      float& selector);
 };

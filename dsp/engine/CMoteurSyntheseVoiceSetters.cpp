@@ -8,7 +8,10 @@
 // velocity and aftertouch levels, envelope levels, pan and the LFO depths. Far outside it a
 // single voice peaks in the millions and a chord overflows the voice sum; an envelope that
 // starts far below -1 never falls silent after its release. The bend range is held within
-// -48..48 semitones, a span no pitch input can follow beyond.
+// -48..48 semitones, a span no pitch input can follow beyond. The inputs that are scaled into
+// amounts (brilliance depths, modulation depths, resonance) are held within -1000..1000, far
+// beyond the knobs' span, so that the product stays a number: an infinite depth would turn the
+// filters' modulation glide into NaN.
 #include <algorithm>
 #include <cmath>
 
@@ -59,6 +62,13 @@ float level(float x)
 constexpr float kDetuneLimit = 96.0f;
 // The bend range runs 0..48 semitones (four octaves).
 constexpr float kBendRangeLimit = 48.0f;
+// An input that is multiplied into an amount runs -1..1.
+constexpr float kScaledInputLimit = 1000.0f;
+
+float scaledInput(float x)
+{
+    return std::clamp(x, -kScaledInputLimit, kScaledInputLimit);
+}
 } // namespace
 
 void CMoteurSynthese::forEachVoice(void (CVoice::*setter)(int32_t, float), int32_t index, float x)
@@ -170,13 +180,13 @@ void CMoteurSynthese::setLineLfoWaveform(int32_t k, const int32_t switches[6], f
 void CMoteurSynthese::setPwmAmount(int32_t k, float x)
 {
     if (validLine(k) && finite(x))
-        setAmountAllVoices(kWidthInput[k], kLineLfo[k], toFloat(0.5 * x));
+        setAmountAllVoices(kWidthInput[k], kLineLfo[k], toFloat(0.5 * scaledInput(x)));
 }
 
 void CMoteurSynthese::setFmAmount(int32_t k, float x)
 {
     if (validLine(k) && finite(x))
-        setAmountAllVoices(kPitchInput[k], kLineLfo[k], toFloat(24.0 * x));
+        setAmountAllVoices(kPitchInput[k], kLineLfo[k], toFloat(24.0 * scaledInput(x)));
 }
 
 void CMoteurSynthese::setPitchBendRange(float range)
@@ -237,6 +247,7 @@ void CMoteurSynthese::setAfterLevel(int32_t k, float x)
 void CMoteurSynthese::setInitialBrilliance(int32_t k, float x)
 {
     if (!validLine(k) || !finite(x)) return;
+    x = scaledInput(x);
     // 72 x is formed in single precision, then scaled by 0.33 in double.
     const float depth = 72.0f * x;
     for (int32_t v = 0; v < kVoices; ++v)
@@ -249,6 +260,7 @@ void CMoteurSynthese::setInitialBrilliance(int32_t k, float x)
 void CMoteurSynthese::setAfterBrilliance(int32_t k, float x)
 {
     if (!validLine(k) || !finite(x)) return;
+    x = scaledInput(x);
     for (int32_t v = 0; v < kVoices; ++v)
     {
         setAmount(kHighPassCutoff[k], kAftertouch, 0, toFloat(72.0 * x * 0.33), v);
@@ -307,6 +319,8 @@ void CMoteurSynthese::setLineFilters(int32_t k, float lowPassCutoff, float lowPa
 void CMoteurSynthese::setBrilliance(float x)
 {
     if (!finite(x)) return;
+    // Three octaves per unit; 32 units (96 octaves) already reach a factor near 1e29.
+    x = std::clamp(x, -32.0f, 32.0f);
     cutoffFactor_ = toFloat(std::pow(semitoneStep_, 36.0 * x));
     for (int32_t k = 0; k < 3; ++k) updateLineFilters(k);
 }
@@ -314,7 +328,7 @@ void CMoteurSynthese::setBrilliance(float x)
 void CMoteurSynthese::setResonance(float x)
 {
     if (!finite(x)) return;
-    resonanceOffset_ = toFloat(6.0 * x);
+    resonanceOffset_ = toFloat(6.0 * scaledInput(x));
     for (int32_t k = 0; k < 3; ++k) updateLineFilters(k);
 }
 

@@ -313,6 +313,8 @@ void CFiltreLigne::setLineActive(int32_t on)
 
 void CFiltreLigne::reset()
 {
+    if (!std::isfinite(cutoffBlockSum_)) cutoffBlockSum_ = 0.0f;
+    if (!std::isfinite(resonanceBlockSum_)) resonanceBlockSum_ = 0.0f;
     audio_.snapAmounts();
     design(0);
     running_ = target_;
@@ -599,7 +601,10 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
             sum += e.amount * src->data[0];
         }
     }
-    float a = blockSum;
+    // A sum or glide that left the numbers (amounts beyond the float range) would stick: the
+    // glide then starts again from the sum, as after a new connection.
+    if (!std::isfinite(sum)) sum = 0.0f;
+    float a = std::isfinite(blockSum) ? blockSum : sum;
     const float c = modulationCoeff_;
     if (a + (sum - a) * c == a)
     {
@@ -615,7 +620,7 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
             buffer[k] += a;
         }
     }
-    blockSum = dsp::flushTiny(a, 1e-37f);
+    blockSum = std::isfinite(a) ? dsp::flushTiny(a, 1e-37f) : sum;
     present = 1;
     return perSample;
 }

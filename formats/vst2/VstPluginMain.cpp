@@ -16,7 +16,7 @@ vst2::AEffect* createEffectInstance(vst2::HostCallback host)
         auto* plugin = new CTavorSorrelVST2(host);
         return plugin->getAeffect();
     }
-    catch (const std::exception&)
+    catch (...)
     {
         return nullptr;
     }

@@ -1,3 +1,5 @@
+// The VST 3 edit controller. The entry points whose work can throw (allocations, library calls)
+// are function-try-blocks: no exception unwinds into the host; a wrong index is refused.
 #include "formats/vst3/TavorSorrelController.h"
 
 #include "formats/vst3/HostState.h"
@@ -100,6 +102,7 @@ int32_t TavorSorrelController::midiCcEntry(int32_t cc) const
 }
 
 tresult PLUGIN_API TavorSorrelController::initialize(FUnknown* context)
+try
 {
     const tresult result = EditControllerEx1::initialize(context);
     if (result != kResultOk) return result;
@@ -111,6 +114,10 @@ tresult PLUGIN_API TavorSorrelController::initialize(FUnknown* context)
     synth_->initialize(this, nullptr);
     registerParameters();
     return kResultOk;
+}
+catch (...)
+{
+    return kInternalError;
 }
 
 void TavorSorrelController::registerParameters()
@@ -174,6 +181,7 @@ tresult PLUGIN_API TavorSorrelController::terminate()
 }
 
 tresult PLUGIN_API TavorSorrelController::setComponentState(IBStream* state)
+try
 {
     if (state == nullptr || !synth_) return kResultFalse;
     std::vector<unsigned char> block;
@@ -201,6 +209,10 @@ bool TavorSorrelController::takeProcessorState(const void* block, uint32_t size)
     if (componentHandler != nullptr) componentHandler->restartComponent(kParamValuesChanged);
     return true;
 }
+catch (...)
+{
+    return kInternalError;
+}
 
 tresult PLUGIN_API TavorSorrelController::setComponentHandler(IComponentHandler* handler)
 {
@@ -212,14 +224,20 @@ tresult PLUGIN_API TavorSorrelController::setComponentHandler(IComponentHandler*
 }
 
 tresult PLUGIN_API TavorSorrelController::getState(IBStream* state)
+try
 {
     if (state == nullptr) return kResultFalse;
     char order = 0;
     if (state->write(&order, 1, nullptr) != kResultOk) return kResultFalse;
     return state->write(stateText_, sizeof stateText_, nullptr);
 }
+catch (...)
+{
+    return kInternalError;
+}
 
 tresult PLUGIN_API TavorSorrelController::setState(IBStream* state)
+try
 {
     if (state == nullptr) return kResultFalse;
     unsigned char order = 0;
@@ -233,6 +251,22 @@ tresult PLUGIN_API TavorSorrelController::setState(IBStream* state)
         if (order != 0) unit = static_cast<char16_t>((unit << 8) | (unit >> 8));
     std::memcpy(stateText_, text, sizeof text);
     return kResultOk;
+}
+catch (...)
+{
+    return kInternalError;
+}
+
+tresult PLUGIN_API TavorSorrelController::getParameterInfo(int32 paramIndex, ParameterInfo& info)
+{
+    if (paramIndex < 0 || paramIndex >= parameters.getParameterCount()) return kInvalidArgument;
+    return EditControllerEx1::getParameterInfo(paramIndex, info);
+}
+
+tresult PLUGIN_API TavorSorrelController::getUnitInfo(int32 unitIndex, UnitInfo& info)
+{
+    if (unitIndex < 0 || unitIndex >= getUnitCount()) return kInvalidArgument;
+    return EditControllerEx1::getUnitInfo(unitIndex, info);
 }
 
 tresult PLUGIN_API TavorSorrelController::setParamNormalized(ParamID, ParamValue)
@@ -320,11 +354,16 @@ tresult PLUGIN_API TavorSorrelController::getParamValueByString(ParamID tag, TCh
 }
 
 IPlugView* PLUGIN_API TavorSorrelController::createView(FIDString name)
+try
 {
     if (name == nullptr || std::strcmp(name, ViewType::kEditor) != 0 || !synth_) return nullptr;
     auto* view = new (std::nothrow) TavorSorrelEditorView(this);
     if (view != nullptr) views_.push_back(view);
     return view;
+}
+catch (...)
+{
+    return nullptr;
 }
 
 void TavorSorrelController::editorAttached(EditorView* editor)
@@ -379,6 +418,7 @@ void TavorSorrelController::refreshEditor()
 // Messages from the processor.
 
 tresult PLUGIN_API TavorSorrelController::notify(IMessage* message)
+try
 {
     if (message == nullptr) return kInvalidArgument;
     const void* data = nullptr;
@@ -482,6 +522,10 @@ tresult PLUGIN_API TavorSorrelController::notify(IMessage* message)
         return kResultOk;
     }
     return kResultFalse;
+}
+catch (...)
+{
+    return kInternalError;
 }
 
 // MIDI mapping and learn.

@@ -1,3 +1,5 @@
+// The VST 3 audio processor. The entry points whose work can throw (allocations, library calls)
+// are function-try-blocks: no exception unwinds into the host, which answers kInternalError.
 #include "formats/vst3/TavorSorrelVST3.h"
 
 #include "formats/vst3/EventConversion.h"
@@ -68,6 +70,7 @@ FUnknown* TavorSorrelVST3::createInstance(void*)
 }
 
 tresult PLUGIN_API TavorSorrelVST3::initialize(FUnknown* context)
+try
 {
     const tresult result = AudioEffect::initialize(context);
     if (result != kResultOk) return result;
@@ -76,6 +79,10 @@ tresult PLUGIN_API TavorSorrelVST3::initialize(FUnknown* context)
     startIdleTimer();
     startWorker();
     return kResultOk;
+}
+catch (...)
+{
+    return kInternalError;
 }
 
 tresult PLUGIN_API TavorSorrelVST3::terminate()
@@ -143,17 +150,27 @@ void PLUGIN_API TavorSorrelVST3::onTimer()
 }
 
 tresult PLUGIN_API TavorSorrelVST3::setActive(TBool state)
+try
 {
     sendTextMessage(state != 0 ? "TavorSorrelVST3::setActive (true)"
                                : "TavorSorrelVST3::setActive (false)");
     return kResultOk;
 }
+catch (...)
+{
+    return kInternalError;
+}
 
 tresult PLUGIN_API TavorSorrelVST3::setupProcessing(ProcessSetup& setup)
+try
 {
     std::lock_guard<std::recursive_mutex> lock(idleLock_);
     synth_->setSampleRate(static_cast<float>(setup.sampleRate));
     return AudioEffect::setupProcessing(setup);
+}
+catch (...)
+{
+    return kInternalError;
 }
 
 tresult PLUGIN_API TavorSorrelVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
@@ -189,13 +206,19 @@ tresult PLUGIN_API TavorSorrelVST3::setBusArrangements(SpeakerArrangement* input
 }
 
 tresult PLUGIN_API TavorSorrelVST3::getState(IBStream* stream)
+try
 {
     if (stream == nullptr) return kInvalidArgument;
     std::lock_guard<std::recursive_mutex> lock(idleLock_);
     return writeHostState(stream, *synth_) ? kResultOk : kResultFalse;
 }
+catch (...)
+{
+    return kInternalError;
+}
 
 tresult PLUGIN_API TavorSorrelVST3::setState(IBStream* stream)
+try
 {
     if (stream == nullptr) return kInvalidArgument;
     std::lock_guard<std::recursive_mutex> lock(idleLock_);
@@ -203,6 +226,10 @@ tresult PLUGIN_API TavorSorrelVST3::setState(IBStream* stream)
     // change's notice would only undo it there.
     presetNoticeDue_ = false;
     return restoreHostState(stream, *synth_) ? kResultOk : kResultFalse;
+}
+catch (...)
+{
+    return kInternalError;
 }
 
 void TavorSorrelVST3::takeParameterChanges(IParameterChanges* changes)
@@ -412,6 +439,7 @@ void TavorSorrelVST3::sendRouteMenus(const int32_t states[25])
 // Messages from the controller.
 
 tresult PLUGIN_API TavorSorrelVST3::notify(IMessage* message)
+try
 {
     if (message == nullptr) return kInvalidArgument;
     int64_t value = 0;
@@ -459,6 +487,10 @@ tresult PLUGIN_API TavorSorrelVST3::notify(IMessage* message)
     }
     handleTextMessage(message);
     return kResultOk;
+}
+catch (...)
+{
+    return kInternalError;
 }
 
 bool TavorSorrelVST3::handleTextMessage(IMessage* message)

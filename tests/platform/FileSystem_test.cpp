@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -110,4 +112,37 @@ TEST(FileSystem, ExclusiveCreationHasOneWinner)
     EXPECT_TRUE(platform::removeFile(name));
     EXPECT_FALSE(platform::removeFile(name));
     EXPECT_FALSE(platform::createFileExclusively(folder / "missing/sub"));
+}
+
+// Reads never wait and never take more than their limit: a FIFO (whose open would wait for a
+// writer for ever), a device, a folder and links to them are refused at once, and so is a file
+// above the limit, even a sparse one that takes no room on the disk.
+TEST(FileSystem, ReadTakesOnlyRegularFilesWithinTheLimit)
+{
+    TempFolder folder;
+    namespace fs = std::filesystem;
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);
+    fs::create_symlink(folder / "fifo", folder / "link-to-fifo");
+    fs::create_symlink("/dev/zero", folder / "link-to-device");
+    fs::create_directory(folder / "folder");
+    ASSERT_TRUE(platform::writeFileAtomically(folder / "plain", "0123456789"));
+    fs::create_symlink(folder / "plain", folder / "link-to-plain");
+    ASSERT_TRUE(platform::writeFileAtomically(folder / "sparse", ""));
+    fs::resize_file(folder / "sparse", platform::kReadLimitBytes + 1);
+
+    std::string bytes;
+    for (const char* name : {"fifo", "link-to-fifo", "link-to-device", "folder", "sparse"})
+    {
+        bytes = "stale";
+        EXPECT_FALSE(platform::readFile(folder / name, bytes)) << name;
+        EXPECT_TRUE(bytes.empty()) << name;
+    }
+    EXPECT_FALSE(platform::readFile("/dev/zero", bytes));
+    ASSERT_TRUE(platform::readFile(folder / "link-to-plain", bytes));
+    EXPECT_EQ(bytes, "0123456789");
+    EXPECT_TRUE(platform::readFile(folder / "plain", bytes, 10));
+    EXPECT_FALSE(platform::readFile(folder / "plain", bytes, 9));
+    fs::resize_file(folder / "sparse", platform::kReadLimitBytes);
+    ASSERT_TRUE(platform::readFile(folder / "sparse", bytes));
+    EXPECT_EQ(bytes.size(), platform::kReadLimitBytes);
 }

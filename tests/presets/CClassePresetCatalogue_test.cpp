@@ -60,9 +60,9 @@ TEST(CClassePresetScan, InstallsSkipsAndRepairsWithoutDestroyingFiles)
     EXPECT_GT(given, 0);
     EXPECT_NE(rig.read("preset1002.inf").find("!IDENTIFICATEUR#" + std::to_string(repaired)),
               std::string::npos);
-    const std::string rewritten = rig.read("preset1003.inf");
-    EXPECT_NE(rewritten.find("!IDENTIFICATEUR#" + std::to_string(given)), std::string::npos);
-    EXPECT_NE(rewritten.find("!DATE_MODIFICATION# 05/03/2024#"), std::string::npos);
+    // A file without most of its fields gets an identifier for the session only: a rewrite
+    // would write what was not read as empty fields.
+    EXPECT_EQ(rig.read("preset1003.inf"), "!NOM_PRESET#No Id#\n!USINE#00#\n");
 
     // The duplicate check runs once in the life of a manager.
     rig.addPreset({1004, "Third", "Bank", "Author", "Type", "Style", "Feeling", "Project", 555});

@@ -8,6 +8,7 @@
 #include "presets/PresetDataFile.h"
 #include "presets/RecordReader.h"
 #include "support/TempFolder.h"
+#include "synth/ParamTable.h"
 #include "synth/PresetMemory.h"
 
 #include <gtest/gtest.h>
@@ -256,4 +257,24 @@ TEST(FactoryLibrary, FirstUseFillsTheInstallDirectory)
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(failed.usable);
     EXPECT_TRUE(platform::InstallDirectory::problemReported());
+}
+
+// The range hold every memory from outside passes leaves the factory sounds exactly as built:
+// nothing a stored file of the library relies on lies outside its id's range.
+TEST(FactoryLibrary, RangeHoldKeepsEveryFactorySound)
+{
+    const auto init = initMemory();
+    auto memory = std::make_unique<PresetMemory>();
+    auto held = std::make_unique<PresetMemory>();
+    std::memcpy(held.get(), init.get(), sizeof(PresetMemory));
+    ParamTable::holdToRanges(*held);
+    EXPECT_EQ(std::memcmp(held.get(), init.get(), sizeof(PresetMemory)), 0) << "init memory";
+    for (const FactoryPreset& preset : FactoryLibrary::presets())
+    {
+        ASSERT_TRUE(FactoryLibrary::buildMemory(preset, *init, *memory));
+        std::memcpy(held.get(), memory.get(), sizeof(PresetMemory));
+        ParamTable::holdToRanges(*held);
+        for (int32_t slot = 0; slot < PresetMemory::kValueSlots; ++slot)
+            EXPECT_EQ(held->values[slot], memory->values[slot]) << preset.name << ", slot " << slot;
+    }
 }

@@ -166,7 +166,7 @@ public:
     {
         calls.push_back({"armMidiLearn", armed, id});
     }
-    void showPresetFolderError() override {}
+    void showPresetFolderError() override { calls.push_back({"showPresetFolderError"}); }
     void updateHostDisplay() override {}
 };
 

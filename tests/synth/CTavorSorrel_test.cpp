@@ -170,12 +170,15 @@ TEST(CTavorSorrelChunk, ARoundTripRestoresEveryStoredValue)
     auto source = makeSynth(false, sides);
     PresetMemory& a = const_cast<PresetMemory&>(source->record()->memoryA);
     PresetMemory& b = const_cast<PresetMemory&>(source->record()->memoryB);
-    // Every word of both memories gets a value of its own.
+    // Every word of both memories gets a value of its own, within its id's range as every
+    // stored value is.
     for (int32_t i = 0; i < PresetMemory::kValueSlots; ++i)
     {
         a.values[i] = 0.001f * static_cast<float>(i % 997);
         b.values[i] = 0.5f - 0.0001f * static_cast<float>(i % 991);
     }
+    ParamTable::holdToRanges(a);
+    ParamTable::holdToRanges(b);
     std::strcpy(a.presetInfo.name, "Saved A");
     std::strcpy(b.sequenceInfo.author, "Saved B");
     std::strcpy(a.chordText, "c7 g7");

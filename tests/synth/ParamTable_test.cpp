@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -252,4 +253,34 @@ TEST(ParamTable, RulesHaveTheCurvesAndSwitchesTheyRead)
                      {90, 1.0f, 100.0f}};
     for (const auto& c : backwards) EXPECT_EQ(ParamTable::physical(c.id, c.x), c.value) << c.id;
     EXPECT_EQ(ParamTable::physical(164, 0.5f), 0.0f);
+}
+
+TEST(ParamTable, ValuesFromOutsideAreHeldToTheirIdsRange)
+{
+    const float nan = std::nanf("");
+    const struct
+    {
+        ParamId id;
+        float in;
+        float held;
+    } cases[] = {{21, 3e38f, 1.0f},   {21, -3e38f, 0.0f},  {21, nan, 0.0f},   {21, 0.25f, 0.25f},
+                 {211, nan, -2.0f},   {211, 7.0f, 2.0f},   {211, 0.6f, 1.0f}, {282, -1e9f, -50.0f},
+                 {282, 12.5f, 12.5f}, {245, 1e30f, 87.0f}, {232, 2.0f, 1.0f}, {235, 0.0f, 0.0f},
+                 {235, -3.0f, 0.0f},  {235, 40.0f, 16.0f}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ParamTable::heldToRange(c.id, c.in), c.held) << c.id << " " << c.in;
+
+    auto memory = std::make_unique<PresetMemory>();
+    std::memset(memory.get(), 0, sizeof(PresetMemory));
+    memory->values[ParamTable::slot(21)] = 3e38f;
+    memory->values[ParamTable::slot(211)] = -9.0f;
+    memory->values[ParamTable::descriptor(233).slot + 15] = -4.0f; // the last step of a row
+    memory->values[PresetMemory::kMixerPathSlot] = 0.75f;          // no id's slot: kept
+    memory->values[PresetMemory::kMixerPathSlot + 1] = -INFINITY;  // but not as an infinity
+    ParamTable::holdToRanges(*memory);
+    EXPECT_EQ(memory->values[ParamTable::slot(21)], 1.0f);
+    EXPECT_EQ(memory->values[ParamTable::slot(211)], -2.0f);
+    EXPECT_EQ(memory->values[ParamTable::descriptor(233).slot + 15], 0.0f);
+    EXPECT_EQ(memory->values[PresetMemory::kMixerPathSlot], 0.75f);
+    EXPECT_EQ(memory->values[PresetMemory::kMixerPathSlot + 1], 0.0f);
 }

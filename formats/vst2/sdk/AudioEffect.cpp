@@ -189,7 +189,16 @@ vst2::IntPtr AudioEffect::dispatchEntry(vst2::AEffect* effect, int opcode, int i
                                         vst2::IntPtr value, void* ptr, float opt)
 {
     AudioEffect* self = fromAeffect(effect);
-    return self != nullptr ? self->dispatcher(opcode, index, value, ptr, opt) : 0;
+    // Nothing may unwind into the host: an opcode whose work throws (an allocation that fails)
+    // answers 0, as a refused one does.
+    try
+    {
+        return self != nullptr ? self->dispatcher(opcode, index, value, ptr, opt) : 0;
+    }
+    catch (...)
+    {
+        return 0;
+    }
 }
 
 void AudioEffect::processEntry(vst2::AEffect* effect, float** inputs, float** outputs, int frames)

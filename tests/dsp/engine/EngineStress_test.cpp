@@ -2,7 +2,7 @@
 // every public setter with extreme values (NaN, infinities, the largest floats, huge and negative
 // integers), from a fixed seed. Afterwards every setting is put back to a normal value and all
 // notes are released: nothing may have crashed, no voice may keep sounding, and a new note must
-// sound again.
+// sound again at the level it has on a fresh engine.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -27,11 +27,23 @@ constexpr float kRate = 44100.0f;
 class Garbage
 {
 public:
-    explicit Garbage(uint32_t seed) : rng_(seed) {}
+    // `nearLargest`: every float is a finite value near the end of the float range (the largest
+    // products overflow), every integer an ordinary index, so each call reaches a real line,
+    // envelope or slot.
+    explicit Garbage(uint32_t seed, bool nearLargest = false)
+        : rng_(seed), nearLargest_(nearLargest)
+    {
+    }
 
     // Mostly extreme values, sometimes an ordinary one.
     float f()
     {
+        if (nearLargest_)
+        {
+            static const float kLarge[] = {std::nextafter(FLT_MAX, 0.0f), 3e38f, 4.8e36f, 1e37f};
+            const float x = kLarge[pick(std::size(kLarge))];
+            return coin() ? x : -x;
+        }
         static constexpr float kValues[] = {std::numeric_limits<float>::quiet_NaN(),
                                             std::numeric_limits<float>::infinity(),
                                             -std::numeric_limits<float>::infinity(),
@@ -54,6 +66,7 @@ public:
     double d() { return static_cast<double>(f()); }
     int32_t i()
     {
+        if (nearLargest_) return static_cast<int32_t>(pick(8));
         static constexpr int32_t kValues[] = {
             INT32_MIN, INT32_MIN + 1, -1000000, -129,    -1,       0, 1, 2, 3, 4, 5, 6, 7, 15, 16,
             17,        127,           128,      1000000, INT32_MAX};
@@ -68,6 +81,7 @@ public:
 
 private:
     std::mt19937 rng_;
+    bool nearLargest_;
 };
 
 using Setter = std::function<void(CMoteurSynthese&, Garbage&)>;
@@ -204,13 +218,15 @@ std::vector<Setter> everySetter()
     };
 }
 
-// Every setting the calls above can reach, back at the values of a playable patch.
-void restoreNormalSettings(EngineRig& rig)
+// Every setting the calls above can reach, back at the values of a playable patch. Setting the
+// sample rate again builds every module anew, which would hide state a setter left behind: it
+// is done only when a call may have changed the rate.
+void restoreNormalSettings(EngineRig& rig, bool rateChanged = true)
 {
     CMoteurSynthese& e = *rig.engine;
     static const int32_t sine[6] = {1, 0, 0, 0, 0, 0};
     static const float zeros[64] = {};
-    e.setSampleRate(kRate);
+    if (rateChanged) e.setSampleRate(kRate);
     e.setBypass(0);
     e.setEffectsBypass(0);
     e.setOutputLevel(1.0f);
@@ -292,6 +308,55 @@ class EngineStress : public ::testing::TestWithParam<uint32_t>
 {
 };
 
+// The level of a new note on a patch at normal settings, after all notes were released.
+double newNoteLevel(EngineRig& rig, bool rateChanged)
+{
+    CMoteurSynthese& e = *rig.engine;
+    restoreNormalSettings(rig, rateChanged);
+    e.pushNoteEvent(-1, 0, 0, 0); // all notes off
+    rig.render(3.0);
+    rig.noteOn(60);
+    rig.render(0.1);
+    const auto again = rig.render(0.2);
+    rig.noteOff(60);
+    EXPECT_TRUE(offline::allFinite(again.left) && offline::allFinite(again.right));
+    // Both channels: each voice sits at its own place in the stereo field.
+    const double left = offline::rms(again.left);
+    const double right = offline::rms(again.right);
+    return std::sqrt((left * left + right * right) / 2.0);
+}
+
+// A chord held over 40 blocks, each block after a call of `setter` (none: the normal level),
+// then the level of a new note at normal settings.
+double levelAfterChord(const Setter* setter, Garbage& g)
+{
+    EngineRig rig;
+    CMoteurSynthese& e = *rig.engine;
+    enableAllEffects(e);
+    float left[64];
+    float right[64];
+    for (int32_t key : {48, 60, 64, 67}) rig.noteOn(key);
+    for (int32_t block = 0; block < 40; ++block)
+    {
+        if (setter != nullptr) (*setter)(e, g);
+        const int32_t done = e.process(nullptr, nullptr, left, right, 64, 0, 2);
+        for (int32_t i = 0; i < done; ++i)
+            if (!std::isfinite(left[i])) ADD_FAILURE() << "block " << block;
+    }
+    // Values near the largest float are no sample rate the engine takes.
+    return newNoteLevel(rig, false);
+}
+
+// A level within 24 dB of the same play without the setter calls. The level of one note varies
+// by some 6 dB with the shared drift and the voice it takes; state left behind (a NaN glide that
+// holds a low-pass at its lowest cutoff) made it 60 dB quieter, while its output stayed finite.
+void expectNormalLevel(double level, double reference, const std::string& after)
+{
+    ASSERT_GT(reference, 0.01);
+    EXPECT_NEAR(20.0 * std::log10(std::max(level, 1e-9) / reference), 0.0, 24.0)
+        << "a new note after " << after;
+}
+
 TEST_P(EngineStress, RandomSettersWithExtremeValuesNeverBreakTheInstrument)
 {
     EngineRig rig;
@@ -336,6 +401,22 @@ TEST_P(EngineStress, RandomSettersWithExtremeValuesNeverBreakTheInstrument)
     ASSERT_TRUE(offline::allFinite(again.left) && offline::allFinite(again.right));
     EXPECT_GT(offline::rms(again.left), 0.01) << "no sound from a new note";
     rig.noteOff(60);
+}
+
+// Each setter in turn with finite values near the largest float, a chord sounding: whatever a
+// setter forms from such a value (a depth times 72, a power of it) must not leave state that
+// keeps the instrument quiet once the settings are normal again.
+TEST(EngineStressNearLargest, EverySetterRecoversToTheNormalLevel)
+{
+    const std::vector<Setter> setters = everySetter();
+    Garbage unused(1u);
+    const double reference = levelAfterChord(nullptr, unused);
+    for (size_t which = 0; which < setters.size(); ++which)
+    {
+        Garbage g(static_cast<uint32_t>(which) + 1u, true);
+        expectNormalLevel(levelAfterChord(&setters[which], g), reference,
+                          "setter " + std::to_string(which));
+    }
 }
 
 // A few seeds: 17, 24, 67 and 123 each once ended with a new note's first block overflowing on

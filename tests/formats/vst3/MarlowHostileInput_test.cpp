@@ -1,0 +1,139 @@
+// Marlow given what a careless or hostile host might send: a parameter message and a saved state
+// with values far outside their ids' ranges, and indexes outside the parameter list. Values are
+// held to their ranges, a note afterwards sounds at its normal level, and no exception reaches
+// the host.
+#include "support/vst3/Vst3TestHost.h"
+
+#include "synth/ParamId.h"
+#include "synth/ParamTable.h"
+#include "synth/PresetMemory.h"
+#include "synth/StateChunk.h"
+
+#include "pluginterfaces/vst/ivstunits.h"
+#include "public.sdk/source/common/memorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vst3test;
+
+namespace
+{
+constexpr ParamID kInitialBrilliance[2] = {21, 50}; // lines 1 and 2
+
+// The peak of a held note after the program fade, released afterwards until silent.
+float notePeak(PluginPair& pair)
+{
+    pair.renderPeak(12000, 512);
+    EventList on;
+    on.noteOn(0, 60, 0.8f);
+    pair.process(64, &on);
+    const float peak = pair.renderPeak(24000, 512);
+    EventList off;
+    off.noteOff(0, 60);
+    pair.process(64, &off);
+    pair.renderPeak(96000, 512);
+    return peak;
+}
+
+std::vector<uint8_t> processorState(PluginPair& pair)
+{
+    auto stream = owned(new MemoryStream());
+    if (pair.component->getState(stream) != kResultOk) return {};
+    int64 size = 0;
+    stream->seek(0, IBStream::kIBSeekEnd, &size);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(stream->getData());
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+tresult setProcessorState(PluginPair& pair, std::vector<uint8_t> block)
+{
+    auto stream = owned(new MemoryStream(block.data(), static_cast<TSize>(block.size())));
+    return pair.component->setState(stream);
+}
+
+float memoryAValue(const std::vector<uint8_t>& block, int32_t slot)
+{
+    float x = -1.0f;
+    if (block.size() == StateChunk::kBytes)
+        std::memcpy(&x, block.data() + sizeof(StateChunk::Header) + sizeof(float) * slot, sizeof x);
+    return x;
+}
+
+double decibels(float level, float reference)
+{
+    return 20.0 * std::log10(level / reference);
+}
+} // namespace
+
+TEST(MarlowHostileInput, HugeInitialBrillianceByMessageIsHeldAndLeavesNoQuietInstance)
+{
+    PluginPair pair;
+    ASSERT_TRUE(pair.ok());
+    const float normal = notePeak(pair);
+    ASSERT_GT(normal, 0.01f);
+    const std::vector<uint8_t> before = processorState(pair);
+
+    for (ParamID id : kInitialBrilliance)
+    {
+        auto m = makeMessage("UpdateParameter");
+        setText(m, "UpdateParameter", std::to_string(id) + "#3e38#0");
+        ASSERT_EQ(pair.processorPoint->notify(m), kResultOk);
+    }
+    const std::vector<uint8_t> poisoned = processorState(pair);
+    for (ParamID id : kInitialBrilliance)
+        EXPECT_EQ(memoryAValue(poisoned, ParamTable::slot(static_cast<ParamId>(id))), 1.0f);
+    EXPECT_TRUE(std::isfinite(notePeak(pair)));
+
+    ASSERT_EQ(setProcessorState(pair, before), kResultOk);
+    EXPECT_NEAR(decibels(notePeak(pair), normal), 0.0, 3.0);
+}
+
+TEST(MarlowHostileInput, HugeInitialBrillianceInTheStateIsHeld)
+{
+    PluginPair pair;
+    ASSERT_TRUE(pair.ok());
+    const float normal = notePeak(pair);
+    const std::vector<uint8_t> before = processorState(pair);
+    ASSERT_EQ(before.size(), StateChunk::kBytes);
+
+    auto a = std::make_unique<PresetMemory>();
+    auto b = std::make_unique<PresetMemory>();
+    float selector = 0.0f;
+    StateChunk::read(before.data(), *a, *b, selector);
+    for (ParamID id : kInitialBrilliance)
+        a->values[ParamTable::slot(static_cast<ParamId>(id))] =
+            b->values[ParamTable::slot(static_cast<ParamId>(id))] = 3e38f;
+    std::vector<uint8_t> poisoned(StateChunk::kBytes);
+    StateChunk::write(*a, *b, selector, poisoned.data());
+    ASSERT_EQ(setProcessorState(pair, poisoned), kResultOk);
+    EXPECT_EQ(memoryAValue(processorState(pair), ParamTable::slot(21)), 1.0f);
+    EXPECT_TRUE(std::isfinite(notePeak(pair)));
+
+    ASSERT_EQ(setProcessorState(pair, before), kResultOk);
+    EXPECT_NEAR(decibels(notePeak(pair), normal), 0.0, 3.0);
+}
+
+TEST(MarlowHostileInput, IndexesOutsideTheListsAreAnsweredNotThrown)
+{
+    PluginPair pair(48000.0, 8192, false);
+    ASSERT_TRUE(pair.ok());
+    const int32 count = pair.controller->getParameterCount();
+    ASSERT_EQ(count, kHostParamCount);
+    ParameterInfo info{};
+    EXPECT_EQ(pair.controller->getParameterInfo(count - 1, info), kResultTrue);
+    EXPECT_EQ(info.id, static_cast<ParamID>(count - 1));
+    for (int32 index : {count, count + 1, -1, INT32_MIN, INT32_MAX})
+        EXPECT_EQ(pair.controller->getParameterInfo(index, info), kInvalidArgument) << index;
+
+    FUnknownPtr<IUnitInfo> units(pair.controller);
+    ASSERT_TRUE(units);
+    UnitInfo unit{};
+    for (int32 index : {units->getUnitCount(), -1, 5})
+        EXPECT_EQ(units->getUnitInfo(index, unit), kInvalidArgument) << index;
+}
