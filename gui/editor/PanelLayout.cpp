@@ -2,6 +2,7 @@
 
 #include "gui/editor/SkinTables.h"
 
+#include <algorithm>
 #include <map>
 
 namespace skin
@@ -45,6 +46,7 @@ constexpr LineColumn kLineColumns[] = {
 constexpr LabelPlace kAbove = LabelPlace::Above;
 constexpr LabelPlace kLeft = LabelPlace::Left;
 constexpr LabelPlace kRight = LabelPlace::Right;
+constexpr LabelPlace kOn = LabelPlace::On;
 
 std::vector<PanelControl> buildControls()
 {
@@ -285,22 +287,64 @@ const std::vector<PanelControl>& dialogControls(int32_t bitmapId)
         {8000,
          {{390, ControlKind::Text, 5, 324, 137, ""},
           {388, ControlKind::Text, 5, 324, 177, "CC NUMBER", kLeft},
-          {389, X, 16, 46, 294, "LEARN"},
-          {484, Kick, 3, 204, 294, "REMOVE"},
-          {485, Kick, 3, 410, 294, "REMOVE ALL"},
-          {488, Kick, 3, 609, 294, "IMPORT"},
-          {489, Kick, 3, 766, 294, "EXPORT"},
+          {389, X, 16, 46, 294, "LEARN", kOn},
+          {484, Kick, 3, 204, 294, "REMOVE", kOn},
+          {485, Kick, 3, 410, 294, "REMOVE ALL", kOn},
+          {488, Kick, 3, 609, 294, "IMPORT", kOn},
+          {489, Kick, 3, 766, 294, "EXPORT", kOn},
           {391, ControlKind::Menu, 8, 140, 140, "PARAMETER", kAbove},
           {372, Kick, 12, 687, 74, ""}}},
-        {8003, {{354, ControlKind::Text, 5, 16, 26, ""}, {376, Kick, 4, 466, 18, "OK", kRight}}},
+        // The naming bar has its OK at (466, 18), the renaming bar at (459, -5): the name is
+        // printed where the two buttons overlap, so that it lies on the button of either bar.
+        {8003, {{354, ControlKind::Text, 5, 16, 26, ""}, {376, Kick, 4, 462, 2, "OK", kOn}}},
         {8004, {{378, ControlKind::Text, 3, 559, 147, "VERSION", kLeft}}},
-        {8005, {{376, Kick, 3, 273, 191, "YES"}, {375, Kick, 4, 557, 191, "NO"}}},
-        {8006, {{376, Kick, 3, 273, 191, "YES"}, {375, Kick, 4, 557, 191, "NO"}}},
-        {8009, {{382, Kick, 3, 700, 84, "MANUAL"}}},
+        {8005, {{376, Kick, 3, 273, 191, "YES", kOn}, {375, Kick, 4, 557, 191, "NO", kOn}}},
+        {8006, {{376, Kick, 3, 273, 191, "YES", kOn}, {375, Kick, 4, 557, 191, "NO", kOn}}},
+        {8009, {{382, Kick, 3, 700, 84, "MANUAL", kOn}}},
     };
     static const std::vector<PanelControl> none;
     auto it = dialogs.find(bitmapId);
     return it != dialogs.end() ? it->second : none;
+}
+
+LabelBox labelBox(const PanelControl& c, double w, double h, double textWidth)
+{
+    LabelBox b{c.x + w / 2, c.y + h + 17, 0, std::max(w + 4, 64.0), 0, 0, 0, 0};
+    const double mid = c.y + h / 2 + 5;
+    switch (c.place)
+    {
+    case LabelPlace::Left:
+        b = {c.x - 6.0, mid, 1, 60, 0, 0, 0, 0};
+        break;
+    case LabelPlace::Right:
+        b = {c.x + w + 6, mid, -1, 70, 0, 0, 0, 0};
+        break;
+    case LabelPlace::Above:
+        b.baseline = c.y - 6.0;
+        break;
+    case LabelPlace::On:
+        b = {c.x + w / 2, mid, 0, w - 10, 0, 0, 0, 0};
+        break;
+    case LabelPlace::Below:
+        // The big knob's art is smaller than its strip: named just under the cap.
+        if (c.kind == ControlKind::Knob && c.skin == 0)
+        {
+            b.baseline = c.y + h / 2 + 64;
+            b.maxWidth = 0;
+        }
+        else if (c.kind == ControlKind::SwitchXPos)
+        {
+            b.maxWidth = w + 4;
+        }
+        break;
+    }
+    const double width = b.maxWidth > 0 ? std::min(textWidth, b.maxWidth) : textWidth;
+    b.left = b.align < 0 ? b.anchorX : (b.align == 0 ? b.anchorX - width / 2 : b.anchorX - width);
+    b.right = b.left + width;
+    // Capitals and digits: from the cap height down to the baseline, with a little room below.
+    b.top = b.baseline - 0.75 * kLabelSize;
+    b.bottom = b.baseline + 0.15 * kLabelSize;
+    return b;
 }
 
 int32_t controlBitmapId(const PanelControl& c)

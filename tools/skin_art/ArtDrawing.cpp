@@ -134,27 +134,9 @@ bool controlSize(const skin::PanelControl& c, const SizeLookup& sizes, double& w
 void controlLabel(cairo_t* cr, const skin::PanelControl& c, double w, double h)
 {
     if (c.label == nullptr || c.label[0] == 0) return;
-    const double mid = c.y + h / 2 + 5;
-    switch (c.place)
-    {
-    case skin::LabelPlace::Left:
-        drawText(cr, c.label, c.x - 6, mid, 14, true, kLabel, 1, 60);
-        return;
-    case skin::LabelPlace::Right:
-        drawText(cr, c.label, c.x + w + 6, mid, 14, true, kLabel, -1, 70);
-        return;
-    case skin::LabelPlace::Above:
-        drawText(cr, c.label, c.x + w / 2, c.y - 6, 14, true, kLabel, 0, std::max(w + 4, 64.0));
-        return;
-    case skin::LabelPlace::Below:
-        break;
-    }
-    if (c.kind == skin::ControlKind::Knob && c.skin == 0)
-        // The big knob's art is smaller than its strip: named just under the cap.
-        drawText(cr, c.label, c.x + w / 2, c.y + h / 2 + 64, 14, true, kLabel, 0);
-    else
-        drawText(cr, c.label, c.x + w / 2, c.y + h + 17, 14, true, kLabel, 0,
-                 c.kind == skin::ControlKind::SwitchXPos ? w + 4 : std::max(w + 4, 64.0));
+    const skin::LabelBox b = skin::labelBox(c, w, h, 0);
+    drawText(cr, c.label, b.anchorX, b.baseline, skin::kLabelSize, true, kLabel, b.align,
+             b.maxWidth);
 }
 
 // The selector column (1 to 11) that shows the voice button of bitmap id, 0 when none does.
@@ -425,8 +407,23 @@ void drawVoiceButton(cairo_t* cr, double w, double h, bool on, int id)
                  0);
 }
 
-void drawButton(cairo_t* cr, double w, double h, bool pressed, bool lit, const std::string& text)
+void drawButton(cairo_t* cr, double w, double h, bool pressed, bool lit, const std::string& text,
+                bool clear)
 {
+    if (clear)
+    {
+        // A face the panel shows through, so that the name printed there reads on the button.
+        roundedRect(cr, 2, 2, w - 4, h - 4, 6);
+        if (pressed)
+            setColour(cr, kAccent, 0.45);
+        else
+            setColour(cr, kLabel, 0.07);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 2);
+        setColour(cr, pressed ? kAccent : kEdgeLight);
+        cairo_stroke(cr);
+        return;
+    }
     if (pressed)
     {
         roundedRect(cr, 1, 2, w - 2, h - 3, 5);

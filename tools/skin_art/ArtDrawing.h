@@ -50,7 +50,9 @@ void drawStepDial(cairo_t* cr, double w, double h, int count, int position);
 void drawToggle(cairo_t* cr, double w, double h, bool on, bool hover, const std::string& text);
 void drawLamp(cairo_t* cr, double w, double h, bool on);
 void drawVoiceButton(cairo_t* cr, double w, double h, bool on, int id);
-void drawButton(cairo_t* cr, double w, double h, bool pressed, bool lit, const std::string& text);
+// A clear button has a see-through face: its name is printed on what lies beneath.
+void drawButton(cairo_t* cr, double w, double h, bool pressed, bool lit, const std::string& text,
+                bool clear = false);
 void drawCloseButton(cairo_t* cr, double w, double h);
 void drawField(cairo_t* cr, double w, double h, bool menu, bool open);
 void drawSettingsButton(cairo_t* cr, double w, double h, bool open);
