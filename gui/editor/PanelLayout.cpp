@@ -27,7 +27,7 @@ constexpr LineColumn kLineColumns[] = {
     {K, 6, 803, 0, {0, 28, 55}, "PWM RATE"},    {K, 9, 870, 0, {2, 30, 57}, "FM"},
     {K, 7, 939, 0, {1, 29, 56}, "PWM"},         {K, 7, 1004, 0, {3, 31, 58}, "WIDTH"},
     {K, 9, 1200, 0, {4, 32, 59}, "NOISE"},      {X, 19, 769, 149, {167, 171, 175}, "SYNC"},
-    {X, 3, 1064, 20, {164, 168, 172}, "PULSE"}, {X, 3, 1102, 20, {165, 169, 173}, "TRI"},
+    {X, 3, 1064, 20, {164, 168, 172}, "PUL"}, {X, 3, 1102, 20, {165, 169, 173}, "TRI"},
     {X, 3, 1140, 20, {166, 170, 174}, "SAW"},   {K, 7, 1268, 0, {5, 33, 60}, "HP FREQ"},
     {K, 5, 1335, 0, {6, 34, 61}, "HP RES"},     {K, 7, 1402, 0, {7, 35, 62}, "LP FREQ"},
     {K, 5, 1469, 0, {8, 36, 63}, "LP RES"},     {X, 19, 1317, 1, {220, 222, 224}, ""},
@@ -36,7 +36,7 @@ constexpr LineColumn kLineColumns[] = {
     {K, 4, 1670, 0, {11, 39, 66}, "ATTACK"},    {K, 4, 1737, 0, {12, 40, 67}, "DECAY"},
     {K, 8, 1804, 0, {13, 41, 68}, "RELEASE"},   {K, 9, 1895, 0, {14, 42, 69}, "FLT LVL"},
     {K, 9, 1962, 0, {15, 43, 70}, "SINE"},      {K, 4, 2029, 0, {16, 44, 71}, "ATTACK"},
-    {K, 4, 2096, 0, {17, 45, 72}, "DECAY"},     {K, 4, 2163, 0, {18, 46, 73}, "SUSTAIN"},
+    {K, 4, 2096, 0, {17, 45, 72}, "DECAY"},     {K, 4, 2163, 0, {18, 46, 73}, "SUS"},
     {K, 8, 2230, 0, {19, 47, 74}, "RELEASE"},   {K, 9, 2297, 0, {20, 48, 75}, "LEVEL"},
     {K, 7, 2382, 0, {21, 50, 78}, "INIT BRI"},  {K, 9, 2449, 0, {22, 51, 79}, "INIT LVL"},
     {K, 7, 2516, 0, {23, 52, 80}, "AFT BRI"},   {K, 9, 2583, 0, {24, 53, 81}, "AFT LVL"},
@@ -73,7 +73,7 @@ std::vector<PanelControl> buildControls()
     c.push_back({91, K, 13, 803, 1003, "PITCH"});
     c.push_back({92, K, 12, 863, 1003, "FILTER"});
     c.push_back({93, K, 14, 923, 1003, "AMP"});
-    c.push_back({94, K, 13, 2125, 1003, "VEL>BEND"});
+    c.push_back({94, K, 13, 2125, 1003, "VEL>BEND", kAbove});
     c.push_back({95, K, 13, 2185, 1003, "SPEED"});
     c.push_back({96, K, 13, 2245, 1003, "PITCH"});
     c.push_back({97, K, 12, 2305, 1003, "FILTER"});
@@ -145,19 +145,21 @@ const std::vector<PanelSection>& mainPanelSections()
 {
     static const std::vector<PanelSection> sections = {
         {"OSCILLATOR", 730, 346, 528, 560},
-        {"FILTERS", 1262, 346, 264, 560},
-        {"FILTER ENVELOPE", 1530, 346, 426, 560},
+        {"FILTERS", 1262, 346, 266, 560},
+        {"FILTER ENVELOPE", 1532, 346, 424, 560},
         {"AMPLIFIER", 1960, 346, 410, 560},
         {"DYNAMICS", 2374, 346, 386, 560},
-        {"TUNING", 40, 930, 270, 214},
-        {"RING MODULATION", 314, 930, 322, 152},
+        // The bottom row: one height for all; the pitch-bend fader has a plate of its own.
+        {"TUNING", 40, 930, 270, 210},
+        {"RING MODULATION", 314, 930, 322, 210},
         {"LFO", 672, 930, 320, 210},
-        {"VOICES", 1000, 930, 796, 196},
-        {"MIX", 1800, 930, 188, 152},
-        {"TONE", 1992, 930, 130, 152},
-        {"TOUCH", 2126, 930, 236, 152},
-        {"KEY SCALING", 2366, 930, 236, 152},
-        {"OUTPUT", 2606, 930, 154, 214},
+        {"VOICES", 1000, 930, 796, 210},
+        {"MIX", 1800, 930, 188, 210},
+        {"TONE", 1992, 930, 129, 210},
+        {"TOUCH", 2121, 930, 241, 210},
+        {"KEY SCALING", 2366, 930, 236, 210},
+        {"OUTPUT", 2606, 930, 154, 210},
+        {"", 716, 1142, 280, 56},
         {"PERFORMANCE", 40, 1150, 290, 320},
         {"CHORUS", 336, 1150, 200, 190},
         {"WHEELS", 540, 1150, 172, 190},
@@ -296,7 +298,7 @@ const std::vector<PanelControl>& dialogControls(int32_t bitmapId)
           {372, Kick, 12, 687, 74, ""}}},
         // The naming bar has its OK at (466, 18), the renaming bar at (459, -5): the name is
         // printed where the two buttons overlap, so that it lies on the button of either bar.
-        {8003, {{354, ControlKind::Text, 5, 16, 26, ""}, {376, Kick, 4, 462, 2, "OK", kOn}}},
+        {8003, {{354, ControlKind::Text, 5, 16, 26, ""}, {376, Kick, 4, 462, 4, "OK", kOn}}},
         {8004, {{378, ControlKind::Text, 3, 559, 147, "VERSION", kLeft}}},
         {8005, {{376, Kick, 3, 273, 191, "YES", kOn}, {375, Kick, 4, 557, 191, "NO", kOn}}},
         {8006, {{376, Kick, 3, 273, 191, "YES", kOn}, {375, Kick, 4, 557, 191, "NO", kOn}}},

@@ -380,8 +380,21 @@ void drawToggle(cairo_t* cr, double w, double h, bool on, bool hover, const std:
     }
 }
 
-void drawLamp(cairo_t* cr, double w, double h, bool on)
+void drawLamp(cairo_t* cr, double w, double h, bool on, bool round)
 {
+    if (round)
+    {
+        // A small round button: it fits the gaps between the knobs it sits among.
+        const double r = std::min(w, h) / 2 - 2;
+        cairo_arc(cr, w / 2, h / 2, r, 0, 2 * kPi);
+        setColour(cr, on ? mix(kPanelRaised, kAccent, 0.15) : kPanelRaised);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 2);
+        setColour(cr, kEdgeDark);
+        cairo_stroke(cr);
+        lampAt(cr, w / 2, h / 2, r * 0.55, on);
+        return;
+    }
     raised(cr, 1, 1, w - 2, h - 3, 3, on ? mix(kPanelRaised, kAccent, 0.15) : kPanelRaised);
     lampAt(cr, w / 2, (h - 2) / 2, std::min(w, h) * 0.22, on);
 }

@@ -48,7 +48,8 @@ void drawSegments(cairo_t* cr, double w, double h, int count, int lit, bool vert
                   const std::string& texts);
 void drawStepDial(cairo_t* cr, double w, double h, int count, int position);
 void drawToggle(cairo_t* cr, double w, double h, bool on, bool hover, const std::string& text);
-void drawLamp(cairo_t* cr, double w, double h, bool on);
+// A round lamp is a small round button filling the smaller side of the bitmap.
+void drawLamp(cairo_t* cr, double w, double h, bool on, bool round = false);
 void drawVoiceButton(cairo_t* cr, double w, double h, bool on, int id);
 // A clear button has a see-through face: its name is printed on what lies beneath.
 void drawButton(cairo_t* cr, double w, double h, bool pressed, bool lit, const std::string& text,
