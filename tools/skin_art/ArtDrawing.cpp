@@ -729,8 +729,10 @@ void drawBrowser(cairo_t* cr, double w, double h)
 
     // The browser's seven lists: six tag columns and the wide preset list, 16 rows each. The
     // view prints the column names above them and the entries in the rows.
+    // The frame holds the column names, the rows, the scroll bar, the marks right of it and the
+    // scroll arrows below the rows.
     const double top = 380, row = 34, rows = 16;
-    recessed(cr, 80, top - 40, 1676, row * rows + 60, 8);
+    recessed(cr, 80, top - 40, 1764, row * rows + 76, 8);
     for (int c = 0; c < 7; ++c)
     {
         const double left = 100 + c * 206, width = c == 6 ? 400 : 200;
@@ -746,7 +748,9 @@ void drawBrowser(cairo_t* cr, double w, double h)
 void drawGlyph(cairo_t* cr, double w, double h, const std::string& shape, bool on)
 {
     const double cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 - 2;
-    const Rgb ink = on ? kAccent : kSecondary;
+    // Marks: lit in the accent, and faint when off so that the marked rows stand out.
+    const Rgb ink = on ? kAccent : kInactive;
+    const double inkAlpha = on ? 1.0 : 0.6;
     cairo_set_line_width(cr, 2);
     if (shape == "up" || shape == "down")
     {
@@ -770,7 +774,7 @@ void drawGlyph(cairo_t* cr, double w, double h, const std::string& shape, bool o
                 cairo_line_to(cr, cx + std::cos(a) * rr, cy + std::sin(a) * rr);
         }
         cairo_close_path(cr);
-        setColour(cr, ink);
+        setColour(cr, ink, inkAlpha);
         if (on)
             cairo_fill(cr);
         else
@@ -783,7 +787,7 @@ void drawGlyph(cairo_t* cr, double w, double h, const std::string& shape, bool o
         cairo_scale(cr, 1, 0.55);
         cairo_arc(cr, 0, 0, r, 0, 2 * kPi);
         cairo_restore(cr);
-        setColour(cr, ink);
+        setColour(cr, ink, inkAlpha);
         cairo_stroke(cr);
         cairo_arc(cr, cx, cy, r * 0.3, 0, 2 * kPi);
         cairo_fill(cr);
@@ -804,7 +808,7 @@ void drawGlyph(cairo_t* cr, double w, double h, const std::string& shape, bool o
     else
     {
         cairo_arc(cr, cx, cy, r * 0.5, 0, 2 * kPi);
-        setColour(cr, ink);
+        setColour(cr, ink, inkAlpha);
         if (on)
             cairo_fill(cr);
         else
