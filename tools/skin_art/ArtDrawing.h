@@ -14,7 +14,6 @@ namespace art
 {
 
 // The skin's palette, shared with what the toolkit draws itself.
-using palette::Rgb;
 using palette::kAccent;
 using palette::kEdgeDark;
 using palette::kEdgeLight;
@@ -24,6 +23,7 @@ using palette::kLabel;
 using palette::kPanel;
 using palette::kPanelRaised;
 using palette::kSecondary;
+using palette::Rgb;
 
 struct BitmapSize
 {

@@ -14,6 +14,7 @@
 #include "gui/toolkit/CFrame.h"
 #include "gui/toolkit/CMenuPopup.h"
 #include "gui/toolkit/x11/X11Window.h"
+#include "support/gui/EditorViews.h"
 #include "support/vst3/HostRunLoop.h"
 #include "support/vst3/Vst3TestHost.h"
 #include "synth/CTavorSorrel.h"
@@ -62,26 +63,6 @@ CBoutonRotatif* findKnob(CFrame& frame, CViewContainer& container, CPoint& centr
     return nullptr;
 }
 
-// The control of a tag in a container or any container below it, with its rectangle in frame
-// coordinates.
-CControl* findTagged(CViewContainer& container, int32_t tag, CRect& inFrame, CPoint offset = {})
-{
-    for (int32_t i = 0; i < container.getNbViews(); ++i)
-    {
-        CView* v = container.getView(i);
-        CRect r = v->getViewSize();
-        r.offset(offset.x, offset.y);
-        if (auto* control = dynamic_cast<CControl*>(v); control != nullptr && control->getTag() == tag)
-        {
-            inFrame = r;
-            return control;
-        }
-        if (auto* inner = dynamic_cast<CViewContainer*>(v))
-            if (CControl* c = findTagged(*inner, tag, inFrame, CPoint(r.left, r.top))) return c;
-    }
-    return nullptr;
-}
-
 class EditorViewUnderX : public ::testing::Test
 {
 protected:
@@ -123,6 +104,35 @@ protected:
         view->removed();
         view->setFrame(nullptr);
         view = nullptr;
+    }
+
+    // A press, release or key as the server delivers it to the editor's window.
+    void sendButton(Window window, int type, int x, int y, unsigned state)
+    {
+        XEvent e{};
+        e.xbutton.type = type;
+        e.xbutton.display = display;
+        e.xbutton.window = window;
+        e.xbutton.root = DefaultRootWindow(display);
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.state = state;
+        e.xbutton.button = Button1;
+        e.xbutton.same_screen = True;
+        XSendEvent(display, window, False, 0, &e);
+        XFlush(display);
+    }
+    void sendKey(Window window, int type, KeySym sym)
+    {
+        XEvent e{};
+        e.xkey.type = type;
+        e.xkey.display = display;
+        e.xkey.window = window;
+        e.xkey.root = DefaultRootWindow(display);
+        e.xkey.keycode = XKeysymToKeycode(display, sym);
+        e.xkey.same_screen = True;
+        XSendEvent(display, window, False, 0, &e);
+        XFlush(display);
     }
 
     std::vector<Window> children()
@@ -223,20 +233,7 @@ TEST_F(EditorViewUnderX, ClickOnAKnobReachesTheController)
 
     const Window window = editorView->getWindow()->getWindowId();
     auto button = [&](int type, int x, int y, unsigned state)
-    {
-        XEvent e{};
-        e.xbutton.type = type;
-        e.xbutton.display = display;
-        e.xbutton.window = window;
-        e.xbutton.root = DefaultRootWindow(display);
-        e.xbutton.x = x;
-        e.xbutton.y = y;
-        e.xbutton.state = state;
-        e.xbutton.button = Button1;
-        e.xbutton.same_screen = True;
-        XSendEvent(display, window, False, 0, &e);
-        XFlush(display);
-    };
+    { sendButton(window, type, x, y, state); };
     const int x = static_cast<int>(centre.x), y = static_cast<int>(centre.y);
     button(ButtonPress, x, y, 0);
     loop.pump(150ms);
@@ -301,27 +298,13 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
     const Window window = editorView->getWindow()->getWindowId();
     using Pane = TavorSorrelEdit::Pane;
 
-    const auto send = [&](XEvent& e)
-    {
-        XSendEvent(display, window, False, 0, &e);
-        XFlush(display);
-        loop.pump(60ms);
-    };
     const auto click = [&](CPoint p)
     {
         for (int type : {ButtonPress, ButtonRelease})
         {
-            XEvent e{};
-            e.xbutton.type = type;
-            e.xbutton.display = display;
-            e.xbutton.window = window;
-            e.xbutton.root = DefaultRootWindow(display);
-            e.xbutton.x = static_cast<int>(p.x);
-            e.xbutton.y = static_cast<int>(p.y);
-            e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-            e.xbutton.button = Button1;
-            e.xbutton.same_screen = True;
-            send(e);
+            sendButton(window, type, static_cast<int>(p.x), static_cast<int>(p.y),
+                       type == ButtonRelease ? Button1Mask : 0);
+            loop.pump(60ms);
         }
         // The idle ticks that act on the click.
         loop.pump(200ms);
@@ -330,24 +313,16 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
     {
         for (int type : {KeyPress, KeyRelease})
         {
-            XEvent e{};
-            e.xkey.type = type;
-            e.xkey.display = display;
-            e.xkey.window = window;
-            e.xkey.root = DefaultRootWindow(display);
-            e.xkey.keycode = XKeysymToKeycode(display, sym);
-            e.xkey.same_screen = True;
-            send(e);
+            sendKey(window, type, sym);
+            loop.pump(60ms);
         }
         loop.pump(200ms);
     };
     const auto clickTag = [&](CViewContainer& in, int32_t tag)
     {
-        CRect r;
-        ASSERT_NE(findTagged(in, tag, r), nullptr) << "no control of tag " << tag;
-        CRect pane = in.getViewSize();
-        if (&in == &frame) pane = CRect();
-        click(CPoint(pane.left + (r.left + r.right) / 2, pane.top + (r.top + r.bottom) / 2));
+        CControl* control = findTaggedControl(in, tag);
+        ASSERT_NE(control, nullptr) << "no control of tag " << tag;
+        click(centreInFrame(*control));
     };
     const auto shown = [&](Pane p)
     {
@@ -392,8 +367,8 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
         double distance[3];
         for (int k = 0; k < 3; ++k)
         {
-            cairo_surface_t* s = cairo_image_surface_create(
-                CAIRO_FORMAT_RGB24, editor.getWidth(), editor.getHeight());
+            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, editor.getWidth(),
+                                                            editor.getHeight());
             {
                 auto context = makeOwned<CDrawContext>(s);
                 context->setClipRect(area);
@@ -406,9 +381,11 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
             for (unsigned y = 0; y < h; ++y)
                 for (unsigned x = 0; x < w; ++x)
                 {
-                    const unsigned long a = XGetPixel(shot, static_cast<int>(x), static_cast<int>(y));
-                    const uint32_t b = data[(static_cast<int>(area.top) + static_cast<int>(y)) * stride +
-                                            static_cast<int>(area.left) + static_cast<int>(x)];
+                    const unsigned long a =
+                        XGetPixel(shot, static_cast<int>(x), static_cast<int>(y));
+                    const uint32_t b =
+                        data[(static_cast<int>(area.top) + static_cast<int>(y)) * stride +
+                             static_cast<int>(area.left) + static_cast<int>(x)];
                     for (int shift : {0, 8, 16})
                         sum += std::abs(static_cast<int>((a >> shift) & 255) -
                                         static_cast<int>((b >> shift) & 255));
@@ -426,8 +403,10 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
     CRect selectorRect;
     const auto litTab = [&]
     {
-        CControl* selector = findTagged(frame, editor.tag(271), selectorRect);
-        return selector != nullptr ? static_cast<int>(selector->getValue() * 3) : -1;
+        CControl* selector = findTaggedControl(frame, editor.tag(271));
+        if (selector == nullptr) return -1;
+        selectorRect = selector->getViewSize();
+        return static_cast<int>(selector->getValue() * 3);
     };
     const auto tab = [&](int k)
     {
@@ -440,10 +419,11 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
         EXPECT_EQ(pageOnScreen(), k);
         EXPECT_EQ(litTab(), k) << "the lit tab is not the page's own";
     };
-    const char* const sizes[2] = {TavorSorrelEdit::sizeOf(editor.getSizeIndex()).menuText,
-                                  TavorSorrelEdit::sizeOf(editor.getSizeIndex() == 5 ? 4 : 5)
-                                      .menuText};
-    const auto noticeCentre = [&] { return editor.getPane(Pane::RelaunchNotice)->getViewSize().getCenter(); };
+    const char* const sizes[2] = {
+        TavorSorrelEdit::sizeOf(editor.getSizeIndex()).menuText,
+        TavorSorrelEdit::sizeOf(editor.getSizeIndex() == 5 ? 4 : 5).menuText};
+    const auto noticeCentre = [&]
+    { return editor.getPane(Pane::RelaunchNotice)->getViewSize().getCenter(); };
 
     struct Step
     {
@@ -462,7 +442,9 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
         {"the second tab the arpeggiator page", [&] { click(tab(1)); }, [&] { expectPage(1); }},
         {"the third tab the effects page", [&] { click(tab(2)); }, [&] { expectPage(2); }},
         {"another GUI size shows the relaunch notice",
-         [&] { choose(368, {"Display", "GUI size", sizes[1]}); },
+         [&] {
+             choose(368, {"Display", "GUI size", sizes[1]});
+         },
          [&] { EXPECT_TRUE(shown(Pane::RelaunchNotice)); }},
         {"a click on the notice closes it and reaches nothing behind it",
          [&] { click(noticeCentre()); },
@@ -472,7 +454,9 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              expectPage(2);
          }},
         {"the first size again shows the notice again",
-         [&] { choose(368, {"Display", "GUI size", sizes[0]}); },
+         [&] {
+             choose(368, {"Display", "GUI size", sizes[0]});
+         },
          [&] { EXPECT_TRUE(shown(Pane::RelaunchNotice)); }},
         {"Escape closes the notice", [&] { key(XK_Escape); },
          [&]
@@ -488,9 +472,8 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
          {
              EXPECT_TRUE(shown(Pane::MidiPanel));
              EXPECT_FALSE(shown(Pane::HelpPanel));
-             CRect r;
              auto* field = dynamic_cast<CEditTexte*>(
-                 findTagged(*editor.getPane(Pane::MidiPanel), 388, r));
+                 findTaggedControl(*editor.getPane(Pane::MidiPanel), 388));
              ASSERT_NE(field, nullptr);
              const std::string text = field->getText();
              EXPECT_TRUE(text == "None" ||

@@ -180,7 +180,8 @@ TEST(CViewPreset, DrawsNothingAndSelectsNothingBeforeTheFirstLoad)
     EXPECT_TRUE(b.fake.calls.empty());
     b.load();
     b.h.render();
-    EXPECT_TRUE(colourNear(b.h.pixel(int(row.x) - 150, int(row.y)), palette::toColor(palette::kPanelRaised)));
+    EXPECT_TRUE(colourNear(b.h.pixel(int(row.x) - 150, int(row.y)),
+                           palette::toColor(palette::kPanelRaised)));
 }
 
 TEST(CViewPreset, ArrowsOnlyUnderColumnsOfSixteenEntriesOrMore)
@@ -398,10 +399,12 @@ TEST(CViewPreset, ADisabledBrowserTakesNoPressAndShowsNoSelection)
     EXPECT_FALSE(b.view->isMenuShown());
     b.h.render();
     const CPoint p = b.rowCentre(6, 4);
-    EXPECT_FALSE(colourNear(b.h.pixel(int(p.x) - 150, int(p.y)), palette::toColor(palette::kAccent)));
+    EXPECT_FALSE(
+        colourNear(b.h.pixel(int(p.x) - 150, int(p.y)), palette::toColor(palette::kAccent)));
     b.view->setDisabled(0);
     b.h.render();
-    EXPECT_TRUE(colourNear(b.h.pixel(int(p.x) - 150, int(p.y)), palette::toColor(palette::kAccent)));
+    EXPECT_TRUE(
+        colourNear(b.h.pixel(int(p.x) - 150, int(p.y)), palette::toColor(palette::kAccent)));
 }
 
 // ---- delete, export, rename ----

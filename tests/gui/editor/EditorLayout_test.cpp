@@ -18,6 +18,7 @@
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CViewContainer.h"
 #include "support/gui/EditorRig.h"
+#include "support/gui/EditorViews.h"
 
 namespace
 {
@@ -145,38 +146,31 @@ std::vector<Surface> surfaces()
     {
         std::vector<Box> boxes;
         for (const skin::PanelSection& s : list)
-            boxes.push_back({double(s.x), double(s.y), double(s.x + s.width), double(s.y + s.height)});
+            boxes.push_back(
+                {double(s.x), double(s.y), double(s.x + s.width), double(s.y + s.height)});
         return boxes;
     };
     out.push_back({"main panel", skin::mainPanelControls(), sectionsOf(skin::mainPanelSections())});
     const char* pages[3] = {"effects page", "modulation page", "arpeggiator page"};
     for (int page = 0; page < 3; ++page)
-        out.push_back({pages[page], skin::pageControls(page), sectionsOf(skin::pageSections(page))});
+        out.push_back(
+            {pages[page], skin::pageControls(page), sectionsOf(skin::pageSections(page))});
     for (int32_t id : {8000, 8003, 8004, 8005, 8006, 8009})
     {
         const ArtSize& a = bitmapSizes().at(id);
-        out.push_back({"dialog " + std::to_string(id), skin::dialogControls(id),
+        out.push_back({"dialog " + std::to_string(id),
+                       skin::dialogControls(id),
                        {{4, 4, a.width - 4, a.height - 8}}});
     }
     return out;
 }
 
-CControl* findControl(CViewContainer& container, int32_t tag, CPoint offset, CRect& where)
+// A control's rectangle in frame coordinates: its pane is a child of the frame (or will be).
+CRect inFrame(const CView& control, const CViewContainer& pane)
 {
-    for (int32_t i = 0; i < container.getNbViews(); ++i)
-    {
-        CView* v = container.getView(i);
-        CRect r = v->getViewSize();
-        r.offset(offset.x, offset.y);
-        if (auto* c = dynamic_cast<CControl*>(v); c != nullptr && c->getTag() == tag)
-        {
-            where = r;
-            return c;
-        }
-        if (auto* inner = dynamic_cast<CViewContainer*>(v))
-            if (CControl* c = findControl(*inner, tag, CPoint(r.left, r.top), where)) return c;
-    }
-    return nullptr;
+    CRect r = control.getViewSize();
+    r.offset(pane.getViewSize().left, pane.getViewSize().top);
+    return r;
 }
 } // namespace
 
@@ -189,7 +183,8 @@ TEST(EditorLayout, PrintedNamesStayInTheirSectionsAndClearOfEachOtherAtEverySize
             SCOPED_TRACE(surface.name + " at " + TavorSorrelEdit::sizeOf(size).menuText);
             std::vector<std::pair<const skin::PanelControl*, Box>> names;
             for (const skin::PanelControl& c : surface.controls)
-                if (c.label != nullptr && c.label[0] != 0) names.push_back({&c, nameBox(c).scaled(s)});
+                if (c.label != nullptr && c.label[0] != 0)
+                    names.push_back({&c, nameBox(c).scaled(s)});
             // Controls lie clear of each other (two knobs may share the corners of their boxes).
             const std::vector<skin::PanelControl>& all = surface.controls;
             for (size_t i = 0; i < all.size(); ++i)
@@ -199,7 +194,8 @@ TEST(EditorLayout, PrintedNamesStayInTheirSectionsAndClearOfEachOtherAtEverySize
                     if ((all[i].kind == K::Knob && all[j].kind == K::Knob) ||
                         all[i].kind == K::Keyboard || all[j].kind == K::Keyboard)
                         continue;
-                    EXPECT_FALSE(controlBox(all[i]).scaled(s).overlaps(controlBox(all[j]).scaled(s)))
+                    EXPECT_FALSE(
+                        controlBox(all[i]).scaled(s).overlaps(controlBox(all[j]).scaled(s)))
                         << "the controls of tags " << all[i].tag << " and " << all[j].tag
                         << " lie on each other";
                 }
@@ -212,7 +208,8 @@ TEST(EditorLayout, PrintedNamesStayInTheirSectionsAndClearOfEachOtherAtEverySize
                 for (const Box& section : surface.sections)
                 {
                     const Box scaled = section.scaled(s);
-                    if (cx >= scaled.left && cx < scaled.right && cy >= scaled.top && cy < scaled.bottom)
+                    if (cx >= scaled.left && cx < scaled.right && cy >= scaled.top &&
+                        cy < scaled.bottom)
                         home = &section;
                 }
                 if (home == nullptr)
@@ -221,7 +218,8 @@ TEST(EditorLayout, PrintedNamesStayInTheirSectionsAndClearOfEachOtherAtEverySize
                     continue;
                 }
                 EXPECT_TRUE(box.inside(home->scaled(s)))
-                    << c->label << " " << box << " crosses its section's border " << home->scaled(s);
+                    << c->label << " " << box << " crosses its section's border "
+                    << home->scaled(s);
                 EXPECT_TRUE(control.inside(home->scaled(s)))
                     << "the control of " << c->label << " " << control
                     << " sticks out of its section " << home->scaled(s);
@@ -285,8 +283,9 @@ TEST(EditorLayout, DialogsFitTheirButtonsAndLeaveTheirOpenersInView)
             for (const skin::PanelControl& c : skin::dialogControls(d.bitmap))
             {
                 if (c.place != skin::LabelPlace::On) continue;
-                CRect button;
-                ASSERT_NE(findControl(*pane, editor.tag(c.tag), CPoint(), button), nullptr) << c.label;
+                const CControl* control = findTaggedControl(*pane, editor.tag(c.tag));
+                ASSERT_NE(control, nullptr) << c.label;
+                const CRect button = control->getViewSize(); // in the pane, as the name is
                 const Box name = nameBox(c).scaled(s);
                 EXPECT_TRUE(name.inside({button.left, button.top, button.right, button.bottom}))
                     << c.label << " " << name << " is printed beside its button";
@@ -295,11 +294,10 @@ TEST(EditorLayout, DialogsFitTheirButtonsAndLeaveTheirOpenersInView)
             // The name field and the tag menus of the browser, above the bars.
             for (int32_t tag = 361; tag <= 367; ++tag)
             {
-                CRect opener;
-                ASSERT_NE(findControl(*browser, editor.tag(tag), browser->getViewSize().getTopLeft(),
-                                      opener),
-                          nullptr);
-                EXPECT_FALSE(r.rectOverlap(opener)) << "the bar covers the browser's control " << tag;
+                const CControl* opener = findTaggedControl(*browser, editor.tag(tag));
+                ASSERT_NE(opener, nullptr) << tag;
+                EXPECT_FALSE(r.rectOverlap(inFrame(*opener, *browser)))
+                    << "the bar covers the browser's control " << tag;
             }
         }
     }
