@@ -208,8 +208,9 @@ std::vector<PanelControl> modulationPage()
 {
     std::vector<PanelControl> c;
     constexpr ControlKind Menu = ControlKind::Menu;
-    c.push_back({195, K, 3, 656, 109, "BEND"});
-    c.push_back({196, K, 3, 746, 109, "AT RANGE"});
+    // Named above: the reference tuning field lies right under them.
+    c.push_back({195, K, 3, 656, 109, "BEND", kAbove});
+    c.push_back({196, K, 3, 746, 109, "AT RANGE", kAbove});
     c.push_back({190, X, 15, 712, 44, "LEGATO", kLeft});
     c.push_back({269, Menu, 9, 813, 44, "MODE", kAbove});
     c.push_back({268, Menu, 9, 813, 117, "UNISON", kAbove});
