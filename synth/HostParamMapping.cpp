@@ -22,7 +22,6 @@ constexpr RangedId kRangedIds[] = {
     {267, 267, {0.0f, 15.0f, true}},    // arpeggiator restart length
     {268, 268, {0.0f, 5.0f, true}},     // unison voices
     {269, 269, {0.0f, 4.0f, true}},     // play mode
-    {271, 271, {0.0f, 7.0f, true}},     // display page
     {274, 274, {0.0f, 15.0f, true}},    // polyphony index: 1..16 voices
     {277, 281, {0.0f, 6.0f, true}},     // effect routes
     {282, 282, {-50.0f, 50.0f, false}}, // fine tuning in cents

@@ -2,8 +2,9 @@
 //
 // Inside the system a few ids hold a physical value rather than a normalized one: the octave
 // transpose (-2..2), the fine tuning (-50..50), menu indices (modulation sources and destinations,
-// play mode, unison, polyphony, arpeggiator type, display page), effect routes (0..6), step counts,
-// the GUI size, the wheel step and the browser sort columns. A host sends and reads every
+// play mode, unison, polyphony, arpeggiator type), effect routes (0..6), step counts, the GUI
+// size, the wheel step and the browser sort columns. The display page is not among them: it keeps
+// the page selector's own 0..1 value, a third of the range per page. A host sends and reads every
 // parameter as 0..1, so the format bindings convert these ids here, at the boundary, and the rest
 // of the system keeps the physical values. Whole-number ranges round to the nearest step.
 //

@@ -11,6 +11,7 @@
 #include "gui/toolkit/CFontDesc.h"
 #include "gui/toolkit/CFrame.h"
 #include "gui/toolkit/CTextEdit.h"
+#include "gui/toolkit/SkinPalette.h"
 #include "synth/PresetMemory.h"
 
 namespace
@@ -21,30 +22,30 @@ constexpr std::size_t kTextLimit = 127;
 constexpr int32_t kMaxEntries = 100000;
 constexpr PresetNumber kFirstUserNumber = 1000;
 
-constexpr CColor rgb(uint8_t r, uint8_t g, uint8_t b)
-{
-    return CColor{r, g, b, 255};
-}
-constexpr CColor kUnavailableFill = rgb(135, 135, 135);
-constexpr CColor kUnavailableText = rgb(85, 85, 85);
-constexpr CColor kAvailableFill = rgb(170, 170, 170);
-constexpr CColor kAvailableText = rgb(20, 20, 20);
-constexpr CColor kCurrentFill = rgb(131, 179, 79);
-constexpr CColor kCurrentText = rgb(20, 20, 20);
-constexpr CColor kSelectedFill = rgb(45, 45, 45);
-constexpr CColor kSelectedText = rgb(208, 208, 208);
-constexpr CColor kSelectedFrame = rgb(208, 208, 208);
-constexpr CColor kSelectedCurrentFill = rgb(76, 129, 38);
-constexpr CColor kSelectedCurrentText = rgb(208, 208, 208);
-constexpr CColor kSelectedCurrentFrame = rgb(208, 208, 208);
-constexpr CColor kEntryFrame = rgb(30, 30, 30);
-constexpr CColor kMenuFill = rgb(200, 200, 200);
-constexpr CColor kMenuText = rgb(10, 10, 10);
-constexpr CColor kBoxFill = rgb(0, 0, 0);
-constexpr CColor kBoxText = rgb(250, 250, 250);
-constexpr CColor kThumbFill = rgb(170, 170, 170);
-constexpr CColor kAfterThumbFrame = rgb(208, 208, 208);
-constexpr CColor kLabelText = rgb(208, 208, 208);
+// The skin's palette: entries on the raised panel in the label colour, the current preset's
+// entries in a dimmed accent, the selection in the accent itself.
+using palette::toColor;
+constexpr palette::Rgb kCurrentShade{0.42, 0.29, 0.12};
+constexpr CColor kUnavailableFill = toColor(palette::kPanel);
+constexpr CColor kUnavailableText = toColor(palette::kInactive);
+constexpr CColor kAvailableFill = toColor(palette::kPanelRaised);
+constexpr CColor kAvailableText = toColor(palette::kLabel);
+constexpr CColor kCurrentFill = toColor(kCurrentShade);
+constexpr CColor kCurrentText = toColor(palette::kLabel);
+constexpr CColor kSelectedFill = toColor(palette::kAccent);
+constexpr CColor kSelectedText = toColor(palette::kEdgeDark);
+constexpr CColor kSelectedFrame = toColor(palette::kLabel);
+constexpr CColor kSelectedCurrentFill = toColor(palette::kAccent);
+constexpr CColor kSelectedCurrentText = toColor(palette::kEdgeDark);
+constexpr CColor kSelectedCurrentFrame = toColor(palette::kLabel);
+constexpr CColor kEntryFrame = toColor(palette::kEdgeDark);
+constexpr CColor kMenuFill = toColor(palette::kPanelRaised);
+constexpr CColor kMenuText = toColor(palette::kLabel);
+constexpr CColor kBoxFill = toColor(palette::kPanel);
+constexpr CColor kBoxText = toColor(palette::kLabel);
+constexpr CColor kThumbFill = toColor(palette::kSecondary);
+constexpr CColor kAfterThumbFrame = toColor(palette::kEdgeLight);
+constexpr CColor kLabelText = toColor(palette::kLabel);
 
 constexpr const char* kLabels[CViewPreset::kColumns] = {"BANK",  "TYPE",    "AUTHOR", "FEELING",
                                                         "STYLE", "PROJECT", "PRESET"};
@@ -721,7 +722,17 @@ void CViewPreset::drawRow(CDrawContext* c, int32_t column, int32_t entry, const 
     c->setFontColor(text);
     const std::string& t = getEntryText(column, entry);
     const std::size_t limit = isPresets ? kNameTextShown : kTagTextShown;
-    c->drawString(std::string_view(t).substr(0, limit), shifted(rect, origin));
+    if (t.size() <= limit)
+    {
+        c->drawString(t, shifted(rect, origin));
+        return;
+    }
+    // A longer text shows that it goes on.
+    std::string shown = t.substr(0, limit - 1);
+    while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80)
+        shown.pop_back(); // never half a character
+    if (!shown.empty() && static_cast<unsigned char>(shown.back()) >= 0xC0) shown.pop_back();
+    c->drawString(shown + "\u2026", shifted(rect, origin));
 }
 
 void CViewPreset::drawBox(CDrawContext* c, const CRect& r, const CPoint& origin, const char* text)

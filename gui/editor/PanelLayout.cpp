@@ -2,6 +2,7 @@
 
 #include "gui/editor/SkinTables.h"
 
+#include <algorithm>
 #include <map>
 
 namespace skin
@@ -23,28 +24,29 @@ constexpr ControlKind K = ControlKind::Knob;
 constexpr ControlKind X = ControlKind::SwitchXPos;
 
 constexpr LineColumn kLineColumns[] = {
-    {K, 6, 803, 0, {0, 28, 55}, "PWM RATE"},    {K, 9, 870, 0, {2, 30, 57}, "FM"},
-    {K, 7, 939, 0, {1, 29, 56}, "PWM"},         {K, 7, 1004, 0, {3, 31, 58}, "WIDTH"},
-    {K, 9, 1200, 0, {4, 32, 59}, "NOISE"},      {X, 19, 769, 149, {167, 171, 175}, "SYNC"},
-    {X, 3, 1064, 20, {164, 168, 172}, "PULSE"}, {X, 3, 1102, 20, {165, 169, 173}, "TRI"},
-    {X, 3, 1140, 20, {166, 170, 174}, "SAW"},   {K, 7, 1268, 0, {5, 33, 60}, "HP FREQ"},
-    {K, 5, 1335, 0, {6, 34, 61}, "HP RES"},     {K, 7, 1402, 0, {7, 35, 62}, "LP FREQ"},
-    {K, 5, 1469, 0, {8, 36, 63}, "LP RES"},     {X, 19, 1317, 1, {220, 222, 224}, ""},
-    {X, 19, 1451, 1, {221, 223, 225}, ""},      {X, 19, 1865, 1, {226, 227, 228}, ""},
-    {K, 4, 1536, 0, {9, 37, 64}, "INITIAL"},    {K, 4, 1603, 0, {10, 38, 65}, "ATT LVL"},
-    {K, 4, 1670, 0, {11, 39, 66}, "ATTACK"},    {K, 4, 1737, 0, {12, 40, 67}, "DECAY"},
-    {K, 8, 1804, 0, {13, 41, 68}, "RELEASE"},   {K, 9, 1895, 0, {14, 42, 69}, "FLT LVL"},
-    {K, 9, 1962, 0, {15, 43, 70}, "SINE"},      {K, 4, 2029, 0, {16, 44, 71}, "ATTACK"},
-    {K, 4, 2096, 0, {17, 45, 72}, "DECAY"},     {K, 4, 2163, 0, {18, 46, 73}, "SUSTAIN"},
-    {K, 8, 2230, 0, {19, 47, 74}, "RELEASE"},   {K, 9, 2297, 0, {20, 48, 75}, "LEVEL"},
-    {K, 7, 2382, 0, {21, 50, 78}, "INIT BRI"},  {K, 9, 2449, 0, {22, 51, 79}, "INIT LVL"},
-    {K, 7, 2516, 0, {23, 52, 80}, "AFT BRI"},   {K, 9, 2583, 0, {24, 53, 81}, "AFT LVL"},
+    {K, 6, 803, 0, {0, 28, 55}, "PWM RATE"},   {K, 9, 870, 0, {2, 30, 57}, "FM"},
+    {K, 7, 939, 0, {1, 29, 56}, "PWM"},        {K, 7, 1004, 0, {3, 31, 58}, "WIDTH"},
+    {K, 9, 1200, 0, {4, 32, 59}, "NOISE"},     {X, 19, 769, 149, {167, 171, 175}, "SYNC"},
+    {X, 3, 1064, 20, {164, 168, 172}, "PUL"},  {X, 3, 1102, 20, {165, 169, 173}, "TRI"},
+    {X, 3, 1140, 20, {166, 170, 174}, "SAW"},  {K, 7, 1268, 0, {5, 33, 60}, "HP FREQ"},
+    {K, 5, 1335, 0, {6, 34, 61}, "HP RES"},    {K, 7, 1402, 0, {7, 35, 62}, "LP FREQ"},
+    {K, 5, 1469, 0, {8, 36, 63}, "LP RES"},    {X, 19, 1317, 1, {220, 222, 224}, ""},
+    {X, 19, 1451, 1, {221, 223, 225}, ""},     {X, 19, 1865, 1, {226, 227, 228}, ""},
+    {K, 4, 1536, 0, {9, 37, 64}, "INITIAL"},   {K, 4, 1603, 0, {10, 38, 65}, "ATT LVL"},
+    {K, 4, 1670, 0, {11, 39, 66}, "ATTACK"},   {K, 4, 1737, 0, {12, 40, 67}, "DECAY"},
+    {K, 8, 1804, 0, {13, 41, 68}, "RELEASE"},  {K, 9, 1895, 0, {14, 42, 69}, "FLT LVL"},
+    {K, 9, 1962, 0, {15, 43, 70}, "SINE"},     {K, 4, 2029, 0, {16, 44, 71}, "ATTACK"},
+    {K, 4, 2096, 0, {17, 45, 72}, "DECAY"},    {K, 4, 2163, 0, {18, 46, 73}, "SUS"},
+    {K, 8, 2230, 0, {19, 47, 74}, "RELEASE"},  {K, 9, 2297, 0, {20, 48, 75}, "LEVEL"},
+    {K, 7, 2382, 0, {21, 50, 78}, "INIT BRI"}, {K, 9, 2449, 0, {22, 51, 79}, "INIT LVL"},
+    {K, 7, 2516, 0, {23, 52, 80}, "AFT BRI"},  {K, 9, 2583, 0, {24, 53, 81}, "AFT LVL"},
     {K, 1, 2633, 40, {27, 54, 82}, "PAN"},
 };
 
 constexpr LabelPlace kAbove = LabelPlace::Above;
 constexpr LabelPlace kLeft = LabelPlace::Left;
 constexpr LabelPlace kRight = LabelPlace::Right;
+constexpr LabelPlace kOn = LabelPlace::On;
 
 std::vector<PanelControl> buildControls()
 {
@@ -71,7 +73,7 @@ std::vector<PanelControl> buildControls()
     c.push_back({91, K, 13, 803, 1003, "PITCH"});
     c.push_back({92, K, 12, 863, 1003, "FILTER"});
     c.push_back({93, K, 14, 923, 1003, "AMP"});
-    c.push_back({94, K, 13, 2125, 1003, "VEL>BEND"});
+    c.push_back({94, K, 13, 2125, 1003, "VEL>BEND", kAbove});
     c.push_back({95, K, 13, 2185, 1003, "SPEED"});
     c.push_back({96, K, 13, 2245, 1003, "PITCH"});
     c.push_back({97, K, 12, 2305, 1003, "FILTER"});
@@ -143,19 +145,21 @@ const std::vector<PanelSection>& mainPanelSections()
 {
     static const std::vector<PanelSection> sections = {
         {"OSCILLATOR", 730, 346, 528, 560},
-        {"FILTERS", 1262, 346, 264, 560},
-        {"FILTER ENVELOPE", 1530, 346, 426, 560},
+        {"FILTERS", 1262, 346, 266, 560},
+        {"FILTER ENVELOPE", 1532, 346, 424, 560},
         {"AMPLIFIER", 1960, 346, 410, 560},
         {"DYNAMICS", 2374, 346, 386, 560},
-        {"TUNING", 40, 930, 270, 214},
-        {"RING MODULATION", 314, 930, 322, 152},
+        // The bottom row: one height for all; the pitch-bend fader has a plate of its own.
+        {"TUNING", 40, 930, 270, 210},
+        {"RING MODULATION", 314, 930, 322, 210},
         {"LFO", 672, 930, 320, 210},
-        {"VOICES", 1000, 930, 796, 196},
-        {"MIX", 1800, 930, 188, 152},
-        {"TONE", 1992, 930, 130, 152},
-        {"TOUCH", 2126, 930, 236, 152},
-        {"KEY SCALING", 2366, 930, 236, 152},
-        {"OUTPUT", 2606, 930, 154, 214},
+        {"VOICES", 1000, 930, 796, 210},
+        {"MIX", 1800, 930, 188, 210},
+        {"TONE", 1992, 930, 129, 210},
+        {"TOUCH", 2121, 930, 241, 210},
+        {"KEY SCALING", 2366, 930, 236, 210},
+        {"OUTPUT", 2606, 930, 154, 210},
+        {"", 716, 1142, 280, 56},
         {"PERFORMANCE", 40, 1150, 290, 320},
         {"CHORUS", 336, 1150, 200, 190},
         {"WHEELS", 540, 1150, 172, 190},
@@ -204,8 +208,9 @@ std::vector<PanelControl> modulationPage()
 {
     std::vector<PanelControl> c;
     constexpr ControlKind Menu = ControlKind::Menu;
-    c.push_back({195, K, 3, 656, 109, "BEND"});
-    c.push_back({196, K, 3, 746, 109, "AT RANGE"});
+    // Named above: the reference tuning field lies right under them.
+    c.push_back({195, K, 3, 656, 109, "BEND", kAbove});
+    c.push_back({196, K, 3, 746, 109, "AT RANGE", kAbove});
     c.push_back({190, X, 15, 712, 44, "LEGATO", kLeft});
     c.push_back({269, Menu, 9, 813, 44, "MODE", kAbove});
     c.push_back({268, Menu, 9, 813, 117, "UNISON", kAbove});
@@ -285,22 +290,64 @@ const std::vector<PanelControl>& dialogControls(int32_t bitmapId)
         {8000,
          {{390, ControlKind::Text, 5, 324, 137, ""},
           {388, ControlKind::Text, 5, 324, 177, "CC NUMBER", kLeft},
-          {389, X, 16, 46, 294, "LEARN"},
-          {484, Kick, 3, 204, 294, "REMOVE"},
-          {485, Kick, 3, 410, 294, "REMOVE ALL"},
-          {488, Kick, 3, 609, 294, "IMPORT"},
-          {489, Kick, 3, 766, 294, "EXPORT"},
+          {389, X, 16, 46, 294, "LEARN", kOn},
+          {484, Kick, 3, 204, 294, "REMOVE", kOn},
+          {485, Kick, 3, 410, 294, "REMOVE ALL", kOn},
+          {488, Kick, 3, 609, 294, "IMPORT", kOn},
+          {489, Kick, 3, 766, 294, "EXPORT", kOn},
           {391, ControlKind::Menu, 8, 140, 140, "PARAMETER", kAbove},
           {372, Kick, 12, 687, 74, ""}}},
-        {8003, {{354, ControlKind::Text, 5, 16, 26, ""}, {376, Kick, 4, 466, 18, "OK", kRight}}},
+        // The naming bar has its OK at (466, 18), the renaming bar at (459, -5): the name is
+        // printed where the two buttons overlap, so that it lies on the button of either bar.
+        {8003, {{354, ControlKind::Text, 5, 16, 26, ""}, {376, Kick, 4, 462, 4, "OK", kOn}}},
         {8004, {{378, ControlKind::Text, 3, 559, 147, "VERSION", kLeft}}},
-        {8005, {{376, Kick, 3, 273, 191, "YES"}, {375, Kick, 4, 557, 191, "NO"}}},
-        {8006, {{376, Kick, 3, 273, 191, "YES"}, {375, Kick, 4, 557, 191, "NO"}}},
-        {8009, {{382, Kick, 3, 700, 84, "MANUAL"}}},
+        {8005, {{376, Kick, 3, 273, 191, "YES", kOn}, {375, Kick, 4, 557, 191, "NO", kOn}}},
+        {8006, {{376, Kick, 3, 273, 191, "YES", kOn}, {375, Kick, 4, 557, 191, "NO", kOn}}},
+        {8009, {{382, Kick, 3, 700, 84, "MANUAL", kOn}}},
     };
     static const std::vector<PanelControl> none;
     auto it = dialogs.find(bitmapId);
     return it != dialogs.end() ? it->second : none;
+}
+
+LabelBox labelBox(const PanelControl& c, double w, double h, double textWidth)
+{
+    LabelBox b{c.x + w / 2, c.y + h + 17, 0, std::max(w + 4, 64.0), 0, 0, 0, 0};
+    const double mid = c.y + h / 2 + 5;
+    switch (c.place)
+    {
+    case LabelPlace::Left:
+        b = {c.x - 6.0, mid, 1, 60, 0, 0, 0, 0};
+        break;
+    case LabelPlace::Right:
+        b = {c.x + w + 6, mid, -1, 70, 0, 0, 0, 0};
+        break;
+    case LabelPlace::Above:
+        b.baseline = c.y - 6.0;
+        break;
+    case LabelPlace::On:
+        b = {c.x + w / 2, mid, 0, w - 10, 0, 0, 0, 0};
+        break;
+    case LabelPlace::Below:
+        // The big knob's art is smaller than its strip: named just under the cap.
+        if (c.kind == ControlKind::Knob && c.skin == 0)
+        {
+            b.baseline = c.y + h / 2 + 64;
+            b.maxWidth = 0;
+        }
+        else if (c.kind == ControlKind::SwitchXPos)
+        {
+            b.maxWidth = w + 4;
+        }
+        break;
+    }
+    const double width = b.maxWidth > 0 ? std::min(textWidth, b.maxWidth) : textWidth;
+    b.left = b.align < 0 ? b.anchorX : (b.align == 0 ? b.anchorX - width / 2 : b.anchorX - width);
+    b.right = b.left + width;
+    // Capitals and digits: from the cap height down to the baseline, with a little room below.
+    b.top = b.baseline - 0.75 * kLabelSize;
+    b.bottom = b.baseline + 0.15 * kLabelSize;
+    return b;
 }
 
 int32_t controlBitmapId(const PanelControl& c)

@@ -32,6 +32,9 @@ enum class LabelPlace : uint8_t
     Above,
     Left,
     Right,
+    // On the control itself: for the dialogs' plain push buttons, whose face lets the
+    // background show through.
+    On,
 };
 
 struct PanelControl
@@ -49,6 +52,22 @@ struct PanelSection
     const char* title;
     int32_t x, y, width, height;
 };
+
+// The names are printed in this font and size on the 100% skin.
+inline constexpr const char* kLabelFont = "Liberation Sans";
+inline constexpr double kLabelSize = 14;
+
+// Where a control's name is printed: the point the text is drawn from (its baseline), how it is
+// aligned there (-1 left from it, 0 centred on it, 1 right to it), the width a longer text is
+// narrowed to (0: none), and the box a text of the given natural width fills.
+struct LabelBox
+{
+    double anchorX, baseline;
+    int align;
+    double maxWidth;
+    double left, top, right, bottom;
+};
+LabelBox labelBox(const PanelControl& c, double width, double height, double textWidth);
 
 // The main panel's controls, in creation order (lines 1 to 3, then the global controls).
 const std::vector<PanelControl>& mainPanelControls();

@@ -320,6 +320,8 @@ void TavorSorrelEdit::redraw()
 bool TavorSorrelEdit::onKeyDown(VstKeyCode key)
 {
     if (frame_ == nullptr) return false;
+    // Escape closes the relaunch notice first: it lies over everything else.
+    if (key.virt == VKEY_ESCAPE && closeRelaunchNotice()) return true;
     if (browserOpen_ != 0)
     {
         if (key.virt == VKEY_ESCAPE)

@@ -35,6 +35,7 @@ class COptionMenu;
 class EditorNotice;
 class CComposant2D;
 class CControl;
+class CViewContainerDialog;
 class CDisplayArpExt;
 class CEditTexte;
 class CFonctionsVST;
@@ -184,6 +185,9 @@ public:
 
     // ---- control dispatch, preset actions, preset menus ----
     void closeDialogs();
+    // Whether a dialog panel or bar is open (the notices aside).
+    bool isDialogOpen() const;
+    void closePresetBrowser();
     void refreshSettingsMenu();
     void refreshPresetMenus();
     void refreshPresetInfoPanel(int32_t index);
@@ -243,7 +247,9 @@ private:
     CChoix* buildSourceMenu(int32_t x, int32_t y, int32_t tag, int32_t skin,
                             CViewContainer* container);
     // The dialogs, each centred over the window at a fixed top.
-    CViewContainer* makeDialog(int32_t bitmapId, int32_t top);
+    CViewContainerDialog* makeDialog(int32_t bitmapId, int32_t top);
+    // Closes the relaunch notice; answers whether it was open.
+    bool closeRelaunchNotice();
     void buildRelaunchNotice();
     void buildFolderError();
     void buildNamingBar();

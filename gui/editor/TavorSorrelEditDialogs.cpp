@@ -7,6 +7,7 @@
 #include "gui/controls/CTavorSorrelInterface.h"
 #include "gui/controls/ScaledBitmap.h"
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
+#include "gui/editor/CViewContainerDialog.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CViewContainer.h"
 
@@ -65,25 +66,36 @@ void placeControls(TavorSorrelEdit& window, CInterfaceComposantGraphique& builde
 
 } // namespace
 
-CViewContainer* TavorSorrelEdit::makeDialog(int32_t bitmapId, int32_t top)
+CViewContainerDialog* TavorSorrelEdit::makeDialog(int32_t bitmapId, int32_t top)
 {
-    // Centred over the background image; the top is a pixel count that the scale leaves alone.
+    // Centred over the background image. The top is given on the full-size window and scales
+    // with it: a fixed pixel count would push the bars over the voice lines at the small sizes.
     const double backgroundWidth = background_ != nullptr ? background_->getWidth() : width_;
     const int32_t dialogWidth = static_cast<int32_t>(skinBitmap(bitmapId)->getWidth());
     const int32_t left = static_cast<int32_t>(backgroundWidth * 0.5 - dialogWidth / 2);
-    return makePane<CViewContainer>(bitmapId, left, top);
+    return makePane<CViewContainerDialog>(bitmapId, left, px(top));
 }
 
 void TavorSorrelEdit::buildRelaunchNotice()
 {
-    relaunchNotice_ = makeDialog(8022, 70);
+    CViewContainerDialog* notice = makeDialog(8022, 70);
+    notice->setDismissAction([this] { closeRelaunchNotice(); });
+    relaunchNotice_ = notice;
     relaunchAttached_ = 0;
 }
 
 void TavorSorrelEdit::buildFolderError()
 {
+    // Stays until the window closes: the presets cannot be used until the folder is mended.
     folderErrorPane_ = makeDialog(8023, 70);
     folderErrorAttached_ = 0;
+}
+
+bool TavorSorrelEdit::closeRelaunchNotice()
+{
+    if (!hidePane(relaunchNotice_, relaunchAttached_)) return false;
+    redraw();
+    return true;
 }
 
 void TavorSorrelEdit::buildNamingBar()

@@ -370,7 +370,12 @@ void TavorSorrelEdit::settingsAction(int32_t menuTag, int32_t entry)
     if (menuTag == kSettingsMenu)
     {
         if (entry == 3) openMidiPanel();
-        if (entry == 5 && showPane(aboutPane_, aboutAttached_)) redraw();
+        if (entry == 5 && aboutAttached_ == 0)
+        {
+            // One dialog at a time: another one open would show through the about panel.
+            closeDialogs();
+            if (showPane(aboutPane_, aboutAttached_)) redraw();
+        }
     }
     else if (menuTag == kGuiSizeMenu && entry >= 0 && entry < kSizeCount)
     {
@@ -406,6 +411,7 @@ void TavorSorrelEdit::settingsAction(int32_t menuTag, int32_t entry)
 
 void TavorSorrelEdit::openMidiPanel()
 {
+    if (midiPanelAttached_ == 0) closeDialogs();
     if (showPane(midiPanel_, midiPanelAttached_))
     {
         midiPanelByDispatch_ = 1;

@@ -161,6 +161,22 @@ void TavorSorrelEdit::closeDialogs()
     if (hidePane(midiPanel_, midiPanelAttached_)) midiPanelByDispatch_ = 0;
 }
 
+bool TavorSorrelEdit::isDialogOpen() const
+{
+    for (int32_t attached : {namingAttached_, renamingAttached_, deleteGroupAttached_,
+                             deletePresetAttached_, browseConfirmAttached_, deleteTagAttached_,
+                             aboutAttached_, helpAttached_, midiPanelAttached_})
+        if (attached != 0) return true;
+    return false;
+}
+
+void TavorSorrelEdit::closePresetBrowser()
+{
+    if (!hidePane(browserPane_, browserOpen_)) return;
+    overlayOpen_ = 0;
+    refreshRequest_ = 1;
+}
+
 void TavorSorrelEdit::openPresetBrowser(int32_t kind)
 {
     closeDialogs();
@@ -310,14 +326,16 @@ bool TavorSorrelEdit::presetAction(CControl* control, int32_t t, float value)
         sendAutomated(kSaveSwitch, 1.0f);
         return true;
     case kCloseButton:
-        if (released && hidePane(browserPane_, browserOpen_))
-        {
-            overlayOpen_ = 0;
-            refreshRequest_ = 1;
-        }
+        if (released) closePresetBrowser();
         return true;
     case kCancelButton:
-        if (released) closeDialogs();
+        // The button reads CLOSE: it cancels the dialog open over the browser, and with none
+        // open it closes the browser itself.
+        if (!released) return true;
+        if (isDialogOpen())
+            closeDialogs();
+        else
+            closePresetBrowser();
         return true;
     case kApplyButton:
         if (released) applyBrowser();

@@ -7,6 +7,7 @@
 #include "gui/toolkit/CDrawContext.h"
 #include "gui/toolkit/CFrame.h"
 #include "gui/toolkit/COptionMenu.h"
+#include "gui/toolkit/SkinPalette.h"
 #include "gui/toolkit/TextMeasure.h"
 
 namespace
@@ -17,15 +18,16 @@ constexpr CCoord kCheckGutter = 22; // left of the titles: the check mark
 constexpr CCoord kArrowGutter = 20; // right of the titles: the sub-menu arrow
 constexpr CCoord kShadow = 3;
 
-constexpr CColor kColumnBack{32, 35, 41, 255};
-constexpr CColor kColumnBorder{92, 100, 114, 255};
+// The skin's own colours: a raised panel, light text, the accent for the highlight and the marks.
+constexpr CColor kColumnBack = palette::toColor(palette::kPanelRaised);
+constexpr CColor kColumnBorder = palette::toColor(palette::kEdgeLight);
 constexpr CColor kShadowColour{0, 0, 0, 90};
-constexpr CColor kTextColour{226, 230, 236, 255};
-constexpr CColor kDisabledColour{112, 118, 128, 255};
-constexpr CColor kHighlightBack{48, 100, 166, 255};
-constexpr CColor kHighlightText{255, 255, 255, 255};
-constexpr CColor kSeparatorColour{68, 74, 86, 255};
-constexpr CColor kCheckColour{118, 196, 255, 255};
+constexpr CColor kTextColour = palette::toColor(palette::kLabel);
+constexpr CColor kDisabledColour = palette::toColor(palette::kInactive);
+constexpr CColor kHighlightBack = palette::toColor(palette::kAccent);
+constexpr CColor kHighlightText = palette::toColor(palette::kEdgeDark);
+constexpr CColor kSeparatorColour = palette::toColor(palette::kEdgeLight);
+constexpr CColor kCheckColour = palette::toColor(palette::kAccent);
 
 void setCairoColour(cairo_t* cr, const CColor& c)
 {

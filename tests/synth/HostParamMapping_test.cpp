@@ -25,7 +25,7 @@ TEST(HostParamMapping, EveryStepOfAPhysicalIdSurvivesTheRoundTrip)
         EXPECT_EQ(HostParamMapping::fromHost(id, 0.0f), r->low) << id;
         EXPECT_EQ(HostParamMapping::fromHost(id, 1.0f), r->high) << id;
     }
-    EXPECT_EQ(rangedIds, 43);
+    EXPECT_EQ(rangedIds, 42);
 }
 
 TEST(HostParamMapping, AnyInputStaysInsideTheRange)

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -276,6 +277,22 @@ TEST(MidiLearn, BindingsAndTheirGuards)
     EXPECT_TRUE(synth.bindMidiController(82, 7));
     EXPECT_FALSE(synth.bindMidiController(400, 7));
     EXPECT_EQ(synth.midiLearn().controllerOf(165), 7);
+
+    // The assignment panel's texts follow the parameter being assigned: its controller number
+    // (388) and its name (390); without a target, or a target without a controller, "None".
+    const auto text = [&synth](ParamId id)
+    {
+        char buffer[64] = "?";
+        synth.getCurrentValueText(id, buffer, sizeof buffer);
+        return std::string(buffer);
+    };
+    EXPECT_EQ(text(388), "None");
+    EXPECT_EQ(text(390), "");
+    synth.selectMidiLearnParameter(82);
+    EXPECT_EQ(text(388), "7");
+    EXPECT_EQ(text(390), ParamTable::name(82));
+    synth.selectMidiLearnParameter(0);
+    EXPECT_EQ(text(388), "None");
 }
 
 // The pedal ids reach the engine as MIDI when they are applied like any other parameter.

@@ -73,6 +73,7 @@ TEST_F(ParameterStore, StoresEveryKindOfIdWhereItLives)
         {"preset step button state", {{216, 1.0f}}, Read::Parameter, 216, 1.0f},
         {"trajectory switch stays off", {{261, 1.0f}}, Read::Slot, ParamTable::slot(261), 0.0f},
         {"polyphony held to 16 voices", {{274, 20.0f}}, Read::Parameter, 274, 15.0f},
+        {"display page keeps the middle tab", {{271, 0.5f}}, Read::Parameter, 271, 0.5f},
         {"polyphony below 1 voice", {{274, -3.0f}}, Read::Parameter, 274, 0.0f},
         {"route not stored without engine", {{277, 2.0f}}, Read::Parameter, 277, 4.0f},
         {"fine tuning clamped up", {{282, 80.0f}}, Read::Slot, 4584, 50.0f},

@@ -134,27 +134,9 @@ bool controlSize(const skin::PanelControl& c, const SizeLookup& sizes, double& w
 void controlLabel(cairo_t* cr, const skin::PanelControl& c, double w, double h)
 {
     if (c.label == nullptr || c.label[0] == 0) return;
-    const double mid = c.y + h / 2 + 5;
-    switch (c.place)
-    {
-    case skin::LabelPlace::Left:
-        drawText(cr, c.label, c.x - 6, mid, 14, true, kLabel, 1, 60);
-        return;
-    case skin::LabelPlace::Right:
-        drawText(cr, c.label, c.x + w + 6, mid, 14, true, kLabel, -1, 70);
-        return;
-    case skin::LabelPlace::Above:
-        drawText(cr, c.label, c.x + w / 2, c.y - 6, 14, true, kLabel, 0, std::max(w + 4, 64.0));
-        return;
-    case skin::LabelPlace::Below:
-        break;
-    }
-    if (c.kind == skin::ControlKind::Knob && c.skin == 0)
-        // The big knob's art is smaller than its strip: named just under the cap.
-        drawText(cr, c.label, c.x + w / 2, c.y + h / 2 + 64, 14, true, kLabel, 0);
-    else
-        drawText(cr, c.label, c.x + w / 2, c.y + h + 17, 14, true, kLabel, 0,
-                 c.kind == skin::ControlKind::SwitchXPos ? w + 4 : std::max(w + 4, 64.0));
+    const skin::LabelBox b = skin::labelBox(c, w, h, 0);
+    drawText(cr, c.label, b.anchorX, b.baseline, skin::kLabelSize, true, kLabel, b.align,
+             b.maxWidth);
 }
 
 // The selector column (1 to 11) that shows the voice button of bitmap id, 0 when none does.
@@ -398,8 +380,21 @@ void drawToggle(cairo_t* cr, double w, double h, bool on, bool hover, const std:
     }
 }
 
-void drawLamp(cairo_t* cr, double w, double h, bool on)
+void drawLamp(cairo_t* cr, double w, double h, bool on, bool round)
 {
+    if (round)
+    {
+        // A small round button: it fits the gaps between the knobs it sits among.
+        const double r = std::min(w, h) / 2 - 2;
+        cairo_arc(cr, w / 2, h / 2, r, 0, 2 * kPi);
+        setColour(cr, on ? mix(kPanelRaised, kAccent, 0.15) : kPanelRaised);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 2);
+        setColour(cr, kEdgeDark);
+        cairo_stroke(cr);
+        lampAt(cr, w / 2, h / 2, r * 0.55, on);
+        return;
+    }
     raised(cr, 1, 1, w - 2, h - 3, 3, on ? mix(kPanelRaised, kAccent, 0.15) : kPanelRaised);
     lampAt(cr, w / 2, (h - 2) / 2, std::min(w, h) * 0.22, on);
 }
@@ -425,8 +420,23 @@ void drawVoiceButton(cairo_t* cr, double w, double h, bool on, int id)
                  0);
 }
 
-void drawButton(cairo_t* cr, double w, double h, bool pressed, bool lit, const std::string& text)
+void drawButton(cairo_t* cr, double w, double h, bool pressed, bool lit, const std::string& text,
+                bool clear)
 {
+    if (clear)
+    {
+        // A face the panel shows through, so that the name printed there reads on the button.
+        roundedRect(cr, 2, 2, w - 4, h - 4, 6);
+        if (pressed)
+            setColour(cr, kAccent, 0.45);
+        else
+            setColour(cr, kLabel, 0.07);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 2);
+        setColour(cr, pressed ? kAccent : kEdgeLight);
+        cairo_stroke(cr);
+        return;
+    }
     if (pressed)
     {
         roundedRect(cr, 1, 2, w - 2, h - 3, 5);
@@ -719,8 +729,10 @@ void drawBrowser(cairo_t* cr, double w, double h)
 
     // The browser's seven lists: six tag columns and the wide preset list, 16 rows each. The
     // view prints the column names above them and the entries in the rows.
+    // The frame holds the column names, the rows, the scroll bar, the marks right of it and the
+    // scroll arrows below the rows.
     const double top = 380, row = 34, rows = 16;
-    recessed(cr, 80, top - 40, 1676, row * rows + 60, 8);
+    recessed(cr, 80, top - 40, 1764, row * rows + 76, 8);
     for (int c = 0; c < 7; ++c)
     {
         const double left = 100 + c * 206, width = c == 6 ? 400 : 200;
@@ -736,7 +748,9 @@ void drawBrowser(cairo_t* cr, double w, double h)
 void drawGlyph(cairo_t* cr, double w, double h, const std::string& shape, bool on)
 {
     const double cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 - 2;
-    const Rgb ink = on ? kAccent : kSecondary;
+    // Marks: lit in the accent, and faint when off so that the marked rows stand out.
+    const Rgb ink = on ? kAccent : kInactive;
+    const double inkAlpha = on ? 1.0 : 0.6;
     cairo_set_line_width(cr, 2);
     if (shape == "up" || shape == "down")
     {
@@ -760,7 +774,7 @@ void drawGlyph(cairo_t* cr, double w, double h, const std::string& shape, bool o
                 cairo_line_to(cr, cx + std::cos(a) * rr, cy + std::sin(a) * rr);
         }
         cairo_close_path(cr);
-        setColour(cr, ink);
+        setColour(cr, ink, inkAlpha);
         if (on)
             cairo_fill(cr);
         else
@@ -773,7 +787,7 @@ void drawGlyph(cairo_t* cr, double w, double h, const std::string& shape, bool o
         cairo_scale(cr, 1, 0.55);
         cairo_arc(cr, 0, 0, r, 0, 2 * kPi);
         cairo_restore(cr);
-        setColour(cr, ink);
+        setColour(cr, ink, inkAlpha);
         cairo_stroke(cr);
         cairo_arc(cr, cx, cy, r * 0.3, 0, 2 * kPi);
         cairo_fill(cr);
@@ -794,7 +808,7 @@ void drawGlyph(cairo_t* cr, double w, double h, const std::string& shape, bool o
     else
     {
         cairo_arc(cr, cx, cy, r * 0.5, 0, 2 * kPi);
-        setColour(cr, ink);
+        setColour(cr, ink, inkAlpha);
         if (on)
             cairo_fill(cr);
         else

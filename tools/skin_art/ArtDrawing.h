@@ -5,26 +5,25 @@
 
 #include <cairo.h>
 
+#include "gui/toolkit/SkinPalette.h"
+
 #include <map>
 #include <string>
 
 namespace art
 {
 
-struct Rgb
-{
-    double r, g, b;
-};
-
-inline constexpr Rgb kPanel{0.165, 0.149, 0.133};
-inline constexpr Rgb kPanelRaised{0.212, 0.192, 0.172};
-inline constexpr Rgb kEdgeLight{0.345, 0.318, 0.286};
-inline constexpr Rgb kEdgeDark{0.075, 0.067, 0.059};
-inline constexpr Rgb kLabel{0.925, 0.902, 0.855};
-inline constexpr Rgb kSecondary{0.690, 0.655, 0.596};
-inline constexpr Rgb kAccent{0.957, 0.643, 0.208};
-inline constexpr Rgb kInactive{0.420, 0.396, 0.365};
-inline constexpr Rgb kField{0.075, 0.071, 0.063};
+// The skin's palette, shared with what the toolkit draws itself.
+using palette::kAccent;
+using palette::kEdgeDark;
+using palette::kEdgeLight;
+using palette::kField;
+using palette::kInactive;
+using palette::kLabel;
+using palette::kPanel;
+using palette::kPanelRaised;
+using palette::kSecondary;
+using palette::Rgb;
 
 struct BitmapSize
 {
@@ -48,9 +47,12 @@ void drawSegments(cairo_t* cr, double w, double h, int count, int lit, bool vert
                   const std::string& texts);
 void drawStepDial(cairo_t* cr, double w, double h, int count, int position);
 void drawToggle(cairo_t* cr, double w, double h, bool on, bool hover, const std::string& text);
-void drawLamp(cairo_t* cr, double w, double h, bool on);
+// A round lamp is a small round button filling the smaller side of the bitmap.
+void drawLamp(cairo_t* cr, double w, double h, bool on, bool round = false);
 void drawVoiceButton(cairo_t* cr, double w, double h, bool on, int id);
-void drawButton(cairo_t* cr, double w, double h, bool pressed, bool lit, const std::string& text);
+// A clear button has a see-through face: its name is printed on what lies beneath.
+void drawButton(cairo_t* cr, double w, double h, bool pressed, bool lit, const std::string& text,
+                bool clear = false);
 void drawCloseButton(cairo_t* cr, double w, double h);
 void drawField(cairo_t* cr, double w, double h, bool menu, bool open);
 void drawSettingsButton(cairo_t* cr, double w, double h, bool open);

@@ -152,11 +152,12 @@ void drawFrame(cairo_t* cr, const Item& item, int frame, const art::SizeLookup& 
     else if (r == "toggle")
         drawToggle(cr, w, h, frame != 0, item.number("hover", 0) != 0, item.text("text"));
     else if (r == "lamp")
-        drawLamp(cr, w, h, frame != 0);
+        drawLamp(cr, w, h, frame != 0, item.number("round", 0) != 0);
     else if (r == "voice")
         drawVoiceButton(cr, w, h, frame != 0, item.id);
     else if (r == "button")
-        drawButton(cr, w, h, frame != 0, item.number("lit", 0) != 0, item.text("text"));
+        drawButton(cr, w, h, frame != 0, item.number("lit", 0) != 0, item.text("text"),
+                   item.number("clear", 0) != 0);
     else if (r == "close")
         drawCloseButton(cr, w, h);
     else if (r == "field")

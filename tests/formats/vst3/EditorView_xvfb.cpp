@@ -9,11 +9,15 @@
 #include "gui/controls/CBoutonRotatif.h"
 #include "gui/controls/CEditTexte.h"
 #include "gui/editor/TavorSorrelEdit.h"
+#include "gui/toolkit/CDrawContext.h"
 #include "gui/toolkit/CFrame.h"
+#include "gui/toolkit/CMenuPopup.h"
+#include "gui/toolkit/COptionMenu.h"
 #include "gui/toolkit/x11/X11Window.h"
 #include "platform/FileSystem.h"
 #include "presets/InitSettingsFile.h"
 #include "support/TempFolder.h"
+#include "support/gui/EditorViews.h"
 #include "support/vst3/HostRunLoop.h"
 #include "support/vst3/Vst3TestHost.h"
 #include "synth/CTavorSorrel.h"
@@ -21,11 +25,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <cairo.h>
 
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -152,6 +158,23 @@ protected:
         loop.pump(100ms);
         button(window, ButtonRelease, x, y, modifiers | Button1Mask);
         loop.pump(100ms);
+    }
+    // A key pressed and released.
+    void press(Window window, KeySym sym)
+    {
+        for (int kind : {KeyPress, KeyRelease})
+        {
+            XEvent e{};
+            e.xkey.type = kind;
+            e.xkey.display = display;
+            e.xkey.window = window;
+            e.xkey.root = DefaultRootWindow(display);
+            e.xkey.keycode = XKeysymToKeycode(display, sym);
+            e.xkey.same_screen = True;
+            XSendEvent(display, window, False, 0, &e);
+            XFlush(display);
+            loop.pump(60ms);
+        }
     }
     void type(Window window, const std::string& text)
     {
@@ -371,5 +394,246 @@ TEST_F(EditorViewUnderX, ATypedPresetNameSurvivesAClickElsewhere)
     click(window, CPoint(centre.x, centre.y + r.getHeight() * 2));
     EXPECT_FALSE(field->isEditing());
     EXPECT_EQ(field->getText(), "Night Bells");
+    detach(view);
+}
+
+// A musician's first minutes with the editor, on the real window: every click and key goes to the
+// X window as the server delivers it, and each step checks what the window shows then.
+TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKeys)
+{
+    IPtr<IPlugView> view = attach();
+    ASSERT_TRUE(view);
+    auto* editorView = dynamic_cast<TavorSorrelEditorView*>(view.get());
+    ASSERT_NE(editorView, nullptr);
+    for (int i = 0; i < 30 && loop.timerTicks() < 4; ++i) loop.pump(100ms);
+    TavorSorrelEdit& editor = *editorView->getEditor();
+    CFrame& frame = *editorView->getFrame();
+    const Window window = editorView->getWindow()->getWindowId();
+    using Pane = TavorSorrelEdit::Pane;
+
+    const auto click = [&](CPoint p)
+    {
+        EditorViewUnderX::click(window, p);
+        // The idle ticks that act on the click.
+        loop.pump(200ms);
+    };
+    const auto key = [&](KeySym sym)
+    {
+        press(window, sym);
+        loop.pump(200ms);
+    };
+    const auto clickTag = [&](CViewContainer& in, int32_t tag)
+    {
+        CControl* control = findTaggedControl(in, tag);
+        ASSERT_NE(control, nullptr) << "no control of tag " << tag;
+        click(centreInFrame(*control));
+    };
+    const auto shown = [&](Pane p)
+    {
+        CViewContainer* pane = editor.getPane(p);
+        return pane != nullptr && pane->getParentView() == &frame;
+    };
+    const auto openPopup = [&]() -> CMenuPopup*
+    {
+        for (int32_t i = 0; i < frame.getNbViews(); ++i)
+            if (auto* popup = dynamic_cast<CMenuPopup*>(frame.getView(i))) return popup;
+        return nullptr;
+    };
+    // Opens a menu and follows the entries of the given titles, column after column.
+    const auto choose = [&](int32_t menuTag, std::vector<std::string> path)
+    {
+        clickTag(frame, menuTag);
+        for (size_t level = 0; level < path.size(); ++level)
+        {
+            CMenuPopup* popup = openPopup();
+            ASSERT_NE(popup, nullptr) << path[level];
+            ASSERT_GT(popup->getNbColumns(), static_cast<int32_t>(level)) << path[level];
+            COptionMenu* menu = popup->getColumnMenu(static_cast<int32_t>(level));
+            int32_t index = -1;
+            for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+                if (menu->getEntry(i)->getTitle() == path[level]) index = i;
+            ASSERT_GE(index, 0) << path[level];
+            click(popup->getEntryRect(static_cast<int32_t>(level), index).getCenter());
+        }
+    };
+
+    // The three pages in the order of their tabs, and which of them the screen shows where the
+    // pages lie: the page whose own offscreen drawing is nearest to the window's pixels there.
+    const Pane pages[3] = {Pane::ModulationPage, Pane::ArpeggiatorPage, Pane::EffectsPage};
+    const auto pageOnScreen = [&]() -> int
+    {
+        const CRect area = editor.getPane(Pane::EffectsPage)->getViewSize();
+        const auto w = static_cast<unsigned>(area.getWidth());
+        const auto h = static_cast<unsigned>(area.getHeight());
+        XImage* shot = XGetImage(display, window, static_cast<int>(area.left),
+                                 static_cast<int>(area.top), w, h, AllPlanes, ZPixmap);
+        if (shot == nullptr) return -1;
+        double distance[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, editor.getWidth(),
+                                                            editor.getHeight());
+            {
+                auto context = makeOwned<CDrawContext>(s);
+                context->setClipRect(area);
+                editor.getPane(pages[k])->drawRect(context.get(), area);
+            }
+            cairo_surface_flush(s);
+            const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
+            const int stride = cairo_image_surface_get_stride(s) / 4;
+            double sum = 0;
+            for (unsigned y = 0; y < h; ++y)
+                for (unsigned x = 0; x < w; ++x)
+                {
+                    const unsigned long a =
+                        XGetPixel(shot, static_cast<int>(x), static_cast<int>(y));
+                    const uint32_t b =
+                        data[(static_cast<int>(area.top) + static_cast<int>(y)) * stride +
+                             static_cast<int>(area.left) + static_cast<int>(x)];
+                    for (int shift : {0, 8, 16})
+                        sum += std::abs(static_cast<int>((a >> shift) & 255) -
+                                        static_cast<int>((b >> shift) & 255));
+                }
+            distance[k] = sum / (w * h);
+            cairo_surface_destroy(s);
+        }
+        XDestroyImage(shot);
+        const int nearest = static_cast<int>(std::min_element(distance, distance + 3) - distance);
+        for (int k = 0; k < 3; ++k)
+            if (k != nearest && distance[k] < 2 * distance[nearest]) return -1; // no clear match
+        return nearest;
+    };
+    // The page tabs: a switch in the frame while the display is open.
+    CRect selectorRect;
+    const auto litTab = [&]
+    {
+        CControl* selector = findTaggedControl(frame, editor.tag(271));
+        if (selector == nullptr) return -1;
+        selectorRect = selector->getViewSize();
+        return static_cast<int>(selector->getValue() * 3);
+    };
+    const auto tab = [&](int k)
+    {
+        return CPoint(selectorRect.left + (k + 0.5) * selectorRect.getWidth() / 3,
+                      selectorRect.top + selectorRect.getHeight() / 2);
+    };
+    const auto expectPage = [&](int k)
+    {
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(shown(pages[j]), j == k) << "page " << j;
+        EXPECT_EQ(pageOnScreen(), k);
+        EXPECT_EQ(litTab(), k) << "the lit tab is not the page's own";
+    };
+    const char* const sizes[2] = {
+        TavorSorrelEdit::sizeOf(editor.getSizeIndex()).menuText,
+        TavorSorrelEdit::sizeOf(editor.getSizeIndex() == 5 ? 4 : 5).menuText};
+    const auto noticeCentre = [&]
+    { return editor.getPane(Pane::RelaunchNotice)->getViewSize().getCenter(); };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act, check;
+    };
+    const Step steps[] = {
+        {"a click on the closed display opens it on the page of the lit tab",
+         [&] { click(editor.getPane(Pane::ClosedGrille)->getViewSize().getCenter()); },
+         [&]
+         {
+             EXPECT_FALSE(shown(Pane::ClosedGrille));
+             expectPage(litTab());
+         }},
+        {"the first tab shows the modulation page", [&] { click(tab(0)); }, [&] { expectPage(0); }},
+        {"the second tab the arpeggiator page", [&] { click(tab(1)); }, [&] { expectPage(1); }},
+        {"the third tab the effects page", [&] { click(tab(2)); }, [&] { expectPage(2); }},
+        {"another GUI size shows the relaunch notice",
+         [&] {
+             choose(368, {"Display", "GUI size", sizes[1]});
+         },
+         [&] { EXPECT_TRUE(shown(Pane::RelaunchNotice)); }},
+        {"a click on the notice closes it and reaches nothing behind it",
+         [&] { click(noticeCentre()); },
+         [&]
+         {
+             EXPECT_FALSE(shown(Pane::RelaunchNotice));
+             expectPage(2);
+         }},
+        {"the first size again shows the notice again",
+         [&] {
+             choose(368, {"Display", "GUI size", sizes[0]});
+         },
+         [&] { EXPECT_TRUE(shown(Pane::RelaunchNotice)); }},
+        {"Escape closes the notice", [&] { key(XK_Escape); },
+         [&]
+         {
+             EXPECT_FALSE(shown(Pane::RelaunchNotice));
+             expectPage(2);
+         }},
+        {"the help switch opens help", [&] { clickTag(frame, editor.tag(381)); },
+         [&] { EXPECT_TRUE(shown(Pane::HelpPanel)); }},
+        {"the MIDI panel opened over help closes help",
+         [&] { choose(368, {"Open MIDI settings panel"}); },
+         [&]
+         {
+             EXPECT_TRUE(shown(Pane::MidiPanel));
+             EXPECT_FALSE(shown(Pane::HelpPanel));
+             auto* field = dynamic_cast<CEditTexte*>(
+                 findTaggedControl(*editor.getPane(Pane::MidiPanel), 388));
+             ASSERT_NE(field, nullptr);
+             const std::string text = field->getText();
+             EXPECT_TRUE(text == "None" ||
+                         (!text.empty() && std::all_of(text.begin(), text.end(), ::isdigit)))
+                 << "the controller field shows \"" << text << "\"";
+         }},
+        {"its parameter menu lists the parameters by group",
+         [&] { clickTag(*editor.getPane(Pane::MidiPanel), 391); },
+         [&]
+         {
+             CMenuPopup* popup = openPopup();
+             ASSERT_NE(popup, nullptr);
+             COptionMenu* groups = popup->getColumnMenu(0);
+             ASSERT_EQ(groups->getNbEntries(), 6);
+             for (int32_t i = 0; i < 6; ++i)
+             {
+                 ASSERT_NE(groups->getSubMenu(i), nullptr) << i;
+                 EXPECT_GT(groups->getSubMenu(i)->getNbEntries(), 3) << i;
+                 EXPECT_NE(groups->getEntry(i)->getTitle(), "") << i;
+             }
+         }},
+        {"Escape closes the menu, the panel's close button the panel",
+         [&]
+         {
+             key(XK_Escape);
+             clickTag(*editor.getPane(Pane::MidiPanel), 372);
+         },
+         [&]
+         {
+             EXPECT_EQ(openPopup(), nullptr);
+             EXPECT_FALSE(shown(Pane::MidiPanel));
+         }},
+        {"BROWSE opens the browser", [&] { clickTag(frame, editor.tag(461)); },
+         [&] { EXPECT_TRUE(shown(Pane::PresetBrowser)); }},
+        {"the left CLOSE closes it", [&] { clickTag(*editor.getPane(Pane::PresetBrowser), 326); },
+         [&]
+         {
+             EXPECT_FALSE(shown(Pane::PresetBrowser));
+             expectPage(2);
+         }},
+        {"BROWSE opens it again", [&] { clickTag(frame, editor.tag(461)); },
+         [&] { EXPECT_TRUE(shown(Pane::PresetBrowser)); }},
+        {"the right CLOSE closes it and leaves the display open",
+         [&] { clickTag(*editor.getPane(Pane::PresetBrowser), 327); },
+         [&]
+         {
+             EXPECT_FALSE(shown(Pane::PresetBrowser));
+             expectPage(2);
+         }},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.act();
+        step.check();
+        if (HasFatalFailure()) break;
+    }
     detach(view);
 }

@@ -11,6 +11,7 @@
 #include "gui/controls/CViewPresetCallback.h"
 #include "gui/toolkit/BitmapResources.h"
 #include "gui/toolkit/CTextEdit.h"
+#include "gui/toolkit/SkinPalette.h"
 #include "support/gui/FakePresetCatalogue.h"
 #include "support/gui/FrameHarness.h"
 
@@ -179,7 +180,8 @@ TEST(CViewPreset, DrawsNothingAndSelectsNothingBeforeTheFirstLoad)
     EXPECT_TRUE(b.fake.calls.empty());
     b.load();
     b.h.render();
-    EXPECT_TRUE(colourNear(b.h.pixel(int(row.x) - 150, int(row.y)), CColor{170, 170, 170, 255}));
+    EXPECT_TRUE(colourNear(b.h.pixel(int(row.x) - 150, int(row.y)),
+                           palette::toColor(palette::kPanelRaised)));
 }
 
 TEST(CViewPreset, ArrowsOnlyUnderColumnsOfSixteenEntriesOrMore)
@@ -230,9 +232,10 @@ TEST(CViewPreset, ThumbFillsTheTrackAtSixteenPresetsAndIsOneRowAtForty)
     }
 }
 
-TEST(CViewPreset, NamesAreDrawnCutToTwentyNineCharactersAndTagsToFourteen)
+TEST(CViewPreset, NamesLongerThanTwentyNineCharactersAndTagsThanFourteenEndInAnEllipsis)
 {
-    // The row shows the same pixels for the long text and its cut; one character less differs.
+    // Every text longer than the room shows the same start and an ellipsis; a text that just fits
+    // shows whole, without the ellipsis.
     const std::string name = repeat("Wxyz", 10);
     const std::string tag = repeat("Wx", 10);
     auto render = [](const std::string& n, const std::string& t, CRect& nameRow, CRect& tagRow)
@@ -248,12 +251,12 @@ TEST(CViewPreset, NamesAreDrawnCutToTwentyNineCharactersAndTagsToFourteen)
     };
     CRect nameRow, tagRow;
     const auto full = render(name, tag, nameRow, tagRow);
-    const auto cut = render(name.substr(0, 29), tag.substr(0, 14), nameRow, tagRow);
-    const auto shorter = render(name.substr(0, 28), tag.substr(0, 13), nameRow, tagRow);
-    EXPECT_EQ(full.first, cut.first);
-    EXPECT_EQ(full.second, cut.second);
-    EXPECT_NE(full.first, shorter.first);
-    EXPECT_NE(full.second, shorter.second);
+    const auto longer = render(name + "abc", tag + "abc", nameRow, tagRow);
+    const auto fits = render(name.substr(0, 29), tag.substr(0, 14), nameRow, tagRow);
+    EXPECT_EQ(full.first, longer.first);
+    EXPECT_EQ(full.second, longer.second);
+    EXPECT_NE(full.first, fits.first);
+    EXPECT_NE(full.second, fits.second);
 }
 
 TEST(CViewPreset, CurrentPresetIsMarkedAndScrolledIntoView)
@@ -396,10 +399,12 @@ TEST(CViewPreset, ADisabledBrowserTakesNoPressAndShowsNoSelection)
     EXPECT_FALSE(b.view->isMenuShown());
     b.h.render();
     const CPoint p = b.rowCentre(6, 4);
-    EXPECT_FALSE(colourNear(b.h.pixel(int(p.x) - 150, int(p.y)), CColor{45, 45, 45, 255}));
+    EXPECT_FALSE(
+        colourNear(b.h.pixel(int(p.x) - 150, int(p.y)), palette::toColor(palette::kAccent)));
     b.view->setDisabled(0);
     b.h.render();
-    EXPECT_TRUE(colourNear(b.h.pixel(int(p.x) - 150, int(p.y)), CColor{45, 45, 45, 255}));
+    EXPECT_TRUE(
+        colourNear(b.h.pixel(int(p.x) - 150, int(p.y)), palette::toColor(palette::kAccent)));
 }
 
 // ---- delete, export, rename ----

@@ -9,6 +9,7 @@
 #include "gui/controls/CPopUp.h"
 #include "gui/toolkit/BitmapResources.h"
 #include "gui/toolkit/CMenuPopup.h"
+#include "gui/toolkit/SkinPalette.h"
 #include "support/gui/FakeParameterTexts.h"
 #include "support/gui/FrameHarness.h"
 
@@ -87,14 +88,14 @@ TEST(GuiPictures, OpenMenuWithASubmenu)
     EXPECT_GE(sub.left, list.right - 1);
     EXPECT_LE(sub.right, 520);
     EXPECT_LE(list.bottom, 340);
-    // The highlighted entry is drawn in the highlight colour, a plain one on the list's colour.
+    // The highlighted entry is drawn in the skin's accent, a plain one on its raised panel.
     const CRect lit = popup->getEntryRect(1, 3);
     EXPECT_TRUE(colourNear(h.pixel(static_cast<int>(lit.right) - 4, static_cast<int>(lit.top) + 3),
-                           CColor{48, 100, 166, 255}, 2));
+                           palette::toColor(palette::kAccent), 2));
     const CRect plain = popup->getEntryRect(1, 4);
     EXPECT_TRUE(
         colourNear(h.pixel(static_cast<int>(plain.right) - 4, static_cast<int>(plain.top) + 3),
-                   CColor{32, 35, 41, 255}, 2));
+                   palette::toColor(palette::kPanelRaised), 2));
 }
 
 TEST(GuiPictures, TextFieldBeingEditedWithAValueTextAndAHint)

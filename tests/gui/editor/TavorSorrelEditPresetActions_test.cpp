@@ -257,14 +257,13 @@ TEST_F(PresetActions, ClosingTheDialogsClosesEveryOtherPanelAtOnce)
     report(editor, 381, 0.0f);
     EXPECT_FALSE(shown(Pane::HelpPanel));
 
-    // A naming bar is closed alone, the other panels stay.
+    // One dialog at a time: the MIDI panel opened over a naming bar closes the bar.
     fake.answers["getTagCount"] = 0;
     fake.parameters[319] = 1.0f;
     click(editor, 318);
     report(editor, 362, 0.0f);
-    report(editor, 368, 3.0f);
     EXPECT_TRUE(shown(Pane::NamingBar));
-    editor.closeDialogs();
+    report(editor, 368, 3.0f);
     EXPECT_FALSE(shown(Pane::NamingBar));
     EXPECT_TRUE(shown(Pane::MidiPanel));
     editor.closeDialogs();

@@ -206,12 +206,13 @@ TEST(TavorSorrelEdit, ControlsAndPanesSitWhereTheScaleAndBandPutThem)
         {2, 383, Pane::Background, 504, 885},         // the keyboard at 70%
         {1, -1, Pane::EffectsPage, 61, 118},          // the effects page at 80%
         {1, 128, Pane::EffectsPage, 159, 108},        // its delay time knob, inside it
-        {0, -1, Pane::BrowseConfirmDialog, 926, 100}, // dialogs are centred, their top unscaled
-        {4, -1, Pane::BrowseConfirmDialog, 463, 100},
-        {4, -1, Pane::DeletePresetDialog, 463, 100},
+        {0, -1, Pane::BrowseConfirmDialog, 926, 100}, // dialogs are centred, their top scaled
+        {4, -1, Pane::BrowseConfirmDialog, 463, 50},
+        {4, -1, Pane::DeletePresetDialog, 463, 50},
         {0, -1, Pane::MidiPanel, 926, 100},
-        {4, -1, Pane::RelaunchNotice, 463, 70},
+        {4, -1, Pane::RelaunchNotice, 463, 35},
         {0, -1, Pane::NamingBar, 1080, 300},
+        {5, -1, Pane::NamingBar, 486, 135},
         {0, 376, Pane::RenamingBar, 459, -5}, // the OK button reaches above the bar
         {4, -1, Pane::Lid, 56, 222},
         {4, -1, Pane::MixShade31, 963, 520},

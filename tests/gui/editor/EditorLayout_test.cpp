@@ -1,0 +1,304 @@
+// The editor's layout at every size, from the layout tables the art is printed from: each control's
+// printed name stays inside its section, clear of the other names and of the other controls, a
+// name printed on a button lies on that button as the window places it, and the dialogs and bars
+// leave the controls that opened them in view.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/editor/PanelLayout.h"
+#include "gui/toolkit/CControl.h"
+#include "gui/toolkit/CViewContainer.h"
+#include "support/gui/EditorRig.h"
+#include "support/gui/EditorViews.h"
+
+namespace
+{
+using Pane = TavorSorrelEdit::Pane;
+
+struct Box
+{
+    double left, top, right, bottom;
+    bool round = false; // a disc filling the box
+
+    bool overlaps(const Box& o) const
+    {
+        if (round && o.round)
+        {
+            const double dx = (left + right - o.left - o.right) / 2;
+            const double dy = (top + bottom - o.top - o.bottom) / 2;
+            const double reach = (right - left + o.right - o.left) / 2;
+            return dx * dx + dy * dy < reach * reach;
+        }
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+    bool inside(const Box& o) const
+    {
+        return left >= o.left && right <= o.right && top >= o.top && bottom <= o.bottom;
+    }
+    Box scaled(double s) const { return {left * s, top * s, right * s, bottom * s, round}; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& b)
+{
+    return out << "(" << b.left << ", " << b.top << ")-(" << b.right << ", " << b.bottom << ")";
+}
+
+// The first frame's size of every bitmap of the art manifest, and for a knob the box of its ring
+// (the strip's corners are see-through).
+struct ArtSize
+{
+    double width, height;
+    Box visible;
+};
+
+const std::map<int32_t, ArtSize>& bitmapSizes()
+{
+    static const std::map<int32_t, ArtSize> sizes = []
+    {
+        std::map<int32_t, ArtSize> out;
+        std::ifstream in(std::string(TS_SOURCE_DIR) + "/tools/skin_art/manifest.txt");
+        std::string line;
+        while (std::getline(in, line))
+        {
+            std::istringstream fields(line);
+            int32_t id = 0, frames = 0;
+            double w = 0, h = 0;
+            std::string recipe;
+            if (line.empty() || line[0] == '#' || !(fields >> id >> w >> h >> frames >> recipe))
+                continue;
+            std::map<std::string, double> keys;
+            for (std::string kv; fields >> kv;)
+                if (const size_t eq = kv.find('='); eq != std::string::npos)
+                    keys[kv.substr(0, eq)] = std::atof(kv.c_str() + eq + 1);
+            const auto key = [&keys](const char* k, double fallback)
+            { return keys.count(k) != 0 ? keys[k] : fallback; };
+            Box visible{0, 0, w, h};
+            if (recipe == "knob")
+            {
+                const double cx = key("cx", w / 2), cy = key("cy", h / 2);
+                const double r = key("r", std::min(w, h) / 2 - 2);
+                visible = {cx - r, cy - r, cx + r, cy + r, true};
+            }
+            if (recipe == "lamp" && key("round", 0) != 0)
+            {
+                const double r = std::min(w, h) / 2 - 2;
+                visible = {w / 2 - r, h / 2 - r, w / 2 + r, h / 2 + r, true};
+            }
+            out[id] = {w, h, visible};
+        }
+        return out;
+    }();
+    return sizes;
+}
+
+// The width of a name as the art prints it.
+double nameWidth(const char* text)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, skin::kLabelFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, skin::kLabelSize);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text, &e);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return e.x_advance;
+}
+
+// What the control shows of itself on the surface.
+Box controlBox(const skin::PanelControl& c)
+{
+    const Box& v = bitmapSizes().at(skin::controlBitmapId(c)).visible;
+    return {c.x + v.left, c.y + v.top, c.x + v.right, c.y + v.bottom, v.round};
+}
+
+Box nameBox(const skin::PanelControl& c)
+{
+    const ArtSize& a = bitmapSizes().at(skin::controlBitmapId(c));
+    const skin::LabelBox b = skin::labelBox(c, a.width, a.height, nameWidth(c.label));
+    return {b.left, b.top, b.right, b.bottom};
+}
+
+// Names closer than this (on the 100% skin) read as one.
+constexpr double kNameGap = 6;
+
+// One surface the art prints names on: its controls, and its sections (none: the whole surface).
+struct Surface
+{
+    std::string name;
+    std::vector<skin::PanelControl> controls;
+    std::vector<Box> sections;
+};
+
+std::vector<Surface> surfaces()
+{
+    std::vector<Surface> out;
+    const auto sectionsOf = [](const std::vector<skin::PanelSection>& list)
+    {
+        std::vector<Box> boxes;
+        for (const skin::PanelSection& s : list)
+            boxes.push_back(
+                {double(s.x), double(s.y), double(s.x + s.width), double(s.y + s.height)});
+        return boxes;
+    };
+    out.push_back({"main panel", skin::mainPanelControls(), sectionsOf(skin::mainPanelSections())});
+    const char* pages[3] = {"effects page", "modulation page", "arpeggiator page"};
+    for (int page = 0; page < 3; ++page)
+        out.push_back(
+            {pages[page], skin::pageControls(page), sectionsOf(skin::pageSections(page))});
+    for (int32_t id : {8000, 8003, 8004, 8005, 8006, 8009})
+    {
+        const ArtSize& a = bitmapSizes().at(id);
+        out.push_back({"dialog " + std::to_string(id),
+                       skin::dialogControls(id),
+                       {{4, 4, a.width - 4, a.height - 8}}});
+    }
+    return out;
+}
+
+// A control's rectangle in frame coordinates: its pane is a child of the frame (or will be).
+CRect inFrame(const CView& control, const CViewContainer& pane)
+{
+    CRect r = control.getViewSize();
+    r.offset(pane.getViewSize().left, pane.getViewSize().top);
+    return r;
+}
+} // namespace
+
+TEST(EditorLayout, PrintedNamesStayInTheirSectionsAndClearOfEachOtherAtEverySize)
+{
+    for (const Surface& surface : surfaces())
+        for (int32_t size = 0; size < TavorSorrelEdit::kSizeCount; ++size)
+        {
+            const double s = TavorSorrelEdit::sizeOf(size).scale;
+            SCOPED_TRACE(surface.name + " at " + TavorSorrelEdit::sizeOf(size).menuText);
+            std::vector<std::pair<const skin::PanelControl*, Box>> names;
+            for (const skin::PanelControl& c : surface.controls)
+                if (c.label != nullptr && c.label[0] != 0)
+                    names.push_back({&c, nameBox(c).scaled(s)});
+            // Controls lie clear of each other (two knobs may share the corners of their boxes).
+            const std::vector<skin::PanelControl>& all = surface.controls;
+            for (size_t i = 0; i < all.size(); ++i)
+                for (size_t j = i + 1; j < all.size(); ++j)
+                {
+                    using K = skin::ControlKind;
+                    if ((all[i].kind == K::Knob && all[j].kind == K::Knob) ||
+                        all[i].kind == K::Keyboard || all[j].kind == K::Keyboard)
+                        continue;
+                    EXPECT_FALSE(
+                        controlBox(all[i]).scaled(s).overlaps(controlBox(all[j]).scaled(s)))
+                        << "the controls of tags " << all[i].tag << " and " << all[j].tag
+                        << " lie on each other";
+                }
+            for (const auto& [c, box] : names)
+            {
+                const Box control = controlBox(*c).scaled(s);
+                const double cx = (control.left + control.right) / 2;
+                const double cy = (control.top + control.bottom) / 2;
+                const Box* home = nullptr;
+                for (const Box& section : surface.sections)
+                {
+                    const Box scaled = section.scaled(s);
+                    if (cx >= scaled.left && cx < scaled.right && cy >= scaled.top &&
+                        cy < scaled.bottom)
+                        home = &section;
+                }
+                if (home == nullptr)
+                {
+                    ADD_FAILURE() << c->label << " lies in no section";
+                    continue;
+                }
+                EXPECT_TRUE(box.inside(home->scaled(s)))
+                    << c->label << " " << box << " crosses its section's border "
+                    << home->scaled(s);
+                EXPECT_TRUE(control.inside(home->scaled(s)))
+                    << "the control of " << c->label << " " << control
+                    << " sticks out of its section " << home->scaled(s);
+                for (const auto& [other, otherBox] : names)
+                {
+                    if (other < c)
+                    {
+                        const double g = kNameGap * s / 2;
+                        const Box wider{box.left - g, box.top - g, box.right + g, box.bottom + g};
+                        EXPECT_FALSE(wider.overlaps({otherBox.left - g, otherBox.top - g,
+                                                     otherBox.right + g, otherBox.bottom + g}))
+                            << c->label << " " << box << " runs into " << other->label << " "
+                            << otherBox;
+                    }
+                }
+                for (const skin::PanelControl& other : surface.controls)
+                {
+                    if (&other != c && other.kind != skin::ControlKind::Keyboard)
+                    {
+                        EXPECT_FALSE(box.overlaps(controlBox(other).scaled(s)))
+                            << c->label << " " << box << " lies under the control of tag "
+                            << other.tag;
+                    }
+                }
+                if (c->place == skin::LabelPlace::On)
+                {
+                    EXPECT_TRUE(box.inside(control)) << c->label << " sits outside its button";
+                }
+            }
+        }
+}
+
+// The names printed on the dialogs' buttons lie on the buttons as the window places them, and the
+// dialogs and bars leave the controls that open them in view: the top band (settings menu, help)
+// for the panels, the browser's name field and tag menus for the naming bars.
+TEST(EditorLayout, DialogsFitTheirButtonsAndLeaveTheirOpenersInView)
+{
+    const struct
+    {
+        Pane pane;
+        int32_t bitmap;
+    } dialogs[] = {{Pane::MidiPanel, 8000},           {Pane::NamingBar, 8003},
+                   {Pane::RenamingBar, 8003},         {Pane::AboutPanel, 8004},
+                   {Pane::BrowseConfirmDialog, 8005}, {Pane::DeletePresetDialog, 8006},
+                   {Pane::DeleteGroupDialog, 8006},   {Pane::HelpPanel, 8009},
+                   {Pane::RelaunchNotice, 8022}};
+    for (int32_t size = 0; size < TavorSorrelEdit::kSizeCount; ++size)
+    {
+        EditorRig rig(size);
+        TavorSorrelEdit& editor = rig.editor();
+        const double s = editor.getScale();
+        SCOPED_TRACE(TavorSorrelEdit::sizeOf(size).menuText);
+        CViewContainer* browser = editor.getPane(Pane::PresetBrowser);
+        for (const auto& d : dialogs)
+        {
+            CViewContainer* pane = editor.getPane(d.pane);
+            const CRect r = pane->getViewSize();
+            SCOPED_TRACE(d.bitmap);
+            EXPECT_GE(r.top, editor.getBandHeight()) << "covers the top band";
+            EXPECT_LE(r.bottom, editor.getHeight());
+            for (const skin::PanelControl& c : skin::dialogControls(d.bitmap))
+            {
+                if (c.place != skin::LabelPlace::On) continue;
+                const CControl* control = findTaggedControl(*pane, editor.tag(c.tag));
+                ASSERT_NE(control, nullptr) << c.label;
+                const CRect button = control->getViewSize(); // in the pane, as the name is
+                const Box name = nameBox(c).scaled(s);
+                EXPECT_TRUE(name.inside({button.left, button.top, button.right, button.bottom}))
+                    << c.label << " " << name << " is printed beside its button";
+            }
+            if (d.bitmap != 8003) continue;
+            // The name field and the tag menus of the browser, above the bars.
+            for (int32_t tag = 361; tag <= 367; ++tag)
+            {
+                const CControl* opener = findTaggedControl(*browser, editor.tag(tag));
+                ASSERT_NE(opener, nullptr) << tag;
+                EXPECT_FALSE(r.rectOverlap(inFrame(*opener, *browser)))
+                    << "the bar covers the browser's control " << tag;
+            }
+        }
+    }
+}
