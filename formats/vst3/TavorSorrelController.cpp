@@ -189,8 +189,13 @@ try
     return takeProcessorState(block.data(), static_cast<uint32_t>(block.size())) ? kResultOk
                                                                                  : kResultFalse;
 }
+catch (...)
+{
+    return kInternalError;
+}
 
 bool TavorSorrelController::takeProcessorState(const void* block, uint32_t size)
+try
 {
     {
         std::lock_guard<std::recursive_mutex> lock(stateLock_);
@@ -211,7 +216,7 @@ bool TavorSorrelController::takeProcessorState(const void* block, uint32_t size)
 }
 catch (...)
 {
-    return kInternalError;
+    return false;
 }
 
 tresult PLUGIN_API TavorSorrelController::setComponentHandler(IComponentHandler* handler)
