@@ -5,6 +5,7 @@
 #include "presets/InitMemory.h"
 #include "presets/PresetDataFile.h"
 #include "presets/PresetKeyTable.h"
+#include "presets/UserManual.h"
 #include "synth/ParamTable.h"
 #include "synth/PresetMemory.h"
 #include "synth/TextWriter.h"
@@ -226,7 +227,11 @@ FactoryLibrary::prepareInstallDirectory(platform::InstallLocation location)
         location.usable = false;
         location.problem = "the factory presets cannot be written into " + location.directory;
     }
-    if (!location.usable) platform::InstallDirectory::reportProblem(location.problem);
+    // The manual beside the folder; a manual that cannot be written takes nothing else away.
+    if (location.usable)
+        UserManual::install(location.manualPath);
+    else
+        platform::InstallDirectory::reportProblem(location.problem);
     return location;
 }
 
