@@ -1,6 +1,7 @@
 // The user manual: the document the plug-ins carry, and its install beside the install directory
 // (written when missing or of another version, left alone otherwise).
 #include "support/TempFolder.h"
+#include "support/TextCount.h"
 
 #include "platform/FileSystem.h"
 #include "presets/UserManual.h"
@@ -12,16 +13,6 @@
 #ifdef TS_HAVE_USER_MANUAL
 #include "tools/user_manual/UserManualDocument.h"
 #endif
-
-namespace
-{
-size_t count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-} // namespace
 
 TEST(UserManual, InstallsWhenMissingOrOfAnotherVersionOnly)
 {
@@ -63,8 +54,7 @@ TEST(UserManual, TheCarriedDocumentIsAWholePdfWithItsPages)
     EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
     EXPECT_NE(pdf.find("%%EOF", pdf.size() - 16), std::string::npos);
     // One page object per page: the title page and the sections.
-    const size_t pages = count(pdf, "/Type /Page\n") + count(pdf, "/Type /Page ");
-    EXPECT_GE(pages, 6u);
+    EXPECT_GE(countOf(pdf, "/Type /Page\n") + countOf(pdf, "/Type /Page "), 6);
     EXPECT_NE(pdf.find("Quillon"), std::string::npos);
 }
 #endif

@@ -36,8 +36,8 @@ enum class Kind
 struct Block
 {
     Kind kind;
-    std::string text;    // heading, paragraph, bullet, row text, picture caption
-    std::string key;     // row key, picture name
+    std::string text; // heading, paragraph, bullet, row text, picture caption
+    std::string key;  // row key, picture name
 };
 
 struct Source
@@ -81,9 +81,12 @@ bool parse(const std::string& path, Source& source, std::string& problem)
             open = nullptr;
             continue;
         }
-        if (startsWith(t, "title:")) source.title = trimmed(t.substr(6));
-        else if (startsWith(t, "subtitle:")) source.subtitle = trimmed(t.substr(9));
-        else if (startsWith(t, "version:")) source.version = trimmed(t.substr(8));
+        if (startsWith(t, "title:"))
+            source.title = trimmed(t.substr(6));
+        else if (startsWith(t, "subtitle:"))
+            source.subtitle = trimmed(t.substr(9));
+        else if (startsWith(t, "version:"))
+            source.version = trimmed(t.substr(8));
         else if (startsWith(t, "## "))
             source.blocks.push_back({Kind::Heading2, trimmed(t.substr(3)), {}}), open = nullptr;
         else if (startsWith(t, "# "))
@@ -115,9 +118,9 @@ bool parse(const std::string& path, Source& source, std::string& problem)
             }
             const std::string inside = trimmed(t.substr(9, end - 9));
             const size_t blank = inside.find(' ');
-            source.blocks.push_back({Kind::Picture,
-                                     blank == std::string::npos ? "" : trimmed(inside.substr(blank)),
-                                     inside.substr(0, blank)});
+            source.blocks.push_back(
+                {Kind::Picture, blank == std::string::npos ? "" : trimmed(inside.substr(blank)),
+                 inside.substr(0, blank)});
             open = nullptr;
         }
         else if (open != nullptr)
@@ -208,8 +211,7 @@ public:
                 {
                     const std::string dest = "page=" + std::to_string(page_) + " pos=[0 " +
                                              std::to_string(static_cast<int>(y_ - 14)) + "]";
-                    cairo_pdf_surface_add_outline(surface_, outline_, b.text.c_str(),
-                                                  dest.c_str(),
+                    cairo_pdf_surface_add_outline(surface_, outline_, b.text.c_str(), dest.c_str(),
                                                   static_cast<cairo_pdf_outline_flags_t>(0));
                 }
                 font(12, true);

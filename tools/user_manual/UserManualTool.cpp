@@ -69,9 +69,8 @@ bool takePictures(const std::string& folder)
         for (int i = 0; i < 4; ++i) window->idle();
         for (const Shot& shot : kShots)
         {
-            CViewContainer* pane = shot.pane == TavorSorrelEdit::Pane::Count
-                                       ? nullptr
-                                       : window->getPane(shot.pane);
+            CViewContainer* pane =
+                shot.pane == TavorSorrelEdit::Pane::Count ? nullptr : window->getPane(shot.pane);
             const bool steps = shot.pane == TavorSorrelEdit::Pane::ArpeggiatorPage;
             if (pane != nullptr) frame->addView(pane);
             if (steps)

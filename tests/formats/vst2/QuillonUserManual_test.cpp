@@ -90,7 +90,8 @@ TEST(QuillonUserManual, FirstUseWritesTheManualThatTheManualButtonOpens)
     frame->forget();
     const std::string opened = openedPath(desktop);
     EXPECT_EQ(opened, manual);
-    EXPECT_TRUE(std::filesystem::equivalent(opened, folder / "Documentation/Quillon/Quillon_user_manual.pdf"));
+    EXPECT_TRUE(std::filesystem::equivalent(
+        opened, folder / "Documentation/Quillon/Quillon_user_manual.pdf"));
     EXPECT_STREQ(window.getNotice(), "");
     asHostThread.unlock();
     plugin.reset();
