@@ -6,6 +6,7 @@
 #include "presets/PresetDataFile.h"
 #include "presets/PresetKeyTable.h"
 #include "presets/RecordReader.h"
+#include "presets/UserManual.h"
 #include "synth/ParamTable.h"
 #include "synth/PresetMemory.h"
 #include "synth/TextWriter.h"
@@ -356,7 +357,11 @@ FactoryLibrary::prepareInstallDirectory(platform::InstallLocation location)
     // The folder was found writable: a factory file that could not be written (a stray folder
     // under its name) only leaves that preset missing, and the user's presets stay in use.
     if (location.usable) installMissing(location.directory);
-    if (!location.usable) platform::InstallDirectory::reportProblem(location.problem);
+    // The manual beside the folder; a manual that cannot be written takes nothing else away.
+    if (location.usable)
+        UserManual::install(location.manualPath);
+    else
+        platform::InstallDirectory::reportProblem(location.problem);
     return location;
 }
 

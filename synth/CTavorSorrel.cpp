@@ -1,7 +1,9 @@
 // CTavorSorrel: construction, initialisation, destruction, the saved state, programs and fades.
 #include "synth/CTavorSorrel.h"
 
+#include "platform/InstallDirectory.h"
 #include "presets/CClassePreset.h"
+#include "presets/InitMemory.h"
 #include "presets/PresetIdentifier.h"
 #include "presets/PresetInfoRecord.h"
 #include "synth/CMiseAJourController.h"
@@ -16,11 +18,17 @@
 
 namespace
 {
-// Options that start at 1 in a fresh record (pop-ups, pop-up switch, pop-up names, GUI follows
-// the preset); every other option starts at 0.
-constexpr ParamId kOptionsOn[] = {299, 300, 301, 296};
-constexpr ParamId kGuiSizeOption = 291;
-constexpr float kStartGuiSize = 4.0f;
+// The sort columns of the browser's two grouping levels (and their second pair), and the column
+// choices bank and type.
+constexpr ParamId kSubGroupSortOption = 304;
+constexpr ParamId kGroupSortOption = 305;
+constexpr ParamId kSecondSubGroupSortOption = 307;
+constexpr ParamId kSecondGroupSortOption = 308;
+constexpr float kSortByType = 3.0f;
+constexpr float kSortByBank = 0.0f;
+// "FX On/Off don't follow Preset" and "Bender Range don't follow Preset".
+constexpr ParamId kFxDontFollowOption = 297;
+constexpr ParamId kBenderDontFollowOption = 298;
 } // namespace
 
 CTavorSorrel::CTavorSorrel(bool withEngine, std::string presetFolder)
@@ -49,14 +57,41 @@ CTavorSorrel::~CTavorSorrel()
     if (engine_ != nullptr) engine_->freeBuffers();
 }
 
-void CTavorSorrel::resetMemories()
+void CTavorSorrel::resetMemories(int32_t centreTuning)
 {
-    // The init memory: every stored id at its factory value. The settings files and the preset
-    // library's init memory replace this when they arrive.
-    std::memset(initMemory_.get(), 0, sizeof(PresetMemory));
-    ParamTable::writeFactoryValues(*initMemory_);
-    std::memcpy(&record_->memoryA, initMemory_.get(), sizeof(PresetMemory));
-    std::memcpy(&record_->memoryB, initMemory_.get(), sizeof(PresetMemory));
+    // The browser groups a fresh library by bank, then by type.
+    *record_->option(kSubGroupSortOption) = kSortByType;
+    *record_->option(kGroupSortOption) = kSortByBank;
+    *record_->option(kSecondSubGroupSortOption) = kSortByType;
+    *record_->option(kSecondGroupSortOption) = kSortByBank;
+    InitMemory::resetMemories(record_->memoryA, record_->memoryB, *initMemory_, centreTuning != 0,
+                              instanceNumber_, initCopyOptions());
+    selectMemory(0.0f);
+}
+
+InitCopyOptions CTavorSorrel::initCopyOptions() const
+{
+    InitCopyOptions options;
+    options.fxDontFollow = record_->optionValue(kFxDontFollowOption);
+    options.benderRangeDontFollow = record_->optionValue(kBenderDontFollowOption);
+    options.guiFollowPreset = guiFollowPreset_;
+    return options;
+}
+
+void CTavorSorrel::copyInitMemoryToCurrent()
+{
+    InitMemory::copyToCurrent(*initMemory_, record_->current(),
+                              record_->memoryBSelected() ? 'B' : 'A', instanceNumber_,
+                              initCopyOptions());
+}
+
+void CTavorSorrel::readInstallDirectory()
+{
+    // The preset folder is the install directory: presets, options and start-up settings.
+    installDirectory_ = presetFolder_;
+    userManualPath_ = presetFolder_.empty()
+                          ? std::string()
+                          : platform::InstallDirectory::manualPathOf(presetFolder_);
 }
 
 bool CTavorSorrel::initialize(CMiseAJourGraphisme* gui, CMiseAJourController* controller)
@@ -86,17 +121,21 @@ bool CTavorSorrel::initialize(CMiseAJourGraphisme* gui, CMiseAJourController* co
     for (int32_t i = 0; i < 25; ++i) routeMenuStates_[i] = i % 5 == 4 ? 1 : 0;
 
     dirtyFlags_->clear();
-    std::memset(record_.get(), 0, sizeof(ParamRecord));
+    readInstallDirectory();
+    // The instance number names the memories and tells this object's notices in the shared
+    // instance file apart.
+    if (instanceNumber_ == 0)
+        instanceNumber_ = PresetIdentifier::makeInstanceNumber(IdentifierSources::system());
+    if (presetManager_ != nullptr) presetManager_->setInstanceNumber(instanceNumber_);
 
-    *record_->option(kGuiSizeOption) = kStartGuiSize;
-    guiSizeIndex_ = static_cast<int32_t>(kStartGuiSize);
-    for (ParamId id : kOptionsOn) *record_->option(id) = 1.0f;
-    downsizeAtLaunch_ = 0;
-    expressionAsAftertouch_ = 0;
+    std::memset(record_.get(), 0, sizeof(ParamRecord));
+    const PluginOptions defaults;
+    takeOptions(defaults);
+    optionsKnown_ = defaults;
 
     readOptions();
     selectMemory(0.0f);
-    resetMemories();
+    resetMemories(1);
     selectMemory(0.0f);
     readInitSettings();
     selectMemory(1.0f);
@@ -116,14 +155,9 @@ bool CTavorSorrel::initialize(CMiseAJourGraphisme* gui, CMiseAJourController* co
     midiLearnArmed_ = 0;
 
     selectMemory(0.0f);
-    if (settingsRead != 0)
-        std::memcpy(&record_->current(), initMemory_.get(), sizeof(PresetMemory));
+    if (settingsRead != 0) copyInitMemoryToCurrent();
 
     if (presetManager_ == nullptr) return true;
-    // The instance number tells this object's notices in the shared instance file apart.
-    if (instanceNumber_ == 0)
-        instanceNumber_ = PresetIdentifier::makeInstanceNumber(IdentifierSources::system());
-    presetManager_->setInstanceNumber(instanceNumber_);
     pointManagerAtCurrent();
     initPresetCatalogue();
     if (presetManager_->getPresetCount() <= 0) return true;
@@ -145,10 +179,14 @@ bool CTavorSorrel::initialize(CMiseAJourGraphisme* gui, CMiseAJourController* co
 
 bool CTavorSorrel::loadStartupPreset()
 {
-    // A library without the start-up preset starts from the init sound.
-    const bool loaded = loadPresetIntoMemory(kStartupPreset) == 0;
+    // Both memories hold the start-up preset, so that the A/B switch starts on a named sound. A
+    // library without the start-up preset starts from the init sound.
+    const bool loaded = loadIntoBothMemories(kStartupPreset) == 0;
+    // The callers apply the sound themselves (the first idle tick, or the state's take-over).
+    applyingAll_.store(0);
     if (!loaded) presetManager_->selectByNumber(kStartupPreset);
-    record_->current().terminateTexts();
+    record_->memoryA.terminateTexts();
+    record_->memoryB.terminateTexts();
     return loaded;
 }
 
@@ -184,8 +222,7 @@ void CTavorSorrel::loadStartupState()
     if (engine_ != nullptr) engine_->pushNoteEvent(-1, 0, -1, 0);
     staging_.discard();
     controlsRefresh_ = 1;
-    resetMemories();
-    selectMemory(0.0f);
+    resetMemories(1);
     loadStartupPreset();
     selectMemory(record_->selector);
     takeNewSound();
@@ -278,13 +315,54 @@ int32_t CTavorSorrel::writePresetInfoExtra(void*, PresetInfo*)
     return 0;
 }
 
-// The options file arrives with the settings files.
+PluginOptions CTavorSorrel::currentOptions() const
+{
+    PluginOptions options;
+    for (ParamId id = PluginOptions::kFirstId; id <= PluginOptions::kLastId; ++id)
+        options.setValue(id, record_->optionValue(id));
+    options.downsizeAtLaunch = downsizeAtLaunch_;
+    options.guiSizeIndex = guiSizeIndex_;
+    options.guiFollowPreset = guiFollowPreset_;
+    options.freqAsBpm = freqAsBpm_;
+    options.expressionAsAftertouch = expressionAsAftertouch_;
+    return options;
+}
+
+void CTavorSorrel::takeOptions(const PluginOptions& options)
+{
+    for (ParamId id = PluginOptions::kFirstId; id <= PluginOptions::kLastId; ++id)
+        if (float* field = record_->option(id)) *field = options.value(id);
+    downsizeAtLaunch_ = options.downsizeAtLaunch;
+    guiSizeIndex_ = std::clamp(options.guiSizeIndex, 0, 5);
+    guiFollowPreset_ = options.guiFollowPreset;
+    freqAsBpm_ = options.freqAsBpm;
+    expressionAsAftertouch_ = options.expressionAsAftertouch;
+    popUpActive_ = ApplyRules::on(options.value(299));
+    popUpSwitchActive_ = ApplyRules::on(options.value(300));
+    popUpNameActive_ = ApplyRules::on(options.value(301));
+}
+
 int32_t CTavorSorrel::writeOptions()
 {
-    return 0;
+    if (installDirectory_.empty()) return 0;
+    // Several instances share the file: the options this object changed since it last read or
+    // wrote it go over what the file holds now, the others stay as another instance left them.
+    const PluginOptions mine = currentOptions();
+    PluginOptions merged = optionsKnown_;
+    OptionsFile::load(installDirectory_, merged);
+    for (ParamId id = PluginOptions::kFirstId; id <= PluginOptions::kLastId; ++id)
+        if (mine.value(id) != optionsKnown_.value(id)) merged.setValue(id, mine.value(id));
+    if (!OptionsFile::save(installDirectory_, merged)) return 0;
+    optionsKnown_ = mine;
+    return 1;
 }
 
 int32_t CTavorSorrel::readOptions()
 {
-    return 0;
+    if (installDirectory_.empty()) return 0;
+    PluginOptions options = currentOptions();
+    if (!OptionsFile::load(installDirectory_, options)) return 0;
+    takeOptions(options);
+    optionsKnown_ = currentOptions();
+    return 1;
 }

@@ -18,6 +18,8 @@
 // and read locale-independently.
 #pragma once
 
+#include "presets/InitMemory.h"
+#include "presets/OptionsFile.h"
 #include "synth/CClassePresetCallback.h"
 #include "synth/DirtyFlags.h"
 #include "synth/LineMixer2D.h"
@@ -81,7 +83,7 @@ public:
     bool initialize(CMiseAJourGraphisme* gui, CMiseAJourController* controller);
     bool isInitialised() const { return initialised_ != 0; }
 
-    // Preset data callbacks (slots 0..6). Preset data files arrive with the preset library.
+    // Preset data callbacks (slots 0..6).
     int32_t savePresetData(int32_t kind, int32_t number, const char* path) override;
     int32_t loadPresetData(int32_t kind, int32_t number, const char* path) override;
     int32_t newPresetIdentifier() override;
@@ -129,9 +131,14 @@ public:
     // Restores a state that getChunk wrote: answers 1; a damaged or foreign block changes
     // nothing and answers 0.
     virtual int32_t setChunk(const void* data, int32_t size, bool isPreset);
-    // Starts again from the start-up preset in memory A and the init memory in memory B, as a
-    // binding does when a host restores a state that carries no block of this object.
+    // Starts again from the start-up preset in both memories (memory A current), as a binding
+    // does when a host restores a state that carries no block of this object.
     void loadStartupState();
+    // The full reset: the browser's sort columns back to bank and type, the init memory to the
+    // factory sound, both memories' information records to "default" and both memories to the
+    // init sound, memory A current. A non-zero `centreTuning` also centres the global tuning and
+    // clears the fine tuning in both memories; otherwise each memory keeps its tuning.
+    void resetMemories(int32_t centreTuning);
     // The current value's text with its unit, cut to 8 characters, into `text` of `size` bytes.
     virtual void getParameterDisplay(ParamId id, char* text, size_t size);
     virtual void spare39() {}
@@ -139,7 +146,9 @@ public:
     virtual float spare41() { return 0.0f; }
     virtual void spare42() {}
     virtual int32_t getIoCount(int32_t outputs);
-    // The options file arrives with the settings files.
+    // The options file "options" of the install directory. Writing keeps the changes that other
+    // instances wrote since this one last read or wrote the file, and answers 1 when written.
+    // Reading answers 1 when a file was read; options without a record keep their values.
     virtual int32_t writeOptions();
     virtual int32_t readOptions();
     // The start-up settings file of the preset folder (none without a preset folder). Reading
@@ -162,7 +171,8 @@ public:
     virtual int32_t spare51() { return 0; }
     virtual int32_t getLastTouchedParameter() { return lastTouchedParameter_; }
     virtual void spare53() {}
-    // The install paths arrive with the platform layer; empty until then.
+    // The install directory (ending with '/') and the user manual's path beside it; empty for an
+    // object without a preset folder.
     virtual const char* getInstallDirectory();
     virtual const char* getUserManualPath();
     virtual int32_t isPresetModified();
@@ -209,8 +219,7 @@ public:
     // from the user-interface thread: the idle handler of an object with engine calls it.
     void sendPendingNotices();
 
-    // Program-change fades and the staged preset (rendering of the fades comes with block
-    // processing).
+    // Program-change fades and the staged preset.
     void beginReprogram();
     // Stages a preset received as a whole; it replaces the current memory at the end of the
     // next fade-out, and only then.
@@ -414,8 +423,16 @@ protected:
     void setNksFlag(uint8_t flag) { nksFlag_ = flag; }
 
 private:
-    void resetMemories();
     bool loadStartupPreset();
+    // Loads a preset into the other memory, then into the current one; 0 loaded, 1 not, -1 not
+    // and both memories unchanged. No fade: the callers start it.
+    int32_t loadIntoBothMemories(int32_t number);
+    InitCopyOptions initCopyOptions() const;
+    // The init memory into the current memory, named after it, with the options' guards.
+    void copyInitMemoryToCurrent();
+    void readInstallDirectory();
+    PluginOptions currentOptions() const;
+    void takeOptions(const PluginOptions& options);
     void takeNewSound();
     void copyText(char* text, size_t size, const char* source) const;
     ParamDisplayContext displayContext() const;
@@ -446,6 +463,11 @@ private:
     std::unique_ptr<CMoteurSynthese> engine_;
     std::string presetFolder_;
     std::unique_ptr<CClassePreset> presetManager_;
+    std::string installDirectory_;
+    std::string userManualPath_;
+    // The options as this object last read or wrote them: what differs from them now is this
+    // object's own change, which a write lays over the file's current content.
+    PluginOptions optionsKnown_;
     // The memory that the data callback reads a preset into (the current memory unless a load
     // says otherwise) and the version flags of the last file read.
     PresetMemory* loadTarget_ = nullptr;
@@ -474,7 +496,7 @@ private:
     int32_t keyboardTranspose_ = 0;
     uint8_t nksFlag_ = 0;
 
-    // Line mixer state (the mixer's reactions arrive with the line mixer).
+    // Line mixer state.
     LineMixer2D lineMixer_;
     ModulationChoices modulationChoices_;
     float trajectoryPointX_[16] = {};

@@ -59,12 +59,8 @@ int32_t CTavorSorrel::readPresetInto(int32_t number, PresetMemory& target)
     PresetMemory& m = *scratch_;
     std::memcpy(&m, &target, sizeof(PresetMemory));
     InitMemory::resetPresetInfo(m);
-    InitCopyOptions options;
-    options.fxDontFollow = record_->optionValue(kFxDontFollowId);
-    options.benderRangeDontFollow = record_->optionValue(kBenderDontFollowId);
-    options.guiFollowPreset = guiFollowPreset_;
     InitMemory::copyToCurrent(*initMemory_, m, &target == &record_->memoryB ? 'B' : 'A',
-                              instanceNumber_, options);
+                              instanceNumber_, initCopyOptions());
 
     currentPresetKind_ = kPresetKind;
     std::fill(std::begin(versionFlags_), std::end(versionFlags_), 0);
@@ -116,16 +112,23 @@ int32_t CTavorSorrel::loadPresetIntoMemory(int32_t number)
     return 0;
 }
 
-int32_t CTavorSorrel::loadPreset(int32_t number)
+int32_t CTavorSorrel::loadIntoBothMemories(int32_t number)
 {
-    if (record_ == nullptr || presetManager_ == nullptr) return 1;
+    if (record_ == nullptr || presetManager_ == nullptr) return -1;
     // A number without readable files leaves both memories and the sound as they are.
-    if (readPresetInto(number, record_->other()) != 0) return 1;
+    if (readPresetInto(number, record_->other()) != 0) return -1;
     applyingAll_.store(1);
     std::memcpy(&record_->other(), scratch_.get(), sizeof(PresetMemory));
     const int32_t r = loadPresetIntoMemory(number);
     pointManagerAtCurrent();
     presetManager_->selectByNumber(record_->current().presetInfo.number);
+    return r;
+}
+
+int32_t CTavorSorrel::loadPreset(int32_t number)
+{
+    const int32_t r = loadIntoBothMemories(number);
+    if (r < 0) return 1;
 
     pushNoteEvent(-1, 0, -1, 0);
     currentProgram_.store(-1);

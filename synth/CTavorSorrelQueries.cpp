@@ -235,12 +235,12 @@ float CTavorSorrel::getWheelIncrement()
 
 const char* CTavorSorrel::getInstallDirectory()
 {
-    return "";
+    return installDirectory_.c_str();
 }
 
 const char* CTavorSorrel::getUserManualPath()
 {
-    return "";
+    return userManualPath_.c_str();
 }
 
 int32_t CTavorSorrel::isPresetModified()

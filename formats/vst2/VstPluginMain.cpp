@@ -3,6 +3,10 @@
 // object, whose record it answers. Nothing escapes to the host: a failure to build answers null.
 #include "formats/vst2/CTavorSorrelVST2.h"
 
+#ifdef TS_HAVE_USER_MANUAL
+#include "tools/user_manual/UserManualDocument.h"
+#endif
+
 #include <exception>
 
 namespace
@@ -11,6 +15,10 @@ vst2::AEffect* createEffectInstance(vst2::HostCallback host)
 {
     if (host == nullptr) return nullptr;
     if (host(nullptr, vst2::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+#ifdef TS_HAVE_USER_MANUAL
+    // Before the plug-in object prepares the install directory, which writes the manual.
+    registerUserManual();
+#endif
     try
     {
         auto* plugin = new CTavorSorrelVST2(host);

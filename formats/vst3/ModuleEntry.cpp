@@ -6,6 +6,10 @@
 
 #include "pluginterfaces/base/fplatform.h"
 
+#ifdef TS_HAVE_USER_MANUAL
+#include "tools/user_manual/UserManualDocument.h"
+#endif
+
 namespace
 {
 // The factory lives from the first request until the host releases its last reference.
@@ -27,6 +31,10 @@ extern "C"
             moduleFactory->addRef();
             return moduleFactory;
         }
+#ifdef TS_HAVE_USER_MANUAL
+        // Before any plug-in object prepares the install directory, which writes the manual.
+        registerUserManual();
+#endif
         moduleFactory = marlow::createFactory();
         if (moduleFactory != nullptr) moduleFactory->setLastReleaseCallback(&factoryReleased);
         return moduleFactory;

@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "presets/InitMemory.h"
 #include "support/TempFolder.h"
+#include "support/TextCount.h"
 #include "synth/ParamTable.h"
 #include "synth/PresetMemory.h"
 
@@ -23,12 +24,6 @@ std::unique_ptr<PresetMemory> factory()
     return memory;
 }
 
-int countOf(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 } // namespace
 
 TEST(InitSettingsFile, WriteAndReadCycle)

@@ -26,7 +26,10 @@ TEST(PluginIdleWorker, AProgramChangeIsTakenWithoutAnyHostIdle)
     fx.render(4800);
     const std::vector<uint8_t> before = fx.chunk();
     const auto start = std::chrono::steady_clock::now();
-    fx.sendMidi(0xC0, 3, 0);
+    // The first preset of the first bank's first type: another sound than the start-up preset.
+    fx.sendMidi(0xB0, 0, 0);
+    fx.sendMidi(0xB0, 32, 0);
+    fx.sendMidi(0xC0, 0, 0);
     // Only audio and state calls, as a headless host makes them.
     bool changed = false;
     while (!changed && std::chrono::steady_clock::now() - start < std::chrono::seconds(3))

@@ -356,7 +356,10 @@ TEST_F(QuillonLibraryTest, HostIdleCallsRunTheDeferredProgramChange)
     // since the host's last idle past the worker's patience.
     const std::vector<uint8_t> before = fx.chunk();
     fx.call(vst2::effIdle);
-    fx.sendMidi(0xC0, 3, 0);
+    // The first preset of the first bank's first type: another sound than the start-up preset.
+    fx.sendMidi(0xB0, 0, 0);
+    fx.sendMidi(0xB0, 32, 0);
+    fx.sendMidi(0xC0, 0, 0);
     fx.render(512);
     EXPECT_EQ(fx.chunk(), before); // waits for the user-interface thread
     for (int32_t opcode : {vst2::effIdle, vst2::effEditIdle})

@@ -1,0 +1,265 @@
+// The synth object's settings through real objects on a preset folder of the test's own: options
+// that persist from one instance to the next and between instances that share the folder, the
+// full memory reset, and the start-up preset in both memories.
+#include "support/SynthFakes.h"
+#include "support/TempFolder.h"
+
+#include "platform/FileSystem.h"
+#include "presets/InitMemory.h"
+#include "presets/OptionsFile.h"
+#include "synth/CTavorSorrel.h"
+#include "synth/ParamTable.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kKind = 1;
+constexpr ParamId kGlobalTune = 108;
+constexpr ParamId kFineTuning = 282;
+constexpr ParamId kLowpassFreq1 = 7;
+
+struct Folder
+{
+    Folder() { TestPresetLibrary::fill(dir()); }
+    std::string dir() const { return folder.path() + "/"; }
+    std::unique_ptr<CTavorSorrel> open(bool withEngine = false)
+    {
+        auto s = std::make_unique<CTavorSorrel>(withEngine, dir());
+        s->initialize(&gui, nullptr);
+        return s;
+    }
+    std::string optionsText() const
+    {
+        std::string text;
+        platform::readFile(dir() + OptionsFile::kFileName, text);
+        return text;
+    }
+    TempFolder folder;
+    RecordingGui gui;
+};
+
+// An option changed in the editor: the road with the editor's actions.
+void setFromEditor(CTavorSorrel& s, ParamId id, float value)
+{
+    s.setDeferredUpdates(0);
+    s.setParameter(id, value);
+    s.setDeferredUpdates(1);
+}
+
+float tuneOf(const PresetMemory& m)
+{
+    return m.values[ParamTable::slot(kGlobalTune)];
+}
+} // namespace
+
+TEST(CTavorSorrelOptions, EachOptionComesBackInTheNextInstance)
+{
+    struct Case
+    {
+        ParamId id;
+        float value;
+        const char* key;
+    };
+    const Case cases[] = {
+        {291, 2.0f, "!CHOIX_TAILLE_GUI_NEW#2#"},
+        {292, 1.0f, "!DISABLE_DOWNSIZEATLAUNCH#1#"},
+        {293, 2.0f, "!INCR_WHEEL#2.000000e+00#"},
+        {294, 1.0f, "!EXPRESSION_AS_AFTER#1.000000e+00#"},
+        {295, 1.0f, "!MULTI_THREAD_ENABLE#1#"},
+        {296, 0.0f, "!GUI_FOLLOW_PRESET#0#"},
+        {299, 0.0f, "!POP_UP_ACTIVE#0#"},
+        {300, 0.0f, "!POP_UP_SWITCH_ACTIVE#0#"},
+        {301, 0.0f, "!NOM_POP_UP_ACTIVE#0#"},
+        {302, 1.0f, "!FREQ_AS_BPM#1#"},
+        {306, 1.0f, "!SUSTAIN_PEDAL#1.000000e+00#"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        Folder folder;
+        {
+            auto first = folder.open();
+            ASSERT_TRUE(first->isInitialised());
+            EXPECT_NE(first->getParameter(c.id), c.value);
+            setFromEditor(*first, c.id, c.value);
+        }
+        EXPECT_NE(folder.optionsText().find(c.key), std::string::npos) << folder.optionsText();
+        auto second = folder.open();
+        EXPECT_EQ(second->getParameter(c.id), c.value);
+        // Every other option keeps its first value.
+        for (const Case& other : cases)
+        {
+            if (other.id != c.id)
+            {
+                EXPECT_NE(second->getParameter(other.id), other.value) << other.id;
+            }
+        }
+        // The copies that act where the options act.
+        switch (c.id)
+        {
+        case 291:
+            EXPECT_EQ(second->guiSizeIndex(), 2);
+            break;
+        case 292:
+            EXPECT_EQ(second->downsizeAtLaunch(), 0);
+            break;
+        case 293:
+            EXPECT_EQ(second->getWheelIncrement(), 0.1f);
+            break;
+        case 294:
+            EXPECT_EQ(second->expressionAsAftertouch(), 1);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+TEST(CTavorSorrelOptions, WithoutAFileTheDefaultsHoldAndDownsizeStaysOff)
+{
+    Folder folder;
+    auto s = folder.open();
+    EXPECT_EQ(s->guiSizeIndex(), 4);
+    EXPECT_EQ(s->downsizeAtLaunch(), 0);
+    EXPECT_EQ(s->readOptions(), 0);
+    // A file written with the option off allows the downsize once read.
+    setFromEditor(*s, 291, 3.0f);
+    auto next = folder.open();
+    EXPECT_EQ(next->getParameter(292), 0.0f);
+    EXPECT_EQ(next->downsizeAtLaunch(), 1);
+    EXPECT_EQ(next->guiSizeIndex(), 3);
+}
+
+TEST(CTavorSorrelOptions, InstancesOnOneFolderKeepEachOthersChanges)
+{
+    Folder folder;
+    auto a = folder.open();
+    auto b = folder.open(true);
+    setFromEditor(*a, 291, 1.0f);
+    setFromEditor(*b, 302, 1.0f); // b knew nothing of a's size: it must not write it back
+    setFromEditor(*a, 299, 0.0f); // nor a b's tempo display
+    setFromEditor(*b, 291, 5.0f); // the same option changed twice: the last write wins
+    // Another process on the same folder changes the pedal; a then changes the wheel step.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        auto other = folder.open();
+        setFromEditor(*other, 306, 1.0f);
+        _exit(other->getParameter(306) == 1.0f ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    setFromEditor(*a, 293, 1.0f);
+    const std::string text = folder.optionsText();
+    std::printf("options file written by two instances:\n%s", text.c_str());
+    auto c = folder.open();
+    EXPECT_EQ(c->getParameter(291), 5.0f);
+    EXPECT_EQ(c->getParameter(302), 1.0f);
+    EXPECT_EQ(c->getParameter(299), 0.0f);
+    EXPECT_EQ(c->getParameter(301), 1.0f);
+    EXPECT_EQ(c->getParameter(306), 1.0f);
+    EXPECT_EQ(c->getParameter(293), 1.0f);
+    // Twelve whole records, nothing else.
+    size_t records = 0;
+    for (char ch : text) records += ch == '\n';
+    EXPECT_EQ(records, 12u);
+    // No temporary file of a write is left behind.
+    std::vector<std::string> names;
+    ASSERT_TRUE(platform::listFiles(folder.dir(), names));
+    for (const std::string& name : names) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+TEST(CTavorSorrelReset, AFreshInstanceGroupsByBankThenType)
+{
+    Folder folder;
+    auto s = folder.open();
+    const ParamRecord& r = *s->record();
+    for (auto [id, value] : {std::pair{304, 3.0f}, {305, 0.0f}, {307, 3.0f}, {308, 0.0f}})
+        EXPECT_EQ(r.optionValue(id), value) << id;
+    EXPECT_EQ(s->getSortColumn(kKind, 8), 0); // bank
+    EXPECT_EQ(s->getSortColumn(kKind, 7), 6); // type's column code
+}
+
+TEST(CTavorSorrelReset, ResetsBothMemoriesWithOrWithoutTheTuning)
+{
+    Folder folder;
+    auto s = folder.open();
+    const ParamRecord& r = *s->record();
+    for (int32_t centre : {0, 1})
+    {
+        SCOPED_TRACE(centre);
+        for (float selector : {0.0f, 1.0f})
+        {
+            s->selectMemory(selector);
+            s->setParameter(kGlobalTune, selector == 0.0f ? 0.25f : 0.75f);
+            s->setParameter(kLowpassFreq1, 0.1f);
+        }
+        s->setParameter(304, 1.0f);
+        s->resetMemories(centre);
+        EXPECT_FALSE(r.memoryBSelected());
+        EXPECT_EQ(r.optionValue(304), 3.0f);
+        EXPECT_EQ(tuneOf(r.memoryA), centre != 0 ? 0.5f : 0.25f);
+        EXPECT_EQ(tuneOf(r.memoryB), centre != 0 ? 0.5f : 0.75f);
+        for (const PresetMemory* m : {&r.memoryA, &r.memoryB})
+        {
+            EXPECT_EQ(m->values[ParamTable::slot(kLowpassFreq1)], 1.0f);
+            if (centre != 0)
+            {
+                EXPECT_EQ(m->values[ParamTable::slot(kFineTuning)], 0.0f);
+            }
+            EXPECT_STREQ(m->presetInfo.name, "default");
+            EXPECT_STREQ(m->presetInfo.type, "default");
+            EXPECT_EQ(m->presetInfo.identifier, -1);
+            EXPECT_STREQ(m->sequenceInfo.name, "- Init -");
+            EXPECT_EQ(m->sequenceInfo.identifier, 47599254);
+            EXPECT_EQ(m->modified, 0);
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "Quillon%.6dB", s->instanceNumber());
+        EXPECT_STREQ(InitMemory::nameOf(r.memoryB), name);
+        name[std::strlen(name) - 1] = 'A';
+        EXPECT_STREQ(InitMemory::nameOf(r.memoryA), name);
+    }
+}
+
+TEST(CTavorSorrelStartup, BothMemoriesHoldTheStartupPreset)
+{
+    for (bool withEngine : {false, true})
+    {
+        SCOPED_TRACE(withEngine);
+        Folder folder;
+        auto s = folder.open(withEngine);
+        const ParamRecord& r = *s->record();
+        for (const PresetMemory* m : {&r.memoryA, &r.memoryB})
+        {
+            EXPECT_STREQ(m->presetInfo.name, TestPresetLibrary::kName);
+            EXPECT_EQ(m->presetInfo.number, CTavorSorrel::kStartupPreset);
+            EXPECT_EQ(m->presetInfo.identifier, 100000 + CTavorSorrel::kStartupPreset);
+            EXPECT_EQ(m->values[ParamTable::slot(0)], TestPresetLibrary::kFirstValue);
+        }
+        EXPECT_FALSE(r.memoryBSelected());
+        // The A/B switch lands on the same named sound.
+        s->setParameter(380, 1.0f);
+        EXPECT_TRUE(r.memoryBSelected());
+        EXPECT_STREQ(s->getCurrentMemory().presetInfo.name, TestPresetLibrary::kName);
+
+        // A host state without this object's block starts again the same way.
+        s->setParameter(0, 0.9f);
+        s->loadStartupState();
+        EXPECT_FALSE(r.memoryBSelected());
+        EXPECT_STREQ(r.memoryB.presetInfo.name, TestPresetLibrary::kName);
+        EXPECT_EQ(r.memoryB.values[ParamTable::slot(0)], TestPresetLibrary::kFirstValue);
+    }
+}
