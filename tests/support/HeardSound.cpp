@@ -137,8 +137,10 @@ double onsetStep(const std::vector<float>& x, std::size_t from, std::size_t to, 
     to = std::min(to, x.size());
     const double notePeak = peak(x, from, to);
     if (notePeak <= 0.0) return 0.0;
+    // Above what a decayed tail before the note may still hold.
+    const double threshold = std::max(0.002, 0.02 * notePeak);
     std::size_t onset = from;
-    while (onset < to && std::fabs(x[onset]) <= 1e-4f) ++onset;
+    while (onset < to && std::fabs(x[onset]) <= threshold) ++onset;
     const std::size_t end = std::min(to, onset + static_cast<std::size_t>(0.0005 * sampleRate));
     double step = 0.0;
     for (std::size_t i = std::max<std::size_t>(onset, 1); i < end; ++i)

@@ -50,6 +50,7 @@ double upperBandDb(const std::vector<float>& x, std::size_t from, double frequen
 
 // The largest one-sample step within the first half millisecond of a note, relative to the
 // note's peak: near 0 for a smooth attack, near 1 for a waveform that starts mid-cycle at full
-// level. The onset is the first sample above -80 dBFS at or after `from`; `to` ends the note.
+// level. The onset is the first sample at or after `from` above 2 % of the peak (and above
+// -54 dBFS, over a tail left from before); `to` ends the note.
 double onsetStep(const std::vector<float>& x, std::size_t from, std::size_t to, double sampleRate);
 } // namespace heard
