@@ -80,19 +80,37 @@ vst3)
     cp -rL "$plugin" "$work/plugins/"
     target="$work/plugins/$(basename "$plugin")"
     scanner="$ardour_dir/ardour-vst3-scanner"
+    blacklist="$XDG_CACHE_HOME/ardour7/vst3_x64_blacklist.txt"
+    cache_glob="$XDG_CACHE_HOME/ardour7/vst/*.v3i"
     ;;
 lxvst)
     [ -f "$plugin" ] || { echo "host_check: no shared object at $plugin" >&2; exit 2; }
     cp -L "$plugin" "$work/plugins/"
     target="$work/plugins/$(basename "$plugin")"
     scanner="$ardour_dir/ardour-vst-scanner"
+    blacklist="$XDG_CACHE_HOME/ardour7/vst2_x64_blacklist.txt"
+    cache_glob="$XDG_CACHE_HOME/ardour7/vst/*.v2i"
     ;;
 lv2)
     target="$plugin"
     scanner=""
+    blacklist=""
+    cache_glob=""
     ;;
 *) usage ;;
 esac
+
+# Ardour trusts a scan cache entry only when it is strictly newer than the plug-in, counted in whole
+# seconds, and its scanner stamps the entry with the later of the two times. A copy made in the same
+# second as the scan therefore leaves an entry that looks stale: the session scans again, and when
+# that second scan also ends within the copy's second, Ardour takes the stale-looking result for a
+# failed scan and blacklists the plug-in (about half the runs on an idle machine). An installed
+# plug-in is older than its scan, so the copy is dated a few whole seconds back, as an installation
+# made before the session would be.
+if [ -n "$scanner" ]; then
+    installed_at="@$(($(date +%s) - 5))"
+    find "$target" -exec touch -h -d "$installed_at" {} +
+fi
 
 cat >"$XDG_CONFIG_HOME/ardour7/config" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
@@ -116,6 +134,14 @@ if [ -n "$scanner" ]; then
         exit 1
     fi
     grep -v '^$' "$work/scan.log" | sed 's/^/  scan: /' | head -20
+    # The scanner ends with status 0 also when the plug-in would not load or instantiate; then it
+    # has written no cache entry, and the session would only report the plug-in missing.
+    if ! compgen -G "$cache_glob" >/dev/null; then
+        cat "$work/scan.log"
+        echo "host_check: Ardour's scanner wrote no cache entry for $target (the plug-in did not load)"
+        echo "hostcheck: 0 passed, 1 failed"
+        exit 1
+    fi
 fi
 
 # Ardour's start-up plug-in discovery, which the session tool leaves out.
@@ -131,6 +157,7 @@ fi
 # $VST3_EDITOR_HOST) does what a Linux host does: it embeds the view in a window of its own and
 # drives it from a run loop; it fails when a window, descriptor or memory is left behind.
 editor_failed=0
+scan_failed=0
 check_vst3_editor() {
     local host="${VST3_EDITOR_HOST:-$(dirname "$plugin")/tools/host_check/vst3_editor_host}"
     if [ ! -x "$host" ]; then
@@ -172,6 +199,14 @@ status=0
 wait "$pid" 2>/dev/null || status=$?
 
 grep '^hostcheck' "$work/ardour.log" || true
+# Ardour adds a plug-in to its blacklist while its scanner runs and takes it off when the scan
+# succeeds: an entry left behind is a scan that crashed, timed out or found nothing.
+if [ -n "$blacklist" ] && [ -s "$blacklist" ]; then
+    echo "host_check: Ardour blacklisted the plug-in during the session's scan:"
+    sed 's/^/  blacklist: /' "$blacklist"
+    grep -i -E 'scan|blacklist|vst' "$work/ardour.log" | grep -v '^hostcheck' | head -n 20 | sed 's/^/  ardour: /'
+    scan_failed=1
+fi
 summary="$(grep -E '^hostcheck: [0-9]+ passed, [0-9]+ failed' "$work/ardour.log" | tail -n 1 || true)"
 if [ -z "$summary" ]; then
     echo "host_check: Ardour ended (status $status) before the checks finished; last lines of its log:"
@@ -180,7 +215,7 @@ if [ -z "$summary" ]; then
     exit 1
 fi
 if [[ "$summary" =~ ^hostcheck:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]] &&
-    ((BASH_REMATCH[1] > 0 && BASH_REMATCH[2] == 0 && editor_failed == 0)); then
+    ((BASH_REMATCH[1] > 0 && BASH_REMATCH[2] == 0 && editor_failed == 0 && scan_failed == 0)); then
     exit 0
 fi
 echo "host_check: failed; Ardour's log is $work/ardour.log"
