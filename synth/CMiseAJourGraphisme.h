@@ -33,15 +33,22 @@ public:
     virtual void set2DPadPoint(int32_t point, float x, float y) = 0;
     virtual void set2DPadPointState(int32_t point, int32_t state) = 0;
     virtual void set2DPadTrajectory(int32_t point, float* x, float* y, int32_t count) = 0;
-    virtual void sendTrajectory() = 0;
+    // Sends a mixer trajectory (count x values, count y values) to the processor side; answers
+    // whether it went.
+    virtual int32_t sendTrajectory(int32_t index, const float* xs, const float* ys,
+                                   int32_t count) = 0;
     virtual void showMidiAssignPanel(int32_t on, int32_t learnTarget) = 0;
     virtual void redraw() = 0;
-    virtual void sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel,
-                                   int32_t pedal) = 0;
+    // An on-screen keyboard note (pedal -1: no pedal change; `extra` travels along unused);
+    // answers 1 when it was taken, 0 when it could not be passed on.
+    virtual int32_t sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal,
+                                      int32_t extra) = 0;
     virtual void updatePresetMenuActions(int32_t flag) = 0;
     // Non-zero once after the editor asked for a full refresh.
     virtual int32_t takeRefreshRequest() = 0;
-    virtual void showValuePopup(int32_t tag, const char* text, int32_t keep) = 0;
+    // The value pop-up of a tag (-1: hide it), with or without the parameter's name, kept shown
+    // or not.
+    virtual void showValuePopup(int32_t tag, int32_t withName, int32_t keep) = 0;
     virtual void refreshPresetMenus() = 0;
     virtual int32_t isPresetBrowserOpen() = 0;
     // Non-zero while an overlay panel covers the main panel.

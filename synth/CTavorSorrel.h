@@ -153,6 +153,10 @@ public:
     // Copies the current sound into the init memory; a non-zero `save` then writes the file.
     virtual void copyPresetToInitSettings(int32_t save);
     virtual int32_t setMouseState(int32_t flags, ParamId id);
+    // The mouse state as the other half of a plug-in sends it with an edit (the modifiers it
+    // noted at the press, 0 for none): a button counts as held with those modifiers until the
+    // flags are set back to 0. Nothing else of the press (learn, last touched) happens here.
+    void setMouseStateFlags(int32_t flags);
     virtual void setDeferredUpdates(int32_t flag) { deferredUpdates_.store(flag); }
     virtual float getWheelIncrement();
     virtual int32_t spare51() { return 0; }
@@ -397,6 +401,11 @@ public:
     // of the group.
     int32_t exportPresetsAt(int32_t kind, int32_t subGroup, int32_t group, int32_t index,
                             const std::string& folder);
+    // The browser's "Export Selected": `marked` holds `count` preset numbers, 0 for a row not
+    // chosen; the files go into the folder that `path` names, or that holds the file `path`
+    // names (the file dialog answers either). Answers how many were written.
+    int32_t exportMarkedPresets(int32_t kind, const char* path, const int32_t* marked,
+                                int32_t count);
     // Stores a preset data file under a new user number and loads it; the number or -1.
     int32_t importPreset(int32_t kind, const std::string& path);
 

@@ -5,10 +5,14 @@
 // current sound, export and import are here too.
 #include "synth/CTavorSorrel.h"
 
+#include "platform/FileSystem.h"
 #include "presets/CClassePreset.h"
 #include "synth/CMiseAJourGraphisme.h"
 
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -301,6 +305,19 @@ int32_t CTavorSorrel::exportPresetsAt(int32_t kind, int32_t subGroup, int32_t gr
             if (index < 0 || i == index)
                 numbers.push_back(presetManager_->getPresetNumberAt(place, group, i));
     }
+    return exportPresets(kind, numbers, folder);
+}
+
+int32_t CTavorSorrel::exportMarkedPresets(int32_t kind, const char* path, const int32_t* marked,
+                                          int32_t count)
+{
+    if (path == nullptr || path[0] == '\0' || marked == nullptr || count <= 0) return 0;
+    const std::string folder = platform::isDirectory(path)
+                                   ? std::string(path)
+                                   : std::filesystem::path(path).parent_path().string();
+    std::vector<int32_t> numbers;
+    for (int32_t i = 0; i < count; ++i)
+        if (marked[i] > 0) numbers.push_back(marked[i]);
     return exportPresets(kind, numbers, folder);
 }
 

@@ -448,6 +448,12 @@ void CTavorSorrel::idleGui()
     if (storedValue(259) > 0.0f) show(408, 0.0f);
 }
 
+void CTavorSorrel::setMouseStateFlags(int32_t flags)
+{
+    mouseModifiers_ = flags & (kMouseRight | kMouseShift);
+    mouseButtonHeld_ = flags != 0 ? 1 : 0;
+}
+
 int32_t CTavorSorrel::setMouseState(int32_t flags, ParamId id)
 {
     if (mouseModifiers_ == 0) mouseModifiers_ = flags & (kMouseRight | kMouseShift);

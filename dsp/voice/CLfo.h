@@ -102,6 +102,8 @@ public:
     // Read-outs.
     double seed() const { return seed_; }
     float currentRate() const { return currentRate_; }
+    // The rate last set, before synchronisation and modulation.
+    float freeRate() const { return freeRate_; }
     float period() const { return period_; }
     float effectiveSymmetry() const { return effectiveSymmetry_; }
     float level() const { return level_; }

@@ -8,6 +8,7 @@
 #include "synth/VstHostTypes.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -107,8 +108,50 @@ bool CTavorSorrelVST2::idleAllInstances(uint32_t nowMs)
     idleEverRan = true;
     lastIdleMs = nowMs;
     for (CTavorSorrelVST2* instance : instanceTable)
-        if (instance != nullptr && instance->synth_) instance->synth_->idleProcessor();
+    {
+        if (instance == nullptr || !instance->synth_) continue;
+        instance->takeHandedOver(false);
+        instance->synth_->idleProcessor();
+    }
     return true;
+}
+
+vst2::IntPtr CTavorSorrelVST2::handOver(int32_t opcode, vst2::IntPtr value, void* ptr)
+{
+    if (opcode == vst2::effSetProgram)
+    {
+        if (value < 0 || value >= getAeffect()->numPrograms) return 0;
+        handedOverProgram_.store(static_cast<int32_t>(value));
+        return 0;
+    }
+    // A state is checked here, so the host learns at once whether it was taken.
+    if (ptr == nullptr || value < 0 || value > INT32_MAX || !synth_->isInitialised() ||
+        !StateChunk::isValid(ptr, static_cast<size_t>(value)))
+        return 0;
+    std::memcpy(handedOverChunk_.writeMemory().bytes, ptr, StateChunk::kBytes);
+    handedOverChunk_.publish();
+    return 1;
+}
+
+void CTavorSorrelVST2::takeHandedOver(bool mayCallHost)
+{
+    if (handedOverChunk_.take(*takenChunk_))
+    {
+        synth_->setChunk(takenChunk_->bytes, static_cast<int32_t>(StateChunk::kBytes), false);
+        displayUpdatePending_ = true;
+    }
+    const int32_t program = handedOverProgram_.exchange(-1);
+    if (program >= 0) setProgram(program);
+    if (mayCallHost && displayUpdatePending_)
+    {
+        displayUpdatePending_ = false;
+        updateDisplay();
+    }
+}
+
+bool CTavorSorrelVST2::hasHandedOverRequest() const
+{
+    return handedOverChunk_.pending() || handedOverProgram_.load() >= 0;
 }
 
 void CTavorSorrelVST2::hostIdle()

@@ -18,11 +18,15 @@
 // (processEvents, bypass, start/stop, tail size, version and capability queries) never lock.
 // Every other dispatcher call, construction and destruction run on the host's user-interface
 // thread; they and the worker's tick hold one process-wide recursive lock, so the synth object
-// never sees the housekeeping and a host call at once. Construction and destruction attach to and
-// detach from the worker without that lock (a tick holds it), so they must not be called with it
-// held. The host's parameter entries are refused (the host sees no parameters), so parameter
-// changes with editor actions come only from the editor, on its thread. Bypass is a flag of this
-// object read by the audio thread.
+// never sees the housekeeping and a host call at once. Program changes and restored states
+// (effSetProgram, effSetChunk), which some hosts send from their audio thread, never wait for
+// that lock: when it is busy (the worker loading presets from disk) the request is checked at
+// once and handed over, and whoever next holds the lock for this object (a later host call, the
+// host's idle or the worker) applies it before anything else. Construction and destruction attach
+// to and detach from the worker without that lock (a tick holds it), so they must not be called
+// with it held. The host's parameter entries are refused (the host sees no parameters), so
+// parameter changes with editor actions come only from the editor, on its thread. Bypass is a flag
+// of this object read by the audio thread.
 #pragma once
 
 #include "formats/vst2/sdk/AudioEffectX.h"
@@ -31,6 +35,8 @@
 #include "synth/CMiseAJourGraphisme.h"
 #include "synth/IdleWorker.h"
 #include "synth/ParamId.h"
+#include "synth/PresetHandOver.h"
+#include "synth/StateChunk.h"
 
 #include <array>
 #include <atomic>
@@ -117,13 +123,14 @@ public:
     void set2DPadPoint(int32_t point, float x, float y) override;
     void set2DPadPointState(int32_t point, int32_t state) override;
     void set2DPadTrajectory(int32_t point, float* x, float* y, int32_t count) override;
-    void sendTrajectory() override {}
+    int32_t sendTrajectory(int32_t, const float*, const float*, int32_t) override { return 0; }
     void showMidiAssignPanel(int32_t on, int32_t learnTarget) override;
     void redraw() override;
-    void sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal) override;
+    int32_t sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal,
+                              int32_t extra) override;
     void updatePresetMenuActions(int32_t flag) override;
     int32_t takeRefreshRequest() override;
-    void showValuePopup(int32_t tag, const char* text, int32_t keep) override;
+    void showValuePopup(int32_t tag, int32_t withName, int32_t keep) override;
     void refreshPresetMenus() override;
     int32_t isPresetBrowserOpen() override;
     int32_t isOverlayOpen() override;
@@ -161,6 +168,8 @@ public:
     void sendHostVendorNotification(bool on, int32_t kind) override;
 
     CTavorSorrel* synth() const { return synth_.get(); }
+    // Whether a program change or a state waits to be applied.
+    bool hasHandedOverRequest() const;
     TavorSorrelEditVST2* vst2Editor() const;
     // 1..256, or 0 when the table was full.
     int32_t slotNumber() const { return slot_ + 1; }
@@ -181,10 +190,25 @@ private:
     // The private opcodes (negative); see the source.
     vst2::IntPtr privateOpcode(int32_t opcode, int32_t index, vst2::IntPtr value, void* ptr,
                                float opt);
+    // effSetProgram and effSetChunk while another thread holds the lock: the request is checked
+    // and kept for takeHandedOver; answers as the opcode does.
+    vst2::IntPtr handOver(int32_t opcode, vst2::IntPtr value, void* ptr);
+    // With the lock held: applies what was handed over, the state first, then the program. The
+    // host hears of a restored state at once when `mayCallHost`, else at its next locked call.
+    void takeHandedOver(bool mayCallHost);
+
+    struct ChunkBlock
+    {
+        unsigned char bytes[StateChunk::kBytes];
+    };
 
     std::unique_ptr<CTavorSorrel> synth_;
     int32_t slot_ = -1;
     std::atomic<int32_t> bypassed_{0};
+    std::atomic<int32_t> handedOverProgram_{-1};
+    BlockHandOver<ChunkBlock> handedOverChunk_;
+    std::unique_ptr<ChunkBlock> takenChunk_ = std::make_unique<ChunkBlock>();
+    bool displayUpdatePending_ = false;
     // Texts handed out by pointer (private opcode -11) live here until the next one.
     char textBuffer_[256] = {};
 };

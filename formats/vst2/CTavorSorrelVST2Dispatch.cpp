@@ -81,7 +81,15 @@ vst2::IntPtr CTavorSorrelVST2::dispatcher(int32_t opcode, int32_t index, vst2::I
     // effClose destroys this object, which takes the lock itself once the worker lets go of it.
     if (opcode == vst2::effClose || isLockFree(opcode))
         return dispatch(opcode, index, value, ptr, opt);
+    if (opcode == vst2::effSetProgram || opcode == vst2::effSetChunk)
+    {
+        std::unique_lock<std::recursive_mutex> lock(processLock(), std::try_to_lock);
+        if (!lock.owns_lock()) return handOver(opcode, value, ptr);
+        takeHandedOver(true);
+        return dispatch(opcode, index, value, ptr, opt);
+    }
     std::lock_guard<std::recursive_mutex> lock(processLock());
+    takeHandedOver(true);
     return dispatch(opcode, index, value, ptr, opt);
 }
 

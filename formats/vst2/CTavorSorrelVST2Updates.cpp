@@ -96,10 +96,11 @@ void CTavorSorrelVST2::redraw()
     if (TavorSorrelEditVST2* e = vst2Editor()) e->window()->redraw();
 }
 
-void CTavorSorrelVST2::sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel,
-                                         int32_t pedal)
+int32_t CTavorSorrelVST2::sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel,
+                                            int32_t pedal, int32_t)
 {
     synth_->handleNoteEvent(key, velocity, channel, pedal);
+    return 1;
 }
 
 void CTavorSorrelVST2::updatePresetMenuActions(int32_t flag)
@@ -113,10 +114,10 @@ int32_t CTavorSorrelVST2::takeRefreshRequest()
     return e != nullptr ? e->window()->takeRefreshRequest() : 0;
 }
 
-void CTavorSorrelVST2::showValuePopup(int32_t tag, const char* text, int32_t keep)
+void CTavorSorrelVST2::showValuePopup(int32_t tag, int32_t withName, int32_t keep)
 {
     if (TavorSorrelEditVST2* e = vst2Editor())
-        e->window()->showValuePopup(tagOf(tag), text != nullptr ? 1 : 0, keep);
+        e->window()->showValuePopup(tag < 0 ? tag : tagOf(tag), withName, keep);
 }
 
 void CTavorSorrelVST2::refreshPresetMenus()

@@ -4,13 +4,8 @@
 #include "formats/vst2/CTavorSorrelVST2.h"
 #include "formats/vst2/TavorSorrelEditVST2.h"
 
-#include "platform/FileSystem.h"
 #include "presets/CClassePreset.h"
 #include "synth/CTavorSorrel.h"
-
-#include <filesystem>
-#include <string>
-#include <vector>
 
 namespace
 {
@@ -253,14 +248,5 @@ void TavorSorrelEditVST2::exportPresets(PresetKind kind, const char* path, const
                                         PresetColumn, PresetSelections, const int32_t* marked,
                                         int32_t count)
 {
-    if (path == nullptr || path[0] == '\0' || marked == nullptr || count <= 0) return;
-    // The browser's file dialog answers a file path; the files keep their own names in the
-    // folder that holds it (or in the path itself when it names a folder).
-    const std::filesystem::path chosen(path);
-    const std::string folder =
-        platform::isDirectory(path) ? std::string(path) : chosen.parent_path().string();
-    std::vector<int32_t> numbers;
-    for (int32_t i = 0; i < count; ++i)
-        if (marked[i] > 0) numbers.push_back(marked[i]);
-    synth().exportPresets(kind, numbers, folder);
+    synth().exportMarkedPresets(kind, path, marked, count);
 }

@@ -99,7 +99,8 @@ int32_t TavorSorrelEditVST2::getIoCount(bool outputs)
 int32_t TavorSorrelEditVST2::sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel,
                                                int32_t pedal, int32_t)
 {
-    if (key < 0 || key > 127 || velocity < 0 || velocity > 127 || channel < 0 || channel > 15 ||
+    // Channel -1 is the on-screen keyboard's own: any channel.
+    if (key < 0 || key > 127 || velocity < 0 || velocity > 127 || channel < -1 || channel > 15 ||
         pedal < -1 || pedal > 127)
         return 0;
     synth().handleNoteEvent(key, velocity, channel, pedal);

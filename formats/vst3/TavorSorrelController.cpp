@@ -406,7 +406,9 @@ tresult PLUGIN_API TavorSorrelController::onLiveMIDIControllerInput(int32 busInd
         return kResultFalse;
     if (midiCcMap_[cc] == learnTarget_)
     {
+        // Already bound: learning ends all the same, and the MIDI panel shows it.
         learnArmed_ = 0;
+        for (ParamId id : kLearnPanelIds) showParameterValue(id, 0.0f);
         return kResultOk;
     }
     // One controller per parameter.
@@ -432,13 +434,37 @@ void TavorSorrelController::setParameter(ParamId id, float value)
     performEdit(static_cast<ParamID>(id), value);
 }
 
-void TavorSorrelController::sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel,
-                                              int32_t pedal)
+int32_t TavorSorrelController::sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel,
+                                                 int32_t pedal, int32_t extra)
 {
     FieldWriter w;
     for (int32_t v : {key, velocity, channel, pedal}) w.addInt(v);
-    w.addInt(0, false);
-    sendText(*this, msg::kNoteEvent, w.text());
+    w.addInt(extra, false);
+    return sendText(*this, msg::kNoteEvent, w.text()) ? 1 : 0;
+}
+
+int32_t TavorSorrelController::sendTrajectory(int32_t index, const float* xs, const float* ys,
+                                              int32_t count)
+{
+    if (xs == nullptr || ys == nullptr || count < 0) return 0;
+    // One message per axis: the count and the index, then the values.
+    auto axis = [&](const char* id, const float* values)
+    {
+        FieldWriter w;
+        w.addInt(count);
+        w.addInt(index);
+        for (int32_t i = 0; i < count; ++i) w.addExp(values[i]);
+        // A trajectory longer than a message holds is not sent cut short.
+        return !w.overflowed() && sendText(*this, id, w.text());
+    };
+    const bool first = axis(msg::kTrajectoryX, xs);
+    const bool second = axis(msg::kTrajectoryY, ys);
+    return second || first ? 1 : 0;
+}
+
+void TavorSorrelController::showValuePopup(int32_t tag, int32_t withName, int32_t keep)
+{
+    if (TavorSorrelEdit* e = editor()) e->showValuePopup(tag, withName, keep);
 }
 
 void TavorSorrelController::sendParameter(ParamId id, float value)

@@ -94,13 +94,14 @@ public:
     void set2DPadPoint(int32_t index, float x, float y) override;
     void set2DPadPointState(int32_t index, int32_t state) override;
     void set2DPadTrajectory(int32_t index, float* xs, float* ys, int32_t count) override;
-    void sendTrajectory() override {}
+    int32_t sendTrajectory(int32_t index, const float* xs, const float* ys, int32_t count) override;
     void showMidiAssignPanel(int32_t on, int32_t learnTarget) override;
     void redraw() override;
-    void sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal) override;
+    int32_t sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal,
+                              int32_t extra) override;
     void updatePresetMenuActions(int32_t flag) override;
     int32_t takeRefreshRequest() override;
-    void showValuePopup(int32_t, const char*, int32_t) override {}
+    void showValuePopup(int32_t tag, int32_t withName, int32_t keep) override;
     void refreshPresetMenus() override;
     int32_t isPresetBrowserOpen() override;
     int32_t isOverlayOpen() override;

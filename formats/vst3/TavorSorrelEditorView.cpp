@@ -414,11 +414,10 @@ int32_t TavorSorrelEditorView::getIoCount(bool outputs)
 }
 
 int32_t TavorSorrelEditorView::sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel,
-                                                 int32_t pedal, int32_t)
+                                                 int32_t pedal, int32_t mouseFlags)
 {
     if (controller_ == nullptr) return 0;
-    controller_->sendKeyboardEvent(key, velocity, channel, pedal);
-    return 1;
+    return controller_->sendKeyboardEvent(key, velocity, channel, pedal, mouseFlags);
 }
 
 int32_t TavorSorrelEditorView::getIndicatorState(int32_t tag)

@@ -21,6 +21,8 @@
 #include "gui/toolkit/IControlListener.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstcontextmenu.h"
+#include "pluginterfaces/vst/ivstplugview.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
 #include <cstdint>
@@ -34,6 +36,8 @@ class TavorSorrelEdit;
 class X11Window;
 
 class TavorSorrelEditorView : public Steinberg::Vst::EditorView,
+                              public Steinberg::Vst::IParameterFinder,
+                              public Steinberg::Vst::IContextMenuTarget,
                               public IControlListener,
                               public CTavorSorrelFonctions
 {
@@ -80,6 +84,19 @@ public:
     Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* rect) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API canResize() SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API onFocus(Steinberg::TBool) SMTG_OVERRIDE
+    {
+        return Steinberg::kResultFalse;
+    }
+
+    // ---- IParameterFinder, IContextMenuTarget ----
+    // The editor names no parameter under a point and adds no entries to the host's menus: the
+    // host keeps its own behaviour for both.
+    Steinberg::tresult PLUGIN_API findParameter(Steinberg::int32, Steinberg::int32,
+                                                Steinberg::Vst::ParamID&) SMTG_OVERRIDE
+    {
+        return Steinberg::kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API executeMenuItem(Steinberg::int32) SMTG_OVERRIDE
     {
         return Steinberg::kResultFalse;
     }
@@ -167,10 +184,8 @@ public:
                    const char* oldText, const char* newText, PresetNumber number) override;
     int32_t getPresetTag(PresetKind kind, PresetColumn column, PresetNumber number) override;
     int32_t setBrowserFilter(PresetKind kind, PresetSelections selections) override;
-    void exportPresets(PresetKind, const char*, const char*, PresetColumn, PresetSelections,
-                       const int32_t*, int32_t) override
-    {
-    }
+    void exportPresets(PresetKind kind, const char* path, const char* fileName, PresetColumn column,
+                       PresetSelections selections, const int32_t* marked, int32_t count) override;
     PresetNumber copyPresetToUser(PresetKind kind, PresetNumber number) override;
     void notifyPresetClicked(PresetNumber) override {}
     int32_t getTagCount(PresetKind kind, PresetColumn column) override;
@@ -222,10 +237,10 @@ public:
 
     OBJ_METHODS(TavorSorrelEditorView, Steinberg::Vst::EditorView)
     REFCOUNT_METHODS(Steinberg::Vst::EditorView)
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
-        return Steinberg::Vst::EditorView::queryInterface(iid, obj);
-    }
+    DEFINE_INTERFACES
+    DEF_INTERFACE(Steinberg::Vst::IParameterFinder)
+    DEF_INTERFACE(Steinberg::Vst::IContextMenuTarget)
+    END_DEFINE_INTERFACES(Steinberg::Vst::EditorView)
 
 private:
     class RunLoopClient;

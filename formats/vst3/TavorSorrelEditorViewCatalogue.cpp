@@ -25,11 +25,16 @@ bool selectionOf(CTavorSorrel* synth, PresetSelections selections, ColumnSelecti
 }
 } // namespace
 
-// The start-up settings are written from the editor's settings menu by the synth object's own
-// road; these two hooks have nothing more to do.
-void TavorSorrelEditorView::setInitSetting(ParamId, float) {}
+// The start-up settings live in the controller's synth object, which writes their file.
+void TavorSorrelEditorView::setInitSetting(ParamId id, float value)
+{
+    if (CTavorSorrel* s = liveSynth()) s->setInitSetting(id, value);
+}
 
-void TavorSorrelEditorView::copyPresetToInitSettings(int32_t) {}
+void TavorSorrelEditorView::copyPresetToInitSettings(int32_t save)
+{
+    if (CTavorSorrel* s = liveSynth()) s->copyPresetToInitSettings(save);
+}
 
 int32_t TavorSorrelEditorView::getBrowserOption(PresetKind kind, int32_t option)
 {
@@ -169,6 +174,13 @@ int32_t TavorSorrelEditorView::setBrowserFilter(PresetKind kind, PresetSelection
     ColumnSelection selection;
     if (!selectionOf(s, selections, selection)) return 0;
     return s->setBrowserFilter(kind, selection);
+}
+
+void TavorSorrelEditorView::exportPresets(PresetKind kind, const char* path, const char*,
+                                          PresetColumn, PresetSelections, const int32_t* marked,
+                                          int32_t count)
+{
+    if (CTavorSorrel* s = liveSynth()) s->exportMarkedPresets(kind, path, marked, count);
 }
 
 PresetNumber TavorSorrelEditorView::copyPresetToUser(PresetKind kind, PresetNumber number)

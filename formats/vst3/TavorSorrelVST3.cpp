@@ -365,9 +365,12 @@ bool TavorSorrelVST3::handleTextMessage(IMessage* message)
             !std::isfinite(value))
             return false;
         const auto pid = static_cast<ParamId>(id);
+        // The editor's modifiers (a fine drag) count for this one change only.
         synth_->setDeferredUpdates(0);
+        synth_->setMouseStateFlags(static_cast<int32_t>(mouse));
         synth_->setParameter(pid, HostParamMapping::clampToRange(pid, static_cast<float>(value)));
         synth_->setDeferredUpdates(1);
+        synth_->setMouseStateFlags(0);
         return true;
     }
     if (isMessage(message, msg::kNoteEvent))
@@ -378,8 +381,9 @@ bool TavorSorrelVST3::handleTextMessage(IMessage* message)
         if (!r.nextInt(key) || !r.nextInt(velocity) || !r.nextInt(channel) || !r.nextInt(pedal) ||
             !r.restInt(extra))
             return false;
-        if (key < 0 || key > 127 || velocity < 0 || velocity > 127 || channel < 0 || channel > 15 ||
-            pedal < -1 || pedal > 127)
+        // Channel -1 is the on-screen keyboard's own: any channel.
+        if (key < 0 || key > 127 || velocity < 0 || velocity > 127 || channel < -1 ||
+            channel > 15 || pedal < -1 || pedal > 127)
             return false;
         synth_->handleNoteEvent(static_cast<int32_t>(key), static_cast<int32_t>(velocity),
                                 static_cast<int32_t>(channel), static_cast<int32_t>(pedal));

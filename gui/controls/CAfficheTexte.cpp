@@ -32,3 +32,8 @@ void CAfficheTexte::setShown(int32_t, int32_t shown)
 {
     shown_.apply(*this, shown);
 }
+
+CView* CAfficheTexte::newCopy() const
+{
+    return new CAfficheTexte(*this);
+}

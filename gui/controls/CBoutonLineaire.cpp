@@ -265,3 +265,8 @@ int32_t CBoutonLineaire::getReceiverTag()
 {
     return getTag();
 }
+
+CView* CBoutonLineaire::newCopy() const
+{
+    return new CBoutonLineaire(*this);
+}

@@ -53,6 +53,13 @@ public:
     CBitmap* getLookBitmap() override;
     int32_t getReceiverTag() override;
 
+public:
+    // A copy with every setting and bitmap, in no container.
+    CView* newCopy() const override;
+
+private:
+    CBoutonLineaire(const CBoutonLineaire& other) = default;
+
 private:
     void notifyIfDirty();
 

@@ -198,3 +198,8 @@ void CBoutonRotatif::getGeometryAt(int32_t, int32_t x, int32_t y, int32_t& centr
     halfWidth = halfWidth_;
     halfHeight = halfHeight_;
 }
+
+CView* CBoutonRotatif::newCopy() const
+{
+    return new CBoutonRotatif(*this);
+}

@@ -52,6 +52,13 @@ public:
     void getGeometryAt(int32_t tag, int32_t x, int32_t y, int32_t& centreX, int32_t& centreY,
                        int32_t& halfWidth, int32_t& halfHeight) override;
 
+public:
+    // A copy with every setting and bitmap, in no container.
+    CView* newCopy() const override;
+
+private:
+    CBoutonRotatif(const CBoutonRotatif& other) = default;
+
 private:
     bool hits(const CPoint& where) const;
     float spanFor(bool fine) const;

@@ -205,3 +205,8 @@ const char* CChoix::getEntryText(int32_t index)
     CMenuItem* item = getEntry(index);
     return item ? item->getTitle().c_str() : nullptr;
 }
+
+CView* CChoix::newCopy() const
+{
+    return new CChoix(*this);
+}

@@ -60,6 +60,13 @@ public:
     int32_t getReceiverTag() override;
     const char* getEntryText(int32_t index) override;
 
+public:
+    // A copy with every setting and bitmap, in no container.
+    CView* newCopy() const override;
+
+private:
+    CChoix(const CChoix& other) = default;
+
 private:
     // The sub-menu that depth 1 looks into, and the one depth 2 looks into (each may be null).
     COptionMenu* firstLevel() const;

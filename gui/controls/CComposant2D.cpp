@@ -606,3 +606,8 @@ int32_t CComposant2D::getReceiverTag()
 {
     return getTag();
 }
+
+CView* CComposant2D::newCopy() const
+{
+    return new CComposant2D(*this);
+}

@@ -71,6 +71,13 @@ public:
     void updateValue(int32_t tag, float value) override;
     int32_t getReceiverTag() override;
 
+public:
+    // A copy with every setting and bitmap, in no container.
+    CView* newCopy() const override;
+
+private:
+    CComposant2D(const CComposant2D& other) = default;
+
 private:
     struct Point
     {

@@ -193,3 +193,8 @@ CMouseEventResult CDisplayArpExt::onMouseUp(CPoint&, const CButtonState&)
     valueChanged();
     return kMouseEventHandled;
 }
+
+CView* CDisplayArpExt::newCopy() const
+{
+    return new CDisplayArpExt(*this);
+}

@@ -51,6 +51,13 @@ public:
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
 
+public:
+    // A copy with every setting and bitmap, in no container.
+    CView* newCopy() const override;
+
+private:
+    CDisplayArpExt(const CDisplayArpExt& other) = default;
+
 private:
     bool usable() const;
     int32_t stepAt(CCoord x) const;

@@ -35,3 +35,8 @@ void CEditTexte::setShown(int32_t, int32_t shown)
     shown_.apply(*this, shown);
     invalid();
 }
+
+CView* CEditTexte::newCopy() const
+{
+    return new CEditTexte(*this);
+}

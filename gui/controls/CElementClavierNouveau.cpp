@@ -223,3 +223,8 @@ CBitmap* CElementClavierNouveau::getLookBitmap()
 {
     return keyboardBitmap_.get();
 }
+
+CView* CElementClavierNouveau::newCopy() const
+{
+    return new CElementClavierNouveau(*this);
+}

@@ -48,6 +48,13 @@ public:
     void setKeyState(int32_t tag, int32_t note, int32_t state) override;
     CBitmap* getLookBitmap() override;
 
+public:
+    // A copy with every setting and bitmap, in no container.
+    CView* newCopy() const override;
+
+private:
+    CElementClavierNouveau(const CElementClavierNouveau& other) = default;
+
 private:
     struct Key
     {

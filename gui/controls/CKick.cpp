@@ -136,3 +136,8 @@ int32_t CKick::getReceiverTag()
 {
     return getTag();
 }
+
+CView* CKick::newCopy() const
+{
+    return new CKick(*this);
+}

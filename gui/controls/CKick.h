@@ -42,6 +42,13 @@ public:
     CBitmap* getLookBitmap() override;
     int32_t getReceiverTag() override;
 
+public:
+    // A copy with every setting and bitmap, in no container.
+    CView* newCopy() const override;
+
+private:
+    CKick(const CKick& other) = default;
+
 private:
     void showLook(int32_t look);
 

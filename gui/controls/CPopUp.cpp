@@ -87,3 +87,8 @@ void CPopUp::setShown(int32_t, int32_t shown)
 {
     shown_.apply(*this, shown);
 }
+
+CView* CPopUp::newCopy() const
+{
+    return new CPopUp(*this);
+}

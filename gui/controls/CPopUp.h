@@ -45,6 +45,13 @@ public:
     void updateValue(int32_t tag, float value) override;
     void setShown(int32_t tag, int32_t shown) override;
 
+public:
+    // A copy with every setting and bitmap, in no container.
+    CView* newCopy() const override;
+
+private:
+    CPopUp(const CPopUp& other) = default;
+
 private:
     CCoord backgroundHeight() const;
 

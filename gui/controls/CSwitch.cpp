@@ -146,3 +146,8 @@ int32_t CSwitch::getReceiverTag()
 {
     return getTag();
 }
+
+CView* CSwitch::newCopy() const
+{
+    return new CSwitch(*this);
+}

@@ -36,6 +36,13 @@ public:
     CBitmap* getLookBitmap() override;
     int32_t getReceiverTag() override;
 
+public:
+    // A copy with every setting and bitmap, in no container.
+    CView* newCopy() const override;
+
+private:
+    CSwitch(const CSwitch& other) = default;
+
 private:
     int32_t positions() const;
     void showLook(int32_t look);

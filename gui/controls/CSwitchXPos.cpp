@@ -183,3 +183,8 @@ void CSwitchXPos::enableMouse(int32_t, int32_t enabled)
 {
     setMouseEnabled(enabled != 0);
 }
+
+CView* CSwitchXPos::newCopy() const
+{
+    return new CSwitchXPos(*this);
+}

@@ -50,6 +50,13 @@ public:
     int32_t getReceiverTag() override;
     void enableMouse(int32_t tag, int32_t enabled) override;
 
+public:
+    // A copy with every setting and bitmap, in no container.
+    CView* newCopy() const override;
+
+private:
+    CSwitchXPos(const CSwitchXPos& other) = default;
+
 private:
     int32_t positions() const;
     void showLook(int32_t look);

@@ -78,6 +78,8 @@ public:
     {
     }
     void forgetOwner() { owner_ = nullptr; }
+    // The browser takes the text only through commitRename; a press elsewhere drops it.
+    bool commitsWhenLeft() const override { return false; }
     int32_t onKeyDown(VstKeyCode& key) override
     {
         const int32_t result = CTextEdit::onKeyDown(key);
@@ -107,9 +109,27 @@ CViewPreset::CViewPreset(CViewPresetCallback* callback, const CRect& rect,
         col.current = {0};
     }
     for (int32_t c = 0; c < kColumns; ++c) labels_[c] = kLabels[c];
-    renameField_ = SharedPointer<CTextEdit>::adopt(new RenameField(CRect(), listener, tag, this));
-    renameField_->setMaxLength(static_cast<int32_t>(kTextLimit));
+    makeRenameField();
     computeToggleRects();
+}
+
+CViewPreset::OwnField::OwnField() = default;
+
+CViewPreset::OwnField::OwnField(const OwnField&) : SharedPointer<CTextEdit>() {}
+
+CViewPreset::OwnField::~OwnField() = default;
+
+CViewPreset::OwnField& CViewPreset::OwnField::operator=(const OwnField&)
+{
+    return *this;
+}
+
+void CViewPreset::makeRenameField()
+{
+    renameField_ =
+        SharedPointer<CTextEdit>::adopt(new RenameField(CRect(), getListener(), getTag(), this));
+    renameField_->setMaxLength(static_cast<int32_t>(kTextLimit));
+    renameFieldShown_ = false;
 }
 
 CViewPreset::~CViewPreset()
@@ -1395,4 +1415,11 @@ int32_t CViewPreset::isSelectionFactory() const
 {
     if (hasSelectedPreset()) return presetIsFactory_[selectedPreset_];
     return currentIsFactory_ ? 1 : 0;
+}
+
+CView* CViewPreset::newCopy() const
+{
+    auto* copy = new CViewPreset(*this);
+    copy->makeRenameField();
+    return copy;
 }

@@ -152,6 +152,13 @@ public:
     // Ends the rename without committing and takes the field out of the frame.
     void cancelRename();
 
+public:
+    // A copy with every setting and bitmap, in no container.
+    CView* newCopy() const override;
+
+private:
+    CViewPreset(const CViewPreset& other) = default;
+
 private:
     struct TagColumn
     {
@@ -251,7 +258,17 @@ private:
     std::string entryText_;
 
     // Rename field (owned; a child of the frame only while shown).
-    SharedPointer<CTextEdit> renameField_;
+    // The rename field belongs to one view: a copy of the view makes a field of its own.
+    struct OwnField : SharedPointer<CTextEdit>
+    {
+        OwnField();
+        OwnField(const OwnField&);
+        ~OwnField();
+        OwnField& operator=(const OwnField&);
+        using SharedPointer<CTextEdit>::operator=;
+    };
+    void makeRenameField();
+    OwnField renameField_;
     bool renameFieldShown_ = false;
 
     // Mouse.

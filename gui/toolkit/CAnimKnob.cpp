@@ -30,3 +30,8 @@ void CAnimKnob::draw(CDrawContext* context)
     }
     setDirty(false);
 }
+
+CView* CAnimKnob::newCopy() const
+{
+    return new CAnimKnob(*this);
+}

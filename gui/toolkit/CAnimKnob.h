@@ -23,6 +23,12 @@ public:
 
     void draw(CDrawContext* context) override;
 
+public:
+    CView* newCopy() const override;
+
+protected:
+    CAnimKnob(const CAnimKnob& other) = default;
+
 private:
     CPoint offset_;
     bool inverse_ = false;

@@ -10,6 +10,18 @@ CControl::CControl(const CRect& size, IControlListener* listener, int32_t tag, C
     if (background) setBackground(background);
 }
 
+CControl::CControl(const CControl& other)
+    : CView(other), listener_(other.listener_), tag_(other.tag_), value_(other.value_),
+      min_(other.min_), max_(other.max_), default_(other.default_),
+      lastDrawnValue_(std::numeric_limits<float>::quiet_NaN())
+{
+}
+
+CView* CControl::newCopy() const
+{
+    return new CControl(*this);
+}
+
 void CControl::setValue(float value)
 {
     value_ = std::isnan(value) ? min_ : value;

@@ -57,6 +57,12 @@ public:
     // Runs the default-value gesture when the press is one; answers whether it ran.
     virtual bool checkDefaultValue(const CButtonState& buttons);
 
+    CView* newCopy() const override;
+
+protected:
+    // Value, range, tag and listener; no edit gesture under way.
+    CControl(const CControl& other);
+
 private:
     IControlListener* listener_;
     int32_t tag_;

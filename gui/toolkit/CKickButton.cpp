@@ -41,3 +41,8 @@ CMouseEventResult CKickButton::onMouseUp(CPoint&, const CButtonState&)
     if (isEditing()) endEdit();
     return kMouseEventHandled;
 }
+
+CView* CKickButton::newCopy() const
+{
+    return new CKickButton(*this);
+}

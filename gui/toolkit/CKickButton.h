@@ -24,6 +24,12 @@ public:
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
 
+public:
+    CView* newCopy() const override;
+
+protected:
+    CKickButton(const CKickButton& other) = default;
+
 private:
     CPoint offset_;
 };

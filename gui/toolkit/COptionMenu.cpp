@@ -15,6 +15,24 @@ COptionMenu::COptionMenu(const CRect& size, IControlListener* listener, int32_t 
     CControl::setValue(-1.0f);
 }
 
+COptionMenu::COptionMenu(const COptionMenu& other)
+    : CParamDisplay(other), currentIndex_(other.currentIndex_),
+      backgroundWhenClick_(other.backgroundWhenClick_)
+{
+    // Entries are the copy's own, so checking or renaming one never shows in the other menu.
+    for (const SharedPointer<CMenuItem>& item : other.entries_)
+    {
+        SharedPointer<COptionMenu> submenu;
+        if (COptionMenu* sub = item->getSubmenu())
+            submenu = SharedPointer<COptionMenu>::adopt(static_cast<COptionMenu*>(sub->newCopy()));
+        entries_.push_back(
+            SharedPointer<CMenuItem>::adopt(new CMenuItem(item->getTitle(), 0, submenu.get())));
+        entries_.back()->setEnabled(item->isEnabled());
+        entries_.back()->setChecked(item->isChecked());
+        entries_.back()->setIsSeparator(item->isSeparator());
+    }
+}
+
 COptionMenu::~COptionMenu()
 {
     closePopup();
@@ -252,4 +270,9 @@ void COptionMenu::removed(CViewContainer* parent)
 {
     closePopup();
     CParamDisplay::removed(parent);
+}
+
+CView* COptionMenu::newCopy() const
+{
+    return new COptionMenu(*this);
 }

@@ -81,6 +81,13 @@ public:
     void popupClosed(CMenuPopup* popup);
     void choose(COptionMenu* menu, int32_t index);
 
+public:
+    CView* newCopy() const override;
+
+protected:
+    // The entries with copies of their sub-menus; no pop-up open, no choice made.
+    COptionMenu(const COptionMenu& other);
+
 private:
     bool holds(const COptionMenu* menu) const;
 

@@ -103,3 +103,8 @@ void CParamDisplay::setStyle(int32_t style)
     style_ = style;
     setDirty(true);
 }
+
+CView* CParamDisplay::newCopy() const
+{
+    return new CParamDisplay(*this);
+}

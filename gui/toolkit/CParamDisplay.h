@@ -64,6 +64,12 @@ protected:
     CParamDisplay(const CRect& size, IControlListener* listener, int32_t tag, CBitmap* background,
                   int32_t style);
 
+public:
+    CView* newCopy() const override;
+
+protected:
+    CParamDisplay(const CParamDisplay& other) = default;
+
 private:
     SharedPointer<CFontDesc> font_;
     CColor fontColor_ = kWhiteCColor;

@@ -19,6 +19,12 @@ CTextEdit::CTextEdit(const CRect& size, IControlListener* listener, int32_t tag,
     setText(text ? text : "");
 }
 
+CTextEdit::CTextEdit(const CTextEdit& other)
+    : CParamDisplay(other), IMouseObserver(other), text_(other.text_), maxLength_(other.maxLength_),
+      caret_(static_cast<int32_t>(other.text_.size()))
+{
+}
+
 CTextEdit::~CTextEdit()
 {
     if (observedFrame_) observedFrame_->unregisterMouseObserver(this);
@@ -81,19 +87,19 @@ void CTextEdit::takeFocus()
 
 void CTextEdit::looseFocus()
 {
-    endEditing(false);
+    endEditing(commitsWhenLeft());
 }
 
 void CTextEdit::removed(CViewContainer* parent)
 {
-    endEditing(false);
+    endEditing(commitsWhenLeft());
     CParamDisplay::removed(parent);
 }
 
 bool CTextEdit::onFrameMouseDown(CFrame*, const CPoint& where, const CButtonState&)
 {
     // A press inside the field moves the caret (the field's own handler does that).
-    if (!getViewSize().pointInside(frameToParent(where))) endEditing(false);
+    if (!getViewSize().pointInside(frameToParent(where))) endEditing(commitsWhenLeft());
     return false;
 }
 
@@ -247,4 +253,9 @@ void CTextEdit::draw(CDrawContext* context)
                       CPoint(caretX, static_cast<long>(middle + h / 2)));
     context->restoreGlobalState();
     setDirty(false);
+}
+
+CView* CTextEdit::newCopy() const
+{
+    return new CTextEdit(*this);
 }

@@ -2,9 +2,10 @@
 // the frame's focus and shows a caret and a soft outline), typed characters insert at the caret,
 // Backspace and Delete remove around it, Left, Right, Home and End move it.
 //
-// Return ends the edit and reports the new text to the listener (valueChanged; the listener
-// reads getText). Escape, a press outside the field and any other loss of the focus end the edit
-// without a report and put back the text the field had when editing began.
+// Leaving the field ends the edit and reports the new text to the listener (valueChanged; the
+// listener reads getText): Return, a press outside the field, the focus moving elsewhere and the
+// field leaving the frame (its pane or window closing). Only Escape ends the edit without a report
+// and puts back the text the field had when editing began.
 //
 // A field holds at most getMaxLength() characters (255 unless set). A character that would make
 // the text longer, and a text given to setText that is longer, are refused and the field stays as
@@ -45,6 +46,18 @@ public:
 
     // Ends editing: with commit the text is kept and reported, without it the old text returns.
     void endEditing(bool commit);
+
+protected:
+    // Whether leaving the field (anything but Return and Escape) keeps the text; a field whose
+    // owner decides on its own when to take the text answers false.
+    virtual bool commitsWhenLeft() const { return true; }
+
+public:
+    CView* newCopy() const override;
+
+protected:
+    // The text and its limit; not editing.
+    CTextEdit(const CTextEdit& other);
 
 private:
     void startEditing();

@@ -29,3 +29,8 @@ void CVerticalSlider::draw(CDrawContext* context)
     }
     setDirty(false);
 }
+
+CView* CVerticalSlider::newCopy() const
+{
+    return new CVerticalSlider(*this);
+}

@@ -28,6 +28,12 @@ public:
 
     void draw(CDrawContext* context) override;
 
+public:
+    CView* newCopy() const override;
+
+protected:
+    CVerticalSlider(const CVerticalSlider& other) = default;
+
 private:
     SharedPointer<CBitmap> handle_;
     int32_t minPos_;

@@ -57,3 +57,8 @@ CMouseEventResult CVerticalSwitch::onMouseUp(CPoint&, const CButtonState&)
     if (isEditing()) endEdit();
     return kMouseEventHandled;
 }
+
+CView* CVerticalSwitch::newCopy() const
+{
+    return new CVerticalSwitch(*this);
+}

@@ -26,6 +26,12 @@ public:
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
 
+public:
+    CView* newCopy() const override;
+
+protected:
+    CVerticalSwitch(const CVerticalSwitch& other) = default;
+
 private:
     CPoint offset_;
 };

@@ -6,6 +6,19 @@
 
 CView::CView(const CRect& size) : size_(size), mouseableArea_(size) {}
 
+CView::CView(const CView& other)
+    : CBaseObject(), size_(other.size_), mouseableArea_(other.mouseableArea_),
+      background_(other.background_), disabledBackground_(other.disabledBackground_),
+      mouseEnabled_(other.mouseEnabled_), visible_(other.visible_),
+      transparent_(other.transparent_), wantsFocus_(other.wantsFocus_), dirty_(true)
+{
+}
+
+CView* CView::newCopy() const
+{
+    return new CView(*this);
+}
+
 CView::~CView() = default;
 
 void CView::draw(CDrawContext* context)

@@ -94,7 +94,15 @@ public:
     // Sets the frame of this view (and, in containers, of every child).
     virtual void setFrame(CFrame* frame);
 
+    // A new view with this one's settings and bitmaps, in no container and no frame, whose one
+    // reference belongs to the caller. Each view class answers a view of its own class.
+    virtual CView* newCopy() const;
+
 protected:
+    // The copy that newCopy makes: settings and bitmaps, a reference count of its own, no parent
+    // and no frame, to be drawn.
+    CView(const CView& other);
+
     CRect size_;
     CRect mouseableArea_;
 

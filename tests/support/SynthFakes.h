@@ -93,16 +93,16 @@ public:
     }
     void set2DPadPointState(int32_t, int32_t) override {}
     void set2DPadTrajectory(int32_t, float*, float*, int32_t) override {}
-    void sendTrajectory() override {}
+    int32_t sendTrajectory(int32_t, const float*, const float*, int32_t) override { return 0; }
     void showMidiAssignPanel(int32_t on, int32_t target) override
     {
         calls.push_back({"showMidiAssignPanel", on, target});
     }
     void redraw() override { calls.push_back({"redraw"}); }
-    void sendKeyboardEvent(int32_t, int32_t, int32_t, int32_t) override {}
+    int32_t sendKeyboardEvent(int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
     void updatePresetMenuActions(int32_t) override {}
     int32_t takeRefreshRequest() override { return std::exchange(refreshRequest, 0); }
-    void showValuePopup(int32_t, const char*, int32_t) override {}
+    void showValuePopup(int32_t, int32_t, int32_t) override {}
     void refreshPresetMenus() override {}
     int32_t isPresetBrowserOpen() override { return browserOpen; }
     int32_t isOverlayOpen() override { return overlayOpen; }

@@ -3,12 +3,16 @@
 #include "formats/vst2/CTavorSorrelVST2.h"
 
 #include "support/vst2/FakeVst2Host.h"
+#include "synth/CTavorSorrel.h"
 #include "synth/IdleWorker.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -64,4 +68,102 @@ TEST(PluginIdleWorker, InstancesComeAndGoWhileTheWorkerTicks)
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
     EXPECT_EQ(IdleWorker::clientCount(), clientsBefore);
+}
+
+// Some hosts restore a state or change the program from their audio thread while the worker holds
+// the process lock for its file work: the call must not wait for it. The state is checked at once
+// (the host learns whether it was taken) and applied as soon as the lock is free.
+TEST(PluginIdleWorker, ProgramAndStateCallsNeverWaitForTheWorkersLock)
+{
+    resetHost();
+    auto plugin = std::make_unique<CTavorSorrelVST2>(hostCallback());
+    plugin->dispatcher(vst2::effOpen, 0, 0, nullptr, 0.0f);
+    CTavorSorrel& synth = *plugin->synth();
+    auto asHost = [](auto&& what)
+    {
+        std::lock_guard<std::recursive_mutex> lock(CTavorSorrelVST2::processLock());
+        what();
+    };
+    // Runs `calls` while another thread (the worker's part) holds the lock; false when a call
+    // waited for it (the holder gives up after a long while).
+    auto whileTheWorkerHoldsTheLock = [](auto&& calls)
+    {
+        std::promise<void> locked, release;
+        std::atomic<bool> heldThroughout{true};
+        std::thread worker(
+            [&]
+            {
+                std::lock_guard<std::recursive_mutex> lock(CTavorSorrelVST2::processLock());
+                locked.set_value();
+                if (release.get_future().wait_for(std::chrono::seconds(60)) !=
+                    std::future_status::ready)
+                    heldThroughout = false;
+            });
+        locked.get_future().wait();
+        calls();
+        release.set_value();
+        worker.join();
+        return heldThroughout.load();
+    };
+    void* data = nullptr;
+
+    // A program change.
+    asHost([&] { synth.setProgram(5); }); // another program than the plug-in's only one
+    int32_t programWhileHeld = -1;
+    bool waiting = false;
+    ASSERT_TRUE(whileTheWorkerHoldsTheLock(
+        [&]
+        {
+            plugin->dispatcher(vst2::effSetProgram, 0, 0, nullptr, 0.0f);
+            waiting = plugin->hasHandedOverRequest();
+            programWhileHeld = synth.currentProgram();
+        }))
+        << "effSetProgram waited for the worker's lock";
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(programWhileHeld, 5);
+    plugin->dispatcher(vst2::effGetProgram, 0, 0, nullptr, 0.0f); // the next locked call
+    EXPECT_FALSE(plugin->hasHandedOverRequest());
+    asHost([&] { EXPECT_EQ(synth.currentProgram(), 0); });
+
+    // A restored state; a damaged one is refused at once and never applied.
+    constexpr ParamId kOutputLevel = 107;
+    std::vector<uint8_t> saved;
+    asHost(
+        [&]
+        {
+            plugin->setParameterAutomated(kOutputLevel, 0.3125f);
+            const auto size = plugin->dispatcher(vst2::effGetChunk, 0, 0, &data, 0.0f);
+            ASSERT_GT(size, 0);
+            saved.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+            plugin->setParameterAutomated(kOutputLevel, 0.75f);
+        });
+    std::vector<uint8_t> damaged = saved;
+    damaged[damaged.size() / 2] ^= 0x5A;
+    vst2::IntPtr answers[2] = {-1, -1};
+    float levelWhileHeld = -1.0f;
+    ASSERT_TRUE(whileTheWorkerHoldsTheLock(
+        [&]
+        {
+            answers[0] =
+                plugin->dispatcher(vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(damaged.size()),
+                                   damaged.data(), 0.0f);
+            waiting = plugin->hasHandedOverRequest();
+            answers[1] = plugin->dispatcher(
+                vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(saved.size()), saved.data(), 0.0f);
+            levelWhileHeld = synth.getParameter(kOutputLevel);
+        }))
+        << "effSetChunk waited for the worker's lock";
+    EXPECT_EQ(answers[0], 0);
+    EXPECT_FALSE(waiting);
+    EXPECT_EQ(answers[1], 1);
+    EXPECT_FLOAT_EQ(levelWhileHeld, 0.75f);
+    // The host's idle holds the lock next: it applies the state and the host hears of it.
+    const int32_t updatesBefore = countCalls(vst2::audioMasterUpdateDisplay);
+    plugin->dispatcher(vst2::effIdle, 0, 0, nullptr, 0.0f);
+    EXPECT_FALSE(plugin->hasHandedOverRequest());
+    EXPECT_EQ(countCalls(vst2::audioMasterUpdateDisplay), updatesBefore + 1);
+    asHost([&] { EXPECT_FLOAT_EQ(synth.getParameter(kOutputLevel), 0.3125f); });
+
+    plugin->dispatcher(vst2::effClose, 0, 0, nullptr, 0.0f);
+    static_cast<void>(plugin.release()); // effClose deleted it
 }

@@ -156,6 +156,9 @@ TEST_F(PluginObjectTest, IndicatorKeyboardAndEditorSize)
     EXPECT_EQ(editor().sendKeyboardEvent(60, 100, 0, -1, 0x22), 1);
     EXPECT_EQ(editor().sendKeyboardEvent(128, 100, 0, -1, 0), 0);
     EXPECT_EQ(editor().sendKeyboardEvent(60, 100, 16, -1, 0), 0);
+    EXPECT_EQ(editor().sendKeyboardEvent(60, 100, -2, -1, 0), 0);
+    // The on-screen keyboard's own channel: any.
+    EXPECT_EQ(editor().sendKeyboardEvent(62, 100, -1, -1, 0x02), 1);
 
     calls().clear();
     answers().sizeWindow = 0;

@@ -7,11 +7,17 @@
 #include "formats/vst3/TavorSorrelEditorView.h"
 
 #include "gui/controls/CBoutonRotatif.h"
+#include "gui/controls/CEditTexte.h"
+#include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CFrame.h"
 #include "gui/toolkit/x11/X11Window.h"
+#include "platform/FileSystem.h"
+#include "presets/InitSettingsFile.h"
+#include "support/TempFolder.h"
 #include "support/vst3/HostRunLoop.h"
 #include "support/vst3/Vst3TestHost.h"
 #include "synth/CTavorSorrel.h"
+#include "synth/ParamTable.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,29 +36,37 @@ using namespace std::chrono_literals;
 
 namespace
 {
-// The first knob of a host parameter that the frame shows where a click lands on it, with its
-// centre in frame coordinates.
-CBoutonRotatif* findKnob(CFrame& frame, CViewContainer& container, CPoint& centre,
-                         CPoint offset = {})
+// The first view of class V that the frame shows where a click lands on it and that `wanted`
+// accepts, with its centre in frame coordinates.
+template <typename V, typename Accept>
+V* findShown(CFrame& frame, CViewContainer& container, CPoint& centre, Accept wanted,
+             CPoint offset = {})
 {
     for (int32_t i = 0; i < container.getNbViews(); ++i)
     {
         CView* v = container.getView(i);
         const CRect r = v->getViewSize();
         const CPoint c(offset.x + (r.left + r.right) / 2, offset.y + (r.top + r.bottom) / 2);
-        if (auto* knob = dynamic_cast<CBoutonRotatif*>(v); knob != nullptr && knob->getTag() >= 0 &&
-                                                           knob->getTag() < 163 &&
-                                                           frame.findMouseView(c) == knob)
+        if (auto* found = dynamic_cast<V*>(v);
+            found != nullptr && wanted(*found) && frame.findMouseView(c) == found)
         {
             centre = c;
-            return knob;
+            return found;
         }
         if (auto* inner = dynamic_cast<CViewContainer*>(v))
-            if (CBoutonRotatif* k =
-                    findKnob(frame, *inner, centre, CPoint(offset.x + r.left, offset.y + r.top)))
-                return k;
+            if (V* f = findShown<V>(frame, *inner, centre, wanted,
+                                    CPoint(offset.x + r.left, offset.y + r.top)))
+                return f;
     }
     return nullptr;
+}
+
+// The first knob of a host parameter that the frame shows where a click lands on it.
+CBoutonRotatif* findKnob(CFrame& frame, CViewContainer& container, CPoint& centre)
+{
+    return findShown<CBoutonRotatif>(frame, container, centre,
+                                     [](CBoutonRotatif& k)
+                                     { return k.getTag() >= 0 && k.getTag() < 163; });
 }
 
 class EditorViewUnderX : public ::testing::Test
@@ -106,6 +120,55 @@ protected:
         std::vector<Window> out(list, list + n);
         if (list) XFree(list);
         return out;
+    }
+
+    // A controller on a preset folder of the test's own.
+    void useFolder(const std::string& folder)
+    {
+        controller->terminate();
+        controller = owned(new TavorSorrelController(folder));
+        ASSERT_EQ(controller->initialize(&host), kResultOk);
+        ASSERT_EQ(controller->connect(&relay), kResultOk);
+    }
+    void button(Window window, int type, int x, int y, unsigned state)
+    {
+        XEvent e{};
+        e.xbutton.type = type;
+        e.xbutton.display = display;
+        e.xbutton.window = window;
+        e.xbutton.root = DefaultRootWindow(display);
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.state = state;
+        e.xbutton.button = Button1;
+        e.xbutton.same_screen = True;
+        XSendEvent(display, window, False, 0, &e);
+        XFlush(display);
+    }
+    void click(Window window, const CPoint& at, unsigned modifiers = 0)
+    {
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        button(window, ButtonPress, x, y, modifiers);
+        loop.pump(100ms);
+        button(window, ButtonRelease, x, y, modifiers | Button1Mask);
+        loop.pump(100ms);
+    }
+    void type(Window window, const std::string& text)
+    {
+        for (char c : text)
+        {
+            XEvent e{};
+            e.xkey.type = KeyPress;
+            e.xkey.display = display;
+            e.xkey.window = window;
+            e.xkey.root = DefaultRootWindow(display);
+            e.xkey.keycode = XKeysymToKeycode(display, static_cast<KeySym>(c));
+            e.xkey.state = c >= 'A' && c <= 'Z' ? ShiftMask : 0;
+            e.xkey.same_screen = True;
+            XSendEvent(display, window, False, 0, &e);
+            XFlush(display);
+            loop.pump(20ms);
+        }
     }
 
     HostApplication host;
@@ -195,23 +258,8 @@ TEST_F(EditorViewUnderX, ClickOnAKnobReachesTheController)
     ASSERT_NE(knob, nullptr) << "the editor shows no knob";
 
     const Window window = editorView->getWindow()->getWindowId();
-    auto button = [&](int type, int x, int y, unsigned state)
-    {
-        XEvent e{};
-        e.xbutton.type = type;
-        e.xbutton.display = display;
-        e.xbutton.window = window;
-        e.xbutton.root = DefaultRootWindow(display);
-        e.xbutton.x = x;
-        e.xbutton.y = y;
-        e.xbutton.state = state;
-        e.xbutton.button = Button1;
-        e.xbutton.same_screen = True;
-        XSendEvent(display, window, False, 0, &e);
-        XFlush(display);
-    };
     const int x = static_cast<int>(centre.x), y = static_cast<int>(centre.y);
-    button(ButtonPress, x, y, 0);
+    button(window, ButtonPress, x, y, 0);
     loop.pump(150ms);
     // The press told the controller's synth object which parameter the user is at.
     EXPECT_EQ(controller->synth()->getLastTouchedParameter(), knob->getTag());
@@ -229,7 +277,7 @@ TEST_F(EditorViewUnderX, ClickOnAKnobReachesTheController)
     XSendEvent(display, window, False, 0, &move);
     XFlush(display);
     loop.pump(150ms);
-    button(ButtonRelease, x, y - 40, Button1Mask);
+    button(window, ButtonRelease, x, y - 40, Button1Mask);
     loop.pump(100ms);
     const RecordedMessage* edit = relay.last("UpdateParameter");
     ASSERT_NE(edit, nullptr) << "the drag sent no edit";
@@ -258,4 +306,70 @@ TEST_F(EditorViewUnderX, TwentyOpeningsLeaveNothingBehind)
     EXPECT_EQ(openDescriptors(), descriptorsAfterFirst);
     EXPECT_EQ(loop.handlerCount(), 0u);
     EXPECT_EQ(loop.timerCount(), 0u);
+}
+
+// The modifier gesture on a knob (Control and Shift with a click) keeps its value as a start-up
+// setting: the controller's synth object stores it and writes the start-up settings file.
+TEST_F(EditorViewUnderX, ControlShiftClickOnAKnobWritesTheStartUpSettings)
+{
+    TempFolder folder;
+    useFolder(folder.path());
+    const std::string file = folder / InitSettingsFile::kFileName;
+    ASSERT_FALSE(platform::fileExists(file));
+    IPtr<IPlugView> view = attach();
+    ASSERT_TRUE(view);
+    auto* editorView = dynamic_cast<TavorSorrelEditorView*>(view.get());
+    loop.pump(200ms);
+    CPoint centre;
+    CBoutonRotatif* knob =
+        findShown<CBoutonRotatif>(*editorView->getFrame(), *editorView->getFrame(), centre,
+                                  [](CBoutonRotatif& k)
+                                  {
+                                      return k.getTag() >= 0 && k.getTag() < 163 &&
+                                             InitSettingsFile::acceptsInitSetting(k.getTag());
+                                  });
+    ASSERT_NE(knob, nullptr) << "the editor shows no knob kept in the start-up settings";
+    const Window window = editorView->getWindow()->getWindowId();
+    click(window, centre, ControlMask | ShiftMask);
+    EXPECT_TRUE(platform::fileExists(file));
+    const CTavorSorrel& synth = *controller->synth();
+    EXPECT_FLOAT_EQ(synth.initMemory().values[ParamTable::slot(knob->getTag())], knob->getValue());
+    detach(view);
+}
+
+// A typed preset name is kept when the user clicks elsewhere instead of pressing Return.
+TEST_F(EditorViewUnderX, ATypedPresetNameSurvivesAClickElsewhere)
+{
+    IPtr<IPlugView> view = attach();
+    ASSERT_TRUE(view);
+    auto* editorView = dynamic_cast<TavorSorrelEditorView*>(view.get());
+    loop.pump(200ms);
+    editorView->getEditor()->openPresetBrowser(1);
+    loop.pump(300ms);
+    CFrame& frame = *editorView->getFrame();
+    CPoint centre;
+    CEditTexte* field = findShown<CEditTexte>(frame, frame, centre,
+                                              [](CEditTexte& f) { return f.getTag() == 361; });
+    ASSERT_NE(field, nullptr) << "the preset browser shows no preset name field";
+    const Window window = editorView->getWindow()->getWindowId();
+    click(window, centre);
+    ASSERT_TRUE(field->isEditing()) << "the click did not open the field";
+    // Clear what the field shows, then type a new name.
+    VstKeyCode end;
+    end.virt = VKEY_END;
+    field->onKeyDown(end);
+    for (int i = 0; i < 80; ++i)
+    {
+        VstKeyCode back;
+        back.virt = VKEY_BACK;
+        field->onKeyDown(back);
+    }
+    type(window, "Night Bells");
+    ASSERT_EQ(field->getText(), "Night Bells");
+    // A click on the browser's frame beside the field.
+    const CRect r = field->getViewSize();
+    click(window, CPoint(centre.x, centre.y + r.getHeight() * 2));
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_EQ(field->getText(), "Night Bells");
+    detach(view);
 }

@@ -1,6 +1,9 @@
 // The processor and controller as a host drives them: parameters, playing, state.
 #include "support/vst3/Vst3TestHost.h"
 
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstcontextmenu.h"
+#include "pluginterfaces/vst/ivstplugview.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
@@ -154,4 +157,25 @@ TEST(MarlowPlugin, DamagedStateChangesNothingAndFails)
     }
     EXPECT_NE(pair.component->setState(nullptr), kResultOk);
     EXPECT_NE(pair.controller->setComponentState(nullptr), kResultOk);
+}
+
+// The editor view answers the host's parameter finder and context-menu target: it names no
+// parameter under a point and takes no menu entries, so the host keeps its own behaviour.
+TEST(MarlowPlugin, EditorViewOffersFinderAndMenuTargetAndTakesNeither)
+{
+    PluginPair pair;
+    ASSERT_TRUE(pair.ok());
+    IPtr<IPlugView> view = owned(pair.controller->createView("editor"));
+    ASSERT_TRUE(view);
+    FUnknownPtr<IParameterFinder> finder(view);
+    ASSERT_TRUE(finder);
+    ParamID found = 12345;
+    EXPECT_EQ(finder->findParameter(10, 10, found), kResultFalse);
+    EXPECT_EQ(finder->findParameter(-1, 100000, found), kResultFalse);
+    FUnknownPtr<IContextMenuTarget> target(view);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->executeMenuItem(1), kResultFalse);
+    // Both are the same object as the view.
+    FUnknownPtr<IPlugView> back(finder);
+    EXPECT_EQ(back.getInterface(), view.get());
 }

@@ -3,6 +3,9 @@
 #include "support/AllocationCounter.h"
 #include "support/vst3/Vst3TestHost.h"
 
+#include "dsp/engine/CMoteurSynthese.h"
+#include "formats/vst3/TavorSorrelVST3.h"
+#include "synth/CTavorSorrel.h"
 #include "synth/ParamTable.h"
 #include "synth/PresetMemory.h"
 
@@ -264,6 +267,12 @@ TEST(MarlowProcessor, MessagesFromTheController)
     pair.toController.messages.clear();
     EXPECT_EQ(sendToProcessor(pair, "TraitEvenement", "200#100#0#-1#0"), kResultOk);
     EXPECT_EQ(pair.toController.count("MajClavier"), 0);
+    EXPECT_EQ(sendToProcessor(pair, "TraitEvenement", "62#100#-2#-1#0"), kResultOk);
+    EXPECT_EQ(pair.toController.count("MajClavier"), 0);
+    // The on-screen keyboard plays on any channel (-1).
+    EXPECT_EQ(sendToProcessor(pair, "TraitEvenement", "64#100#-1#-1#2"), kResultOk);
+    ASSERT_NE(pair.toController.last("MajClavier"), nullptr);
+    EXPECT_EQ(pair.toController.last("MajClavier")->text(), "64#1");
 
     // Step rows: a count other than 16 or an id outside the three rows changes no row.
     EXPECT_EQ(sendToProcessor(pair, "MiseAjourArpeggiateur", "232#0#"), kResultOk);
@@ -350,4 +359,40 @@ TEST(MarlowController, AnswersOfItsMessageTable)
     preset->getAttributes()->setInt("DemandeChgtPreset", 1);
     EXPECT_EQ(pair.controllerPoint->notify(preset), kResultOk);
     EXPECT_EQ(pair.controllerPoint->notify(nullptr), kInvalidArgument);
+}
+
+// An edit carries the editor's mouse modifiers: with the rate shown in beats per minute, a plain
+// drag of a line LFO's rate lands on whole beats per minute in the processor as in the editor,
+// and a fine (Shift) drag keeps the value between them. The modifiers last for that one change.
+TEST(MarlowProcessor, AnEditsMouseFlagsCountForThatChangeOnly)
+{
+    HostApplication host;
+    IPtr<TavorSorrelVST3> processor = owned(new TavorSorrelVST3());
+    ASSERT_EQ(processor->initialize(&host), kResultOk);
+    CTavorSorrel& synth = *processor->synth();
+    auto update = [&](const std::string& text)
+    {
+        auto m = makeMessage("UpdateParameter");
+        setText(m, "UpdateParameter", text);
+        return processor->notify(m);
+    };
+    constexpr ParamId kFrequencyAsBpm = 302;
+    constexpr ParamId kLineLfoRate = 0;
+    ASSERT_EQ(update(std::to_string(kFrequencyAsBpm) + "#1.0#0"), kResultOk);
+    // The voice's LFO keeps half the rate it is given.
+    auto bpm = [&] { return synth.engine()->voice(0).lfo(0).freeRate() * 2.0 * 60.0; };
+    auto isWhole = [](double v) { return std::fabs(v - std::round(v)) < 1e-3; };
+
+    ASSERT_EQ(update(std::to_string(kLineLfoRate) + "#4.337000e-01#0"), kResultOk);
+    const double plain = bpm();
+    EXPECT_TRUE(isWhole(plain)) << plain;
+    ASSERT_EQ(update(std::to_string(kLineLfoRate) + "#4.337000e-01#16"), kResultOk);
+    const double fine = bpm();
+    EXPECT_FALSE(isWhole(fine)) << fine;
+    EXPECT_NEAR(fine, plain, 1.0);
+    EXPECT_EQ(synth.mouseModifiers(), 0);
+    EXPECT_EQ(synth.deferredUpdates(), 1);
+    ASSERT_EQ(update(std::to_string(kLineLfoRate) + "#4.337000e-01#0"), kResultOk);
+    EXPECT_DOUBLE_EQ(bpm(), plain);
+    processor->terminate();
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 
 using namespace vst3test;
@@ -229,8 +231,24 @@ TEST_F(ControllerFixture, AnEditTravelsToTheProcessorAndIsNotAutomation)
     // The synth object's own changes take the same road.
     controller->setParameter(107, 0.5f);
     EXPECT_EQ(relay.count("UpdateParameter"), 2);
-    controller->sendKeyboardEvent(60, 100, 0, -1);
-    EXPECT_EQ(relay.last("TraitEvenement")->text(), "60#100#0#-1#0");
+    // The on-screen keyboard's note (any channel) with the mouse flags passed through.
+    EXPECT_EQ(controller->sendKeyboardEvent(60, 100, -1, -1, 34), 1);
+    EXPECT_EQ(relay.last("TraitEvenement")->text(), "60#100#-1#-1#34");
+    // A mixer trajectory: the x values, then the y values, each after its count and index.
+    const float xs[2] = {0.25f, 0.5f};
+    const float ys[2] = {0.75f, 1.0f};
+    relay.messages.clear();
+    EXPECT_EQ(controller->sendTrajectory(3, xs, ys, 2), 1);
+    ASSERT_EQ(relay.messages.size(), 2u);
+    EXPECT_EQ(relay.messages[0].id, "MiseAJourTrajectoireX");
+    EXPECT_EQ(relay.messages[0].text(), "2#3#2.500000e-01#5.000000e-01#");
+    EXPECT_EQ(relay.messages[1].id, "MiseAJourTrajectoireY");
+    EXPECT_EQ(relay.messages[1].text(), "2#3#7.500000e-01#1.000000e+00#");
+    EXPECT_EQ(controller->sendTrajectory(3, xs, nullptr, 2), 0);
+    EXPECT_EQ(controller->sendTrajectory(3, xs, ys, -1), 0);
+    std::vector<float> tooLong(1000, 0.5f);
+    EXPECT_EQ(controller->sendTrajectory(0, tooLong.data(), tooLong.data(), 1000), 0);
+    EXPECT_EQ(relay.messages.size(), 2u);
     controller->sendReprogram(7);
     ASSERT_NE(relay.last("Reprogrammation"), nullptr);
     EXPECT_EQ(relay.last("Reprogrammation")->intValue, 3);
@@ -240,4 +258,7 @@ TEST_F(ControllerFixture, AnEditTravelsToTheProcessorAndIsNotAutomation)
     controller->sendArpStepValues(231, nullptr);
     EXPECT_EQ(relay.count("MiseAjourArpeggiateur"), 0);
     controller->disconnect(&relay);
+    // With nobody to take them, nothing counts as sent.
+    EXPECT_EQ(controller->sendKeyboardEvent(60, 100, -1, -1, 0), 0);
+    EXPECT_EQ(controller->sendTrajectory(3, xs, ys, 2), 0);
 }

@@ -7,6 +7,7 @@
 #include "gui/toolkit/CControl.h"
 #include "platform/FileSystem.h"
 #include "presets/FactoryLibrary.h"
+#include "presets/InitSettingsFile.h"
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
 #include "support/vst3/Vst3TestHost.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -41,12 +43,18 @@ public:
     }
     void invalidateKeyboard() override { ++invalidations; }
     void idle() override { ++idles; }
+    void setParameter(int32_t tag, float value) override
+    {
+        shown.emplace_back(tag, value);
+        TavorSorrelEdit::setParameter(tag, value);
+    }
 
     std::vector<int32_t> keys;
     bool takeKeys = false;
     std::vector<std::tuple<int32_t, int32_t, int32_t>> keyStates;
     int32_t invalidations = 0;
     int32_t idles = 0;
+    std::vector<std::pair<int32_t, float>> shown;
 };
 
 // Records the edit gestures and nothing else.
@@ -241,6 +249,29 @@ TEST_F(EditorViewFixture, ControllerPassesTheProcessorsKeyboardToTheShownView)
     EXPECT_TRUE(edit->keyStates.empty());
 }
 
+// A learned controller ends the learn on the MIDI panel (its learn switch and its controller
+// field back to 0), also when the parameter already had that controller.
+TEST_F(EditorViewFixture, LearningShowsTheMidiPanelEndedEvenForTheSameController)
+{
+    controller->editorAttached(view);
+    const std::vector<std::pair<int32_t, float>> panelEnded = {{389, 0.0f}, {388, 0.0f}};
+    for (const char* what : {"a new controller", "the controller it already has"})
+    {
+        controller->armMidiLearn(1, 7, 0);
+        edit->shown.clear();
+        ASSERT_EQ(controller->onLiveMIDIControllerInput(0, 0, 74), kResultOk) << what;
+        EXPECT_EQ(controller->midiCcEntry(74), 7) << what;
+        EXPECT_EQ(controller->learnArmed(), 0) << what;
+        std::vector<std::pair<int32_t, float>> panel;
+        for (const auto& s : edit->shown)
+            if (s.first == 389 || s.first == 388) panel.push_back(s);
+        ASSERT_GE(panel.size(), 2u) << what;
+        const std::vector<std::pair<int32_t, float>> last(panel.end() - 2, panel.end());
+        EXPECT_EQ(last, panelEnded) << what;
+    }
+    controller->editorRemoved(view);
+}
+
 TEST_F(EditorViewFixture, FirstIdleTickAfterOpenAnnouncesTheEditor)
 {
     auto idleValues = [this]
@@ -420,18 +451,37 @@ TEST(EditorView, OutlivesItsControllerSafely)
     EXPECT_EQ(controller->view(), nullptr);
 }
 
-TEST(EditorViewPresetFiles, ExportImportAndSaveReachTheControllersPresetFolder)
+namespace
 {
+// A controller on a preset folder of the test's own, and a view with the real editor window.
+struct EditorViewPresetFiles : ::testing::Test
+{
+    void SetUp() override
+    {
+        TestPresetLibrary::fill(folder.path() + "/");
+        controller = owned(new TavorSorrelController(folder.path()));
+        ASSERT_EQ(controller->initialize(&host), kResultOk);
+        ASSERT_EQ(controller->connect(&relay), kResultOk);
+        view = owned(
+            new TavorSorrelEditorView(controller, [](CFonctionsVST* f, int32_t size)
+                                      { return std::make_unique<TavorSorrelEdit>(f, size); }));
+    }
+    void TearDown() override
+    {
+        view = nullptr;
+        controller->terminate();
+    }
+
     TempFolder folder;
-    TestPresetLibrary::fill(folder.path() + "/");
     HostApplication host;
     MessageRelay relay;
-    IPtr<TavorSorrelController> controller = owned(new TavorSorrelController(folder.path()));
-    ASSERT_EQ(controller->initialize(&host), kResultOk);
-    ASSERT_EQ(controller->connect(&relay), kResultOk);
-    IPtr<TavorSorrelEditorView> view =
-        owned(new TavorSorrelEditorView(controller, [](CFonctionsVST* f, int32_t size)
-                                        { return std::make_unique<TavorSorrelEdit>(f, size); }));
+    IPtr<TavorSorrelController> controller;
+    IPtr<TavorSorrelEditorView> view;
+};
+} // namespace
+
+TEST_F(EditorViewPresetFiles, ExportImportAndSaveReachTheControllersPresetFolder)
+{
     CTavorSorrel& synth = *controller->synth();
     const int32_t startNumber = synth.getCurrentMemory().presetInfo.number;
     const float startValue = synth.getCurrentMemory().values[ParamTable::slot(0)];
@@ -450,10 +500,44 @@ TEST(EditorViewPresetFiles, ExportImportAndSaveReachTheControllersPresetFolder)
     EXPECT_EQ(view->saveCurrentSound(1), imported); // a user preset is saved over
     EXPECT_EQ(view->importPresetFile(1, nullptr), -1);
 
+    // The browser's "Export Selected": the marked presets (by number, 0 for none) go into the
+    // folder of the file the dialog answered.
+    TempFolder chosen;
+    const int32_t marked[] = {0, 1001, 0, 12};
+    view->exportPresets(1, (chosen / "chosen.prt").c_str(), "chosen", 0, nullptr, marked, 4);
+    EXPECT_TRUE(platform::fileExists(chosen / "preset1001.prt"));
+    EXPECT_TRUE(platform::fileExists(chosen / "preset0012.prt"));
+    EXPECT_FALSE(platform::fileExists(chosen / "chosen.prt"));
+
     // Without its controller the view offers none of them.
     view->detach();
     EXPECT_EQ(view->saveCurrentSound(1), -1);
     EXPECT_EQ(view->exportPresetFiles(1, 0, 0, 0, out.path().c_str()), -1);
     EXPECT_EQ(view->importPresetFile(1, file.c_str()), -1);
-    controller->terminate();
+}
+
+// The start-up settings of the editor (a value by the modifier gesture, or the whole current
+// sound) are the controller's synth object's, written into its folder.
+TEST_F(EditorViewPresetFiles, StartUpSettingsReachTheControllersFolder)
+{
+    CTavorSorrel& synth = *controller->synth();
+    ParamId kept = -1;
+    for (ParamId id = 0; id <= 288 && kept < 0; ++id)
+        if (ParamTable::slot(id) >= 0 && InitSettingsFile::acceptsInitSetting(id)) kept = id;
+    ASSERT_GE(kept, 0);
+    const std::string file = folder / InitSettingsFile::kFileName;
+    ASSERT_FALSE(platform::fileExists(file));
+
+    view->setInitSetting(kept, 0.8125f);
+    EXPECT_FLOAT_EQ(synth.initMemory().values[ParamTable::slot(kept)], 0.8125f);
+    EXPECT_TRUE(platform::fileExists(file));
+
+    std::filesystem::remove(file);
+    ASSERT_EQ(synth.loadPreset(1001), 0);
+    view->copyPresetToInitSettings(0);
+    EXPECT_FLOAT_EQ(synth.initMemory().values[ParamTable::slot(0)],
+                    TestPresetLibrary::kEntries[3].firstValue);
+    EXPECT_FALSE(platform::fileExists(file));
+    view->copyPresetToInitSettings(1);
+    EXPECT_TRUE(platform::fileExists(file));
 }

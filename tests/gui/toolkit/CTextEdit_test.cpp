@@ -57,27 +57,42 @@ TEST(TextEdit, TypingAndReturnReportTheNewText)
     EXPECT_EQ(f.h.keyDown(0, 'x'), -1);
 }
 
-TEST(TextEdit, EscapeAPressOutsideOrAnotherFieldEndTheEditWithoutAReport)
+// Leaving the field keeps and reports what was typed, whichever way it is left; only Escape
+// puts the old text back without a report.
+TEST(TextEdit, LeavingTheFieldCommitsAndOnlyEscapeCancels)
 {
     enum class Ending
     {
         kEscape,
         kPressOutside,
         kOtherField,
+        kFocusMoved,
+        kFieldRemoved,
     };
-    for (Ending ending : {Ending::kEscape, Ending::kPressOutside, Ending::kOtherField})
+    for (Ending ending : {Ending::kEscape, Ending::kPressOutside, Ending::kOtherField,
+                          Ending::kFocusMoved, Ending::kFieldRemoved})
     {
         FieldFixture f;
-        f.h.press(20, 20);
+        f.field->remember(); // kept alive when its container lets go of it
+        f.h.press(205, 20);
         f.type("xyz");
-        ASSERT_NE(f.field->getText(), "Init");
+        ASSERT_EQ(f.field->getText(), "Initxyz");
         if (ending == Ending::kEscape) f.h.keyDown(VKEY_ESCAPE);
         if (ending == Ending::kPressOutside) f.h.press(280, 90);
         if (ending == Ending::kOtherField) f.h.press(20, 60);
-        EXPECT_FALSE(f.field->isEditing());
-        EXPECT_EQ(f.field->getText(), "Init");
-        EXPECT_EQ(f.listener.count(ListenerEvent::kValue), 0);
-        EXPECT_EQ(f.other->isEditing(), ending == Ending::kOtherField);
+        if (ending == Ending::kFocusMoved) f.h.frame().setFocusView(nullptr);
+        if (ending == Ending::kFieldRemoved) f.h.frame().removeView(f.field);
+        const bool cancelled = ending == Ending::kEscape;
+        const int32_t what = static_cast<int32_t>(ending);
+        EXPECT_FALSE(f.field->isEditing()) << what;
+        EXPECT_EQ(f.field->getText(), cancelled ? "Init" : "Initxyz") << what;
+        ASSERT_EQ(f.listener.count(ListenerEvent::kValue), cancelled ? 0 : 1) << what;
+        if (!cancelled)
+        {
+            EXPECT_EQ(f.listener.events.back().tag, 42) << what;
+        }
+        EXPECT_EQ(f.other->isEditing(), ending == Ending::kOtherField) << what;
+        f.field->forget();
     }
 }
 
@@ -115,8 +130,8 @@ TEST(TextEdit, PressPlacesTheCaretAtTheNearestCharacterAndRemovalEndsTheEdit)
     held->remember();
     f.h.frame().removeView(held);
     EXPECT_FALSE(held->isEditing());
-    EXPECT_EQ(held->getText(), "Init");
+    EXPECT_EQ(held->getText(), "Init!");
     f.h.press(280, 90); // the frame no longer tells the removed field
     held->forget();
-    EXPECT_EQ(f.listener.count(ListenerEvent::kValue), 0);
+    EXPECT_EQ(f.listener.count(ListenerEvent::kValue), 1);
 }
