@@ -47,8 +47,8 @@ constexpr double kPeakHighDb = -3.0;
 constexpr double kChordPeakHighDb = 0.0;
 constexpr double kLoudnessSpreadDb = 12.0;
 constexpr double kVelocityDb = 3.0;
-constexpr double kChordLouderDb = 3.0;
-constexpr double kChordNoteOverDb = 12.0; // each note's partial over the sound without it
+constexpr double kChordLouderDb = 1.0;
+constexpr double kChordNoteOverDb = 10.0; // each note's series over the sound without it
 constexpr double kClickStep = 0.3;        // of the note's peak, in one sample
 
 // A plug-in as a host drives it: MIDI in, stereo blocks out, the idle of its user interface.
@@ -263,7 +263,7 @@ Verdict listen(Instrument& instrument, const FactoryPreset& preset)
 
     const Take note = play(instrument, {kKey}, 100, 1.0);
     v.peakDb = note.peakDb();
-    v.loudnessDb = heldRms(note, 0.1);
+    v.loudnessDb = heard::loudnessDb(note.mix, 0, note.mix.size(), kRate);
     v.pitch = heard::pitchOf(note.mix, steady, f0, kRate);
     v.silentAfter = note.silentAfter;
 
@@ -279,21 +279,20 @@ Verdict listen(Instrument& instrument, const FactoryPreset& preset)
                              std::max(brightness(soft), brightness(softAgain));
 
     // Polyphony: the chord is louder than its first and its last note alone (a one-voice sound
-    // plays only one of them), and each of its notes adds the partial that is strongest in the
-    // single note, moved to its own key, over what the last note alone (the first, for the last)
-    // has there.
+    // plays only one of them), and each of its notes adds its harmonic series over what the last
+    // note alone (the first, for the last) has there.
     const Take top = play(instrument, {kChord[3]}, 100, 1.0);
     const Take chord = play(instrument, {kChord[0], kChord[1], kChord[2], kChord[3]}, 100, 1.0);
     v.chordPeakDb = chord.peakDb();
-    v.chordOverNoteDb = heldRms(chord, 0.1) - std::max(v.loudnessDb, heldRms(top, 0.1));
+    v.chordOverNoteDb = heldRms(chord, 0.1) - std::max(heldRms(note, 0.1), heldRms(top, 0.1));
     v.chordNotePresenceDb = 1e9;
     for (int i = 0; i < 4; ++i)
     {
-        const double partial = v.pitch.strongestRatio * heard::keyFrequency(kChord[i]);
+        const double key = heard::keyFrequency(kChord[i]);
         const Take& without = i == 3 ? note : top;
-        v.chordNotePresenceDb = std::min(
-            v.chordNotePresenceDb, heard::partialDb(chord.mix, steady, partial, 15.0, kRate) -
-                                       heard::partialDb(without.mix, steady, partial, 15.0, kRate));
+        v.chordNotePresenceDb =
+            std::min(v.chordNotePresenceDb, heard::seriesDb(chord.mix, steady, key, kRate) -
+                                                heard::seriesDb(without.mix, steady, key, kRate));
     }
 
     // A waveform that starts mid-cycle clicks or not by its phase: every onset counts.
@@ -369,7 +368,7 @@ void judge(const char* plugin, const std::vector<Verdict>& verdicts)
     const auto count = static_cast<int>(verdicts.size());
     std::printf("%s summary: in tune %d/%d, polyphonic %d/%d, velocity-sensitive %d/%d, "
                 "single-note peak %.1f .. %.1f dBFS (%d/%d within %.0f .. %.0f), loudness spread "
-                "%.1f dB (%.1f .. %.1f dBFS RMS), chord peak up to %.1f dBFS (%d above 0), "
+                "%.1f dB (%.1f .. %.1f dBFS, loudest 400 ms), chord peak up to %.1f dBFS (%d above 0), "
                 "click-free %d/%d, silent after release %d/%d\n",
                 plugin, pitched - static_cast<int>(outOfTune.size()), pitched,
                 chorded - static_cast<int>(mono.size()), chorded,

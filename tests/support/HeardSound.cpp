@@ -109,18 +109,33 @@ bool inTune(const Pitch& p)
             p.harmonicShare >= 0.5);
 }
 
-double partialDb(const std::vector<float>& x, std::size_t from, double frequency, double halfCents,
-                 double sampleRate)
+double loudnessDb(const std::vector<float>& x, std::size_t from, std::size_t to, double sampleRate)
+{
+    to = std::min(to, x.size());
+    const auto window = static_cast<std::size_t>(0.4 * sampleRate);
+    const auto hop = static_cast<std::size_t>(0.05 * sampleRate);
+    double loudest = rmsDb(x, from, to);
+    for (std::size_t start = from; start + window <= to; start += hop)
+        loudest = std::max(loudest, rmsDb(x, start, start + window));
+    return loudest;
+}
+
+double seriesDb(const std::vector<float>& x, std::size_t from, double f0, double sampleRate)
 {
     const std::vector<double> amp = windowSpectrum(x, from);
-    const double ratio = std::pow(2.0, halfCents / 1200.0);
-    const std::size_t lo = spectrum::frequencyBin(frequency / ratio, kPitchWindow, sampleRate);
-    const std::size_t hi =
-        std::max(lo, std::min(amp.size() - 1,
-                              spectrum::frequencyBin(frequency * ratio, kPitchWindow, sampleRate)));
-    double level = 0.0;
-    for (std::size_t k = lo; k <= hi; ++k) level = std::max(level, amp[k]);
-    return spectrum::toDb(level);
+    const double ratio = std::pow(2.0, 10.0 / 1200.0);
+    double power = 0.0;
+    for (int k = 1; k <= 8; ++k)
+    {
+        const double f = k * f0;
+        const std::size_t lo = spectrum::frequencyBin(f / ratio, kPitchWindow, sampleRate);
+        const std::size_t hi =
+            std::min(amp.size() - 1, spectrum::frequencyBin(f * ratio, kPitchWindow, sampleRate));
+        double level = 0.0;
+        for (std::size_t b = lo; b <= hi; ++b) level = std::max(level, amp[b]);
+        power += level * level;
+    }
+    return 10.0 * std::log10(std::max(power, 1e-30));
 }
 
 double upperBandDb(const std::vector<float>& x, std::size_t from, double frequency,

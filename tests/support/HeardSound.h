@@ -40,10 +40,13 @@ Pitch pitchOf(const std::vector<float>& x, std::size_t from, double f0, double s
 // the energy on the series (so that a stray partial near the note does not pass for it).
 bool inTune(const Pitch& p);
 
-// Level (dB) of the strongest partial within +-halfCents of `frequency`, from the pitch window
-// starting at `from`.
-double partialDb(const std::vector<float>& x, std::size_t from, double frequency, double halfCents,
-                 double sampleRate);
+// Momentary loudness: the highest RMS (dBFS) over 400 ms windows, 50 ms apart, in [from, to), so
+// that a pluck is heard by its sounding part and not by its silence.
+double loudnessDb(const std::vector<float>& x, std::size_t from, std::size_t to, double sampleRate);
+
+// Energy (dB) within +-10 cents of the first eight harmonics of `f0`, from the pitch window
+// starting at `from`: how much of a note sounds in a mixture.
+double seriesDb(const std::vector<float>& x, std::size_t from, double f0, double sampleRate);
 // Energy (dB) above `frequency` in the pitch window starting at `from`: the brightness.
 double upperBandDb(const std::vector<float>& x, std::size_t from, double frequency,
                    double sampleRate);
