@@ -1,6 +1,6 @@
 // IdleWorker: one background thread per process that runs the idle housekeeping of the objects
-// attached to it, for a plug-in format that offers no call on the host's user-interface thread
-// (a VST 2 plug-in without its editor open).
+// attached to it, for a plug-in that gets no call on the host's user-interface thread: a VST 2
+// plug-in without its editor open, a VST 3 processor whose host offers no run loop.
 //
 // The housekeeping reads and writes files (preset loads for program changes, the shared instance
 // file), which must never happen on the audio thread. The thread calls every attached client's

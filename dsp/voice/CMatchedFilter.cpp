@@ -544,6 +544,24 @@ void CMatchedFilter::impulseAndReference()
         h1 = h;
         impulse_[k] = static_cast<float>(h);
     }
+    // With two main sections in series (the doubled bell) the correction is the difference
+    // between the reference and both of them, so the impulse response runs through the second.
+    if (secondSection_)
+    {
+        const Coefficients c2 = normalised(designed_[kDesignCopy2]);
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+        for (int32_t k = 0; k < length; ++k)
+        {
+            const double x = impulse_[k];
+            const double y =
+                dsp::flushTiny(c2.b0 * x + c2.b1 * x1 + c2.b2 * x2 - c2.a1 * y1 - c2.a2 * y2);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            impulse_[k] = static_cast<float>(y);
+        }
+    }
 
     const int32_t n = sincLength_;
     const int32_t total = std::min(std::max(n, 8 * length), kMaxReferenceLength);

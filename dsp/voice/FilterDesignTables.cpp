@@ -47,16 +47,9 @@ constexpr auto kLowPass1Kind = filled<int32_t, kLp>(7);
 constexpr auto kLowPass2Centre = filled<float, 360>(0.5f);
 constexpr auto kLowPass2Kind = filled<int32_t, 360>(7);
 
-// Shelf set A and the bell grid are reached by no filter type this instrument uses. They hold
-// neutral cells: every corrected parameter missing (the applied value is used), no correction,
-// the lookups' default kinds. The result is a plain prewarped design at the applied values.
 constexpr int32_t kShelfCells = FilterDesignTables::kShelfCells;
-constexpr int32_t kBellCells = FilterDesignTables::kBellCells;
 constexpr auto kShelfACentre = filled<float, kShelfCells>(0.5f);
 constexpr auto kShelfAKind = filled<int32_t, kShelfCells>(6);
-constexpr auto kBellCentre = filled<float, kBellCells>(0.5f);
-constexpr auto kBellKind = filled<int32_t, kBellCells>(10);
-constexpr auto kBellOutputGain = filled<float, kBellCells>(1.0f);
 
 template <class T>
 T lerp(T a, T b, float f)
@@ -168,15 +161,9 @@ const DesignGrid& FilterDesignTables::lowPass2()
 
 const DesignGrid& FilterDesignTables::shelfSetA()
 {
-    static const DesignGrid grid{nullptr,
-                                 kShelfACentre.data(),
-                                 nullptr,
-                                 nullptr,
-                                 kShelfAKind.data(),
-                                 nullptr,
-                                 nullptr,
-                                 nullptr,
-                                 nullptr,
+    static const DesignGrid grid{nullptr,      kShelfACentre.data(), nullptr,
+                                 nullptr,      kShelfAKind.data(),   kShelfSetA.frequency,
+                                 kShelfSetA.q, kShelfSetA.q2,        kShelfSetA.gain,
                                  nullptr};
     return grid;
 }
@@ -198,11 +185,16 @@ const DesignGrid& FilterDesignTables::shelfSetB()
 
 const DesignGrid& FilterDesignTables::bell()
 {
-    static const DesignGrid grid{nullptr,          kBellCentre.data(),
-                                 nullptr,          nullptr,
-                                 kBellKind.data(), nullptr,
-                                 nullptr,          nullptr,
-                                 nullptr,          kBellOutputGain.data()};
+    static const DesignGrid grid{kBellGrid.correctionLength,
+                                 kBellGrid.sincCentre,
+                                 kBellGrid.sincIndex,
+                                 kBellGrid.windowFlat,
+                                 kBellGrid.kind,
+                                 kBellGrid.frequency,
+                                 kBellGrid.q,
+                                 kBellGrid.q, // one table serves as Q and Q2
+                                 kBellGrid.gain,
+                                 kBellGrid.outputGain};
     return grid;
 }
 
@@ -517,9 +509,8 @@ void FilterDesignLookup::lookupShelf(int32_t type)
     }
     qPosition(FilterDesignTables::kShelfQAxis, FilterDesignTables::kShelfQPoints, appliedQ);
     shelfGainPosition(appliedGain, gainIndex, gainFraction);
-    lookupGrid3(type <= 11 ? FilterDesignTables::shelfSetA() : *shelfSetBGrid,
-                FilterDesignTables::kGainPoints, FilterDesignTables::kShelfQPoints,
-                FilterDesignTables::kShelfPoints);
+    lookupGrid3(type <= 11 ? *shelfSetAGrid : *shelfSetBGrid, FilterDesignTables::kGainPoints,
+                FilterDesignTables::kShelfQPoints, FilterDesignTables::kShelfPoints);
     sincLength = FilterDesignTables::sincLength(sincIndex);
     if (main.q2 == 0.0f) main.q2 = main.q;
     if (low)
@@ -552,17 +543,29 @@ void FilterDesignLookup::lookupBell(int32_t type)
     correctionLength = 0;
     if (!tableMatching) return;
     if (!(appliedFrequency >= rateRatio * FilterDesignTables::kShelfAxis[0])) return;
+    // The doubled bell is two equal sections, each the bell of Q / 4 and G / 2. It reads the
+    // grid and the top rows at one section's values, so that the stored corrections and the
+    // values standing in for missing cells belong to the section it designs: read at the
+    // applied values, its two sections would give twice the gain.
+    const float appliedQWas = appliedQ;
+    const float appliedGainWas = appliedGain;
+    appliedQ = q;
+    appliedGain = gain;
     if (appliedFrequency > rateRatio * 20000.0f)
     {
         bellTopRows();
-        return;
     }
-    frequencyPosition(FilterDesignTables::kShelfAxis, FilterDesignTables::kShelfPoints);
-    qPosition(FilterDesignTables::kBellQAxis, FilterDesignTables::kBellQPoints, appliedQ);
-    bellGainPosition(appliedGain, gainIndex, gainFraction);
-    lookupGrid3(FilterDesignTables::bell(), FilterDesignTables::kGainPoints,
-                FilterDesignTables::kBellQPoints, FilterDesignTables::kShelfPoints);
-    sincLength = FilterDesignTables::sincLength(sincIndex);
+    else
+    {
+        frequencyPosition(FilterDesignTables::kShelfAxis, FilterDesignTables::kShelfPoints);
+        qPosition(FilterDesignTables::kBellQAxis, FilterDesignTables::kBellQPoints, appliedQ);
+        bellGainPosition(appliedGain, gainIndex, gainFraction);
+        lookupGrid3(*bellGrid, FilterDesignTables::kGainPoints, FilterDesignTables::kBellQPoints,
+                    FilterDesignTables::kShelfPoints);
+        sincLength = FilterDesignTables::sincLength(sincIndex);
+    }
+    appliedQ = appliedQWas;
+    appliedGain = appliedGainWas;
 }
 
 void FilterDesignLookup::bellTopRows()

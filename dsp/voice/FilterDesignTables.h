@@ -62,6 +62,30 @@ struct ShelfGridData
 };
 extern const ShelfGridData kShelfSetB;
 
+// Shelf set A: no correction; the corrected section parameters alone (kind 6, sinc centre 0.5).
+struct ShelfSetAData
+{
+    float frequency[3906]; // 0: missing
+    float q[3906];         // 0: missing
+    float q2[3906];        // 0: missing
+    float gain[3906];      // exactly 0: missing
+};
+extern const ShelfSetAData kShelfSetA;
+
+struct BellGridData
+{
+    int32_t correctionLength[7812]; // 0 or less: no correction
+    float sincCentre[7812];
+    int32_t sincIndex[7812];
+    float windowFlat[7812];
+    int32_t kind[7812];
+    float frequency[7812]; // 0: missing
+    float q[7812];         // serves as Q and Q2; 0: missing
+    float gain[7812];      // exactly 0: missing
+    float outputGain[7812];
+};
+extern const BellGridData kBellGrid;
+
 class FilterDesignTables
 {
 public:
@@ -127,9 +151,11 @@ public:
     float rateRatio = 1.0f;
     float sampleRate = 44100.0f;
     int32_t tableMatching = 0;
-    // The grid the equaliser's shelves read (the stored one; a table generator points it at the
-    // grid it is searching).
+    // The grids the shelves and the bell read (the stored ones; a table generator points them at
+    // the grid it is searching).
     const DesignGrid* shelfSetBGrid = &FilterDesignTables::shelfSetB();
+    const DesignGrid* shelfSetAGrid = &FilterDesignTables::shelfSetA();
+    const DesignGrid* bellGrid = &FilterDesignTables::bell();
 
     // What a lookup writes.
     int32_t frequencyIndex = 0;

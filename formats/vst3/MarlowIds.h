@@ -21,6 +21,14 @@ inline constexpr const char* kSubCategories = "Instrument";
 inline constexpr const char* kVersion = "1.0.1.1";
 inline constexpr const char* kSdkVersion = "VST 3.7.8";
 
+// How a host selects a sound: bank select (MIDI controllers 0 and 32, which the controller maps to
+// the first two) and program change, as parameters of 128 steps (a MIDI data byte each) outside
+// the range of the sound's ids.
+inline constexpr uint32_t kBankSelectMsbParam = 10000;
+inline constexpr uint32_t kBankSelectLsbParam = 10001;
+inline constexpr uint32_t kProgramParam = 10002;
+inline constexpr int32_t kMidiDataSteps = 127;
+
 // The VST 2 plug-in's name and unique id ('Qz5w').
 inline constexpr const char* kVst2Name = "Quillon";
 inline constexpr uint32_t kVst2UniqueId = 0x517A3577;

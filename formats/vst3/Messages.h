@@ -31,6 +31,8 @@ inline constexpr const char* kKeyState = "MajClavier";
 inline constexpr const char* kInvalidateKeyboard = "InvalidClavier";
 inline constexpr const char* kEffectRoutes = "MajRoutage";
 inline constexpr const char* kRouteMenus = "MajMenuRoutage";
+// Data: the processor's state after it loaded a preset by itself (as getState writes it).
+inline constexpr const char* kPresetLoaded = "PresetChargeProcesseur";
 // Controller to processor.
 inline constexpr const char* kIdle = "IdleIntMessage";
 inline constexpr const char* kReprogram = "Reprogrammation";

@@ -1,10 +1,12 @@
 #include "formats/vst3/TavorSorrelController.h"
 
 #include "formats/vst3/HostState.h"
+#include "formats/vst3/MarlowIds.h"
 #include "formats/vst3/Messages.h"
 #include "formats/vst3/TavorSorrelEditorView.h"
 
 #include "gui/editor/TavorSorrelEdit.h"
+#include "presets/CClassePreset.h"
 #include "presets/FactoryLibrary.h"
 
 #include "platform/NumberText.h"
@@ -16,10 +18,13 @@
 
 #include "pluginterfaces/base/ibstream.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -125,6 +130,35 @@ void TavorSorrelController::registerParameters()
         info.flags = ParameterInfo::kIsReadOnly;
         parameters.addParameter(info);
     }
+    registerProgramSelection();
+}
+
+void TavorSorrelController::registerProgramSelection()
+{
+    struct Entry
+    {
+        uint32_t id;
+        const char* title;
+        int32 flags;
+    };
+    // Hidden: a host selects sounds with them but shows no control. The program change is the
+    // one a host uses for its own program changes and preset list.
+    const Entry entries[] = {
+        {kBankSelectMsbParam, "Bank Select", ParameterInfo::kIsHidden},
+        {kBankSelectLsbParam, "Bank Select LSB", ParameterInfo::kIsHidden},
+        {kProgramParam, "Program", ParameterInfo::kIsProgramChange | ParameterInfo::kIsList},
+    };
+    for (const Entry& e : entries)
+    {
+        ParameterInfo info{};
+        info.id = e.id;
+        widen(info.title, e.title);
+        widen(info.shortTitle, e.title);
+        info.stepCount = kMidiDataSteps;
+        info.unitId = kRootUnitId;
+        info.flags = e.flags;
+        parameters.addParameter(info);
+    }
 }
 
 tresult PLUGIN_API TavorSorrelController::terminate()
@@ -132,21 +166,40 @@ tresult PLUGIN_API TavorSorrelController::terminate()
     // A view the host still holds must not reach the synth object once it is gone.
     for (TavorSorrelEditorView* v : views_) v->detach();
     view_ = nullptr;
-    synth_.reset();
+    {
+        std::lock_guard<std::recursive_mutex> lock(stateLock_);
+        synth_.reset();
+    }
     return EditControllerEx1::terminate();
 }
 
 tresult PLUGIN_API TavorSorrelController::setComponentState(IBStream* state)
 {
     if (state == nullptr || !synth_) return kResultFalse;
-    // The state comes from the processor, which holds this sound already: nothing is sent back.
-    readingComponentState_ = true;
-    const bool restored = restoreHostState(state, *synth_);
-    readingComponentState_ = false;
-    if (!restored) return kResultFalse;
+    std::vector<unsigned char> block;
+    if (!readHostState(state, block) || block.empty()) return kResultFalse;
+    return takeProcessorState(block.data(), static_cast<uint32_t>(block.size())) ? kResultOk
+                                                                                 : kResultFalse;
+}
+
+bool TavorSorrelController::takeProcessorState(const void* block, uint32_t size)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(stateLock_);
+        if (!synth_ || block == nullptr || size > kMaxStateBytes) return false;
+        // The state comes from the processor, which holds this sound already: nothing is sent
+        // back.
+        readingComponentState_ = true;
+        const bool restored = synth_->setChunk(block, static_cast<int32_t>(size), false) != 0;
+        readingComponentState_ = false;
+        if (!restored) return false;
+        // The sound's preset is the selected one, as after a load on this side.
+        if (CClassePreset* presets = synth_->presetManager())
+            presets->selectByNumber(synth_->getCurrentMemory().presetInfo.number);
+    }
     refreshEditor();
     if (componentHandler != nullptr) componentHandler->restartComponent(kParamValuesChanged);
-    return kResultOk;
+    return true;
 }
 
 tresult PLUGIN_API TavorSorrelController::setComponentHandler(IComponentHandler* handler)
@@ -190,8 +243,36 @@ tresult PLUGIN_API TavorSorrelController::setParamNormalized(ParamID, ParamValue
 
 ParamValue PLUGIN_API TavorSorrelController::getParamNormalized(ParamID tag)
 {
-    if (!synth_ || tag >= static_cast<ParamID>(kHostParamCount)) return 0.0;
+    std::lock_guard<std::recursive_mutex> lock(stateLock_);
+    if (!synth_) return 0.0;
+    if (tag >= kBankSelectMsbParam && tag <= kProgramParam)
+    {
+        CClassePreset* presets = synth_->presetManager();
+        const int32_t step = tag == kBankSelectMsbParam   ? synth_->bankSelectMsb()
+                             : tag == kBankSelectLsbParam ? synth_->bankSelectLsb()
+                             : presets != nullptr         ? presets->getSelectedIndex()
+                                                          : 0;
+        return std::clamp(step, 0, kMidiDataSteps) / static_cast<double>(kMidiDataSteps);
+    }
+    if (tag >= static_cast<ParamID>(kHostParamCount)) return 0.0;
     return synth_->getParameterForHost(static_cast<ParamId>(tag));
+}
+
+void TavorSorrelController::programName(int32_t step, char* text, size_t size)
+{
+    char second[64];
+    char first[64];
+    char name[64] = "";
+    CClassePreset* presets = synth_ ? synth_->presetManager() : nullptr;
+    if (presets != nullptr)
+    {
+        const int32_t sub = presets->getSelectedGroup(CClassePreset::kSubGroupLevel);
+        const int32_t group = presets->getSelectedGroup(CClassePreset::kGroupLevel);
+        if (presets->getPresetNumberAt(sub, group, step) >= 0)
+            presets->getSelectionNames(second, first, name, sub, group, step);
+    }
+    name[sizeof name - 1] = 0;
+    std::snprintf(text, size, "%s", name[0] != 0 ? name : "-");
 }
 
 tresult PLUGIN_API TavorSorrelController::getParamStringByValue(ParamID tag,
@@ -199,10 +280,22 @@ tresult PLUGIN_API TavorSorrelController::getParamStringByValue(ParamID tag,
                                                                 String128 string)
 {
     if (string == nullptr) return kInvalidArgument;
-    if (!synth_ || tag >= static_cast<ParamID>(kHostParamCount) || std::isnan(valueNormalized))
-        return kResultFalse;
-    const auto id = static_cast<ParamId>(tag);
+    std::lock_guard<std::recursive_mutex> lock(stateLock_);
+    if (!synth_ || std::isnan(valueNormalized)) return kResultFalse;
     char text[128];
+    if (tag >= kBankSelectMsbParam && tag <= kProgramParam)
+    {
+        const auto step =
+            static_cast<int32_t>(std::clamp(valueNormalized, 0.0, 1.0) * kMidiDataSteps + 0.5);
+        if (tag == kProgramParam)
+            programName(step, text, sizeof text);
+        else
+            std::snprintf(text, sizeof text, "%d", step);
+        widen(string, text);
+        return kResultOk;
+    }
+    if (tag >= static_cast<ParamID>(kHostParamCount)) return kResultFalse;
+    const auto id = static_cast<ParamId>(tag);
     synth_->getParameterText(
         id, HostParamMapping::fromHost(id, static_cast<float>(valueNormalized)), text, sizeof text);
     widen(string, text);
@@ -291,6 +384,11 @@ tresult PLUGIN_API TavorSorrelController::notify(IMessage* message)
     const void* data = nullptr;
     uint32_t size = 0;
     char text[msg::kMaxTextBytes];
+    if (isMessage(message, msg::kPresetLoaded))
+    {
+        if (!readData(message, msg::kPresetLoaded, data, size)) return kResultFalse;
+        return takeProcessorState(data, size) ? kResultOk : kResultFalse;
+    }
     if (isMessage(message, msg::kKeyboardChanged))
     {
         const bool ok = readData(message, msg::kKeyboardChanged, data, size) &&
@@ -393,6 +491,12 @@ tresult PLUGIN_API TavorSorrelController::getMidiControllerAssignment(int32 busI
 {
     id = static_cast<ParamID>(-1);
     if (busIndex != 0 || channel != 0 || cc < 0 || cc >= kControllerCount) return kResultFalse;
+    // Bank select, unless a parameter was learned on its controller.
+    if ((cc == 0 || cc == 32) && midiCcMap_[cc] == -1)
+    {
+        id = cc == 0 ? kBankSelectMsbParam : kBankSelectLsbParam;
+        return kResultTrue;
+    }
     if (midiCcMap_[cc] == -1) return kResultFalse;
     id = static_cast<ParamID>(midiCcMap_[cc]);
     return kResultTrue;

@@ -2,13 +2,18 @@
 //
 // It owns a second synth object, built without engine, that serves the parameter names, units,
 // defaults and display texts and keeps the controller's copy of every value. It registers the
-// host parameters 0..308 (read-only: every change starts in the editor or the plug-in itself),
-// answers the host's MIDI-controller mapping and MIDI learn, implements the synth object's GUI
-// side (display calls answer as with no editor open until the editor exists) and sends every
-// change to the processor as a message. It reads the processor's state when a host restores a
-// project, so both halves hold the same sound.
+// host parameters 0..308 (read-only: every change starts in the editor or the plug-in itself) and
+// the hidden bank select and program change parameters a host selects a sound with, answers the
+// host's MIDI-controller mapping (bank select to those) and MIDI learn, implements the synth
+// object's GUI side (display calls answer as with no editor open until the editor exists) and
+// sends every change to the processor as a message. It reads the processor's state when a host
+// restores a project, and when the processor loaded a preset by itself, so both halves hold the
+// same sound and the host rereads the values.
 //
-// Threads: every operation runs on the host's user-interface thread.
+// Threads: every operation runs on the host's user-interface thread, except the processor's
+// preset notice, which comes from the process's worker thread when the host has no run loop and
+// the editor is closed. Taking a state into the synth object and the host's value reads hold the
+// state lock; calls out to the host are made after it is let go.
 #pragma once
 
 #include "synth/CMiseAJourGraphisme.h"
@@ -19,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -151,6 +157,13 @@ public:
 private:
     void resetMidiMap();
     void registerParameters();
+    void registerProgramSelection();
+    // Takes a state block of the processor's (setChunk form) into the synth object, selects its
+    // preset in the catalogue, refreshes an open editor and has the host reread every value;
+    // false, with nothing changed, when the block is refused.
+    bool takeProcessorState(const void* block, uint32_t size);
+    // The name of program `step` in the selected bank ("-" where the bank has none).
+    void programName(int32_t step, char* text, size_t size);
     bool sendUpdate(ParamId id, float value, int32_t mouseFlags);
 
     std::unique_ptr<CTavorSorrel> synth_;
@@ -159,6 +172,7 @@ private:
     int32_t learnTarget_ = -1;
     int32_t learnArmed_ = 0;
     bool readingComponentState_ = false;
+    std::recursive_mutex stateLock_;
     char16_t stateText_[kStateTextUnits] = {};
     // The view the host shows (between attached and removed), and every view still alive, which
     // must let go of the synth object when the controller terminates.

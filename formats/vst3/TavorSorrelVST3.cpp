@@ -4,6 +4,7 @@
 #include "formats/vst3/HostState.h"
 #include "formats/vst3/MarlowIds.h"
 #include "formats/vst3/Messages.h"
+#include "platform/Clock.h"
 #include "presets/FactoryLibrary.h"
 
 #include "synth/CTavorSorrel.h"
@@ -14,6 +15,7 @@
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -53,6 +55,8 @@ TavorSorrelVST3::TavorSorrelVST3()
 
 TavorSorrelVST3::~TavorSorrelVST3()
 {
+    // First no worker tick of this processor's, then nothing else runs the idle step.
+    IdleWorker::detach(this);
     stopIdleTimer();
     if (instanceSlot_ >= 0) instanceTable[static_cast<size_t>(instanceSlot_)] = nullptr;
 }
@@ -70,13 +74,47 @@ tresult PLUGIN_API TavorSorrelVST3::initialize(FUnknown* context)
     addAudioOutput(u"Stereo Out", SpeakerArr::kStereo);
     addEventInput(u"Event In", 1);
     startIdleTimer();
+    startWorker();
     return kResultOk;
 }
 
 tresult PLUGIN_API TavorSorrelVST3::terminate()
 {
+    stopWorker();
     stopIdleTimer();
     return AudioEffect::terminate();
+}
+
+tresult PLUGIN_API TavorSorrelVST3::connect(IConnectionPoint* other)
+{
+    const tresult result = AudioEffect::connect(other);
+    if (result == kResultTrue) startWorker();
+    return result;
+}
+
+tresult PLUGIN_API TavorSorrelVST3::disconnect(IConnectionPoint* other)
+{
+    // No tick may send through a connection that goes away.
+    stopWorker();
+    return AudioEffect::disconnect(other);
+}
+
+void TavorSorrelVST3::startWorker()
+{
+    // Without a run loop nothing on the host's side would take a program change while the
+    // editor is closed. The worker starts once the processor is initialised and connected.
+    if (workerAttached_ || runLoop_ || getHostContext() == nullptr || getPeer() == nullptr ||
+        instanceSlot_ < 0)
+        return;
+    workerAttached_ = true;
+    IdleWorker::attach(this);
+}
+
+void TavorSorrelVST3::stopWorker()
+{
+    // Never with the idle lock held: a running tick may be waiting for it.
+    IdleWorker::detach(this);
+    workerAttached_ = false;
 }
 
 void TavorSorrelVST3::startIdleTimer()
@@ -113,6 +151,7 @@ tresult PLUGIN_API TavorSorrelVST3::setActive(TBool state)
 
 tresult PLUGIN_API TavorSorrelVST3::setupProcessing(ProcessSetup& setup)
 {
+    std::lock_guard<std::recursive_mutex> lock(idleLock_);
     synth_->setSampleRate(static_cast<float>(setup.sampleRate));
     return AudioEffect::setupProcessing(setup);
 }
@@ -152,18 +191,27 @@ tresult PLUGIN_API TavorSorrelVST3::setBusArrangements(SpeakerArrangement* input
 tresult PLUGIN_API TavorSorrelVST3::getState(IBStream* stream)
 {
     if (stream == nullptr) return kInvalidArgument;
+    std::lock_guard<std::recursive_mutex> lock(idleLock_);
     return writeHostState(stream, *synth_) ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API TavorSorrelVST3::setState(IBStream* stream)
 {
     if (stream == nullptr) return kInvalidArgument;
+    std::lock_guard<std::recursive_mutex> lock(idleLock_);
+    // The restored state is what the controller is given by the host; an earlier program
+    // change's notice would only undo it there.
+    presetNoticeDue_ = false;
     return restoreHostState(stream, *synth_) ? kResultOk : kResultFalse;
 }
 
 void TavorSorrelVST3::takeParameterChanges(IParameterChanges* changes)
 {
-    if (changes == nullptr || presetChunkPending_.load() != 0) return;
+    if (changes == nullptr) return;
+    // Bank select (both bytes) and program change, taken in MIDI's order whatever the order of
+    // the queues: -1 where the block brings none.
+    int32_t selection[3] = {-1, -1, -1};
+    const bool soundHeld = presetChunkPending_.load() != 0;
     const int32 queues = changes->getParameterCount();
     for (int32 q = 0; q < queues; ++q)
     {
@@ -171,14 +219,29 @@ void TavorSorrelVST3::takeParameterChanges(IParameterChanges* changes)
         if (queue == nullptr) continue;
         const ParamID id = queue->getParameterId();
         const int32 points = queue->getPointCount();
-        if (id >= static_cast<ParamID>(kHostParamCount) || points <= 0) continue;
+        if (points <= 0) continue;
         int32 offset = 0;
         ParamValue value = 0.0;
         if (queue->getPoint(points - 1, offset, value) != kResultOk || std::isnan(value)) continue;
+        if (id >= kBankSelectMsbParam && id <= kProgramParam)
+        {
+            const double step = std::clamp(value, 0.0, 1.0) * kMidiDataSteps;
+            selection[id - kBankSelectMsbParam] = static_cast<int32_t>(step + 0.5);
+            continue;
+        }
+        if (soundHeld || id >= static_cast<ParamID>(kHostParamCount)) continue;
         const auto pid = static_cast<ParamId>(id);
         // Only the last point of a block counts; its value is held to the id's range.
         synth_->storeParameter(pid, HostParamMapping::fromHost(pid, static_cast<float>(value)));
         synth_->applyParameter(pid);
+    }
+    const uint8_t midi[3][2] = {{0xB0, 0}, {0xB0, 32}, {0xC0, 0}};
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        if (selection[k] < 0) continue;
+        const auto byte = static_cast<uint8_t>(selection[k]);
+        const uint8_t bytes[3] = {midi[k][0], k < 2 ? midi[k][1] : byte, k < 2 ? byte : uint8_t{0}};
+        synth_->decodeMidi(bytes, 0);
     }
 }
 
@@ -234,8 +297,51 @@ tresult PLUGIN_API TavorSorrelVST3::process(ProcessData& data)
 
 void TavorSorrelVST3::sendIdleMessages()
 {
-    if (!synth_ || instanceSlot_ < 0) return;
-    synth_->idleProcessor();
+    runIdleStep(true);
+}
+
+void TavorSorrelVST3::workerTick()
+{
+    const uint32_t now = platform::tickCountMs();
+    if (editorIdleSeen_.load() && now - lastEditorIdleMs_.load() < kEditorIdleQuietMs) return;
+    runIdleStep(false);
+}
+
+void TavorSorrelVST3::runIdleStep(bool editorNotices)
+{
+    std::vector<unsigned char> notice;
+    {
+        std::lock_guard<std::recursive_mutex> lock(idleLock_);
+        if (!synth_ || instanceSlot_ < 0) return;
+        // A load the housekeeping makes by itself: a program change, or a step through the
+        // presets that the synth object was asked for.
+        const bool ownLoad = synth_->programChangePending() != 0 ||
+                             synth_->previousPresetRequest() != 0 ||
+                             synth_->nextPresetRequest() != 0;
+        synth_->idleProcessor();
+        if (ownLoad) presetNoticeDue_ = true;
+        if (editorNotices) sendEditorNotices();
+        notice = takePresetNotice();
+    }
+    if (!notice.empty())
+        sendData(*this, msg::kPresetLoaded, notice.data(), static_cast<uint32_t>(notice.size()));
+}
+
+std::vector<unsigned char> TavorSorrelVST3::takePresetNotice()
+{
+    // The new sound reaches the current memory at the end of the fade-out; once the fade is
+    // over the state holds it whole.
+    if (!presetNoticeDue_ || synth_->fadeActive() != 0) return {};
+    presetNoticeDue_ = false;
+    void* data = nullptr;
+    const int32_t size = synth_->getChunk(&data, false);
+    if (size <= 0 || data == nullptr) return {};
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    return std::vector<unsigned char>(bytes, bytes + size);
+}
+
+void TavorSorrelVST3::sendEditorNotices()
+{
     if (viewAnnounced_ > 0)
     {
         const int32_t changed = synth_->takeKeyboardChanged();
@@ -311,16 +417,21 @@ tresult PLUGIN_API TavorSorrelVST3::notify(IMessage* message)
     int64_t value = 0;
     if (isMessage(message, msg::kIdle) && readInt(message, msg::kIdle, value))
     {
+        lastEditorIdleMs_.store(platform::tickCountMs());
+        editorIdleSeen_.store(true);
         if (value == 0 || value == 1)
         {
+            std::lock_guard<std::recursive_mutex> lock(idleLock_);
             viewAnnounced_ = 1;
             if (value == 0) sendStepAndMixer_ = 1;
             if (value == 1) resendKeyboard_ = 1;
         }
-        // Without a run-loop timer the editor's idle messages drive the idle step.
+        // Without a run-loop timer the editor's idle messages drive the idle step (which takes
+        // the lock itself and lets it go before a preset notice leaves).
         if (!runLoop_ && value == 0) sendIdleMessages();
         return kResultOk;
     }
+    std::lock_guard<std::recursive_mutex> lock(idleLock_);
     if (isMessage(message, msg::kReprogram) && readInt(message, msg::kReprogram, value))
     {
         if (value == 3) synth_->beginReprogram();

@@ -1,21 +1,28 @@
 // TavorSorrelVST3: the VST 3 audio processor of the plug-in, the one place where audio is rendered.
 //
 // It owns a synth object built with the engine. Per host block it takes the last value of every
-// changed parameter, turns note and pressure events into MIDI records for the synth object, passes
-// the transport and renders. It answers the controller's messages and, on an idle step, runs the
-// synth object's housekeeping and sends the controller the keyboard, step and mixer notices the
-// editor shows. It also implements the synth object's processor-side callbacks, which become
-// messages to the controller.
+// changed parameter, turns note and pressure events, bank select and program change into MIDI
+// records for the synth object, passes the transport and renders. It answers the controller's
+// messages and, on an idle step, runs the synth object's housekeeping and sends the controller the
+// keyboard, step and mixer notices the editor shows. When the housekeeping loaded a preset by
+// itself (a program change), the controller is sent the new state once its fade has brought the
+// new sound in, so the editor and the host's parameter view follow. It also implements the synth
+// object's processor-side callbacks, which become messages to the controller.
 //
 // Threads: process runs on the host's audio thread and neither allocates, locks nor sends. The
-// idle step, the messages and the state run on the host's user-interface thread. The idle step is
-// driven by the host's run loop (a timer) when the host context offers one, else by the
-// controller's idle messages; the plug-in starts no thread of its own.
+// messages and the state run on the host's user-interface thread. The idle step is driven by one
+// of three, never two at once: the host's run loop (a timer) when the host context offers one;
+// else the editor's idle messages while it is open; else, while no editor idles, the process's
+// IdleWorker thread (from connection to disconnection), which runs the housekeeping and the preset
+// notice only (no editor notices).
+// The idle step and the user-interface calls that touch the synth object hold the idle lock; a
+// preset notice is sent after the lock is let go, so the controller may lock in its turn.
 #pragma once
 
 #include "formats/vst3/sdk/AudioEffect.h"
 
 #include "synth/CMiseAJourController.h"
+#include "synth/IdleWorker.h"
 #include "synth/PresetMemory.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -23,16 +30,21 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class CTavorSorrel;
 
 class TavorSorrelVST3 : public Steinberg::Vst::AudioEffect,
                         public Steinberg::Linux::ITimerHandler,
-                        public CMiseAJourController
+                        public CMiseAJourController,
+                        private IdleWorker::Client
 {
 public:
     static constexpr int32_t kMaxInstances = 256;
     static constexpr uint32_t kIdleIntervalMs = 3;
+    // While the editor idles this often or more, the worker thread stays out.
+    static constexpr uint32_t kEditorIdleQuietMs = 250;
 
     TavorSorrelVST3();
     ~TavorSorrelVST3() override;
@@ -53,12 +65,19 @@ public:
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* stream) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) SMTG_OVERRIDE;
+    // IConnectionPoint: the worker thread runs only while the processor is connected.
+    Steinberg::tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint* other) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint* other)
+        SMTG_OVERRIDE;
 
     // ITimerHandler: the host's run loop calls it on the user-interface thread.
     void PLUGIN_API onTimer() SMTG_OVERRIDE;
 
-    // One idle step: the synth object's housekeeping and the notices for the editor.
+    // One idle step on the user-interface thread: the synth object's housekeeping, the notices
+    // for the editor and a due preset notice.
     void sendIdleMessages();
+    // Whether the process's worker thread drives this processor's housekeeping (no run loop).
+    bool usesIdleWorker() const { return workerAttached_; }
     // Whether the processor holds an entry of the process-wide instance table (idle steps run
     // only for those).
     bool hasInstanceSlot() const { return instanceSlot_ >= 0; }
@@ -87,6 +106,16 @@ private:
     bool handleTextMessage(Steinberg::Vst::IMessage* message);
     void startIdleTimer();
     void stopIdleTimer();
+    void startWorker();
+    void stopWorker();
+    // IdleWorker::Client: the housekeeping while neither a run loop nor the editor drives it.
+    void workerTick() override;
+    // The idle step; editor notices only from the user-interface thread.
+    void runIdleStep(bool editorNotices);
+    void sendEditorNotices();
+    // Under the idle lock: the state for a due preset notice once the new sound plays (empty
+    // when none is due yet).
+    std::vector<unsigned char> takePresetNotice();
 
     std::unique_ptr<CTavorSorrel> synth_;
     std::unique_ptr<PresetMemory> receivedPreset_;
@@ -96,4 +125,9 @@ private:
     int32_t resendKeyboard_ = 0;
     int32_t sendStepAndMixer_ = 0;
     std::atomic<int32_t> presetChunkPending_{0};
+    std::recursive_mutex idleLock_;
+    bool workerAttached_ = false;
+    bool presetNoticeDue_ = false; // under the idle lock
+    std::atomic<bool> editorIdleSeen_{false};
+    std::atomic<uint32_t> lastEditorIdleMs_{0};
 };

@@ -13,6 +13,8 @@
 --           spread over the list)
 --   arg[5]  optional: sample rate (default 48000)
 --   arg[6]  optional: block size in frames (default 256)
+--   arg[7]  optional: the program change to try, as program_choice prints it: bank select MSB,
+--           LSB, the start-up sound's program, another program, and their expected peaks
 --
 -- Every line this script prints for the caller starts with "hostcheck"; Ardour's own messages go
 -- to the same streams and are left as they are.
@@ -486,6 +488,111 @@ local function check_state_without_parameters(info, route)
 end
 -- ---- end of the block for plug-ins without host parameters
 
+-- ---- Program change: bank select and program change sent as a sequencer does, with the editor
+-- closed (Ardour's session tool opens none). The other preset's note must differ in level from
+-- the start-up sound's by more than one note differs from the next with the same sound
+-- (SAME_SOUND_DB), and what the host reads of the plug-in must change with it: the parameter
+-- values (VST 3), or the state block it saves (a plug-in without host parameters). A program
+-- change back must give the start-up sound's level again (within SAME_SOUND_DB) and, where the
+-- host reads parameters, the start-up values. program_choice picks the preset of the bank whose
+-- level lies furthest from the start-up sound's (about 11 dB with the factory presets).
+local PROGRAM_LEVEL_DB = SAME_SOUND_DB
+local PROGRAM_SETTLE_US = 600000 -- the plug-in's housekeeping tick, the preset load and its fade
+
+local function program_arguments()
+	local fields = {}
+	for field in string.gmatch(arg[7] or "", "[^,]+") do fields[#fields + 1] = tonumber(field) end
+	if #fields < 4 then return nil end
+	return { msb = fields[1], lsb = fields[2], start = fields[3], other = fields[4],
+		start_db = fields[5], other_db = fields[6] }
+end
+
+-- Ardour 7.3 gives a VST 3 plug-in program 0 for every MIDI program change (it reads the number
+-- from a third byte that the message does not have). For a VST 3 plug-in the program is therefore
+-- selected through Ardour's program list, which makes the very call its MIDI path means to make
+-- (the plug-in's program change parameter, in the next block); bank select still goes as MIDI.
+local function send_program_change(route, proc, program)
+	if kind ~= "vst3" then
+		send_midi(route, { 0xC0, program })
+		return true
+	end
+	local plugin = proc:to_insert():plugin(0)
+	local uri = string.format("VST3-P:%s:%04d", plugin:unique_id(), program)
+	local record = plugin:preset_by_uri(uri)
+	if record == nil or record.uri ~= uri then
+		say("program no program %s in Ardour's list", uri)
+		return false
+	end
+	return plugin:load_preset(record)
+end
+
+local function select_program(route, proc, choice, program)
+	send_midi(route, { 0xB0, 0, choice.msb })
+	send_midi(route, { 0xB0, 32, choice.lsb })
+	ARDOUR.LuaAPI.usleep(50000) -- the bank select first, as a sequencer sends it
+	local sent = send_program_change(route, proc, program)
+	ARDOUR.LuaAPI.usleep(PROGRAM_SETTLE_US)
+	return sent
+end
+
+-- What the host reads of the plug-in: its parameter values, else the state block it saves.
+local function host_view(proc)
+	local params = read_params(proc)
+	if #params > 0 then return params, nil end
+	if not save_session() then return params, nil end
+	return params, saved_state_blocks()
+end
+
+local function count_moved(first, second)
+	local moved = 0
+	for i, p in ipairs(second) do
+		if first[i] and not same_value(p, first[i]) then moved = moved + 1 end
+	end
+	return moved
+end
+
+local function check_program_change(route, proc)
+	local choice = program_arguments()
+	if not choice then
+		result("program", nil, "no program change given (program_choice did not run)")
+		return
+	end
+	-- Ardour passes a program change to a VST 3 plug-in only once it has read the plug-in's
+	-- program list, which a preset look-up makes it do (the GUI does so when it shows a plug-in).
+	local looked, why = pcall(function() return proc:to_insert():plugin(0):preset_by_label("") end)
+	if not looked then say("program presets: %s", tostring(why)) end
+	say("program bank %d/%d: start-up program %d, other %d (offline peaks %s and %s dBFS)",
+		choice.msb, choice.lsb, choice.start, choice.other, db(choice.start_db or -math.huge),
+		db(choice.other_db or -math.huge))
+	local start_params, start_block = host_view(proc)
+	local start_peak = play_note(route)
+	select_program(route, proc, choice, choice.other)
+	local other_params, other_block = host_view(proc)
+	local other_peak = play_note(route)
+	local moved = count_moved(start_params, other_params)
+	local view_changed = (#start_params > 0 and moved > 0) or (start_block ~= nil and other_block ~= start_block)
+	local difference = math.abs(other_peak - start_peak)
+	result("program", difference > PROGRAM_LEVEL_DB and view_changed,
+		"program %d: peak %s dBFS, start-up %s dBFS (difference %s dB, pass above %d dB); %s",
+		choice.other, db(other_peak), db(start_peak), db(difference), PROGRAM_LEVEL_DB,
+		#start_params > 0 and string.format("%d of %d parameters changed", moved, #start_params)
+			or string.format("saved state block %s", other_block ~= start_block and "changed" or "unchanged"))
+
+	select_program(route, proc, choice, choice.start)
+	local back_params = host_view(proc)
+	local back_peak = play_note(route)
+	local differ = #start_params > 0 and differences(start_params, back_params) or {}
+	local detail = ""
+	if #start_params > 0 then
+		detail = string.format("; %d of %d parameters as at start-up%s", #start_params - #differ, #start_params,
+			#differ > 0 and (": " .. table.concat(differ, "; ", 1, math.min(#differ, 8))) or "")
+	end
+	result("progback", math.abs(back_peak - start_peak) <= SAME_SOUND_DB and #differ == 0,
+		"program %d again: peak %s dBFS, start-up %s dBFS (pass within %d dB)%s", choice.start, db(back_peak),
+		db(start_peak), SAME_SOUND_DB, detail)
+end
+-- ---- end of the program change step
+
 -- Runs the checks in order; each later one needs the earlier ones.
 local function run()
 	if not start_engine() then
@@ -521,6 +628,7 @@ local function run()
 		"note %d velocity %d: peak %s dBFS (without a note %s dBFS; pass above %d dBFS)", NOTE, VELOCITY,
 		db(peak), db(idle), PASS_PEAK_DBFS)
 	check_pitch_and_chord(route)
+	check_program_change(route, proc)
 
 	-- State: change a few parameters, save, close, reopen, compare every parameter and the sound.
 	local before = read_params(proc)

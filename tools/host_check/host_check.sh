@@ -19,8 +19,9 @@
 # shown); then the Lua session (host_check.lua), with Ardour's start-up plug-in discovery added
 # (ardour_discover.cpp): the plug-in must be in Ardour's list as an instrument, play a note on a
 # MIDI track (peak above -30 dBFS; note 60 at 261.6 Hz within 10 cents, a four-note chord with
-# every note) and reopen from a saved session with the same parameter values and the same sound.
-# A VST 3 bundle's editor is also opened and closed 20 times under Xvfb.
+# every note), switch to another preset of its bank by bank select and program change and back
+# (program_choice names them), and reopen from a saved session with the same parameter values and
+# the same sound. A VST 3 bundle's editor is also opened and closed 20 times under Xvfb.
 #
 # Ardour itself is installed by `./run.sh hostcheck` (Debian package `ardour`).
 set -euo pipefail
@@ -178,10 +179,29 @@ if [ "$kind" = vst3 ]; then
     check_vst3_editor || editor_failed=1
 fi
 
+# ---- Program change: where the start-up sound sits in its bank and which preset of that bank to
+# switch to, told by program_choice (built beside the plug-in, or $PROGRAM_CHOICE) from the same
+# install folder the plug-in will use; the Lua side gets it as its seventh argument.
+program_choice=""
+chooser="${PROGRAM_CHOICE:-$(dirname "$plugin")/tools/host_check/program_choice}"
+if [ -x "$chooser" ]; then
+    if program_choice="$("$chooser" "$rate" 2>"$work/program_choice.log")"; then
+        echo "host_check: program change within bank and between programs $program_choice" \
+            "(bank MSB, LSB, start-up, other, their peaks)"
+    else
+        tail -n 5 "$work/program_choice.log"
+        program_choice=""
+    fi
+else
+    echo "host_check: no program choice tool at $chooser (it is built with the release tree)"
+fi
+# ---- end of the program change set-up
+
 # After two session reloads Ardour 7.3's session tool can hang on its way out, with any plug-in:
 # once the summary line is written it gets a few seconds to end, then it is stopped.
 LD_PRELOAD="$work/ardour_discover.so" "$lua_tool" "$here/host_check.lua" \
-    "$kind" "$target" "$work/session" "$params" "$rate" "$block" >"$work/ardour.log" 2>&1 &
+    "$kind" "$target" "$work/session" "$params" "$rate" "$block" "$program_choice" \
+    >"$work/ardour.log" 2>&1 &
 pid=$!
 deadline=$((SECONDS + 600))
 while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/shelf_grid/GridSearch.h"
 #include "tools/shelf_grid/ShelfProperties.h"
 
 using namespace shelfgrid;
@@ -261,60 +262,19 @@ void writeSource(const char* path, const ShelfGridData& d)
                       "i x 186 + j x 31 + k.\n");
     std::fprintf(out, "#include \"dsp/voice/FilterDesignTables.h\"\n\n");
     std::fprintf(out, "const ShelfGridData kShelfSetB = {\n");
-    auto ints = [&](const char* name, const int32_t* v)
-    {
-        std::fprintf(out, "    // %s\n    {\n", name);
-        for (int32_t row = 0; row < kCells / kG; ++row)
-        {
-            std::fprintf(out, "        ");
-            for (int32_t k = 0; k < kG; ++k) std::fprintf(out, "%d, ", v[row * kG + k]);
-            std::fprintf(out, "\n");
-        }
-        std::fprintf(out, "    },\n");
-    };
-    auto floats = [&](const char* name, const float* v)
-    {
-        std::fprintf(out, "    // %s\n    {\n", name);
-        for (int32_t row = 0; row < kCells / kG; ++row)
-        {
-            std::fprintf(out, "        ");
-            for (int32_t k = 0; k < kG; ++k)
-            {
-                char text[32];
-                std::snprintf(text, sizeof text, "%.9g", v[row * kG + k]);
-                std::fprintf(out, "%s%sf, ", text, std::strpbrk(text, ".e") ? "" : ".0");
-            }
-            std::fprintf(out, "\n");
-        }
-        std::fprintf(out, "    },\n");
-    };
-    ints("correction length", d.correctionLength);
-    floats("sinc centre", d.sincCentre);
-    ints("sinc index", d.sincIndex);
-    floats("window flat fraction", d.windowFlat);
-    ints("kind (6: high shelf section, 1: correction alone)", d.kind);
-    floats("frequency (0: the applied frequency)", d.frequency);
-    floats("Q and second Q (0: the applied Q)", d.q);
-    floats("gain (0: the applied gain)", d.gain);
+    gridsearch::writeRows(out, "correction length", d.correctionLength, kCells, kG);
+    gridsearch::writeRows(out, "sinc centre", d.sincCentre, kCells, kG);
+    gridsearch::writeRows(out, "sinc index", d.sincIndex, kCells, kG);
+    gridsearch::writeRows(out, "window flat fraction", d.windowFlat, kCells, kG);
+    gridsearch::writeRows(out, "kind (6: high shelf section, 1: correction alone)", d.kind, kCells,
+                          kG);
+    gridsearch::writeRows(out, "frequency (0: the applied frequency)", d.frequency, kCells, kG);
+    gridsearch::writeRows(out, "Q and second Q (0: the applied Q)", d.q, kCells, kG);
+    gridsearch::writeRows(out, "gain (0: the applied gain)", d.gain, kCells, kG);
     std::fprintf(out, "};\n");
     std::fclose(out);
 }
 
-template <class Work>
-void parallel(int32_t count, Work work)
-{
-    std::atomic<int32_t> next{0};
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t)
-        pool.emplace_back(
-            [&]
-            {
-                Searcher s;
-                for (int32_t c = next++; c < count; c = next++) work(s, c);
-            });
-    for (auto& t : pool) t.join();
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -330,15 +290,16 @@ int main(int argc, char** argv)
     // 1. Each cell alone (its values in every corner the lookup reads): the shortest correction
     //    with the main section on, and with the correction alone.
     std::vector<Isolated> alone(kCells);
-    parallel(kCells,
-             [&](Searcher& s, int32_t c)
-             {
-                 const int32_t i = c / (kQ * kG), j = (c / kG) % kQ, k = c % kG;
-                 Isolated& r = alone[static_cast<size_t>(c)];
-                 r.on = shortest(s, i, j, k, 6, true, false);
-                 if (r.on.error > kToleranceDb || r.on.best.length > 0)
-                     r.off = shortest(s, i, j, k, 1, false, false);
-             });
+    gridsearch::parallel<Searcher>(kCells,
+                                   [&](Searcher& s, int32_t c)
+                                   {
+                                       const int32_t i = c / (kQ * kG), j = (c / kG) % kQ,
+                                                     k = c % kG;
+                                       Isolated& r = alone[static_cast<size_t>(c)];
+                                       r.on = shortest(s, i, j, k, 6, true, false);
+                                       if (r.on.error > kToleranceDb || r.on.best.length > 0)
+                                           r.off = shortest(s, i, j, k, 1, false, false);
+                                   });
 
     // 2. Kinds: the correction alone where the main section cannot meet the tolerance (it also
     //    turns the main section off around it), and in the 7 kHz, Q 0.7 column from 0 dB up.
@@ -412,18 +373,18 @@ int main(int argc, char** argv)
 
     // Report on the finished grid, on every grid point at 44.1 and 48 kHz.
     std::vector<double> at44(kCells), at48(kCells), mid(kCells);
-    parallel(kCells,
-             [&](Searcher& s, int32_t c)
-             {
-                 std::memcpy(&s.data(), grid.get(), sizeof(ShelfGridData));
-                 const int32_t i = c / (kQ * kG), j = (c / kG) % kQ, k = c % kG;
-                 at44[static_cast<size_t>(c)] = s.deviation(i, j, k, 44100.0f);
-                 at48[static_cast<size_t>(c)] = i < kF - 1 ? s.deviation(i, j, k, 48000.0f) : 0.0;
-                 // Between frequency points, within the equaliser's range of +-12 dB.
-                 mid[static_cast<size_t>(c)] = i < kF - 1 && std::abs(k - 15) <= 6
-                                                   ? s.deviation(i, j, k, 44100.0f, 0.5f)
-                                                   : 0.0;
-             });
+    gridsearch::parallel<Searcher>(
+        kCells,
+        [&](Searcher& s, int32_t c)
+        {
+            std::memcpy(&s.data(), grid.get(), sizeof(ShelfGridData));
+            const int32_t i = c / (kQ * kG), j = (c / kG) % kQ, k = c % kG;
+            at44[static_cast<size_t>(c)] = s.deviation(i, j, k, 44100.0f);
+            at48[static_cast<size_t>(c)] = i < kF - 1 ? s.deviation(i, j, k, 48000.0f) : 0.0;
+            // Between frequency points, within the equaliser's range of +-12 dB.
+            mid[static_cast<size_t>(c)] =
+                i < kF - 1 && std::abs(k - 15) <= 6 ? s.deviation(i, j, k, 44100.0f, 0.5f) : 0.0;
+        });
     {
         double worstMid = 0.0;
         int32_t overMid = 0;

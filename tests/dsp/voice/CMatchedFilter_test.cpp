@@ -10,6 +10,7 @@
 #include "dsp/voice/DspMath.h"
 #include "support/AllocationCounter.h"
 #include "support/OfflineRender.h"
+#include "tools/matched_grids/MatchedGridProperties.h"
 #include "tools/shelf_grid/ShelfProperties.h"
 
 namespace
@@ -190,6 +191,96 @@ TEST(MatchedFilter, EqualiserShelvesFollowTheAnalogPrototypes)
                         shelfgrid::analogShelfDb(f, c.f, 0.7, c.g, c.type == 12),
                         shelfgrid::kToleranceDb)
                 << c.rate << " Hz rate, type " << c.type << ", at " << f << " Hz";
+    }
+}
+
+TEST(MatchedGrids, KeepTheirRanges)
+{
+    for (const auto& v : matchedgrids::checkShelfSetA(kShelfSetA)) ADD_FAILURE() << v;
+    for (const auto& v : matchedgrids::checkBellGrid(kBellGrid)) ADD_FAILURE() << v;
+    for (const auto& v : matchedgrids::checkTopRows()) ADD_FAILURE() << v;
+    // Near the top of the axis the bell is corrected; there the corrections reach the lookups.
+    FilterDesignLookup l;
+    l.tableMatching = 1;
+    l.appliedFrequency = 20000.0f;
+    l.appliedQ = 0.05f;
+    l.appliedGain = 30.0f;
+    l.lookupBell(14);
+    EXPECT_GT(l.correctionLength, 0);
+    EXPECT_EQ(l.sincLength, 201);
+}
+
+// Every grid point of shelf set A (types 10 and 11) and of the bell grid (types 14 and 19, the
+// doubled bell where its sections' gains lie on the axis), with the axes' end points, designed
+// at three rates and compared with the analog prototypes from 20 Hz to 20 kHz.
+TEST(MatchedGrids, EveryGridPointFollowsItsPrototypeWithinTheGeneratorsBound)
+{
+    using namespace matchedgrids;
+    for (float rate : {44100.0f, 48000.0f, 96000.0f})
+    {
+        CMatchedFilter m;
+        ASSERT_EQ(m.init(rate, kBlock), 0);
+        m.setMatchedDesign(1);
+        const float r = rate / 44100.0f;
+        double worstShelf = 0.0, worstBell = 0.0;
+        for (int32_t i = 0; i < kF; ++i)
+        {
+            const float f = FilterDesignTables::kShelfAxis[i] * r;
+            for (int32_t k = 0; k < kG; ++k)
+            {
+                const float g = 2.0f * static_cast<float>(k - 15);
+                for (float q : FilterDesignTables::kShelfQAxis)
+                    worstShelf = std::max(
+                        {worstShelf, deviation(m, 10, f, q, g), deviation(m, 11, f, q, -g)});
+                for (float q : FilterDesignTables::kBellQAxis)
+                {
+                    worstBell = std::max(worstBell, deviation(m, 14, f, q, g));
+                    if (std::abs(k - 15) <= 7)
+                        worstBell = std::max(worstBell, deviation(m, 19, f, 4.0f * q, 2.0f * g));
+                }
+            }
+        }
+        EXPECT_LE(worstShelf, kShelfSetABoundDb) << rate;
+        EXPECT_LE(worstBell, kBellBoundDb) << rate;
+    }
+}
+
+// The same through the audio path: the impulse response of the running filter, axis ends and
+// bells above the grid's last frequency (the top rows) included.
+TEST(MatchedFilter, DesignTableTypesFollowTheirPrototypesThroughProcessing)
+{
+    struct Case
+    {
+        float rate;
+        int32_t type;
+        float f, q, g;
+        double bound;
+    };
+    using matchedgrids::kBellBoundDb;
+    using matchedgrids::kShelfSetABoundDb;
+    using matchedgrids::kTopRowsBoundDb;
+    const Case cases[] = {
+        {44100.0f, 10, 1000.0f, 0.7f, 30.0f, kShelfSetABoundDb},
+        {48000.0f, 11, 100.0f, 2.0f, -30.0f, kShelfSetABoundDb},
+        {96000.0f, 10, 43537.4f, 0.3f, -12.0f, kShelfSetABoundDb},
+        {44100.0f, 14, 20000.0f, 0.05f, 30.0f, kBellBoundDb},
+        {48000.0f, 14, 1088.435f, 7.0f, -30.0f, kBellBoundDb},
+        {96000.0f, 14, 7000.0f, 1.0f, 6.0f, kBellBoundDb},
+        {44100.0f, 19, 19000.0f, 2.0f, 24.0f, kBellBoundDb},
+        {48000.0f, 19, 500.0f, 0.2f, -30.0f, kBellBoundDb},
+        {44100.0f, 14, 21000.0f, 1.0f, 5.0f, kTopRowsBoundDb},
+        {96000.0f, 19, 45000.0f, 2.0f, -10.0f, kTopRowsBoundDb},
+    };
+    for (const Case& c : cases)
+    {
+        auto m = makeFilter(c.rate, c.type, c.f, c.g, c.q);
+        settle(*m);
+        const auto h = impulseResponse(*m, 200);
+        for (double f = 20.0; f <= 20000.0; f *= 1.05)
+            ASSERT_NEAR(magnitudeDb(h, f, c.rate),
+                        matchedgrids::prototypeDb(c.type, f, c.f, c.q, c.g), c.bound)
+                << c.rate << " Hz rate, type " << c.type << " at " << c.f << " Hz, Q " << c.q
+                << ", " << c.g << " dB: at " << f << " Hz";
     }
 }
 

@@ -246,7 +246,7 @@ TEST(DesignLookup, BellTopRows)
     EXPECT_EQ(deep.main.q, 5.0f);
     EXPECT_EQ(deep.main.gain, -40.0f);
 
-    // The doubled bell looks up with the applied values but designs with Q / 4 and G / 2.
+    // Without table matching the doubled bell designs its sections with Q / 4 and G / 2.
     auto doubled = lookupAt(21000.0f, 2.0f, 5.0f);
     doubled.tableMatching = 0;
     doubled.lookupBell(19);
@@ -254,6 +254,35 @@ TEST(DesignLookup, BellTopRows)
     EXPECT_EQ(doubled.main.gain, 2.5f);
     EXPECT_EQ(doubled.main.kind, 12);
     EXPECT_EQ(doubled.designedOutputGain, 1.0f);
+}
+
+// The doubled bell is two sections of Q / 4 and G / 2: it reads the grid and the top rows where
+// the single bell of those values does, and gets the applied values back afterwards.
+TEST(DesignLookup, DoubledBellReadsTheGridAtOneSectionsValues)
+{
+    struct Case
+    {
+        float f, q, g;
+    };
+    for (const Case& c : {Case{5000.0f, 2.0f, 12.0f}, Case{19500.0f, 1.3f, -21.0f},
+                          Case{150.0f, 28.0f, 60.0f}, Case{21000.0f, 2.0f, 10.0f}})
+    {
+        auto single = lookupAt(c.f, c.q * 0.25f, c.g * 0.5f);
+        single.lookupBell(14);
+        auto doubled = lookupAt(c.f, c.q, c.g);
+        doubled.lookupBell(19);
+        EXPECT_EQ(doubled.appliedQ, c.q);
+        EXPECT_EQ(doubled.appliedGain, c.g);
+        EXPECT_EQ(doubled.qIndex, single.qIndex) << c.f;
+        EXPECT_EQ(doubled.qFraction, single.qFraction) << c.f;
+        EXPECT_EQ(doubled.gainIndex, single.gainIndex) << c.f;
+        EXPECT_EQ(doubled.gainFraction, single.gainFraction) << c.f;
+        EXPECT_EQ(doubled.correctionLength, single.correctionLength) << c.f;
+        EXPECT_EQ(doubled.main.q, single.main.q) << c.f;
+        EXPECT_EQ(doubled.main.gain, single.main.gain) << c.f;
+        EXPECT_EQ(doubled.main.kind, single.main.kind) << c.f;
+        EXPECT_EQ(doubled.reference.gain, single.reference.gain) << c.f;
+    }
 }
 
 TEST(DesignLookup, RowLookupIsUnscaledAndStaysInsideItsAxes)

@@ -29,7 +29,17 @@ TEST(MarlowPlugin, ControllerDeclaresTheHostParametersReadOnly)
 {
     PluginPair pair;
     ASSERT_TRUE(pair.ok());
-    ASSERT_EQ(pair.controller->getParameterCount(), 309);
+    // The sound's 309, then the hidden bank select pair and the program change.
+    ASSERT_EQ(pair.controller->getParameterCount(), 312);
+    for (int32 i = 309; i < 312; ++i)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(pair.controller->getParameterInfo(i, info), kResultOk);
+        EXPECT_EQ(info.id, static_cast<ParamID>(10000 - 309 + i));
+        EXPECT_EQ(info.stepCount, 127);
+        EXPECT_EQ(info.flags & ParameterInfo::kCanAutomate, 0);
+        EXPECT_EQ((info.flags & ParameterInfo::kIsProgramChange) != 0, i == 311);
+    }
     for (int32 i = 0; i < 309; ++i)
     {
         ParameterInfo info{};

@@ -152,6 +152,7 @@ tresult PLUGIN_API MessageRelay::notify(IMessage* message)
                 r.intValue = v;
             }
         }
+        std::lock_guard<std::mutex> lock(mutex_);
         messages.push_back(std::move(r));
     }
     return peer != nullptr ? peer->notify(message) : kResultOk;
@@ -159,6 +160,7 @@ tresult PLUGIN_API MessageRelay::notify(IMessage* message)
 
 int32 MessageRelay::count(const std::string& id) const
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     return static_cast<int32>(std::count_if(messages.begin(), messages.end(),
                                             [&](const RecordedMessage& m) { return m.id == id; }));
 }
@@ -168,6 +170,13 @@ const RecordedMessage* MessageRelay::last(const std::string& id) const
     for (auto it = messages.rbegin(); it != messages.rend(); ++it)
         if (it->id == id) return &*it;
     return nullptr;
+}
+
+int32 ComponentHandler::restartCount(int32 flags)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return static_cast<int32>(
+        std::count_if(restarts.begin(), restarts.end(), [flags](int32 f) { return (f & flags) != 0; }));
 }
 
 IPtr<IMessage> makeMessage(const char* id)

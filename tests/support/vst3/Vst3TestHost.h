@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -109,9 +110,13 @@ public:
     tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
     tresult PLUGIN_API restartComponent(int32 flags) override
     {
+        std::lock_guard<std::mutex> lock(mutex);
         restarts.push_back(flags);
         return kResultOk;
     }
+    // How many restarts carried `flags` (safe while a plug-in thread restarts).
+    int32 restartCount(int32 flags);
+    std::mutex mutex;
     std::vector<int32> restarts;
     int32 edits = 0;
 };
@@ -126,7 +131,9 @@ struct RecordedMessage
     std::string text() const; // the block as a text (up to its NUL)
 };
 
-// Sits between the two halves: records every message, then hands it on.
+// Sits between the two halves: records every message, then hands it on. Recording and count may
+// happen on different threads (a plug-in's own thread sends too); `messages` and `last` are for
+// tests that send from one thread only.
 class MessageRelay : public IConnectionPoint
 {
 public:
@@ -139,6 +146,9 @@ public:
     std::vector<RecordedMessage> messages;
     int32 count(const std::string& id) const;
     const RecordedMessage* last(const std::string& id) const;
+
+private:
+    mutable std::mutex mutex_;
 };
 
 // A message built by the test, as a host would carry it.

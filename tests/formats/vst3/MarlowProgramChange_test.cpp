@@ -1,0 +1,176 @@
+// Bank select and program change as a host sends them while the editor is closed: without a run
+// loop the process's worker thread loads the preset, and the controller (and through it the
+// host's parameter view) learns the new sound. Which thread drives the housekeeping.
+#include "formats/vst3/MarlowIds.h"
+#include "formats/vst3/TavorSorrelVST3.h"
+
+#include "support/vst3/HostRunLoop.h"
+#include "support/vst3/Vst3TestHost.h"
+
+#include "synth/IdleWorker.h"
+
+#include "public.sdk/source/common/memorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace vst3test;
+using namespace marlow;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr int32 kSoundParams = 309;
+constexpr int32 kBlock = 480;
+
+ParamValue step(int32 n)
+{
+    return n / static_cast<double>(kMidiDataSteps);
+}
+
+std::string programName(IEditController* controller, ParamValue value)
+{
+    String128 text{};
+    if (controller->getParamStringByValue(kProgramParam, value, text) != kResultOk) return "?";
+    std::string out;
+    for (int32 i = 0; text[i] != 0; ++i) out += static_cast<char>(text[i]);
+    return out;
+}
+
+std::vector<uint8_t> processorState(PluginPair& pair)
+{
+    auto stream = owned(new MemoryStream());
+    if (pair.component->getState(stream) != kResultOk) return {};
+    const auto* bytes = reinterpret_cast<const uint8_t*>(stream->getData());
+    return std::vector<uint8_t>(bytes, bytes + stream->getSize());
+}
+
+std::vector<ParamValue> hostValues(IEditController* controller)
+{
+    std::vector<ParamValue> values;
+    for (int32 id = 0; id < kSoundParams; ++id)
+        values.push_back(controller->getParamNormalized(static_cast<ParamID>(id)));
+    return values;
+}
+
+// Sends bank select and program change in one block (program first: the processor still takes
+// the bank first), then plays blocks as a host's audio thread would, 1 ms apart, until the
+// controller hears of the load or two seconds pass. Answers the wall time from the block to the
+// moment the processor's state held the new preset, or -1 when it never did.
+double changeProgram(PluginPair& pair, ParamValue msb, ParamValue lsb, int32 program)
+{
+    const std::vector<uint8_t> before = processorState(pair);
+    const int32 notices = pair.toController.count("PresetChargeProcesseur");
+    ParamChanges changes;
+    changes.add(kProgramParam, 0, step(program));
+    changes.add(kBankSelectMsbParam, 0, msb);
+    changes.add(kBankSelectLsbParam, 0, lsb);
+    pair.process(kBlock, nullptr, &changes);
+    const Clock::time_point sent = Clock::now();
+    double loadedMs = -1.0;
+    while (Clock::now() - sent < std::chrono::seconds(2))
+    {
+        if (loadedMs < 0.0 && processorState(pair) != before)
+            loadedMs = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+        if (pair.toController.count("PresetChargeProcesseur") > notices) break;
+        pair.process(kBlock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return loadedMs;
+}
+} // namespace
+
+TEST(MarlowProgramChange, LoadsWithoutRunLoopOrEditorAndTheControllerFollows)
+{
+    PluginPair pair;
+    ASSERT_TRUE(pair.ok());
+    pair.renderPeak(24000, kBlock); // the start-up preset fades in
+    IEditController* c = pair.controller;
+    const ParamValue msb = c->getParamNormalized(kBankSelectMsbParam);
+    const ParamValue lsb = c->getParamNormalized(kBankSelectLsbParam);
+    const ParamValue startProgram = c->getParamNormalized(kProgramParam);
+    const std::string startName = programName(c, startProgram);
+    ASSERT_NE(startName, "-");
+    const std::vector<ParamValue> startValues = hostValues(c);
+
+    // Another preset of the same bank.
+    int32 target = -1;
+    std::string targetName;
+    for (int32 n = 0; n <= kMidiDataSteps && target < 0; ++n)
+    {
+        const std::string name = programName(c, step(n));
+        if (name != "-" && name != startName) target = n, targetName = name;
+    }
+    ASSERT_GE(target, 0);
+
+    const int32 restarts = pair.handler.restartCount(kParamValuesChanged);
+    const double loadedMs = changeProgram(pair, msb, lsb, target);
+    EXPECT_GE(loadedMs, 0.0) << "the processor never loaded the preset";
+    EXPECT_LT(loadedMs, 100.0);
+    ASSERT_EQ(pair.toController.count("PresetChargeProcesseur"), 1);
+    EXPECT_EQ(programName(c, c->getParamNormalized(kProgramParam)), targetName);
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(kProgramParam), step(target));
+    EXPECT_GT(pair.handler.restartCount(kParamValuesChanged), restarts);
+    EXPECT_NE(hostValues(c), startValues);
+
+    // And back: the start-up preset's name and every value it had.
+    changeProgram(pair, msb, lsb, static_cast<int32>(startProgram * kMidiDataSteps + 0.5));
+    ASSERT_EQ(pair.toController.count("PresetChargeProcesseur"), 2);
+    EXPECT_EQ(programName(c, c->getParamNormalized(kProgramParam)), startName);
+    EXPECT_EQ(hostValues(c), startValues);
+}
+
+TEST(MarlowProgramChange, ANumberWithoutPresetLeavesTheSoundAlone)
+{
+    PluginPair pair;
+    ASSERT_TRUE(pair.ok());
+    pair.renderPeak(24000, kBlock);
+    IEditController* c = pair.controller;
+    int32 empty = kMidiDataSteps;
+    while (empty > 0 && programName(c, step(empty)) != "-") --empty;
+    ASSERT_EQ(programName(c, step(empty)), "-");
+    const std::string startName = programName(c, c->getParamNormalized(kProgramParam));
+    const std::vector<ParamValue> startValues = hostValues(c);
+    changeProgram(pair, c->getParamNormalized(kBankSelectMsbParam),
+                  c->getParamNormalized(kBankSelectLsbParam), empty);
+    EXPECT_EQ(programName(c, c->getParamNormalized(kProgramParam)), startName);
+    EXPECT_EQ(hostValues(c), startValues);
+}
+
+// The housekeeping has one driver: a host's run loop when the context offers one, else the
+// worker thread, which runs only while the processor is initialised and connected.
+TEST(MarlowProgramChange, TheWorkerRunsOnlyWithoutARunLoopAndWhileConnected)
+{
+    MessageRelay peer;
+    const int32 clients = IdleWorker::clientCount();
+    {
+        HostRunLoop loop;
+        auto processor = owned(new TavorSorrelVST3());
+        ASSERT_EQ(processor->initialize(static_cast<Steinberg::Linux::IRunLoop*>(&loop)), kResultOk);
+        processor->connect(&peer);
+        EXPECT_EQ(loop.timerCount(), 1u);
+        EXPECT_FALSE(processor->usesIdleWorker());
+        EXPECT_EQ(IdleWorker::clientCount(), clients);
+        processor->disconnect(&peer);
+        processor->terminate();
+        EXPECT_EQ(loop.timerCount(), 0u);
+    }
+    HostApplication host;
+    auto processor = owned(new TavorSorrelVST3());
+    ASSERT_EQ(processor->initialize(&host), kResultOk);
+    EXPECT_FALSE(processor->usesIdleWorker()); // nothing to tell yet
+    processor->connect(&peer);
+    EXPECT_TRUE(processor->usesIdleWorker());
+    EXPECT_EQ(IdleWorker::clientCount(), clients + 1);
+    processor->disconnect(&peer);
+    EXPECT_FALSE(processor->usesIdleWorker());
+    EXPECT_EQ(IdleWorker::clientCount(), clients);
+    processor->connect(&peer);
+    processor->terminate(); // lets the worker go as well
+    EXPECT_EQ(IdleWorker::clientCount(), clients);
+}

@@ -1,0 +1,186 @@
+// Properties of shelf set A (types 10 and 11) and of the bell grid and its top rows (types 14
+// and 19), shared by their generator and the unit test.
+//
+// Every grid point stands for filters whose realised response (main sections, correction FIR,
+// output gain) follows an analog prototype from 20 Hz to 20 kHz: a shelf cell (F, Q, G) the
+// high shelf of gain G and the low shelf of gain -G, a bell cell (F, Q, G) the bell of F, Q, G
+// and the doubled bell of F, 4 Q, 2 G (two equal sections of Q / 4 and G / 2).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dsp/voice/CMatchedFilter.h"
+#include "dsp/voice/FilterDesignTables.h"
+#include "tools/shelf_grid/ShelfProperties.h"
+
+namespace matchedgrids
+{
+constexpr int32_t kF = FilterDesignTables::kShelfPoints;
+constexpr int32_t kShelfQ = FilterDesignTables::kShelfQPoints;
+constexpr int32_t kBellQ = FilterDesignTables::kBellQPoints;
+constexpr int32_t kG = FilterDesignTables::kGainPoints;
+constexpr int32_t kShelfCells = FilterDesignTables::kShelfCells;
+constexpr int32_t kBellCells = FilterDesignTables::kBellCells;
+
+// The bound the search aims at: the same as for the equaliser's shelves.
+constexpr double kToleranceDb = shelfgrid::kToleranceDb;
+
+// What each table's worst grid point reaches at 44.1, 48 and 96 kHz (the generator's report
+// measures them): the search aims at the tolerance, but shelf set A has no correction and one
+// section cannot follow the prototypes near the top of the axis (the low shelf keeps its own
+// gain, so its level at the Nyquist frequency is fixed), and the bell cannot everywhere either.
+// The top rows stand for every bell above the grid with one shape per gain, whatever its
+// frequency and Q.
+constexpr double kShelfSetABoundDb = 11.5;
+constexpr double kBellBoundDb = 2.2;
+constexpr double kTopRowsBoundDb = 52.0;
+
+// Ranges the stored values keep.
+constexpr float kShelfAMaxFrequency = 20000.0f;
+constexpr float kShelfAMaxQ = 2.0f;
+constexpr float kShelfAMaxQ2 = 89.0f;
+constexpr float kShelfAMaxGain = 31.3f;
+constexpr int32_t kBellMaxLength = CMatchedFilter::kMaxCorrectionLength;
+constexpr int32_t kBellSincIndex = 11;
+// The main sections of the bell cells: the bilinear bell, or the bell with the prototype's
+// Nyquist-frequency gain (the lookup's default kind, which it also takes where corners differ).
+constexpr int32_t kBellBilinearKind = 10;
+constexpr int32_t kBellDefaultKind = 12;
+constexpr float kBellMaxQ = 13.98f;
+constexpr float kBellMaxGain = 31.0f;
+
+inline int32_t shelfCell(int32_t i, int32_t j, int32_t k)
+{
+    return (i * kShelfQ + j) * kG + k;
+}
+inline int32_t bellCell(int32_t i, int32_t j, int32_t k)
+{
+    return (i * kBellQ + j) * kG + k;
+}
+
+// The analog bell a kind-10 section stands for; a cut is the exact inverse of the boost.
+inline double analogBellDb(double f, double centre, double q, double gainDb)
+{
+    if (gainDb == 0.0) return 0.0;
+    const double a = std::pow(10.0, std::fabs(gainDb) / 20.0);
+    const double w = 2.0 * 3.141592653589793 * centre;
+    const std::complex<double> s(0.0, 2.0 * 3.141592653589793 * f);
+    const std::complex<double> den = s * s + (w / q) * s + w * w;
+    const std::complex<double> num = s * s + (a * w / q) * s + w * w;
+    const double db = 20.0 * std::log10(std::abs(num / den));
+    return gainDb < 0.0 ? -db : db;
+}
+
+// The prototype of filter type 10, 11, 14 or 19 at (F, Q, G).
+inline double prototypeDb(int32_t type, double f, double centre, double q, double gainDb)
+{
+    switch (type)
+    {
+    case 10:
+        return shelfgrid::analogShelfDb(f, centre, q, gainDb, true);
+    case 11:
+        return shelfgrid::analogShelfDb(f, centre, q, gainDb, false);
+    case 19:
+        return 2.0 * analogBellDb(f, centre, static_cast<double>(static_cast<float>(q) * 0.25f),
+                                  static_cast<double>(static_cast<float>(gainDb) * 0.5f));
+    default:
+        return analogBellDb(f, centre, q, gainDb);
+    }
+}
+
+// The check frequencies for a filter at `centre`: the shelves' set plus the bell's peak and
+// its edges, up to 20 kHz.
+inline std::vector<double> checkFrequencies(double centre, double q)
+{
+    std::vector<double> f = shelfgrid::checkFrequencies();
+    const double half = std::pow(2.0, 0.5 / std::max(q, 0.05));
+    for (double x :
+         {centre, centre * half, centre / half, centre * std::sqrt(half), centre / std::sqrt(half)})
+        if (x >= 20.0 && x <= 20000.0) f.push_back(x);
+    return f;
+}
+
+// Designs type t at (F, Q, G) with table matching at once and answers the worst deviation of
+// its settled response from the prototype.
+inline double deviation(CMatchedFilter& m, int32_t type, float f, float q, float gainDb)
+{
+    m.setType(type);
+    m.setParameters(f, gainDb, q);
+    m.setTableMatching(1);
+    m.designNow();
+    const double rate = m.lookup().sampleRate;
+    double worst = 0.0;
+    for (double x : checkFrequencies(f, q))
+    {
+        const double got =
+            20.0 * std::log10(std::abs(shelfgrid::settledResponse(m, x, rate)) + 1e-300);
+        worst = std::max(worst, std::fabs(got - prototypeDb(type, x, f, q, gainDb)));
+    }
+    return worst;
+}
+
+// Ranges of shelf set A; answers a list of violations (empty when none).
+inline std::vector<std::string> checkShelfSetA(const ShelfSetAData& g)
+{
+    std::vector<std::string> bad;
+    auto fail = [&](const std::string& what, int32_t c)
+    { bad.push_back(what + " at cell " + std::to_string(c)); };
+    for (int32_t c = 0; c < kShelfCells; ++c)
+    {
+        if (!(g.frequency[c] >= 0.0f && g.frequency[c] <= kShelfAMaxFrequency))
+            fail("frequency", c);
+        if (!(g.q[c] >= 0.0f && g.q[c] <= kShelfAMaxQ)) fail("Q", c);
+        if (!(g.q2[c] >= 0.0f && g.q2[c] <= kShelfAMaxQ2)) fail("Q2", c);
+        if (!(std::fabs(g.gain[c]) <= kShelfAMaxGain)) fail("gain", c);
+        // A corrected gain keeps the side of 0 dB its cell stands for.
+        if (g.gain[c] * static_cast<float>(c % kG - 15) < 0.0f) fail("gain side", c);
+    }
+    return bad;
+}
+
+// Ranges of the bell grid; answers a list of violations (empty when none).
+inline std::vector<std::string> checkBellGrid(const BellGridData& g)
+{
+    std::vector<std::string> bad;
+    auto fail = [&](const std::string& what, int32_t c)
+    { bad.push_back(what + " at cell " + std::to_string(c)); };
+    for (int32_t c = 0; c < kBellCells; ++c)
+    {
+        const int32_t l = g.correctionLength[c];
+        if (l < 0 || l > kBellMaxLength) fail("length", c);
+        if (g.sincIndex[c] != (l > 0 ? kBellSincIndex : 0)) fail("sinc index", c);
+        if (g.sincCentre[c] != 0.5f) fail("sinc centre", c);
+        if (!(g.windowFlat[c] >= 0.0f && g.windowFlat[c] <= 0.8f)) fail("window flat", c);
+        if (g.kind[c] != kBellBilinearKind && g.kind[c] != kBellDefaultKind) fail("kind", c);
+        if (!(g.frequency[c] >= 0.0f && g.frequency[c] <= 20000.0f)) fail("frequency", c);
+        if (!(g.q[c] >= 0.0f && g.q[c] <= kBellMaxQ)) fail("Q", c);
+        if (!(std::fabs(g.gain[c]) <= kBellMaxGain)) fail("gain", c);
+        if (g.gain[c] * static_cast<float>(c % kG - 15) < 0.0f) fail("gain side", c);
+        if (!(g.outputGain[c] >= 0.99f && g.outputGain[c] <= 1.0f)) fail("output gain", c);
+    }
+    return bad;
+}
+
+// The top rows: four equal copies, lengths within the correction buffers.
+inline std::vector<std::string> checkTopRows()
+{
+    using T = FilterDesignTables;
+    std::vector<std::string> bad;
+    for (int32_t copy = 1; copy < 4; ++copy)
+        for (int32_t k = 0; k < T::kBellTopPoints; ++k)
+            if (T::kBellTopSincCentre[copy][k] != T::kBellTopSincCentre[0][k] ||
+                T::kBellTopCorrectionLength[copy][k] != T::kBellTopCorrectionLength[0][k] ||
+                T::kBellTopOutputGain[copy][k] != T::kBellTopOutputGain[0][k])
+                bad.push_back("top rows copy " + std::to_string(copy) + " row " +
+                              std::to_string(k));
+    for (int32_t k = 0; k < T::kBellTopPoints; ++k)
+        if (T::kBellTopCorrectionLength[0][k] > kBellMaxLength)
+            bad.push_back("top row length " + std::to_string(k));
+    return bad;
+}
+} // namespace matchedgrids

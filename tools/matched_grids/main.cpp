@@ -1,0 +1,745 @@
+// Searches shelf set A (filter types 10 and 11) and the bell grid (types 14 and 19), and
+// measures the bell top rows.
+//
+// Both grids are searched with the real CMatchedFilter, as shelf set B is: a cell's candidate
+// values are written into a working grid that the filter's lookup reads, the filter designs its
+// types at 44.1 kHz, and their settled responses are compared with the analog prototypes from
+// 20 Hz to 20 kHz (the stored axes scale with the rate, so a cell matched at 44.1 kHz serves
+// every rate on the same share of its band).
+//
+// Shelf set A has no correction: where the plain prewarped section misses the prototypes of
+// the high shelf (+G) and the low shelf (-G) by more than a tenth of the tolerance, the cell's
+// Q, second Q and gain are fitted (a pattern search on the worst deviation); elsewhere they
+// stay missing. The frequency stays missing everywhere: it is stored in Hz and would not follow
+// the axis to other rates. The low shelf takes the Qs, not the gain.
+//
+// The bell grid's main section is the bilinear bell (kind 10) or the bell with the prototype's
+// Nyquist-frequency gain (kind 12, the lookup's default), whichever follows the prototype
+// better without correction, with the applied Q or a fitted one; the bilinear bell only where
+// every corner around the grid point holds it. Where that misses the target the cell takes the
+// shortest correction (sinc centre 0.5, 201-point sinc, a window flat part of 0, 0.4 or 0.8)
+// that meets it, or the best one found. A correction only runs where every cell at the same
+// frequency around a grid point holds one, so the cells above a corrected one in Q and gain
+// also get their best correction with their no-correction Q. Each cell serves the bell at its
+// own Q and gain and the doubled bell at four times its Q and twice its gain.
+//
+// Usage: matched_grids <ShelfSetA.cpp> <BellGrid.cpp>   (property report on stdout)
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "tools/matched_grids/MatchedGridProperties.h"
+#include "tools/shelf_grid/GridSearch.h"
+
+using namespace matchedgrids;
+
+namespace
+{
+// The search aims below the bound, leaving room for the points between the grid's.
+constexpr double kTargetDb = 0.35;
+// Below this a fitted shelf cell is not worth storing.
+constexpr double kShelfPlainDb = 0.005 * kToleranceDb * 20.0;
+
+constexpr float kRates[] = {44100.0f, 48000.0f, 96000.0f};
+
+struct ShelfCandidate
+{
+    float frequency = 0.0f, q = 0.0f, q2 = 0.0f, gain = 0.0f;
+};
+
+struct BellCandidate
+{
+    int32_t kind = kBellDefaultKind;
+    int32_t length = 0;
+    float flat = 0.0f;
+    float q = 0.0f;
+    float gain = 0.0f;
+};
+
+class Searcher
+{
+public:
+    Searcher()
+    {
+        shelf_ = std::make_unique<ShelfSetAData>();
+        bell_ = std::make_unique<BellGridData>();
+        neutral(*shelf_);
+        neutral(*bell_);
+        shelfGrid_ = DesignGrid{nullptr,
+                                FilterDesignTables::shelfSetA().sincCentre,
+                                nullptr,
+                                nullptr,
+                                FilterDesignTables::shelfSetA().kind,
+                                shelf_->frequency,
+                                shelf_->q,
+                                shelf_->q2,
+                                shelf_->gain,
+                                nullptr};
+        bellGrid_ = DesignGrid{bell_->correctionLength,
+                               bell_->sincCentre,
+                               bell_->sincIndex,
+                               bell_->windowFlat,
+                               bell_->kind,
+                               bell_->frequency,
+                               bell_->q,
+                               bell_->q,
+                               bell_->gain,
+                               bell_->outputGain};
+        filter_.init(44100.0f, 44);
+        filter_.setMatchedDesign(1);
+        filter_.lookup().shelfSetAGrid = &shelfGrid_;
+        filter_.lookup().bellGrid = &bellGrid_;
+    }
+
+    static void neutral(ShelfSetAData& d) { std::memset(&d, 0, sizeof d); }
+    static void neutral(BellGridData& d)
+    {
+        for (int32_t c = 0; c < kBellCells; ++c)
+        {
+            d.correctionLength[c] = 0;
+            d.sincCentre[c] = 0.5f;
+            d.sincIndex[c] = 0;
+            d.windowFlat[c] = 0.0f;
+            d.kind[c] = kBellDefaultKind;
+            d.frequency[c] = d.q[c] = d.gain[c] = 0.0f;
+            d.outputGain[c] = 1.0f;
+        }
+    }
+
+    void rate(float r)
+    {
+        if (filter_.lookup().sampleRate != r) filter_.setSampleRate(r);
+    }
+
+    // Shelf cell (i, j, k) at a position inside the cell: the high shelf of +G and the low
+    // shelf of -G.
+    double shelfError(int32_t i, int32_t j, int32_t k, float r = 44100.0f, float ff = 0.0f)
+    {
+        rate(r);
+        const float* fa = FilterDesignTables::kShelfAxis;
+        const float f = (ff > 0.0f ? fa[i] + ff * (fa[i + 1] - fa[i]) : fa[i]) * (r / 44100.0f);
+        const float q = FilterDesignTables::kShelfQAxis[j];
+        const float g = 2.0f * static_cast<float>(k - 15);
+        return std::max(deviation(filter_, 10, f, q, g), deviation(filter_, 11, f, q, -g));
+    }
+
+    // Bell cell (i, j, k): the bell at its Q and gain, the doubled bell at 4 Q and 2 G.
+    double bellError(int32_t i, int32_t j, int32_t k, float r = 44100.0f, float ff = 0.0f)
+    {
+        rate(r);
+        const float* fa = FilterDesignTables::kShelfAxis;
+        const float f = (ff > 0.0f ? fa[i] + ff * (fa[i + 1] - fa[i]) : fa[i]) * (r / 44100.0f);
+        const float q = FilterDesignTables::kBellQAxis[j];
+        const float g = 2.0f * static_cast<float>(k - 15);
+        double e = deviation(filter_, 14, f, q, g);
+        if (std::abs(k - 15) <= 7) e = std::max(e, deviation(filter_, 19, f, 4.0f * q, 2.0f * g));
+        return e;
+    }
+
+    void writeShelf(int32_t c, const ShelfCandidate& s)
+    {
+        shelf_->frequency[c] = s.frequency;
+        shelf_->q[c] = s.q;
+        shelf_->q2[c] = s.q2;
+        shelf_->gain[c] = s.gain;
+    }
+
+    // The candidate in every corner the lookup reads at cell (i, j, k).
+    void writeBellCorners(int32_t i, int32_t j, int32_t k, const BellCandidate& b)
+    {
+        for (int32_t a = i; a <= std::min(i + 1, kF - 1); ++a)
+            for (int32_t q = j; q <= std::min(j + 1, kBellQ - 1); ++q)
+                for (int32_t g = k; g <= std::min(k + 1, kG - 1); ++g)
+                    writeBell(bellCell(a, q, g), b);
+    }
+    void writeBell(int32_t c, const BellCandidate& b)
+    {
+        if (!fixedKinds_) bell_->kind[c] = b.kind;
+        bell_->correctionLength[c] = b.length;
+        bell_->sincIndex[c] = b.length > 0 ? kBellSincIndex : 0;
+        bell_->windowFlat[c] = b.flat;
+        bell_->q[c] = b.q;
+        bell_->gain[c] = b.gain;
+    }
+
+    // The kinds as they stand in the finished grid; candidates then leave them alone.
+    void fixKinds(const int32_t* kinds)
+    {
+        std::memcpy(bell_->kind, kinds, sizeof bell_->kind);
+        fixedKinds_ = true;
+    }
+
+    ShelfSetAData& shelf() { return *shelf_; }
+    BellGridData& bell() { return *bell_; }
+
+private:
+    std::unique_ptr<ShelfSetAData> shelf_;
+    std::unique_ptr<BellGridData> bell_;
+    DesignGrid shelfGrid_{}, bellGrid_{};
+    CMatchedFilter filter_;
+    bool fixedKinds_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Shelf set A
+
+struct ShelfResult
+{
+    ShelfCandidate best;
+    double plain = 0.0, error = 0.0;
+};
+
+ShelfResult fitShelf(Searcher& s, int32_t i, int32_t j, int32_t k)
+{
+    const int32_t c = shelfCell(i, j, k);
+    ShelfResult r;
+    s.writeShelf(c, ShelfCandidate{});
+    r.plain = r.error = s.shelfError(i, j, k);
+    if (k == 15 || r.plain <= kShelfPlainDb) return r;
+
+    const float q0 = FilterDesignTables::kShelfQAxis[j];
+    const float g0 = 2.0f * static_cast<float>(k - 15);
+    // x: log2 of the frequency and Q ratios, the gain in dB.
+    double x[4] = {0.0, 0.0, 0.0, g0};
+    auto candidate = [&](const double* v)
+    {
+        ShelfCandidate cand;
+        cand.frequency = 0.0f;
+        cand.q = std::min(static_cast<float>(q0 * std::exp2(v[1])), kShelfAMaxQ);
+        cand.q2 = std::min(static_cast<float>(q0 * std::exp2(v[2])), kShelfAMaxQ2);
+        float g = static_cast<float>(v[3]);
+        g = std::clamp(g, -kShelfAMaxGain, kShelfAMaxGain);
+        if (g * g0 <= 0.0f) g = g0 > 0.0f ? 0.01f : -0.01f;
+        cand.gain = g;
+        return cand;
+    };
+    auto score = [&](const double* v)
+    {
+        s.writeShelf(c, candidate(v));
+        return s.shelfError(i, j, k);
+    };
+    double best = score(x);
+    // The frequency stays the applied one: a corrected frequency is stored in Hz and would not
+    // follow the axis to other rates, while corrected Qs and gains do.
+    double step[4] = {0.0, 0.5, 1.0, 2.0};
+    for (int32_t round = 0; round < 24; ++round)
+    {
+        bool moved = false;
+        for (int32_t d = 1; d < 4; ++d)
+            for (double sign : {1.0, -1.0})
+            {
+                double y[4] = {x[0], x[1], x[2], x[3]};
+                y[d] += sign * step[d];
+                const double e = score(y);
+                if (e < best)
+                {
+                    best = e;
+                    std::copy(y, y + 4, x);
+                    moved = true;
+                }
+            }
+        if (!moved)
+            for (double& v : step) v *= 0.5;
+    }
+    if (best < r.plain - 0.5 * kShelfPlainDb)
+    {
+        r.best = candidate(x);
+        r.error = best;
+    }
+    s.writeShelf(c, r.best);
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bell grid
+
+struct BellResult
+{
+    BellCandidate best;
+    double error = 1e9;
+};
+
+constexpr int32_t kLengths[] = {1,  2,  3,  4,  5,  6,  7,  8,  10, 12, 14,
+                                16, 18, 20, 24, 28, 32, 36, 40, 44, 50};
+
+// No correction: the applied Q, or a fitted one.
+BellResult bellWithoutCorrection(Searcher& s, int32_t i, int32_t j, int32_t k,
+                                 const int32_t* kinds = nullptr)
+{
+    BellResult r;
+    auto tryOne = [&](const BellCandidate& b)
+    {
+        s.writeBellCorners(i, j, k, b);
+        const double e = s.bellError(i, j, k);
+        if (e < r.error)
+        {
+            r.error = e;
+            r.best = b;
+        }
+    };
+    const float q0 = FilterDesignTables::kBellQAxis[j];
+    const float g0 = 2.0f * static_cast<float>(k - 15);
+    for (int32_t kind : {kBellBilinearKind, kBellDefaultKind})
+    {
+        if (kinds && kinds[bellCell(i, j, k)] != kind) continue;
+        tryOne(BellCandidate{kind, 0, 0.0f, 0.0f, 0.0f});
+        if (r.error <= 0.2 * kTargetDb || k == 15) continue;
+        // A pattern search over the Q (log2 of its ratio) and the gain (dB), from the applied.
+        double x[2] = {0.0, g0};
+        auto score = [&](const double* v)
+        {
+            float g = static_cast<float>(v[1]);
+            if (g * g0 <= 0.0f) g = g0 > 0.0f ? 0.01f : -0.01f;
+            g = std::clamp(g, -kBellMaxGain, kBellMaxGain);
+            const BellCandidate b{kind, 0, 0.0f,
+                                  std::min(static_cast<float>(q0 * std::exp2(v[0])), kBellMaxQ), g};
+            s.writeBellCorners(i, j, k, b);
+            const double e = s.bellError(i, j, k);
+            if (e < r.error)
+            {
+                r.error = e;
+                r.best = b;
+            }
+            return e;
+        };
+        double best = score(x);
+        double step[2] = {0.25, 1.0};
+        for (int32_t round = 0; round < 16; ++round)
+        {
+            bool moved = false;
+            for (int32_t d = 0; d < 2; ++d)
+                for (double sign : {1.0, -1.0})
+                {
+                    double y[2] = {x[0], x[1]};
+                    y[d] += sign * step[d];
+                    const double e = score(y);
+                    if (e < best)
+                    {
+                        best = e;
+                        x[0] = y[0];
+                        x[1] = y[1];
+                        moved = true;
+                    }
+                }
+            if (!moved)
+            {
+                step[0] *= 0.5;
+                step[1] *= 0.5;
+            }
+        }
+    }
+    return r;
+}
+
+BellResult bellWithCorrection(Searcher& s, int32_t i, int32_t j, int32_t k,
+                              const BellCandidate& plain, bool keep)
+{
+    BellResult r;
+    for (int32_t length : kLengths)
+    {
+        for (float flat : {0.0f, 0.4f, 0.8f})
+            for (bool own : {true, false})
+            {
+                // The cell's no-correction Q and gain, or the applied ones.
+                const BellCandidate b{kBellDefaultKind, length, flat, own ? plain.q : 0.0f,
+                                      own ? plain.gain : 0.0f};
+                s.writeBellCorners(i, j, k, b);
+                const double e = s.bellError(i, j, k);
+                if (e < r.error)
+                {
+                    r.error = e;
+                    r.best = b;
+                }
+                if (keep) break;
+            }
+        if (r.error <= kTargetDb) break;
+    }
+    return r;
+}
+
+FILE* openSource(const char* path)
+{
+    FILE* out = std::fopen(path, "w");
+    if (!out)
+    {
+        std::perror(path);
+        std::exit(1);
+    }
+    std::fprintf(out, "// Generated by tools/matched_grids. Do not edit.\n");
+    return out;
+}
+
+void writeShelfSource(const char* path, const ShelfSetAData& d)
+{
+    FILE* out = openSource(path);
+    std::fprintf(out, "// Shelf set A: 21 frequencies x 6 Q values x 31 gains, cell (i, j, k) at "
+                      "i x 186 + j x 31 + k.\n");
+    std::fprintf(out, "#include \"dsp/voice/FilterDesignTables.h\"\n\n");
+    std::fprintf(out, "const ShelfSetAData kShelfSetA = {\n");
+    gridsearch::writeRows(out, "frequency (0: the applied frequency)", d.frequency, kShelfCells,
+                          kG);
+    gridsearch::writeRows(out, "Q (0: the applied Q)", d.q, kShelfCells, kG);
+    gridsearch::writeRows(out, "second Q (0: the applied Q)", d.q2, kShelfCells, kG);
+    gridsearch::writeRows(out, "gain (0: the applied gain)", d.gain, kShelfCells, kG);
+    std::fprintf(out, "};\n");
+    std::fclose(out);
+}
+
+void writeBellSource(const char* path, const BellGridData& d)
+{
+    FILE* out = openSource(path);
+    std::fprintf(out, "// Bell grid: 21 frequencies x 12 Q values x 31 gains, cell (i, j, k) at "
+                      "i x 372 + j x 31 + k.\n");
+    std::fprintf(out, "#include \"dsp/voice/FilterDesignTables.h\"\n\n");
+    std::fprintf(out, "const BellGridData kBellGrid = {\n");
+    gridsearch::writeRows(out, "correction length", d.correctionLength, kBellCells, kG);
+    gridsearch::writeRows(out, "sinc centre", d.sincCentre, kBellCells, kG);
+    gridsearch::writeRows(out, "sinc index", d.sincIndex, kBellCells, kG);
+    gridsearch::writeRows(out, "window flat fraction", d.windowFlat, kBellCells, kG);
+    gridsearch::writeRows(out,
+                          "kind (10: bilinear bell, 12: bell with the prototype's Nyquist gain)",
+                          d.kind, kBellCells, kG);
+    gridsearch::writeRows(out, "frequency (0: the applied frequency)", d.frequency, kBellCells, kG);
+    gridsearch::writeRows(out, "Q and second Q (0: the applied Q)", d.q, kBellCells, kG);
+    gridsearch::writeRows(out, "gain (0: the applied gain)", d.gain, kBellCells, kG);
+    gridsearch::writeRows(out, "output gain", d.outputGain, kBellCells, kG);
+    std::fprintf(out, "};\n");
+    std::fclose(out);
+}
+
+int32_t count(const float* v, int32_t cells, bool (*test)(float))
+{
+    int32_t n = 0;
+    for (int32_t c = 0; c < cells; ++c) n += test(v[c]);
+    return n;
+}
+
+void range(const char* name, const float* v, int32_t cells)
+{
+    float lo = v[0], hi = v[0];
+    for (int32_t c = 0; c < cells; ++c)
+    {
+        lo = std::min(lo, v[c]);
+        hi = std::max(hi, v[c]);
+    }
+    std::printf("  %s %g to %g, missing (0) in %d cells\n", name, lo, hi,
+                count(v, cells, [](float x) { return x == 0.0f; }));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::fprintf(stderr, "usage: %s <ShelfSetA.cpp> <BellGrid.cpp>\n", argv[0]);
+        return 2;
+    }
+    bool ok = true;
+
+    // Shelf set A: every cell on its own (the lookup at a grid point reads that cell's values).
+    auto shelf = std::make_unique<ShelfSetAData>();
+    {
+        std::vector<ShelfResult> fits(kShelfCells);
+        gridsearch::parallel<Searcher>(kShelfCells,
+                                       [&](Searcher& s, int32_t c) {
+                                           fits[static_cast<size_t>(c)] = fitShelf(
+                                               s, c / (kShelfQ * kG), (c / kG) % kShelfQ, c % kG);
+                                       });
+        for (int32_t c = 0; c < kShelfCells; ++c)
+        {
+            const ShelfCandidate& b = fits[static_cast<size_t>(c)].best;
+            shelf->frequency[c] = b.frequency;
+            shelf->q[c] = b.q;
+            shelf->q2[c] = b.q2;
+            shelf->gain[c] = b.gain;
+        }
+        std::fprintf(stderr, "shelf set A searched\n");
+    }
+
+    // The bell grid: no correction where that meets the target, then the corrections.
+    auto bell = std::make_unique<BellGridData>();
+    Searcher::neutral(*bell);
+    {
+        std::vector<BellResult> plain(kBellCells), corrected(kBellCells);
+        gridsearch::parallel<Searcher>(kBellCells,
+                                       [&](Searcher& s, int32_t c)
+                                       {
+                                           plain[static_cast<size_t>(c)] = bellWithoutCorrection(
+                                               s, c / (kBellQ * kG), (c / kG) % kBellQ, c % kG);
+                                       });
+        // The bilinear bell only sounds where every corner of a grid point holds it (otherwise
+        // the lookup takes its default kind): such cells are searched again with the default.
+        std::vector<int32_t> kinds(kBellCells);
+        for (int32_t c = 0; c < kBellCells; ++c) kinds[c] = plain[static_cast<size_t>(c)].best.kind;
+        std::vector<int32_t> sounding(kinds);
+        for (int32_t c = 0; c < kBellCells; ++c)
+        {
+            const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
+            for (int32_t a = i; a <= std::min(i + 1, kF - 1); ++a)
+                for (int32_t q = j; q <= std::min(j + 1, kBellQ - 1); ++q)
+                    for (int32_t g = k; g <= std::min(k + 1, kG - 1); ++g)
+                        if (kinds[bellCell(a, q, g)] != kinds[c]) sounding[c] = kBellDefaultKind;
+        }
+        gridsearch::parallel<Searcher>(kBellCells,
+                                       [&](Searcher& s, int32_t c)
+                                       {
+                                           s.fixKinds(kinds.data());
+                                           if (sounding[c] == kinds[c]) return;
+                                           plain[static_cast<size_t>(c)] = bellWithoutCorrection(
+                                               s, c / (kBellQ * kG), (c / kG) % kBellQ, c % kG,
+                                               sounding.data());
+                                       });
+        std::fprintf(stderr, "bell grid: cells without correction searched\n");
+        // Cells the no-correction search leaves beyond the target: their best correction, kept
+        // where it helps.
+        std::vector<char> needs(kBellCells, 0), keeps(kBellCells, 0);
+        gridsearch::parallel<Searcher>(
+            kBellCells,
+            [&](Searcher& s, int32_t c)
+            {
+                s.fixKinds(kinds.data());
+                const BellResult& p = plain[static_cast<size_t>(c)];
+                if (p.error <= kTargetDb) return;
+                const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
+                corrected[static_cast<size_t>(c)] = bellWithCorrection(s, i, j, k, p.best, false);
+                needs[c] = corrected[static_cast<size_t>(c)].error < p.error - 0.1;
+            });
+        // A correction only runs where the cells above in Q and gain at the same frequency hold
+        // one too: those get their best correction with their own Q and gain. Where that costs
+        // them more than it gains the cell below, the cell below does without.
+        auto forced = [&](int32_t c, auto visit)
+        {
+            const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
+            for (int32_t q = j; q <= std::min(j + 1, kBellQ - 1); ++q)
+                for (int32_t g = k; g <= std::min(k + 1, kG - 1); ++g)
+                    if (bellCell(i, q, g) != c) visit(bellCell(i, q, g));
+        };
+        std::vector<BellResult> kept(kBellCells);
+        auto searchKept = [&]()
+        {
+            std::fill(keeps.begin(), keeps.end(), 0);
+            for (int32_t c = 0; c < kBellCells; ++c)
+                if (needs[c])
+                    forced(c,
+                           [&](int32_t n)
+                           {
+                               if (!needs[n]) keeps[n] = 1;
+                           });
+            gridsearch::parallel<Searcher>(
+                kBellCells,
+                [&](Searcher& s, int32_t c)
+                {
+                    s.fixKinds(kinds.data());
+                    if (!keeps[c]) return;
+                    const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
+                    kept[static_cast<size_t>(c)] =
+                        bellWithCorrection(s, i, j, k, plain[static_cast<size_t>(c)].best, true);
+                });
+        };
+        for (int32_t pass = 0; pass < 3; ++pass)
+        {
+            searchKept();
+            int32_t dropped = 0;
+            for (int32_t c = 0; c < kBellCells; ++c)
+            {
+                if (!needs[c]) continue;
+                const double gain =
+                    plain[static_cast<size_t>(c)].error - corrected[static_cast<size_t>(c)].error;
+                double cost = 0.0;
+                forced(c,
+                       [&](int32_t n)
+                       {
+                           if (!keeps[n]) return;
+                           cost = std::max(
+                               cost, kept[static_cast<size_t>(n)].error -
+                                         std::max(plain[static_cast<size_t>(n)].error, kTargetDb));
+                       });
+                if (cost > gain)
+                {
+                    needs[c] = 0;
+                    ++dropped;
+                }
+            }
+            std::fprintf(stderr, "bell grid: pass %d, %d corrections dropped\n", pass, dropped);
+            if (dropped == 0) break;
+        }
+        searchKept();
+        for (int32_t c = 0; c < kBellCells; ++c)
+            if (keeps[c]) corrected[static_cast<size_t>(c)] = kept[static_cast<size_t>(c)];
+        for (int32_t c = 0; c < kBellCells; ++c)
+        {
+            const BellCandidate& b = needs[c] || keeps[c] ? corrected[static_cast<size_t>(c)].best
+                                                          : plain[static_cast<size_t>(c)].best;
+            bell->kind[c] = kinds[c];
+            bell->correctionLength[c] = b.length;
+            bell->sincIndex[c] = b.length > 0 ? kBellSincIndex : 0;
+            bell->windowFlat[c] = b.flat;
+            bell->q[c] = b.q;
+            bell->gain[c] = b.gain;
+        }
+        std::fprintf(stderr, "bell grid: corrections searched\n");
+    }
+
+    // Report: every grid point of the finished grids at 44.1, 48 and 96 kHz, and the points
+    // halfway to the next frequency at 44.1 kHz.
+    std::vector<double> shelfAt[3], bellAt[3], shelfMid(kShelfCells), bellMid(kBellCells);
+    for (auto& v : shelfAt) v.resize(kShelfCells);
+    for (auto& v : bellAt) v.resize(kBellCells);
+    gridsearch::parallel<Searcher>(
+        kShelfCells + kBellCells,
+        [&](Searcher& s, int32_t n)
+        {
+            std::memcpy(&s.shelf(), shelf.get(), sizeof(ShelfSetAData));
+            std::memcpy(&s.bell(), bell.get(), sizeof(BellGridData));
+            if (n < kShelfCells)
+            {
+                const int32_t i = n / (kShelfQ * kG), j = (n / kG) % kShelfQ, k = n % kG;
+                for (int32_t r = 0; r < 3; ++r)
+                    shelfAt[r][static_cast<size_t>(n)] = s.shelfError(i, j, k, kRates[r]);
+                shelfMid[static_cast<size_t>(n)] =
+                    i < kF - 1 ? s.shelfError(i, j, k, 44100.0f, 0.5f) : 0.0;
+                return;
+            }
+            const int32_t c = n - kShelfCells;
+            const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
+            for (int32_t r = 0; r < 3; ++r)
+                bellAt[r][static_cast<size_t>(c)] = s.bellError(i, j, k, kRates[r]);
+            bellMid[static_cast<size_t>(c)] =
+                i < kF - 1 ? s.bellError(i, j, k, 44100.0f, 0.5f) : 0.0;
+        });
+    // Each table's worst grid point per rate and between frequency points; false when a grid
+    // point lies beyond the bound.
+    auto reportResponses =
+        [](const std::vector<double>* at, const std::vector<double>& mid, double bound)
+    {
+        auto worstOf = [](const std::vector<double>& v, double limit, int32_t& over)
+        {
+            double w = 0.0;
+            over = 0;
+            for (double x : v)
+            {
+                w = std::max(w, x);
+                over += x > limit;
+            }
+            return w;
+        };
+        bool within = true;
+        for (int32_t r = 0; r < 3; ++r)
+        {
+            int32_t over = 0, overBound = 0;
+            const double w = worstOf(at[r], kToleranceDb, over);
+            worstOf(at[r], bound, overBound);
+            std::printf("  grid points at %g Hz: worst %.3f dB, %d beyond %.2f dB, %d beyond the "
+                        "bound %.2f dB\n",
+                        kRates[r], w, over, kToleranceDb, overBound, bound);
+            within = within && overBound == 0;
+        }
+        int32_t over = 0;
+        const double w = worstOf(mid, kToleranceDb, over);
+        std::printf("  halfway between frequency points (44.1 kHz): worst %.3f dB, %d beyond "
+                    "%.2f dB\n",
+                    w, over, kToleranceDb);
+        return within;
+    };
+
+    std::printf("shelf set A: %d cells, no correction, kind 6, sinc centre 0.5\n", kShelfCells);
+    range("frequency", shelf->frequency, kShelfCells);
+    range("Q", shelf->q, kShelfCells);
+    range("Q2", shelf->q2, kShelfCells);
+    range("gain", shelf->gain, kShelfCells);
+    ok = reportResponses(shelfAt, shelfMid, kShelfSetABoundDb) && ok;
+    std::printf("  worst grid point per frequency (44.1 kHz):");
+    for (int32_t i = 0; i < kF; ++i)
+    {
+        double w = 0.0;
+        for (int32_t c = i * kShelfQ * kG; c < (i + 1) * kShelfQ * kG; ++c)
+            w = std::max(w, shelfAt[0][static_cast<size_t>(c)]);
+        std::printf(" %g:%.2f", FilterDesignTables::kShelfAxis[i], w);
+    }
+    std::printf("\n  gain column at 20000 Hz, Q 0.7:");
+    for (int32_t k = 0; k < kG; ++k) std::printf(" %.1f", shelf->gain[shelfCell(20, 2, k)]);
+    std::printf("\n  gain column at 3000 Hz, Q 0.7:");
+    for (int32_t k = 0; k < kG; ++k) std::printf(" %.1f", shelf->gain[shelfCell(9, 2, k)]);
+    std::printf("\n");
+
+    {
+        int32_t zeros = 0, longest = 0, overFifty = 0, flats[3] = {0, 0, 0};
+        for (int32_t c = 0; c < kBellCells; ++c)
+        {
+            const int32_t l = bell->correctionLength[c];
+            zeros += l == 0;
+            longest = std::max(longest, l);
+            overFifty += l > 50;
+            if (l > 0)
+                ++flats[bell->windowFlat[c] == 0.0f ? 0 : (bell->windowFlat[c] < 0.5f ? 1 : 2)];
+        }
+        std::printf("bell grid: %d cells, kind 10 in %d, kind 12 in the others\n", kBellCells,
+                    static_cast<int32_t>(std::count(bell->kind, bell->kind + kBellCells, 10)));
+        std::printf("  correction length 0 in %d cells, longest %d, %d longer than 50; window "
+                    "flat 0 / 0.4 / 0.8 in %d / %d / %d corrected cells\n",
+                    zeros, longest, overFifty, flats[0], flats[1], flats[2]);
+        std::printf("  corrected cells per frequency:");
+        for (int32_t i = 0; i < kF; ++i)
+        {
+            int32_t n = 0, l = 0;
+            for (int32_t c = i * kBellQ * kG; c < (i + 1) * kBellQ * kG; ++c)
+            {
+                n += bell->correctionLength[c] > 0;
+                l = std::max(l, bell->correctionLength[c]);
+            }
+            std::printf(" %g:%d(L<=%d)", FilterDesignTables::kShelfAxis[i], n, l);
+        }
+        std::printf("\n");
+        range("Q", bell->q, kBellCells);
+    }
+    ok = reportResponses(bellAt, bellMid, kBellBoundDb) && ok;
+
+    // The top rows (typed in) for bells above the grid's last frequency.
+    {
+        Searcher s;
+        double worst[3] = {0.0, 0.0, 0.0};
+        double worstModerate = 0.0;
+        for (int32_t r = 0; r < 3; ++r)
+        {
+            s.rate(kRates[r]);
+            const float top = 20000.0f * kRates[r] / 44100.0f;
+            CMatchedFilter m;
+            m.init(kRates[r], 44);
+            m.setMatchedDesign(1);
+            for (float f : {top * 1.001f, 0.5f * (top + 0.5f * kRates[r]), 0.49f * kRates[r]})
+                for (int32_t type : {14, 19})
+                    for (float q : FilterDesignTables::kBellQAxis)
+                        for (int32_t k = 0; k < kG; ++k)
+                        {
+                            const float qq = type == 19 ? 4.0f * q : q;
+                            const float g =
+                                2.0f * static_cast<float>(k - 15) * (type == 19 ? 2.0f : 1.0f);
+                            if (type == 19 && std::abs(k - 15) > 7) continue;
+                            const double e = deviation(m, type, f, qq, g);
+                            worst[r] = std::max(worst[r], e);
+                            if (std::fabs(g) <= 12.0f && q >= 0.3f && q <= 2.0f)
+                                worstModerate = std::max(worstModerate, e);
+                        }
+        }
+        std::printf("bell top rows (as typed in, above the last frequency point): worst %.3f / "
+                    "%.3f / %.3f dB at 44.1 / 48 / 96 kHz (bound %.1f dB); %.3f dB within "
+                    "+-12 dB and Q 0.3-2\n",
+                    worst[0], worst[1], worst[2], kTopRowsBoundDb, worstModerate);
+        for (double w : worst) ok = ok && w <= kTopRowsBoundDb;
+    }
+
+    std::vector<std::string> bad = checkShelfSetA(*shelf);
+    for (const auto& b : checkBellGrid(*bell)) bad.push_back(b);
+    for (const auto& b : checkTopRows()) bad.push_back(b);
+    for (const auto& b : bad) std::printf("VIOLATION: %s\n", b.c_str());
+    std::printf("ranges: %s; response bounds: %s\n", bad.empty() ? "ok" : "FAILED",
+                ok ? "ok" : "FAILED");
+    writeShelfSource(argv[1], *shelf);
+    writeBellSource(argv[2], *bell);
+    return bad.empty() && ok ? 0 : 1;
+}
