@@ -106,9 +106,11 @@ format)
 hostcheck)
     install_packages "${HOSTCHECK_PACKAGES[@]}"
     build_release
-    # Args (e.g. --keep) go to the check script.
-    tools/host_check/host_check.sh vst3 build/release/Marlow.vst3 "$@"
-    tools/host_check/host_check.sh lxvst build/release/Quillon.so "$@"
+    # Args (e.g. --keep) go to the check script. Both plug-ins are checked even when the first fails.
+    status=0
+    tools/host_check/host_check.sh vst3 build/release/Marlow.vst3 "$@" || status=1
+    tools/host_check/host_check.sh lxvst build/release/Quillon.so "$@" || status=1
+    exit "$status"
     ;;
 *)
     echo "usage: $0 build|test|sanitize|bench|install|format|hostcheck" >&2

@@ -1,6 +1,7 @@
 -- Plays the plug-in inside Ardour's headless Lua session tool (ardour7-lua) and checks that a real
 -- host can use it: the plug-in is in Ardour's list after the scan, it plays a note on a MIDI track,
--- and a saved session reopens with the same parameter values and the same sound.
+-- in tune, a chord on it sounds every note, and a saved session reopens with the same parameter
+-- values and the same sound.
 --
 -- Run by host_check.sh, which prepares a private home folder (configuration, scan cache, plug-in
 -- search path) and reads the summary line. Arguments:
@@ -30,6 +31,15 @@ local MIN_NOTE_OVER_IDLE_DB = 20 -- ... and stand this far above what the track 
 local SAME_SOUND_DB = 6        -- the reopened session's peak may differ by this much (detuned voices
                                -- make a short peak vary by a few dB from one note to the next)
 local PARAM_TOLERANCE = 1e-5   -- relative to the parameter's range
+local NOTE_HZ = 440 * 2 ^ ((NOTE - 69) / 12)
+local HARMONIC_SHARE = 0.8     -- this share of the energy on the note's harmonic series (f0/4 steps),
+local PITCH_CENTS = 10         -- or the note's fundamental within this of NOTE_HZ,
+local FUNDAMENTAL_BELOW_DB = 12 -- no further than this below the strongest partial,
+local FUNDAMENTAL_SHARE = 0.5  -- with this share on the series
+local CHORD = { 60, 63, 66, 69 } -- no low partial of one within 15 cents of another's
+local CHORD_LOUDER_DB = 3      -- the chord's RMS above its first and its last note alone
+local CHORD_NOTE_OVER_DB = 12  -- each note's partial above the level there without that note
+local FFT_SIZE = 32768
 
 local kind, target, session_dir, param_list = arg[1], arg[2], arg[3], arg[4]
 
@@ -169,6 +179,158 @@ local function play_note(route)
 	-- Let the release finish so that the next measurement starts from silence.
 	ARDOUR.LuaAPI.usleep(1500000)
 	return peak
+end
+
+-- ---- What the track plays, as samples: Ardour's own scope (a Lua DSP processor that keeps the
+-- last seconds of its input in shared memory) sits after the instrument while the sound is
+-- measured, then goes again, so that the session saved later is the plain track.
+
+local function add_scope(route)
+	local scope = ARDOUR.LuaAPI.new_luaproc(Session, "ACE Inline Scope")
+	if scope:isnil() then return nil end
+	if route:add_processor_by_index(scope, 1, nil, true) ~= 0 then return nil end
+	return scope
+end
+
+-- The last FFT_SIZE samples of the scope's channels, summed, in a buffer of Ardour's DSP helpers.
+local function captured(scope, mem)
+	local shmem = scope:to_insert():plugin(0):to_luaproc():shmem()
+	local cfg = shmem:to_int(1):array()
+	local size, channels = cfg[2], cfg[3]
+	local write = shmem:atomic_get_int(0)
+	local start = (write - FFT_SIZE + size) % size
+	ARDOUR.DSP.memset(mem:to_float(0), 0, FFT_SIZE)
+	local chunk = mem:to_float(FFT_SIZE)
+	for c = 1, channels do
+		local base = 4 + size * (c - 1)
+		local first = math.min(FFT_SIZE, size - start)
+		ARDOUR.DSP.copy_vector(chunk, shmem:to_float(base + start), first)
+		if first < FFT_SIZE then
+			ARDOUR.DSP.copy_vector(mem:to_float(FFT_SIZE + first), shmem:to_float(base), FFT_SIZE - first)
+		end
+		ARDOUR.DSP.mix_buffers_no_gain(mem:to_float(0), chunk, FFT_SIZE)
+	end
+	return channels
+end
+
+-- Spectrum (dB per bin up to 12 kHz) and RMS (dBFS) of the captured samples.
+local function analyse(mem, rate)
+	local samples = mem:to_float(0):array()
+	local sum = 0
+	for i = 1, FFT_SIZE do sum = sum + samples[i] * samples[i] end
+	local fft = ARDOUR.DSP.FFTSpectrum(FFT_SIZE, rate)
+	fft:set_data_hann(mem:to_float(0), FFT_SIZE, 0)
+	fft:execute()
+	local bin_hz = rate / FFT_SIZE
+	local db = {}
+	for b = 0, math.floor(12000 / bin_hz) do db[b] = math.max(-200, fft:power_at_bin(b, 1)) end
+	return { db = db, bin_hz = bin_hz, rms = 10 * math.log(sum / FFT_SIZE + 1e-30, 10) }
+end
+
+-- The strongest bin in [lo, hi], its frequency refined on the parabola through its neighbours.
+local function strongest(s, lo, hi)
+	local best = lo
+	for b = lo, hi do if s.db[b] > s.db[best] then best = b end end
+	local a, c = s.db[best - 1] or s.db[best], s.db[best + 1] or s.db[best]
+	local d = a - 2 * s.db[best] + c
+	local offset = d < 0 and 0.5 * (a - c) / d or 0
+	return (best + math.max(-0.5, math.min(0.5, offset))) * s.bin_hz, s.db[best]
+end
+
+local function cents(f, reference) return 1200 * math.log(f / reference, 2) end
+
+-- Share of the energy (30 Hz .. 12 kHz) on the multiples of f0/4, each within 10 cents (at most an
+-- eighth of their spacing) or the 1.5 bins that hold a steady partial.
+local function harmonic_share(s, f0)
+	local spacing = f0 / 4
+	local total, on = 0, 0
+	for b = math.floor(30 / s.bin_hz), #s.db do
+		local f = b * s.bin_hz
+		local power = 10 ^ (s.db[b] / 10)
+		total = total + power
+		local h = math.max(1, math.floor(f / spacing + 0.5))
+		local tolerance = math.max(1.5 * s.bin_hz, math.min(h * spacing * (2 ^ (10 / 1200) - 1), spacing / 8))
+		if math.abs(f - h * spacing) <= tolerance then on = on + power end
+	end
+	return total > 0 and on / total or 0
+end
+
+-- The frequencies of the strongest local peaks, strongest first (for the log).
+local function partials(s, count)
+	local peaks = {}
+	for b = math.floor(30 / s.bin_hz) + 1, #s.db - 1 do
+		if s.db[b] > s.db[b - 1] and s.db[b] >= s.db[b + 1] then peaks[#peaks + 1] = b end
+	end
+	table.sort(peaks, function(x, y) return s.db[x] > s.db[y] end)
+	local text = {}
+	for i = 1, math.min(count, #peaks) do text[i] = string.format("%.0f", peaks[i] * s.bin_hz) end
+	return table.concat(text, " ")
+end
+
+local function hold_and_capture(route, scope, mem, keys, rate)
+	for _, k in ipairs(keys) do send_midi(route, { 0x90, k, VELOCITY }) end
+	ARDOUR.LuaAPI.usleep(math.floor(1e6 * (FFT_SIZE / rate + 0.3)))
+	captured(scope, mem)
+	for _, k in ipairs(keys) do send_midi(route, { 0x80, k, 0 }) end
+	local s = analyse(mem, rate)
+	ARDOUR.LuaAPI.usleep(1500000)
+	return s
+end
+
+-- Note NOTE for pitch, then the chord for polyphony.
+local function check_pitch_and_chord(route)
+	local scope = add_scope(route)
+	if not scope then
+		result("pitch", false, "could not add Ardour's scope after the instrument")
+		return
+	end
+	local rate = SAMPLE_RATE
+	local mem = ARDOUR.DSP.DspShm(0)
+	mem:allocate(2 * FFT_SIZE)
+	ARDOUR.LuaAPI.usleep(300000)
+
+	local note = hold_and_capture(route, scope, mem, { NOTE }, rate)
+	local semitone = 2 ^ (1 / 12)
+	local f, level = strongest(note, math.floor(NOTE_HZ / semitone / note.bin_hz),
+		math.ceil(NOTE_HZ * semitone / note.bin_hz))
+	local top_hz, top = strongest(note, math.floor(30 / note.bin_hz), #note.db)
+	local share = harmonic_share(note, NOTE_HZ)
+	local off = cents(f, NOTE_HZ)
+	local fundamental_ok = math.abs(off) <= PITCH_CENTS and top - level <= FUNDAMENTAL_BELOW_DB
+		and share >= FUNDAMENTAL_SHARE
+	result("pitch", fundamental_ok or share >= HARMONIC_SHARE,
+		"note %d: fundamental %.1f Hz (%+.1f cents from %.1f Hz, %.1f dB below the strongest partial), "
+		.. "%.0f %% of the energy on its harmonic series; strongest partials %s Hz (pass %.0f %% on the series, "
+		.. "or within %d cents, %d dB and %.0f %%)", NOTE, f, off, NOTE_HZ, top - level, 100 * share,
+		partials(note, 6), 100 * HARMONIC_SHARE, PITCH_CENTS, FUNDAMENTAL_BELOW_DB, 100 * FUNDAMENTAL_SHARE)
+
+	-- The chord is louder than its first and its last note alone (a one-voice sound plays only one
+	-- of them), and each of its notes adds the single note's strongest partial, moved to its own
+	-- key, over what the last note alone (the first, for the last) has there.
+	local ratio = top_hz / NOTE_HZ
+	local last = hold_and_capture(route, scope, mem, { CHORD[#CHORD] }, rate)
+	local chord = hold_and_capture(route, scope, mem, CHORD, rate)
+	local window = 2 ^ (15 / 1200)
+	local function level_at(s, f)
+		local _, l = strongest(s, math.floor(f / window / s.bin_hz), math.ceil(f * window / s.bin_hz))
+		return l
+	end
+	local weakest, shown = math.huge, {}
+	for i, k in ipairs(CHORD) do
+		local f = ratio * 440 * 2 ^ ((k - 69) / 12)
+		local over = level_at(chord, f) - level_at(i == #CHORD and note or last, f)
+		weakest = math.min(weakest, over)
+		shown[i] = string.format("%d: %+.1f", k, over)
+	end
+	local louder = chord.rms - math.max(note.rms, last.rms)
+	result("chord", louder >= CHORD_LOUDER_DB and weakest >= CHORD_NOTE_OVER_DB,
+		"notes %s: RMS %s dBFS, %+.1f dB over its first and last note alone; each note's partial (x%.2f) "
+		.. "over the sound without it: %s dB (pass %d dB louder, every note %d dB over)",
+		table.concat(CHORD, " "), db(chord.rms), louder, ratio, table.concat(shown, ", "), CHORD_LOUDER_DB,
+		CHORD_NOTE_OVER_DB)
+
+	route:remove_processor(scope, nil, true)
+	ARDOUR.LuaAPI.usleep(300000)
 end
 
 -- Every control parameter by its number in the plug-in's control list, with its range. A plug-in
@@ -465,6 +627,7 @@ local function run()
 	result("note", peak > PASS_PEAK_DBFS and peak - idle >= MIN_NOTE_OVER_IDLE_DB,
 		"note %d velocity %d: peak %s dBFS (without a note %s dBFS; pass above %d dBFS)", NOTE, VELOCITY,
 		db(peak), db(idle), PASS_PEAK_DBFS)
+	check_pitch_and_chord(route)
 	check_program_change(route, proc)
 
 	-- State: change a few parameters, save, close, reopen, compare every parameter and the sound.

@@ -18,10 +18,10 @@
 # folder as an installation would put it; Ardour's own scanner process run on it (its log is
 # shown); then the Lua session (host_check.lua), with Ardour's start-up plug-in discovery added
 # (ardour_discover.cpp): the plug-in must be in Ardour's list as an instrument, play a note on a
-# MIDI track (peak above -30 dBFS), switch to another preset of its bank by bank select and
-# program change and back (program_choice names them), and reopen from a saved session with the
-# same parameter values and the same sound. A VST 3 bundle's editor is also opened and closed 20
-# times under Xvfb.
+# MIDI track (peak above -30 dBFS; note 60 at 261.6 Hz within 10 cents, a four-note chord with
+# every note), switch to another preset of its bank by bank select and program change and back
+# (program_choice names them), and reopen from a saved session with the same parameter values and
+# the same sound. A VST 3 bundle's editor is also opened and closed 20 times under Xvfb.
 #
 # Ardour itself is installed by `./run.sh hostcheck` (Debian package `ardour`).
 set -euo pipefail

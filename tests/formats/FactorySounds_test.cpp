@@ -1,0 +1,449 @@
+// Every factory preset as a musician hears it through the built plug-ins. A host picks each
+// preset of Quillon.so by bank select (group, sub-group) and program change, walking the places
+// until one holds nothing, and runs the plug-in's idle so that the deferred load happens. Marlow
+// has no such path from a VST 3 host, so it gets each preset as a host gets a project's sound:
+// the state Quillon gives back after the program change, restored into the processor and the
+// controller.
+//
+// Each preset then plays middle C and is checked for pitch, level, loudness, touch, click and a
+// silent end after its release, and a four-note chord for polyphony and headroom. The preset
+// table's traits exempt what a preset deliberately does: partials off the played note, one
+// voice, a clicking attack, a pattern of its own. A summary table is printed for each plug-in.
+#include "formats/vst3/Messages.h"
+#include "presets/FactoryLibrary.h"
+#include "support/FrequencyAnalysis.h"
+#include "support/HeardSound.h"
+#include "support/vst2/FakeVst2Host.h"
+#include "support/vst3/Vst3TestHost.h"
+
+#include "public.sdk/source/common/memorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int32_t kBlock = 512;
+constexpr int kKey = 60;
+constexpr int kChord[4] = {60, 63, 66, 69}; // no low partial of one within 15 cents of another's
+constexpr double kSilent = 0.001;           // -60 dBFS
+constexpr double kTailLimitSeconds = 5.0;
+
+// The bounds a musician expects of the factory set.
+constexpr double kPeakLowDb = -18.0;
+constexpr double kPeakHighDb = -3.0;
+constexpr double kChordPeakHighDb = 0.0;
+constexpr double kLoudnessSpreadDb = 12.0;
+constexpr double kVelocityDb = 3.0;
+constexpr double kChordLouderDb = 1.0;
+constexpr double kChordNoteOverDb = 10.0; // each note's series over the sound without it
+constexpr double kClickStep = 0.3;        // of the note's peak, in one sample
+
+// A plug-in as a host drives it: MIDI in, stereo blocks out, the idle of its user interface.
+class Instrument
+{
+public:
+    virtual ~Instrument() = default;
+    virtual const char* name() const = 0;
+    virtual void midi(uint8_t status, uint8_t data1, uint8_t data2) = 0;
+    virtual void renderBlock(float* left, float* right, int32_t frames) = 0;
+    virtual void idle() = 0;
+};
+
+class Quillon final : public Instrument
+{
+public:
+    bool ok() const { return fx_.effect() != nullptr; }
+    const char* name() const override { return "Quillon"; }
+    void midi(uint8_t status, uint8_t data1, uint8_t data2) override
+    {
+        fx_.sendMidi(status, data1, data2);
+    }
+    void renderBlock(float* left, float* right, int32_t frames) override
+    {
+        float* outs[2] = {left, right};
+        fx_.effect()->processReplacing(fx_.effect(), nullptr, outs, frames);
+    }
+    // The plug-in takes at most one idle step per 50 ms of the host's clock, as a host's
+    // user-interface timer would call it.
+    void idle() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(55));
+        fx_.call(vst2::effIdle);
+    }
+    std::string programName()
+    {
+        char text[64] = {};
+        fx_.call(vst2::effGetProgramName, 0, 0, text);
+        return text;
+    }
+    std::vector<uint8_t> state() { return fx_.chunk(); }
+
+private:
+    vst2test::LoadedEffect fx_;
+};
+
+class Marlow final : public Instrument
+{
+public:
+    bool ok() const { return pair_.ok(); }
+    const char* name() const override { return "Marlow"; }
+    // A VST 3 host turns note messages into events; nothing else of MIDI reaches the processor.
+    void midi(uint8_t status, uint8_t data1, uint8_t data2) override
+    {
+        if ((status & 0xF0) == 0x90 && data2 > 0)
+            events_.noteOn(0, data1, static_cast<float>(data2) / 127.0f);
+        else if ((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90)
+            events_.noteOff(0, data1);
+    }
+    void renderBlock(float* left, float* right, int32_t frames) override
+    {
+        pair_.process(frames, &events_);
+        events_.events.clear();
+        std::copy_n(pair_.left.begin(), frames, left);
+        std::copy_n(pair_.right.begin(), frames, right);
+    }
+    // Without a run loop from the host, the processor takes its idle step from the controller's
+    // idle message.
+    void idle() override
+    {
+        auto message = vst3test::makeMessage(marlow::msg::kIdle);
+        message->getAttributes()->setInt(marlow::msg::kIdle, 0);
+        pair_.processorPoint->notify(message);
+    }
+    bool restore(const std::vector<uint8_t>& state)
+    {
+        using namespace Steinberg;
+        auto stream = owned(new MemoryStream());
+        int32 written = 0;
+        stream->write(const_cast<uint8_t*>(state.data()), static_cast<int32>(state.size()),
+                      &written);
+        stream->seek(0, IBStream::kIBSeekSet, nullptr);
+        if (pair_.component->setState(stream) != kResultOk) return false;
+        stream->seek(0, IBStream::kIBSeekSet, nullptr);
+        return pair_.controller->setComponentState(stream) == kResultOk;
+    }
+
+private:
+    vst3test::PluginPair pair_{kRate, 8192};
+    vst3test::EventList events_;
+};
+
+// What one played phrase gave: both channels and their mix, the frame of the note-off and how
+// long after it the sound fell silent (-1: not within the limit).
+struct Take
+{
+    std::vector<float> left, right, mix;
+    std::size_t releaseAt = 0;
+    double silentAfter = -1.0;
+    double peakDb() const
+    {
+        return spectrum::toDb(
+            std::max(heard::peak(left, 0, left.size()), heard::peak(right, 0, right.size())));
+    }
+};
+
+std::size_t frames(double seconds)
+{
+    return static_cast<std::size_t>(seconds * kRate);
+}
+
+void renderInto(Instrument& instrument, Take& take, std::size_t count)
+{
+    float left[kBlock];
+    float right[kBlock];
+    for (std::size_t done = 0; done < count; done += kBlock)
+    {
+        const auto n = static_cast<int32_t>(std::min<std::size_t>(kBlock, count - done));
+        instrument.renderBlock(left, right, n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            take.left.push_back(left[i]);
+            take.right.push_back(right[i]);
+            take.mix.push_back(0.5f * (left[i] + right[i]));
+        }
+    }
+}
+
+// Renders in 100 ms steps until one is below -60 dBFS; answers the seconds that took.
+double renderUntilSilent(Instrument& instrument, Take& take, double limitSeconds)
+{
+    const std::size_t begin = take.mix.size();
+    while (take.mix.size() - begin < frames(limitSeconds))
+    {
+        const std::size_t start = take.mix.size();
+        renderInto(instrument, take, frames(0.1));
+        if (std::max(heard::peak(take.left, start, take.left.size()),
+                     heard::peak(take.right, start, take.right.size())) < kSilent)
+            return static_cast<double>(start - begin) / kRate;
+    }
+    return -1.0;
+}
+
+Take play(Instrument& instrument, std::initializer_list<int> keys, int velocity, double hold)
+{
+    Take waiting;
+    renderUntilSilent(instrument, waiting, kTailLimitSeconds); // each phrase starts from silence
+    Take take;
+    for (int key : keys)
+        instrument.midi(0x90, static_cast<uint8_t>(key), static_cast<uint8_t>(velocity));
+    renderInto(instrument, take, frames(hold));
+    take.releaseAt = take.mix.size();
+    for (int key : keys) instrument.midi(0x80, static_cast<uint8_t>(key), 0);
+    take.silentAfter = renderUntilSilent(instrument, take, kTailLimitSeconds);
+    return take;
+}
+
+// After a new sound was taken: the fade-out, all parameters applied on the next idle step, the
+// fade-in.
+void settle(Instrument& instrument)
+{
+    Take ignored;
+    for (int i = 0; i < 2; ++i)
+    {
+        renderInto(instrument, ignored, 4096);
+        instrument.idle();
+    }
+    renderInto(instrument, ignored, 4096);
+}
+
+struct Verdict
+{
+    std::string name;
+    uint8_t traits = kTraitNone;
+    double peakDb = 0.0, loudnessDb = 0.0, chordPeakDb = 0.0;
+    heard::Pitch pitch;
+    double chordOverNoteDb = 0.0, chordNotePresenceDb = 0.0;
+    double velocityLevelDb = 0.0, velocityBrightnessDb = 0.0;
+    double click = 0.0;
+    double silentAfter = -1.0;
+
+    bool checksPitch() const { return (traits & kTraitInharmonic) == 0; }
+    bool checksChord() const { return (traits & (kTraitMono | kTraitPattern)) == 0; }
+    bool checksClick() const { return (traits & kTraitClickAttack) == 0; }
+    bool inTune() const { return heard::inTune(pitch); }
+    bool polyphonic() const
+    {
+        // The partials of an inharmonic sound need not follow the key.
+        return chordOverNoteDb >= kChordLouderDb &&
+               (!checksPitch() || chordNotePresenceDb >= kChordNoteOverDb);
+    }
+    bool touchSensitive() const
+    {
+        return std::max(velocityLevelDb, velocityBrightnessDb) >= kVelocityDb;
+    }
+    bool peakInRange() const { return peakDb >= kPeakLowDb && peakDb <= kPeakHighDb; }
+    bool clicks() const { return click > kClickStep; }
+};
+
+Verdict listen(Instrument& instrument, const FactoryPreset& preset)
+{
+    Verdict v;
+    v.name = preset.name;
+    v.traits = preset.traits;
+    const double f0 = heard::keyFrequency(kKey);
+    const std::size_t steady = frames(0.25);
+    const auto heldRms = [](const Take& t, double from)
+    { return heard::rmsDb(t.mix, frames(from), t.releaseAt); };
+    const auto brightness = [&](const Take& t)
+    { return heard::upperBandDb(t.mix, frames(0.05), 4.0 * f0, kRate); };
+    const auto click = [](const Take& t) { return heard::onsetStep(t.mix, 0, t.releaseAt, kRate); };
+
+    const Take note = play(instrument, {kKey}, 100, 1.0);
+    v.peakDb = note.peakDb();
+    v.loudnessDb = heard::loudnessDb(note.mix, 0, note.mix.size(), kRate);
+    v.pitch = heard::pitchOf(note.mix, steady, f0, kRate);
+    v.silentAfter = note.silentAfter;
+
+    // Touch: both notes at 127 louder or brighter than both at 40, played in turn, so that the
+    // drift of free-running modulation from note to note is not taken for it.
+    const Take hard = play(instrument, {kKey}, 127, 0.8);
+    const Take soft = play(instrument, {kKey}, 40, 0.8);
+    const Take hardAgain = play(instrument, {kKey}, 127, 0.8);
+    const Take softAgain = play(instrument, {kKey}, 40, 0.8);
+    v.velocityLevelDb = std::min(heldRms(hard, 0.05), heldRms(hardAgain, 0.05)) -
+                        std::max(heldRms(soft, 0.05), heldRms(softAgain, 0.05));
+    v.velocityBrightnessDb = std::min(brightness(hard), brightness(hardAgain)) -
+                             std::max(brightness(soft), brightness(softAgain));
+
+    // Polyphony: the chord is louder than its first and its last note alone (a one-voice sound
+    // plays only one of them), and each of its notes adds its harmonic series over what the last
+    // note alone (the first, for the last) has there.
+    const Take top = play(instrument, {kChord[3]}, 100, 1.0);
+    const Take chord = play(instrument, {kChord[0], kChord[1], kChord[2], kChord[3]}, 100, 1.0);
+    v.chordPeakDb = chord.peakDb();
+    v.chordOverNoteDb = heldRms(chord, 0.1) - std::max(heldRms(note, 0.1), heldRms(top, 0.1));
+    v.chordNotePresenceDb = 1e9;
+    for (int i = 0; i < 4; ++i)
+    {
+        const double key = heard::keyFrequency(kChord[i]);
+        const Take& without = i == 3 ? note : top;
+        v.chordNotePresenceDb =
+            std::min(v.chordNotePresenceDb, heard::seriesDb(chord.mix, steady, key, kRate) -
+                                                heard::seriesDb(without.mix, steady, key, kRate));
+    }
+
+    // A waveform that starts mid-cycle clicks or not by its phase: every onset counts.
+    v.click = std::max({click(note), click(hard), click(soft), click(hardAgain), click(softAgain),
+                        click(top), click(chord)});
+    return v;
+}
+
+std::string traitText(uint8_t traits)
+{
+    std::string t;
+    if (traits & kTraitInharmonic) t += 'I';
+    if (traits & kTraitMono) t += 'M';
+    if (traits & kTraitClickAttack) t += 'C';
+    if (traits & kTraitPattern) t += 'P';
+    return t.empty() ? "-" : t;
+}
+
+std::string join(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
+    return text;
+}
+
+// Prints the table and the summary and checks every verdict.
+void judge(const char* plugin, const std::vector<Verdict>& verdicts)
+{
+    std::printf("\n%s: %zu factory presets at key %d (traits: I inharmonic, M mono, C click, "
+                "P pattern)\n",
+                plugin, verdicts.size(), kKey);
+    std::printf("%-24s %-4s %7s %7s %6s %7s %7s %7s %7s %6s %6s %6s %6s\n", "preset", "trt", "peak",
+                "loud", "share", "f0 ct", "chordPk", "chord+", "notes+", "velLv", "velBr", "click",
+                "tail");
+    std::vector<std::string> outOfTune, mono, deaf, badPeak, clipping, clicking, ringing;
+    int pitched = 0, chorded = 0, clickChecked = 0;
+    double lowPeak = 1e9, highPeak = -1e9, quietest = 1e9, loudest = -1e9, chordHigh = -1e9;
+    for (const Verdict& v : verdicts)
+    {
+        std::printf("%-24.24s %-4s %7.1f %7.1f %6.2f %7.1f %7.1f %7.1f %7.1f %6.1f %6.1f %6.2f "
+                    "%6.1f\n",
+                    v.name.c_str(), traitText(v.traits).c_str(), v.peakDb, v.loudnessDb,
+                    v.pitch.harmonicShare, v.pitch.fundamentalCents, v.chordPeakDb,
+                    v.chordOverNoteDb, v.chordNotePresenceDb, v.velocityLevelDb,
+                    v.velocityBrightnessDb, v.click, v.silentAfter);
+        if (v.checksPitch())
+        {
+            ++pitched;
+            if (!v.inTune())
+                outOfTune.push_back(v.name + " (strongest partial " +
+                                    std::to_string(std::lround(v.pitch.strongestHz)) + " Hz)");
+        }
+        if (v.checksChord())
+        {
+            ++chorded;
+            if (!v.polyphonic()) mono.push_back(v.name);
+        }
+        if (v.checksClick())
+        {
+            ++clickChecked;
+            if (v.clicks()) clicking.push_back(v.name);
+        }
+        if (!v.touchSensitive()) deaf.push_back(v.name);
+        if (!v.peakInRange()) badPeak.push_back(v.name);
+        if (v.chordPeakDb > kChordPeakHighDb) clipping.push_back(v.name);
+        if (v.silentAfter < 0.0) ringing.push_back(v.name);
+        lowPeak = std::min(lowPeak, v.peakDb);
+        highPeak = std::max(highPeak, v.peakDb);
+        quietest = std::min(quietest, v.loudnessDb);
+        loudest = std::max(loudest, v.loudnessDb);
+        chordHigh = std::max(chordHigh, v.chordPeakDb);
+    }
+    const auto count = static_cast<int>(verdicts.size());
+    std::printf("%s summary: in tune %d/%d, polyphonic %d/%d, velocity-sensitive %d/%d, "
+                "single-note peak %.1f .. %.1f dBFS (%d/%d within %.0f .. %.0f), loudness spread "
+                "%.1f dB (%.1f .. %.1f dBFS, loudest 400 ms), chord peak up to %.1f dBFS (%d above 0), "
+                "click-free %d/%d, silent after release %d/%d\n",
+                plugin, pitched - static_cast<int>(outOfTune.size()), pitched,
+                chorded - static_cast<int>(mono.size()), chorded,
+                count - static_cast<int>(deaf.size()), count, lowPeak, highPeak,
+                count - static_cast<int>(badPeak.size()), count, kPeakLowDb, kPeakHighDb,
+                loudest - quietest, quietest, loudest, chordHigh, static_cast<int>(clipping.size()),
+                clickChecked - static_cast<int>(clicking.size()), clickChecked,
+                count - static_cast<int>(ringing.size()), count);
+
+    EXPECT_TRUE(outOfTune.empty()) << plugin << " out of tune: " << join(outOfTune);
+    EXPECT_TRUE(mono.empty()) << plugin << " a chord does not carry every note: " << join(mono);
+    EXPECT_TRUE(deaf.empty()) << plugin << " velocity 40 and 127 within " << kVelocityDb
+                              << " dB: " << join(deaf);
+    EXPECT_TRUE(badPeak.empty()) << plugin << " single-note peak outside " << kPeakLowDb << " .. "
+                                 << kPeakHighDb << " dBFS: " << join(badPeak);
+    EXPECT_LE(loudest - quietest, kLoudnessSpreadDb) << plugin << " loudness spread";
+    EXPECT_TRUE(clipping.empty()) << plugin << " chord above 0 dBFS: " << join(clipping);
+    EXPECT_TRUE(clicking.empty()) << plugin << " click at note-on: " << join(clicking);
+    EXPECT_TRUE(ringing.empty()) << plugin << " not silent " << kTailLimitSeconds
+                                 << " s after the release: " << join(ringing);
+}
+
+const FactoryPreset* factoryPresetNamed(const std::string& programName)
+{
+    // A host's program name holds 24 characters.
+    for (const FactoryPreset& p : FactoryLibrary::presets())
+        if (std::string(p.name).substr(0, 24) == programName) return &p;
+    return nullptr;
+}
+} // namespace
+
+TEST(FactorySounds, EveryPresetPlaysInTuneTouchSensitiveLevelledAndCleanInBothPlugIns)
+{
+    Quillon quillon;
+    Marlow marlow;
+    ASSERT_TRUE(quillon.ok());
+    ASSERT_TRUE(marlow.ok());
+    settle(quillon);
+
+    std::vector<Verdict> heardInQuillon, heardInMarlow;
+    std::set<std::string> seen;
+    std::set<const FactoryPreset*> found;
+    // A place that holds no preset leaves the sound, and so its name, as it was.
+    auto choose = [&](int group, int subGroup, int program)
+    {
+        quillon.midi(0xB0, 0, static_cast<uint8_t>(group));
+        quillon.midi(0xB0, 32, static_cast<uint8_t>(subGroup));
+        quillon.midi(0xC0, static_cast<uint8_t>(program), 0);
+        Take ignored;
+        renderInto(quillon, ignored, kBlock);
+        quillon.idle();
+        if (!seen.insert(quillon.programName()).second) return false;
+        settle(quillon);
+        return true;
+    };
+    for (int group = 0; group < 128 && choose(group, 0, 0); ++group)
+    {
+        for (int subGroup = 0; subGroup < 128 && (subGroup == 0 || choose(group, subGroup, 0));
+             ++subGroup)
+        {
+            for (int program = 0;
+                 program < 128 && (program == 0 || choose(group, subGroup, program)); ++program)
+            {
+                const FactoryPreset* preset = factoryPresetNamed(quillon.programName());
+                if (preset == nullptr) continue; // a user's preset
+                found.insert(preset);
+                heardInQuillon.push_back(listen(quillon, *preset));
+                ASSERT_TRUE(marlow.restore(quillon.state())) << preset->name;
+                settle(marlow);
+                heardInMarlow.push_back(listen(marlow, *preset));
+            }
+        }
+    }
+    EXPECT_EQ(found.size(), FactoryLibrary::presets().size())
+        << "not every factory preset has a place for a program change";
+    judge(quillon.name(), heardInQuillon);
+    judge(marlow.name(), heardInMarlow);
+}
