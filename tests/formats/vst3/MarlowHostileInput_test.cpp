@@ -2,6 +2,7 @@
 // with values far outside their ids' ranges, and indexes outside the parameter list. Values are
 // held to their ranges, a note afterwards sounds at its normal level, and no exception reaches
 // the host.
+#include "formats/vst3/MarlowIds.h"
 #include "support/vst3/Vst3TestHost.h"
 
 #include "synth/ParamId.h"
@@ -124,10 +125,11 @@ TEST(MarlowHostileInput, IndexesOutsideTheListsAreAnsweredNotThrown)
     PluginPair pair(48000.0, 8192, false);
     ASSERT_TRUE(pair.ok());
     const int32 count = pair.controller->getParameterCount();
-    ASSERT_EQ(count, kHostParamCount);
+    // The sound's parameters, then bank select and program.
+    ASSERT_EQ(count, kHostParamCount + 3);
     ParameterInfo info{};
     EXPECT_EQ(pair.controller->getParameterInfo(count - 1, info), kResultTrue);
-    EXPECT_EQ(info.id, static_cast<ParamID>(count - 1));
+    EXPECT_EQ(info.id, static_cast<ParamID>(marlow::kProgramParam));
     for (int32 index : {count, count + 1, -1, INT32_MIN, INT32_MAX})
         EXPECT_EQ(pair.controller->getParameterInfo(index, info), kInvalidArgument) << index;
 
