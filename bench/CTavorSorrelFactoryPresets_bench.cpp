@@ -81,7 +81,8 @@ void BM_FactoryPresetSixteenVoices(benchmark::State& state)
     state.SetLabel(preset.name);
 }
 // One benchmark per preset of the library, however many it holds.
-const bool kRegistered = [] {
+const bool kRegistered = []
+{
     const int64_t last = static_cast<int64_t>(FactoryLibrary::presets().size()) - 1;
     benchmark::RegisterBenchmark("BM_FactoryPresetSixteenVoices", BM_FactoryPresetSixteenVoices)
         ->DenseRange(0, last)
@@ -109,8 +110,8 @@ void BM_FactoryPresetsSummary(benchmark::State& state)
     }
     std::vector<double> sorted = percent;
     std::sort(sorted.begin(), sorted.end());
-    const size_t worst = static_cast<size_t>(
-        std::max_element(percent.begin(), percent.end()) - percent.begin());
+    const size_t worst =
+        static_cast<size_t>(std::max_element(percent.begin(), percent.end()) - percent.begin());
     state.counters["median%"] = sorted[sorted.size() / 2];
     state.counters["worst%"] = percent[worst];
     state.SetLabel(std::string("costliest: ") + presets[worst].name);

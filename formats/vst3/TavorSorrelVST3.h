@@ -67,8 +67,7 @@ public:
     Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) SMTG_OVERRIDE;
     // IConnectionPoint: the worker thread runs only while the processor is connected.
     Steinberg::tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint* other) SMTG_OVERRIDE;
-    Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint* other)
-        SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint* other) SMTG_OVERRIDE;
 
     // ITimerHandler: the host's run loop calls it on the user-interface thread.
     void PLUGIN_API onTimer() SMTG_OVERRIDE;

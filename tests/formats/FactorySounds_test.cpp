@@ -374,17 +374,17 @@ void judge(const char* plugin, const std::vector<Verdict>& verdicts)
         chordHigh = std::max(chordHigh, v.chordPeakDb);
     }
     const auto count = static_cast<int>(verdicts.size());
-    std::printf("%s summary: in tune %d/%d, polyphonic %d/%d, velocity-sensitive %d/%d, "
-                "single-note peak %.1f .. %.1f dBFS (%d/%d within %.0f .. %.0f), loudness spread "
-                "%.1f dB (%.1f .. %.1f dBFS, loudest 400 ms), chord peak up to %.1f dBFS (%d above 0), "
-                "click-free %d/%d, silent after release %d/%d\n",
-                plugin, pitched - static_cast<int>(outOfTune.size()), pitched,
-                chorded - static_cast<int>(mono.size()), chorded,
-                count - static_cast<int>(deaf.size()), count, lowPeak, highPeak,
-                count - static_cast<int>(badPeak.size()), count, kPeakLowDb, kPeakHighDb,
-                loudest - quietest, quietest, loudest, chordHigh, static_cast<int>(clipping.size()),
-                clickChecked - static_cast<int>(clicking.size()), clickChecked,
-                count - static_cast<int>(ringing.size()), count);
+    std::printf(
+        "%s summary: in tune %d/%d, polyphonic %d/%d, velocity-sensitive %d/%d, "
+        "single-note peak %.1f .. %.1f dBFS (%d/%d within %.0f .. %.0f), loudness spread "
+        "%.1f dB (%.1f .. %.1f dBFS, loudest 400 ms), chord peak up to %.1f dBFS (%d above 0), "
+        "click-free %d/%d, silent after release %d/%d\n",
+        plugin, pitched - static_cast<int>(outOfTune.size()), pitched,
+        chorded - static_cast<int>(mono.size()), chorded, count - static_cast<int>(deaf.size()),
+        count, lowPeak, highPeak, count - static_cast<int>(badPeak.size()), count, kPeakLowDb,
+        kPeakHighDb, loudest - quietest, quietest, loudest, chordHigh,
+        static_cast<int>(clipping.size()), clickChecked - static_cast<int>(clicking.size()),
+        clickChecked, count - static_cast<int>(ringing.size()), count);
 
     EXPECT_TRUE(outOfTune.empty()) << plugin << " out of tune: " << join(outOfTune);
     EXPECT_TRUE(mono.empty()) << plugin << " a chord does not carry every note: " << join(mono);

@@ -65,8 +65,8 @@ int main(int argc, char** argv)
     const int32_t sub = presets->getSelectedGroup(CClassePreset::kSubGroupLevel);
     const int32_t group = presets->getSelectedGroup(CClassePreset::kGroupLevel);
     const int32_t start = presets->getSelectedIndex();
-    const int32_t count = std::min(128, presets->getGroupPresetCount(CClassePreset::kSubGroupLevel,
-                                                                      sub, group));
+    const int32_t count =
+        std::min(128, presets->getGroupPresetCount(CClassePreset::kSubGroupLevel, sub, group));
     if (group > 127 || sub > 127 || start < 0 || start >= count)
     {
         std::fprintf(stderr, "program_choice: the start-up preset has no program number\n");

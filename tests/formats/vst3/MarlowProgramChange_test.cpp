@@ -151,7 +151,8 @@ TEST(MarlowProgramChange, TheWorkerRunsOnlyWithoutARunLoopAndWhileConnected)
     {
         HostRunLoop loop;
         auto processor = owned(new TavorSorrelVST3());
-        ASSERT_EQ(processor->initialize(static_cast<Steinberg::Linux::IRunLoop*>(&loop)), kResultOk);
+        ASSERT_EQ(processor->initialize(static_cast<Steinberg::Linux::IRunLoop*>(&loop)),
+                  kResultOk);
         processor->connect(&peer);
         EXPECT_EQ(loop.timerCount(), 1u);
         EXPECT_FALSE(processor->usesIdleWorker());

@@ -175,8 +175,8 @@ const RecordedMessage* MessageRelay::last(const std::string& id) const
 int32 ComponentHandler::restartCount(int32 flags)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    return static_cast<int32>(
-        std::count_if(restarts.begin(), restarts.end(), [flags](int32 f) { return (f & flags) != 0; }));
+    return static_cast<int32>(std::count_if(restarts.begin(), restarts.end(),
+                                            [flags](int32 f) { return (f & flags) != 0; }));
 }
 
 IPtr<IMessage> makeMessage(const char* id)
