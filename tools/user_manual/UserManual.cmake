@@ -20,7 +20,10 @@ set(TS_MANUAL_PDF ${TS_MANUAL_OUT}/Quillon_user_manual.pdf)
 add_custom_command(
     OUTPUT ${TS_MANUAL_PDF}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TS_MANUAL_OUT}/pictures
+    # A build step: in the sanitizer build its end-of-run leak report would only list what
+    # fontconfig keeps for the process, and fail the build.
     COMMAND ${CMAKE_COMMAND} -E env TAVOR_SORREL_DIR=${TS_MANUAL_OUT}/unused-install/
+            ASAN_OPTIONS=detect_leaks=0
             $<TARGET_FILE:ts_user_manual_tool> ${TS_MANUAL_SOURCE} ${TS_MANUAL_OUT}/pictures
             ${TS_MANUAL_PDF}
     DEPENDS ts_user_manual_tool ${TS_MANUAL_SOURCE}
