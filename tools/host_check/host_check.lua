@@ -495,8 +495,10 @@ end
 -- values (VST 3), or the state block it saves (a plug-in without host parameters). A program
 -- change back must give the start-up sound's level again (within SAME_SOUND_DB) and, where the
 -- host reads parameters, the start-up values. program_choice picks the preset of the bank whose
--- level lies furthest from the start-up sound's (about 11 dB with the factory presets).
-local PROGRAM_LEVEL_DB = SAME_SOUND_DB
+-- level lies furthest from the start-up sound's. The factory presets are levelled to within
+-- about 12 dB of each other, so that preset is some 7 to 9 dB off in this measure, while the
+-- start-up sound measured again lands within about 3.5 dB of itself.
+local PROGRAM_LEVEL_DB = 4.5
 local PROGRAM_SETTLE_US = 600000 -- the plug-in's housekeeping tick, the preset load and its fade
 
 local function program_arguments()
