@@ -1,6 +1,7 @@
 #include "support/HeardSound.h"
 
 #include "support/FrequencyAnalysis.h"
+#include "support/OfflineRender.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,19 +53,12 @@ double cents(double frequency, double reference)
 
 double peak(const std::vector<float>& x, std::size_t from, std::size_t to)
 {
-    double p = 0.0;
-    for (std::size_t i = from; i < std::min(to, x.size()); ++i)
-        p = std::max(p, static_cast<double>(std::fabs(x[i])));
-    return p;
+    return offline::peakAbs(x, from, to);
 }
 
 double rmsDb(const std::vector<float>& x, std::size_t from, std::size_t to)
 {
-    to = std::min(to, x.size());
-    if (to <= from) return spectrum::toDb(0.0);
-    double sum = 0.0;
-    for (std::size_t i = from; i < to; ++i) sum += double(x[i]) * x[i];
-    return spectrum::toDb(std::sqrt(sum / static_cast<double>(to - from)));
+    return spectrum::toDb(offline::rms(x, from, to));
 }
 
 Pitch pitchOf(const std::vector<float>& x, std::size_t from, double f0, double sampleRate)
