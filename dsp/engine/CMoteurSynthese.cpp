@@ -418,8 +418,10 @@ void CMoteurSynthese::renderBlock(float* left, float* right)
         // Every sounding voice takes fresh noise, whatever the play mode: a voice left out
         // would replay its last stretch of one block, a tone at multiples of the rate / block.
         noiseBank_.setVoiceActive(i, ((v.isHeld() || v.isActive()) && voiceActive_[i]) ? 1 : 0);
-        v.process();
+        v.processSources();
     }
+    CVoice::processLineFilters(voices_, kVoices);
+    for (CVoice& v : voices_) v.processOutputs();
     // Velocity pitch: a note starts a little sharp, more so the harder it is played.
     if (velocityPitch_ > 0.0f)
     {

@@ -632,6 +632,62 @@ void CFiltreLigne::computeModulation()
     modulationSum(resonanceMod_, resonanceBuffer_, resonanceBlockSum_, resonancePresent_);
 }
 
+template <class Put>
+void CFiltreLigne::designEach(const Put& put)
+{
+    const int32_t n = blockLength_;
+    if (!perSampleDesign_)
+    {
+        for (int32_t k = 0; k < n; ++k) put(k, target_);
+        return;
+    }
+    // Exact designs at the block's first and last samples (and at most kDesignSpan apart); the
+    // samples between are interpolated where designSpan finds them close. The chunk's designs
+    // live in a member: a local array would be initialised again at every block.
+    Coefficients* span = spanTargets_;
+    span[0] = target_;
+    put(0, span[0]);
+    for (int32_t a = 0; a < n - 1;)
+    {
+        const int32_t b = std::min(a + kDesignSpan, n - 1);
+        if (interpolationPossible(a, b))
+        {
+            stretchCount_ = 0;
+            designSpan(a, a, b, span, gridFrequencyIndex_, gridQIndex_);
+            int32_t k = a + 1;
+            for (int32_t i = 0; i < stretchCount_; ++i)
+            {
+                const Stretch st = spanStretches_[i];
+                for (; k <= st.low; ++k) put(k, span[k - a]);
+                // The samples between the stretch's ends, as between() would design them.
+                const Coefficients& from = span[st.low - a];
+                const Coefficients& to = span[st.high - a];
+                const Coefficients d = {to.a1 - from.a1, to.a2 - from.a2, to.b0 - from.b0,
+                                        to.b1 - from.b1, to.b2 - from.b2};
+                for (; k < st.high; ++k)
+                {
+                    const double f = spanFractions_[k - a];
+                    put(k, {from.a1 + d.a1 * f, from.a2 + d.a2 * f, from.b0 + d.b0 * f,
+                            from.b1 + d.b1 * f, from.b2 + d.b2 * f});
+                }
+            }
+            for (; k <= b; ++k) put(k, span[k - a]);
+            span[0] = span[b - a];
+        }
+        else
+        {
+            // Every sample has its own design, as designSpan would find: one after the other.
+            for (int32_t k = a + 1; k <= b; ++k)
+            {
+                design(k);
+                put(k, target_);
+            }
+            span[0] = target_;
+        }
+        a = b;
+    }
+}
+
 template <bool Saturate, bool Gliding>
 void CFiltreLigne::filterLoop(float* out)
 {
@@ -679,61 +735,7 @@ void CFiltreLigne::filterLoop(float* out)
         if constexpr (Gliding) gain += (gainTarget - gain) * gc;
         out[k] = static_cast<float>(gain * v);
     };
-    if (!perSampleDesign_)
-    {
-        for (int32_t k = 0; k < n; ++k) filterSample(k, target_);
-    }
-    else
-    {
-        // Exact designs at the block's first and last samples (and at most kDesignSpan apart);
-        // the samples between are interpolated where designSpan finds them close. The chunk's
-        // designs live in a member: a local array would be initialised again at every block.
-        Coefficients* targets = spanTargets_;
-        targets[0] = target_;
-        filterSample(0, targets[0]);
-        for (int32_t a = 0; a < n - 1;)
-        {
-            const int32_t b = std::min(a + kDesignSpan, n - 1);
-            if (interpolationPossible(a, b))
-            {
-                stretchCount_ = 0;
-                designSpan(a, a, b, targets, gridFrequencyIndex_, gridQIndex_);
-                int32_t k = a + 1;
-                for (int32_t i = 0; i < stretchCount_; ++i)
-                {
-                    const Stretch st = spanStretches_[i];
-                    for (; k <= st.low; ++k) filterSample(k, targets[k - a]);
-                    // The samples between the stretch's ends, as between() would design them.
-                    const Coefficients& from = targets[st.low - a];
-                    const Coefficients& to = targets[st.high - a];
-                    const Coefficients d = {to.a1 - from.a1, to.a2 - from.a2, to.b0 - from.b0,
-                                            to.b1 - from.b1, to.b2 - from.b2};
-                    for (; k < st.high; ++k)
-                    {
-                        const double f = spanFractions_[k - a];
-                        const Coefficients t = {from.a1 + d.a1 * f, from.a2 + d.a2 * f,
-                                                from.b0 + d.b0 * f, from.b1 + d.b1 * f,
-                                                from.b2 + d.b2 * f};
-                        filterSample(k, t);
-                    }
-                }
-                for (; k <= b; ++k) filterSample(k, targets[k - a]);
-                targets[0] = targets[b - a];
-            }
-            else
-            {
-                // Every sample has its own design, as designSpan would find: one after the
-                // other, each straight into the filter.
-                for (int32_t k = a + 1; k <= b; ++k)
-                {
-                    design(k);
-                    filterSample(k, target_);
-                }
-                targets[0] = target_;
-            }
-            a = b;
-        }
-    }
+    designEach(filterSample);
     if constexpr (kDeferred)
     {
         const double g = gain;
@@ -760,8 +762,19 @@ void CFiltreLigne::filterLoop(float* out)
 
 void CFiltreLigne::process()
 {
+    if (!beginBlock()) return;
+    if (saturate_)
+        gliding_ ? filterLoop<true, true>(output_.buffer()) : filterLoop<true, false>(output_.buffer());
+    else
+        gliding_ ? filterLoop<false, true>(output_.buffer())
+                 : filterLoop<false, false>(output_.buffer());
+    endBlock();
+}
+
+bool CFiltreLigne::beginBlock()
+{
     float* out = output_.buffer();
-    if (!out || !cutoffBuffer_) return;
+    if (!out || !cutoffBuffer_) return false;
     const int32_t n = blockLength_;
     if (!voiceOn_)
     {
@@ -772,9 +785,9 @@ void CFiltreLigne::process()
             dcState_ = 0.0f;
             clearMemory();
         }
-        return;
+        return false;
     }
-    if (!active_ || !lineOn_) return;
+    if (!active_ || !lineOn_) return false;
 
     // Drift: a logistic map, smoothed to a very slow wander of the cutoff.
     double z = 4.0 * driftMapFactor_ * driftState_ * (1.0 - driftState_);
@@ -798,7 +811,7 @@ void CFiltreLigne::process()
     {
         output_.clear();
         dcState_ = 0.0f;
-        return;
+        return false;
     }
     std::fill(out, out + n, 0.0f);
     for (ModInputEntry& e : audio_)
@@ -816,19 +829,21 @@ void CFiltreLigne::process()
             for (int32_t k = 0; k < n; ++k) out[k] += a * d[k];
     }
 
-    // Filter loop. With a per-sample modulation every sample has its own design; they are
-    // designed a chunk at a time ahead of the filter, since none depends on the filter's state.
+    // With a per-sample modulation every sample has its own design; they are designed a chunk
+    // at a time ahead of the filter, since none depends on the filter's state.
     design(0);
-    const bool gliding = std::fabs(gainTarget_ - gain_) > 1e-4f;
-    if (!gliding) gain_ = gainTarget_;
+    gliding_ = std::fabs(gainTarget_ - gain_) > 1e-4f;
+    if (!gliding_) gain_ = gainTarget_;
     // The mode and the gain glide are fixed for the block: one loop for each pair, so that the
     // per-sample path carries no test of either.
-    const bool saturate = mode_ != kModeHighPass;
-    if (saturate)
-        gliding ? filterLoop<true, true>(out) : filterLoop<true, false>(out);
-    else
-        gliding ? filterLoop<false, true>(out) : filterLoop<false, false>(out);
+    saturate_ = mode_ != kModeHighPass;
+    return true;
+}
 
+void CFiltreLigne::endBlock()
+{
+    float* out = output_.buffer();
+    const int32_t n = blockLength_;
     // Denormal guard: from the 21st block in a row whose first sample is tiny, clean up.
     const float first = std::fabs(out[0]);
     if (first >= 1e-20f)
@@ -844,4 +859,18 @@ void CFiltreLigne::process()
         dcState_ = dsp::flushTiny(dcState_, 1e-37f);
     }
     hasRun_ = 1;
+}
+
+void CFiltreLigne::designBlock(double* designs, int32_t lanes)
+{
+    designEach(
+        [designs, lanes](int32_t k, const Coefficients& c)
+        {
+            double* d = designs + k * 5 * lanes;
+            d[0] = c.a1;
+            d[lanes] = c.a2;
+            d[2 * lanes] = c.b0;
+            d[3 * lanes] = c.b1;
+            d[4 * lanes] = c.b2;
+        });
 }

@@ -118,6 +118,9 @@ public:
         return target_;
     }
     void process();
+    // Runs the blocks of count filters (each as process() would) side by side, four at a time
+    // in vector registers: the same results, lane by lane, for a fraction of the time.
+    static void processSideBySide(CFiltreLigne* const* filters, int32_t count);
     // The counted entries of an input, for read-outs (null for a kind without a list).
     const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
     {
@@ -176,6 +179,16 @@ private:
     template <bool Saturate, bool Gliding>
     void filterLoop(float* out);
     void switchOn();
+    // process() up to the filter loop (false where the block ends before it), and after it.
+    bool beginBlock();
+    void endBlock();
+    // Hands the block's designs to put(k, coefficients), sample by sample in order.
+    template <class Put>
+    void designEach(const Put& put);
+    // The block's designs, sample by sample, as the filter loop would make them, into one lane
+    // of lane-interleaved storage: coefficient c (a1, a2, b0, b1, b2) of sample k at
+    // designs[(5 k + c) lanes].
+    void designBlock(double* designs, int32_t lanes);
     void clearMemory() { x1_ = x2_ = y1_ = y2_ = 0.0; }
 
     InstanceCount<CFiltreLigne> instances_;
@@ -270,6 +283,8 @@ private:
     float cutoffBlockSum_ = 0.0f;
     float resonanceBlockSum_ = 0.0f;
     int32_t perSampleDesign_ = 0;
+    bool gliding_ = false;
+    bool saturate_ = true;
     int32_t mode_ = kModeLowPass;
 
     double driftState_ = 0.1;

@@ -214,15 +214,50 @@ int32_t CVoice::beginBlock()
 
 void CVoice::process()
 {
-    for (auto& l : lfos_) l.process();
+    processSources();
     if (activeNow_)
-    {
-        for (auto& o : oscillators_)
-            if (o.isInUse()) o.process();
-        for (auto& r : resonantFilters_)
-            if (r.isRunning()) r.process();
         for (auto& f : lineFilters_)
             if (f.isRunning()) f.process();
+    processOutputs();
+}
+
+void CVoice::processSources()
+{
+    for (auto& l : lfos_) l.process();
+    if (!activeNow_) return;
+    for (auto& o : oscillators_)
+        if (o.isInUse()) o.process();
+    for (auto& r : resonantFilters_)
+        if (r.isRunning()) r.process();
+}
+
+void CVoice::processLineFilters(CVoice* voices, int32_t count)
+{
+    // Filter by filter in the voice's order (a line's low-pass reads its high-pass of this
+    // block), each over every voice at once: no voice reads another's.
+    CFiltreLigne* running[64];
+    for (int32_t f = 0; f < kLineFilters; ++f)
+    {
+        int32_t n = 0;
+        for (int32_t v = 0; v < count; ++v)
+        {
+            CFiltreLigne& filter = voices[v].lineFilters_[f];
+            if (!voices[v].activeNow_ || !filter.isRunning()) continue;
+            running[n++] = &filter;
+            if (n == 64)
+            {
+                CFiltreLigne::processSideBySide(running, n);
+                n = 0;
+            }
+        }
+        CFiltreLigne::processSideBySide(running, n);
+    }
+}
+
+void CVoice::processOutputs()
+{
+    if (activeNow_)
+    {
         for (auto& m : outputMixers_)
             if (m.isInUse()) m.process();
         for (auto& m : lineMixers_)

@@ -58,6 +58,12 @@ public:
     void noteOff();
     int32_t beginBlock();
     void process();
+    // process() in three stages, so that the engine can run the line filters of every voice
+    // side by side: the sources (LFOs, oscillators, resonant filters) of each voice, then
+    // processLineFilters over all of them, then the outputs (mixers, amplifiers) of each.
+    void processSources();
+    static void processLineFilters(CVoice* voices, int32_t count);
+    void processOutputs();
     int32_t getEnvelopeState(int32_t e) const;
     int32_t takeEnvelopeTrigger(int32_t e);
     void snapAmplifierGain(int32_t m);

@@ -82,28 +82,43 @@ inline double fastAtan(double x)
 using Double2 = double __attribute__((vector_size(16)));
 using Mask2 = int64_t __attribute__((vector_size(16)));
 
-// fastAtan of two values at once: lane by lane the same operations in the same order, so each
-// lane's result equals fastAtan of it bit for bit.
-inline Double2 fastAtan(Double2 x)
+// fastAtan of a vector of doubles (V, with its lane mask type M) into out: lane by lane the
+// same operations in the same order, so each lane's result equals fastAtan of it bit for bit.
+// (References: a 32-byte vector passed by value would take an ABI that depends on the target.)
+template <class V, class M>
+[[gnu::always_inline]] inline void fastAtanLanes(const V& x, V& out)
 {
     constexpr double kLow = 0.41421356237309503;
     constexpr double kHigh = 2.4142135623730949;
-    const Mask2 signBit = (Mask2)Double2{-0.0, -0.0};
-    const Double2 t = (Double2)((Mask2)x & ~signBit);
-    const Double2 one = {1.0, 1.0};
-    const Mask2 low = t <= Double2{kLow, kLow};
-    // Both in the first range (the usual case for a signal): the quotient is t / 1 and the
-    // offset 0, so x times the polynomial is the same result without them.
-    if ((low[0] & low[1]) != 0) return x * atanOverX(x * x);
-    const Mask2 middle = ~low & (t <= Double2{kHigh, kHigh});
-    const Double2 num = low ? t : (middle ? t - one : -one);
-    const Double2 den = low ? one : (middle ? t + one : t);
-    const Double2 offset =
-        low ? Double2{0.0, 0.0}
-            : (middle ? Double2{kQuarterPi, kQuarterPi} : Double2{kHalfPi, kHalfPi});
-    const Double2 w = num / den;
-    const Double2 r = offset + w * atanOverX(w * w);
-    return (Double2)(((Mask2)r & ~signBit) | ((Mask2)x & signBit));
+    constexpr int32_t kCount = static_cast<int32_t>(sizeof(V) / sizeof(double));
+    const M signBit = (M)(-V{}); // -0.0 in every lane
+    const V t = (V)((M)x & ~signBit);
+    const M low = t <= kLow;
+    // Every lane in the first range (the usual case for a signal): the quotient is t / 1 and
+    // the offset 0, so x times the polynomial is the same result without them.
+    M all = low;
+    for (int32_t i = 1; i < kCount; ++i) all[0] &= low[i];
+    if (all[0] != 0)
+    {
+        out = x * atanOverX(x * x);
+        return;
+    }
+    const M middle = ~low & (t <= kHigh);
+    const V one = V{} + 1.0;
+    const V num = low ? t : (middle ? t - one : -one);
+    const V den = low ? one : (middle ? t + one : t);
+    const V offset = low ? V{} : (middle ? V{} + kQuarterPi : V{} + kHalfPi);
+    const V w = num / den;
+    const V r = offset + w * atanOverX(w * w);
+    out = (V)(((M)r & ~signBit) | ((M)x & signBit));
+}
+
+// fastAtan of two values at once.
+inline Double2 fastAtan(Double2 x)
+{
+    Double2 r;
+    fastAtanLanes<Double2, Mask2>(x, r);
+    return r;
 }
 
 // floor(x) without the library call: truncation, one lower for a negative fraction. A value

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -53,6 +55,7 @@ public:
         std::fill_n(cutoffSource_.buffer(), kBlock, semitones);
     }
     float* cutoffBuffer() { return cutoffSource_.buffer(); }
+    float* audioBuffer() { return audio_.buffer(); }
     void modulateResonance(float value)
     {
         filter.connect(CFiltreLigne::kInputResonance, &resonanceSource_.output(), 4, 0, 1);
@@ -363,6 +366,70 @@ TEST(LineFilter, ProcessAllocatesNothingAndRedesignsPerSampleWithAPerSampleSourc
     // The last design is the last sample's: 21.5 semitones above the smoothed cutoff.
     EXPECT_NEAR(rig.filter.effectiveCutoff() / rig.filter.smoothedCutoff(),
                 std::pow(1.059463094, 21.5), 1e-3);
+}
+
+// Filters run side by side, four to a vector, give what each gives alone: every mode, fixed
+// designs and per-sample cutoffs (a slow sweep the designs interpolate, an audio-rate one they
+// do not), in a group of seven that leaves a lane empty, with nothing allocated.
+TEST(LineFilter, SideBySideMatchesFilterByFilter)
+{
+    struct Setting
+    {
+        int32_t mode;
+        float cutoff, q;
+        float sweep; // per-sample cutoff modulation: semitones per sample, 0 for none
+    };
+    constexpr int32_t kLow = CFiltreLigne::kModeLowPass, kHigh = CFiltreLigne::kModeHighPass;
+    const Setting settings[] = {{kLow, 800.0f, 0.707f, 0.0f},   {kHigh, 120.0f, 2.0f, 0.0f},
+                                {CFiltreLigne::kModeBandPass, 2000.0f, 4.0f, 0.0f},
+                                {kLow, 1500.0f, 8.0f, 0.01f},   {kLow, 300.0f, 1.5f, 1.0f},
+                                {kHigh, 60.0f, 0.7f, 0.05f},    {kLow, 12000.0f, 20.0f, 0.0f}};
+    constexpr int32_t kCount = 7;
+    std::vector<std::unique_ptr<LineFilterRig>> alone, together;
+    for (const Setting& s : settings)
+        for (auto* rigs : {&alone, &together})
+        {
+            rigs->push_back(std::make_unique<LineFilterRig>(44100.0f, s.mode, s.cutoff, s.q));
+            if (s.sweep != 0.0f) rigs->back()->modulateCutoff(0.0f);
+        }
+    CFiltreLigne* filters[kCount];
+    for (int32_t i = 0; i < kCount; ++i) filters[i] = &together[i]->filter;
+    uint32_t noise = 1;
+    double peak = 0.0, worst = 0.0;
+    AllocationCounter count;
+    for (int32_t block = 0; block < 60; ++block)
+    {
+        for (int32_t i = 0; i < kCount; ++i)
+            for (int32_t k = 0; k < kBlock; ++k)
+            {
+                noise = noise * 1664525u + 1013904223u;
+                const float x = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
+                const float t = static_cast<float>(block * kBlock + k);
+                const float u = 24.0f * std::sin(settings[i].sweep * t / 24.0f);
+                for (auto* rigs : {&alone, &together})
+                {
+                    (*rigs)[i]->audioBuffer()[k] = x;
+                    if (settings[i].sweep != 0.0f) (*rigs)[i]->cutoffBuffer()[k] = u;
+                }
+            }
+        for (auto& rig : alone) rig->filter.process();
+        CFiltreLigne::processSideBySide(filters, kCount);
+        for (int32_t i = 0; i < kCount; ++i)
+            for (int32_t k = 0; k < kBlock; ++k)
+            {
+                const double a = alone[i]->filter.outputBuffer()[k];
+                const double b = together[i]->filter.outputBuffer()[k];
+                peak = std::max(peak, std::fabs(a));
+                worst = std::max(worst, std::fabs(a - b));
+            }
+    }
+    EXPECT_EQ(count.allocations(), 0);
+    ASSERT_GT(peak, 0.1);
+    // Bit for bit on the baseline build; the fused products of the AVX2 build differ far below
+    // the output's 24 bits.
+    EXPECT_LT(worst, 1e-6 * peak);
+    for (int32_t i = 0; i < kCount; ++i)
+        EXPECT_EQ(alone[i]->filter.effectiveCutoff(), together[i]->filter.effectiveCutoff()) << i;
 }
 
 TEST(LineFilter, BandPassPeaksAtUnityAndLowPassSaturatesWithinTwoPi)

@@ -1,0 +1,200 @@
+// The line filters of several voices side by side: four filters' blocks run as the lanes of
+// vector registers, each lane with exactly the operations of CFiltreLigne::filterLoop in the
+// same order. The baseline build (SSE2) gives every lane the scalar loop's result bit for bit;
+// on processors with AVX2 and FMA a second build of the loop is chosen when the library loads,
+// whose fused products differ from it far below the 24-bit output.
+//
+// The designs, the glides that run once a block, the input sum and the denormal guard stay
+// the filter's own (beginBlock, designBlock, endBlock); only the per-sample loop is shared.
+
+#include "dsp/voice/CFiltreLigne.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dsp/voice/DspMath.h"
+#include "dsp/voice/FastMath.h"
+
+namespace
+{
+using Double4 = double __attribute__((vector_size(32)));
+using Mask4 = int64_t __attribute__((vector_size(32)));
+using Float4 = float __attribute__((vector_size(16)));
+
+constexpr int32_t kLanes = 4;
+// The longest block run side by side (the voices' internal block is 44 samples); a longer one
+// runs filter by filter.
+constexpr int32_t kLaneBlock = 64;
+
+// Four filters' state and block, lane by lane.
+struct Lanes
+{
+    // Running and (without per-sample designs) target coefficients: a1, a2, b0, b1, b2.
+    Double4 running[5];
+    Double4 target[5];
+    Double4 x1, x2, y1, y2;
+    Double4 c, keep;
+    Mask4 saturate; // all bits set in a lane that saturates
+    Float4 dc, dcPole, dcPoleComplement;
+    Float4 gain, gainTarget, gainCoeff;
+    // Per-sample designs, lane by lane: a1, a2, b0, b1, b2 of each sample.
+    Double4 designs[kLaneBlock][5];
+    // The input, sample by sample, replaced by the output.
+    Float4 audio[kLaneBlock];
+};
+
+template <bool PerSample>
+[[gnu::always_inline]] inline void filterLanes(Lanes& L, int32_t n)
+{
+    Double4 r[5];
+    Double4 t[5];
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        r[i] = L.running[i];
+        t[i] = L.target[i];
+    }
+    Double4 x1 = L.x1, x2 = L.x2, y1 = L.y1, y2 = L.y2;
+    const Double4 c = L.c, keep = L.keep;
+    const Mask4 saturate = L.saturate;
+    const bool anySaturate = (saturate[0] | saturate[1] | saturate[2] | saturate[3]) != 0;
+    Float4 s = L.dc, gain = L.gain;
+    const Float4 dcPole = L.dcPole, dcPoleComplement = L.dcPoleComplement;
+    const Float4 gainTarget = L.gainTarget, gainCoeff = L.gainCoeff;
+    for (int32_t k = 0; k < n; ++k)
+    {
+        Float4 in = L.audio[k];
+        s = in * dcPoleComplement + s * dcPole;
+        in -= s;
+        const Double4 x = __builtin_convertvector(in, Double4);
+        if constexpr (PerSample)
+        {
+            for (int32_t i = 0; i < 5; ++i) t[i] = L.designs[k][i];
+        }
+        for (int32_t i = 0; i < 5; ++i) r[i] = r[i] * keep + t[i] * c;
+        const Double4 y = (r[2] * x + r[3] * x1 + r[4] * x2 - r[1] * y2) - r[0] * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        Double4 v = y;
+        if (anySaturate)
+        {
+            const Double4 quarter = y * 0.25;
+            Double4 a;
+            fastmath::fastAtanLanes<Double4, Mask4>(quarter, a);
+            v = saturate ? 4.0 * a : y;
+        }
+        gain += (gainTarget - gain) * gainCoeff;
+        L.audio[k] = __builtin_convertvector(__builtin_convertvector(gain, Double4) * v, Float4);
+    }
+    for (int32_t i = 0; i < 5; ++i) L.running[i] = r[i];
+    L.x1 = x1;
+    L.x2 = x2;
+    L.y1 = y1;
+    L.y2 = y2;
+    L.dc = s;
+    L.gain = gain;
+}
+
+// The loop for the processor the library runs on: the baseline, or AVX2 with FMA.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void runFixed(Lanes& L, int32_t n)
+{
+    filterLanes<false>(L, n);
+}
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void runPerSample(Lanes& L,
+                                                                              int32_t n)
+{
+    filterLanes<true>(L, n);
+}
+
+void setLane(Double4* lanes, int32_t l, const CFiltreLigne::Coefficients& c)
+{
+    lanes[0][l] = c.a1;
+    lanes[1][l] = c.a2;
+    lanes[2][l] = c.b0;
+    lanes[3][l] = c.b1;
+    lanes[4][l] = c.b2;
+}
+
+CFiltreLigne::Coefficients lane(const Double4* lanes, int32_t l)
+{
+    return {lanes[0][l], lanes[1][l], lanes[2][l], lanes[3][l], lanes[4][l]};
+}
+} // namespace
+
+void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count)
+{
+    // The filters whose block reaches the filter loop, in groups of four.
+    CFiltreLigne* group[kLanes];
+    int32_t size = 0;
+    Lanes L;
+    const auto run = [&]
+    {
+        const int32_t n = group[0]->blockLength_;
+        bool perSample = false;
+        for (int32_t l = 0; l < size; ++l) perSample = perSample || group[l]->perSampleDesign_;
+        for (int32_t l = 0; l < kLanes; ++l)
+        {
+            // A lane left empty runs a copy of the first filter's state on silence.
+            CFiltreLigne& f = *group[l < size ? l : 0];
+            const bool used = l < size;
+            setLane(L.running, l, f.running_);
+            setLane(L.target, l, f.target_);
+            L.x1[l] = used ? f.x1_ : 0.0;
+            L.x2[l] = used ? f.x2_ : 0.0;
+            L.y1[l] = used ? f.y1_ : 0.0;
+            L.y2[l] = used ? f.y2_ : 0.0;
+            L.c[l] = f.modulationCoeff_;
+            L.keep[l] = 1.0 - static_cast<double>(f.modulationCoeff_);
+            L.saturate[l] = f.saturate_ ? -1 : 0;
+            L.dc[l] = used ? f.dcState_ : 0.0f;
+            L.dcPole[l] = f.dcPole_;
+            L.dcPoleComplement[l] = f.dcPoleComplement_;
+            L.gain[l] = f.gain_;
+            L.gainTarget[l] = f.gainTarget_;
+            L.gainCoeff[l] = f.gainCoeff_;
+            const float* in = f.output_.buffer();
+            for (int32_t k = 0; k < n; ++k) L.audio[k][l] = used ? in[k] : 0.0f;
+            // Without a per-sample modulation in any lane, the designs are the targets.
+            double* designs = reinterpret_cast<double*>(&L.designs[0][0]) + l;
+            if (perSample && used)
+                f.designBlock(designs, kLanes);
+            else if (perSample)
+                for (int32_t k = 0; k < n; ++k)
+                    for (int32_t i = 0; i < 5; ++i) L.designs[k][i][l] = L.designs[k][i][0];
+        }
+        if (perSample)
+            runPerSample(L, n);
+        else
+            runFixed(L, n);
+        for (int32_t l = 0; l < size; ++l)
+        {
+            CFiltreLigne& f = *group[l];
+            f.running_ = lane(L.running, l);
+            f.x1_ = L.x1[l];
+            f.x2_ = L.x2[l];
+            f.y1_ = L.y1[l];
+            f.y2_ = L.y2[l];
+            // The blocker's state is flushed once a block, as the filter loop does.
+            f.dcState_ = dsp::flushTiny(L.dc[l], 1e-37f);
+            f.gain_ = L.gain[l];
+            float* out = f.output_.buffer();
+            for (int32_t k = 0; k < n; ++k) out[k] = L.audio[k][l];
+            f.endBlock();
+        }
+        size = 0;
+    };
+    for (int32_t i = 0; i < count; ++i)
+    {
+        CFiltreLigne& f = *filters[i];
+        if (f.blockLength_ > kLaneBlock || (size > 0 && f.blockLength_ != group[0]->blockLength_))
+        {
+            f.process();
+            continue;
+        }
+        if (!f.beginBlock()) continue;
+        group[size++] = &f;
+        if (size == kLanes) run();
+    }
+    if (size > 0) run();
+}
