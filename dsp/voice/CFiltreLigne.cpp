@@ -764,7 +764,8 @@ void CFiltreLigne::process()
 {
     if (!beginBlock()) return;
     if (saturate_)
-        gliding_ ? filterLoop<true, true>(output_.buffer()) : filterLoop<true, false>(output_.buffer());
+        gliding_ ? filterLoop<true, true>(output_.buffer())
+                 : filterLoop<true, false>(output_.buffer());
     else
         gliding_ ? filterLoop<false, true>(output_.buffer())
                  : filterLoop<false, false>(output_.buffer());

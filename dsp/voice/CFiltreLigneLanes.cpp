@@ -101,8 +101,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void runFixed(Lanes&
 {
     filterLanes<false>(L, n);
 }
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void runPerSample(Lanes& L,
-                                                                              int32_t n)
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void runPerSample(Lanes& L, int32_t n)
 {
     filterLanes<true>(L, n);
 }
