@@ -32,11 +32,15 @@ constexpr double kToleranceDb = shelfgrid::kToleranceDb;
 
 // What each table's worst grid point reaches at 44.1, 48 and 96 kHz (the generator's report
 // measures them): the search aims at the tolerance, but shelf set A has no correction and one
-// section cannot follow the prototypes near the top of the axis (the low shelf keeps its own
-// gain, so its level at the Nyquist frequency is fixed), and the bell cannot everywhere either.
+// section cannot follow the prototypes everywhere. A bilinear shelf's level at the Nyquist
+// frequency is its gain (the high shelf) or 0 dB (the low shelf, which keeps its own gain),
+// while a shelf of low Q or high corner is still rising at 20 kHz; a cell's Qs serve both
+// shelves, so the low shelf's best bounds the cell (from about 1 kHz up at +-30 dB and Q 0.3,
+// up to 6.4 dB near the top). The bell cannot everywhere either: near the top the correction's
+// reference, read from the sinc's centre on, loses the band-limited impulse's leading half.
 // The top rows stand for every bell above the grid with one shape per gain, whatever its
 // frequency and Q.
-constexpr double kShelfSetABoundDb = 11.5;
+constexpr double kShelfSetABoundDb = 6.5;
 constexpr double kBellBoundDb = 2.2;
 constexpr double kTopRowsBoundDb = 52.0;
 

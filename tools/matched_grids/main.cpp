@@ -9,7 +9,7 @@
 //
 // Shelf set A has no correction: where the plain prewarped section misses the prototypes of
 // the high shelf (+G) and the low shelf (-G) by more than a tenth of the tolerance, the cell's
-// Q, second Q and gain are fitted (a pattern search on the worst deviation); elsewhere they
+// Q, second Q and gain are fitted (a simplex search, see fitShelf); elsewhere they
 // stay missing. The frequency stays missing everywhere: it is stored in Hz and would not follow
 // the axis to other rates. The low shelf takes the Qs, not the gain.
 //
@@ -120,12 +120,18 @@ public:
     // shelf of -G.
     double shelfError(int32_t i, int32_t j, int32_t k, float r = 44100.0f, float ff = 0.0f)
     {
+        return std::max(shelfError(i, j, k, 10, r, ff), shelfError(i, j, k, 11, r, ff));
+    }
+    // The same for one of the two types.
+    double shelfError(int32_t i, int32_t j, int32_t k, int32_t type, float r = 44100.0f,
+                      float ff = 0.0f)
+    {
         rate(r);
         const float* fa = FilterDesignTables::kShelfAxis;
         const float f = (ff > 0.0f ? fa[i] + ff * (fa[i + 1] - fa[i]) : fa[i]) * (r / 44100.0f);
         const float q = FilterDesignTables::kShelfQAxis[j];
         const float g = 2.0f * static_cast<float>(k - 15);
-        return std::max(deviation(filter_, 10, f, q, g), deviation(filter_, 11, f, q, -g));
+        return deviation(filter_, type, f, q, type == 10 ? g : -g);
     }
 
     // Bell cell (i, j, k): the bell at its Q and gain, the doubled bell at 4 Q and 2 G.
@@ -188,68 +194,149 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Shelf set A
 
+// Nelder-Mead simplex search for the least of f over n <= 4 variables, from x with a first
+// step of `step` along each; answers the least value and leaves its point in x.
+template <class F>
+double simplex(F f, double* x, int32_t n, double step, int32_t iterations)
+{
+    double p[5][4] = {}, v[5];
+    for (int32_t a = 0; a <= n; ++a)
+    {
+        for (int32_t d = 0; d < n; ++d) p[a][d] = x[d] + (a == d + 1 ? step : 0.0);
+        v[a] = f(p[a]);
+    }
+    auto along = [&](const double* centre, double t, double* y)
+    {
+        for (int32_t d = 0; d < n; ++d) y[d] = centre[d] + t * (p[n][d] - centre[d]);
+        return f(y);
+    };
+    for (int32_t it = 0; it < iterations; ++it)
+    {
+        // Order the points, best first.
+        for (int32_t a = 1; a <= n; ++a)
+            for (int32_t b = a; b > 0 && v[b] < v[b - 1]; --b)
+            {
+                std::swap(v[b], v[b - 1]);
+                std::swap(p[b], p[b - 1]);
+            }
+        double centre[4] = {};
+        for (int32_t a = 0; a < n; ++a)
+            for (int32_t d = 0; d < n; ++d) centre[d] += p[a][d] / n;
+        double r[4], e[4], c[4];
+        const double fr = along(centre, -1.0, r);
+        if (fr < v[0])
+        {
+            const double fe = along(centre, -2.0, e);
+            std::copy(fe < fr ? e : r, (fe < fr ? e : r) + 4, p[n]);
+            v[n] = std::min(fe, fr);
+        }
+        else if (fr < v[n - 1])
+        {
+            std::copy(r, r + 4, p[n]);
+            v[n] = fr;
+        }
+        else
+        {
+            const double fc = along(centre, fr < v[n] ? -0.5 : 0.5, c);
+            if (fc < std::min(fr, v[n]))
+            {
+                std::copy(c, c + 4, p[n]);
+                v[n] = fc;
+            }
+            else
+                for (int32_t a = 1; a <= n; ++a)
+                {
+                    for (int32_t d = 0; d < n; ++d) p[a][d] = p[0][d] + 0.5 * (p[a][d] - p[0][d]);
+                    v[a] = f(p[a]);
+                }
+        }
+    }
+    int32_t best = 0;
+    for (int32_t a = 1; a <= n; ++a)
+        if (v[a] < v[best]) best = a;
+    std::copy(p[best], p[best] + n, x);
+    return v[best];
+}
+
 struct ShelfResult
 {
     ShelfCandidate best;
-    double plain = 0.0, error = 0.0;
+    double plain = 0.0, high = 0.0, low = 0.0;
 };
 
+// A cell serves the high shelf (type 10) at +G with its Q, second Q and gain, and the low shelf
+// (type 11) at -G with its Qs only: the low shelf keeps its own gain, so its level at the
+// Nyquist frequency stays 0 dB and the Qs are all it can be matched with. The Qs are first
+// fitted to the low shelf; the high shelf then takes the gain and the Qs that suit it best
+// while the low shelf stays within a twentieth of a decibel of its best (or within the search's
+// aim). Where the two need other Qs, the low shelf's best bounds the cell.
 ShelfResult fitShelf(Searcher& s, int32_t i, int32_t j, int32_t k)
 {
     const int32_t c = shelfCell(i, j, k);
     ShelfResult r;
     s.writeShelf(c, ShelfCandidate{});
-    r.plain = r.error = s.shelfError(i, j, k);
+    r.high = s.shelfError(i, j, k, 10);
+    r.low = s.shelfError(i, j, k, 11);
+    r.plain = std::max(r.high, r.low);
     if (k == 15 || r.plain <= kShelfPlainDb) return r;
 
     const float q0 = FilterDesignTables::kShelfQAxis[j];
     const float g0 = 2.0f * static_cast<float>(k - 15);
-    // x: log2 of the frequency and Q ratios, the gain in dB.
-    double x[4] = {0.0, 0.0, 0.0, g0};
+    // x: log2 of the Q and second-Q ratios, the gain in dB.
     auto candidate = [&](const double* v)
     {
         ShelfCandidate cand;
-        cand.frequency = 0.0f;
-        cand.q = std::min(static_cast<float>(q0 * std::exp2(v[1])), kShelfAMaxQ);
-        cand.q2 = std::min(static_cast<float>(q0 * std::exp2(v[2])), kShelfAMaxQ2);
-        float g = static_cast<float>(v[3]);
-        g = std::clamp(g, -kShelfAMaxGain, kShelfAMaxGain);
+        cand.q = std::min(static_cast<float>(q0 * std::exp2(std::clamp(v[0], -6.0, 6.0))),
+                          kShelfAMaxQ);
+        cand.q2 = std::min(static_cast<float>(q0 * std::exp2(std::clamp(v[1], -6.0, 6.0))),
+                           kShelfAMaxQ2);
+        float g = std::clamp(static_cast<float>(v[2]), -kShelfAMaxGain, kShelfAMaxGain);
         if (g * g0 <= 0.0f) g = g0 > 0.0f ? 0.01f : -0.01f;
         cand.gain = g;
         return cand;
     };
-    auto score = [&](const double* v)
+    auto lowError = [&](const double* v)
+    {
+        ShelfCandidate cand = candidate(v);
+        cand.gain = 0.0f;
+        s.writeShelf(c, cand);
+        return s.shelfError(i, j, k, 11);
+    };
+    // The low shelf's error has several valleys: the search starts from a few points at and
+    // below the applied Qs.
+    double x[4] = {0.0, 0.0, g0, 0.0};
+    double lowBest = 1e9;
+    for (double a : {0.0, -1.0, -2.0})
+        for (double b : {0.0, -1.0, -2.0, -4.0})
+        {
+            double start[4] = {a, b, g0, 0.0};
+            const double e = simplex(lowError, start, 2, -0.4, 60);
+            if (e < lowBest)
+            {
+                lowBest = e;
+                std::copy(start, start + 4, x);
+            }
+        }
+    lowBest = simplex(lowError, x, 2, 0.1, 120);
+    const double lowLimit = std::max(lowBest + 0.05, kTargetDb);
+    auto highError = [&](const double* v)
     {
         s.writeShelf(c, candidate(v));
-        return s.shelfError(i, j, k);
+        const double high = s.shelfError(i, j, k, 10);
+        const double low = s.shelfError(i, j, k, 11);
+        return high + 20.0 * std::max(0.0, low - lowLimit);
     };
-    double best = score(x);
-    // The frequency stays the applied one: a corrected frequency is stored in Hz and would not
-    // follow the axis to other rates, while corrected Qs and gains do.
-    double step[4] = {0.0, 0.5, 1.0, 2.0};
-    for (int32_t round = 0; round < 24; ++round)
+    double y[4] = {x[0], x[1], g0, 0.0};
+    simplex(highError, y, 3, 0.3, 300);
+    simplex(highError, y, 3, 0.05, 200);
+    const ShelfCandidate fitted = candidate(y);
+    s.writeShelf(c, fitted);
+    const double high = s.shelfError(i, j, k, 10), low = s.shelfError(i, j, k, 11);
+    if (std::max(high, low) < r.plain - 0.5 * kShelfPlainDb)
     {
-        bool moved = false;
-        for (int32_t d = 1; d < 4; ++d)
-            for (double sign : {1.0, -1.0})
-            {
-                double y[4] = {x[0], x[1], x[2], x[3]};
-                y[d] += sign * step[d];
-                const double e = score(y);
-                if (e < best)
-                {
-                    best = e;
-                    std::copy(y, y + 4, x);
-                    moved = true;
-                }
-            }
-        if (!moved)
-            for (double& v : step) v *= 0.5;
-    }
-    if (best < r.plain - 0.5 * kShelfPlainDb)
-    {
-        r.best = candidate(x);
-        r.error = best;
+        r.best = fitted;
+        r.high = high;
+        r.low = low;
     }
     s.writeShelf(c, r.best);
     return r;
@@ -362,21 +449,9 @@ BellResult bellWithCorrection(Searcher& s, int32_t i, int32_t j, int32_t k,
     return r;
 }
 
-FILE* openSource(const char* path)
-{
-    FILE* out = std::fopen(path, "w");
-    if (!out)
-    {
-        std::perror(path);
-        std::exit(1);
-    }
-    std::fprintf(out, "// Generated by tools/matched_grids. Do not edit.\n");
-    return out;
-}
-
 void writeShelfSource(const char* path, const ShelfSetAData& d)
 {
-    FILE* out = openSource(path);
+    FILE* out = gridsearch::openGenerated(path, "matched_grids");
     std::fprintf(out, "// Shelf set A: 21 frequencies x 6 Q values x 31 gains, cell (i, j, k) at "
                       "i x 186 + j x 31 + k.\n");
     std::fprintf(out, "#include \"dsp/voice/FilterDesignTables.h\"\n\n");
@@ -392,7 +467,7 @@ void writeShelfSource(const char* path, const ShelfSetAData& d)
 
 void writeBellSource(const char* path, const BellGridData& d)
 {
-    FILE* out = openSource(path);
+    FILE* out = gridsearch::openGenerated(path, "matched_grids");
     std::fprintf(out, "// Bell grid: 21 frequencies x 12 Q values x 31 gains, cell (i, j, k) at "
                       "i x 372 + j x 31 + k.\n");
     std::fprintf(out, "#include \"dsp/voice/FilterDesignTables.h\"\n\n");
@@ -434,11 +509,7 @@ void range(const char* name, const float* v, int32_t cells)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
-    {
-        std::fprintf(stderr, "usage: %s <ShelfSetA.cpp> <BellGrid.cpp>\n", argv[0]);
-        return 2;
-    }
+    if (!gridsearch::outputArguments(argc, argv, 2, "<ShelfSetA.cpp> <BellGrid.cpp>")) return 2;
     bool ok = true;
 
     // Shelf set A: every cell on its own (the lookup at a grid point reads that cell's values).
@@ -587,8 +658,11 @@ int main(int argc, char** argv)
 
     // Report: every grid point of the finished grids at 44.1, 48 and 96 kHz, and the points
     // halfway to the next frequency at 44.1 kHz.
-    std::vector<double> shelfAt[3], bellAt[3], shelfMid(kShelfCells), bellMid(kBellCells);
-    for (auto& v : shelfAt) v.resize(kShelfCells);
+    // The shelves per type (0: the high shelf, type 10; 1: the low shelf, type 11).
+    std::vector<double> shelfAt[2][3], bellAt[3], shelfMid[2], bellMid(kBellCells);
+    for (auto& t : shelfAt)
+        for (auto& v : t) v.resize(kShelfCells);
+    for (auto& v : shelfMid) v.resize(kShelfCells);
     for (auto& v : bellAt) v.resize(kBellCells);
     gridsearch::parallel<Searcher>(
         kShelfCells + kBellCells,
@@ -599,10 +673,14 @@ int main(int argc, char** argv)
             if (n < kShelfCells)
             {
                 const int32_t i = n / (kShelfQ * kG), j = (n / kG) % kShelfQ, k = n % kG;
-                for (int32_t r = 0; r < 3; ++r)
-                    shelfAt[r][static_cast<size_t>(n)] = s.shelfError(i, j, k, kRates[r]);
-                shelfMid[static_cast<size_t>(n)] =
-                    i < kF - 1 ? s.shelfError(i, j, k, 44100.0f, 0.5f) : 0.0;
+                for (int32_t t = 0; t < 2; ++t)
+                {
+                    for (int32_t r = 0; r < 3; ++r)
+                        shelfAt[t][r][static_cast<size_t>(n)] =
+                            s.shelfError(i, j, k, 10 + t, kRates[r]);
+                    shelfMid[t][static_cast<size_t>(n)] =
+                        i < kF - 1 ? s.shelfError(i, j, k, 10 + t, 44100.0f, 0.5f) : 0.0;
+                }
                 return;
             }
             const int32_t c = n - kShelfCells;
@@ -652,16 +730,23 @@ int main(int argc, char** argv)
     range("Q", shelf->q, kShelfCells);
     range("Q2", shelf->q2, kShelfCells);
     range("gain", shelf->gain, kShelfCells);
-    ok = reportResponses(shelfAt, shelfMid, kShelfSetABoundDb) && ok;
-    std::printf("  worst grid point per frequency (44.1 kHz):");
-    for (int32_t i = 0; i < kF; ++i)
+    for (int32_t t = 0; t < 2; ++t)
     {
-        double w = 0.0;
-        for (int32_t c = i * kShelfQ * kG; c < (i + 1) * kShelfQ * kG; ++c)
-            w = std::max(w, shelfAt[0][static_cast<size_t>(c)]);
-        std::printf(" %g:%.2f", FilterDesignTables::kShelfAxis[i], w);
+        std::printf(" %s shelf (type %d):\n", t == 0 ? "high" : "low", 10 + t);
+        ok = reportResponses(shelfAt[t], shelfMid[t],
+                             kShelfSetABoundDb) &&
+             ok;
+        std::printf("  worst grid point per frequency (44.1 kHz):");
+        for (int32_t i = 0; i < kF; ++i)
+        {
+            double w = 0.0;
+            for (int32_t c = i * kShelfQ * kG; c < (i + 1) * kShelfQ * kG; ++c)
+                w = std::max(w, shelfAt[t][0][static_cast<size_t>(c)]);
+            std::printf(" %g:%.2f", FilterDesignTables::kShelfAxis[i], w);
+        }
+        std::printf("\n");
     }
-    std::printf("\n  gain column at 20000 Hz, Q 0.7:");
+    std::printf("  gain column at 20000 Hz, Q 0.7:");
     for (int32_t k = 0; k < kG; ++k) std::printf(" %.1f", shelf->gain[shelfCell(20, 2, k)]);
     std::printf("\n  gain column at 3000 Hz, Q 0.7:");
     for (int32_t k = 0; k < kG; ++k) std::printf(" %.1f", shelf->gain[shelfCell(9, 2, k)]);
