@@ -51,6 +51,8 @@ constexpr float kShelfAMaxQ2 = 89.0f;
 constexpr float kShelfAMaxGain = 31.3f;
 constexpr int32_t kBellMaxLength = CMatchedFilter::kMaxCorrectionLength;
 constexpr int32_t kBellSincIndex = 11;
+constexpr float kBellMinCentre = 0.375f;
+constexpr float kBellMaxCentre = 0.702f;
 // The main sections of the bell cells: the bilinear bell, or the bell with the prototype's
 // Nyquist-frequency gain (the lookup's default kind, which it also takes where corners differ).
 constexpr int32_t kBellBilinearKind = 10;
@@ -158,7 +160,8 @@ inline std::vector<std::string> checkBellGrid(const BellGridData& g)
         const int32_t l = g.correctionLength[c];
         if (l < 0 || l > kBellMaxLength) fail("length", c);
         if (g.sincIndex[c] != (l > 0 ? kBellSincIndex : 0)) fail("sinc index", c);
-        if (g.sincCentre[c] != 0.5f) fail("sinc centre", c);
+        if (!(g.sincCentre[c] >= kBellMinCentre && g.sincCentre[c] <= kBellMaxCentre))
+            fail("sinc centre", c);
         if (!(g.windowFlat[c] >= 0.0f && g.windowFlat[c] <= 0.8f)) fail("window flat", c);
         if (g.kind[c] != kBellBilinearKind && g.kind[c] != kBellDefaultKind) fail("kind", c);
         if (!(g.frequency[c] >= 0.0f && g.frequency[c] <= 20000.0f)) fail("frequency", c);

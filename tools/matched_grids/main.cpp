@@ -17,7 +17,7 @@
 // Nyquist-frequency gain (kind 12, the lookup's default), whichever follows the prototype
 // better without correction, with the applied Q or a fitted one; the bilinear bell only where
 // every corner around the grid point holds it. Where that misses the target the cell takes the
-// shortest correction (sinc centre 0.5, 201-point sinc, a window flat part of 0, 0.4 or 0.8)
+// shortest correction (a sinc centre of 0.5 to 0.68, 201-point sinc, a window flat part of 0, 0.4 or 0.8)
 // that meets it, or the best one found. A correction only runs where every cell at the same
 // frequency around a grid point holds one, so the cells above a corrected one in Q and gain
 // also get their best correction with their no-correction Q. Each cell serves the bell at its
@@ -59,6 +59,7 @@ struct BellCandidate
     float flat = 0.0f;
     float q = 0.0f;
     float gain = 0.0f;
+    float centre = 0.5f;
 };
 
 class Searcher
@@ -169,6 +170,7 @@ public:
         bell_->correctionLength[c] = b.length;
         bell_->sincIndex[c] = b.length > 0 ? kBellSincIndex : 0;
         bell_->windowFlat[c] = b.flat;
+        bell_->sincCentre[c] = b.centre;
         bell_->q[c] = b.q;
         bell_->gain[c] = b.gain;
     }
@@ -353,6 +355,7 @@ struct BellResult
 
 constexpr int32_t kLengths[] = {1,  2,  3,  4,  5,  6,  7,  8,  10, 12, 14,
                                 16, 18, 20, 24, 28, 32, 36, 40, 44, 50};
+constexpr float kBellCentres[] = {0.5f, 0.56f, 0.62f, 0.68f};
 
 // No correction: the applied Q, or a fitted one.
 BellResult bellWithoutCorrection(Searcher& s, int32_t i, int32_t j, int32_t k,
@@ -432,15 +435,21 @@ BellResult bellWithCorrection(Searcher& s, int32_t i, int32_t j, int32_t k,
         for (float flat : {0.0f, 0.4f, 0.8f})
             for (bool own : {true, false})
             {
-                // The cell's no-correction Q and gain, or the applied ones.
-                const BellCandidate b{kBellDefaultKind, length, flat, own ? plain.q : 0.0f,
-                                      own ? plain.gain : 0.0f};
-                s.writeBellCorners(i, j, k, b);
-                const double e = s.bellError(i, j, k);
-                if (e < r.error)
+                // The reference is band-limited around the Nyquist frequency and read from the
+                // sinc's centre on; a later centre keeps more of its leading part.
+                for (float centre : kBellCentres)
                 {
-                    r.error = e;
-                    r.best = b;
+                    // The cell's no-correction Q and gain, or the applied ones.
+                    const BellCandidate b{kBellDefaultKind,        length, flat,
+                                          own ? plain.q : 0.0f,    own ? plain.gain : 0.0f,
+                                          centre};
+                    s.writeBellCorners(i, j, k, b);
+                    const double e = s.bellError(i, j, k);
+                    if (e < r.error)
+                    {
+                        r.error = e;
+                        r.best = b;
+                    }
                 }
                 if (keep) break;
             }
@@ -650,6 +659,7 @@ int main(int argc, char** argv)
             bell->correctionLength[c] = b.length;
             bell->sincIndex[c] = b.length > 0 ? kBellSincIndex : 0;
             bell->windowFlat[c] = b.flat;
+            bell->sincCentre[c] = b.centre;
             bell->q[c] = b.q;
             bell->gain[c] = b.gain;
         }
