@@ -42,6 +42,11 @@ constexpr double kToleranceDb = shelfgrid::kToleranceDb;
 // frequency and Q.
 constexpr double kShelfSetABoundDb = 6.5;
 constexpr double kBellBoundDb = 2.2;
+// Lower on the frequency axis (up to these axis points) one section follows more closely.
+constexpr float kShelfSetALowBandTop = 1000.0f;
+constexpr double kShelfSetALowBandBoundDb = 0.55;
+constexpr float kBellLowBandTop = 7000.0f;
+constexpr double kBellLowBandBoundDb = 1.02;
 constexpr double kTopRowsBoundDb = 52.0;
 
 // Ranges the stored values keep.
