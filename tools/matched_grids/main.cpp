@@ -148,6 +148,21 @@ public:
         return e;
     }
 
+    // The bell at a point inside the cell (44.1 kHz): fractions of the way to the next
+    // frequency, Q and gain points.
+    double bellErrorBetween(int32_t i, int32_t j, int32_t k, float ff, float fq, float fg)
+    {
+        rate(44100.0f);
+        const float* fa = FilterDesignTables::kShelfAxis;
+        const float* qa = FilterDesignTables::kBellQAxis;
+        const float f = fa[i] + ff * (fa[std::min(i + 1, kF - 1)] - fa[i]);
+        const float q = qa[j] + fq * (qa[std::min(j + 1, kBellQ - 1)] - qa[j]);
+        const float g = 2.0f * (static_cast<float>(k - 15) + fg);
+        double e = deviation(filter_, 14, f, q, g);
+        if (std::fabs(g) <= 14.0f) e = std::max(e, deviation(filter_, 19, f, 4.0f * q, 2.0f * g));
+        return e;
+    }
+
     void writeShelf(int32_t c, const ShelfCandidate& s)
     {
         shelf_->frequency[c] = s.frequency;
@@ -793,6 +808,32 @@ int main(int argc, char** argv)
         range("Q", bell->q, kBellCells);
     }
     ok = reportResponses(bellAt, bellMid, kBellBoundDb) && ok;
+    {
+        // Between the grid's points in frequency and Q (and gain): the cells, each searched on
+        // its own grid point, can hold such different Qs and corrections that the
+        // interpolation between them misses the prototype by far more than either.
+        std::vector<double> between(kBellCells, 0.0);
+        gridsearch::parallel<Searcher>(
+            kBellCells,
+            [&](Searcher& s, int32_t c)
+            {
+                std::memcpy(&s.bell(), bell.get(), sizeof(BellGridData));
+                const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
+                if (i == kF - 1 || j == kBellQ - 1) return;
+                double e = s.bellErrorBetween(i, j, k, 0.5f, 0.5f, 0.0f);
+                if (k < kG - 1) e = std::max(e, s.bellErrorBetween(i, j, k, 0.5f, 0.5f, 0.5f));
+                between[static_cast<size_t>(c)] = e;
+            });
+        std::printf("  between frequency and Q points (44.1 kHz), worst per frequency interval:");
+        for (int32_t i = 0; i < kF - 1; ++i)
+        {
+            double w = 0.0;
+            for (int32_t c = i * kBellQ * kG; c < (i + 1) * kBellQ * kG; ++c)
+                w = std::max(w, between[static_cast<size_t>(c)]);
+            std::printf(" %g:%.2f", FilterDesignTables::kShelfAxis[i], w);
+        }
+        std::printf("\n");
+    }
 
     // The top rows (typed in) for bells above the grid's last frequency.
     {
