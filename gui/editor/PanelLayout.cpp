@@ -251,6 +251,9 @@ std::vector<PanelControl> modulationPage()
 std::vector<PanelControl> arpeggiatorPage()
 {
     std::vector<PanelControl> c;
+    // The note-list update mode and the chord sequence.
+    c.push_back({265, ControlKind::Menu, 9, 656, 126, "KEY UPDATE", kAbove});
+    c.push_back({266, ControlKind::Text, 8, 656, 43, "CHORDS", kAbove});
     c.push_back({125, K, 3, 92, 143, "RATE"});
     c.push_back({137, K, 3, 216, 143, "GATE"});
     c.push_back({136, K, 3, 331, 143, "SWING"});
@@ -264,6 +267,8 @@ std::vector<PanelControl> arpeggiatorPage()
     c.push_back({121, K, 3, 1193, 58, ""});
     c.push_back({235, ControlKind::Menu, 9, 1429, 81, "STEPS", kAbove});
     c.push_back({122, K, 3, 1193, 112, ""});
+    c.push_back({257, ControlKind::Menu, 9, 1004, 65, "DESTINATION", kAbove});
+    c.push_back({258, ControlKind::Menu, 9, 1004, 119, ""});
     return c;
 }
 

@@ -163,21 +163,23 @@ void TavorSorrelEdit::buildArpeggiatorPage()
     arpPage_ = makePane<CViewContainerVitre>(304, px(77), bandHeight_ + px(88));
     arpAttached_ = 0;
     CViewContainer* page = arpPage_;
-    builder_->createMenu(px(656), px(126), tag(265), kPageMenu, countOf(kArpPlay), kArpPlay, this,
-                         page);
-    builder_->createTextEdit(px(656), px(43), tag(266), 8, this, page);
-    setParameter(tag(266), 0.0f);
     for (const skin::PanelControl& c : skin::pageControls(2))
     {
-        if (c.kind == skin::ControlKind::Menu)
+        const int32_t t = tag(c.tag);
+        if (c.kind == skin::ControlKind::Text)
         {
-            if (c.tag == 235)
-                builder_->createMenu(px(c.x), px(c.y), tag(c.tag), c.skin, countOf(kStepCounts),
-                                     kStepCounts, this, page);
-            continue;
+            builder_->createTextEdit(px(c.x), px(c.y), t, c.skin, this, page);
+            setParameter(t, 0.0f);
         }
-        buildLayoutControl(c.tag, static_cast<int32_t>(c.kind), c.skin, c.x, c.y, page);
+        else if (c.kind != skin::ControlKind::Menu)
+            buildLayoutControl(c.tag, static_cast<int32_t>(c.kind), c.skin, c.x, c.y, page);
+        else if (isDestinationMenu(c.tag))
+            buildDestinationMenu(px(c.x), px(c.y), t, c.skin, page);
+        else if (c.tag == 265)
+            builder_->createMenu(px(c.x), px(c.y), t, c.skin, countOf(kArpPlay), kArpPlay, this,
+                                 page);
+        else if (c.tag == 235)
+            builder_->createMenu(px(c.x), px(c.y), t, c.skin, countOf(kStepCounts), kStepCounts,
+                                 this, page);
     }
-    buildDestinationMenu(px(1004), px(65), tag(257), kPageMenu, page);
-    buildDestinationMenu(px(1004), px(119), tag(258), kPageMenu, page);
 }
