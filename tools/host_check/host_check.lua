@@ -513,11 +513,12 @@ end
 -- third-octave bands centred on 1 kHz x 2^(k/3), k = -10..10 (100 Hz to 10 kHz), in dB, each
 -- band held at least at the louder sound's strongest band less BAND_FLOOR_DB; the distance of two
 -- sounds is the RMS over the bands of their difference, so a change of timbre and one of level
--- both count. The start-up sound varies by about 3.5 dB from one note to the next (its chorus and
--- detuned lines); the chosen preset lies about 24 dB from it offline.
+-- both count. In Ardour the start-up sound taken twice lies 1.5 to 5 dB from itself (its chorus
+-- and detuned lines), the start-up sound after the change back 2 to 3.5 dB from it, and the
+-- chosen preset (a sine lead) about 24 dB from it: the margins below sit well between.
 local PROGRAM_SETTLE_US = 600000 -- the plug-in's housekeeping tick, the preset load and its fade
-local PROGRAM_DIFFERENT_DB = 12  -- another sound lies at least this far from the start-up sound
-local PROGRAM_SAME_DB = 7        -- the same sound again lies within this
+local PROGRAM_DIFFERENT_DB = 14  -- another sound lies at least this far from the start-up sound
+local PROGRAM_SAME_DB = 9        -- the same sound again lies within this
 local BAND_FLOOR_DB = 60
 
 local function program_arguments()
@@ -555,9 +556,14 @@ local function spectrum_distance(a, b)
 end
 
 -- Ardour 7.3 gives a VST 3 plug-in program 0 for every MIDI program change (it reads the number
--- from a third byte that the message does not have). For a VST 3 plug-in the program is therefore
+-- from a third byte that the message does not have; a MIDI program change to program 1 leaves the
+-- plug-in's parameters and sound as they were). For a VST 3 plug-in the program is therefore
 -- selected through Ardour's program list, which makes the very call its MIDI path means to make
 -- (the plug-in's program change parameter, in the next block); bank select still goes as MIDI.
+-- The result line says which way the program went.
+local PROGRAM_PATH = kind == "vst3" and "bank select as MIDI, program from Ardour's program list"
+	or "bank select and program change as MIDI"
+
 local function send_program_change(route, proc, program)
 	if kind ~= "vst3" then
 		send_midi(route, { 0xC0, program })
@@ -636,10 +642,10 @@ local function check_program_change(route, proc)
 	local view_changed = (#start_params > 0 and moved > 0) or (start_block ~= nil and other_block ~= start_block)
 	local apart = math.min(spectrum_distance(start, other), spectrum_distance(again, other))
 	result("program", sent and view_changed and apart >= PROGRAM_DIFFERENT_DB and varies <= PROGRAM_SAME_DB,
-		"bank %d/%d program %d: %.1f dB from the start-up sound (pass %d dB; the start-up sound "
+		"bank %d/%d program %d (%s): %.1f dB from the start-up sound (pass %d dB; the start-up sound "
 		.. "twice: %.1f dB apart, pass within %d dB); RMS %s dBFS, start-up %s and %s dBFS; %s",
-		choice.other.msb, choice.other.lsb, choice.other.program, apart, PROGRAM_DIFFERENT_DB, varies,
-		PROGRAM_SAME_DB, db(other_rms), db(start_rms), db(again_rms),
+		choice.other.msb, choice.other.lsb, choice.other.program, PROGRAM_PATH, apart, PROGRAM_DIFFERENT_DB,
+		varies, PROGRAM_SAME_DB, db(other_rms), db(start_rms), db(again_rms),
 		#start_params > 0 and string.format("%d of %d parameters changed", moved, #start_params)
 			or string.format("saved state block %s", other_block ~= start_block and "changed" or "unchanged"))
 

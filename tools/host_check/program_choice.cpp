@@ -30,7 +30,8 @@ constexpr std::size_t kWindow = 32768; // the host check's FFT size
 constexpr int kKey = 60;
 constexpr int kVelocity = 100;
 constexpr int kTakes = 3; // notes played per preset, for its note-to-note variation
-constexpr double kLevelsApartDb = 10.0; // the other sound's level in the window, from the start-up's
+// The other sound's level in the window lies within this of the start-up sound's.
+constexpr double kLevelsApartDb = 10.0;
 
 // Band levels of a held note: the power of a Hann-windowed spectrum summed over third-octave
 // bands centred on 1 kHz x 2^(k/3), k = -10..10 (100 Hz to 10 kHz), in dB. The host check
@@ -57,8 +58,8 @@ std::vector<double> bandLevels(const std::vector<float>& x, double rate)
 // strongest band less kFloorBelowTopDb (so that two silences far down do not count).
 double distance(const std::vector<double>& a, const std::vector<double>& b)
 {
-    const double top = std::max(*std::max_element(a.begin(), a.end()),
-                                *std::max_element(b.begin(), b.end()));
+    const double top =
+        std::max(*std::max_element(a.begin(), a.end()), *std::max_element(b.begin(), b.end()));
     const double floor = top - kFloorBelowTopDb;
     double sum = 0.0;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -123,7 +124,8 @@ Sound playNotes(CTavorSorrel& synth, float rate)
             {
                 double sum = 0.0;
                 for (float v : window) sum += static_cast<double>(v) * v;
-                sound.windowRmsDb = std::min(sound.windowRmsDb, 10.0 * std::log10(sum / kWindow + 1e-30));
+                sound.windowRmsDb =
+                    std::min(sound.windowRmsDb, 10.0 * std::log10(sum / kWindow + 1e-30));
             }
         }
     }
@@ -196,7 +198,8 @@ int main(int argc, char** argv)
     const int32_t groups = std::min(128, presets->getGroupCount(CClassePreset::kGroupLevel, -1));
     for (int32_t group = 0; group < groups; ++group)
     {
-        const int32_t subs = std::min(128, presets->getGroupCount(CClassePreset::kSubGroupLevel, group));
+        const int32_t subs =
+            std::min(128, presets->getGroupCount(CClassePreset::kSubGroupLevel, group));
         for (int32_t sub = 0; sub < subs; ++sub)
         {
             const int32_t count = std::min(
@@ -214,16 +217,17 @@ int main(int argc, char** argv)
                 const double variation = std::max(startVariation, ownVariation);
                 // The held note must still sound in the window, about as loud as the start-up
                 // sound's: the difference is then one of timbre, not a pluck that has died away.
-                const bool sounding = other.peakDb > -30.0 &&
-                                      std::fabs(other.windowRmsDb - start.windowRmsDb) <= kLevelsApartDb;
+                const bool sounding =
+                    other.peakDb > -30.0 &&
+                    std::fabs(other.windowRmsDb - start.windowRmsDb) <= kLevelsApartDb;
                 // A sound that moves by itself counts thrice against it: the host's window may
                 // catch it anywhere.
                 const double score = sounding ? d - startVariation - 3.0 * ownVariation : -1e9;
-                std::fprintf(stderr,
-                             "program_choice: %d/%d program %3d preset %4d: peak %6.1f dBFS, window "
-                             "%6.1f dB RMS, distance %5.1f dB, varies %4.1f dB\n",
-                             group, sub, p, number, other.peakDb, other.windowRmsDb, d,
-                             ownVariation);
+                std::fprintf(
+                    stderr,
+                    "program_choice: %d/%d program %3d preset %4d: peak %6.1f dBFS, window "
+                    "%6.1f dB RMS, distance %5.1f dB, varies %4.1f dB\n",
+                    group, sub, p, number, other.peakDb, other.windowRmsDb, d, ownVariation);
                 if (score > best.score) best = {group, sub, p, d, variation, score};
             }
         }
