@@ -513,8 +513,8 @@ end
 -- third-octave bands centred on 1 kHz x 2^(k/3), k = -10..10 (100 Hz to 10 kHz), in dB, each
 -- band held at least at the louder sound's strongest band less BAND_FLOOR_DB; the distance of two
 -- sounds is the RMS over the bands of their difference, so a change of timbre and one of level
--- both count. In Ardour the start-up sound taken twice lies 1.5 to 5 dB from itself (its chorus
--- and detuned lines), the start-up sound after the change back 2 to 3.5 dB from it, and the
+-- both count. In Ardour the start-up sound taken twice lies 1.5 to 5.5 dB from itself (its chorus
+-- and detuned lines), the start-up sound after the change back 2 to 4 dB from it, and the
 -- chosen preset (at present a sine lead) about 24 dB from it: the margins below sit well between.
 local PROGRAM_SETTLE_US = 600000 -- the plug-in's housekeeping tick, the preset load and its fade
 local PROGRAM_DIFFERENT_DB = 14  -- another sound lies at least this far from the start-up sound

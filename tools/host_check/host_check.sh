@@ -20,8 +20,9 @@
 # (ardour_discover.cpp): the plug-in must be in Ardour's list as an instrument, play a note on a
 # MIDI track (peak above -30 dBFS; note 60 at 261.6 Hz within 10 cents, a four-note chord with
 # every note), switch by bank select and program change to a preset whose held note sounds clearly
-# different (its third-octave spectrum; program_choice names it) and back, and reopen from a saved session with the same parameter values and
-# the same sound. A VST 3 bundle's editor is also opened and closed 20 times under Xvfb.
+# different (its third-octave spectrum; program_choice names it) and back, and reopen from a saved
+# session with the same parameter values and the same sound. A VST 3 bundle's editor is also
+# opened and closed 20 times under Xvfb.
 #
 # Ardour itself is installed by `./run.sh hostcheck` (Debian package `ardour`).
 set -euo pipefail
@@ -180,8 +181,8 @@ if [ "$kind" = vst3 ]; then
 fi
 
 # ---- Program change: where the start-up sound sits and which preset, in which bank, to switch to,
-# told by program_choice (built beside the plug-in, or $PROGRAM_CHOICE) from the same
-# install folder the plug-in will use; the Lua side gets it as its seventh argument.
+# told by program_choice (built beside the plug-in, or $PROGRAM_CHOICE) from the same install
+# folder the plug-in will use; the Lua side gets it as its seventh argument.
 program_choice=""
 chooser="${PROGRAM_CHOICE:-$(dirname "$plugin")/tools/host_check/program_choice}"
 if [ -x "$chooser" ]; then
