@@ -1,7 +1,7 @@
 -- Plays the plug-in inside Ardour's headless Lua session tool (ardour7-lua) and checks that a real
 -- host can use it: the plug-in is in Ardour's list after the scan, it plays a note on a MIDI track,
--- in tune, a chord on it sounds every note, and a saved session reopens with the same parameter
--- values and the same sound.
+-- in tune, a chord on it sounds every note, bank select and program change switch it to another
+-- sound and back, and a saved session reopens with the same parameter values and the same sound.
 --
 -- Run by host_check.sh, which prepares a private home folder (configuration, scan cache, plug-in
 -- search path) and reads the summary line. Arguments:
@@ -13,8 +13,9 @@
 --           spread over the list)
 --   arg[5]  optional: sample rate (default 48000)
 --   arg[6]  optional: block size in frames (default 256)
---   arg[7]  optional: the program change to try, as program_choice prints it: bank select MSB,
---           LSB, the start-up sound's program, another program, and their expected peaks
+--   arg[7]  optional: the program change to try, as program_choice prints it: the start-up
+--           sound's bank select MSB, LSB and program, the other sound's, and their offline
+--           distance and variation
 --
 -- Every line this script prints for the caller starts with "hostcheck"; Ardour's own messages go
 -- to the same streams and are left as they are.
@@ -45,8 +46,10 @@ local kind, target, session_dir, param_list = arg[1], arg[2], arg[3], arg[4]
 
 local passed, failed, skipped = 0, 0, 0
 
+-- Each line is flushed at once, so that the log shows how far a run got if Ardour crashes.
 local function say(fmt, ...)
 	print("hostcheck " .. string.format(fmt, ...))
+	io.stdout:flush()
 end
 
 local function result(name, ok, fmt, ...)
@@ -131,7 +134,9 @@ local function add_track(info)
 	local tracks = Session:new_midi_track(midi, audio, false, info, nil, nil, 1, TRACK_NAME,
 		ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, false)
 	if tracks:size() ~= 1 then return nil end
-	return tracks:front()
+	-- The list's front() is a reference into the list, which goes with the list when Lua collects
+	-- it: the track is taken from the session instead, as a pointer of its own.
+	return Session:route_by_name(tracks:front():name())
 end
 
 local function instrument_of(route)
@@ -410,11 +415,14 @@ local function differences(first, second)
 	return differ
 end
 
--- Saves the session, closes it and opens it again; answers the track and its instrument.
+-- Saves the session, closes it and opens it again; answers the track and its instrument. The
+-- caller holds no object of the session any more (track, processors): Lua lets go of what is left
+-- before the session closes, since a route still held keeps Ardour's second reload from ending.
 local function save_and_reopen(info)
 	if Session:save_state("", false, false, false, false, false) ~= 0 then
 		return nil, nil, "saving the session failed"
 	end
+	collectgarbage()
 	close_session()
 	if not load_session(session_dir, SESSION_NAME) then
 		return nil, nil, "could not reopen the session"
@@ -449,7 +457,9 @@ local function save_session()
 	return Session:save_state("", false, false, false, false, false) == 0
 end
 
-local function check_state_without_parameters(info, route)
+local function check_state_without_parameters(info, track)
+	local route = track.route
+	track.route = nil
 	if not save_session() then
 		result("state", false, "saving the session failed")
 		return
@@ -468,6 +478,7 @@ local function check_state_without_parameters(info, route)
 		result("state", false, "the saved session holds no state block of the plug-in")
 		return
 	end
+	route = nil
 	local reopened_route, _, why = save_and_reopen(info)
 	if not reopened_route then
 		result("state", false, "%s", why)
@@ -489,29 +500,70 @@ end
 -- ---- end of the block for plug-ins without host parameters
 
 -- ---- Program change: bank select and program change sent as a sequencer does, with the editor
--- closed (Ardour's session tool opens none). What the host reads of the plug-in must change with
--- it: the parameter values (VST 3), or the state block it saves (a plug-in without host
--- parameters); the other preset's level beside the start-up sound's is shown. A program
--- change back must give the start-up sound's level again (within SAME_SOUND_DB) and, where the
--- host reads parameters, the start-up values. program_choice picks the preset of the bank whose
--- level lies furthest from the start-up sound's. The factory presets are levelled to within
--- about 12 dB of each other and the start-up bank holds only two, so their peaks lie 3.5 to 9 dB
--- apart in this measure while the start-up sound measured again lands within 3.5 dB of itself:
--- the level is reported, and the change is judged by what the host reads.
+-- closed (Ardour's session tool opens none), to a preset of another bank whose sound differs
+-- clearly from the start-up sound (program_choice picks it, by the measure below, from the same
+-- preset folder). The held note is measured through the scope before, after the change and after
+-- a change back: the sound must move by PROGRAM_DIFFERENT_DB and come back within
+-- PROGRAM_SAME_DB; the start-up sound is taken twice, and its two takes must also lie within
+-- PROGRAM_SAME_DB (so that the margin stands above what one sound varies). What the host reads of
+-- the plug-in must change with it: the parameter values (VST 3), or the state block it saves (a
+-- plug-in without host parameters); after the change back, the start-up values again.
+--
+-- The measure: the power of the captured window (both channels summed, Hann window) in
+-- third-octave bands centred on 1 kHz x 2^(k/3), k = -10..10 (100 Hz to 10 kHz), in dB, each
+-- band held at least at the louder sound's strongest band less BAND_FLOOR_DB; the distance of two
+-- sounds is the RMS over the bands of their difference, so a change of timbre and one of level
+-- both count. In Ardour the start-up sound taken twice lies 1.5 to 5.5 dB from itself (its chorus
+-- and detuned lines), the start-up sound after the change back 2 to 4 dB from it, and the
+-- chosen preset (at present a sine lead) about 24 dB from it: the margins below sit well between.
 local PROGRAM_SETTLE_US = 600000 -- the plug-in's housekeeping tick, the preset load and its fade
+local PROGRAM_DIFFERENT_DB = 14  -- another sound lies at least this far from the start-up sound
+local PROGRAM_SAME_DB = 9        -- the same sound again lies within this
+local BAND_FLOOR_DB = 60
 
 local function program_arguments()
 	local fields = {}
 	for field in string.gmatch(arg[7] or "", "[^,]+") do fields[#fields + 1] = tonumber(field) end
-	if #fields < 4 then return nil end
-	return { msb = fields[1], lsb = fields[2], start = fields[3], other = fields[4],
-		start_db = fields[5], other_db = fields[6] }
+	if #fields < 6 then return nil end
+	return { start = { msb = fields[1], lsb = fields[2], program = fields[3] },
+		other = { msb = fields[4], lsb = fields[5], program = fields[6] },
+		offline = fields[7], offline_varies = fields[8] }
+end
+
+local function band_levels(s)
+	local bands = {}
+	for k = -10, 10 do
+		local centre = 1000 * 2 ^ (k / 3)
+		local lo = math.floor(centre * 2 ^ (-1 / 6) / s.bin_hz + 0.5)
+		local hi = math.min(#s.db, math.floor(centre * 2 ^ (1 / 6) / s.bin_hz + 0.5))
+		local power = 0
+		for b = lo, hi do power = power + 10 ^ (s.db[b] / 10) end
+		bands[#bands + 1] = 10 * math.log(power + 1e-30, 10)
+	end
+	return bands
+end
+
+local function spectrum_distance(a, b)
+	local top = -math.huge
+	for i = 1, #a do top = math.max(top, a[i], b[i]) end
+	local floor = top - BAND_FLOOR_DB
+	local sum = 0
+	for i = 1, #a do
+		local d = math.max(a[i], floor) - math.max(b[i], floor)
+		sum = sum + d * d
+	end
+	return math.sqrt(sum / #a)
 end
 
 -- Ardour 7.3 gives a VST 3 plug-in program 0 for every MIDI program change (it reads the number
--- from a third byte that the message does not have). For a VST 3 plug-in the program is therefore
+-- from a third byte that the message does not have; a MIDI program change to program 1 leaves the
+-- plug-in's parameters and sound as they were). For a VST 3 plug-in the program is therefore
 -- selected through Ardour's program list, which makes the very call its MIDI path means to make
 -- (the plug-in's program change parameter, in the next block); bank select still goes as MIDI.
+-- The result line says which way the program went.
+local PROGRAM_PATH = kind == "vst3" and "bank select as MIDI, program from Ardour's program list"
+	or "bank select and program change as MIDI"
+
 local function send_program_change(route, proc, program)
 	if kind ~= "vst3" then
 		send_midi(route, { 0xC0, program })
@@ -527,11 +579,11 @@ local function send_program_change(route, proc, program)
 	return plugin:load_preset(record)
 end
 
-local function select_program(route, proc, choice, program)
-	send_midi(route, { 0xB0, 0, choice.msb })
-	send_midi(route, { 0xB0, 32, choice.lsb })
+local function select_program(route, proc, where)
+	send_midi(route, { 0xB0, 0, where.msb })
+	send_midi(route, { 0xB0, 32, where.lsb })
 	ARDOUR.LuaAPI.usleep(50000) -- the bank select first, as a sequencer sends it
-	local sent = send_program_change(route, proc, program)
+	local sent = send_program_change(route, proc, where.program)
 	ARDOUR.LuaAPI.usleep(PROGRAM_SETTLE_US)
 	return sent
 end
@@ -558,39 +610,62 @@ local function check_program_change(route, proc)
 		result("program", nil, "no program change given (program_choice did not run)")
 		return
 	end
+	local scope = add_scope(route)
+	if not scope then
+		result("program", false, "could not add Ardour's scope after the instrument")
+		return
+	end
+	local mem = ARDOUR.DSP.DspShm(0)
+	mem:allocate(2 * FFT_SIZE)
+	ARDOUR.LuaAPI.usleep(300000)
+	local function take()
+		local s = hold_and_capture(route, scope, mem, { NOTE }, SAMPLE_RATE)
+		return band_levels(s), s.rms
+	end
 	-- Ardour passes a program change to a VST 3 plug-in only once it has read the plug-in's
 	-- program list, which a preset look-up makes it do (the GUI does so when it shows a plug-in).
 	local looked, why = pcall(function() return proc:to_insert():plugin(0):preset_by_label("") end)
 	if not looked then say("program presets: %s", tostring(why)) end
-	say("program bank %d/%d: start-up program %d, other %d (offline peaks %s and %s dBFS)",
-		choice.msb, choice.lsb, choice.start, choice.other, db(choice.start_db or -math.huge),
-		db(choice.other_db or -math.huge))
+	say("program start-up bank %d/%d program %d; other bank %d/%d program %d (offline: %s dB apart, "
+		.. "each varies up to %s dB)", choice.start.msb, choice.start.lsb, choice.start.program,
+		choice.other.msb, choice.other.lsb, choice.other.program, db(choice.offline or -math.huge),
+		db(choice.offline_varies or -math.huge))
 	local start_params, start_block = host_view(proc)
-	local start_peak = play_note(route)
-	select_program(route, proc, choice, choice.other)
+	local start, start_rms = take()
+	local again, again_rms = take()
+	local varies = spectrum_distance(start, again)
+
+	local sent = select_program(route, proc, choice.other)
 	local other_params, other_block = host_view(proc)
-	local other_peak = play_note(route)
+	local other, other_rms = take()
 	local moved = count_moved(start_params, other_params)
 	local view_changed = (#start_params > 0 and moved > 0) or (start_block ~= nil and other_block ~= start_block)
-	local difference = math.abs(other_peak - start_peak)
-	result("program", view_changed,
-		"program %d: peak %s dBFS, start-up %s dBFS (difference %s dB, not judged); %s",
-		choice.other, db(other_peak), db(start_peak), db(difference),
+	local apart = math.min(spectrum_distance(start, other), spectrum_distance(again, other))
+	result("program", sent and view_changed and apart >= PROGRAM_DIFFERENT_DB and varies <= PROGRAM_SAME_DB,
+		"bank %d/%d program %d (%s): %.1f dB from the start-up sound (pass %d dB; the start-up sound "
+		.. "twice: %.1f dB apart, pass within %d dB); RMS %s dBFS, start-up %s and %s dBFS; %s",
+		choice.other.msb, choice.other.lsb, choice.other.program, PROGRAM_PATH, apart, PROGRAM_DIFFERENT_DB,
+		varies, PROGRAM_SAME_DB, db(other_rms), db(start_rms), db(again_rms),
 		#start_params > 0 and string.format("%d of %d parameters changed", moved, #start_params)
 			or string.format("saved state block %s", other_block ~= start_block and "changed" or "unchanged"))
 
-	select_program(route, proc, choice, choice.start)
+	sent = select_program(route, proc, choice.start)
 	local back_params = host_view(proc)
-	local back_peak = play_note(route)
+	local back, back_rms = take()
+	local back_apart = math.min(spectrum_distance(start, back), spectrum_distance(again, back))
 	local differ = #start_params > 0 and differences(start_params, back_params) or {}
 	local detail = ""
 	if #start_params > 0 then
 		detail = string.format("; %d of %d parameters as at start-up%s", #start_params - #differ, #start_params,
 			#differ > 0 and (": " .. table.concat(differ, "; ", 1, math.min(#differ, 8))) or "")
 	end
-	result("progback", math.abs(back_peak - start_peak) <= SAME_SOUND_DB and #differ == 0,
-		"program %d again: peak %s dBFS, start-up %s dBFS (pass within %d dB)%s", choice.start, db(back_peak),
-		db(start_peak), SAME_SOUND_DB, detail)
+	result("progback", sent and back_apart <= PROGRAM_SAME_DB and #differ == 0,
+		"bank %d/%d program %d again: %.1f dB from the start-up sound (pass within %d dB), %.1f dB from "
+		.. "the other; RMS %s dBFS%s", choice.start.msb, choice.start.lsb, choice.start.program, back_apart,
+		PROGRAM_SAME_DB, spectrum_distance(other, back), db(back_rms), detail)
+
+	route:remove_processor(scope, nil, true)
+	ARDOUR.LuaAPI.usleep(300000)
 end
 -- ---- end of the program change step
 
@@ -634,7 +709,9 @@ local function run()
 	-- State: change a few parameters, save, close, reopen, compare every parameter and the sound.
 	local before = read_params(proc)
 	if #before == 0 then
-		check_state_without_parameters(info, route)
+		local track = { route = route }
+		route, proc = nil, nil
+		check_state_without_parameters(info, track)
 		return
 	end
 	local changes = choose_changes(before)
@@ -659,6 +736,7 @@ local function run()
 		#moved > 0 and table.concat(moved, "; ") or "none")
 	local peak_saved = play_note(route)
 
+	route, proc = nil, nil
 	local reopened_route, reopened_proc, why = save_and_reopen(info)
 	if not reopened_route then
 		result("state", false, "%s", why)

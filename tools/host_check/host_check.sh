@@ -19,9 +19,10 @@
 # shown); then the Lua session (host_check.lua), with Ardour's start-up plug-in discovery added
 # (ardour_discover.cpp): the plug-in must be in Ardour's list as an instrument, play a note on a
 # MIDI track (peak above -30 dBFS; note 60 at 261.6 Hz within 10 cents, a four-note chord with
-# every note), switch to another preset of its bank by bank select and program change and back
-# (program_choice names them), and reopen from a saved session with the same parameter values and
-# the same sound. A VST 3 bundle's editor is also opened and closed 20 times under Xvfb.
+# every note), switch by bank select and program change to a preset whose held note sounds clearly
+# different (its third-octave spectrum; program_choice names it) and back, and reopen from a saved
+# session with the same parameter values and the same sound. A VST 3 bundle's editor is also
+# opened and closed 20 times under Xvfb.
 #
 # Ardour itself is installed by `./run.sh hostcheck` (Debian package `ardour`).
 set -euo pipefail
@@ -179,15 +180,15 @@ if [ "$kind" = vst3 ]; then
     check_vst3_editor || editor_failed=1
 fi
 
-# ---- Program change: where the start-up sound sits in its bank and which preset of that bank to
-# switch to, told by program_choice (built beside the plug-in, or $PROGRAM_CHOICE) from the same
-# install folder the plug-in will use; the Lua side gets it as its seventh argument.
+# ---- Program change: where the start-up sound sits and which preset, in which bank, to switch to,
+# told by program_choice (built beside the plug-in, or $PROGRAM_CHOICE) from the same install
+# folder the plug-in will use; the Lua side gets it as its seventh argument.
 program_choice=""
 chooser="${PROGRAM_CHOICE:-$(dirname "$plugin")/tools/host_check/program_choice}"
 if [ -x "$chooser" ]; then
     if program_choice="$("$chooser" "$rate" 2>"$work/program_choice.log")"; then
-        echo "host_check: program change within bank and between programs $program_choice" \
-            "(bank MSB, LSB, start-up, other, their peaks)"
+        echo "host_check: program change $program_choice (start-up bank MSB, LSB, program;" \
+            "other bank MSB, LSB, program; offline distance and variation in dB)"
     else
         tail -n 5 "$work/program_choice.log"
         program_choice=""
