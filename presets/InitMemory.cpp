@@ -1,10 +1,10 @@
 // InitMemory: factory values, the guarded copy and the record resets.
 #include "presets/InitMemory.h"
 
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
+#include "params/TextWriter.h"
 #include "presets/PresetKeyTable.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
-#include "synth/TextWriter.h"
 
 #include <cstring>
 

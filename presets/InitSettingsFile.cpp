@@ -1,10 +1,10 @@
 // InitSettingsFile: the init memory on disk.
 #include "presets/InitSettingsFile.h"
 
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 #include "presets/InitMemory.h"
 #include "presets/PresetKeyTable.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
 // PresetDataFile: record writing, record reading and the version adjustments.
 #include "presets/PresetDataFile.h"
 
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
+#include "params/TextWriter.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberText.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
-#include "synth/TextWriter.h"
 
 #include <algorithm>
 #include <cmath>

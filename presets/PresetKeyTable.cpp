@@ -1,8 +1,8 @@
 // PresetKeyTable: the key names, the writing order and the reader's lookup.
 #include "presets/PresetKeyTable.h"
 
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 
 #include <algorithm>
 #include <array>

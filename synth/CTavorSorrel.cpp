@@ -1,6 +1,7 @@
 // CTavorSorrel: construction, initialisation, destruction, the saved state, programs and fades.
 #include "synth/CTavorSorrel.h"
 
+#include "params/ParamTable.h"
 #include "platform/InstallDirectory.h"
 #include "presets/CClassePreset.h"
 #include "presets/InitMemory.h"
@@ -8,7 +9,6 @@
 #include "presets/PresetInfoRecord.h"
 #include "synth/CMiseAJourController.h"
 #include "synth/CMiseAJourGraphisme.h"
-#include "synth/ParamTable.h"
 #include "synth/StateChunk.h"
 
 #include "dsp/engine/CMoteurSynthese.h"

@@ -1,7 +1,7 @@
 // CTavorSorrel: the line mixer's reactions to stored mixer ids.
+#include "params/ParamTable.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/LineMixer2D.h"
-#include "synth/ParamTable.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
 

@@ -10,13 +10,13 @@
 // are never read by the audio thread and are written directly.
 #include "synth/CTavorSorrel.h"
 
+#include "params/ParamTable.h"
 #include "platform/FileSystem.h"
 #include "presets/CClassePreset.h"
 #include "presets/InitMemory.h"
 #include "presets/InitSettingsFile.h"
 #include "presets/PresetDataFile.h"
 #include "synth/CMiseAJourGraphisme.h"
-#include "synth/ParamTable.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
 

@@ -4,9 +4,9 @@
 
 #include "presets/CClassePreset.h"
 
-#include "synth/ParamDisplay.h"
-#include "synth/ParamTable.h"
-#include "synth/TextWriter.h"
+#include "params/ParamDisplay.h"
+#include "params/ParamTable.h"
+#include "params/TextWriter.h"
 #include "synth/VstHostTypes.h"
 
 #include "dsp/engine/CMoteurSynthese.h"

@@ -3,11 +3,11 @@
 // setParameter is the one entry for a change: store, editor action, apply, then tell the GUI at
 // once (editor changes, deferred updates off) or mark the id for the GUI idle tick (host changes).
 // The host boundary converts the ids that keep physical values before they enter the road.
+#include "params/HostParamMapping.h"
+#include "params/ParamTable.h"
 #include "synth/CMiseAJourGraphisme.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/EffectRouteMenus.h"
-#include "synth/HostParamMapping.h"
-#include "synth/ParamTable.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
 

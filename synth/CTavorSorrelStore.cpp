@@ -8,10 +8,10 @@
 #include "synth/CMiseAJourGraphisme.h"
 #include "synth/CTavorSorrel.h"
 
+#include "params/HostParamMapping.h"
+#include "params/ParamTable.h"
 #include "presets/CClassePreset.h"
 #include "synth/EffectRouteMenus.h"
-#include "synth/HostParamMapping.h"
-#include "synth/ParamTable.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
 

@@ -7,8 +7,8 @@
 // The voice selection flags are ids 418..450, eleven per line. Pure data and lookups.
 #pragma once
 
-#include "synth/ParamCurve.h"
-#include "synth/ParamId.h"
+#include "params/ParamCurve.h"
+#include "params/ParamId.h"
 
 #include <cstdint>
 

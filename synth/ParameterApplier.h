@@ -11,12 +11,12 @@
 // that runs. Nothing here allocates or locks; it runs on whichever thread stores a parameter.
 #pragma once
 
-#include "synth/FormulaCurves.h"
-#include "synth/ParamCurve.h"
-#include "synth/ParamId.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
-#include "synth/TempoRatio.h"
+#include "params/FormulaCurves.h"
+#include "params/ParamCurve.h"
+#include "params/ParamId.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
+#include "params/TempoRatio.h"
 
 #include <cstdint>
 

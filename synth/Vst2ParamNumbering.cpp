@@ -1,7 +1,7 @@
 // Vst2ParamNumbering: the permutation and the VST 2 names.
 #include "synth/Vst2ParamNumbering.h"
 
-#include "synth/ParamTable.h"
+#include "params/ParamTable.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 // then write the fixtures instead of comparing.
 #pragma once
 
+#include "params/PresetMemory.h"
 #include "presets/InitMemory.h"
-#include "synth/PresetMemory.h"
 #include "synth/StateChunk.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
 
+#include "params/ParamTable.h"
 #include "platform/FileSystem.h"
 #include "presets/InitMemory.h"
 #include "presets/OptionsFile.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/ParamTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Tests of MIDI decoding, the sustain pedal's two behaviours, the pseudo-controllers and the
 // MIDI-learn table and bindings.
+#include "params/ParamTable.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/MidiLearn.h"
-#include "synth/ParamTable.h"
 #include "synth/VstHostTypes.h"
 
 #include "dsp/engine/CMoteurSynthese.h"

@@ -1,8 +1,8 @@
 // Tests of the parameter road: setParameter's steps, the editor actions, the GUI notifications,
 // the GUI idle tick (with the real engine for the keyboard and the arpeggiator read-outs) and the
 // mouse state.
+#include "params/ParamTable.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/ParamTable.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
 #include "support/SynthFakes.h"

@@ -1,6 +1,6 @@
 // Tests of the PresetMemory word layout: the fields sit at their word numbers of the wire format.
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // or the block refused; afterwards a note sounds at its normal level.
 #include "support/vst2/FakeVst2Host.h"
 
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 #include "synth/StateChunk.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Tests of the display texts, the unit texts and the 8-character host form.
-#include "synth/ParamDisplay.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
+#include "params/ParamDisplay.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 
 #include "support/AllocationCounter.h"
 

@@ -11,8 +11,8 @@
 // "DEFAULT", short name "none", no unit, no slot, value 0).
 #pragma once
 
-#include "synth/ParamCurve.h"
-#include "synth/ParamId.h"
+#include "params/ParamCurve.h"
+#include "params/ParamId.h"
 
 #include <cstdint>
 

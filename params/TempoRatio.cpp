@@ -1,7 +1,7 @@
 // TempoRatio: the three ratio tables and their texts.
-#include "synth/TempoRatio.h"
+#include "params/TempoRatio.h"
 
-#include "synth/TextWriter.h"
+#include "params/TextWriter.h"
 
 namespace
 {

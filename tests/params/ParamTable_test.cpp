@@ -1,6 +1,6 @@
 // Tests of the parameter table: names, short names, the VST 2 numbering, the slot map and defaults.
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 #include "synth/Vst2ParamNumbering.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Tests of the host's 0..1 view of the ids that keep physical values.
-#include "synth/HostParamMapping.h"
+#include "params/HostParamMapping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // ParamRecord: the option fields by id.
-#include "synth/ParamRecord.h"
+#include "params/ParamRecord.h"
 
 float* ParamRecord::option(ParamId id)
 {

@@ -1,8 +1,8 @@
 // ParamTable: queries over the parameter descriptors.
-#include "synth/ParamTable.h"
+#include "params/ParamTable.h"
 
-#include "synth/HostParamMapping.h"
-#include "synth/PresetMemory.h"
+#include "params/HostParamMapping.h"
+#include "params/PresetMemory.h"
 
 #include <cmath>
 #include <cstring>

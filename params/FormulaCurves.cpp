@@ -1,8 +1,8 @@
 // FormulaCurves: chorus speed, footage, bend range, tuning and the rate curves.
-#include "synth/FormulaCurves.h"
+#include "params/FormulaCurves.h"
 
-#include "synth/ParamCurve.h"
-#include "synth/TextWriter.h"
+#include "params/ParamCurve.h"
+#include "params/TextWriter.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // PresetMemory: bounded reads of the value words and the chord text.
-#include "synth/PresetMemory.h"
+#include "params/PresetMemory.h"
 
 #include <cstring>
 

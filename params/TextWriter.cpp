@@ -1,5 +1,5 @@
 // TextWriter: bounded, locale-independent text building.
-#include "synth/TextWriter.h"
+#include "params/TextWriter.h"
 
 #include <charconv>
 #include <cstring>

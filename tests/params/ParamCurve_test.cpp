@@ -1,5 +1,5 @@
 // Tests of the breakpoint curves: breakpoints, inverse, round trips, ends and invalid input.
-#include "synth/ParamCurve.h"
+#include "params/ParamCurve.h"
 
 #include <gtest/gtest.h>
 

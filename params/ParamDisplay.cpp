@@ -1,12 +1,12 @@
 // ParamDisplay: the display rules of the parameter table.
-#include "synth/ParamDisplay.h"
+#include "params/ParamDisplay.h"
 
-#include "synth/FormulaCurves.h"
-#include "synth/ParamCurve.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
-#include "synth/TempoRatio.h"
-#include "synth/TextWriter.h"
+#include "params/FormulaCurves.h"
+#include "params/ParamCurve.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
+#include "params/TempoRatio.h"
+#include "params/TextWriter.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,5 @@
 // ParamCurve: the breakpoint tables, their interpolation and their inverse.
-#include "synth/ParamCurve.h"
+#include "params/ParamCurve.h"
 
 #include <cmath>
 

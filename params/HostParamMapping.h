@@ -11,7 +11,7 @@
 // Any float is valid input: NaN reads as the low end, values beyond either end as that end.
 #pragma once
 
-#include "synth/ParamId.h"
+#include "params/ParamId.h"
 
 #include <cstdint>
 

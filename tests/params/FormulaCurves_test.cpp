@@ -1,7 +1,7 @@
 // Tests of the formula curves and the tempo ratio tables.
-#include "synth/FormulaCurves.h"
-#include "synth/ParamCurve.h"
-#include "synth/TempoRatio.h"
+#include "params/FormulaCurves.h"
+#include "params/ParamCurve.h"
+#include "params/TempoRatio.h"
 
 #include "support/AllocationCounter.h"
 

@@ -3,7 +3,7 @@
 // Columns: long name, short name, unit rule, display rule, curve, curve input, linked id (the sync
 // switch or selector the text and unit read), storage, slot, factory value of the init memory, and
 // whether the host's default reads the init memory. nullptr names answer "DEFAULT" and "none".
-#include "synth/ParamTable.h"
+#include "params/ParamTable.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // HostParamMapping: the ranges of the ids that keep physical values.
-#include "synth/HostParamMapping.h"
+#include "params/HostParamMapping.h"
 
 #include <cmath>
 

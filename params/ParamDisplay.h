@@ -14,7 +14,7 @@
 // nearest end and NaN as 0.
 #pragma once
 
-#include "synth/ParamId.h"
+#include "params/ParamId.h"
 
 #include <cstddef>
 #include <cstdint>

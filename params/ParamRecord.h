@@ -4,8 +4,8 @@
 // option fields hold the values of the option ids in a fixed order; `option` finds an id's field.
 #pragma once
 
-#include "synth/ParamId.h"
-#include "synth/PresetMemory.h"
+#include "params/ParamId.h"
+#include "params/PresetMemory.h"
 
 #include <cstdint>
 
