@@ -67,6 +67,16 @@ struct PresetMemory
     // The first word after the mixer-point block (the random mixer's amount).
     static constexpr int32_t kMixerBlockEnd = 4547;
 
+    // Words that the synth object and the files read or write by themselves.
+    static constexpr int32_t kLineVoiceSlot[3] = {49, 129, 209}; // 11 voice flags per line
+    static constexpr int32_t kStepRowSlot = 322; // three step-arpeggiator rows of 16 values
+    static constexpr int32_t kStepRowWords = 48; // (words 322..369)
+    static constexpr int32_t kSustainOnSlot = 375;
+    static constexpr int32_t kPortamentoOnSlot = 381;
+    static constexpr int32_t kHoldPedalSlot = 4552; // the hold pedal's state, no ParamId
+    static constexpr int32_t kOctaveSlot = 4583;    // the keyboard's octave transpose, -2..2
+    static constexpr int32_t kFineTuningSlot = 4584;
+
     float values[kValueSlots];
     PresetInfo presetInfo;
     PresetInfo sequenceInfo;

@@ -16,9 +16,7 @@ constexpr ParamId kBypass = 276;
 constexpr ParamId kBendRange = 195;
 constexpr ParamId kFxSwitches[] = {198, 199, 201, 204}; // delay, chorus, reverb, phaser
 constexpr ParamId kPanelChoices[] = {271, 272, 273}; // SELECT_AFFICHAGE, OPEN_TRAPPE, OPEN_GRILLE
-constexpr int32_t kStepRowsFirst = 322;
-constexpr int32_t kStepRowsCount = 48;
-constexpr int32_t kMixerPointsFirst = 403; // x of points 0..15, then y of points 0..15
+constexpr int32_t kMixerPointsFirst = 403;           // x of points 0..15, then y of points 0..15
 constexpr int32_t kMixerPointsCount = 32;
 constexpr int32_t kLegacySlots[] = {7,  8,  9,  10, 11,  43,  44,  45,  46,  47,  48, 87,
                                     88, 89, 90, 91, 167, 168, 169, 170, 171, 382, 383};
@@ -88,7 +86,8 @@ void InitMemory::reset(PresetMemory& init)
 {
     for (int32_t line = 0; line < 3; ++line) resetLine(init, line);
     ParamTable::writeFactoryValues(init);
-    for (int32_t i = 0; i < kStepRowsCount; ++i) init.values[kStepRowsFirst + i] = 0.0f;
+    for (int32_t i = 0; i < PresetMemory::kStepRowWords; ++i)
+        init.values[PresetMemory::kStepRowSlot + i] = 0.0f;
     for (int32_t i = 0; i < kMixerPointsCount; ++i) init.values[kMixerPointsFirst + i] = 0.5f;
     for (int32_t slot : kLegacySlots) init.values[slot] = 0.0f;
     init.values[0] = 1.0f;
@@ -120,8 +119,8 @@ void InitMemory::copyToCurrent(const PresetMemory& init, PresetMemory& target, c
         target.values[slot] = init.values[slot];
     }
     target.values[0] = init.values[0];
-    for (int32_t i = 0; i < kStepRowsCount; ++i)
-        target.values[kStepRowsFirst + i] = init.values[kStepRowsFirst + i];
+    for (int32_t i = 0; i < PresetMemory::kStepRowWords; ++i)
+        target.values[PresetMemory::kStepRowSlot + i] = init.values[PresetMemory::kStepRowSlot + i];
     for (int32_t i = 0; i < kMixerPointsCount; ++i)
         target.values[kMixerPointsFirst + i] = init.values[kMixerPointsFirst + i];
     copyChordText(init, target);

@@ -262,7 +262,6 @@ constexpr LegacyKey kLegacyKeys[] = {
 
 constexpr int32_t kFirstVoiceSelectId = 418; // PRESET_SELECT11
 constexpr int32_t kVoiceSelectCount = 33;
-constexpr int32_t kTransposeSlot = 4583;
 
 // The keys written as 0 that have no slot.
 bool isAlwaysZero(ParamId id)
@@ -441,7 +440,7 @@ int32_t PresetKeyTable::presetKeyToSlot(PresetMemory& memory, const char* key, f
     case ReadAction::Refuse:
         return 0;
     case ReadAction::ZeroTranspose:
-        memory.values[kTransposeSlot] = 0.0f;
+        memory.values[PresetMemory::kOctaveSlot] = 0.0f;
         return 1;
     case ReadAction::FxSwitch:
         if (options.fxDontFollow != 0.0f) return 1;

@@ -4,6 +4,7 @@
 #include "params/ParamTable.h"
 #include "platform/InstallDirectory.h"
 #include "presets/CClassePreset.h"
+#include "presets/FactoryLibrary.h"
 #include "presets/InitMemory.h"
 #include "presets/PresetIdentifier.h"
 #include "presets/PresetInfoRecord.h"
@@ -181,10 +182,10 @@ bool CTavorSorrel::loadStartupPreset()
 {
     // Both memories hold the start-up preset, so that the A/B switch starts on a named sound. A
     // library without the start-up preset starts from the init sound.
-    const bool loaded = loadIntoBothMemories(kStartupPreset) == 0;
+    const bool loaded = loadIntoBothMemories(FactoryLibrary::kStartupPreset) == 0;
     // The callers apply the sound themselves (the first idle tick, or the state's take-over).
     applyingAll_.store(0);
-    if (!loaded) presetManager_->selectByNumber(kStartupPreset);
+    if (!loaded) presetManager_->selectByNumber(FactoryLibrary::kStartupPreset);
     record_->memoryA.terminateTexts();
     record_->memoryB.terminateTexts();
     return loaded;
@@ -231,7 +232,8 @@ void CTavorSorrel::loadStartupState()
 void CTavorSorrel::takeNewSound()
 {
     keyboardTranspose_ =
-        12 * static_cast<int32_t>(std::clamp(record_->current().value(4583), -2.0f, 2.0f));
+        12 * static_cast<int32_t>(
+                 std::clamp(record_->current().value(PresetMemory::kOctaveSlot), -2.0f, 2.0f));
     currentProgram_.store(1);
     // The program change fades out, re-applies every parameter and fades back in.
     deferredUpdates_.store(1);

@@ -68,8 +68,6 @@ public:
     static constexpr int32_t kPresetNameTag = 336;
     static constexpr int32_t kStepCountTag = 490;
 
-    static constexpr int32_t kStartupPreset = 485;
-
     // `presetFolder` (ending with '/') holds the preset files, factory and user alike; without
     // one, or with a folder that holds no preset, the catalogue is empty and initialize leaves
     // the object not initialised.

@@ -15,9 +15,6 @@ constexpr float kDataScale = 1.0f / 127.0f;
 constexpr ParamId kPitchBend = 123;
 constexpr ParamId kModWheel = 124;
 constexpr ParamId kSustainPedalOption = 306;
-constexpr int32_t kSustainOnSlot = 375;
-constexpr int32_t kPortamentoOnSlot = 381;
-constexpr int32_t kHoldPedalSlot = 4552;
 } // namespace
 
 int32_t CTavorSorrel::processEvents(const void* events)
@@ -125,13 +122,14 @@ void CTavorSorrel::handleNoteEvent(int32_t key, int32_t velocity, int32_t channe
         const bool inverted = record_->optionValue(kSustainPedalOption) > 0.5f;
         const int32_t down = (inverted ? pedal != 1 : pedal != 0) ? 1 : 0;
         PresetMemory& m = record_->current();
-        if (m.values[kSustainOnSlot] > 0.5f || m.values[kPortamentoOnSlot] > 0.5f)
+        if (m.values[PresetMemory::kSustainOnSlot] > 0.5f ||
+            m.values[PresetMemory::kPortamentoOnSlot] > 0.5f)
         {
             if (engine_ != nullptr) engine_->setSustainPedal(down, channel);
         }
         else
         {
-            m.values[kHoldPedalSlot] = down != 0 ? 1.0f : 0.0f;
+            m.values[PresetMemory::kHoldPedalSlot] = down != 0 ? 1.0f : 0.0f;
             keyboardRefreshCount_ = 1;
             controlsRefresh_ = 1;
             guiPending_.store(1);

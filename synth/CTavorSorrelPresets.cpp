@@ -39,7 +39,6 @@ constexpr ParamId kSubGroupSortId = 304;
 constexpr ParamId kGroupSortId = 305;
 constexpr ParamId kFxDontFollowId = 297;
 constexpr ParamId kBenderDontFollowId = 298;
-constexpr int32_t kOctaveSlot = 4583;
 } // namespace
 
 void CTavorSorrel::selectMemory(float selector)
@@ -107,7 +106,8 @@ int32_t CTavorSorrel::loadPresetIntoMemory(int32_t number)
         std::memcpy(&current, scratch_.get(), sizeof(PresetMemory));
     }
     keyboardTranspose_ =
-        12 * static_cast<int32_t>(std::clamp(scratch_->value(kOctaveSlot), -2.0f, 2.0f));
+        12 *
+        static_cast<int32_t>(std::clamp(scratch_->value(PresetMemory::kOctaveSlot), -2.0f, 2.0f));
     pointManagerAtCurrent();
     return 0;
 }

@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr int32_t kStepRowSlot = 322;
 constexpr int32_t kStepRowLength = 16;
 constexpr ParamId kGeneralOn = 163;
 constexpr ParamId kWheelStepOption = 293;
@@ -82,7 +81,8 @@ void CTavorSorrel::setArpChordSequence(const char* text)
 void CTavorSorrel::setArpStepValues(ParamId id, const float* values)
 {
     if (record_ == nullptr || values == nullptr || id < 232 || id > 234) return;
-    float* row = &record_->current().values[kStepRowSlot + kStepRowLength * (id - 232)];
+    float* row =
+        &record_->current().values[PresetMemory::kStepRowSlot + kStepRowLength * (id - 232)];
     for (int32_t k = 0; k < kStepRowLength; ++k) row[k] = ParamTable::heldToRange(id, values[k]);
 }
 

@@ -16,9 +16,6 @@
 
 namespace
 {
-constexpr int32_t kOctaveSlot = 4583;
-constexpr int32_t kHoldPedalSlot = 4552;
-constexpr int32_t kStepRowSlot = 322;
 constexpr ParamId kPitchBend = 123;
 constexpr ParamId kModWheel = 124;
 
@@ -158,7 +155,7 @@ void CTavorSorrel::doGuiAction(ParamId id, float value)
 
 void CTavorSorrel::showOctaveButtons()
 {
-    const float t = record_->current().values[kOctaveSlot];
+    const float t = record_->current().values[PresetMemory::kOctaveSlot];
     float down = 0.0f;
     float up = 0.0f;
     if (t == -2.0f)
@@ -221,8 +218,8 @@ void CTavorSorrel::notifyParameter(ParamId id, float value)
     case 232:
     case 233:
     case 234:
-        g.setArpStepValues(&record_->current().values[kStepRowSlot + 16 * (id - 232)], 16,
-                           id - 232);
+        g.setArpStepValues(&record_->current().values[PresetMemory::kStepRowSlot + 16 * (id - 232)],
+                           16, id - 232);
         break;
     case 235:
         show(235, storedValue(235));
@@ -356,7 +353,7 @@ void CTavorSorrel::notifyAllParameters()
 void CTavorSorrel::refreshKeyboardDisplay()
 {
     if (engine_ == nullptr) return;
-    const bool holdPedalUp = record_->current().value(kHoldPedalSlot) < 0.5f;
+    const bool holdPedalUp = record_->current().value(PresetMemory::kHoldPedalSlot) < 0.5f;
     for (int32_t key = 0; key < 128; ++key)
     {
         // Keys shifted off the keyboard display are not shown.

@@ -20,9 +20,6 @@
 
 namespace
 {
-constexpr int32_t kOctaveSlot = 4583;
-constexpr int32_t kFineTuningSlot = 4584;
-constexpr int32_t kStepRowSlot = 322;
 constexpr ParamId kTypeRandomMixer = 259;
 constexpr ParamId kSelectAffichage = 271;
 
@@ -34,8 +31,6 @@ int32_t lineOf(ParamId id)
     if ((id >= 55 && id <= 75) || (id >= 78 && id <= 81) || (id >= 172 && id <= 175)) return 2;
     return -1;
 }
-
-constexpr int32_t kLineVoiceSlot[3] = {49, 129, 209};
 constexpr ParamId kLineVoiceId[3] = {418, 429, 440};
 constexpr int32_t kLineVoices = 11;
 
@@ -86,8 +81,8 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         break;
     }
     case 211:
-        m.values[kOctaveSlot] = HostParamMapping::clampToRange(id, value);
-        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[kOctaveSlot]);
+        m.values[PresetMemory::kOctaveSlot] = HostParamMapping::clampToRange(id, value);
+        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[PresetMemory::kOctaveSlot]);
         break;
     case 215:
     case 216:
@@ -115,7 +110,8 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
     case 233:
     case 234:
         if (guiUpdater_ != nullptr)
-            guiUpdater_->sendArpStepValues(id, &m.values[kStepRowSlot + 16 * (id - 232)]);
+            guiUpdater_->sendArpStepValues(id,
+                                           &m.values[PresetMemory::kStepRowSlot + 16 * (id - 232)]);
         break;
     case 259:
         m.values[slot] = value;
@@ -165,14 +161,17 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         infoPage_ = 1;
         break;
     case 328:
-        if (m.values[kOctaveSlot] < 2.0f) m.values[kOctaveSlot] += 1.0f;
-        m.values[kOctaveSlot] = HostParamMapping::clampToRange(211, m.values[kOctaveSlot]);
-        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[kOctaveSlot]);
+        if (m.values[PresetMemory::kOctaveSlot] < 2.0f) m.values[PresetMemory::kOctaveSlot] += 1.0f;
+        m.values[PresetMemory::kOctaveSlot] =
+            HostParamMapping::clampToRange(211, m.values[PresetMemory::kOctaveSlot]);
+        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[PresetMemory::kOctaveSlot]);
         break;
     case 329:
-        if (m.values[kOctaveSlot] > -2.0f) m.values[kOctaveSlot] -= 1.0f;
-        m.values[kOctaveSlot] = HostParamMapping::clampToRange(211, m.values[kOctaveSlot]);
-        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[kOctaveSlot]);
+        if (m.values[PresetMemory::kOctaveSlot] > -2.0f)
+            m.values[PresetMemory::kOctaveSlot] -= 1.0f;
+        m.values[PresetMemory::kOctaveSlot] =
+            HostParamMapping::clampToRange(211, m.values[PresetMemory::kOctaveSlot]);
+        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[PresetMemory::kOctaveSlot]);
         break;
     case 355:
     case 356:
@@ -228,7 +227,7 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         }
         else if (id == 282)
         {
-            m.values[kFineTuningSlot] = HostParamMapping::clampToRange(id, value);
+            m.values[PresetMemory::kFineTuningSlot] = HostParamMapping::clampToRange(id, value);
         }
         else if (slot >= 0)
         {
@@ -255,7 +254,7 @@ void CTavorSorrel::deselectEditedLines(ParamId id, PresetMemory& memory)
         lineEdited_[n] = 0;
         for (int32_t k = 0; k < kLineVoices; ++k)
         {
-            memory.values[kLineVoiceSlot[n] + k] = 0.0f;
+            memory.values[PresetMemory::kLineVoiceSlot[n] + k] = 0.0f;
             markDirty(kLineVoiceId[n] + k);
         }
     }

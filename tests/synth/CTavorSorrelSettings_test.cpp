@@ -6,6 +6,7 @@
 
 #include "params/ParamTable.h"
 #include "platform/FileSystem.h"
+#include "presets/FactoryLibrary.h"
 #include "presets/InitMemory.h"
 #include "presets/OptionsFile.h"
 #include "synth/CTavorSorrel.h"
@@ -245,8 +246,8 @@ TEST(CTavorSorrelStartup, BothMemoriesHoldTheStartupPreset)
         for (const PresetMemory* m : {&r.memoryA, &r.memoryB})
         {
             EXPECT_STREQ(m->presetInfo.name, TestPresetLibrary::kName);
-            EXPECT_EQ(m->presetInfo.number, CTavorSorrel::kStartupPreset);
-            EXPECT_EQ(m->presetInfo.identifier, 100000 + CTavorSorrel::kStartupPreset);
+            EXPECT_EQ(m->presetInfo.number, FactoryLibrary::kStartupPreset);
+            EXPECT_EQ(m->presetInfo.identifier, 100000 + FactoryLibrary::kStartupPreset);
             EXPECT_EQ(m->values[ParamTable::slot(0)], TestPresetLibrary::kFirstValue);
         }
         EXPECT_FALSE(r.memoryBSelected());
