@@ -1,6 +1,7 @@
 // PresetKeyTable: the key names, the writing order and the reader's lookup.
 #include "presets/PresetKeyTable.h"
 
+#include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "params/PresetMemory.h"
 
@@ -260,7 +261,6 @@ constexpr LegacyKey kLegacyKeys[] = {
     {"VELOCITE_AMOUNT", 382}, {"PRESSURE_AMOUNT", 383},
 };
 
-constexpr int32_t kFirstVoiceSelectId = 418; // PRESET_SELECT11
 constexpr int32_t kVoiceSelectCount = 33;
 
 // The keys written as 0 that have no slot.
@@ -342,7 +342,7 @@ Tables buildTables()
         }
     for (const KeyId& k : kGlobalKeys) t.keyOfId[k.id] = k.key;
     for (int32_t n = 0; n < kVoiceSelectCount; ++n)
-        t.keyOfId[kFirstVoiceSelectId + n] = "PRESET_SELECT" + std::to_string(11 + n);
+        t.keyOfId[pid::kLineVoice1 + n] = "PRESET_SELECT" + std::to_string(11 + n);
 
     for (ParamId id = 0; id <= 308; ++id) t.writingOrder.push_back(id);
     t.writingOrder.push_back(409);

@@ -1,6 +1,7 @@
 // CTavorSorrel: construction, initialisation, destruction, the saved state, programs and fades.
 #include "synth/CTavorSorrel.h"
 
+#include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "platform/InstallDirectory.h"
 #include "presets/CClassePreset.h"
@@ -21,15 +22,9 @@ namespace
 {
 // The sort columns of the browser's two grouping levels (and their second pair), and the column
 // choices bank and type.
-constexpr ParamId kSubGroupSortOption = 304;
-constexpr ParamId kGroupSortOption = 305;
-constexpr ParamId kSecondSubGroupSortOption = 307;
-constexpr ParamId kSecondGroupSortOption = 308;
 constexpr float kSortByType = 3.0f;
 constexpr float kSortByBank = 0.0f;
 // "FX On/Off don't follow Preset" and "Bender Range don't follow Preset".
-constexpr ParamId kFxDontFollowOption = 297;
-constexpr ParamId kBenderDontFollowOption = 298;
 } // namespace
 
 CTavorSorrel::CTavorSorrel(bool withEngine, std::string presetFolder)
@@ -61,10 +56,10 @@ CTavorSorrel::~CTavorSorrel()
 void CTavorSorrel::resetMemories(int32_t centreTuning)
 {
     // The browser groups a fresh library by bank, then by type.
-    *record_->option(kSubGroupSortOption) = kSortByType;
-    *record_->option(kGroupSortOption) = kSortByBank;
-    *record_->option(kSecondSubGroupSortOption) = kSortByType;
-    *record_->option(kSecondGroupSortOption) = kSortByBank;
+    *record_->option(pid::kSubGroupSortOption) = kSortByType;
+    *record_->option(pid::kGroupSortOption) = kSortByBank;
+    *record_->option(pid::kSecondSubGroupSortOption) = kSortByType;
+    *record_->option(pid::kSecondGroupSortOption) = kSortByBank;
     InitMemory::resetMemories(record_->memoryA, record_->memoryB, *initMemory_, centreTuning != 0,
                               instanceNumber_, initCopyOptions());
     selectMemory(0.0f);
@@ -73,8 +68,8 @@ void CTavorSorrel::resetMemories(int32_t centreTuning)
 InitCopyOptions CTavorSorrel::initCopyOptions() const
 {
     InitCopyOptions options;
-    options.fxDontFollow = record_->optionValue(kFxDontFollowOption);
-    options.benderRangeDontFollow = record_->optionValue(kBenderDontFollowOption);
+    options.fxDontFollow = record_->optionValue(pid::kFxDontFollowOption);
+    options.benderRangeDontFollow = record_->optionValue(pid::kBenderDontFollowOption);
     options.guiFollowPreset = guiFollowPreset_;
     return options;
 }

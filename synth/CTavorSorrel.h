@@ -65,8 +65,6 @@ public:
 
     // Editor tags the road shows besides the parameter ids.
     static constexpr int32_t kKeyboardTag = 383;
-    static constexpr int32_t kPresetNameTag = 336;
-    static constexpr int32_t kStepCountTag = 490;
 
     // `presetFolder` (ending with '/') holds the preset files, factory and user alike; without
     // one, or with a folder that holds no preset, the catalogue is empty and initialize leaves

@@ -1,4 +1,5 @@
 // CTavorSorrel: the line mixer's reactions to stored mixer ids.
+#include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/LineMixer2D.h"
@@ -7,7 +8,7 @@
 
 namespace
 {
-constexpr ParamId kMixIds[3] = {98, 99, 100};
+constexpr ParamId kMixIds[3] = {pid::kMixer12, pid::kMixer23, pid::kMixer31};
 
 LineMixer2D::Stored readStored(const PresetMemory& m)
 {
