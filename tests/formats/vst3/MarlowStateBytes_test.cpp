@@ -4,8 +4,6 @@
 #include "support/ByteFixture.h"
 #include "support/vst3/Vst3TestHost.h"
 
-#include "public.sdk/source/common/memorystream.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,16 +13,6 @@ using namespace vst3test;
 
 namespace
 {
-std::vector<uint8_t> processorState(PluginPair& pair)
-{
-    auto stream = owned(new MemoryStream());
-    if (pair.component->getState(stream) != kResultOk) return {};
-    int64 size = 0;
-    stream->seek(0, IBStream::kIBSeekEnd, &size);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(stream->getData());
-    return std::vector<uint8_t>(bytes, bytes + size);
-}
-
 struct Change
 {
     ParamID id;
@@ -40,13 +28,12 @@ TEST(MarlowStateBytes, StartUpAndChangedSoundKeepTheirBytes)
     PluginPair pair;
     ASSERT_TRUE(pair.ok());
     pair.process(512);
-    bytefixture::expectSame(bytefixture::withoutInstanceNames(processorState(pair)),
+    bytefixture::expectSame(bytefixture::withoutInstanceNames(pair.state()),
                             "marlow_startup.state");
 
     ParamChanges changes;
     for (const Change& c : kUserSound) changes.add(c.id, 0, c.value);
     pair.process(512, nullptr, &changes);
     pair.process(512);
-    bytefixture::expectSame(bytefixture::withoutInstanceNames(processorState(pair)),
-                            "marlow_user.state");
+    bytefixture::expectSame(bytefixture::withoutInstanceNames(pair.state()), "marlow_user.state");
 }
