@@ -49,8 +49,10 @@ ensure_comma_locale() {
     $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 2>/dev/null || true
 }
 
+# The test and sanitizer commands build with warnings as errors (TS_WERROR), as CI runs them;
+# `build` keeps the cache's setting.
 build_release() {
-    cmake --preset release
+    cmake --preset release "$@"
     cmake --build --preset release
 }
 
@@ -68,13 +70,13 @@ build)
 test)
     install_packages
     ensure_comma_locale
-    build_release
+    build_release -DTS_WERROR=ON
     ctest --preset release
     ;;
 sanitize)
     install_packages
     ensure_comma_locale
-    cmake --preset sanitize
+    cmake --preset sanitize -DTS_WERROR=ON
     cmake --build --preset sanitize --target ts_unit_tests ts_x11_tests ts_vst2_editor_tests \
         ts_vst3_view_x11_tests
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -1,7 +1,7 @@
 // The chorus on the voice mix, amount 1.
 #include <benchmark/benchmark.h>
 
-#include "dsp/engine/CChorus.h"
+#include "dsp/effects/CChorus.h"
 #include "support/EffectBench.h"
 
 namespace

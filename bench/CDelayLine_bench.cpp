@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "dsp/voice/CDelayLine.h"
-#include "dsp/voice/CSharedTables.h"
+#include "dsp/common/CSharedTables.h"
+#include "dsp/effects/CDelayLine.h"
 #include "support/AudioBench.h"
 
 namespace

@@ -4,7 +4,7 @@
 // end of a fade-out, switching an idle delay off).
 #include <benchmark/benchmark.h>
 
-#include "dsp/engine/CDelay.h"
+#include "dsp/effects/CDelay.h"
 #include "support/EffectBench.h"
 
 namespace

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/common/CSharedTables.h"
 #include "dsp/voice/CFiltreLigne.h"
-#include "dsp/voice/CSharedTables.h"
 #include "support/AudioBench.h"
 
 namespace

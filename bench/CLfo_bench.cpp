@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "dsp/common/CSharedTables.h"
 #include "dsp/voice/CLfo.h"
-#include "dsp/voice/CSharedTables.h"
 #include "support/AudioBench.h"
 
 namespace

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "dsp/common/CSharedTables.h"
 #include "dsp/voice/COscillator.h"
-#include "dsp/voice/CSharedTables.h"
 #include "support/AudioBench.h"
 
 namespace

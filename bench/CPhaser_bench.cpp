@@ -1,8 +1,8 @@
 // The phaser, fully on, with resonance and a sweeping LFO.
 #include <benchmark/benchmark.h>
 
-#include "dsp/engine/CPhaser.h"
-#include "dsp/voice/CSharedTables.h"
+#include "dsp/common/CSharedTables.h"
+#include "dsp/effects/CPhaser.h"
 #include "support/EffectBench.h"
 
 namespace

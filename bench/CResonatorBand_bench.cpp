@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "dsp/engine/CResonatorBand.h"
+#include "dsp/effects/CResonatorBand.h"
 #include "support/AudioBench.h"
 
 namespace

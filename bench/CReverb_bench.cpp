@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "dsp/engine/CReverb.h"
+#include "dsp/effects/CReverb.h"
 #include "support/AudioBench.h"
 
 namespace

@@ -1,8 +1,8 @@
 // The ring modulator at mix 0.5, its envelope retriggered and its pitch modulated.
 #include <benchmark/benchmark.h>
 
-#include "dsp/engine/CRingMod.h"
-#include "dsp/voice/CSharedTables.h"
+#include "dsp/common/CSharedTables.h"
+#include "dsp/effects/CRingMod.h"
 #include "support/EffectBench.h"
 
 namespace

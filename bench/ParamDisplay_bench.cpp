@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "synth/ParamDisplay.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
+#include "params/ParamDisplay.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 
 namespace
 {

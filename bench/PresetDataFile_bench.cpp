@@ -10,10 +10,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "params/PresetMemory.h"
 #include "presets/FactoryLibrary.h"
 #include "presets/InitMemory.h"
 #include "presets/PresetDataFile.h"
-#include "synth/PresetMemory.h"
 
 namespace
 {

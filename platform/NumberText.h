@@ -3,7 +3,7 @@
 // The files always use '.' as decimal point, whatever locale the host runs under. The readers
 // follow the C library's strtod and strtol: leading blanks and a sign are accepted, the longest
 // number at the start is taken, and a text that starts with no number reads as 0. Numbers are
-// written with TextWriter (synth/TextWriter.h), which is locale-independent as well.
+// written with TextWriter (params/TextWriter.h), which is locale-independent as well.
 #pragma once
 
 namespace platform

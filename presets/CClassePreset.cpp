@@ -1,11 +1,11 @@
 // CClassePreset: construction, folders and slot paths, the information files and the tokenizer.
 #include "presets/CClassePreset.h"
 
+#include "params/CClassePresetCallback.h"
+#include "params/TextWriter.h"
 #include "platform/FileSystem.h"
 #include "presets/PresetIdentifier.h"
 #include "presets/PresetInfoRecord.h"
-#include "synth/CClassePresetCallback.h"
-#include "synth/TextWriter.h"
 
 #include <cstring>
 

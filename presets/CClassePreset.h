@@ -17,9 +17,9 @@
 // (CClassePresetQueries.cpp) and the shared instance file (CClassePresetInstanceFile.cpp).
 #pragma once
 
+#include "params/PresetMemory.h"
 #include "platform/Clock.h"
 #include "presets/InstanceNotice.h"
-#include "synth/PresetMemory.h"
 
 #include <array>
 #include <cstdint>

@@ -8,10 +8,10 @@
 // nothing, not even the current sound.
 #include "presets/CClassePreset.h"
 
+#include "params/CClassePresetCallback.h"
 #include "platform/FileSystem.h"
 #include "presets/PresetInfoRecord.h"
 #include "presets/UserSlotClaim.h"
-#include "synth/CClassePresetCallback.h"
 
 #include <cstring>
 

@@ -2,9 +2,9 @@
 // by number and identifier, so that a reused slot does not inherit the mark of a deleted preset.
 #include "presets/CClassePreset.h"
 
+#include "params/TextWriter.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberText.h"
-#include "synth/TextWriter.h"
 
 #include <cstring>
 

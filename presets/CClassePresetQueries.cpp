@@ -3,8 +3,8 @@
 // kept inside the current lists, which another instance's changes may have shortened.
 #include "presets/CClassePreset.h"
 
+#include "params/TextWriter.h"
 #include "presets/PresetInfoRecord.h"
-#include "synth/TextWriter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,9 +5,9 @@
 // information file starts with a valid key other than "removed" and its data file exists.
 #include "presets/CClassePreset.h"
 
+#include "params/CClassePresetCallback.h"
 #include "platform/FileSystem.h"
 #include "presets/PresetInfoRecord.h"
-#include "synth/CClassePresetCallback.h"
 
 #include <algorithm>
 #include <charconv>

@@ -8,11 +8,11 @@
 // with the information file that lies beside it when there is one.
 #include "presets/CClassePreset.h"
 
+#include "params/CClassePresetCallback.h"
 #include "platform/FileSystem.h"
 #include "presets/PresetDataFile.h"
 #include "presets/PresetInfoRecord.h"
 #include "presets/RecordReader.h"
-#include "synth/CClassePresetCallback.h"
 
 #include <cstring>
 #include <memory>

@@ -1,15 +1,15 @@
 // FactoryLibrary: building the factory presets' memories and files, and installing them.
 #include "presets/FactoryLibrary.h"
 
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
+#include "params/TextWriter.h"
 #include "platform/FileSystem.h"
 #include "presets/InitMemory.h"
 #include "presets/PresetDataFile.h"
 #include "presets/PresetKeyTable.h"
 #include "presets/RecordReader.h"
 #include "presets/UserManual.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
-#include "synth/TextWriter.h"
 
 #include <atomic>
 #include <cmath>

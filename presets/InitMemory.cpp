@@ -1,29 +1,23 @@
 // InitMemory: factory values, the guarded copy and the record resets.
 #include "presets/InitMemory.h"
 
+#include "params/ParamIds.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
+#include "params/TextWriter.h"
 #include "presets/PresetKeyTable.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
-#include "synth/TextWriter.h"
 
 #include <cstring>
 
 namespace
 {
-constexpr ParamId kGlobalTune = 108;
-constexpr ParamId kFineTuning = 282;
-constexpr ParamId kBypass = 276;
-constexpr ParamId kBendRange = 195;
-constexpr ParamId kFxSwitches[] = {198, 199, 201, 204}; // delay, chorus, reverb, phaser
-constexpr ParamId kPanelChoices[] = {271, 272, 273}; // SELECT_AFFICHAGE, OPEN_TRAPPE, OPEN_GRILLE
-constexpr int32_t kStepRowsFirst = 322;
-constexpr int32_t kStepRowsCount = 48;
+constexpr ParamId kFxSwitches[] = {pid::kDelayOn, pid::kChorusOn, pid::kReverbOn, pid::kPhaserOn};
+constexpr ParamId kPanelChoices[] = {pid::kSelectAffichage, pid::kOpenTrappe, pid::kOpenGrille};
 constexpr int32_t kMixerPointsFirst = 403; // x of points 0..15, then y of points 0..15
 constexpr int32_t kMixerPointsCount = 32;
 constexpr int32_t kLegacySlots[] = {7,  8,  9,  10, 11,  43,  44,  45,  46,  47,  48, 87,
                                     88, 89, 90, 91, 167, 168, 169, 170, 171, 382, 383};
 // The ids of a line's block beside the keyed line parameters: its eleven voice flags.
-constexpr ParamId kFirstVoiceFlag = 418;
 constexpr int32_t kVoiceFlags = 11;
 
 void setText(char* field, size_t size, const char* text)
@@ -79,7 +73,7 @@ void InitMemory::resetLine(PresetMemory& init, int32_t line)
         init.values[ParamTable::slot(id)] = ParamTable::factoryValue(id);
     for (int32_t i = 0; i < kVoiceFlags; ++i)
     {
-        const ParamId id = kFirstVoiceFlag + kVoiceFlags * line + i;
+        const ParamId id = pid::kLineVoice1 + kVoiceFlags * line + i;
         init.values[ParamTable::slot(id)] = ParamTable::factoryValue(id);
     }
 }
@@ -88,7 +82,8 @@ void InitMemory::reset(PresetMemory& init)
 {
     for (int32_t line = 0; line < 3; ++line) resetLine(init, line);
     ParamTable::writeFactoryValues(init);
-    for (int32_t i = 0; i < kStepRowsCount; ++i) init.values[kStepRowsFirst + i] = 0.0f;
+    for (int32_t i = 0; i < PresetMemory::kStepRowWords; ++i)
+        init.values[PresetMemory::kStepRowSlot + i] = 0.0f;
     for (int32_t i = 0; i < kMixerPointsCount; ++i) init.values[kMixerPointsFirst + i] = 0.5f;
     for (int32_t slot : kLegacySlots) init.values[slot] = 0.0f;
     init.values[0] = 1.0f;
@@ -109,19 +104,21 @@ void InitMemory::copyToCurrent(const PresetMemory& init, PresetMemory& target, c
     for (ParamId id = 0; id < kParamCount; ++id)
     {
         const int32_t slot = ParamTable::slot(id);
-        if (slot < 0 || id == kGlobalTune || id == kFineTuning || id == kBypass) continue;
+        if (slot < 0 || id == pid::kGlobalTune || id == pid::kFineTuning ||
+            id == pid::kEffectsBypass)
+            continue;
         if (options.fxDontFollow != 0.0f &&
             contains(std::begin(kFxSwitches), std::end(kFxSwitches), id))
             continue;
-        if (options.benderRangeDontFollow != 0.0f && id == kBendRange) continue;
+        if (options.benderRangeDontFollow != 0.0f && id == pid::kBendRange) continue;
         if (options.guiFollowPreset == 0 &&
             contains(std::begin(kPanelChoices), std::end(kPanelChoices), id))
             continue;
         target.values[slot] = init.values[slot];
     }
     target.values[0] = init.values[0];
-    for (int32_t i = 0; i < kStepRowsCount; ++i)
-        target.values[kStepRowsFirst + i] = init.values[kStepRowsFirst + i];
+    for (int32_t i = 0; i < PresetMemory::kStepRowWords; ++i)
+        target.values[PresetMemory::kStepRowSlot + i] = init.values[PresetMemory::kStepRowSlot + i];
     for (int32_t i = 0; i < kMixerPointsCount; ++i)
         target.values[kMixerPointsFirst + i] = init.values[kMixerPointsFirst + i];
     copyChordText(init, target);
@@ -140,7 +137,7 @@ void InitMemory::resetMemories(PresetMemory& a, PresetMemory& b, PresetMemory& i
                                bool centreTuning, int32_t instanceNumber,
                                const InitCopyOptions& options)
 {
-    init.values[ParamTable::slot(kBypass)] = 0.0f;
+    init.values[ParamTable::slot(pid::kEffectsBypass)] = 0.0f;
     reset(init);
     resetPresetInfo(a);
     resetPresetInfo(b);
@@ -149,8 +146,8 @@ void InitMemory::resetMemories(PresetMemory& a, PresetMemory& b, PresetMemory& i
     if (centreTuning)
         for (PresetMemory* m : {&a, &b})
         {
-            m->values[ParamTable::slot(kGlobalTune)] = 0.5f;
-            m->values[ParamTable::slot(kFineTuning)] = 0.0f;
+            m->values[ParamTable::slot(pid::kGlobalTune)] = 0.5f;
+            m->values[ParamTable::slot(pid::kFineTuning)] = 0.0f;
         }
 }
 

@@ -1,10 +1,10 @@
 // InitSettingsFile: the init memory on disk.
 #include "presets/InitSettingsFile.h"
 
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 #include "presets/InitMemory.h"
 #include "presets/PresetKeyTable.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
 
 namespace
 {
@@ -26,8 +26,6 @@ constexpr IdRange kExcluded[] = {{164, 175}, {211, 211}, {220, 228}, {235, 258},
 // positions of mixer points 1..15.
 constexpr SlotRange kExtraCopiedSlots[] = {
     {303, 303}, {386, 386}, {390, 390}, {404, 418}, {420, 434}};
-constexpr int32_t kStepRowsFirst = 322;
-constexpr int32_t kStepRowsLast = 369;
 } // namespace
 
 bool InitSettingsFile::write(const std::string& folder, const PresetMemory& init)
@@ -64,7 +62,9 @@ bool InitSettingsFile::copyPresetToInitSettings(const std::string& folder,
                                                 bool writeFile)
 {
     for (int32_t slot : PresetKeyTable::readerSlots()) init.values[slot] = current.values[slot];
-    for (int32_t s = kStepRowsFirst; s <= kStepRowsLast; ++s) init.values[s] = current.values[s];
+    for (int32_t s = PresetMemory::kStepRowSlot;
+         s < PresetMemory::kStepRowSlot + PresetMemory::kStepRowWords; ++s)
+        init.values[s] = current.values[s];
     for (const SlotRange& r : kExtraCopiedSlots)
         for (int32_t s = r.first; s <= r.last; ++s) init.values[s] = current.values[s];
     InitMemory::copyChordText(current, init);

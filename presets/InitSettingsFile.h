@@ -6,8 +6,8 @@
 // parameter's start-up value can be set from the editor, or the whole current sound copied in.
 #pragma once
 
+#include "params/ParamId.h"
 #include "presets/PresetDataFile.h"
-#include "synth/ParamId.h"
 
 #include <string>
 

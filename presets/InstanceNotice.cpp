@@ -1,8 +1,8 @@
 #include "presets/InstanceNotice.h"
 
+#include "params/TextWriter.h"
 #include "platform/FileSystem.h"
 #include "presets/RecordReader.h"
-#include "synth/TextWriter.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,10 +1,10 @@
 // OptionsFile: the twelve records, their formats and the settings derived on reading.
 #include "presets/OptionsFile.h"
 
+#include "params/TextWriter.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberText.h"
 #include "presets/RecordReader.h"
-#include "synth/TextWriter.h"
 
 #include <algorithm>
 #include <cmath>

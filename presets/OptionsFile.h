@@ -7,7 +7,7 @@
 // menu choices (GUI size, wheel increment, sustain pedal) are held within their menus.
 #pragma once
 
-#include "synth/ParamId.h"
+#include "params/ParamId.h"
 
 #include <cstdint>
 #include <string>

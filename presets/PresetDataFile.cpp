@@ -1,11 +1,11 @@
 // PresetDataFile: record writing, record reading and the version adjustments.
 #include "presets/PresetDataFile.h"
 
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
+#include "params/TextWriter.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberText.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
-#include "synth/TextWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,7 +173,6 @@ void PresetDataFile::applyVersionAdjustments(PresetMemory& m, const PresetVersio
     constexpr int32_t kVcaLevel[3] = {36, 116, 196};
     constexpr int32_t kNoiseLevel[3] = {18, 98, 178};
     constexpr int32_t kGlide = 302;
-    constexpr int32_t kPortamentoOn = 381;
     constexpr int32_t kLfoVco = 255, kLfoVcf = 256, kAfterVco = 260, kAfterVcf = 261;
 
     if (flags.above[0] == 0)
@@ -181,7 +180,7 @@ void PresetDataFile::applyVersionAdjustments(PresetMemory& m, const PresetVersio
         for (int32_t s : kVcaLevel) v[s] = static_cast<float>(static_cast<double>(v[s]) * 0.5);
         if (v[kGlide] == 0.5f) v[kGlide] = 0.0f;
     }
-    if (flags.above[1] == 0 && v[kPortamentoOn] < 0.5f) v[kGlide] = 0.0f;
+    if (flags.above[1] == 0 && v[PresetMemory::kPortamentoOnSlot] < 0.5f) v[kGlide] = 0.0f;
     if (flags.above[2] == 0)
     {
         const int32_t pairs[2][2] = {{kLfoVco, kAfterVco}, {kLfoVcf, kAfterVcf}};

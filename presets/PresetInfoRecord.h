@@ -7,7 +7,7 @@
 // so a name can never carry a key of its own into the file.
 #pragma once
 
-#include "synth/PresetMemory.h"
+#include "params/PresetMemory.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,9 @@
 // PresetKeyTable: the key names, the writing order and the reader's lookup.
 #include "presets/PresetKeyTable.h"
 
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
+#include "params/ParamIds.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 
 #include <algorithm>
 #include <array>
@@ -260,9 +261,7 @@ constexpr LegacyKey kLegacyKeys[] = {
     {"VELOCITE_AMOUNT", 382}, {"PRESSURE_AMOUNT", 383},
 };
 
-constexpr int32_t kFirstVoiceSelectId = 418; // PRESET_SELECT11
 constexpr int32_t kVoiceSelectCount = 33;
-constexpr int32_t kTransposeSlot = 4583;
 
 // The keys written as 0 that have no slot.
 bool isAlwaysZero(ParamId id)
@@ -343,7 +342,7 @@ Tables buildTables()
         }
     for (const KeyId& k : kGlobalKeys) t.keyOfId[k.id] = k.key;
     for (int32_t n = 0; n < kVoiceSelectCount; ++n)
-        t.keyOfId[kFirstVoiceSelectId + n] = "PRESET_SELECT" + std::to_string(11 + n);
+        t.keyOfId[pid::kLineVoice1 + n] = "PRESET_SELECT" + std::to_string(11 + n);
 
     for (ParamId id = 0; id <= 308; ++id) t.writingOrder.push_back(id);
     t.writingOrder.push_back(409);
@@ -441,7 +440,7 @@ int32_t PresetKeyTable::presetKeyToSlot(PresetMemory& memory, const char* key, f
     case ReadAction::Refuse:
         return 0;
     case ReadAction::ZeroTranspose:
-        memory.values[kTransposeSlot] = 0.0f;
+        memory.values[PresetMemory::kOctaveSlot] = 0.0f;
         return 1;
     case ReadAction::FxSwitch:
         if (options.fxDontFollow != 0.0f) return 1;

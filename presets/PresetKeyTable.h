@@ -11,7 +11,7 @@
 // the init value that a load starts from), and a menu index is held within its menu.
 #pragma once
 
-#include "synth/ParamId.h"
+#include "params/ParamId.h"
 
 #include <cstdint>
 #include <span>

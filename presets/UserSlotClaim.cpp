@@ -1,7 +1,7 @@
 #include "presets/UserSlotClaim.h"
 
+#include "params/TextWriter.h"
 #include "platform/FileSystem.h"
-#include "synth/TextWriter.h"
 
 std::string UserSlotClaim::fileName(int32_t number, const char* extension)
 {

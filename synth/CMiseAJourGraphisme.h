@@ -7,7 +7,7 @@
 // the editor and the bindings implement and use them.
 #pragma once
 
-#include "synth/ParamId.h"
+#include "params/ParamId.h"
 
 #include <cstdint>
 

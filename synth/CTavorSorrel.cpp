@@ -1,14 +1,16 @@
 // CTavorSorrel: construction, initialisation, destruction, the saved state, programs and fades.
 #include "synth/CTavorSorrel.h"
 
+#include "params/ParamIds.h"
+#include "params/ParamTable.h"
 #include "platform/InstallDirectory.h"
 #include "presets/CClassePreset.h"
+#include "presets/FactoryLibrary.h"
 #include "presets/InitMemory.h"
 #include "presets/PresetIdentifier.h"
 #include "presets/PresetInfoRecord.h"
 #include "synth/CMiseAJourController.h"
 #include "synth/CMiseAJourGraphisme.h"
-#include "synth/ParamTable.h"
 #include "synth/StateChunk.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
@@ -20,15 +22,9 @@ namespace
 {
 // The sort columns of the browser's two grouping levels (and their second pair), and the column
 // choices bank and type.
-constexpr ParamId kSubGroupSortOption = 304;
-constexpr ParamId kGroupSortOption = 305;
-constexpr ParamId kSecondSubGroupSortOption = 307;
-constexpr ParamId kSecondGroupSortOption = 308;
 constexpr float kSortByType = 3.0f;
 constexpr float kSortByBank = 0.0f;
 // "FX On/Off don't follow Preset" and "Bender Range don't follow Preset".
-constexpr ParamId kFxDontFollowOption = 297;
-constexpr ParamId kBenderDontFollowOption = 298;
 } // namespace
 
 CTavorSorrel::CTavorSorrel(bool withEngine, std::string presetFolder)
@@ -60,10 +56,10 @@ CTavorSorrel::~CTavorSorrel()
 void CTavorSorrel::resetMemories(int32_t centreTuning)
 {
     // The browser groups a fresh library by bank, then by type.
-    *record_->option(kSubGroupSortOption) = kSortByType;
-    *record_->option(kGroupSortOption) = kSortByBank;
-    *record_->option(kSecondSubGroupSortOption) = kSortByType;
-    *record_->option(kSecondGroupSortOption) = kSortByBank;
+    *record_->option(pid::kSubGroupSortOption) = kSortByType;
+    *record_->option(pid::kGroupSortOption) = kSortByBank;
+    *record_->option(pid::kSecondSubGroupSortOption) = kSortByType;
+    *record_->option(pid::kSecondGroupSortOption) = kSortByBank;
     InitMemory::resetMemories(record_->memoryA, record_->memoryB, *initMemory_, centreTuning != 0,
                               instanceNumber_, initCopyOptions());
     selectMemory(0.0f);
@@ -72,8 +68,8 @@ void CTavorSorrel::resetMemories(int32_t centreTuning)
 InitCopyOptions CTavorSorrel::initCopyOptions() const
 {
     InitCopyOptions options;
-    options.fxDontFollow = record_->optionValue(kFxDontFollowOption);
-    options.benderRangeDontFollow = record_->optionValue(kBenderDontFollowOption);
+    options.fxDontFollow = record_->optionValue(pid::kFxDontFollowOption);
+    options.benderRangeDontFollow = record_->optionValue(pid::kBenderDontFollowOption);
     options.guiFollowPreset = guiFollowPreset_;
     return options;
 }
@@ -181,10 +177,10 @@ bool CTavorSorrel::loadStartupPreset()
 {
     // Both memories hold the start-up preset, so that the A/B switch starts on a named sound. A
     // library without the start-up preset starts from the init sound.
-    const bool loaded = loadIntoBothMemories(kStartupPreset) == 0;
+    const bool loaded = loadIntoBothMemories(FactoryLibrary::kStartupPreset) == 0;
     // The callers apply the sound themselves (the first idle tick, or the state's take-over).
     applyingAll_.store(0);
-    if (!loaded) presetManager_->selectByNumber(kStartupPreset);
+    if (!loaded) presetManager_->selectByNumber(FactoryLibrary::kStartupPreset);
     record_->memoryA.terminateTexts();
     record_->memoryB.terminateTexts();
     return loaded;
@@ -231,7 +227,8 @@ void CTavorSorrel::loadStartupState()
 void CTavorSorrel::takeNewSound()
 {
     keyboardTranspose_ =
-        12 * static_cast<int32_t>(std::clamp(record_->current().value(4583), -2.0f, 2.0f));
+        12 * static_cast<int32_t>(
+                 std::clamp(record_->current().value(PresetMemory::kOctaveSlot), -2.0f, 2.0f));
     currentProgram_.store(1);
     // The program change fades out, re-applies every parameter and fades back in.
     deferredUpdates_.store(1);

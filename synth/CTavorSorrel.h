@@ -18,19 +18,19 @@
 // and read locale-independently.
 #pragma once
 
+#include "params/CClassePresetCallback.h"
+#include "params/ParamDisplay.h"
+#include "params/ParamId.h"
+#include "params/ParamRecord.h"
+#include "params/PresetMemory.h"
 #include "presets/InitMemory.h"
 #include "presets/OptionsFile.h"
-#include "synth/CClassePresetCallback.h"
 #include "synth/DirtyFlags.h"
 #include "synth/LineMixer2D.h"
 #include "synth/MidiEventQueue.h"
 #include "synth/MidiLearn.h"
-#include "synth/ParamDisplay.h"
-#include "synth/ParamId.h"
-#include "synth/ParamRecord.h"
 #include "synth/ParameterApplier.h"
 #include "synth/PresetHandOver.h"
-#include "synth/PresetMemory.h"
 
 #include <atomic>
 #include <cstddef>
@@ -65,10 +65,6 @@ public:
 
     // Editor tags the road shows besides the parameter ids.
     static constexpr int32_t kKeyboardTag = 383;
-    static constexpr int32_t kPresetNameTag = 336;
-    static constexpr int32_t kStepCountTag = 490;
-
-    static constexpr int32_t kStartupPreset = 485;
 
     // `presetFolder` (ending with '/') holds the preset files, factory and user alike; without
     // one, or with a folder that holds no preset, the catalogue is empty and initialize leaves

@@ -7,6 +7,7 @@
 // of it happens here, on the audio thread, between internal blocks: the note events, the
 // pseudo-controllers and the re-application of all parameters while a program change is silent.
 // File work (loading a preset for a MIDI program change or a preset step) stays on the idle tick.
+#include "params/ParamIds.h"
 #include "presets/CClassePreset.h"
 #include "synth/CMiseAJourController.h"
 #include "synth/CTavorSorrel.h"
@@ -22,7 +23,8 @@ namespace
 constexpr double kMinTempo = 1.0;
 constexpr double kMaxTempo = 350.0;
 // The tempo-synced parameters: the three line LFOs, the arpeggiator clock and the delay.
-constexpr ParamId kTempoSynced[] = {167, 171, 175, 187, 197};
+constexpr ParamId kTempoSynced[] = {pid::kPwmSync1, pid::kPwmSync2, pid::kPwmSync3,
+                                    pid::kClockRateSync, pid::kDelaySync};
 constexpr int32_t kIdleTicksPerSlowTick = 10;
 constexpr int32_t kSlowTicksPerPoll = 100;
 

@@ -1,7 +1,7 @@
 // CTavorSorrel: picking a built-in line voice and copying one line's sound into another.
+#include "params/ParamTable.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/LineVoices.h"
-#include "synth/ParamTable.h"
 
 void CTavorSorrel::selectLineVoice(ParamId id)
 {

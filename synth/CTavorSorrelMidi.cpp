@@ -4,6 +4,7 @@
 // Note events and the sustain pedal are queued and played at their offsets by block processing;
 // controllers, pressure, pitch bend and program changes act at once. Every data byte is taken as
 // seven bits, so a malformed message can never reach the engine or the preset steps out of range.
+#include "params/ParamIds.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/VstHostTypes.h"
 
@@ -12,12 +13,6 @@
 namespace
 {
 constexpr float kDataScale = 1.0f / 127.0f;
-constexpr ParamId kPitchBend = 123;
-constexpr ParamId kModWheel = 124;
-constexpr ParamId kSustainPedalOption = 306;
-constexpr int32_t kSustainOnSlot = 375;
-constexpr int32_t kPortamentoOnSlot = 381;
-constexpr int32_t kHoldPedalSlot = 4552;
 } // namespace
 
 int32_t CTavorSorrel::processEvents(const void* events)
@@ -69,8 +64,8 @@ void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
         {
         case 1:
             controlsRefresh_ = 1;
-            storeParameter(kModWheel, static_cast<float>(d2) * kDataScale);
-            if (parametersApplied_.load() != 0) applyParameter(kModWheel);
+            storeParameter(pid::kModWheel, static_cast<float>(d2) * kDataScale);
+            if (parametersApplied_.load() != 0) applyParameter(pid::kModWheel);
             break;
         case 2:
             if (expressionAsAftertouch_ != 0 && engine_ != nullptr)
@@ -110,8 +105,8 @@ void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
         break;
     case 0xE0:
         controlsRefresh_ = 1;
-        storeParameter(kPitchBend, static_cast<float>((d2 << 7) | d1) * (1.0f / 16384.0f));
-        if (parametersApplied_.load() != 0) applyParameter(kPitchBend);
+        storeParameter(pid::kPitchBend, static_cast<float>((d2 << 7) | d1) * (1.0f / 16384.0f));
+        if (parametersApplied_.load() != 0) applyParameter(pid::kPitchBend);
         break;
     default:
         break;
@@ -122,16 +117,17 @@ void CTavorSorrel::handleNoteEvent(int32_t key, int32_t velocity, int32_t channe
 {
     if (pedal != -1 && record_ != nullptr)
     {
-        const bool inverted = record_->optionValue(kSustainPedalOption) > 0.5f;
+        const bool inverted = record_->optionValue(pid::kSustainPedalOption) > 0.5f;
         const int32_t down = (inverted ? pedal != 1 : pedal != 0) ? 1 : 0;
         PresetMemory& m = record_->current();
-        if (m.values[kSustainOnSlot] > 0.5f || m.values[kPortamentoOnSlot] > 0.5f)
+        if (m.values[PresetMemory::kSustainOnSlot] > 0.5f ||
+            m.values[PresetMemory::kPortamentoOnSlot] > 0.5f)
         {
             if (engine_ != nullptr) engine_->setSustainPedal(down, channel);
         }
         else
         {
-            m.values[kHoldPedalSlot] = down != 0 ? 1.0f : 0.0f;
+            m.values[PresetMemory::kHoldPedalSlot] = down != 0 ? 1.0f : 0.0f;
             keyboardRefreshCount_ = 1;
             controlsRefresh_ = 1;
             guiPending_.store(1);

@@ -1,13 +1,14 @@
 // CTavorSorrel: the line mixer's reactions to stored mixer ids.
+#include "params/ParamIds.h"
+#include "params/ParamTable.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/LineMixer2D.h"
-#include "synth/ParamTable.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
 
 namespace
 {
-constexpr ParamId kMixIds[3] = {98, 99, 100};
+constexpr ParamId kMixIds[3] = {pid::kMixer12, pid::kMixer23, pid::kMixer31};
 
 LineMixer2D::Stored readStored(const PresetMemory& m)
 {

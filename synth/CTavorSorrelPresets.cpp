@@ -10,13 +10,14 @@
 // are never read by the audio thread and are written directly.
 #include "synth/CTavorSorrel.h"
 
+#include "params/ParamIds.h"
+#include "params/ParamTable.h"
 #include "platform/FileSystem.h"
 #include "presets/CClassePreset.h"
 #include "presets/InitMemory.h"
 #include "presets/InitSettingsFile.h"
 #include "presets/PresetDataFile.h"
 #include "synth/CMiseAJourGraphisme.h"
-#include "synth/ParamTable.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
 
@@ -27,19 +28,6 @@
 namespace
 {
 // Editor tags of the preset controls.
-constexpr ParamId kGroupTag = 310;
-constexpr ParamId kSubGroupTag = 311;
-constexpr ParamId kIndexTag = 312;
-constexpr int32_t kFactoryLookTag = 316;
-constexpr ParamId kFirstLabelTag = 321;
-constexpr ParamId kSecondLabelTag = 322;
-constexpr ParamId kNameTag = 336;
-constexpr ParamId kLoadedTag = 347;
-constexpr ParamId kSubGroupSortId = 304;
-constexpr ParamId kGroupSortId = 305;
-constexpr ParamId kFxDontFollowId = 297;
-constexpr ParamId kBenderDontFollowId = 298;
-constexpr int32_t kOctaveSlot = 4583;
 } // namespace
 
 void CTavorSorrel::selectMemory(float selector)
@@ -107,7 +95,8 @@ int32_t CTavorSorrel::loadPresetIntoMemory(int32_t number)
         std::memcpy(&current, scratch_.get(), sizeof(PresetMemory));
     }
     keyboardTranspose_ =
-        12 * static_cast<int32_t>(std::clamp(scratch_->value(kOctaveSlot), -2.0f, 2.0f));
+        12 *
+        static_cast<int32_t>(std::clamp(scratch_->value(PresetMemory::kOctaveSlot), -2.0f, 2.0f));
     pointManagerAtCurrent();
     return 0;
 }
@@ -137,9 +126,9 @@ int32_t CTavorSorrel::loadPreset(int32_t number)
     if (engine_ == nullptr || initialised_.load() == 0) applyAllParameters();
     if (guiUpdater_ != nullptr)
     {
-        guiUpdater_->selectLook(kFactoryLookTag,
+        guiUpdater_->selectLook(pid::kFactoryLookTag,
                                 record_->current().presetInfo.factory == 1 ? 1 : 0);
-        guiUpdater_->showParameterValue(kLoadedTag, 0.0f);
+        guiUpdater_->showParameterValue(pid::kLoadedTag, 0.0f);
     }
     refreshPresetBrowser(1);
     return r;
@@ -182,25 +171,27 @@ void CTavorSorrel::refreshPresetBrowser(int32_t flag)
     const int32_t sub = presetManager_->getSelectedGroup(CClassePreset::kSubGroupLevel);
     const int32_t index = presetManager_->getSelectedIndex();
     g.updatePresetMenuActions(flag);
-    g.showParameterValue(kGroupTag, static_cast<float>(group));
-    g.showParameterValue(kSubGroupTag, static_cast<float>(sub));
-    g.showParameterValue(kIndexTag, static_cast<float>(index));
+    g.showParameterValue(pid::kGroupTag, static_cast<float>(group));
+    g.showParameterValue(pid::kSubGroupTag, static_cast<float>(sub));
+    g.showParameterValue(pid::kIndexTag, static_cast<float>(index));
     // The editor fetches the texts of these itself.
-    g.showParameterValue(kSecondLabelTag, 0.0f);
-    g.showParameterValue(kFirstLabelTag, 0.0f);
-    g.showParameterValue(kNameTag, 0.0f);
-    g.selectLook(kFactoryLookTag, record_->current().presetInfo.factory == 1 ? 1 : 0);
+    g.showParameterValue(pid::kSecondLabelTag, 0.0f);
+    g.showParameterValue(pid::kFirstLabelTag, 0.0f);
+    g.showParameterValue(pid::kPresetNameTag, 0.0f);
+    g.selectLook(pid::kFactoryLookTag, record_->current().presetInfo.factory == 1 ? 1 : 0);
     redrawRequest_ = 1;
 }
 
 void CTavorSorrel::initPresetCatalogue()
 {
     if (presetManager_ == nullptr) return;
-    presetManager_->setSortColumn(CClassePreset::kGroupLevel,
-                                  static_cast<int32_t>(record_->optionValue(kGroupSortId)));
+    presetManager_->setSortColumn(
+        CClassePreset::kGroupLevel,
+        static_cast<int32_t>(record_->optionValue(pid::kGroupSortOption)));
     refreshPresetBrowser(1);
-    presetManager_->setSortColumn(CClassePreset::kSubGroupLevel,
-                                  static_cast<int32_t>(record_->optionValue(kSubGroupSortId)));
+    presetManager_->setSortColumn(
+        CClassePreset::kSubGroupLevel,
+        static_cast<int32_t>(record_->optionValue(pid::kSubGroupSortOption)));
     refreshPresetBrowser(1);
     currentPresetKind_ = kPresetKind;
     presetManager_->scanPresets();
@@ -277,8 +268,8 @@ int32_t CTavorSorrel::loadPresetData(int32_t kind, int32_t number, const char* p
         return loadPreset(number);
     }
     PresetKeyOptions options;
-    options.fxDontFollow = record_->optionValue(kFxDontFollowId);
-    options.benderRangeDontFollow = record_->optionValue(kBenderDontFollowId);
+    options.fxDontFollow = record_->optionValue(pid::kFxDontFollowOption);
+    options.benderRangeDontFollow = record_->optionValue(pid::kBenderDontFollowOption);
     PresetVersionFlags flags;
     if (!PresetDataFile::load(path, *loadTarget_, options, flags))
     {
@@ -297,8 +288,8 @@ int32_t CTavorSorrel::readInitSettings()
     if (presetFolder_.empty() || !platform::fileExists(presetFolder_ + InitSettingsFile::kFileName))
         return 0;
     PresetKeyOptions options;
-    options.fxDontFollow = record_->optionValue(kFxDontFollowId);
-    options.benderRangeDontFollow = record_->optionValue(kBenderDontFollowId);
+    options.fxDontFollow = record_->optionValue(pid::kFxDontFollowOption);
+    options.benderRangeDontFollow = record_->optionValue(pid::kBenderDontFollowOption);
     PresetVersionFlags flags;
     const bool read = InitSettingsFile::read(presetFolder_, *initMemory_, options, flags);
     ParamTable::holdToRanges(*initMemory_);

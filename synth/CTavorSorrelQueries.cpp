@@ -4,9 +4,10 @@
 
 #include "presets/CClassePreset.h"
 
-#include "synth/ParamDisplay.h"
-#include "synth/ParamTable.h"
-#include "synth/TextWriter.h"
+#include "params/ParamDisplay.h"
+#include "params/ParamIds.h"
+#include "params/ParamTable.h"
+#include "params/TextWriter.h"
 #include "synth/VstHostTypes.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
@@ -17,10 +18,7 @@
 
 namespace
 {
-constexpr int32_t kStepRowSlot = 322;
 constexpr int32_t kStepRowLength = 16;
-constexpr ParamId kGeneralOn = 163;
-constexpr ParamId kWheelStepOption = 293;
 
 constexpr const char* kCapabilities[] = {"NKSCallbacks", "receiveVstEvents", "receiveVstMidiEvent",
                                          "2in2out",      "1in1out",          "1in2out"};
@@ -82,7 +80,8 @@ void CTavorSorrel::setArpChordSequence(const char* text)
 void CTavorSorrel::setArpStepValues(ParamId id, const float* values)
 {
     if (record_ == nullptr || values == nullptr || id < 232 || id > 234) return;
-    float* row = &record_->current().values[kStepRowSlot + kStepRowLength * (id - 232)];
+    float* row =
+        &record_->current().values[PresetMemory::kStepRowSlot + kStepRowLength * (id - 232)];
     for (int32_t k = 0; k < kStepRowLength; ++k) row[k] = ParamTable::heldToRange(id, values[k]);
 }
 
@@ -148,13 +147,11 @@ void CTavorSorrel::getParameterText(ParamId id, float value, char* text, size_t 
 void CTavorSorrel::getCurrentValueText(ParamId id, char* text, size_t size)
 {
     // The MIDI assignment panel's texts follow the parameter being assigned.
-    constexpr ParamId kLearnController = 388;
-    constexpr ParamId kLearnParameterName = 390;
-    if (id == kLearnController || id == kLearnParameterName)
+    if (id == pid::kLearnController || id == pid::kLearnParameterName)
     {
         if (text == nullptr || size == 0) return;
         const int32_t index = MidiLearn::learnableIndex(midiLearnTarget_);
-        if (id == kLearnParameterName)
+        if (id == pid::kLearnParameterName)
         {
             const char* name = index >= 0 ? ParamTable::name(midiLearnTarget_) : nullptr;
             copyText(text, size, name != nullptr ? name : "");
@@ -177,7 +174,7 @@ const char* CTavorSorrel::getParameterUnit(ParamId id)
 
 bool CTavorSorrel::setBypass(bool bypass)
 {
-    setParameter(kGeneralOn, bypass ? 0.0f : 1.0f);
+    setParameter(pid::kGeneralOn, bypass ? 0.0f : 1.0f);
     return true;
 }
 
@@ -227,7 +224,7 @@ int32_t CTavorSorrel::getIoCount(int32_t outputs)
 
 float CTavorSorrel::getWheelIncrement()
 {
-    const float choice = record_ != nullptr ? record_->optionValue(kWheelStepOption) : 0.0f;
+    const float choice = record_ != nullptr ? record_->optionValue(pid::kWheelStepOption) : 0.0f;
     if (choice == 0.0f) return 0.01f;
     if (choice == 1.0f) return 0.05f;
     return 0.1f;

@@ -3,11 +3,12 @@
 // setParameter is the one entry for a change: store, editor action, apply, then tell the GUI at
 // once (editor changes, deferred updates off) or mark the id for the GUI idle tick (host changes).
 // The host boundary converts the ids that keep physical values before they enter the road.
+#include "params/HostParamMapping.h"
+#include "params/ParamIds.h"
+#include "params/ParamTable.h"
 #include "synth/CMiseAJourGraphisme.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/EffectRouteMenus.h"
-#include "synth/HostParamMapping.h"
-#include "synth/ParamTable.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
 
@@ -16,11 +17,6 @@
 
 namespace
 {
-constexpr int32_t kOctaveSlot = 4583;
-constexpr int32_t kHoldPedalSlot = 4552;
-constexpr int32_t kStepRowSlot = 322;
-constexpr ParamId kPitchBend = 123;
-constexpr ParamId kModWheel = 124;
 
 // Changing these does not mark the preset as modified.
 bool isExemptFromModified(ParamId id)
@@ -158,7 +154,7 @@ void CTavorSorrel::doGuiAction(ParamId id, float value)
 
 void CTavorSorrel::showOctaveButtons()
 {
-    const float t = record_->current().values[kOctaveSlot];
+    const float t = record_->current().values[PresetMemory::kOctaveSlot];
     float down = 0.0f;
     float up = 0.0f;
     if (t == -2.0f)
@@ -187,7 +183,7 @@ void CTavorSorrel::showPresetModified(float value)
     if (m.modified != m.modifiedShown)
     {
         m.modifiedShown = m.modified;
-        show(kPresetNameTag, value);
+        show(pid::kPresetNameTag, value);
     }
 }
 
@@ -221,12 +217,12 @@ void CTavorSorrel::notifyParameter(ParamId id, float value)
     case 232:
     case 233:
     case 234:
-        g.setArpStepValues(&record_->current().values[kStepRowSlot + 16 * (id - 232)], 16,
-                           id - 232);
+        g.setArpStepValues(&record_->current().values[PresetMemory::kStepRowSlot + 16 * (id - 232)],
+                           16, id - 232);
         break;
     case 235:
         show(235, storedValue(235));
-        show(kStepCountTag, storedValue(235));
+        show(pid::kStepCountTag, storedValue(235));
         break;
     case 259:
     case 261:
@@ -356,7 +352,7 @@ void CTavorSorrel::notifyAllParameters()
 void CTavorSorrel::refreshKeyboardDisplay()
 {
     if (engine_ == nullptr) return;
-    const bool holdPedalUp = record_->current().value(kHoldPedalSlot) < 0.5f;
+    const bool holdPedalUp = record_->current().value(PresetMemory::kHoldPedalSlot) < 0.5f;
     for (int32_t key = 0; key < 128; ++key)
     {
         // Keys shifted off the keyboard display are not shown.
@@ -371,7 +367,7 @@ void CTavorSorrel::refreshKeyboardDisplay()
 
 void CTavorSorrel::springBackBend()
 {
-    double b = static_cast<double>(getParameter(kPitchBend)) * 2.0 - 1.0;
+    double b = static_cast<double>(getParameter(pid::kPitchBend)) * 2.0 - 1.0;
     if (b == 0.0)
     {
         bendSpringBack_ = 0;
@@ -379,7 +375,7 @@ void CTavorSorrel::springBackBend()
     }
     b *= 0.5;
     if (b > -0.0001 && b < 0.0001) b = 0.0;
-    guiUpdater_->setParameter(kPitchBend, static_cast<float>((b + 1.0) * 0.5));
+    guiUpdater_->setParameter(pid::kPitchBend, static_cast<float>((b + 1.0) * 0.5));
 }
 
 void CTavorSorrel::idleGui()
@@ -410,8 +406,8 @@ void CTavorSorrel::idleGui()
     if (controlsRefresh_ != 0)
     {
         controlsRefresh_ = 0;
-        show(kModWheel, getParameter(kModWheel));
-        show(kPitchBend, getParameter(kPitchBend));
+        show(pid::kModWheel, getParameter(pid::kModWheel));
+        show(pid::kPitchBend, getParameter(pid::kPitchBend));
     }
     if (mouseButtonHeld_ == 0)
     {
@@ -436,7 +432,7 @@ void CTavorSorrel::idleGui()
         if (count != shownArpStepCount_)
         {
             shownArpStepCount_ = count;
-            if (!overlay && !browser) show(kStepCountTag, static_cast<float>(count));
+            if (!overlay && !browser) show(pid::kStepCountTag, static_cast<float>(count));
         }
     }
     if (applyingAll_.load() != 0) return;
@@ -484,7 +480,7 @@ int32_t CTavorSorrel::setMouseState(int32_t flags, ParamId id)
     if (id >= 0 && id < 163)
     {
         lastTouchedParameter_ = id;
-        if (id == kPitchBend) bendSpringBack_ = 1;
+        if (id == pid::kPitchBend) bendSpringBack_ = 1;
     }
     else if (id == 195 || id == 200)
     {

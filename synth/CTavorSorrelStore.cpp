@@ -4,14 +4,15 @@
 // ParamRecord or of this object, or nowhere for editor actions) and runs the store's own side
 // effects; it never calls the engine. getParameter answers the value of every id, most from the
 // current memory, some computed from other state.
+#include "params/ParamIds.h"
 #include "synth/CMiseAJourController.h"
 #include "synth/CMiseAJourGraphisme.h"
 #include "synth/CTavorSorrel.h"
 
+#include "params/HostParamMapping.h"
+#include "params/ParamTable.h"
 #include "presets/CClassePreset.h"
 #include "synth/EffectRouteMenus.h"
-#include "synth/HostParamMapping.h"
-#include "synth/ParamTable.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
 
@@ -20,11 +21,6 @@
 
 namespace
 {
-constexpr int32_t kOctaveSlot = 4583;
-constexpr int32_t kFineTuningSlot = 4584;
-constexpr int32_t kStepRowSlot = 322;
-constexpr ParamId kTypeRandomMixer = 259;
-constexpr ParamId kSelectAffichage = 271;
 
 // The line (0..2) whose sound an id edits, or -1.
 int32_t lineOf(ParamId id)
@@ -34,9 +30,7 @@ int32_t lineOf(ParamId id)
     if ((id >= 55 && id <= 75) || (id >= 78 && id <= 81) || (id >= 172 && id <= 175)) return 2;
     return -1;
 }
-
-constexpr int32_t kLineVoiceSlot[3] = {49, 129, 209};
-constexpr ParamId kLineVoiceId[3] = {418, 429, 440};
+constexpr ParamId kLineVoiceId[3] = {pid::kLineVoice1, pid::kLineVoice2, pid::kLineVoice3};
 constexpr int32_t kLineVoices = 11;
 
 // Columns of the browser tag ids 355..360.
@@ -86,8 +80,8 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         break;
     }
     case 211:
-        m.values[kOctaveSlot] = HostParamMapping::clampToRange(id, value);
-        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[kOctaveSlot]);
+        m.values[PresetMemory::kOctaveSlot] = HostParamMapping::clampToRange(id, value);
+        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[PresetMemory::kOctaveSlot]);
         break;
     case 215:
     case 216:
@@ -115,7 +109,8 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
     case 233:
     case 234:
         if (guiUpdater_ != nullptr)
-            guiUpdater_->sendArpStepValues(id, &m.values[kStepRowSlot + 16 * (id - 232)]);
+            guiUpdater_->sendArpStepValues(id,
+                                           &m.values[PresetMemory::kStepRowSlot + 16 * (id - 232)]);
         break;
     case 259:
         m.values[slot] = value;
@@ -165,14 +160,17 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         infoPage_ = 1;
         break;
     case 328:
-        if (m.values[kOctaveSlot] < 2.0f) m.values[kOctaveSlot] += 1.0f;
-        m.values[kOctaveSlot] = HostParamMapping::clampToRange(211, m.values[kOctaveSlot]);
-        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[kOctaveSlot]);
+        if (m.values[PresetMemory::kOctaveSlot] < 2.0f) m.values[PresetMemory::kOctaveSlot] += 1.0f;
+        m.values[PresetMemory::kOctaveSlot] =
+            HostParamMapping::clampToRange(211, m.values[PresetMemory::kOctaveSlot]);
+        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[PresetMemory::kOctaveSlot]);
         break;
     case 329:
-        if (m.values[kOctaveSlot] > -2.0f) m.values[kOctaveSlot] -= 1.0f;
-        m.values[kOctaveSlot] = HostParamMapping::clampToRange(211, m.values[kOctaveSlot]);
-        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[kOctaveSlot]);
+        if (m.values[PresetMemory::kOctaveSlot] > -2.0f)
+            m.values[PresetMemory::kOctaveSlot] -= 1.0f;
+        m.values[PresetMemory::kOctaveSlot] =
+            HostParamMapping::clampToRange(211, m.values[PresetMemory::kOctaveSlot]);
+        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[PresetMemory::kOctaveSlot]);
         break;
     case 355:
     case 356:
@@ -193,14 +191,15 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
     case 409:
     case 410:
         m.values[slot] = value;
-        if (id == 409 && ParamTable::storedValue(m, kTypeRandomMixer) > 0.0f) mixerPointToShow_ = 1;
+        if (id == 409 && ParamTable::storedValue(m, pid::kTypeRandomMixer) > 0.0f)
+            mixerPointToShow_ = 1;
         if (mouseButtonHeld_ != 0) mixerPointDragged_ = 1;
         mixerReaction(id, value);
         break;
     case 491:
     {
         const float eighth = std::floor(std::fmin(std::fmax(value, 0.0f), 1.0f) * 8.0f);
-        m.values[ParamTable::slot(kSelectAffichage)] = std::fmax(0.0f, 7.0f - eighth);
+        m.values[ParamTable::slot(pid::kSelectAffichage)] = std::fmax(0.0f, 7.0f - eighth);
         break;
     }
     case 492:
@@ -213,7 +212,7 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
     case 500:
     {
         static constexpr float kPages[9] = {0.0f, 7.0f, 6.0f, 5.0f, 0.0f, 4.0f, 3.0f, 2.0f, 1.0f};
-        m.values[ParamTable::slot(kSelectAffichage)] = kPages[id - 492];
+        m.values[ParamTable::slot(pid::kSelectAffichage)] = kPages[id - 492];
         break;
     }
     default:
@@ -228,7 +227,7 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         }
         else if (id == 282)
         {
-            m.values[kFineTuningSlot] = HostParamMapping::clampToRange(id, value);
+            m.values[PresetMemory::kFineTuningSlot] = HostParamMapping::clampToRange(id, value);
         }
         else if (slot >= 0)
         {
@@ -255,7 +254,7 @@ void CTavorSorrel::deselectEditedLines(ParamId id, PresetMemory& memory)
         lineEdited_[n] = 0;
         for (int32_t k = 0; k < kLineVoices; ++k)
         {
-            memory.values[kLineVoiceSlot[n] + k] = 0.0f;
+            memory.values[PresetMemory::kLineVoiceSlot[n] + k] = 0.0f;
             markDirty(kLineVoiceId[n] + k);
         }
     }
@@ -298,7 +297,7 @@ float CTavorSorrel::mixerAmount(ParamId id)
 {
     // Mix 1-2 reads lines 1 and 2, Mix 2-3 lines 2 and 3, Mix 3-1 lines 3 and 1.
     const int32_t k = id - 98;
-    float v = storedValue(kTypeRandomMixer) > 0.0f ? trajectoryMix_[k] : storedValue(id);
+    float v = storedValue(pid::kTypeRandomMixer) > 0.0f ? trajectoryMix_[k] : storedValue(id);
     if (storedValue(229 + k) < 0.5f) v = 1.0f;
     if (storedValue(229 + (k + 1) % 3) < 0.5f) v = 0.0f;
     return v;
@@ -331,7 +330,7 @@ float CTavorSorrel::getParameter(ParamId id)
         return midiLearnArmed_ != 0 ? 1.0f : 0.0f;
     case 409:
     case 410:
-        if (storedValue(kTypeRandomMixer) > 0.0f && mixerPointDragged_ == 0)
+        if (storedValue(pid::kTypeRandomMixer) > 0.0f && mixerPointDragged_ == 0)
             return id == 409 ? trajectoryPointX_[0] : trajectoryPointY_[0];
         return storedValue(id);
     case 415:

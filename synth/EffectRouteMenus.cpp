@@ -1,6 +1,6 @@
 #include "synth/EffectRouteMenus.h"
 
-#include "synth/ParamTable.h"
+#include "params/ParamTable.h"
 #include "synth/ParameterApplier.h"
 
 #include "dsp/engine/CMoteurSynthese.h"

@@ -9,7 +9,7 @@
 // phaser, EQ, reverb, resonator. Pure functions of the stored routes; nothing allocates.
 #pragma once
 
-#include "synth/ParamId.h"
+#include "params/ParamId.h"
 
 #include <cstdint>
 

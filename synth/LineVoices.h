@@ -7,8 +7,9 @@
 // The voice selection flags are ids 418..450, eleven per line. Pure data and lookups.
 #pragma once
 
-#include "synth/ParamCurve.h"
-#include "synth/ParamId.h"
+#include "params/ParamCurve.h"
+#include "params/ParamId.h"
+#include "params/ParamIds.h"
 
 #include <cstdint>
 
@@ -18,8 +19,8 @@ public:
     static constexpr int32_t kSetSize = 32;
     static constexpr int32_t kVoicesPerLine = 11;
     static constexpr int32_t kRowCount = 26;
-    static constexpr ParamId kFirstVoiceId = 418;
-    static constexpr ParamId kLastVoiceId = 450;
+    static constexpr ParamId kFirstVoiceId = pid::kLineVoice1;
+    static constexpr ParamId kLastVoiceId = pid::kLineVoiceLast;
 
     // The ids of line `line` (0..2) in the order of the line sound set.
     static const ParamId kSetIds[3][kSetSize];

@@ -6,7 +6,7 @@
 // user-interface thread; every operation checks its indices and controller numbers.
 #pragma once
 
-#include "synth/ParamId.h"
+#include "params/ParamId.h"
 
 #include <cstdint>
 

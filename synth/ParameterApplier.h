@@ -11,12 +11,13 @@
 // that runs. Nothing here allocates or locks; it runs on whichever thread stores a parameter.
 #pragma once
 
-#include "synth/FormulaCurves.h"
-#include "synth/ParamCurve.h"
-#include "synth/ParamId.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
-#include "synth/TempoRatio.h"
+#include "params/FormulaCurves.h"
+#include "params/ParamCurve.h"
+#include "params/ParamId.h"
+#include "params/ParamIds.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
+#include "params/TempoRatio.h"
 
 #include <cstdint>
 
@@ -85,8 +86,8 @@ public:
     // Families that several ids trigger are sent several times; the last sending carries the
     // whole memory.
     static constexpr ParamId kApplyAllLast = 288;
-    static constexpr ParamId kLineVoiceFirst = 418;
-    static constexpr ParamId kLineVoiceLast = 450;
+    static constexpr ParamId kLineVoiceFirst = pid::kLineVoice1;
+    static constexpr ParamId kLineVoiceLast = pid::kLineVoiceLast;
     template <class ApplyOne, class Mark>
     static void applyAll(ApplyOne&& applyOne, Mark&& mark)
     {

@@ -11,7 +11,7 @@
 // (take); pending may be asked from either. The block type is copied as bytes.
 #pragma once
 
-#include "synth/PresetMemory.h"
+#include "params/PresetMemory.h"
 
 #include <atomic>
 #include <cstdint>

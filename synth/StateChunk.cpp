@@ -1,7 +1,7 @@
 // StateChunk: writing, checking and reading the saved state.
 #include "synth/StateChunk.h"
 
-#include "synth/ParamTable.h"
+#include "params/ParamTable.h"
 
 #include <cmath>
 #include <cstring>

@@ -8,7 +8,7 @@
 // Values are kept in the machine's byte order, like the whole-preset message.
 #pragma once
 
-#include "synth/PresetMemory.h"
+#include "params/PresetMemory.h"
 
 #include <cstddef>
 #include <cstdint>

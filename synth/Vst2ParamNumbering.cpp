@@ -1,12 +1,11 @@
 // Vst2ParamNumbering: the permutation and the VST 2 names.
 #include "synth/Vst2ParamNumbering.h"
 
-#include "synth/ParamTable.h"
+#include "params/ParamIds.h"
+#include "params/ParamTable.h"
 
 namespace
 {
-constexpr ParamId kPresetUp = 215;
-constexpr ParamId kPresetDown = 216;
 constexpr ParamId kShiftedFirst = 217; // first id numbered two lower
 constexpr ParamId kShiftedLast = 384;  // last id numbered two lower
 
@@ -18,16 +17,16 @@ bool unnamedInVst2(ParamId id)
 
 ParamId Vst2ParamNumbering::toVst2(ParamId id)
 {
-    if (id == kPresetUp) return kShiftedLast - 1;
-    if (id == kPresetDown) return kShiftedLast;
+    if (id == pid::kPresetUp) return kShiftedLast - 1;
+    if (id == pid::kPresetDown) return kShiftedLast;
     if (id >= kShiftedFirst && id <= kShiftedLast) return id - 2;
     return id;
 }
 
 ParamId Vst2ParamNumbering::fromVst2(ParamId vst2Id)
 {
-    if (vst2Id == kShiftedLast - 1) return kPresetUp;
-    if (vst2Id == kShiftedLast) return kPresetDown;
+    if (vst2Id == kShiftedLast - 1) return pid::kPresetUp;
+    if (vst2Id == kShiftedLast) return pid::kPresetDown;
     if (vst2Id >= kShiftedFirst - 2 && vst2Id <= kShiftedLast - 2) return vst2Id + 2;
     return vst2Id;
 }

@@ -7,7 +7,7 @@
 // inputs 212..214 no names; its name queries live here so that no caller repeats that rule.
 #pragma once
 
-#include "synth/ParamId.h"
+#include "params/ParamId.h"
 
 class Vst2ParamNumbering
 {

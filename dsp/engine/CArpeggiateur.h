@@ -24,9 +24,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "dsp/common/ModInputList.h"
+#include "dsp/common/ModOutput.h"
 #include "dsp/engine/NoteEvent.h"
-#include "dsp/voice/ModInputList.h"
-#include "dsp/voice/ModOutput.h"
 
 class CVoice;
 

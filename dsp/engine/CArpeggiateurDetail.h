@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "dsp/voice/DspMath.h"
-#include "dsp/voice/ModOutput.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/common/ModOutput.h"
 
 namespace arpeggiateur_detail
 {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "dsp/engine/EffectSupport.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/effects/EffectSupport.h"
 #include "dsp/engine/ScopedFlushDenormals.h"
-#include "dsp/voice/DspMath.h"
 
 namespace
 {

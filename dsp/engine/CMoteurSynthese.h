@@ -12,14 +12,15 @@
 
 #include <cstdint>
 
-#include "dsp/engine/CChorus.h"
-#include "dsp/engine/CDelay.h"
-#include "dsp/engine/CPhaser.h"
-#include "dsp/engine/CResonatorBand.h"
-#include "dsp/engine/CReverb.h"
-#include "dsp/engine/CRingMod.h"
+#include "dsp/common/CSharedTables.h"
+#include "dsp/effects/CChorus.h"
+#include "dsp/effects/CDelay.h"
+#include "dsp/effects/CPhaser.h"
+#include "dsp/effects/CResonatorBand.h"
+#include "dsp/effects/CReverb.h"
+#include "dsp/effects/CRingMod.h"
+#include "dsp/effects/EffectsChain.h"
 #include "dsp/engine/DefaultPatch.h"
-#include "dsp/engine/EffectsChain.h"
 #include "dsp/engine/KeyboardPair.h"
 #include "dsp/engine/MixerTrajectory.h"
 #include "dsp/engine/ModulationMatrix.h"
@@ -27,7 +28,6 @@
 #include "dsp/voice/CLfo.h"
 #include "dsp/voice/CMatchedFilter.h"
 #include "dsp/voice/CNoiseBank.h"
-#include "dsp/voice/CSharedTables.h"
 #include "dsp/voice/CVoice.h"
 
 // The engine module behind an engine destination id (the table of the patch operations).

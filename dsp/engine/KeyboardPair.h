@@ -16,9 +16,9 @@
 
 #include <cstdint>
 
+#include "dsp/common/ModOutput.h"
 #include "dsp/engine/CArpeggiateur.h"
 #include "dsp/engine/NoteEvent.h"
-#include "dsp/voice/ModOutput.h"
 
 class CVoice;
 

@@ -1,6 +1,6 @@
 #include "dsp/engine/MixerTrajectory.h"
 
-#include "dsp/voice/DspMath.h"
+#include "dsp/common/DspMath.h"
 #include <algorithm>
 #include <bit>
 #include <cmath>

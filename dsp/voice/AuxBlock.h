@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "dsp/voice/ModInputList.h"
-#include "dsp/voice/ModOutput.h"
+#include "dsp/common/ModInputList.h"
+#include "dsp/common/ModOutput.h"
 
 struct AuxLayout
 {

@@ -3,9 +3,9 @@
 // nothing processes them.
 #pragma once
 
+#include "dsp/common/InstanceCount.h"
 #include "dsp/voice/AuxBlock.h"
 #include "dsp/voice/CMatchedFilter.h"
-#include "dsp/voice/InstanceCount.h"
 
 // Lists 4 (no amounts, connect always answers 0) and 5; single event source 3; outputs 0, 1
 // (float) and 2 (events).

@@ -1,6 +1,6 @@
 #include "dsp/voice/CEnveloppe.h"
 
-#include "dsp/voice/DspMath.h"
+#include "dsp/common/DspMath.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
-#include "dsp/voice/InstanceCount.h"
-#include "dsp/voice/ModInputList.h"
-#include "dsp/voice/ModOutput.h"
+#include "dsp/common/InstanceCount.h"
+#include "dsp/common/ModInputList.h"
+#include "dsp/common/ModOutput.h"
 
 class CEnveloppe
 {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <new>
 
-#include "dsp/voice/DspMath.h"
-#include "dsp/voice/FastMath.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/common/FastMath.h"
 #include "dsp/voice/FilterDesignTables.h"
 
 // Four floats or four 32-bit integers in one SSE2 register.

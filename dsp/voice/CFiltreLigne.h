@@ -17,11 +17,11 @@
 
 #include <cstdint>
 
-#include "dsp/voice/CSharedTables.h"
+#include "dsp/common/CSharedTables.h"
+#include "dsp/common/InstanceCount.h"
+#include "dsp/common/ModInputList.h"
+#include "dsp/common/ModOutput.h"
 #include "dsp/voice/FilterDesignTables.h"
-#include "dsp/voice/InstanceCount.h"
-#include "dsp/voice/ModInputList.h"
-#include "dsp/voice/ModOutput.h"
 
 class CFiltreLigne
 {

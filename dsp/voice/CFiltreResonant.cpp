@@ -1,6 +1,6 @@
 #include "dsp/voice/CFiltreResonant.h"
 
-#include "dsp/voice/DspMath.h"
+#include "dsp/common/DspMath.h"
 #include <cmath>
 
 int32_t CFiltreResonant::init(float sampleRate, int32_t blockLength, const SharedTable*,

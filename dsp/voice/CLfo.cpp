@@ -4,8 +4,8 @@
 #include <cmath>
 #include <new>
 
-#include "dsp/voice/DspMath.h"
-#include "dsp/voice/SharedRandomState.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/common/SharedRandomState.h"
 
 namespace
 {

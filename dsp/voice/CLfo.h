@@ -21,10 +21,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "dsp/voice/CSharedTables.h"
-#include "dsp/voice/InstanceCount.h"
-#include "dsp/voice/ModInputList.h"
-#include "dsp/voice/ModOutput.h"
+#include "dsp/common/CSharedTables.h"
+#include "dsp/common/InstanceCount.h"
+#include "dsp/common/ModInputList.h"
+#include "dsp/common/ModOutput.h"
 
 // Slots of each input list of a line LFO.
 constexpr int kLfoInputSlots = 5;

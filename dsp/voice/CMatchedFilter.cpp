@@ -1,6 +1,6 @@
 #include "dsp/voice/CMatchedFilter.h"
 
-#include "dsp/voice/DspMath.h"
+#include "dsp/common/DspMath.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

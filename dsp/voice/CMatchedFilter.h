@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
+#include "dsp/common/InstanceCount.h"
 #include "dsp/voice/FilterDesignTables.h"
-#include "dsp/voice/InstanceCount.h"
 
 class CMatchedFilter
 {

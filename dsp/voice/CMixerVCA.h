@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "dsp/voice/InstanceCount.h"
+#include "dsp/common/InstanceCount.h"
 #include "dsp/voice/MixerCommon.h"
 
 class CMixerVCA : public MixerModule<3, 2, 0>

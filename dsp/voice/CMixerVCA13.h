@@ -5,7 +5,7 @@
 // never initialised or processed (see MixerBookkeeping).
 #pragma once
 
-#include "dsp/voice/InstanceCount.h"
+#include "dsp/common/InstanceCount.h"
 #include "dsp/voice/MixerCommon.h"
 
 class CMixerVCA13 : public MixerBookkeeping<13>

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "dsp/voice/InstanceCount.h"
+#include "dsp/common/InstanceCount.h"
 #include "dsp/voice/MixerCommon.h"
 
 class CMixerVCADouble : public MixerModule<5, 3, 2>

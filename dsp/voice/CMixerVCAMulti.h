@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "dsp/voice/InstanceCount.h"
+#include "dsp/common/InstanceCount.h"
 #include "dsp/voice/MixerCommon.h"
 
 class CMixerVCAMulti : public MixerModule<7, 4, 3>

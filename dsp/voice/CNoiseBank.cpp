@@ -5,8 +5,8 @@
 #include <limits>
 #include <new>
 
-#include "dsp/voice/DspMath.h"
-#include "dsp/voice/SharedRandomState.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/common/SharedRandomState.h"
 
 namespace
 {

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "dsp/voice/ModInputList.h"
-#include "dsp/voice/ModOutput.h"
+#include "dsp/common/ModInputList.h"
+#include "dsp/common/ModOutput.h"
 
 class CNoiseBank
 {

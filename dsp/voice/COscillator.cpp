@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include "dsp/voice/DspMath.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/common/SharedRandomState.h"
 #include "dsp/voice/OscillatorChecks.h"
-#include "dsp/voice/SharedRandomState.h"
 
 namespace
 {

@@ -22,10 +22,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "dsp/voice/CSharedTables.h"
-#include "dsp/voice/InstanceCount.h"
-#include "dsp/voice/ModInputList.h"
-#include "dsp/voice/ModOutput.h"
+#include "dsp/common/CSharedTables.h"
+#include "dsp/common/InstanceCount.h"
+#include "dsp/common/ModInputList.h"
+#include "dsp/common/ModOutput.h"
 #include "dsp/voice/OscillatorStepTables.h"
 
 class COscillator

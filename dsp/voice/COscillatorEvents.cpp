@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "dsp/voice/DspMath.h"
-#include "dsp/voice/FastMath.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/common/FastMath.h"
 #include "dsp/voice/OscillatorChecks.h"
 
 namespace

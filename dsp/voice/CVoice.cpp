@@ -1,6 +1,6 @@
 #include "dsp/voice/CVoice.h"
 
-#include "dsp/voice/SharedRandomState.h"
+#include "dsp/common/SharedRandomState.h"
 
 namespace
 {

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "dsp/common/InstanceCount.h"
+#include "dsp/common/ModInputList.h"
 #include "dsp/voice/CAuxBlocks.h"
 #include "dsp/voice/CEnveloppe.h"
 #include "dsp/voice/CFiltreLigne.h"
@@ -25,8 +27,6 @@
 #include "dsp/voice/CMixerVCADouble.h"
 #include "dsp/voice/CMixerVCAMulti.h"
 #include "dsp/voice/COscillator.h"
-#include "dsp/voice/InstanceCount.h"
-#include "dsp/voice/ModInputList.h"
 #include "dsp/voice/VoicePatchMap.h"
 
 struct SharedTable;

@@ -23,9 +23,9 @@
 #include <memory>
 #include <new>
 
-#include "dsp/voice/DspMath.h"
-#include "dsp/voice/ModInputList.h"
-#include "dsp/voice/ModOutput.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/common/ModInputList.h"
+#include "dsp/common/ModOutput.h"
 
 // A smoothed weight or level no farther than this from its target takes the target.
 constexpr float kMixerSnapDistance = 1e-4f;

@@ -31,10 +31,10 @@
 
 #include "formats/vst2/sdk/AudioEffectX.h"
 
+#include "params/ParamId.h"
 #include "synth/CMiseAJourController.h"
 #include "synth/CMiseAJourGraphisme.h"
 #include "synth/IdleWorker.h"
-#include "synth/ParamId.h"
 #include "synth/PresetHandOver.h"
 #include "synth/StateChunk.h"
 

@@ -3,9 +3,9 @@
 #include "formats/vst2/CTavorSorrelVST2.h"
 #include "formats/vst2/TavorSorrelEditVST2.h"
 
+#include "params/PresetMemory.h"
 #include "presets/CClassePreset.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/PresetMemory.h"
 #include "synth/Vst2ParamNumbering.h"
 
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "pluginterfaces/vst/ivstattributes.h"
 #include "public.sdk/source/vst/vstcomponentbase.h"
 
+#include "params/TextWriter.h"
 #include "platform/NumberText.h"
-#include "synth/TextWriter.h"
 
 #include <cstring>
 

@@ -11,12 +11,12 @@
 #include "presets/CClassePreset.h"
 #include "presets/FactoryLibrary.h"
 
+#include "params/HostParamMapping.h"
+#include "params/ParamId.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 #include "platform/NumberText.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/HostParamMapping.h"
-#include "synth/ParamId.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
 
 #include "pluginterfaces/base/ibstream.h"
 

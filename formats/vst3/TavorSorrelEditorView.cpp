@@ -7,8 +7,8 @@
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CFrame.h"
 #include "gui/toolkit/x11/X11Window.h"
+#include "params/ParamTable.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/ParamTable.h"
 
 #include <cstring>
 

@@ -9,9 +9,9 @@
 #include "platform/Clock.h"
 #include "presets/FactoryLibrary.h"
 
+#include "params/HostParamMapping.h"
+#include "params/ParamId.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/HostParamMapping.h"
-#include "synth/ParamId.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"

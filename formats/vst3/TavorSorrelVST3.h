@@ -21,9 +21,9 @@
 
 #include "formats/vst3/sdk/AudioEffect.h"
 
+#include "params/PresetMemory.h"
 #include "synth/CMiseAJourController.h"
 #include "synth/IdleWorker.h"
-#include "synth/PresetMemory.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "synth/ParamId.h"
+#include "params/ParamId.h"
 
 struct PresetInfo;
 

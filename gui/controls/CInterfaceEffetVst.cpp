@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "synth/HostParamMapping.h"
+#include "params/HostParamMapping.h"
 #include "synth/Vst2ParamNumbering.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "gui/toolkit/CFrame.h"
 #include "gui/toolkit/CTextEdit.h"
 #include "gui/toolkit/SkinPalette.h"
-#include "synth/PresetMemory.h"
+#include "params/PresetMemory.h"
 
 namespace
 {

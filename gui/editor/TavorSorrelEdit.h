@@ -22,7 +22,7 @@
 #include "gui/toolkit/Events.h"
 #include "gui/toolkit/Geometry.h"
 #include "gui/toolkit/IControlListener.h"
-#include "synth/PresetMemory.h"
+#include "params/PresetMemory.h"
 
 namespace platform
 {

@@ -1,7 +1,7 @@
 // Tests of the locale-free number texts: reading follows strtod/strtol and writing follows
 // printf's "%e", in the C locale, for ordinary and awkward inputs.
+#include "params/TextWriter.h"
 #include "platform/NumberText.h"
-#include "synth/TextWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Saving the current sound as a user preset, export and import.
 #include "support/PresetManagerRig.h"
 
+#include "params/ParamTable.h"
 #include "presets/InitMemory.h"
 #include "presets/PresetDataFile.h"
-#include "synth/ParamTable.h"
 
 #include <gtest/gtest.h>
 

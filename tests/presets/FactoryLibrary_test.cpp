@@ -3,13 +3,13 @@
 // sound, and installing writes only what is missing.
 #include "presets/FactoryLibrary.h"
 
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 #include "platform/FileSystem.h"
 #include "presets/InitMemory.h"
 #include "presets/PresetDataFile.h"
 #include "presets/RecordReader.h"
 #include "support/TempFolder.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
 
 #include <gtest/gtest.h>
 

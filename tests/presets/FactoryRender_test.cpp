@@ -6,7 +6,7 @@
 // that is the sound, a pattern from one key) comes from its traits.
 #include "presets/FactoryLibrary.h"
 
-#include "dsp/voice/SharedRandomState.h"
+#include "dsp/common/SharedRandomState.h"
 #include "support/FrequencyAnalysis.h"
 #include "support/NoteMeasures.h"
 #include "support/OfflineRender.h"

@@ -2,9 +2,9 @@
 // tuning, the copies the options hold back, the memory names and the reset records.
 #include "presets/InitMemory.h"
 
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 #include "presets/PresetDataFile.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // value of one parameter, the copy of the current sound, and a failed write that keeps the file.
 #include "presets/InitSettingsFile.h"
 
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 #include "platform/FileSystem.h"
 #include "presets/InitMemory.h"
 #include "support/TempFolder.h"
 #include "support/TextCount.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
 
 #include <gtest/gtest.h>
 

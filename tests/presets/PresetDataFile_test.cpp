@@ -3,13 +3,13 @@
 // adjustments of older files, and identical files (and options) under a comma-decimal locale.
 #include "presets/PresetDataFile.h"
 
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 #include "platform/FileSystem.h"
 #include "presets/InitMemory.h"
 #include "presets/OptionsFile.h"
 #include "support/CommaLocale.h"
 #include "support/TempFolder.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
 
 #include <gtest/gtest.h>
 

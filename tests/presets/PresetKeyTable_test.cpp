@@ -2,8 +2,8 @@
 // each key (legacy keys included), and the keys the reader treats specially or refuses.
 #include "presets/PresetKeyTable.h"
 
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 
 #include "TempFolder.h"
 
+#include "params/CClassePresetCallback.h"
 #include "platform/FileSystem.h"
 #include "platform/PortableRandom.h"
 #include "presets/CClassePreset.h"
 #include "presets/PresetIdentifier.h"
 #include "presets/PresetInfoRecord.h"
-#include "synth/CClassePresetCallback.h"
 
 #include <cstring>
 #include <memory>

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dsp/voice/SharedRandomState.h"
+#include "dsp/common/SharedRandomState.h"
 #include "support/EngineEffects.h"
 #include "support/EngineRig.h"
 

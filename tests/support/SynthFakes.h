@@ -3,11 +3,11 @@
 #pragma once
 
 #include "TempFolder.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 #include "synth/CMiseAJourController.h"
 #include "synth/CMiseAJourGraphisme.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
 
 #include "platform/FileSystem.h"
 #include "presets/CClassePreset.h"

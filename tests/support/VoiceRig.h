@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/common/CSharedTables.h"
 #include "dsp/engine/DefaultPatch.h"
-#include "dsp/voice/CSharedTables.h"
 #include "dsp/voice/CVoice.h"
 
 class VoiceRig

@@ -1,7 +1,7 @@
+#include "params/FormulaCurves.h"
+#include "params/ParamTable.h"
 #include "support/SynthFakes.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/FormulaCurves.h"
-#include "synth/ParamTable.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
 

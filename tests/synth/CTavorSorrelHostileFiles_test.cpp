@@ -5,13 +5,13 @@
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
 
+#include "params/ParamTable.h"
 #include "platform/FileSystem.h"
 #include "platform/InstallDirectory.h"
 #include "presets/CClassePreset.h"
 #include "presets/FactoryLibrary.h"
 #include "presets/InitSettingsFile.h"
 #include "presets/PresetInfoRecord.h"
-#include "synth/ParamTable.h"
 
 #include <gtest/gtest.h>
 

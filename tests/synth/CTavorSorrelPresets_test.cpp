@@ -4,12 +4,12 @@
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
 
+#include "params/ParamTable.h"
 #include "platform/FileSystem.h"
 #include "presets/CClassePreset.h"
 #include "presets/FactoryLibrary.h"
 #include "presets/InitMemory.h"
 #include "presets/PresetKeyTable.h"
-#include "synth/ParamTable.h"
 
 #include <gtest/gtest.h>
 

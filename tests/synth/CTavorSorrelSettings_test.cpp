@@ -4,11 +4,12 @@
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
 
+#include "params/ParamTable.h"
 #include "platform/FileSystem.h"
+#include "presets/FactoryLibrary.h"
 #include "presets/InitMemory.h"
 #include "presets/OptionsFile.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/ParamTable.h"
 
 #include <gtest/gtest.h>
 
@@ -245,8 +246,8 @@ TEST(CTavorSorrelStartup, BothMemoriesHoldTheStartupPreset)
         for (const PresetMemory* m : {&r.memoryA, &r.memoryB})
         {
             EXPECT_STREQ(m->presetInfo.name, TestPresetLibrary::kName);
-            EXPECT_EQ(m->presetInfo.number, CTavorSorrel::kStartupPreset);
-            EXPECT_EQ(m->presetInfo.identifier, 100000 + CTavorSorrel::kStartupPreset);
+            EXPECT_EQ(m->presetInfo.number, FactoryLibrary::kStartupPreset);
+            EXPECT_EQ(m->presetInfo.identifier, 100000 + FactoryLibrary::kStartupPreset);
             EXPECT_EQ(m->values[ParamTable::slot(0)], TestPresetLibrary::kFirstValue);
         }
         EXPECT_FALSE(r.memoryBSelected());

@@ -1,8 +1,8 @@
 // Tests of the synth object's life cycle, saved state, staged preset, host boundary and small
 // operations, with recording fakes of both callback interfaces and the preset-manager stand-in.
+#include "params/HostParamMapping.h"
+#include "params/ParamTable.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/HostParamMapping.h"
-#include "synth/ParamTable.h"
 #include "synth/StateChunk.h"
 #include "synth/VstHostTypes.h"
 

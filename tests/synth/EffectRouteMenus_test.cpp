@@ -1,7 +1,7 @@
+#include "params/ParamTable.h"
 #include "support/SynthFakes.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/EffectRouteMenus.h"
-#include "synth/ParamTable.h"
 
 #include <gtest/gtest.h>
 

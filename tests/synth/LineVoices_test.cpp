@@ -1,8 +1,8 @@
+#include "params/ParamCurve.h"
+#include "params/ParamTable.h"
 #include "support/SynthFakes.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/LineVoices.h"
-#include "synth/ParamCurve.h"
-#include "synth/ParamTable.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
 

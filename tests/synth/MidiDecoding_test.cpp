@@ -1,8 +1,8 @@
 // Tests of MIDI decoding, the sustain pedal's two behaviours, the pseudo-controllers and the
 // MIDI-learn table and bindings.
+#include "params/ParamTable.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/MidiLearn.h"
-#include "synth/ParamTable.h"
 #include "synth/VstHostTypes.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
@@ -17,8 +17,6 @@
 
 namespace
 {
-constexpr int32_t kHoldSlot = 4552;
-constexpr int32_t kSustainOnSlot = 375;
 
 struct Rig
 {
@@ -163,30 +161,32 @@ TEST(MidiDecoding, PedalHoldsOrSustainsWithItsPolarity)
     for (const Case& c : cases)
     {
         Rig rig;
-        rig.synth->getCurrentMemory().values[kSustainOnSlot] = c.sustainOn ? 1.0f : 0.0f;
-        rig.synth->getCurrentMemory().values[kHoldSlot] = -1.0f;
+        rig.synth->getCurrentMemory().values[PresetMemory::kSustainOnSlot] =
+            c.sustainOn ? 1.0f : 0.0f;
+        rig.synth->getCurrentMemory().values[PresetMemory::kHoldPedalSlot] = -1.0f;
         rig.synth->setParameter(306, c.inverted ? 1.0f : 0.0f);
         rig.midi(0xB0, 64, c.value);
         rig.render();
-        EXPECT_EQ(rig.slot(kHoldSlot), c.hold) << c.sustainOn << c.inverted << " " << c.value;
+        EXPECT_EQ(rig.slot(PresetMemory::kHoldPedalSlot), c.hold)
+            << c.sustainOn << c.inverted << " " << c.value;
     }
 }
 
 TEST(MidiDecoding, PseudoControllersPlayOnTheAudioThreadsNextBlock)
 {
     Rig rig;
-    rig.synth->getCurrentMemory().values[kSustainOnSlot] = 0.0f;
-    rig.synth->getCurrentMemory().values[kHoldSlot] = 0.0f;
+    rig.synth->getCurrentMemory().values[PresetMemory::kSustainOnSlot] = 0.0f;
+    rig.synth->getCurrentMemory().values[PresetMemory::kHoldPedalSlot] = 0.0f;
     rig.synth->sendPseudoController(212, 1.0f);
-    EXPECT_EQ(rig.slot(kHoldSlot), 0.0f);
+    EXPECT_EQ(rig.slot(PresetMemory::kHoldPedalSlot), 0.0f);
     rig.render();
-    EXPECT_EQ(rig.slot(kHoldSlot), 1.0f);
+    EXPECT_EQ(rig.slot(PresetMemory::kHoldPedalSlot), 1.0f);
     rig.synth->sendPseudoController(212, 0.2f);
     rig.synth->sendPseudoController(213, 0.5f);
     rig.synth->sendPseudoController(214, 1.0f);
     rig.synth->sendPseudoController(215, 1.0f);
     rig.render();
-    EXPECT_EQ(rig.slot(kHoldSlot), 0.0f);
+    EXPECT_EQ(rig.slot(PresetMemory::kHoldPedalSlot), 0.0f);
     EXPECT_EQ(rig.synth->midiEventQueue().count(), 0);
 }
 
@@ -299,12 +299,12 @@ TEST(MidiLearn, BindingsAndTheirGuards)
 TEST(MidiDecoding, AppliedPedalIdsPlayAsPseudoControllers)
 {
     Rig rig;
-    rig.synth->getCurrentMemory().values[kSustainOnSlot] = 0.0f;
-    rig.synth->getCurrentMemory().values[kHoldSlot] = 0.0f;
+    rig.synth->getCurrentMemory().values[PresetMemory::kSustainOnSlot] = 0.0f;
+    rig.synth->getCurrentMemory().values[PresetMemory::kHoldPedalSlot] = 0.0f;
     rig.synth->setParameter(212, 1.0f);
     rig.render();
-    EXPECT_EQ(rig.slot(kHoldSlot), 1.0f);
+    EXPECT_EQ(rig.slot(PresetMemory::kHoldPedalSlot), 1.0f);
     rig.synth->setParameter(212, 0.0f);
     rig.render();
-    EXPECT_EQ(rig.slot(kHoldSlot), 0.0f);
+    EXPECT_EQ(rig.slot(PresetMemory::kHoldPedalSlot), 0.0f);
 }

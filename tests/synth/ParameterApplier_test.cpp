@@ -1,9 +1,9 @@
+#include "params/FormulaCurves.h"
+#include "params/ParamCurve.h"
+#include "params/ParamTable.h"
+#include "params/TempoRatio.h"
 #include "support/RecordingEngine.h"
-#include "synth/FormulaCurves.h"
-#include "synth/ParamCurve.h"
-#include "synth/ParamTable.h"
 #include "synth/ParameterApplier.h"
-#include "synth/TempoRatio.h"
 
 #include <gtest/gtest.h>
 

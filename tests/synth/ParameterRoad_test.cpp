@@ -1,8 +1,9 @@
 // Tests of the parameter road: setParameter's steps, the editor actions, the GUI notifications,
 // the GUI idle tick (with the real engine for the keyboard and the arpeggiator read-outs) and the
 // mouse state.
+#include "params/ParamIds.h"
+#include "params/ParamTable.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/ParamTable.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
 #include "support/SynthFakes.h"
@@ -96,14 +97,14 @@ TEST_F(ParameterRoad, TheModifiedFlagAndItsNameTag)
         synth->setParameter(exempt, synth->getParameter(exempt));
         EXPECT_EQ(synth->isPresetModified(), 0) << exempt;
     }
-    EXPECT_TRUE(gui.shown(CTavorSorrel::kPresetNameTag).empty());
+    EXPECT_TRUE(gui.shown(pid::kPresetNameTag).empty());
     synth->setParameter(289, 0.0f); // back to memory A
     synth->setDeferredUpdates(0);
     synth->setParameter(0, 0.4f);
     EXPECT_EQ(synth->isPresetModified(), 1);
     synth->setParameter(1, 0.4f);
     synth->setParameter(123, 0.9f); // the on-screen bend counts as a change of the sound
-    EXPECT_EQ(gui.shown(CTavorSorrel::kPresetNameTag), std::vector<float>{0.4f});
+    EXPECT_EQ(gui.shown(pid::kPresetNameTag), std::vector<float>{0.4f});
     // Only the current memory is marked.
     EXPECT_EQ(synth->record()->memoryB.modified, 0);
 }

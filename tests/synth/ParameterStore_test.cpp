@@ -1,7 +1,7 @@
 // Tests of the parameter store and of the values read back: one case table for the stores, then
 // the stores with side effects on other parts and the reads that are computed.
+#include "params/ParamTable.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/ParamTable.h"
 #include "synth/StateChunk.h"
 
 #include "support/AllocationCounter.h"

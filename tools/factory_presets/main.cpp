@@ -1,9 +1,9 @@
 // factory_presets: writes the factory presets of the library's table as files into a folder,
 // after checking that every preset builds from keys and values the files keep.
+#include "params/PresetMemory.h"
 #include "platform/FileSystem.h"
 #include "presets/FactoryLibrary.h"
 #include "presets/InitMemory.h"
-#include "synth/PresetMemory.h"
 
 #include <cstdio>
 #include <cstring>

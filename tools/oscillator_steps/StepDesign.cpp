@@ -1,6 +1,6 @@
 #include "StepDesign.h"
 
-#include "dsp/voice/DspMath.h"
+#include "dsp/common/DspMath.h"
 #include <cmath>
 #include <complex>
 

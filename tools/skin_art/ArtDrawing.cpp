@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/common/DspMath.h"
 #include "gui/editor/PanelLayout.h"
 #include "gui/editor/SkinTables.h"
 
@@ -14,7 +15,7 @@ namespace art
 namespace
 {
 
-constexpr double kPi = 3.14159265358979323846;
+using dsp::kPi;
 // The knob travel: from 135 degrees (lower left) clockwise over 270 degrees.
 constexpr double kArcStart = 0.75 * kPi;
 constexpr double kArcSpan = 1.5 * kPi;

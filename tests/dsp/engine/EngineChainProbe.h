@@ -15,8 +15,8 @@
 #include <functional>
 #include <vector>
 
+#include "dsp/common/DspMath.h"
 #include "dsp/engine/CMoteurSynthese.h"
-#include "dsp/voice/DspMath.h"
 #include "support/EngineRig.h"
 
 namespace chainprobe

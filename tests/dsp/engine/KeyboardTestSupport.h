@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "dsp/common/CSharedTables.h"
 #include "dsp/engine/KeyboardPair.h"
-#include "dsp/voice/CSharedTables.h"
 #include "dsp/voice/CVoice.h"
 
 namespace kbtest

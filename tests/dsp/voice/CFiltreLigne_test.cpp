@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "dsp/common/CSharedTables.h"
+#include "dsp/common/DspMath.h"
 #include "dsp/voice/CFiltreLigne.h"
-#include "dsp/voice/CSharedTables.h"
-#include "dsp/voice/DspMath.h"
 #include "support/AllocationCounter.h"
 #include "support/OfflineRender.h"
 

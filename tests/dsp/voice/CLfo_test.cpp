@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "dsp/common/CSharedTables.h"
 #include "dsp/voice/CLfo.h"
-#include "dsp/voice/CSharedTables.h"
 #include "support/AllocationCounter.h"
 #include "support/OfflineRender.h"
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "dsp/common/DspMath.h"
 #include "dsp/voice/CMatchedFilter.h"
-#include "dsp/voice/DspMath.h"
 #include "support/AllocationCounter.h"
 #include "support/OfflineRender.h"
 #include "tools/matched_grids/MatchedGridProperties.h"

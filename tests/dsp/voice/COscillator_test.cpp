@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "dsp/common/CSharedTables.h"
+#include "dsp/common/SharedRandomState.h"
 #include "dsp/voice/COscillator.h"
-#include "dsp/voice/CSharedTables.h"
-#include "dsp/voice/SharedRandomState.h"
 #include "support/AllocationCounter.h"
 #include "support/FrequencyAnalysis.h"
 #include "support/OfflineRender.h"

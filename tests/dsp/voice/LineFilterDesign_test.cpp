@@ -6,9 +6,9 @@
 #include <cmath>
 #include <complex>
 
+#include "dsp/common/CSharedTables.h"
+#include "dsp/common/DspMath.h"
 #include "dsp/voice/CFiltreLigne.h"
-#include "dsp/voice/CSharedTables.h"
-#include "dsp/voice/DspMath.h"
 #include "support/OfflineRender.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dsp/voice/ModOutput.h"
+#include "dsp/common/ModOutput.h"
 
 namespace mixer_test
 {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "dsp/voice/InstanceCount.h"
-#include "dsp/voice/ModInputList.h"
-#include "dsp/voice/ModOutput.h"
+#include "dsp/common/InstanceCount.h"
+#include "dsp/common/ModInputList.h"
+#include "dsp/common/ModOutput.h"
 
 namespace
 {

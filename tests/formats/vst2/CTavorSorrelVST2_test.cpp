@@ -3,9 +3,9 @@
 #include "formats/vst2/CTavorSorrelVST2.h"
 #include "formats/vst2/TavorSorrelEditVST2.h"
 
+#include "params/PresetMemory.h"
 #include "support/vst2/FakeVst2Host.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/PresetMemory.h"
 
 #include <gtest/gtest.h>
 

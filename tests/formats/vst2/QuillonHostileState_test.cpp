@@ -3,8 +3,8 @@
 // or the block refused; afterwards a note sounds at its normal level.
 #include "support/vst2/FakeVst2Host.h"
 
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 #include "synth/StateChunk.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,6 @@ using namespace vst2test;
 namespace
 {
 constexpr ParamId kInitialBrilliance[2] = {21, 50}; // lines 1 and 2
-constexpr int32_t kOctaveSlot = 4583;
 
 // The block with both memories changed by `edit`, its checksum made right again.
 std::vector<uint8_t> edited(const std::vector<uint8_t>& block,
@@ -104,8 +103,8 @@ TEST_F(QuillonHostileState, ANonFiniteValueRefusesTheWholeBlock)
         int32_t slot;
         float value;
     } cases[] = {
-        {"NaN octave", kOctaveSlot, std::nanf("")},
-        {"infinite octave", kOctaveSlot, -INFINITY},
+        {"NaN octave", PresetMemory::kOctaveSlot, std::nanf("")},
+        {"infinite octave", PresetMemory::kOctaveSlot, -INFINITY},
         {"NaN brilliance", ParamTable::slot(21), std::nanf("")},
         {"NaN in no id's slot", PresetMemory::kMixerPathSlot, std::nanf("")},
     };
@@ -117,8 +116,9 @@ TEST_F(QuillonHostileState, ANonFiniteValueRefusesTheWholeBlock)
         EXPECT_EQ(fx.chunk(), before) << c.what;
     }
     // An octave far outside -2..2 is held to it.
-    ASSERT_EQ(setChunk(fx, edited(before, [](PresetMemory& m) { m.values[kOctaveSlot] = 1e9f; })),
+    ASSERT_EQ(setChunk(fx, edited(before, [](PresetMemory& m)
+                                  { m.values[PresetMemory::kOctaveSlot] = 1e9f; })),
               1);
-    EXPECT_EQ(memoryAValue(fx.chunk(), kOctaveSlot), 2.0f);
+    EXPECT_EQ(memoryAValue(fx.chunk(), PresetMemory::kOctaveSlot), 2.0f);
     EXPECT_GT(notePeak(fx), 0.01f);
 }

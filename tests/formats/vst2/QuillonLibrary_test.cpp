@@ -134,8 +134,10 @@ TEST_F(QuillonLibraryTest, VendorSpecificTable)
                                     row.arg2, row.withPointer ? buffer.data() : nullptr);
         EXPECT_EQ(answer, row.answer) << std::hex << row.prefix << " " << std::dec << row.code;
         if (row.withPointer)
+        {
             EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 9), row.written)
                 << std::hex << row.prefix << " " << std::dec << row.code;
+        }
     }
 }
 
@@ -326,7 +328,12 @@ TEST_F(QuillonLibraryTest, TimeInformationIsAskedWithTheTransportTempoAndPositio
     fx.render(512);
     ASSERT_GE(countCalls(vst2::audioMasterGetTime), 1);
     for (const HostCall& c : calls())
-        if (c.opcode == vst2::audioMasterGetTime) EXPECT_EQ(c.value, 1538);
+    {
+        if (c.opcode == vst2::audioMasterGetTime)
+        {
+            EXPECT_EQ(c.value, 1538);
+        }
+    }
 }
 
 TEST_F(QuillonLibraryTest, GarbageFromTheHostNeverCrashes)

@@ -8,12 +8,12 @@
 #include "support/TempFolder.h"
 #include "support/vst2/FakeVst2Host.h"
 
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 #include "platform/FileSystem.h"
 #include "presets/InitSettingsFile.h"
 #include "presets/PresetKeyTable.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
 #include "synth/Vst2ParamNumbering.h"
 
 #include <gtest/gtest.h>

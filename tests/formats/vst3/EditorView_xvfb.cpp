@@ -15,6 +15,7 @@
 #include "gui/toolkit/CMenuPopup.h"
 #include "gui/toolkit/COptionMenu.h"
 #include "gui/toolkit/x11/X11Window.h"
+#include "params/ParamTable.h"
 #include "platform/FileSystem.h"
 #include "presets/InitSettingsFile.h"
 #include "support/TempFolder.h"
@@ -22,7 +23,6 @@
 #include "support/vst3/HostRunLoop.h"
 #include "support/vst3/Vst3TestHost.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/ParamTable.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -5,9 +5,9 @@
 #include "formats/vst3/MarlowIds.h"
 #include "support/vst3/Vst3TestHost.h"
 
-#include "synth/ParamId.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
+#include "params/ParamId.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 #include "synth/StateChunk.h"
 
 #include "pluginterfaces/vst/ivstunits.h"

@@ -5,9 +5,9 @@
 
 #include "dsp/engine/CMoteurSynthese.h"
 #include "formats/vst3/TavorSorrelVST3.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/ParamTable.h"
-#include "synth/PresetMemory.h"
 
 #include "public.sdk/source/common/memorystream.h"
 

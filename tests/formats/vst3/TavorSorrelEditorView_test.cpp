@@ -5,6 +5,7 @@
 #include "formats/vst3/TavorSorrelController.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CControl.h"
+#include "params/ParamTable.h"
 #include "platform/FileSystem.h"
 #include "presets/FactoryLibrary.h"
 #include "presets/InitSettingsFile.h"
@@ -12,7 +13,6 @@
 #include "support/TempFolder.h"
 #include "support/vst3/Vst3TestHost.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/ParamTable.h"
 
 #include <gtest/gtest.h>
 

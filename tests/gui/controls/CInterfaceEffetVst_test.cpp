@@ -8,8 +8,8 @@
 
 #include "gui/controls/CTavorSorrelInterface.h"
 #include "gui/toolkit/Events.h"
+#include "params/PresetMemory.h"
 #include "support/gui/RecordingFonctions.h"
-#include "synth/PresetMemory.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "params/PresetMemory.h"
 #include "support/gui/RecordingFonctions.h"
-#include "synth/PresetMemory.h"
 
 struct FakePreset
 {

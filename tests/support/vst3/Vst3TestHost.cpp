@@ -1,6 +1,7 @@
 #include "support/vst3/Vst3TestHost.h"
 
 #include "pluginterfaces/vst/ivstattributes.h"
+#include "public.sdk/source/common/memorystream.h"
 
 #include <dlfcn.h>
 
@@ -297,5 +298,15 @@ float PluginPair::renderPeak(int32 frames, int32 block)
                              std::fabs(right[static_cast<size_t>(i)])});
     }
     return peak;
+}
+
+std::vector<uint8_t> PluginPair::state()
+{
+    auto stream = owned(new MemoryStream());
+    if (component->getState(stream) != kResultOk) return {};
+    int64 size = 0;
+    stream->seek(0, IBStream::kIBSeekEnd, &size);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(stream->getData());
+    return std::vector<uint8_t>(bytes, bytes + size);
 }
 } // namespace vst3test

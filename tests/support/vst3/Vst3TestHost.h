@@ -170,6 +170,8 @@ public:
                     ProcessContext* context = nullptr);
     // The peak of both channels over `frames` frames rendered in blocks of `block`.
     float renderPeak(int32 frames, int32 block);
+    // The processor's state as a host saves it (empty when getState fails).
+    std::vector<uint8_t> state();
 
     HostApplication host;
     ComponentHandler handler;

@@ -1,0 +1,138 @@
+#include "dsp/effects/CDelayLine.h"
+
+#include <algorithm>
+#include <new>
+
+#include "dsp/common/SharedRandomState.h"
+
+namespace
+{
+// The class-wide seed map shared by every delay line of the process: the map factor is the
+// single-precision 0.9999 until the first init and 0.999 from then on.
+SharedRandomState<double> gSeedMap(0.2);
+std::atomic<float> gMapFactor(0.9999f);
+
+// The lines keep at least this many samples so that every interpolation finds its neighbours.
+constexpr int32_t kMinimumLength = 4;
+
+double stepMap(double r, double q)
+{
+    q = r * q * (1.0 - q);
+    if (q == 0.0)
+        q = 1e-6;
+    else if (q == 1.0)
+        q = 0.999999;
+    return q;
+}
+} // namespace
+
+int32_t CDelayLine::init(float sampleRate, float maximumMs)
+{
+    free();
+    setSampleRate(sampleRate);
+    const double samples = static_cast<double>(maximumMs) * 96.0;
+    length_ = samples >= kMinimumLength && samples < 1.0e9 ? static_cast<int32_t>(samples)
+                                                           : kMinimumLength;
+    last_ = upper_ = length_;
+    lower_ = 0;
+    filled_ = 0;
+    allpassState_ = 0.0;
+    gMapFactor.store(0.999f, std::memory_order_relaxed);
+    holdDivisor_ = 512;
+    mode_ = 3;
+    allocate();
+    seed();
+    return buffer_ ? 0 : 1;
+}
+
+void CDelayLine::allocate()
+{
+    if (buffer_ || length_ <= 0) return;
+    buffer_ = new (std::nothrow) double[2 * static_cast<size_t>(length_)]();
+}
+
+void CDelayLine::setSampleRate(float sampleRate)
+{
+    if (!(sampleRate > 0.0f)) return;
+    sampleRate_ = sampleRate;
+    samplesPerMs_ = sampleRate * 0.001f;
+    inverseSampleRate_ = 1.0 / static_cast<double>(sampleRate);
+    if (length_ > 0) seed();
+}
+
+void CDelayLine::reset()
+{
+    // The stale samples stay in memory; at() hides them until new writes have covered them.
+    filled_ = 0;
+    allpassState_ = 0.0;
+    seed();
+}
+
+void CDelayLine::free()
+{
+    delete[] buffer_;
+    buffer_ = nullptr;
+}
+
+void CDelayLine::seed()
+{
+    // Four steps of the class map; the second value places held read B, the fourth stays.
+    const double r = 4.0 * static_cast<double>(gMapFactor.load(std::memory_order_relaxed));
+    double second = 0.0;
+    gSeedMap.advance(
+        [&](double q)
+        {
+            q = stepMap(r, q);
+            q = stepMap(r, q);
+            second = q;
+            q = stepMap(r, q);
+            return stepMap(r, q);
+        });
+    accumulatorA_ = 0.999 * inverseSampleRate_;
+    accumulatorB_ = second * inverseSampleRate_;
+    heldA_ = heldB_ = 0.0;
+}
+
+double CDelayLine::readOther(float delayMs)
+{
+    if (!buffer_) return 0.0;
+    switch (mode_)
+    {
+    case 2:
+    {
+        const double d = delaySamples(delayMs, length_ - 2);
+        const int32_t i = static_cast<int32_t>(d);
+        const double f = d - i;
+        const int32_t j = last_ - i;
+        const double y = at(j - 1) + (1.0 - f) * (at(j) - allpassState_);
+        allpassState_ = y;
+        return y;
+    }
+    case 3:
+        return quadraticInverted(delaySamples(delayMs, length_ - 4));
+    case 4:
+        return -quadraticInverted(delaySamples(delayMs, length_ - 4));
+    case 5:
+        return at(last_ - static_cast<int32_t>(delaySamples(delayMs, length_ - 1)));
+    default:
+    {
+        const double d = delaySamples(delayMs, length_ - 2);
+        const int32_t k = static_cast<int32_t>(d);
+        const double f = d - k;
+        const int32_t j = last_ - k;
+        return (1.0 - f) * at(j) + f * at(j - 1);
+    }
+    }
+}
+
+double CDelayLine::readHeld(float delayMs, double& accumulator, double& held)
+{
+    if (!buffer_) return 0.0;
+    accumulator += inverseSampleRate_;
+    const double period =
+        std::max(0.0, static_cast<double>(delayMs)) / (static_cast<double>(holdDivisor_) * 1000.0);
+    if (accumulator < period) return held;
+    accumulator -= period;
+    held = quadraticInverted(delaySamples(delayMs, length_ - 4));
+    return held;
+}

@@ -1,0 +1,250 @@
+#include "dsp/effects/CResonatorBand.h"
+
+#include "dsp/common/DspMath.h"
+#include <cmath>
+
+namespace
+{
+constexpr double kSettled = 1e-5;
+constexpr double kFlushTrigger = 1e-10;
+constexpr double kFlush = 1e-15;
+
+bool validRate(float sampleRate)
+{
+    return sampleRate > 0.0f && std::isfinite(sampleRate);
+}
+
+// NaN takes the lower bound.
+float limit(float value, float lo, float hi)
+{
+    if (!(value >= lo)) return lo;
+    return value > hi ? hi : value;
+}
+} // namespace
+
+void CResonatorBand::setRateFields(float sampleRate)
+{
+    sampleRate_ = sampleRate;
+    samplePeriod_ = 1.0f / sampleRate;
+    glide_ = static_cast<float>(1.0 - std::exp(-1.0 / (sampleRate * 0.001 * 100.0)));
+}
+
+int32_t CResonatorBand::init(float sampleRate, int32_t blockLength)
+{
+    blockLength_ = blockLength;
+    setRateFields(validRate(sampleRate) ? sampleRate : 44100.0f);
+    firstRun_ = 1;
+    type_ = designedType_ = kCodeBandPass;
+    q_ = baseQ_ = 0.7f;
+    frequency_ = baseFrequency_ = 1000.0f;
+    gain_ = baseGain_ = 1.0f;
+    changed_ = 0;
+    x1_ = x2_ = y1_ = y2_ = 0.0;
+    for (int32_t k = 0; k < kCoefficientCount; ++k) target_[k] = current_[k] = 0.0;
+    target_[kB0] = current_[kB0] = 1.0;
+    record_ = DesignRecord{};
+    return 0;
+}
+
+void CResonatorBand::setSampleRate(float sampleRate)
+{
+    if (!validRate(sampleRate)) return;
+    setRateFields(sampleRate);
+    firstRun_ = 1;
+}
+
+void CResonatorBand::reset()
+{
+    x1_ = x2_ = y1_ = y2_ = 0.0;
+    for (int32_t k = 0; k < kCoefficientCount; ++k) current_[k] = target_[k];
+    firstRun_ = 1;
+}
+
+void CResonatorBand::setParameters(int32_t typeCode, float frequency, float gain, float q,
+                                   float /*qLimit*/, float /*qModulationScale*/,
+                                   int32_t /*gainTableFlag*/)
+{
+    baseFrequency_ = frequency;
+    baseGain_ = gain;
+    baseQ_ = q;
+    switch (typeCode)
+    {
+    case kCodeUnset:
+    case kCodeBandPass:
+        type_ = kBandPass;
+        break;
+    case kCodeHighPass:
+        type_ = kHighPass;
+        break;
+    case kCodeLowPass:
+        type_ = kLowPass;
+        break;
+    default:
+        break;
+    }
+    changed_ = 1;
+}
+
+void CResonatorBand::design()
+{
+    const double f = frequency_;
+    const double q = q_;
+    const double fs = sampleRate_;
+    // Prewarped angular frequency 2 fs tan(pi f / fs), rounded to single precision on the way.
+    const float angle = static_cast<float>(dsp::kPi * f / fs);
+    const float warped = static_cast<float>(fs * std::tan(static_cast<double>(angle)) / dsp::kPi);
+    const double w = 2.0 * dsp::kPi * static_cast<double>(warped);
+
+    DesignRecord& r = record_;
+    switch (type_)
+    {
+    case kBandPass:
+        r.den0 = w * w;
+        r.den1 = w / q;
+        r.den2 = 1.0;
+        r.num0 = 0.0;
+        r.num1 = w / q;
+        r.num2 = 0.0;
+        break;
+    case kHighPass:
+        r.den0 = 1.0;
+        r.den1 = 1.0 / (q * w);
+        r.den2 = 1.0 / (w * w);
+        r.num0 = 0.0;
+        r.num1 = 0.0;
+        r.num2 = 1.0 / (w * w);
+        break;
+    case kLowPass:
+        r.den0 = 1.0;
+        r.den1 = 1.0 / (q * w);
+        r.den2 = 1.0 / (w * w);
+        r.num0 = 1.0;
+        r.num1 = 0.0;
+        r.num2 = 0.0;
+        break;
+    default:
+        return; // no shape: the band keeps its coefficients (a pass-through before any setting)
+    }
+    bilinear();
+    target_[kA1] = r.a1;
+    target_[kA2] = r.a2;
+    target_[kB0] = r.b0;
+    target_[kB1] = r.b1;
+    target_[kB2] = r.b2;
+}
+
+void CResonatorBand::bilinear()
+{
+    DesignRecord& r = record_;
+    const double k = static_cast<double>(samplePeriod_) * 0.5;
+    const double c0 = k * k * r.den0;
+    const double e0 = k * k * r.num0;
+    r.a0 = r.den2 + k * r.den1 + c0;
+    r.a1 = 2.0 * (c0 - r.den2);
+    r.a2 = r.den2 - k * r.den1 + c0;
+    r.b0 = r.num2 + k * r.num1 + e0;
+    r.b1 = 2.0 * (e0 - r.num2);
+    r.b2 = r.num2 - k * r.num1 + e0;
+    const double g = gain_;
+    r.a1 /= r.a0;
+    r.a2 /= r.a0;
+    r.b0 = r.b0 / r.a0 * g;
+    r.b1 = r.b1 / r.a0 * g;
+    r.b2 = r.b2 / r.a0 * g;
+    r.a0 = 1.0;
+}
+
+void CResonatorBand::runFixed(const float* in, float* out, int32_t count)
+{
+    for (int32_t k = 0; k < kCoefficientCount; ++k) current_[k] = target_[k];
+    const double a1 = current_[kA1], a2 = current_[kA2];
+    const double b0 = current_[kB0], b1 = current_[kB1], b2 = current_[kB2];
+    double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
+    for (int32_t n = 0; n < count; ++n)
+    {
+        const double x = in[n];
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        out[n] = static_cast<float>(y);
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+    }
+    x1_ = x1;
+    x2_ = x2;
+    y1_ = y1;
+    y2_ = y2;
+}
+
+void CResonatorBand::runGliding(const float* in, float* out, int32_t count)
+{
+    const double glide = glide_;
+    double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
+    for (int32_t n = 0; n < count; ++n)
+    {
+        for (int32_t k = 0; k < kCoefficientCount; ++k)
+            current_[k] -= (current_[k] - target_[k]) * glide;
+        const double x = in[n];
+        const double y = current_[kB0] * x + current_[kB1] * x1 + current_[kB2] * x2 -
+                         current_[kA1] * y1 - current_[kA2] * y2;
+        out[n] = static_cast<float>(y);
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+    }
+    x1_ = x1;
+    x2_ = x2;
+    y1_ = y1;
+    y2_ = y2;
+}
+
+void CResonatorBand::process(const float* in, float* out, int32_t count)
+{
+    if (!in || !out || count <= 0) return;
+
+    // The settings as the design uses them: inside the range where the bilinear transform of
+    // the prototype has its poles strictly inside the unit circle.
+    frequency_ = limit(baseFrequency_, kMinimumFrequency, kMaximumFrequencyRatio * sampleRate_);
+    q_ = limit(baseQ_, kMinimumQ, kMaximumQ);
+    gain_ = std::isfinite(baseGain_) ? baseGain_ : 0.0f;
+    bool redesign = false;
+    if (changed_)
+    {
+        changed_ = 0;
+        redesign = true;
+    }
+    if (type_ != designedType_)
+    {
+        designedType_ = type_;
+        redesign = true;
+    }
+    if (firstRun_ || redesign) design();
+
+    bool gliding = false;
+    if (firstRun_)
+    {
+        for (int32_t k = 0; k < kCoefficientCount; ++k) current_[k] = target_[k];
+        firstRun_ = 0;
+    }
+    else
+    {
+        for (int32_t k = 0; k < kCoefficientCount; ++k)
+            if (std::fabs(current_[k] - target_[k]) > kSettled) gliding = true;
+    }
+    if (gliding)
+        runGliding(in, out, count);
+    else
+        runFixed(in, out, count);
+
+    // A decaying band ends in exact zeros instead of running on in denormals.
+    const double first = out[0];
+    if (first != 0.0 && std::fabs(first) < kFlushTrigger)
+    {
+        for (int32_t n = 0; n < count; ++n)
+            if (std::fabs(out[n]) < kFlush) out[n] = 0.0f;
+        double* states[] = {&x1_, &x2_, &y1_, &y2_};
+        for (double* s : states)
+            if (std::fabs(*s) < kFlush) *s = 0.0;
+    }
+}

@@ -1,0 +1,599 @@
+#include "dsp/effects/CReverb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "dsp/common/CSharedTables.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/effects/EffectSupport.h"
+
+namespace
+{
+
+// Early taps: fractions of the pre-delay per channel, and their gains (both channels).
+constexpr float kTapsLeft[CReverb::kEarlyTaps] = {0.83f, 0.87f, 0.91f, 0.97f, 0.999f};
+constexpr float kTapsRight[CReverb::kEarlyTaps] = {0.81f, 0.85f, 0.94f, 0.96f, 0.999f};
+constexpr float kTapGains[CReverb::kEarlyTaps] = {1.0f, 0.3f, 0.1f, 0.05f, 0.01f};
+
+// Per type (1, 2, 3 and any other): damping pole over damping 0..1, feedback over time 0..1.
+constexpr float kPoleTables[3][CReverb::kTablePoints] = {
+    {0.35f, 0.4f, 0.45f, 0.5f, 0.55f, 0.6f, 0.65f, 0.7f, 0.8f, 0.85f, 0.9f},
+    {0.4f, 0.45f, 0.5f, 0.55f, 0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f},
+    {0.3f, 0.35f, 0.4f, 0.45f, 0.5f, 0.55f, 0.6f, 0.7f, 0.8f, 0.85f, 0.9f},
+};
+constexpr float kFeedbackTables[3][CReverb::kTablePoints] = {
+    {0.0f, 0.01f, 0.05f, 0.07f, 0.1f, 0.15f, 0.17f, 0.2f, 0.25f, 0.3f, 0.4f},
+    {0.0f, 0.1f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.45f, 0.5f, 0.6f, 0.7f},
+    {0.0f, 0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.45f, 0.5f},
+};
+// Network low-pass over u = 1 - damping: 5000 .. 15000 Hz.
+constexpr float kLowPassTable[CReverb::kTablePoints] = {5000.0f,  6000.0f,  7000.0f,  8000.0f,
+                                                        9000.0f,  10000.0f, 11000.0f, 12000.0f,
+                                                        13000.0f, 14000.0f, 15000.0f};
+
+constexpr float kSmallFloat = 1e-37f;
+constexpr double kInputFlush = 1e-38;
+constexpr double kSilence = 1e-20;
+constexpr int32_t kSilentBlocksBeforeClear = 11;
+constexpr int32_t kSilenceCleared = 12;
+
+bool validRate(float sampleRate)
+{
+    return sampleRate > 0.0f && std::isfinite(sampleRate);
+}
+
+// An 11-point table over 0..1; NaN reads the first point.
+float tableAt(const float (&table)[CReverb::kTablePoints], float x)
+{
+    if (x >= 1.0f) return table[CReverb::kTablePoints - 1];
+    if (!(x > 0.0f)) return table[0];
+    const float scaled = 10.0f * x;
+    const int32_t i = static_cast<int32_t>(scaled);
+    const float f = scaled - static_cast<float>(i);
+    return table[i] * (1.0f - f) + table[i + 1] * f;
+}
+
+int32_t tableRow(int32_t type)
+{
+    return type == 1 ? 0 : type == 2 ? 1 : 2;
+}
+
+// NaN takes `fallback`; otherwise the value limited to lo..hi.
+float limit(float value, float lo, float hi, float fallback)
+{
+    if (value != value) return fallback;
+    return std::min(hi, std::max(lo, value));
+}
+} // namespace
+
+void CReverb::setRateFields(float sampleRate)
+{
+    sampleRate_ = sampleRate;
+    samplesPerMs_ = sampleRate / 1000.0f;
+    inverseSampleRate_ = 1.0 / static_cast<double>(sampleRate);
+    smoothing_ = static_cast<float>(1.0 - std::exp(-1.0 / (samplesPerMs_ * 30.0)));
+    preDelayCoefficient_ = static_cast<float>(1.0 - std::exp(-1.0 / (samplesPerMs_ * 100.0)));
+    startUpCoefficient_ =
+        static_cast<float>(1.0 - std::exp(-static_cast<double>(blockLength_) /
+                                          (static_cast<double>(samplesPerMs_) * 60.0)));
+}
+
+int32_t CReverb::init(float sampleRate, int32_t blockLength)
+{
+    free();
+    blockLength_ = std::clamp(blockLength, 1, kMaxBlockLength);
+    setRateFields(validRate(sampleRate) ? effect::clampSampleRate(sampleRate) : 44100.0f);
+
+    levelTarget_ = level_ = 1.0f;
+    int32_t failed = preDelayLine_.init(sampleRate_, kMaxPreDelayMs);
+    preDelayLine_.setInterpolation(3);
+    preDelayLine_.allocate();
+    failed |= network_.init(sampleRate_);
+    earlyGain_ = 0.05f;
+    lateGain_ = 1.0f;
+    highPassChanged_ = 1;
+    highPassFrequency_ = 80.0f;
+    highPassC0_ = highPassC1_ = highPassP2_ = 0.0f;
+    lowPassChanged_ = 1;
+    lowPassFrequency_ = 18000.0f;
+    lowPassG_ = lowPassGQ_ = 0.0f;
+    for (int32_t c = 0; c < 2; ++c)
+        highPassOut_[c] = highPassIn_[c] = lowPassOut_[c] = lowPassIn_[c] = 0.0;
+    preDelay_ = preDelayNow_ = preDelayTarget_ = 50.0f;
+    damping_ = time_ = 0.1f;
+    poleTarget_ = pole_ = 0.1f;
+    feedbackTarget_ = feedback_ = 0.1f;
+    // The network starts at type 2; pole and feedback sit at their targets.
+    type_ = network_.type();
+    changing_ = 0;
+    silenceCount_ = 0;
+    startUpPhase_ = 3;
+    startUpLevel_ = 0.0f;
+    networkGain_ = 0.0f;
+
+    const size_t block = static_cast<size_t>(blockLength_);
+    storage_ = new (std::nothrow) float[4 * block + 3 * (block + 1)]();
+    if (storage_)
+    {
+        earlyLeft_ = storage_;
+        earlyRight_ = earlyLeft_ + block;
+        networkInLeft_ = earlyRight_ + block;
+        networkInRight_ = networkInLeft_ + block;
+        preDelayModulation_ = networkInRight_ + block;
+        levelModulation_ = preDelayModulation_ + block + 1;
+        inputModulation_ = levelModulation_ + block + 1;
+    }
+    else
+    {
+        failed = 1;
+    }
+    for (ModInputListEngine& l : lists_) l.clear();
+    preDelayPart_ = levelPart_ = inputPart_ = 0.0f;
+    preDelayActive_ = levelActive_ = inputActive_ = 0;
+    wetOnly_ = 0;
+    return failed ? 1 : 0;
+}
+
+void CReverb::setSampleRate(float sampleRate)
+{
+    if (!validRate(sampleRate)) return;
+    // Held within the range every effect accepts: far below it the coefficients and the
+    // network's states overflow, and nothing would bring the sound back.
+    sampleRate = effect::clampSampleRate(sampleRate);
+    setRateFields(sampleRate);
+    preDelayLine_.setSampleRate(sampleRate);
+    network_.setSampleRate(sampleRate);
+    // The filters' coefficients depend on the rate as well.
+    highPassChanged_ = 1;
+    lowPassChanged_ = 1;
+}
+
+void CReverb::free()
+{
+    preDelayLine_.free();
+    delete[] storage_;
+    storage_ = nullptr;
+    earlyLeft_ = earlyRight_ = networkInLeft_ = networkInRight_ = nullptr;
+    preDelayModulation_ = levelModulation_ = inputModulation_ = nullptr;
+    network_.free();
+}
+
+void CReverb::reset()
+{
+    preDelayLine_.reset();
+    if (storage_)
+    {
+        std::fill(preDelayModulation_, preDelayModulation_ + blockLength_ + 1, 0.0f);
+        std::fill(levelModulation_, levelModulation_ + blockLength_ + 1, 0.0f);
+    }
+    preDelayPart_ = levelPart_ = 0.0f;
+    for (int32_t c = 0; c < 2; ++c)
+        highPassOut_[c] = highPassIn_[c] = lowPassOut_[c] = lowPassIn_[c] = 0.0;
+    if (!std::isfinite(level_)) level_ = levelTarget_;
+    network_.clear();
+}
+
+ModInputListEngine* CReverb::list(int32_t kind)
+{
+    return kind >= 0 && kind < 3 ? &lists_[kind] : nullptr;
+}
+
+int32_t CReverb::connect(int32_t kind, const ModOutput* source, ConnectionKey key,
+                         int32_t combineFlag, int32_t rangeFlag)
+{
+    ModInputListEngine* l = list(kind);
+    return l ? l->connect(source, key, rangeFlag, combineFlag) : 0;
+}
+
+void CReverb::setAmount(ConnectionKey key, int32_t kind, float amount)
+{
+    if (ModInputListEngine* l = list(kind)) l->setAmount(key, amount);
+}
+
+void CReverb::disconnect(int32_t kind, ConnectionKey key)
+{
+    if (ModInputListEngine* l = list(kind)) l->disconnect(key);
+}
+
+void CReverb::setParameters(float time, float damping, float earlyGain, float lateGain,
+                            float highPassHz)
+{
+    earlyGain_ = std::isfinite(earlyGain) ? earlyGain : 0.0f;
+    lateGain_ = std::isfinite(lateGain) ? lateGain : 0.0f;
+    // The first-order high-pass is stable for frequencies in (0, 2 fs / pi); the engine sets
+    // 5 or 110 Hz.
+    highPassFrequency_ = limit(highPassHz, 1.0f, 0.25f * sampleRate_, 5.0f);
+    highPassChanged_ = 1;
+    lookupType(damping, time);
+}
+
+void CReverb::setLevel(float level)
+{
+    levelTarget_ = limit(level, 0.0f, 1.0f, 0.0f);
+}
+
+void CReverb::setPreDelay(float ms)
+{
+    preDelayTarget_ = limit(ms, 0.0f, kMaxPreDelayMs, 0.0f);
+}
+
+void CReverb::setType(float type)
+{
+    if (type != type) return;
+    type_ = static_cast<int32_t>(std::clamp(type, -1000.0f, 1000.0f));
+    network_.setType(type_);
+    lookupType(damping_, time_);
+}
+
+void CReverb::lookupType(float damping, float time)
+{
+    damping_ = limit(damping, 0.0f, 1.0f, 0.0f);
+    time_ = limit(time, 0.0f, 1.0f, 0.0f);
+    lowPassFrequency_ = tableAt(kLowPassTable, 1.0f - damping_);
+    lowPassChanged_ = 1;
+    const int32_t row = tableRow(type_);
+    poleTarget_ = tableAt(kPoleTables[row], damping_);
+    feedbackTarget_ = tableAt(kFeedbackTables[row], time_);
+    changing_ = 1;
+}
+
+void CReverb::updateStartUp()
+{
+    if (startUpPhase_ == 0)
+    {
+        networkGain_ = 1.0f;
+        return;
+    }
+    networkGain_ = startUpLevel_;
+    startUpLevel_ -= (startUpLevel_ - 1.0f) * startUpCoefficient_;
+    if (startUpLevel_ > 0.99f)
+    {
+        startUpLevel_ = 1.0f;
+        startUpPhase_ = 0;
+    }
+}
+
+void CReverb::updatePreDelayModulation(int32_t count)
+{
+    ModInputListEngine& l = lists_[kInputPreDelay];
+    float* buffer = preDelayModulation_;
+    if (l.empty())
+    {
+        preDelayPart_ = buffer[blockLength_ - 1];
+        return;
+    }
+    preDelayActive_ = 1;
+    float blockSum = 0.0f;
+    bool anyBlock = false;
+    for (const ModInputEntry& e : l)
+    {
+        const float* data = e.source->data;
+        if (e.source->rate == kRatePerBlock)
+        {
+            blockSum += e.amount * data[0];
+            anyBlock = true;
+        }
+        else
+        {
+            for (int32_t i = 0; i < count; ++i) buffer[i] += e.amount * data[i];
+        }
+    }
+    if (anyBlock)
+    {
+        float part = dsp::flushTiny(preDelayPart_);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            part += (blockSum - part) * smoothing_;
+            buffer[i] += part;
+        }
+        preDelayPart_ = part;
+    }
+    else
+    {
+        preDelayPart_ = 0.0f;
+    }
+    preDelayPart_ = dsp::flushTiny(preDelayPart_);
+}
+
+void CReverb::updateLevelModulation(int32_t count)
+{
+    levelActive_ = 0;
+    ModInputListEngine& l = lists_[kInputLevel];
+    float* buffer = levelModulation_;
+    if (l.empty())
+    {
+        levelPart_ = buffer[blockLength_ - 1];
+        return;
+    }
+    levelActive_ = 1;
+    float blockSum = 0.0f;
+    bool anyBlock = false;
+    bool anySample = false;
+    for (const ModInputEntry& e : l)
+    {
+        const float* data = e.source->data;
+        if (e.source->rate == kRatePerBlock)
+        {
+            blockSum += e.amount * data[0];
+            anyBlock = true;
+        }
+        else if (!anySample)
+        {
+            for (int32_t i = 0; i < count; ++i) buffer[i] = e.amount * data[i];
+            anySample = true;
+        }
+        else
+        {
+            for (int32_t i = 0; i < count; ++i) buffer[i] += e.amount * data[i];
+        }
+    }
+    if (anyBlock)
+    {
+        float part = dsp::flushTiny(levelPart_);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            part += (blockSum - part) * smoothing_;
+            buffer[i] = anySample ? buffer[i] + part : part;
+        }
+        levelPart_ = part;
+    }
+    else
+    {
+        levelPart_ = 0.0f;
+    }
+    levelPart_ = dsp::flushTiny(levelPart_);
+}
+
+void CReverb::updateInputModulation(int32_t count)
+{
+    inputActive_ = 0;
+    ModInputListEngine& l = lists_[kInputGain];
+    float* buffer = inputModulation_;
+    if (l.empty())
+    {
+        inputPart_ = buffer[blockLength_ - 1];
+        return;
+    }
+    inputActive_ = 1;
+    float blockProduct = 1.0f;
+    bool anyBlock = false;
+    bool anySample = false;
+    auto factor = [](float amount, float v)
+    { return amount > 0.0f ? v * amount + (1.0f - amount) : 1.0f + amount * v; };
+    for (const ModInputEntry& e : l)
+    {
+        const float* data = e.source->data;
+        if (e.source->rate == kRatePerBlock)
+        {
+            blockProduct *= factor(e.amount, data[0]);
+            anyBlock = true;
+        }
+        else if (!anySample)
+        {
+            for (int32_t i = 0; i < count; ++i) buffer[i] = factor(e.amount, data[i]);
+            anySample = true;
+        }
+        else
+        {
+            for (int32_t i = 0; i < count; ++i) buffer[i] *= factor(e.amount, data[i]);
+        }
+    }
+    if (anyBlock)
+    {
+        float part = dsp::flushTiny(inputPart_);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            part += (blockProduct - part) * smoothing_;
+            buffer[i] = anySample ? buffer[i] * part : part;
+        }
+        inputPart_ = part;
+    }
+    else
+    {
+        inputPart_ = 1.0f;
+    }
+    inputPart_ = dsp::flushTiny(inputPart_);
+}
+
+void CReverb::renderLate(int32_t count)
+{
+    if (highPassChanged_)
+    {
+        highPassChanged_ = 0;
+        const double p = dsp::kPi * highPassFrequency_ * inverseSampleRate_ - 1.0;
+        const double p2 = p * p;
+        const double c0 = 1.0 / (2.0 - p2);
+        highPassC0_ = static_cast<float>(c0);
+        highPassC1_ = static_cast<float>(-c0);
+        highPassP2_ = static_cast<float>(p2);
+    }
+    if (lowPassChanged_)
+    {
+        lowPassChanged_ = 0;
+        const double q = 1.0 - sampleRate_ / (dsp::kPi * lowPassFrequency_);
+        const double g = 1.0 / (2.0 - q);
+        lowPassG_ = static_cast<float>(g);
+        lowPassGQ_ = static_cast<float>(g * q);
+    }
+
+    // High-pass then low-pass on both network inputs, in place.
+    float* inputs[2] = {networkInLeft_, networkInRight_};
+    for (int32_t c = 0; c < 2; ++c)
+    {
+        float* x = inputs[c];
+        double hpOut = highPassOut_[c], hpIn = highPassIn_[c];
+        double lpOut = lowPassOut_[c], lpIn = lowPassIn_[c];
+        for (int32_t j = 0; j < count; ++j)
+        {
+            const double in = x[j];
+            double h = highPassC0_ * in + highPassC1_ * hpIn + highPassP2_ * hpOut;
+            if (std::fabs(h) < kInputFlush) h = 0.0;
+            hpIn = in;
+            hpOut = h;
+            double l = lowPassG_ * h + lowPassG_ * lpIn - lowPassGQ_ * lpOut;
+            if (std::fabs(l) < kInputFlush) l = 0.0;
+            lpIn = h;
+            lpOut = l;
+            x[j] = static_cast<float>(l);
+        }
+        highPassOut_[c] = hpOut;
+        highPassIn_[c] = hpIn;
+        lowPassOut_[c] = lpOut;
+        lowPassIn_[c] = lpIn;
+    }
+
+    if (changing_)
+    {
+        const float s = startUpCoefficient_;
+        if (std::fabs(poleTarget_ - pole_) <= 0.01f)
+            pole_ = poleTarget_;
+        else
+            pole_ += (poleTarget_ - pole_) * s;
+        if (std::fabs(feedbackTarget_ - feedback_) <= 0.01f)
+            feedback_ = feedbackTarget_;
+        else
+            feedback_ += (feedbackTarget_ - feedback_) * s;
+        if (pole_ == poleTarget_ && feedback_ == feedbackTarget_) changing_ = 0;
+    }
+    network_.setDamping(pole_, feedback_);
+
+    const float g = networkGain_;
+    double inputSum = 0.0;
+    float lastLeft = 0.0f, lastRight = 0.0f;
+    for (int32_t j = 0; j < count; ++j)
+    {
+        const float u = g * networkInLeft_[j];
+        network_.processLeft(u);
+        lastLeft = network_.outputLeft();
+        earlyLeft_[j] += lateGain_ * g * lastLeft;
+        const float v = g * networkInRight_[j];
+        network_.processRight(v);
+        lastRight = network_.outputRight();
+        earlyRight_[j] += lateGain_ * g * lastRight;
+        inputSum += static_cast<double>(u) + v;
+    }
+
+    // A network that has given (near) silence for 11 blocks is emptied, once per silent stretch.
+    if (std::fabs(inputSum) >= kSilence) silenceCount_ = 0;
+    if (std::fabs(static_cast<double>(g) * lastLeft + static_cast<double>(g) * lastRight) <
+        kSilence)
+    {
+        if (silenceCount_ < kSilenceCleared && ++silenceCount_ == kSilentBlocksBeforeClear)
+        {
+            network_.clear();
+            silenceCount_ = kSilenceCleared;
+        }
+    }
+    else
+    {
+        silenceCount_ = 0;
+    }
+}
+
+void CReverb::processBlock(const float* modulation, const float* inLeft, const float* inRight,
+                           float* outLeft, float* outRight, int32_t count)
+{
+    updateStartUp();
+
+    if (modulation)
+    {
+        std::copy_n(modulation, count, preDelayModulation_);
+        preDelayActive_ = 1;
+    }
+    else
+    {
+        std::fill(preDelayModulation_, preDelayModulation_ + blockLength_ + 1, 0.0f);
+        preDelayActive_ = 0;
+    }
+    updatePreDelayModulation(count);
+    updateLevelModulation(count);
+    updateInputModulation(count);
+
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (levelActive_)
+            level_ +=
+                (std::min(1.0f, std::max(0.0f, levelModulation_[i] + levelTarget_)) - level_) *
+                smoothing_;
+        else
+            level_ += (levelTarget_ - level_) * smoothing_;
+
+        if (preDelayActive_)
+        {
+            const float scaled = static_cast<float>(
+                preDelayTarget_ * semitonesToRatio(-48.0 * preDelayModulation_[i]));
+            preDelayNow_ = limit(scaled, 1.0f, kMaxPreDelayMs, 1.0f);
+        }
+        else
+        {
+            preDelayNow_ = preDelayTarget_;
+        }
+        preDelay_ += (preDelayNow_ - preDelay_) * preDelayCoefficient_;
+
+        const float p = preDelay_;
+        double early[2] = {0.0, 0.0};
+        for (int32_t k = 0; k < kEarlyTaps; ++k)
+        {
+            early[0] += kTapGains[k] * preDelayLine_.read(kTapsLeft[k] * p);
+            early[1] += kTapGains[k] * preDelayLine_.read(kTapsRight[k] * p);
+        }
+
+        double m = (static_cast<double>(inLeft[i]) + inRight[i]) * 0.5;
+        if (inputActive_) m *= inputModulation_[i];
+        if (std::fabs(m) < kInputFlush) m = 0.0;
+        preDelayLine_.write(m);
+
+        earlyLeft_[i] = static_cast<float>(earlyGain_ * early[0]);
+        earlyRight_[i] = static_cast<float>(earlyGain_ * early[1]);
+        networkInLeft_[i] = static_cast<float>(2.0 * early[0]);
+        networkInRight_[i] = static_cast<float>(2.0 * early[1]);
+    }
+
+    renderLate(count);
+
+    const float l = level_;
+    if (wetOnly_)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            outLeft[i] = l * earlyLeft_[i];
+            outRight[i] = l * earlyRight_[i];
+        }
+    }
+    else
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            outLeft[i] = (1.0f - l) * inLeft[i] + l * earlyLeft_[i];
+            outRight[i] = (1.0f - l) * inRight[i] + l * earlyRight_[i];
+        }
+    }
+}
+
+void CReverb::process(const float* modulation, int32_t /*unused*/, const float* inLeft,
+                      const float* inRight, float* outLeft, float* outRight, int32_t count)
+{
+    if (!inLeft || !inRight || !outLeft || !outRight || count <= 0) return;
+    if (!storage_)
+    {
+        std::fill(outLeft, outLeft + count, 0.0f);
+        std::fill(outRight, outRight + count, 0.0f);
+        return;
+    }
+    // Longer calls run as several blocks.
+    for (int32_t done = 0; done < count;)
+    {
+        const int32_t n = std::min(blockLength_, count - done);
+        processBlock(modulation ? modulation + done : nullptr, inLeft + done, inRight + done,
+                     outLeft + done, outRight + done, n);
+        done += n;
+    }
+}
+
+int64_t CReverb::memoryBytes() const
+{
+    const int64_t buffers =
+        storage_ ? (4 * int64_t(blockLength_) + 3 * (int64_t(blockLength_) + 1)) * 4 : 0;
+    return preDelayLine_.memoryBytes() + network_.memoryBytes() + buffers;
+}

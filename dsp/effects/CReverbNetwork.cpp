@@ -1,0 +1,227 @@
+#include "dsp/effects/CReverbNetwork.h"
+
+#include <cmath>
+
+namespace
+{
+// One tank of a configuration, per channel: output taps (ms, gain), all-pass stages in order
+// (delay A ms, delay B ms, gain) and the feedback read (ms).
+struct TankChannel
+{
+    float taps[3][2];
+    float stages[8][3];
+    float feedbackMs;
+};
+struct TankLayout
+{
+    int32_t taps;
+    int32_t stages;
+    TankChannel left;
+    TankChannel right;
+};
+
+constexpr TankLayout kLayouts[CReverbNetwork::kTankCount] = {
+    {2,
+     6,
+     {{{9.1f, 0.7f}, {81.3f, 0.1f}},
+      {{0.6f, 8.3f, 0.1f},
+       {1.3f, 4.1f, 0.4f},
+       {5.1f, 7.3f, 0.3f},
+       {16.1f, 71.1f, 0.1f},
+       {19.7f, 31.5f, 0.7f},
+       {41.8f, 59.5f, 0.5f}},
+      101.3f},
+     {{{9.3f, 0.7f}, {85.1f, 0.1f}},
+      {{0.7f, 8.1f, 0.1f},
+       {1.1f, 4.7f, 0.4f},
+       {5.5f, 7.1f, 0.3f},
+       {17.1f, 71.1f, 0.3f},
+       {18.7f, 30.7f, 0.7f},
+       {42.3f, 59.9f, 0.5f}},
+      105.7f}},
+    {3,
+     6,
+     {{{36.1f, 0.34f}, {137.1f, 0.3f}, {192.1f, 0.28f}},
+      {{1.0f, 35.1f, 0.3f},
+       {2.0f, 10.3f, 0.7f},
+       {11.3f, 33.3f, 0.5f},
+       {40.0f, 70.1f, 0.5f},
+       {152.1f, 191.1f, 0.3f},
+       {153.5f, 162.8f, 0.6f}},
+      299.1f},
+     {{{37.1f, 0.34f}, {137.9f, 0.3f}, {191.2f, 0.28f}},
+      {{1.1f, 34.1f, 0.3f},
+       {2.3f, 9.7f, 0.7f},
+       {10.5f, 32.7f, 0.5f},
+       {40.1f, 89.6f, 0.5f},
+       {150.7f, 189.1f, 0.3f},
+       {154.1f, 160.9f, 0.6f}},
+      305.1f}},
+    {3,
+     8,
+     {{{28.1f, 0.34f}, {163.7f, 0.14f}, {288.9f, 0.14f}},
+      {{1.0f, 9.1f, 0.3f},
+       {10.1f, 22.3f, 0.3f},
+       {45.1f, 132.1f, 0.5f},
+       {50.3f, 112.5f, 0.25f},
+       {166.9f, 286.1f, 0.5f},
+       {170.1f, 246.7f, 0.25f},
+       {250.7f, 280.3f, 0.25f},
+       {0.7f, 26.5f, 0.1f}},
+      287.1f},
+     {{{28.1f, 0.34f}, {160.7f, 0.14f}, {295.1f, 0.14f}},
+      {{1.0f, 9.1f, 0.3f},
+       {10.1f, 22.3f, 0.3f},
+       {46.7f, 133.3f, 0.5f},
+       {50.1f, 115.1f, 0.25f},
+       {167.3f, 285.3f, 0.5f},
+       {170.3f, 243.2f, 0.25f},
+       {250.7f, 282.5f, 0.25f},
+       {0.7f, 26.4f, 0.1f}},
+      301.5f}},
+};
+
+// Feedback matrices: feed of tank r = sum over c of kMatrix[type - 1][channel][r][c] x o_c.
+constexpr double kMatrix[3][2][3][3] = {
+    {{{0.2, 0.2, 0.05}, {1.0, 1.0, 0.05}, {0.0, 0.0, 0.0}},
+     {{0.2, 0.195, 0.055}, {1.0, 0.95, 0.055}, {0.0, 0.0, 0.0}}},
+    {{{0.0205, 0.1, 0.2}, {1.0, 0.1, 0.5}, {0.45, 1.0, 0.5}},
+     {{0.0205, 0.11, 0.19}, {1.0, 0.11, 0.49}, {0.45, 1.0, 0.5}}},
+    {{{1.0, 0.1, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
+     {{1.0, 0.11, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}},
+};
+
+constexpr double kInputFlush = 1e-15;
+} // namespace
+
+int32_t CReverbNetwork::init(float sampleRate)
+{
+    const float rate = sampleRate > 0.0f && std::isfinite(sampleRate) ? sampleRate : 44100.0f;
+    sampleRate_ = rate;
+    samplesPerMs_ = rate / 1000.0f;
+    int32_t failed = 0;
+    for (CReverbTank& t : tanks_) failed |= t.init(rate);
+    type_ = 2;
+    configuration_ = kNone;
+    applyConfiguration(kAllTanks);
+    return failed;
+}
+
+void CReverbNetwork::setSampleRate(float sampleRate)
+{
+    if (!(sampleRate > 0.0f && std::isfinite(sampleRate))) return;
+    sampleRate_ = sampleRate;
+    samplesPerMs_ = sampleRate / 1000.0f;
+    // The tanks convert their stored delays again at the new rate.
+    for (CReverbTank& t : tanks_) t.setSampleRate(sampleRate);
+}
+
+void CReverbNetwork::free()
+{
+    for (CReverbTank& t : tanks_) t.free();
+}
+
+void CReverbNetwork::clear()
+{
+    for (CReverbTank& t : tanks_) t.clear();
+}
+
+void CReverbNetwork::setDamping(float a, float b)
+{
+    for (CReverbTank& t : tanks_) t.setDamping(a, b);
+}
+
+void CReverbNetwork::setType(int32_t type)
+{
+    if (type == type_) return;
+    type_ = type;
+    if (type == 1 || type == 2)
+        applyConfiguration(kAllTanks);
+    else if (type == 3)
+        applyConfiguration(kTwoTanks);
+}
+
+void CReverbNetwork::applyConfiguration(Configuration configuration)
+{
+    configuration_ = configuration;
+    tanks_[0].setDisabled(0);
+    tanks_[1].setDisabled(0);
+    tanks_[2].setDisabled(configuration == kTwoTanks ? 1 : 0);
+    for (int32_t k = 0; k < kTankCount; ++k)
+    {
+        CReverbTank& tank = tanks_[k];
+        const TankLayout& layout = kLayouts[k];
+        tank.setCounts(layout.taps, layout.stages);
+        for (int32_t i = 0; i < layout.taps; ++i)
+            tank.setTap(0, i, layout.left.taps[i][0], layout.left.taps[i][1]);
+        for (int32_t i = 0; i < layout.taps; ++i)
+            tank.setTap(1, i, layout.right.taps[i][0], layout.right.taps[i][1]);
+        const TankChannel* channels[2] = {&layout.left, &layout.right};
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            for (int32_t i = 0; i < layout.stages; ++i)
+                tank.setStage(c, i, channels[c]->stages[i][0], channels[c]->stages[i][1],
+                              channels[c]->stages[i][2]);
+            tank.setFeedbackTap(c, channels[c]->feedbackMs, 0.0f);
+        }
+    }
+}
+
+template <int Channel>
+void CReverbNetwork::process(float x)
+{
+    if (std::fabs(x) < kInputFlush) x = 0.0f;
+    float o[kTankCount];
+    for (int32_t k = 0; k < kTankCount; ++k)
+    {
+        if constexpr (Channel == 0)
+            tanks_[k].writeLeft(x);
+        else
+            tanks_[k].writeRight(x);
+    }
+    for (int32_t k = 0; k < kTankCount; ++k)
+    {
+        if constexpr (Channel == 0)
+            o[k] = static_cast<float>(tanks_[k].readFeedbackLeft());
+        else
+            o[k] = static_cast<float>(tanks_[k].readFeedbackRight());
+    }
+    const bool known = type_ >= 1 && type_ <= 3;
+    for (int32_t r = 0; r < kTankCount; ++r)
+    {
+        double feed = 0.0;
+        if (known)
+        {
+            const double(&row)[3] = kMatrix[type_ - 1][Channel][r];
+            feed = row[0] * o[0] + row[1] * o[1] + row[2] * o[2];
+        }
+        if constexpr (Channel == 0)
+            tanks_[r].injectLeft(feed);
+        else
+            tanks_[r].injectRight(feed);
+    }
+    for (CReverbTank& t : tanks_)
+    {
+        if constexpr (Channel == 0)
+            t.advanceLeft();
+        else
+            t.advanceRight();
+    }
+}
+
+void CReverbNetwork::processLeft(float x)
+{
+    process<0>(x);
+}
+
+void CReverbNetwork::processRight(float x)
+{
+    process<1>(x);
+}
+
+int64_t CReverbNetwork::memoryBytes() const
+{
+    int64_t bytes = 0;
+    for (const CReverbTank& t : tanks_) bytes += t.memoryBytes();
+    return bytes;
+}

@@ -1,0 +1,222 @@
+#include "dsp/effects/CReverbTank.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace
+{
+bool validRate(float sampleRate)
+{
+    return sampleRate > 0.0f && std::isfinite(sampleRate);
+}
+} // namespace
+
+int32_t CReverbTank::init(float sampleRate)
+{
+    free();
+    sampleRate_ = 44100.0f;
+    setSampleRate(validRate(sampleRate) ? sampleRate : 44100.0f);
+    for (Channel* c : {&left_, &right_})
+    {
+        *c = Channel{};
+        c->line = new (std::nothrow) double[kLineLength]();
+    }
+    disabled_ = 1;
+    active_ = 0;
+    stageCount_ = 0;
+    tapCount_ = 1;
+    setDamping(0.8f, 0.5f);
+    if (!left_.line || !right_.line)
+    {
+        free();
+        return 1;
+    }
+    return 0;
+}
+
+void CReverbTank::setSampleRate(float sampleRate)
+{
+    if (!validRate(sampleRate)) return;
+    sampleRate_ = sampleRate;
+    samplesPerMs_ = sampleRate / 1000.0f;
+    longestDelay_ = static_cast<float>(kLineLength) / samplesPerMs_;
+    gainSmoothing_ = static_cast<float>(1.0 - std::exp(-1.0 / (samplesPerMs_ * 20.0)));
+    recomputeDelays(left_);
+    recomputeDelays(right_);
+}
+
+void CReverbTank::free()
+{
+    for (Channel* c : {&left_, &right_})
+    {
+        delete[] c->line;
+        c->line = nullptr;
+    }
+    disabled_ = 1;
+}
+
+void CReverbTank::clear()
+{
+    // Nothing written since the lines were last emptied: they are still empty.
+    const bool written = active_ != 0;
+    active_ = 0;
+    for (Channel* c : {&left_, &right_})
+    {
+        c->s1 = c->s2 = 0.0;
+        if (!c->line || !written) continue;
+        // Zero the positions a read can reach before the write position overwrites them, and
+        // leave the rest stale.
+        const int32_t zeroed = std::min(reach(*c) + 1, kLineLength);
+        for (int32_t i = 1; i <= zeroed; ++i) c->line[(c->write - i) & kMask] = 0.0;
+        c->stale = kLineLength - zeroed;
+    }
+}
+
+int32_t CReverbTank::reach(const Channel& c) const
+{
+    int32_t r = std::max(c.feedbackSamples, c.offsetSamples);
+    for (const Stage& s : c.stages) r = std::max(r, std::max(s.aSamples, s.bSamples));
+    // An output tap reads one position further back than its delay.
+    for (const Tap& t : c.taps) r = std::max(r, t.samples + 1);
+    return r;
+}
+
+void CReverbTank::coverReach(Channel& c)
+{
+    if (c.stale <= 0 || !c.line || reach(c) < kLineLength - c.stale) return;
+    for (int32_t i = 0; i < c.stale; ++i) c.line[(c.write + i) & kMask] = 0.0;
+    c.stale = 0;
+}
+
+void CReverbTank::setDisabled(int32_t disabled)
+{
+    const int32_t next = (disabled || !left_.line || !right_.line) ? 1 : 0;
+    if (disabled_ && !next) clear();
+    disabled_ = next;
+}
+
+void CReverbTank::setCounts(int32_t taps, int32_t stages)
+{
+    tapCount_ = std::clamp(taps, 0, kMaxTaps);
+    stageCount_ = std::clamp(stages, 0, kMaxStages);
+}
+
+int32_t CReverbTank::toSamples(float ms) const
+{
+    const double samples = static_cast<double>(ms) * sampleRate_ / 1000.0 + 0.5;
+    if (!(samples >= 0.0)) return 0;
+    return samples >= kMask ? kMask : static_cast<int32_t>(samples);
+}
+
+void CReverbTank::recomputeDelays(Channel& c)
+{
+    for (Stage& s : c.stages)
+    {
+        s.aSamples = toSamples(std::min(s.aMs, longestDelay_));
+        s.bSamples = toSamples(std::min(s.bMs, longestDelay_));
+    }
+    for (Tap& t : c.taps) t.samples = toSamples(t.ms);
+    c.feedbackSamples = toSamples(c.feedbackMs);
+    c.offsetSamples = toSamples(c.offsetMs);
+    coverReach(c);
+}
+
+CReverbTank::Channel* CReverbTank::channel(int32_t index)
+{
+    return index == 0 ? &left_ : index == 1 ? &right_ : nullptr;
+}
+
+const CReverbTank::Channel* CReverbTank::channel(int32_t index) const
+{
+    return index == 0 ? &left_ : index == 1 ? &right_ : nullptr;
+}
+
+void CReverbTank::setTap(int32_t channelIndex, int32_t index, float ms, float gain)
+{
+    Channel* c = channel(channelIndex);
+    if (!c || index < 0 || index >= tapCount_) return;
+    c->taps[index].ms = ms;
+    c->taps[index].samples = toSamples(ms);
+    c->taps[index].gain = gain;
+    coverReach(*c);
+}
+
+void CReverbTank::setStage(int32_t channelIndex, int32_t index, float aMs, float bMs, float gain)
+{
+    Channel* c = channel(channelIndex);
+    if (!c || index < 0 || index >= stageCount_) return;
+    Stage& s = c->stages[index];
+    s.aMs = aMs;
+    s.bMs = bMs;
+    s.aSamples = toSamples(std::min(aMs, longestDelay_));
+    s.bSamples = toSamples(std::min(bMs, longestDelay_));
+    s.gain = gain;
+    coverReach(*c);
+}
+
+void CReverbTank::setFeedbackTap(int32_t channelIndex, float readMs, float offsetMs)
+{
+    Channel* c = channel(channelIndex);
+    if (!c) return;
+    c->feedbackMs = readMs;
+    c->feedbackSamples = toSamples(readMs);
+    c->offsetMs = offsetMs;
+    c->offsetSamples = toSamples(offsetMs);
+    coverReach(*c);
+}
+
+void CReverbTank::setDamping(float a, float b)
+{
+    if (!std::isfinite(a) || !std::isfinite(b)) return;
+    const double pole = a;
+    pole2_ = 2.0 * pole;
+    poleSquared_ = pole * pole;
+    feedbackTarget_ = (1.0 - 2.0 * pole + pole * pole) * std::min(0.99999, static_cast<double>(b));
+}
+
+int32_t CReverbTank::tapDelay(int32_t channelIndex, int32_t index) const
+{
+    const Channel* c = channel(channelIndex);
+    return c && index >= 0 && index < kMaxTaps ? c->taps[index].samples : 0;
+}
+
+int32_t CReverbTank::stageDelayA(int32_t channelIndex, int32_t index) const
+{
+    const Channel* c = channel(channelIndex);
+    return c && index >= 0 && index < kMaxStages ? c->stages[index].aSamples : 0;
+}
+
+int32_t CReverbTank::stageDelayB(int32_t channelIndex, int32_t index) const
+{
+    const Channel* c = channel(channelIndex);
+    return c && index >= 0 && index < kMaxStages ? c->stages[index].bSamples : 0;
+}
+
+int32_t CReverbTank::feedbackDelay(int32_t channelIndex) const
+{
+    const Channel* c = channel(channelIndex);
+    return c ? c->feedbackSamples : 0;
+}
+
+double CReverbTank::filterState(int32_t channelIndex) const
+{
+    const Channel* c = channel(channelIndex);
+    return c ? c->s1 : 0.0;
+}
+
+double CReverbTank::peakInLines() const
+{
+    double peak = 0.0;
+    for (const Channel* c : {&left_, &right_})
+        if (c->line)
+            for (int32_t i = c->stale; i < kLineLength; ++i)
+                peak = std::max(peak, std::fabs(c->line[(c->write + i) & kMask]));
+    return peak;
+}
+
+int64_t CReverbTank::memoryBytes() const
+{
+    return (left_.line ? int64_t(kLineLength) * 8 : 0) +
+           (right_.line ? int64_t(kLineLength) * 8 : 0);
+}

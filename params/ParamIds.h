@@ -1,0 +1,67 @@
+// ParamIds: names for the ParamIds that code handles one by one, each defined once here.
+//
+// A name says what the id is; a test holds each one against what the tables know of the id (its
+// preset key, its long name, its option field), so that a wrong number shows there.
+#pragma once
+
+#include "params/ParamId.h"
+
+namespace pid
+{
+// The line mixer's three pair balances.
+constexpr ParamId kMixer12 = 98;
+constexpr ParamId kMixer23 = 99;
+constexpr ParamId kMixer31 = 100;
+constexpr ParamId kGlobalTune = 108;
+constexpr ParamId kPitchBend = 123;
+constexpr ParamId kModWheel = 124;
+constexpr ParamId kGeneralOn = 163;
+// The tempo-sync switches: the three lines' LFOs, the arpeggiator clock, the delay.
+constexpr ParamId kPwmSync1 = 167;
+constexpr ParamId kPwmSync2 = 171;
+constexpr ParamId kPwmSync3 = 175;
+constexpr ParamId kClockRateSync = 187;
+constexpr ParamId kBendRange = 195;
+constexpr ParamId kDelaySync = 197;
+constexpr ParamId kDelayOn = 198;
+constexpr ParamId kChorusOn = 199;
+constexpr ParamId kReverbOn = 201;
+constexpr ParamId kPhaserOn = 204;
+constexpr ParamId kOctave = 211;
+constexpr ParamId kPresetUp = 215;
+constexpr ParamId kPresetDown = 216;
+constexpr ParamId kTypeRandomMixer = 259;
+// The editor's panel choices.
+constexpr ParamId kSelectAffichage = 271;
+constexpr ParamId kOpenTrappe = 272;
+constexpr ParamId kOpenGrille = 273;
+constexpr ParamId kEffectsBypass = 276;
+constexpr ParamId kFineTuning = 282;
+// Options (fields of the ParamRecord).
+constexpr ParamId kWheelStepOption = 293;
+constexpr ParamId kFxDontFollowOption = 297;
+constexpr ParamId kBenderDontFollowOption = 298;
+constexpr ParamId kSubGroupSortOption = 304;
+constexpr ParamId kGroupSortOption = 305;
+constexpr ParamId kSustainPedalOption = 306;
+constexpr ParamId kSecondSubGroupSortOption = 307;
+constexpr ParamId kSecondGroupSortOption = 308;
+// The preset browser's controls.
+constexpr ParamId kGroupTag = 310;
+constexpr ParamId kSubGroupTag = 311;
+constexpr ParamId kIndexTag = 312;
+constexpr ParamId kFactoryLookTag = 316;
+constexpr ParamId kFirstLabelTag = 321;
+constexpr ParamId kSecondLabelTag = 322;
+constexpr ParamId kPresetNameTag = 336;
+constexpr ParamId kLoadedTag = 347;
+// The MIDI-learn page's controller and parameter name displays.
+constexpr ParamId kLearnController = 388;
+constexpr ParamId kLearnParameterName = 390;
+// The voice selections of the three lines, 11 each (418..428, 429..439, 440..450).
+constexpr ParamId kLineVoice1 = 418;
+constexpr ParamId kLineVoice2 = 429;
+constexpr ParamId kLineVoice3 = 440;
+constexpr ParamId kLineVoiceLast = 450;
+constexpr ParamId kStepCountTag = 490;
+} // namespace pid

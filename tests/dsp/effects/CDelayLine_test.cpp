@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dsp/effects/CDelayLine.h"
+#include "support/AllocationCounter.h"
+
+namespace
+{
+// A line at 96 kHz (one sample per 1/96 ms) holding a ramp: sample n has value n.
+class DelayLineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(line.init(96000.0f, 20.0f), 0);
+        for (int n = 1; n <= 100; ++n) line.write(n);
+    }
+    CDelayLine line;
+    static float ms(double samples) { return static_cast<float>(samples / 96.0); }
+};
+
+TEST_F(DelayLineTest, LengthsAndIndexWrap)
+{
+    CDelayLine fresh;
+    fresh.init(44100.0f, 20.0f);
+    EXPECT_EQ(fresh.length(), 1920);
+    EXPECT_EQ(fresh.bufferSize(), 3840);
+    for (int n = 0; n < 1920; ++n) fresh.write(n);
+    EXPECT_EQ(fresh.upperIndex(), 1920);
+    EXPECT_EQ(fresh.lowerIndex(), 0);
+    EXPECT_EQ(fresh.lastWritten(), 3839);
+}
+
+TEST_F(DelayLineTest, ReadIdentitiesAtZeroDelay)
+{
+    line.setInterpolation(1);
+    EXPECT_EQ(line.read(0.0f), 100.0);
+    line.setInterpolation(4);
+    EXPECT_DOUBLE_EQ(line.read(0.0f), 99.5) << "mean of the newest two";
+    line.setInterpolation(3);
+    EXPECT_DOUBLE_EQ(line.read(0.0f), -99.5) << "the default read is inverted";
+    line.setInterpolation(5);
+    EXPECT_EQ(line.read(0.0f), 100.0);
+}
+
+TEST_F(DelayLineTest, FractionalReads)
+{
+    line.setInterpolation(1);
+    EXPECT_NEAR(line.read(ms(10.25)), 89.75, 1e-4);
+    // The quadratic B-spline of a ramp lies half a sample behind the delay point.
+    line.setInterpolation(4);
+    EXPECT_NEAR(line.read(ms(10.0)), 89.5, 1e-4);
+    line.setInterpolation(3);
+    EXPECT_NEAR(line.read(ms(10.0)), -89.5, 1e-4);
+    line.setInterpolation(5);
+    EXPECT_EQ(line.read(ms(10.0)), 90.0);
+}
+
+TEST_F(DelayLineTest, EveryModeClampsIntoTheBuffer)
+{
+    // Past the end, NaN and negative delays: each mode reads inside the buffer (sanitizers check
+    // the accesses) and linear answers the sample L - 2 back.
+    const float delays[] = {20.0f, 25.0f, 1e9f, -3.0f, NAN, INFINITY};
+    for (int mode : {1, 2, 3, 4, 5})
+    {
+        line.setInterpolation(mode);
+        for (float d : delays)
+            EXPECT_TRUE(std::isfinite(line.read(d))) << "mode " << mode << " delay " << d;
+        EXPECT_TRUE(std::isfinite(line.readHeldA(1e9f)));
+        EXPECT_TRUE(std::isfinite(line.readHeldB(-1.0f)));
+    }
+    CDelayLine full;
+    full.init(96000.0f, 20.0f);
+    for (int n = 1; n <= 5000; ++n) full.write(n);
+    full.setInterpolation(1);
+    EXPECT_EQ(full.read(25.0f), 5000.0 - (full.length() - 2));
+    EXPECT_EQ(full.read(25.0f), full.read(20.0f));
+}
+
+TEST_F(DelayLineTest, HeldReadAtZeroDelayRefreshesEveryCall)
+{
+    EXPECT_DOUBLE_EQ(line.readHeldA(0.0f), -99.5);
+    line.write(101);
+    EXPECT_DOUBLE_EQ(line.readHeldA(0.0f), -100.5);
+    line.write(102);
+    EXPECT_DOUBLE_EQ(line.readHeldB(0.0f), -101.5);
+}
+
+TEST_F(DelayLineTest, HeldReadRefreshesOncePerStage)
+{
+    // 10 ms in 512 stages at 96 kHz: a refresh every 1.875 samples.
+    for (int n = 0; n < 1500; ++n) line.write(n);
+    int refreshes = 0;
+    double last = line.readHeldA(10.0f);
+    for (int n = 0; n < 960; ++n)
+    {
+        line.write(2000 + n);
+        const double v = line.readHeldA(10.0f);
+        if (v != last) ++refreshes;
+        last = v;
+    }
+    EXPECT_NEAR(refreshes, 512, 2);
+}
+
+TEST_F(DelayLineTest, ResetClearsAudioAndProcessingAllocatesNothing)
+{
+    AllocationCounter count;
+    for (int n = 0; n < 1000; ++n)
+    {
+        line.write(n);
+        line.read(5.0f);
+        line.readHeldA(5.0f);
+    }
+    line.reset();
+    EXPECT_EQ(count.allocations(), 0);
+    line.setInterpolation(1);
+    EXPECT_EQ(line.read(1.0f), 0.0);
+}
+
+// A reset line must read exactly like a line that was never written, in every mode and at every
+// delay, while new samples cover the old ones: stale samples (here huge and NaN) never leak.
+TEST(DelayLineReset, ReadsExactlyLikeAFreshLine)
+{
+    for (int mode = 1; mode <= 5; ++mode)
+    {
+        CDelayLine used;
+        CDelayLine fresh;
+        ASSERT_EQ(used.init(48000.0f, 2.0f), 0);
+        ASSERT_EQ(fresh.init(48000.0f, 2.0f), 0);
+        used.setInterpolation(mode);
+        fresh.setInterpolation(mode);
+        for (int n = 0; n < 500; ++n) used.write(n % 3 == 0 ? std::nan("") : 1e30 * n);
+        used.read(0.7f); // leaves a non-finite all-pass state in mode 2
+        used.reset();
+        fresh.reset(); // the same step of the shared seed map as `used`
+        for (int n = 0; n < 2 * used.length() + 7; ++n)
+        {
+            const double x = std::sin(0.01 * n);
+            used.write(x);
+            fresh.write(x);
+            for (float ms : {0.0f, 0.013f, 0.5f, 1.1f, 1.99f, 2.5f})
+            {
+                const double a = used.read(ms);
+                const double b = fresh.read(ms);
+                ASSERT_EQ(a, b) << "mode " << mode << " sample " << n << " delay " << ms;
+            }
+        }
+        EXPECT_EQ(used.filled(), used.length());
+    }
+}
+} // namespace
