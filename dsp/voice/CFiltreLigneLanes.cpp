@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dsp/voice/DspMath.h"
-#include "dsp/voice/FastMath.h"
+#include "dsp/common/DspMath.h"
+#include "dsp/common/FastMath.h"
 
 namespace
 {
