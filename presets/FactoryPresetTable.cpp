@@ -516,7 +516,7 @@ const FactoryPreset kPresets[] = {
       velocityToLevel(0.6f),
       on("CHORUS_ON"),
       {"CHORUS_TYPE", 1}, // the slow chorus: a ninth of the speed, full depth
-      outputDb(-20.5f)}},
+      outputDb(-21.5f)}},
     {33,
      "Poly Piano",
      "FactoryLayer",
@@ -589,7 +589,7 @@ const FactoryPreset kPresets[] = {
       emphasis("LOWPASS_RES*", 1.5f), share("FILTRE_ATTACK_LEVEL*", 0.5f),
       ms("FILTRE_DECAY_TIME*", 80), ms("VCA_ATTACK*", 6), ms("VCA_DECAY*", 400),
       level("VCA_SUSTAIN*", 0.0f), ms("VCA_RELEASE*", 50), velocityToBrightness(24),
-      outputDb(-16)}},
+      outputDb(-17)}},
     {43,
      "Koto Pluck",
      "FactoryFM",
@@ -671,7 +671,7 @@ const FactoryPreset kPresets[] = {
      {off("SAW_ON*"), on("PULSE_ON1"), off("LINE2_ON"), off("LINE3_ON"), hz("LOWPASS_FREQ1", 3000),
       ms("VCA_DECAY1", 200), level("VCA_SUSTAIN1", 0.3f), ms("VCA_RELEASE1", 80), on("DELAY_ON"),
       ms("DELAY_TIME_LEFT", 375), ms("DELAY_TIME_RIGHT", 500), share("DELAY_FEEDBACK_LEFT", 0.45f),
-      share("DELAY_FEEDBACK_RIGHT", 0.45f), share("DELAY_DRYWET", 0.45f), outputDb(-8)}},
+      share("DELAY_FEEDBACK_RIGHT", 0.45f), share("DELAY_DRYWET", 0.45f), outputDb(-9)}},
 
     // ---- Arpeggiated ----
     {60,
@@ -850,9 +850,9 @@ const FactoryPreset kPresets[] = {
      "Strings",
      "Cinematic",
      "Warm",
-     {share("PAN_LEFTRIGHT1", 0.2f), share("PAN_LEFTRIGHT3", 0.8f), cents("DETUNE_CH1", -6),
+     {share("PAN_LEFTRIGHT1", 0.3f), share("PAN_LEFTRIGHT3", 0.7f), cents("DETUNE_CH1", -6),
       cents("DETUNE_CH3", 6), hz("LOWPASS_FREQ*", 2600), ms("VCA_ATTACK*", 300),
-      ms("VCA_RELEASE*", 1000), on("CHORUS_ON"), share("CHORUS_SPEED", 0.28f), outputDb(-22)}},
+      ms("VCA_RELEASE*", 1000), on("CHORUS_ON"), share("CHORUS_SPEED", 0.28f), outputDb(-23)}},
     {85,
      "Big Unison Lead",
      "FactoryLayer",
