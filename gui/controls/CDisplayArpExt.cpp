@@ -5,14 +5,17 @@
 
 #include "gui/controls/ScaledBitmap.h"
 #include "gui/toolkit/CDrawContext.h"
+#include "gui/toolkit/SkinPalette.h"
 
 namespace
 {
-constexpr CColor kActiveLine{198, 241, 255, 255};
-constexpr CColor kActiveFill{198, 241, 255, 125};
-constexpr CColor kDimmedLine{198, 241, 255, 125};
-constexpr CColor kDimmedFill{198, 241, 255, 50};
-constexpr CColor kCurrentFill{198, 241, 255, 200};
+// The steps are values: drawn in the skin's accent, the dimmed ones and the playing one by its
+// opacity alone.
+constexpr CColor kActiveLine = palette::toColor(palette::kAccent, 255);
+constexpr CColor kActiveFill = palette::toColor(palette::kAccent, 125);
+constexpr CColor kDimmedLine = palette::toColor(palette::kAccent, 125);
+constexpr CColor kDimmedFill = palette::toColor(palette::kAccent, 50);
+constexpr CColor kCurrentFill = palette::toColor(palette::kAccent, 200);
 
 float clamp01(float v)
 {

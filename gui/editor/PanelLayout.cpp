@@ -192,15 +192,25 @@ std::vector<PanelControl> effectsPage()
         {160, 2411, 135, "FREQ 3"}, {161, 2482, 135, "EMPH 3"}, {162, 2553, 135, "GAIN 3"},
     };
     for (const Row& r : knobs) c.push_back({r.tag, K, 3, r.x, r.y, r.label});
+    // The effects' on switches are named beside them, the section titles being centred.
     const Row switches[] = {
-        {197, 74, 138, "SYNC"},    {198, 39, 13, ""},   {204, 522, 13, ""},
-        {203, 1165, 115, "HP"},    {201, 1013, 13, ""}, {206, 1597, 100, ""},
-        {207, 1862, 100, ""},      {205, 1465, 13, ""}, {210, 2040, 13, ""},
+        {197, 74, 138, "SYNC"},     {198, 39, 13, "ON"},   {204, 522, 13, "ON"},
+        {203, 1165, 115, "HP"},     {201, 1013, 13, "ON"}, {206, 1597, 100, "BAND 1"},
+        {207, 1862, 100, "BAND 2"}, {205, 1465, 13, "ON"}, {210, 2040, 13, "ON"},
         {209, 2074, 109, "12 DB"},
     };
-    for (const Row& r : switches) c.push_back({r.tag, X, 15, r.x, r.y, r.label});
+    for (const Row& r : switches)
+        c.push_back({r.tag, X, 15, r.x, r.y, r.label,
+                     r.y < 110 && r.tag != 203 ? kRight : LabelPlace::Below});
     c.push_back({202, X, 14, 1102, 100, "TYPE"});
-    c.push_back({208, X, 14, 2528, 13, ""});
+    c.push_back({208, X, 14, 2528, 13, "TYPE", kLeft});
+    // The route menus: where each effect's output goes.
+    const Row routes[] = {
+        {278, 74, 59, "OUTPUT TO"},   {279, 556, 59, "OUTPUT TO"},  {277, 1047, 59, "OUTPUT TO"},
+        {280, 1499, 59, "OUTPUT TO"}, {281, 2074, 59, "OUTPUT TO"},
+    };
+    for (const Row& r : routes)
+        c.push_back({r.tag, ControlKind::Menu, 9, r.x, r.y, r.label, kAbove});
     return c;
 }
 
@@ -211,6 +221,7 @@ std::vector<PanelControl> modulationPage()
     // Named above: the reference tuning field lies right under them.
     c.push_back({195, K, 3, 656, 109, "BEND", kAbove});
     c.push_back({196, K, 3, 746, 109, "AT RANGE", kAbove});
+    c.push_back({282, ControlKind::Text, 4, 641, 190, "TUNING (HZ)"});
     c.push_back({190, X, 15, 712, 44, "LEGATO", kLeft});
     c.push_back({269, Menu, 9, 813, 44, "MODE", kAbove});
     c.push_back({268, Menu, 9, 813, 117, "UNISON", kAbove});
@@ -240,6 +251,9 @@ std::vector<PanelControl> modulationPage()
 std::vector<PanelControl> arpeggiatorPage()
 {
     std::vector<PanelControl> c;
+    // The note-list update mode and the chord sequence.
+    c.push_back({265, ControlKind::Menu, 9, 656, 126, "KEY UPDATE", kAbove});
+    c.push_back({266, ControlKind::Text, 8, 656, 43, "CHORDS", kAbove});
     c.push_back({125, K, 3, 92, 143, "RATE"});
     c.push_back({137, K, 3, 216, 143, "GATE"});
     c.push_back({136, K, 3, 331, 143, "SWING"});
@@ -253,6 +267,8 @@ std::vector<PanelControl> arpeggiatorPage()
     c.push_back({121, K, 3, 1193, 58, ""});
     c.push_back({235, ControlKind::Menu, 9, 1429, 81, "STEPS", kAbove});
     c.push_back({122, K, 3, 1193, 112, ""});
+    c.push_back({257, ControlKind::Menu, 9, 1004, 65, "DESTINATION", kAbove});
+    c.push_back({258, ControlKind::Menu, 9, 1004, 119, ""});
     return c;
 }
 
@@ -348,6 +364,11 @@ LabelBox labelBox(const PanelControl& c, double w, double h, double textWidth)
     b.top = b.baseline - 0.75 * kLabelSize;
     b.bottom = b.baseline + 0.15 * kLabelSize;
     return b;
+}
+
+double dialogTextBaseline(bool titled, double height)
+{
+    return titled ? 100 : height / 2 + 7;
 }
 
 int32_t controlBitmapId(const PanelControl& c)

@@ -83,10 +83,18 @@ const std::vector<PanelSection>& pageSections(int page);
 // shared by several dialogs list the controls of the first of them.
 const std::vector<PanelControl>& dialogControls(int32_t bitmapId);
 
+// A dialog's message: its lines in this size and spacing, the first line's baseline on the panel
+// (below the title, or in the middle of a panel without one).
+inline constexpr double kDialogTextSize = 19;
+inline constexpr double kDialogLineStep = 28;
+double dialogTextBaseline(bool titled, double height);
+
 // The bitmap that gives a layout control its size: the first frame's strip of its skin row.
 int32_t controlBitmapId(const PanelControl& c);
 
-// Rows of the three voice lines on the 100% background.
+// Rows of the three voice lines on the 100% background, and how far above its row the divider
+// between a line and the one above it lies.
 inline constexpr int32_t kLineRows[3] = {362, 547, 732};
+inline constexpr int32_t kLineDividerAbove = 14;
 
 } // namespace skin

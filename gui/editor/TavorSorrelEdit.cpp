@@ -279,6 +279,7 @@ void TavorSorrelEdit::releaseBuiltViews()
     pageSelector_ = nullptr;
     groupMenu_ = subGroupMenu_ = presetMenu_ = settingsMenu_ = nullptr;
     for (CChoix*& m : routeMenus_) m = nullptr;
+    learnMenu_ = nullptr;
     browserNameField_ = nullptr;
     for (CChoix*& m : browserTagMenus_) m = nullptr;
     for (CControl*& b : browserButtons_) b = nullptr;

@@ -288,6 +288,9 @@ private:
     // Shows a routing code on a source or destination menu: "None" for 0, else the first entry
     // having the code; a code of no entry changes nothing.
     void selectRoutingEntry(int32_t menuTag, float code, bool destination);
+    // Makes the parameter being assigned (a parameter id) the current entry of the MIDI panel's
+    // parameter menu.
+    void showLearnTarget(float id);
     // The smallest tag that a control shown in the frame, inside the container, answers for
     // the point; -1 when none does.
     int32_t shownTagAt(CViewContainer* container, int32_t x, int32_t y);
@@ -427,6 +430,7 @@ private:
     int32_t presetMenuIndex_ = 0;
     // Effect-route menus: delay, phaser, reverb, EQ, resonator.
     CChoix* routeMenus_[5] = {};
+    CChoix* learnMenu_ = nullptr;
     // Panes: each container with its attached flag.
     CViewContainer* backgroundPane_ = nullptr;
     int32_t backgroundAttached_ = 0;

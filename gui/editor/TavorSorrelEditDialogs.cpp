@@ -141,9 +141,9 @@ void TavorSorrelEdit::buildDeleteTagDialog()
     // Built like the other confirmations although no control opens it yet.
     deleteTagDialog_ = makeDialog(8006, 100);
     deleteTagAttached_ = 0;
-    constexpr DialogControl controls[] = {{376, DialogKind::Kick, 3, 96, 91},
-                                          {375, DialogKind::Kick, 4, 303, 91}};
-    placeControls(*this, *builder_, deleteTagDialog_, controls, scale_);
+    // The panel it shares with the other delete dialogs names YES and NO where their buttons
+    // lie: its own buttons lie there too, clear of the question above them.
+    placeControls(*this, *builder_, deleteTagDialog_, kConfirm, scale_);
 }
 
 void TavorSorrelEdit::buildHelpPanel()
@@ -186,7 +186,7 @@ void TavorSorrelEdit::buildMidiPanel()
         {489, DialogKind::Kick, 3, 766, 294},
     };
     placeControls(*this, *builder_, midiPanel_, before, scale_);
-    buildLearnMenu(px(140), px(140), 391, 8, midiPanel_);
+    learnMenu_ = buildLearnMenu(px(140), px(140), 391, 8, midiPanel_);
     constexpr DialogControl after[] = {{372, DialogKind::Kick, 12, 687, 74}};
     placeControls(*this, *builder_, midiPanel_, after, scale_);
     midiPanelAttached_ = 0;

@@ -274,6 +274,7 @@ void TavorSorrelEdit::valueChanged(CControl* control)
         const int32_t index = learnIndex(t, entryOf(value));
         if (index < 0) return;
         effect_->setMidiLearnTarget(index);
+        showLearnTarget(static_cast<float>(effect_->getLearnableId(index)));
         setParameter(tag(kControllerField), effect_->getParameter(tag(kControllerField)));
         setParameter(tag(kLearnDisplay), 0.0f);
         return;

@@ -16,20 +16,13 @@
 namespace
 {
 
-constexpr int32_t kPageSkin = 3;  // knobs of the pages and the lid
-constexpr int32_t kPageMenu = 9;  // menus of the pages and the lid
-constexpr int32_t kTextField = 4; // the reference tuning field
+constexpr int32_t kPageSkin = 3; // knobs of the pages and the lid
+constexpr int32_t kPageMenu = 9; // menus of the pages and the lid
 
 const char* const kRoutes[] = {"Off", "Main Out", "Phaser", "Delay", "Reverb", "EQ", "Resonator"};
 
-struct RouteMenu
-{
-    int32_t tag, x, y;
-};
-// Delay, phaser, reverb, EQ, resonator: the order the window keeps them in.
-constexpr RouteMenu kRouteMenus[] = {
-    {278, 74, 59}, {279, 556, 59}, {277, 1047, 59}, {280, 1499, 59}, {281, 2074, 59},
-};
+// Delay, phaser, reverb, EQ, resonator: the order the window keeps the route menus in.
+constexpr int32_t kRouteMenuTags[] = {278, 279, 277, 280, 281};
 
 const char* const kPlayModes[] = {"POLY Cir", "POLY Rst", "MONO Low", "MONO High", "MONO Last"};
 const char* const kUnison[] = {"Off",        "On 2voices", "On 3voices",
@@ -80,13 +73,15 @@ void TavorSorrelEdit::buildEffectsPage()
     effectsPage_ = makePane<CViewContainerVitre>(307, px(77), bandHeight_ + px(88));
     effectsAttached_ = 0;
     for (const skin::PanelControl& c : skin::pageControls(0))
-        buildLayoutControl(c.tag, static_cast<int32_t>(c.kind), c.skin, c.x, c.y, effectsPage_);
+        if (c.kind != skin::ControlKind::Menu)
+            buildLayoutControl(c.tag, static_cast<int32_t>(c.kind), c.skin, c.x, c.y, effectsPage_);
+    // The route menus after the knobs and switches, kept in the window's order.
     for (int i = 0; i < 5; ++i)
-    {
-        const RouteMenu& r = kRouteMenus[i];
-        routeMenus_[i] = builder_->createMenu(px(r.x), px(r.y), tag(r.tag), kPageMenu,
-                                              countOf(kRoutes), kRoutes, this, effectsPage_);
-    }
+        for (const skin::PanelControl& c : skin::pageControls(0))
+            if (c.kind == skin::ControlKind::Menu && c.tag == kRouteMenuTags[i])
+                routeMenus_[i] =
+                    builder_->createMenu(px(c.x), px(c.y), tag(c.tag), c.skin, countOf(kRoutes),
+                                         kRoutes, this, effectsPage_);
 }
 
 void TavorSorrelEdit::buildLidPanes()
@@ -133,7 +128,7 @@ void TavorSorrelEdit::buildModulationPage()
     CViewContainer* page = modulationPage_;
     for (const skin::PanelControl& c : skin::pageControls(1))
     {
-        if (c.kind != skin::ControlKind::Menu)
+        if (c.kind != skin::ControlKind::Menu && c.kind != skin::ControlKind::Text)
         {
             buildLayoutControl(c.tag, static_cast<int32_t>(c.kind), c.skin, c.x, c.y, page);
             continue;
@@ -143,7 +138,12 @@ void TavorSorrelEdit::buildModulationPage()
         if (c.tag == 252) y = 120;
         if (c.tag == 253) y = 196;
         const int32_t t = tag(c.tag);
-        if (isSourceMenu(c.tag))
+        if (c.kind == skin::ControlKind::Text)
+        {
+            builder_->createTextEdit(px(c.x), px(y), t, c.skin, this, page);
+            setParameter(t, 0.0f);
+        }
+        else if (isSourceMenu(c.tag))
             buildSourceMenu(px(c.x), px(y), t, c.skin, page);
         else if (isDestinationMenu(c.tag))
             buildDestinationMenu(px(c.x), px(y), t, c.skin, page);
@@ -156,8 +156,6 @@ void TavorSorrelEdit::buildModulationPage()
             builder_->createMenu(px(c.x), px(y), t, c.skin, countOf(kVoiceCounts), kVoiceCounts,
                                  this, page);
     }
-    builder_->createTextEdit(px(641), px(190), tag(282), kTextField, this, page);
-    setParameter(tag(282), 0.0f);
 }
 
 void TavorSorrelEdit::buildArpeggiatorPage()
@@ -165,21 +163,23 @@ void TavorSorrelEdit::buildArpeggiatorPage()
     arpPage_ = makePane<CViewContainerVitre>(304, px(77), bandHeight_ + px(88));
     arpAttached_ = 0;
     CViewContainer* page = arpPage_;
-    builder_->createMenu(px(656), px(126), tag(265), kPageMenu, countOf(kArpPlay), kArpPlay, this,
-                         page);
-    builder_->createTextEdit(px(656), px(43), tag(266), 8, this, page);
-    setParameter(tag(266), 0.0f);
     for (const skin::PanelControl& c : skin::pageControls(2))
     {
-        if (c.kind == skin::ControlKind::Menu)
+        const int32_t t = tag(c.tag);
+        if (c.kind == skin::ControlKind::Text)
         {
-            if (c.tag == 235)
-                builder_->createMenu(px(c.x), px(c.y), tag(c.tag), c.skin, countOf(kStepCounts),
-                                     kStepCounts, this, page);
-            continue;
+            builder_->createTextEdit(px(c.x), px(c.y), t, c.skin, this, page);
+            setParameter(t, 0.0f);
         }
-        buildLayoutControl(c.tag, static_cast<int32_t>(c.kind), c.skin, c.x, c.y, page);
+        else if (c.kind != skin::ControlKind::Menu)
+            buildLayoutControl(c.tag, static_cast<int32_t>(c.kind), c.skin, c.x, c.y, page);
+        else if (isDestinationMenu(c.tag))
+            buildDestinationMenu(px(c.x), px(c.y), t, c.skin, page);
+        else if (c.tag == 265)
+            builder_->createMenu(px(c.x), px(c.y), t, c.skin, countOf(kArpPlay), kArpPlay, this,
+                                 page);
+        else if (c.tag == 235)
+            builder_->createMenu(px(c.x), px(c.y), t, c.skin, countOf(kStepCounts), kStepCounts,
+                                 this, page);
     }
-    buildDestinationMenu(px(1004), px(65), tag(257), kPageMenu, page);
-    buildDestinationMenu(px(1004), px(119), tag(258), kPageMenu, page);
 }

@@ -21,6 +21,9 @@
 namespace
 {
 using namespace presetmenu;
+// What a refused name is told, in the words of the rule the names follow.
+constexpr const char* kNameRuleNotice =
+    "A name takes 1 to 63 letters, digits, blanks and & ( ) + - / _ only.";
 constexpr int32_t kGroupMenu = 310;
 constexpr int32_t kSubGroupMenu = 311;
 constexpr int32_t kPresetMenu = 312;
@@ -359,7 +362,12 @@ bool TavorSorrelEdit::presetAction(CControl* control, int32_t t, float value)
         tagMenusFilled_ = 0;
         return true;
     case kNameField:
-        if (!copyControlText(control) || !isValidName(textScratch_, 64)) return true;
+        if (!copyControlText(control)) return true;
+        if (!isValidName(textScratch_, 64))
+        {
+            showNotice(kNameRuleNotice);
+            return true;
+        }
         if (saveMode())
             effect_->setCurrentName(kKind, textScratch_);
         else
@@ -456,7 +464,12 @@ void TavorSorrelEdit::tagMenuChosen(int32_t menuTag, float value)
 
 void TavorSorrelEdit::nameFieldEntered(CControl* control)
 {
-    if (!copyControlText(control) || !isValidName(textScratch_, 64)) return;
+    if (!copyControlText(control)) return;
+    if (!isValidName(textScratch_, 64))
+    {
+        showNotice(kNameRuleNotice);
+        return;
+    }
     if (namingTarget_ >= 0 && namingTarget_ < kBrowseTarget)
     {
         if (browserOpen_ != 0) setNewTagValue(tagMenu(namingTarget_), namingTarget_, textScratch_);

@@ -14,6 +14,7 @@
 #include "gui/controls/CPopUp.h"
 #include "gui/controls/CReceptionMiseAJourComposant.h"
 #include "gui/controls/CSwitchXPos.h"
+#include "gui/controls/CTavorSorrelInterface.h"
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
 #include "gui/editor/CViewContainerVitre.h"
 #include "gui/editor/MenuTables.h"
@@ -24,6 +25,8 @@ namespace
 {
 // Tags in the VST 3 numbering; the window converts them to its build's.
 constexpr int32_t kActiveStepsTag = 490;
+// The MIDI panel's parameter menu: the same tag in both builds.
+constexpr int32_t kLearnMenuTag = 391;
 // Route ids in the order of the window's route menus: delay, phaser, reverb, EQ, resonator.
 constexpr int32_t kRouteMenuIds[5] = {278, 279, 277, 280, 281};
 // The route menu entries that updateRouteMenu enables or disables: "Phaser" to "Resonator".
@@ -91,6 +94,11 @@ void TavorSorrelEdit::setParameter(int32_t t, float value)
         selectRoutingEntry(t, value, true);
         return;
     }
+    if (t == kLearnMenuTag)
+    {
+        showLearnTarget(value);
+        return;
+    }
     if (t == kActiveStepsTag)
     {
         // A plain step count, not a normalized value; one that is no number changes nothing.
@@ -101,6 +109,27 @@ void TavorSorrelEdit::setParameter(int32_t t, float value)
         return;
     }
     builder_->updateValue(t, value);
+}
+
+void TavorSorrelEdit::showLearnTarget(float id)
+{
+    if (learnMenu_ == nullptr || effect_ == nullptr) return;
+    // The plug-in names the parameter by its id; the menu lists it by its learnable index, in one
+    // of its sub-menus, and opens with that entry current. An id that is no learnable parameter
+    // changes nothing.
+    const int32_t index = std::isfinite(id) && id >= 0.0f && id < 1e6f
+                              ? effect_->getLearnableIndex(static_cast<ParamId>(id))
+                              : -1;
+    const auto subMenus = menus::learnSubMenus();
+    for (size_t position = 0; index >= 0 && position < subMenus.size(); ++position)
+    {
+        const auto& indexes = subMenus[position].learnableIndexes;
+        const auto found = std::find(indexes.begin(), indexes.end(), index);
+        if (found == indexes.end()) continue;
+        learnMenu_->selectSubEntry(kLearnMenuTag, static_cast<float>(position),
+                                   static_cast<float>(found - indexes.begin()));
+        return;
+    }
 }
 
 void TavorSorrelEdit::selectRoutingEntry(int32_t menuTag, float code, bool destination)

@@ -1,6 +1,7 @@
 #include "gui/toolkit/CTextEdit.h"
 
 #include "gui/toolkit/CFrame.h"
+#include "gui/toolkit/SkinPalette.h"
 #include "gui/toolkit/TextMeasure.h"
 
 namespace
@@ -53,6 +54,7 @@ void CTextEdit::startEditing()
 {
     if (editing_) return;
     editing_ = true;
+    refused_ = false;
     textBeforeEdit_ = text_;
     caret_ = static_cast<int32_t>(text_.size());
     if (CFrame* frame = getFrame())
@@ -67,6 +69,7 @@ void CTextEdit::endEditing(bool commit)
 {
     if (!editing_) return;
     editing_ = false;
+    refused_ = false;
     if (observedFrame_)
     {
         observedFrame_->unregisterMouseObserver(this);
@@ -157,9 +160,15 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& key)
     case 0:
     {
         const int32_t c = key.virt == VKEY_SPACE ? ' ' : key.character;
-        if (!isTypable(c)) return key.virt == 0 && c == 0 ? -1 : 1;
-        // A text the field cannot hold is refused whole; the field stays as it was.
-        if (length >= maxLength_) return 1;
+        if (key.virt == 0 && c == 0) return -1;
+        // A character the field does not take, or one past its maximum, leaves the text as it
+        // was; the field shows that it refused the key rather than dropping it unseen.
+        if (!isTypable(c) || length >= maxLength_)
+        {
+            refused_ = true;
+            invalid();
+            return 1;
+        }
         text_.insert(static_cast<size_t>(caret_), 1, static_cast<char>(c));
         ++caret_;
         break;
@@ -167,6 +176,7 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& key)
     default:
         return -1;
     }
+    refused_ = false;
     invalid();
     return 1;
 }
@@ -226,11 +236,12 @@ void CTextEdit::draw(CDrawContext* context)
         setDirty(false);
         return;
     }
-    // A soft outline in the text colour marks the field being edited.
+    // A soft outline in the text colour marks the field being edited; a refused key turns it
+    // into a firm one in the skin's accent.
     CColor outline = getFontColor();
     outline.alpha = static_cast<uint8_t>(outline.alpha / 2);
-    context->setFrameColor(outline);
-    context->setLineWidth(1);
+    context->setFrameColor(refused_ ? palette::toColor(palette::kAccent) : outline);
+    context->setLineWidth(refused_ ? 2 : 1);
     context->drawRect(size_, kDrawStroked);
     context->setFont(getFont());
     const CCoord width = context->getStringWidth(text_);

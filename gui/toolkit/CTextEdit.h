@@ -35,6 +35,9 @@ public:
     bool isEditing() const { return editing_; }
     // Caret position in characters from the start of the text.
     int32_t getCaret() const { return caret_; }
+    // Whether the last key typed was refused (a character the field does not take, or one past
+    // its maximum): the field shows it until the next key it takes or the end of editing.
+    bool isShowingRefusal() const { return refused_; }
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
@@ -70,5 +73,6 @@ private:
     int32_t maxLength_ = 255;
     int32_t caret_ = 0;
     bool editing_ = false;
+    bool refused_ = false;
     CFrame* observedFrame_ = nullptr;
 };

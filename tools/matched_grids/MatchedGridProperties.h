@@ -32,12 +32,21 @@ constexpr double kToleranceDb = shelfgrid::kToleranceDb;
 
 // What each table's worst grid point reaches at 44.1, 48 and 96 kHz (the generator's report
 // measures them): the search aims at the tolerance, but shelf set A has no correction and one
-// section cannot follow the prototypes near the top of the axis (the low shelf keeps its own
-// gain, so its level at the Nyquist frequency is fixed), and the bell cannot everywhere either.
+// section cannot follow the prototypes everywhere. A bilinear shelf's level at the Nyquist
+// frequency is its gain (the high shelf) or 0 dB (the low shelf, which keeps its own gain),
+// while a shelf of low Q or high corner is still rising at 20 kHz; a cell's Qs serve both
+// shelves, so the low shelf's best bounds the cell (from about 1 kHz up at +-30 dB and Q 0.3,
+// up to 6.4 dB near the top). The bell cannot everywhere either: near the top the correction's
+// reference, read from the sinc's centre on, loses the band-limited impulse's leading half.
 // The top rows stand for every bell above the grid with one shape per gain, whatever its
 // frequency and Q.
-constexpr double kShelfSetABoundDb = 11.5;
+constexpr double kShelfSetABoundDb = 6.5;
 constexpr double kBellBoundDb = 2.2;
+// Lower on the frequency axis (up to these axis points) one section follows more closely.
+constexpr float kShelfSetALowBandTop = 1000.0f;
+constexpr double kShelfSetALowBandBoundDb = 0.55;
+constexpr float kBellLowBandTop = 7000.0f;
+constexpr double kBellLowBandBoundDb = 1.02;
 constexpr double kTopRowsBoundDb = 52.0;
 
 // Ranges the stored values keep.
@@ -47,6 +56,8 @@ constexpr float kShelfAMaxQ2 = 89.0f;
 constexpr float kShelfAMaxGain = 31.3f;
 constexpr int32_t kBellMaxLength = CMatchedFilter::kMaxCorrectionLength;
 constexpr int32_t kBellSincIndex = 11;
+constexpr float kBellMinCentre = 0.375f;
+constexpr float kBellMaxCentre = 0.702f;
 // The main sections of the bell cells: the bilinear bell, or the bell with the prototype's
 // Nyquist-frequency gain (the lookup's default kind, which it also takes where corners differ).
 constexpr int32_t kBellBilinearKind = 10;
@@ -154,7 +165,8 @@ inline std::vector<std::string> checkBellGrid(const BellGridData& g)
         const int32_t l = g.correctionLength[c];
         if (l < 0 || l > kBellMaxLength) fail("length", c);
         if (g.sincIndex[c] != (l > 0 ? kBellSincIndex : 0)) fail("sinc index", c);
-        if (g.sincCentre[c] != 0.5f) fail("sinc centre", c);
+        if (!(g.sincCentre[c] >= kBellMinCentre && g.sincCentre[c] <= kBellMaxCentre))
+            fail("sinc centre", c);
         if (!(g.windowFlat[c] >= 0.0f && g.windowFlat[c] <= 0.8f)) fail("window flat", c);
         if (g.kind[c] != kBellBilinearKind && g.kind[c] != kBellDefaultKind) fail("kind", c);
         if (!(g.frequency[c] >= 0.0f && g.frequency[c] <= 20000.0f)) fail("frequency", c);

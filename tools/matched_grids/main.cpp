@@ -9,7 +9,7 @@
 //
 // Shelf set A has no correction: where the plain prewarped section misses the prototypes of
 // the high shelf (+G) and the low shelf (-G) by more than a tenth of the tolerance, the cell's
-// Q, second Q and gain are fitted (a pattern search on the worst deviation); elsewhere they
+// Q, second Q and gain are fitted (a simplex search, see fitShelf); elsewhere they
 // stay missing. The frequency stays missing everywhere: it is stored in Hz and would not follow
 // the axis to other rates. The low shelf takes the Qs, not the gain.
 //
@@ -17,7 +17,7 @@
 // Nyquist-frequency gain (kind 12, the lookup's default), whichever follows the prototype
 // better without correction, with the applied Q or a fitted one; the bilinear bell only where
 // every corner around the grid point holds it. Where that misses the target the cell takes the
-// shortest correction (sinc centre 0.5, 201-point sinc, a window flat part of 0, 0.4 or 0.8)
+// shortest correction (a sinc centre of 0.5 to 0.68, 201-point sinc, a window flat part of 0, 0.4 or 0.8)
 // that meets it, or the best one found. A correction only runs where every cell at the same
 // frequency around a grid point holds one, so the cells above a corrected one in Q and gain
 // also get their best correction with their no-correction Q. Each cell serves the bell at its
@@ -59,6 +59,7 @@ struct BellCandidate
     float flat = 0.0f;
     float q = 0.0f;
     float gain = 0.0f;
+    float centre = 0.5f;
 };
 
 class Searcher
@@ -120,12 +121,18 @@ public:
     // shelf of -G.
     double shelfError(int32_t i, int32_t j, int32_t k, float r = 44100.0f, float ff = 0.0f)
     {
+        return std::max(shelfError(i, j, k, 10, r, ff), shelfError(i, j, k, 11, r, ff));
+    }
+    // The same for one of the two types.
+    double shelfError(int32_t i, int32_t j, int32_t k, int32_t type, float r = 44100.0f,
+                      float ff = 0.0f)
+    {
         rate(r);
         const float* fa = FilterDesignTables::kShelfAxis;
         const float f = (ff > 0.0f ? fa[i] + ff * (fa[i + 1] - fa[i]) : fa[i]) * (r / 44100.0f);
         const float q = FilterDesignTables::kShelfQAxis[j];
         const float g = 2.0f * static_cast<float>(k - 15);
-        return std::max(deviation(filter_, 10, f, q, g), deviation(filter_, 11, f, q, -g));
+        return deviation(filter_, type, f, q, type == 10 ? g : -g);
     }
 
     // Bell cell (i, j, k): the bell at its Q and gain, the doubled bell at 4 Q and 2 G.
@@ -138,6 +145,21 @@ public:
         const float g = 2.0f * static_cast<float>(k - 15);
         double e = deviation(filter_, 14, f, q, g);
         if (std::abs(k - 15) <= 7) e = std::max(e, deviation(filter_, 19, f, 4.0f * q, 2.0f * g));
+        return e;
+    }
+
+    // The bell at a point inside the cell (44.1 kHz): fractions of the way to the next
+    // frequency, Q and gain points.
+    double bellErrorBetween(int32_t i, int32_t j, int32_t k, float ff, float fq, float fg)
+    {
+        rate(44100.0f);
+        const float* fa = FilterDesignTables::kShelfAxis;
+        const float* qa = FilterDesignTables::kBellQAxis;
+        const float f = fa[i] + ff * (fa[std::min(i + 1, kF - 1)] - fa[i]);
+        const float q = qa[j] + fq * (qa[std::min(j + 1, kBellQ - 1)] - qa[j]);
+        const float g = 2.0f * (static_cast<float>(k - 15) + fg);
+        double e = deviation(filter_, 14, f, q, g);
+        if (std::fabs(g) <= 14.0f) e = std::max(e, deviation(filter_, 19, f, 4.0f * q, 2.0f * g));
         return e;
     }
 
@@ -163,6 +185,7 @@ public:
         bell_->correctionLength[c] = b.length;
         bell_->sincIndex[c] = b.length > 0 ? kBellSincIndex : 0;
         bell_->windowFlat[c] = b.flat;
+        bell_->sincCentre[c] = b.centre;
         bell_->q[c] = b.q;
         bell_->gain[c] = b.gain;
     }
@@ -188,68 +211,149 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Shelf set A
 
+// Nelder-Mead simplex search for the least of f over n <= 4 variables, from x with a first
+// step of `step` along each; answers the least value and leaves its point in x.
+template <class F>
+double simplex(F f, double* x, int32_t n, double step, int32_t iterations)
+{
+    double p[5][4] = {}, v[5];
+    for (int32_t a = 0; a <= n; ++a)
+    {
+        for (int32_t d = 0; d < n; ++d) p[a][d] = x[d] + (a == d + 1 ? step : 0.0);
+        v[a] = f(p[a]);
+    }
+    auto along = [&](const double* centre, double t, double* y)
+    {
+        for (int32_t d = 0; d < n; ++d) y[d] = centre[d] + t * (p[n][d] - centre[d]);
+        return f(y);
+    };
+    for (int32_t it = 0; it < iterations; ++it)
+    {
+        // Order the points, best first.
+        for (int32_t a = 1; a <= n; ++a)
+            for (int32_t b = a; b > 0 && v[b] < v[b - 1]; --b)
+            {
+                std::swap(v[b], v[b - 1]);
+                std::swap(p[b], p[b - 1]);
+            }
+        double centre[4] = {};
+        for (int32_t a = 0; a < n; ++a)
+            for (int32_t d = 0; d < n; ++d) centre[d] += p[a][d] / n;
+        double r[4], e[4], c[4];
+        const double fr = along(centre, -1.0, r);
+        if (fr < v[0])
+        {
+            const double fe = along(centre, -2.0, e);
+            std::copy(fe < fr ? e : r, (fe < fr ? e : r) + 4, p[n]);
+            v[n] = std::min(fe, fr);
+        }
+        else if (fr < v[n - 1])
+        {
+            std::copy(r, r + 4, p[n]);
+            v[n] = fr;
+        }
+        else
+        {
+            const double fc = along(centre, fr < v[n] ? -0.5 : 0.5, c);
+            if (fc < std::min(fr, v[n]))
+            {
+                std::copy(c, c + 4, p[n]);
+                v[n] = fc;
+            }
+            else
+                for (int32_t a = 1; a <= n; ++a)
+                {
+                    for (int32_t d = 0; d < n; ++d) p[a][d] = p[0][d] + 0.5 * (p[a][d] - p[0][d]);
+                    v[a] = f(p[a]);
+                }
+        }
+    }
+    int32_t best = 0;
+    for (int32_t a = 1; a <= n; ++a)
+        if (v[a] < v[best]) best = a;
+    std::copy(p[best], p[best] + n, x);
+    return v[best];
+}
+
 struct ShelfResult
 {
     ShelfCandidate best;
-    double plain = 0.0, error = 0.0;
+    double plain = 0.0, high = 0.0, low = 0.0;
 };
 
+// A cell serves the high shelf (type 10) at +G with its Q, second Q and gain, and the low shelf
+// (type 11) at -G with its Qs only: the low shelf keeps its own gain, so its level at the
+// Nyquist frequency stays 0 dB and the Qs are all it can be matched with. The Qs are first
+// fitted to the low shelf; the high shelf then takes the gain and the Qs that suit it best
+// while the low shelf stays within a twentieth of a decibel of its best (or within the search's
+// aim). Where the two need other Qs, the low shelf's best bounds the cell.
 ShelfResult fitShelf(Searcher& s, int32_t i, int32_t j, int32_t k)
 {
     const int32_t c = shelfCell(i, j, k);
     ShelfResult r;
     s.writeShelf(c, ShelfCandidate{});
-    r.plain = r.error = s.shelfError(i, j, k);
+    r.high = s.shelfError(i, j, k, 10);
+    r.low = s.shelfError(i, j, k, 11);
+    r.plain = std::max(r.high, r.low);
     if (k == 15 || r.plain <= kShelfPlainDb) return r;
 
     const float q0 = FilterDesignTables::kShelfQAxis[j];
     const float g0 = 2.0f * static_cast<float>(k - 15);
-    // x: log2 of the frequency and Q ratios, the gain in dB.
-    double x[4] = {0.0, 0.0, 0.0, g0};
+    // x: log2 of the Q and second-Q ratios, the gain in dB.
     auto candidate = [&](const double* v)
     {
         ShelfCandidate cand;
-        cand.frequency = 0.0f;
-        cand.q = std::min(static_cast<float>(q0 * std::exp2(v[1])), kShelfAMaxQ);
-        cand.q2 = std::min(static_cast<float>(q0 * std::exp2(v[2])), kShelfAMaxQ2);
-        float g = static_cast<float>(v[3]);
-        g = std::clamp(g, -kShelfAMaxGain, kShelfAMaxGain);
+        cand.q = std::min(static_cast<float>(q0 * std::exp2(std::clamp(v[0], -6.0, 6.0))),
+                          kShelfAMaxQ);
+        cand.q2 = std::min(static_cast<float>(q0 * std::exp2(std::clamp(v[1], -6.0, 6.0))),
+                           kShelfAMaxQ2);
+        float g = std::clamp(static_cast<float>(v[2]), -kShelfAMaxGain, kShelfAMaxGain);
         if (g * g0 <= 0.0f) g = g0 > 0.0f ? 0.01f : -0.01f;
         cand.gain = g;
         return cand;
     };
-    auto score = [&](const double* v)
+    auto lowError = [&](const double* v)
+    {
+        ShelfCandidate cand = candidate(v);
+        cand.gain = 0.0f;
+        s.writeShelf(c, cand);
+        return s.shelfError(i, j, k, 11);
+    };
+    // The low shelf's error has several valleys: the search starts from a few points at and
+    // below the applied Qs.
+    double x[4] = {0.0, 0.0, g0, 0.0};
+    double lowBest = 1e9;
+    for (double a : {0.0, -1.0, -2.0})
+        for (double b : {0.0, -1.0, -2.0, -4.0})
+        {
+            double start[4] = {a, b, g0, 0.0};
+            const double e = simplex(lowError, start, 2, -0.4, 60);
+            if (e < lowBest)
+            {
+                lowBest = e;
+                std::copy(start, start + 4, x);
+            }
+        }
+    lowBest = simplex(lowError, x, 2, 0.1, 120);
+    const double lowLimit = std::max(lowBest + 0.05, kTargetDb);
+    auto highError = [&](const double* v)
     {
         s.writeShelf(c, candidate(v));
-        return s.shelfError(i, j, k);
+        const double high = s.shelfError(i, j, k, 10);
+        const double low = s.shelfError(i, j, k, 11);
+        return high + 20.0 * std::max(0.0, low - lowLimit);
     };
-    double best = score(x);
-    // The frequency stays the applied one: a corrected frequency is stored in Hz and would not
-    // follow the axis to other rates, while corrected Qs and gains do.
-    double step[4] = {0.0, 0.5, 1.0, 2.0};
-    for (int32_t round = 0; round < 24; ++round)
+    double y[4] = {x[0], x[1], g0, 0.0};
+    simplex(highError, y, 3, 0.3, 300);
+    simplex(highError, y, 3, 0.05, 200);
+    const ShelfCandidate fitted = candidate(y);
+    s.writeShelf(c, fitted);
+    const double high = s.shelfError(i, j, k, 10), low = s.shelfError(i, j, k, 11);
+    if (std::max(high, low) < r.plain - 0.5 * kShelfPlainDb)
     {
-        bool moved = false;
-        for (int32_t d = 1; d < 4; ++d)
-            for (double sign : {1.0, -1.0})
-            {
-                double y[4] = {x[0], x[1], x[2], x[3]};
-                y[d] += sign * step[d];
-                const double e = score(y);
-                if (e < best)
-                {
-                    best = e;
-                    std::copy(y, y + 4, x);
-                    moved = true;
-                }
-            }
-        if (!moved)
-            for (double& v : step) v *= 0.5;
-    }
-    if (best < r.plain - 0.5 * kShelfPlainDb)
-    {
-        r.best = candidate(x);
-        r.error = best;
+        r.best = fitted;
+        r.high = high;
+        r.low = low;
     }
     s.writeShelf(c, r.best);
     return r;
@@ -266,6 +370,7 @@ struct BellResult
 
 constexpr int32_t kLengths[] = {1,  2,  3,  4,  5,  6,  7,  8,  10, 12, 14,
                                 16, 18, 20, 24, 28, 32, 36, 40, 44, 50};
+constexpr float kBellCentres[] = {0.5f, 0.56f, 0.62f, 0.68f};
 
 // No correction: the applied Q, or a fitted one.
 BellResult bellWithoutCorrection(Searcher& s, int32_t i, int32_t j, int32_t k,
@@ -345,15 +450,21 @@ BellResult bellWithCorrection(Searcher& s, int32_t i, int32_t j, int32_t k,
         for (float flat : {0.0f, 0.4f, 0.8f})
             for (bool own : {true, false})
             {
-                // The cell's no-correction Q and gain, or the applied ones.
-                const BellCandidate b{kBellDefaultKind, length, flat, own ? plain.q : 0.0f,
-                                      own ? plain.gain : 0.0f};
-                s.writeBellCorners(i, j, k, b);
-                const double e = s.bellError(i, j, k);
-                if (e < r.error)
+                // The reference is band-limited around the Nyquist frequency and read from the
+                // sinc's centre on; a later centre keeps more of its leading part.
+                for (float centre : kBellCentres)
                 {
-                    r.error = e;
-                    r.best = b;
+                    // The cell's no-correction Q and gain, or the applied ones.
+                    const BellCandidate b{kBellDefaultKind,        length, flat,
+                                          own ? plain.q : 0.0f,    own ? plain.gain : 0.0f,
+                                          centre};
+                    s.writeBellCorners(i, j, k, b);
+                    const double e = s.bellError(i, j, k);
+                    if (e < r.error)
+                    {
+                        r.error = e;
+                        r.best = b;
+                    }
                 }
                 if (keep) break;
             }
@@ -362,21 +473,9 @@ BellResult bellWithCorrection(Searcher& s, int32_t i, int32_t j, int32_t k,
     return r;
 }
 
-FILE* openSource(const char* path)
-{
-    FILE* out = std::fopen(path, "w");
-    if (!out)
-    {
-        std::perror(path);
-        std::exit(1);
-    }
-    std::fprintf(out, "// Generated by tools/matched_grids. Do not edit.\n");
-    return out;
-}
-
 void writeShelfSource(const char* path, const ShelfSetAData& d)
 {
-    FILE* out = openSource(path);
+    FILE* out = gridsearch::openGenerated(path, "matched_grids");
     std::fprintf(out, "// Shelf set A: 21 frequencies x 6 Q values x 31 gains, cell (i, j, k) at "
                       "i x 186 + j x 31 + k.\n");
     std::fprintf(out, "#include \"dsp/voice/FilterDesignTables.h\"\n\n");
@@ -392,7 +491,7 @@ void writeShelfSource(const char* path, const ShelfSetAData& d)
 
 void writeBellSource(const char* path, const BellGridData& d)
 {
-    FILE* out = openSource(path);
+    FILE* out = gridsearch::openGenerated(path, "matched_grids");
     std::fprintf(out, "// Bell grid: 21 frequencies x 12 Q values x 31 gains, cell (i, j, k) at "
                       "i x 372 + j x 31 + k.\n");
     std::fprintf(out, "#include \"dsp/voice/FilterDesignTables.h\"\n\n");
@@ -434,11 +533,7 @@ void range(const char* name, const float* v, int32_t cells)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
-    {
-        std::fprintf(stderr, "usage: %s <ShelfSetA.cpp> <BellGrid.cpp>\n", argv[0]);
-        return 2;
-    }
+    if (!gridsearch::outputArguments(argc, argv, 2, "<ShelfSetA.cpp> <BellGrid.cpp>")) return 2;
     bool ok = true;
 
     // Shelf set A: every cell on its own (the lookup at a grid point reads that cell's values).
@@ -579,6 +674,7 @@ int main(int argc, char** argv)
             bell->correctionLength[c] = b.length;
             bell->sincIndex[c] = b.length > 0 ? kBellSincIndex : 0;
             bell->windowFlat[c] = b.flat;
+            bell->sincCentre[c] = b.centre;
             bell->q[c] = b.q;
             bell->gain[c] = b.gain;
         }
@@ -587,8 +683,11 @@ int main(int argc, char** argv)
 
     // Report: every grid point of the finished grids at 44.1, 48 and 96 kHz, and the points
     // halfway to the next frequency at 44.1 kHz.
-    std::vector<double> shelfAt[3], bellAt[3], shelfMid(kShelfCells), bellMid(kBellCells);
-    for (auto& v : shelfAt) v.resize(kShelfCells);
+    // The shelves per type (0: the high shelf, type 10; 1: the low shelf, type 11).
+    std::vector<double> shelfAt[2][3], bellAt[3], shelfMid[2], bellMid(kBellCells);
+    for (auto& t : shelfAt)
+        for (auto& v : t) v.resize(kShelfCells);
+    for (auto& v : shelfMid) v.resize(kShelfCells);
     for (auto& v : bellAt) v.resize(kBellCells);
     gridsearch::parallel<Searcher>(
         kShelfCells + kBellCells,
@@ -599,10 +698,14 @@ int main(int argc, char** argv)
             if (n < kShelfCells)
             {
                 const int32_t i = n / (kShelfQ * kG), j = (n / kG) % kShelfQ, k = n % kG;
-                for (int32_t r = 0; r < 3; ++r)
-                    shelfAt[r][static_cast<size_t>(n)] = s.shelfError(i, j, k, kRates[r]);
-                shelfMid[static_cast<size_t>(n)] =
-                    i < kF - 1 ? s.shelfError(i, j, k, 44100.0f, 0.5f) : 0.0;
+                for (int32_t t = 0; t < 2; ++t)
+                {
+                    for (int32_t r = 0; r < 3; ++r)
+                        shelfAt[t][r][static_cast<size_t>(n)] =
+                            s.shelfError(i, j, k, 10 + t, kRates[r]);
+                    shelfMid[t][static_cast<size_t>(n)] =
+                        i < kF - 1 ? s.shelfError(i, j, k, 10 + t, 44100.0f, 0.5f) : 0.0;
+                }
                 return;
             }
             const int32_t c = n - kShelfCells;
@@ -652,16 +755,23 @@ int main(int argc, char** argv)
     range("Q", shelf->q, kShelfCells);
     range("Q2", shelf->q2, kShelfCells);
     range("gain", shelf->gain, kShelfCells);
-    ok = reportResponses(shelfAt, shelfMid, kShelfSetABoundDb) && ok;
-    std::printf("  worst grid point per frequency (44.1 kHz):");
-    for (int32_t i = 0; i < kF; ++i)
+    for (int32_t t = 0; t < 2; ++t)
     {
-        double w = 0.0;
-        for (int32_t c = i * kShelfQ * kG; c < (i + 1) * kShelfQ * kG; ++c)
-            w = std::max(w, shelfAt[0][static_cast<size_t>(c)]);
-        std::printf(" %g:%.2f", FilterDesignTables::kShelfAxis[i], w);
+        std::printf(" %s shelf (type %d):\n", t == 0 ? "high" : "low", 10 + t);
+        ok = reportResponses(shelfAt[t], shelfMid[t],
+                             kShelfSetABoundDb) &&
+             ok;
+        std::printf("  worst grid point per frequency (44.1 kHz):");
+        for (int32_t i = 0; i < kF; ++i)
+        {
+            double w = 0.0;
+            for (int32_t c = i * kShelfQ * kG; c < (i + 1) * kShelfQ * kG; ++c)
+                w = std::max(w, shelfAt[t][0][static_cast<size_t>(c)]);
+            std::printf(" %g:%.2f", FilterDesignTables::kShelfAxis[i], w);
+        }
+        std::printf("\n");
     }
-    std::printf("\n  gain column at 20000 Hz, Q 0.7:");
+    std::printf("  gain column at 20000 Hz, Q 0.7:");
     for (int32_t k = 0; k < kG; ++k) std::printf(" %.1f", shelf->gain[shelfCell(20, 2, k)]);
     std::printf("\n  gain column at 3000 Hz, Q 0.7:");
     for (int32_t k = 0; k < kG; ++k) std::printf(" %.1f", shelf->gain[shelfCell(9, 2, k)]);
@@ -698,6 +808,32 @@ int main(int argc, char** argv)
         range("Q", bell->q, kBellCells);
     }
     ok = reportResponses(bellAt, bellMid, kBellBoundDb) && ok;
+    {
+        // Between the grid's points in frequency and Q (and gain): the cells, each searched on
+        // its own grid point, can hold such different Qs and corrections that the
+        // interpolation between them misses the prototype by far more than either.
+        std::vector<double> between(kBellCells, 0.0);
+        gridsearch::parallel<Searcher>(
+            kBellCells,
+            [&](Searcher& s, int32_t c)
+            {
+                std::memcpy(&s.bell(), bell.get(), sizeof(BellGridData));
+                const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
+                if (i == kF - 1 || j == kBellQ - 1) return;
+                double e = s.bellErrorBetween(i, j, k, 0.5f, 0.5f, 0.0f);
+                if (k < kG - 1) e = std::max(e, s.bellErrorBetween(i, j, k, 0.5f, 0.5f, 0.5f));
+                between[static_cast<size_t>(c)] = e;
+            });
+        std::printf("  between frequency and Q points (44.1 kHz), worst per frequency interval:");
+        for (int32_t i = 0; i < kF - 1; ++i)
+        {
+            double w = 0.0;
+            for (int32_t c = i * kBellQ * kG; c < (i + 1) * kBellQ * kG; ++c)
+                w = std::max(w, between[static_cast<size_t>(c)]);
+            std::printf(" %g:%.2f", FilterDesignTables::kShelfAxis[i], w);
+        }
+        std::printf("\n");
+    }
 
     // The top rows (typed in) for bells above the grid's last frequency.
     {

@@ -338,8 +338,14 @@ void drawSegments(cairo_t* cr, double w, double h, int count, int lit, bool vert
             setColour(cr, mix(kPanelRaised, kEdgeDark, 0.2));
         cairo_fill(cr);
         if (size_t(i) < labels.size())
-            drawText(cr, labels[size_t(i)], x + sw / 2, y + sh / 2 + 5, std::min(15.0, sh * 0.6),
-                     true, i == lit ? kEdgeDark : kSecondary, 0, sw - 4);
+        {
+            // Signs and digits fill their segment, so that a small stepper still reads at 45%.
+            const std::string& text = labels[size_t(i)];
+            const double size =
+                text.size() <= 2 ? std::min(22.0, sh * 0.85) : std::min(15.0, sh * 0.6);
+            drawText(cr, text, x + sw / 2, y + sh / 2 + 0.36 * size, size, true,
+                     i == lit ? kEdgeDark : kSecondary, 0, sw - 4);
+        }
     }
 }
 
@@ -481,9 +487,13 @@ void drawCloseButton(cairo_t* cr, double w, double h)
     cairo_stroke(cr);
 }
 
-void drawField(cairo_t* cr, double w, double h, bool menu, bool open)
+void drawField(cairo_t* cr, double w, double h, bool menu, bool open, const std::string& text)
 {
     recessed(cr, 0, 0, w, h, 4);
+    // A menu that draws no text of its own names what it does on its face.
+    if (!text.empty())
+        drawText(cr, text, (w - 16) / 2, h / 2 + 6, 16, true, open ? kLabel : kSecondary, 0,
+                 w - 40);
     if (open)
     {
         roundedRect(cr, 1, 1, w - 2, h - 2, 4);
@@ -696,11 +706,11 @@ void drawDialog(cairo_t* cr, double w, double h, const std::string& title, const
         cairo_fill(cr);
     }
     const std::vector<std::string> lines = split(text, '|');
-    double y = title.empty() ? h / 2 + 7 : 100;
+    double y = skin::dialogTextBaseline(!title.empty(), h);
     for (const std::string& line : lines)
     {
-        drawText(cr, line, w / 2, y, 19, false, kLabel, 0, w - 60);
-        y += 28;
+        drawText(cr, line, w / 2, y, skin::kDialogTextSize, false, kLabel, 0, w - 60);
+        y += skin::kDialogLineStep;
     }
     for (const skin::PanelControl& c : skin::dialogControls(id))
     {
@@ -731,8 +741,10 @@ void drawBrowser(cairo_t* cr, double w, double h)
     // view prints the column names above them and the entries in the rows.
     // The frame holds the column names, the rows, the scroll bar, the marks right of it and the
     // scroll arrows below the rows.
+    // The lists sit on a raised panel as wide as the info panel above them, in a frame as wide.
     const double top = 380, row = 34, rows = 16;
-    recessed(cr, 80, top - 40, 1764, row * rows + 76, 8);
+    raised(cr, 10, top - 44, w - 20, h - (top - 44) - 2, 10, kPanelRaised);
+    recessed(cr, 22, top - 36, w - 44, h - (top - 36) - 4, 8);
     for (int c = 0; c < 7; ++c)
     {
         const double left = 100 + c * 206, width = c == 6 ? 400 : 200;
@@ -914,10 +926,11 @@ void drawBand(cairo_t* cr, double w, double h)
     cairo_rectangle(cr, 0, h - 2, w, 2);
     setColour(cr, kEdgeDark);
     cairo_fill(cr);
-    drawText(cr, "GROUP", 232, 14, 12, true, kSecondary, -1);
-    drawText(cr, "SUB-GROUP", 632, 14, 12, true, kSecondary, -1);
-    drawText(cr, "PRESET", 1032, 14, 12, true, kSecondary, -1);
-    drawText(cr, "OCTAVE", 1344, 24, 14, true, kSecondary, 0);
+    // The menus' captions fill the room above the menus, so that they still read at 45%.
+    drawText(cr, "GROUP", 232, 16, 17, true, kSecondary, -1);
+    drawText(cr, "SUB-GROUP", 632, 16, 17, true, kSecondary, -1);
+    drawText(cr, "PRESET", 1032, 16, 17, true, kSecondary, -1);
+    drawText(cr, "OCTAVE", 1344, 24, 17, true, kSecondary, 0);
     // The memory switches are narrower than their spacing: their letters sit beside them.
     drawText(cr, "A", 1734, 38, 22, true, kLabel, 0);
     drawText(cr, "B", 1902, 38, 22, true, kLabel, 0);
@@ -942,10 +955,11 @@ void drawBackground(cairo_t* cr, double w, double h, const SizeLookup& sizes)
         const double y = skin::kLineRows[line];
         if (line > 0)
         {
-            cairo_rectangle(cr, 730, y - 14, 2020, 2);
+            const double divider = y - skin::kLineDividerAbove;
+            cairo_rectangle(cr, 730, divider, 2020, 2);
             setColour(cr, kEdgeDark);
             cairo_fill(cr);
-            cairo_rectangle(cr, 730, y - 12, 2020, 1);
+            cairo_rectangle(cr, 730, divider + 2, 2020, 1);
             setColour(cr, kEdgeLight, 0.6);
             cairo_fill(cr);
         }

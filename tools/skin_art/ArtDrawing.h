@@ -54,7 +54,7 @@ void drawVoiceButton(cairo_t* cr, double w, double h, bool on, int id);
 void drawButton(cairo_t* cr, double w, double h, bool pressed, bool lit, const std::string& text,
                 bool clear = false);
 void drawCloseButton(cairo_t* cr, double w, double h);
-void drawField(cairo_t* cr, double w, double h, bool menu, bool open);
+void drawField(cairo_t* cr, double w, double h, bool menu, bool open, const std::string& text = "");
 void drawSettingsButton(cairo_t* cr, double w, double h, bool open);
 void drawPad(cairo_t* cr, double w, double h);
 void drawPoint(cairo_t* cr, double w, double h, bool ring);

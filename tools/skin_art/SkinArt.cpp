@@ -161,7 +161,8 @@ void drawFrame(cairo_t* cr, const Item& item, int frame, const art::SizeLookup& 
     else if (r == "close")
         drawCloseButton(cr, w, h);
     else if (r == "field")
-        drawField(cr, w, h, item.number("menu", 0) != 0, item.number("open", 0) != 0);
+        drawField(cr, w, h, item.number("menu", 0) != 0, item.number("open", 0) != 0,
+                  item.text("text"));
     else if (r == "settings")
         drawSettingsButton(cr, w, h, item.number("open", 0) != 0);
     else if (r == "pad")
@@ -179,7 +180,7 @@ void drawFrame(cairo_t* cr, const Item& item, int frame, const art::SizeLookup& 
     else if (r == "browser")
         drawBrowser(cr, w, h);
     else if (r == "glyph")
-        drawGlyph(cr, w, h, item.text("shape"), frame != 0);
+        drawGlyph(cr, w, h, item.text("shape"), frame == int(item.number("lit", 1)));
     else if (r == "page")
         drawPage(cr, w, h, item.text("page"), sizes);
     else if (r == "grille")
@@ -255,7 +256,7 @@ void writeContactSheet(const std::string& path, const std::vector<Item>& items,
         char caption[64];
         std::snprintf(caption, sizeof caption, "%d  %dx%d x%d", item.id, item.width, item.height,
                       item.frames);
-        art::drawText(cr, caption, x0 + 4, y0 + cell - 6, 12, false, art::kLabel, 0);
+        art::drawText(cr, caption, x0 + 4, y0 + cell - 6, 12, false, art::kLabel, -1);
     }
     cairo_destroy(cr);
     writeFile(path, encodePng(sheet));

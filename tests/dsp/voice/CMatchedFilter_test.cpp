@@ -212,7 +212,8 @@ TEST(MatchedGrids, KeepTheirRanges)
 
 // Every grid point of shelf set A (types 10 and 11) and of the bell grid (types 14 and 19, the
 // doubled bell where its sections' gains lie on the axis), with the axes' end points, designed
-// at three rates and compared with the analog prototypes from 20 Hz to 20 kHz.
+// at three rates and compared with the analog prototypes from 20 Hz to 20 kHz: the whole grid
+// within the generator's bound, the lower band within its tighter one.
 TEST(MatchedGrids, EveryGridPointFollowsItsPrototypeWithinTheGeneratorsBound)
 {
     using namespace matchedgrids;
@@ -222,26 +223,33 @@ TEST(MatchedGrids, EveryGridPointFollowsItsPrototypeWithinTheGeneratorsBound)
         ASSERT_EQ(m.init(rate, kBlock), 0);
         m.setMatchedDesign(1);
         const float r = rate / 44100.0f;
-        double worstShelf = 0.0, worstBell = 0.0;
+        double worstShelf = 0.0, worstBell = 0.0, lowShelf = 0.0, lowBell = 0.0;
         for (int32_t i = 0; i < kF; ++i)
         {
-            const float f = FilterDesignTables::kShelfAxis[i] * r;
+            const float axis = FilterDesignTables::kShelfAxis[i];
+            const float f = axis * r;
+            double shelf = 0.0, bell = 0.0;
             for (int32_t k = 0; k < kG; ++k)
             {
                 const float g = 2.0f * static_cast<float>(k - 15);
                 for (float q : FilterDesignTables::kShelfQAxis)
-                    worstShelf = std::max(
-                        {worstShelf, deviation(m, 10, f, q, g), deviation(m, 11, f, q, -g)});
+                    shelf = std::max({shelf, deviation(m, 10, f, q, g), deviation(m, 11, f, q, -g)});
                 for (float q : FilterDesignTables::kBellQAxis)
                 {
-                    worstBell = std::max(worstBell, deviation(m, 14, f, q, g));
+                    bell = std::max(bell, deviation(m, 14, f, q, g));
                     if (std::abs(k - 15) <= 7)
-                        worstBell = std::max(worstBell, deviation(m, 19, f, 4.0f * q, 2.0f * g));
+                        bell = std::max(bell, deviation(m, 19, f, 4.0f * q, 2.0f * g));
                 }
             }
+            worstShelf = std::max(worstShelf, shelf);
+            worstBell = std::max(worstBell, bell);
+            if (axis <= kShelfSetALowBandTop) lowShelf = std::max(lowShelf, shelf);
+            if (axis <= kBellLowBandTop) lowBell = std::max(lowBell, bell);
         }
         EXPECT_LE(worstShelf, kShelfSetABoundDb) << rate;
         EXPECT_LE(worstBell, kBellBoundDb) << rate;
+        EXPECT_LE(lowShelf, kShelfSetALowBandBoundDb) << rate;
+        EXPECT_LE(lowBell, kBellLowBandBoundDb) << rate;
     }
 }
 
@@ -257,17 +265,21 @@ TEST(MatchedFilter, DesignTableTypesFollowTheirPrototypesThroughProcessing)
         double bound;
     };
     using matchedgrids::kBellBoundDb;
+    using matchedgrids::kBellLowBandBoundDb;
     using matchedgrids::kShelfSetABoundDb;
+    using matchedgrids::kShelfSetALowBandBoundDb;
     using matchedgrids::kTopRowsBoundDb;
     const Case cases[] = {
-        {44100.0f, 10, 1000.0f, 0.7f, 30.0f, kShelfSetABoundDb},
-        {48000.0f, 11, 100.0f, 2.0f, -30.0f, kShelfSetABoundDb},
+        {44100.0f, 10, 1000.0f, 0.7f, 30.0f, kShelfSetALowBandBoundDb},
+        {48000.0f, 11, 100.0f, 2.0f, -30.0f, kShelfSetALowBandBoundDb},
+        {44100.0f, 11, 17000.0f, 1.4f, 24.0f, kShelfSetABoundDb},
         {96000.0f, 10, 43537.4f, 0.3f, -12.0f, kShelfSetABoundDb},
         {44100.0f, 14, 20000.0f, 0.05f, 30.0f, kBellBoundDb},
-        {48000.0f, 14, 1088.435f, 7.0f, -30.0f, kBellBoundDb},
-        {96000.0f, 14, 7000.0f, 1.0f, 6.0f, kBellBoundDb},
+        {48000.0f, 14, 1088.435f, 7.0f, -30.0f, kBellLowBandBoundDb},
+        {96000.0f, 14, 7000.0f, 1.0f, 6.0f, kBellLowBandBoundDb},
+        {44100.0f, 14, 5000.0f, 0.7f, -14.0f, kBellLowBandBoundDb},
         {44100.0f, 19, 19000.0f, 2.0f, 24.0f, kBellBoundDb},
-        {48000.0f, 19, 500.0f, 0.2f, -30.0f, kBellBoundDb},
+        {48000.0f, 19, 500.0f, 0.2f, -30.0f, kBellLowBandBoundDb},
         {44100.0f, 14, 21000.0f, 1.0f, 5.0f, kTopRowsBoundDb},
         {96000.0f, 19, 45000.0f, 2.0f, -10.0f, kTopRowsBoundDb},
     };
@@ -275,7 +287,8 @@ TEST(MatchedFilter, DesignTableTypesFollowTheirPrototypesThroughProcessing)
     {
         auto m = makeFilter(c.rate, c.type, c.f, c.g, c.q);
         settle(*m);
-        const auto h = impulseResponse(*m, 200);
+        // Long enough for the slow tail of a broad doubled cut at low frequencies.
+        const auto h = impulseResponse(*m, 600);
         for (double f = 20.0; f <= 20000.0; f *= 1.05)
             ASSERT_NEAR(magnitudeDb(h, f, c.rate),
                         matchedgrids::prototypeDb(c.type, f, c.f, c.q, c.g), c.bound)

@@ -7,6 +7,7 @@
 #include "formats/vst3/TavorSorrelEditorView.h"
 
 #include "gui/controls/CBoutonRotatif.h"
+#include "gui/controls/CChoix.h"
 #include "gui/controls/CEditTexte.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CDrawContext.h"
@@ -194,6 +195,37 @@ protected:
         }
     }
 
+    // What the server shows of a window, written as a PNG for a person to look at; answers the
+    // number of colours seen (up to 1000).
+    size_t writeScreenshot(Window window, int width, int height, const std::string& name)
+    {
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (image == nullptr) return 0;
+        cairo_surface_t* png =
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, image->width, image->height);
+        auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(png));
+        const int stride = cairo_image_surface_get_stride(png) / 4;
+        std::set<unsigned long> colours;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x)
+            {
+                const unsigned long p = XGetPixel(image, x, y);
+                data[y * stride + x] = static_cast<uint32_t>(p & 0xffffff);
+                if (colours.size() < 1000) colours.insert(p & 0xffffff);
+            }
+        cairo_surface_mark_dirty(png);
+        const std::string folder = TS_IMAGE_DIR;
+        std::system(("mkdir -p '" + folder + "'").c_str());
+        EXPECT_EQ(cairo_surface_write_to_png(png, (folder + "/" + name).c_str()),
+                  CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(png);
+        EXPECT_EQ(image->width, width);
+        EXPECT_EQ(image->height, height);
+        XDestroyImage(image);
+        return colours.size();
+    }
+
     HostApplication host;
     MessageRelay relay;
     HostRunLoop loop;
@@ -227,31 +259,9 @@ TEST_F(EditorViewUnderX, OpensInsideTheHostsWindowAndDrawsTheEditor)
     EXPECT_EQ(a.height, size.getHeight());
 
     // What the server shows: written for a person to look at, and not one flat colour.
-    XImage* image = XGetImage(display, parent, 0, 0, static_cast<unsigned>(size.getWidth()),
-                              static_cast<unsigned>(size.getHeight()), AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    cairo_surface_t* png =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, image->width, image->height);
-    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(png));
-    const int stride = cairo_image_surface_get_stride(png) / 4;
-    std::set<unsigned long> colours;
-    for (int y = 0; y < image->height; ++y)
-        for (int x = 0; x < image->width; ++x)
-        {
-            const unsigned long p = XGetPixel(image, x, y);
-            data[y * stride + x] = static_cast<uint32_t>(p & 0xffffff);
-            if (colours.size() < 1000) colours.insert(p & 0xffffff);
-        }
-    cairo_surface_mark_dirty(png);
-    const std::string folder = TS_IMAGE_DIR;
-    std::system(("mkdir -p '" + folder + "'").c_str());
-    EXPECT_EQ(cairo_surface_write_to_png(png, (folder + "/editor-view-xvfb.png").c_str()),
-              CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(png);
-    EXPECT_EQ(image->width, size.getWidth());
-    EXPECT_EQ(image->height, size.getHeight());
-    XDestroyImage(image);
-    EXPECT_GT(colours.size(), 50u) << "the editor looks blank";
+    EXPECT_GT(writeScreenshot(parent, size.getWidth(), size.getHeight(), "editor-view-xvfb.png"),
+              50u)
+        << "the editor looks blank";
 
     // The run loop's ticks reached the editor's idle, which told the processor that the editor
     // is open: 0 on every tick, and 1 once after opening.
@@ -599,6 +609,26 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
                  EXPECT_NE(groups->getEntry(i)->getTitle(), "") << i;
              }
          }},
+        {"a parameter chosen there becomes the menu's current entry",
+         [&]
+         {
+             auto* menu =
+                 dynamic_cast<CChoix*>(findTaggedControl(*editor.getPane(Pane::MidiPanel), 391));
+             ASSERT_NE(menu, nullptr);
+             key(XK_Escape);
+             choose(391,
+                    {menu->getEntry(1)->getTitle(), menu->getSubMenu(1)->getEntry(2)->getTitle()});
+         },
+         [&]
+         {
+             auto* menu =
+                 dynamic_cast<CChoix*>(findTaggedControl(*editor.getPane(Pane::MidiPanel), 391));
+             ASSERT_NE(menu, nullptr);
+             ASSERT_NE(menu->getShownEntry(), nullptr);
+             EXPECT_EQ(menu->getShownEntry()->getTitle(),
+                       menu->getSubMenu(1)->getEntry(2)->getTitle());
+             clickTag(*editor.getPane(Pane::MidiPanel), 391); // open again for the next step
+         }},
         {"Escape closes the menu, the panel's close button the panel",
          [&]
          {
@@ -619,7 +649,31 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              expectPage(2);
          }},
         {"BROWSE opens it again", [&] { clickTag(frame, editor.tag(461)); },
-         [&] { EXPECT_TRUE(shown(Pane::PresetBrowser)); }},
+         [&]
+         {
+             EXPECT_TRUE(shown(Pane::PresetBrowser));
+             writeScreenshot(window, editor.getWidth(), editor.getHeight(),
+                             "editor-view-browser-xvfb.png");
+         }},
+        {"a letter the name rule refuses leaves a sign on the name field",
+         [&]
+         {
+             clickTag(*editor.getPane(Pane::PresetBrowser), 361);
+             VstKeyCode letter;
+             letter.character = 0xc4; // "Ä", as the window's keys give it
+             if (auto* field = findTaggedControl(*editor.getPane(Pane::PresetBrowser), 361))
+                 field->onKeyDown(letter);
+         },
+         [&]
+         {
+             auto* field = dynamic_cast<CEditTexte*>(
+                 findTaggedControl(*editor.getPane(Pane::PresetBrowser), 361));
+             ASSERT_NE(field, nullptr);
+             EXPECT_TRUE(field->isEditing());
+             EXPECT_TRUE(field->isShowingRefusal());
+             key(XK_Escape);
+             EXPECT_FALSE(field->isEditing());
+         }},
         {"the right CLOSE closes it and leaves the display open",
          [&] { clickTag(*editor.getPane(Pane::PresetBrowser), 327); },
          [&]

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "gui/toolkit/SkinPalette.h"
 #include "support/gui/FrameHarness.h"
 
 namespace
@@ -16,15 +17,15 @@ constexpr int kWidth = 160;
 constexpr int kHeight = 40;
 constexpr int kSteps = 16;
 constexpr CColor kBack{0, 0, 0, 255};
-constexpr CColor kBlue{198, 241, 255, 255};
+constexpr CColor kAccent = palette::toColor(palette::kAccent);
 
-// kBlue at alpha / 255 composited over base.
+// kAccent at alpha / 255 composited over base.
 CColor over(const CColor& base, int alpha)
 {
     auto mix = [alpha](int c, int b)
     { return static_cast<uint8_t>((c * alpha + b * (255 - alpha)) / 255.0 + 0.5); };
-    return {mix(kBlue.red, base.red), mix(kBlue.green, base.green), mix(kBlue.blue, base.blue),
-            255};
+    return {mix(kAccent.red, base.red), mix(kAccent.green, base.green),
+            mix(kAccent.blue, base.blue), 255};
 }
 
 class StepDisplay : public ::testing::Test
@@ -176,7 +177,7 @@ TEST_F(StepDisplay, FillsShowActiveDimmedAndCurrentSteps)
     // A half bar leaves the upper half of its cell dark; the outline is opaque.
     EXPECT_EQ(h.pixel(cellX(2), kTop + 10), kBack);
     EXPECT_PRED3(colourNear, h.pixel(cellX(2), kTop + 30), active, 2);
-    EXPECT_PRED3(colourNear, h.pixel(cellX(3), kTop), kBlue, 2);
+    EXPECT_PRED3(colourNear, h.pixel(cellX(3), kTop), kAccent, 2);
 
     display->setMode(CDisplayArpExt::kOnOff);
     ones[3] = 0.0f;

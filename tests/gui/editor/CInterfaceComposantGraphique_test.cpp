@@ -276,7 +276,7 @@ TEST_F(BuilderFactoryTest, MenuGetsItsEntriesThePluginValueAndTheSkinFont)
     EXPECT_EQ(menu->getNbEntries(), 3);
     EXPECT_EQ(menu->getCurrentIndex(), 2);
     EXPECT_EQ(menu->getFont(), gui_.getTextFont());
-    EXPECT_EQ(menu->getViewSize(), CRect(656, 126, 844, 162));
+    EXPECT_EQ(menu->getViewSize(), CRect(656, 126, 824, 162));
     // A skin without background gives the empty rectangle wherever it is asked for.
     CChoix* bare = gui_.createMenu(40, 50, 476, 3, 0, nullptr, &listener_, nullptr);
     ASSERT_NE(bare, nullptr);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/CDisplayArpExt.h"
 #include "gui/editor/PanelLayout.h"
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CViewContainer.h"
@@ -58,6 +59,7 @@ struct ArtSize
 {
     double width, height;
     Box visible;
+    std::string title, text; // a dialog's printed title and message
 };
 
 const std::map<int32_t, ArtSize>& bitmapSizes()
@@ -76,9 +78,15 @@ const std::map<int32_t, ArtSize>& bitmapSizes()
             if (line.empty() || line[0] == '#' || !(fields >> id >> w >> h >> frames >> recipe))
                 continue;
             std::map<std::string, double> keys;
+            std::map<std::string, std::string> texts;
             for (std::string kv; fields >> kv;)
                 if (const size_t eq = kv.find('='); eq != std::string::npos)
+                {
                     keys[kv.substr(0, eq)] = std::atof(kv.c_str() + eq + 1);
+                    std::string value = kv.substr(eq + 1);
+                    std::replace(value.begin(), value.end(), '_', ' ');
+                    texts[kv.substr(0, eq)] = value;
+                }
             const auto key = [&keys](const char* k, double fallback)
             { return keys.count(k) != 0 ? keys[k] : fallback; };
             Box visible{0, 0, w, h};
@@ -93,20 +101,21 @@ const std::map<int32_t, ArtSize>& bitmapSizes()
                 const double r = std::min(w, h) / 2 - 2;
                 visible = {w / 2 - r, h / 2 - r, w / 2 + r, h / 2 + r, true};
             }
-            out[id] = {w, h, visible};
+            out[id] = {w, h, visible, texts["title"], texts["text"]};
         }
         return out;
     }();
     return sizes;
 }
 
-// The width of a name as the art prints it.
-double nameWidth(const char* text)
+// The width of a text as the art prints it: a name, or a dialog's message (plain).
+double nameWidth(const char* text, double size = skin::kLabelSize, bool bold = true)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(surface);
-    cairo_select_font_face(cr, skin::kLabelFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, skin::kLabelSize);
+    cairo_select_font_face(cr, skin::kLabelFont, CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
     cairo_text_extents_t e;
     cairo_text_extents(cr, text, &e);
     cairo_destroy(cr);
@@ -264,8 +273,8 @@ TEST(EditorLayout, DialogsFitTheirButtonsAndLeaveTheirOpenersInView)
     } dialogs[] = {{Pane::MidiPanel, 8000},           {Pane::NamingBar, 8003},
                    {Pane::RenamingBar, 8003},         {Pane::AboutPanel, 8004},
                    {Pane::BrowseConfirmDialog, 8005}, {Pane::DeletePresetDialog, 8006},
-                   {Pane::DeleteGroupDialog, 8006},   {Pane::HelpPanel, 8009},
-                   {Pane::RelaunchNotice, 8022}};
+                   {Pane::DeleteGroupDialog, 8006},   {Pane::DeleteTagDialog, 8006},
+                   {Pane::HelpPanel, 8009},           {Pane::RelaunchNotice, 8022}};
     for (int32_t size = 0; size < TavorSorrelEdit::kSizeCount; ++size)
     {
         EditorRig rig(size);
@@ -290,6 +299,27 @@ TEST(EditorLayout, DialogsFitTheirButtonsAndLeaveTheirOpenersInView)
                 EXPECT_TRUE(name.inside({button.left, button.top, button.right, button.bottom}))
                     << c.label << " " << name << " is printed beside its button";
             }
+            // The message printed on the panel lies clear of the panel's controls.
+            const ArtSize& art = bitmapSizes().at(d.bitmap);
+            double baseline = skin::dialogTextBaseline(!art.title.empty(), art.height);
+            std::istringstream lines(art.text);
+            for (std::string line; std::getline(lines, line, '|');
+                 baseline += skin::kDialogLineStep)
+            {
+                if (line.empty()) continue;
+                const double width =
+                    std::min(nameWidth(line.c_str(), skin::kDialogTextSize, false), art.width - 60);
+                const Box message =
+                    Box{art.width / 2 - width / 2, baseline - 0.75 * skin::kDialogTextSize,
+                        art.width / 2 + width / 2, baseline + 0.25 * skin::kDialogTextSize}
+                        .scaled(s);
+                for (int32_t i = 0; i < pane->getNbViews(); ++i)
+                {
+                    const CRect c = pane->getView(i)->getViewSize();
+                    EXPECT_FALSE(message.overlaps({c.left, c.top, c.right, c.bottom}))
+                        << "\"" << line << "\" " << message << " lies under a control";
+                }
+            }
             if (d.bitmap != 8003) continue;
             // The name field and the tag menus of the browser, above the bars.
             for (int32_t tag = 361; tag <= 367; ++tag)
@@ -299,6 +329,41 @@ TEST(EditorLayout, DialogsFitTheirButtonsAndLeaveTheirOpenersInView)
                 EXPECT_FALSE(r.rectOverlap(inFrame(*opener, *browser)))
                     << "the bar covers the browser's control " << tag;
             }
+        }
+    }
+}
+
+// The panes laid over the panel stay where their art belongs at every size: a line's shade ends
+// above the divider to the next line, and the step rows lie inside the arpeggiator page's STEPS
+// section.
+TEST(EditorLayout, ShadesAndStepRowsStayInsideWhatTheyBelongTo)
+{
+    for (int32_t size = 0; size < TavorSorrelEdit::kSizeCount; ++size)
+    {
+        EditorRig rig(size);
+        TavorSorrelEdit& editor = rig.editor();
+        const double s = editor.getScale();
+        const double band = editor.getBandHeight();
+        SCOPED_TRACE(TavorSorrelEdit::sizeOf(size).menuText);
+        const Pane shades[2] = {Pane::LineShade1, Pane::LineShade2};
+        for (int line = 0; line < 2; ++line)
+        {
+            const double divider = band + (skin::kLineRows[line + 1] - skin::kLineDividerAbove) * s;
+            EXPECT_LE(editor.getPane(shades[line])->getViewSize().bottom, divider)
+                << "the shade of line " << line + 1 << " runs into the next line";
+        }
+        const CRect page = editor.getPane(Pane::ArpeggiatorPage)->getViewSize();
+        const skin::PanelSection& steps = skin::pageSections(2).back();
+        const Box section = Box{double(steps.x), double(steps.y), double(steps.x + steps.width),
+                                double(steps.y + steps.height)}
+                                .scaled(s);
+        for (int32_t row = 0; row < 3; ++row)
+        {
+            CRect r = editor.getStepDisplay(row)->getViewSize();
+            r.offset(-page.left, -page.top);
+            EXPECT_TRUE(Box({r.left, r.top, r.right, r.bottom}).inside(section))
+                << "step row " << row << " " << Box{r.left, r.top, r.right, r.bottom}
+                << " crosses the STEPS section " << section;
         }
     }
 }

@@ -134,3 +134,31 @@ TEST_F(SkinResourcesTest, BackgroundHasTheEditorSizeAndHoldsEveryLaidOutControl)
         EXPECT_LE(c.y, size.y) << "tag " << c.tag;
     }
 }
+
+// The browser's marks show their own state: the favourite and hidden marks (and the toggles that
+// filter by them) are lit in their first frame, the one the browser shows for a marked preset;
+// the scroll arrows in their second, the one it shows while an arrow is held.
+TEST_F(SkinResourcesTest, BrowserMarksAreLitInTheFrameThatShowsTheirState)
+{
+    // The share of a frame's pixels in the accent: strongly red, little blue.
+    const auto lit = [](int32_t id, int frame)
+    {
+        cairo_surface_t* image = decodeBitmapResource(id);
+        const int w = cairo_image_surface_get_width(image);
+        const int h = cairo_image_surface_get_height(image) / 2;
+        const int stride = cairo_image_surface_get_stride(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        int count = 0;
+        for (int y = frame * h; y < (frame + 1) * h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const unsigned char* p = data + y * stride + 4 * x; // B, G, R, A
+                if (p[3] > 128 && p[2] > 180 && p[0] < 120) ++count;
+            }
+        cairo_surface_destroy(image);
+        return count;
+    };
+    for (int32_t mark : {8039, 8040}) EXPECT_GT(lit(mark, 0), lit(mark, 1) + 20) << "mark " << mark;
+    for (int32_t arrow : {8035, 8036})
+        EXPECT_GT(lit(arrow, 1), lit(arrow, 0) + 20) << "arrow " << arrow;
+}

@@ -127,8 +127,11 @@ TEST_F(PresetActions, RenamingToFactoryClosesTheBarAndRenamesNothing)
     EXPECT_FALSE(shown(Pane::RenamingBar));
     EXPECT_EQ(fake.count("renameGroupTag"), 0);
     report(editor, 311, 4.0f); // the sub-group menu's rename entry
+    EXPECT_STREQ(editor.getNotice(), "");
     type(editor, 354, "bad.name");
     EXPECT_TRUE(shown(Pane::RenamingBar));
+    // A refused name is told, not dropped unseen.
+    EXPECT_NE(std::string(editor.getNotice()).find("letters"), std::string::npos);
     type(editor, 354, "Leads");
     EXPECT_EQ(fake.callsOf("renameGroupTag"), Calls{formatCall("renameGroupTag", 7, "Leads")});
     EXPECT_FALSE(shown(Pane::RenamingBar));

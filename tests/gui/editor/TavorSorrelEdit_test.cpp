@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -12,6 +13,7 @@
 #include "gui/controls/CDisplayArpExt.h"
 #include "gui/controls/CPopUp.h"
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
+#include "gui/editor/MenuTables.h"
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CFontDesc.h"
 #include "support/gui/EditorRig.h"
@@ -287,6 +289,29 @@ TEST(TavorSorrelEdit, LearnMenuShowsTheLongNamesOfTheLearnableParameters)
         ASSERT_NE(top, nullptr);
         EXPECT_EQ(top->getNbEntries(), 6);
         EXPECT_EQ(top->getDisplayDepth(), 1);
+    }
+}
+
+// The parameter menu opens on the parameter being assigned, wherever the choice came from: the
+// plug-in names it by its id, the menu lists it by its learnable index.
+TEST(TavorSorrelEdit, LearnMenuFollowsTheParameterBeingAssigned)
+{
+    EditorRig rig(0);
+    auto* top = dynamic_cast<CChoix*>(findControl(*rig.editor().getPane(Pane::MidiPanel), 391));
+    ASSERT_NE(top, nullptr);
+    const auto& filters = menus::learnSubMenus()[1];
+    rig.fonctions().answers["getLearnableIndex"] = filters.learnableIndexes[3];
+    rig.editor().setParameter(391, 33.0f);
+    EXPECT_EQ(top->getCurrentIndex(), 1);
+    EXPECT_EQ(top->getSubMenu(1)->getCurrentIndex(), 3);
+    ASSERT_NE(top->getShownEntry(), nullptr);
+    EXPECT_EQ(top->getShownEntry(), top->getSubMenu(1)->getEntry(3));
+    for (float nothing : {-1.0f, std::nanf(""), 5000.0f})
+    {
+        rig.fonctions().answers["getLearnableIndex"] = -1;
+        rig.editor().setParameter(391, nothing);
+        EXPECT_EQ(top->getCurrentIndex(), 1) << nothing;
+        EXPECT_EQ(top->getSubMenu(1)->getCurrentIndex(), 3) << nothing;
     }
 }
 

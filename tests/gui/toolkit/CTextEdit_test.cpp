@@ -117,6 +117,30 @@ TEST(TextEdit, TextLongerThanTheFieldHoldsIsRefusedAndTheFieldStaysAsItWas)
     EXPECT_TRUE(f.field->setText(std::string(6, 'w').c_str()));
 }
 
+// A refused key leaves a sign on the field (a letter such as "Ä" never vanishes unseen) until the
+// next key the field takes, or the end of editing.
+TEST(TextEdit, ARefusedKeyIsShownUntilTheNextKeyTaken)
+{
+    FieldFixture f;
+    ASSERT_TRUE(f.field->setMaxLength(5));
+    f.h.press(205, 20);
+    EXPECT_FALSE(f.field->isShowingRefusal());
+    f.h.render();
+    const CColor before = f.h.pixel(10, 22);
+    EXPECT_EQ(f.h.keyDown(0, 0xc4), 1); // Latin-1 "Ä"
+    EXPECT_TRUE(f.field->isShowingRefusal());
+    EXPECT_EQ(f.field->getText(), "Init");
+    f.h.render();
+    EXPECT_NE(f.h.pixel(10, 22), before) << "the refusal is not drawn";
+    f.type("a");
+    EXPECT_FALSE(f.field->isShowingRefusal());
+    f.type("b"); // one past the maximum
+    EXPECT_TRUE(f.field->isShowingRefusal());
+    EXPECT_EQ(f.field->getText(), "Inita");
+    f.h.keyDown(VKEY_ESCAPE);
+    EXPECT_FALSE(f.field->isShowingRefusal());
+}
+
 TEST(TextEdit, PressPlacesTheCaretAtTheNearestCharacterAndRemovalEndsTheEdit)
 {
     FieldFixture f;
