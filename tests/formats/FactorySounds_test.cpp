@@ -1,22 +1,23 @@
 // Every factory preset as a musician hears it through the built plug-ins. A host picks each
-// preset of Quillon.so by bank select (group, sub-group) and program change, walking the places
-// until one holds nothing, and runs the plug-in's idle so that the deferred load happens. Marlow
-// has no such path from a VST 3 host, so it gets each preset as a host gets a project's sound:
-// the state Quillon gives back after the program change, restored into the processor and the
-// controller.
+// preset by bank select (group, sub-group) and program change, walking the places of Quillon.so
+// until one holds nothing and running the plug-in's idle so that the deferred load happens;
+// Marlow gets the same place as a VST 3 host sends it, the bank select and program parameters,
+// and loads it on its own worker.
 //
 // Each preset then plays middle C and is checked for pitch, level, loudness, touch, click and a
-// silent end after its release, and a four-note chord for polyphony and headroom. The preset
-// table's traits exempt what a preset deliberately does: partials off the played note, one
-// voice, a clicking attack, a pattern of its own. A summary table is printed for each plug-in.
+// silent end after its release, and a four-note chord for polyphony and headroom. Every note
+// starts its oscillators at random points of their cycles and the modulation runs free between
+// notes, so the level and the pitch are read from three takes of the note: the median take's
+// level and the verdict of the most. The preset table's traits exempt what a preset deliberately
+// does: partials off the played note, one voice, a clicking attack, a pattern of its own. A
+// summary table is printed for each plug-in.
+#include "formats/vst3/MarlowIds.h"
 #include "formats/vst3/Messages.h"
 #include "presets/FactoryLibrary.h"
 #include "support/FrequencyAnalysis.h"
 #include "support/HeardSound.h"
 #include "support/vst2/FakeVst2Host.h"
 #include "support/vst3/Vst3TestHost.h"
-
-#include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,11 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int32_t kBlock = 512;
 constexpr int kKey = 60;
-constexpr int kChord[4] = {60, 63, 66, 69}; // no low partial of one within 15 cents of another's
-constexpr double kSilent = 0.001;           // -60 dBFS
+// Each note's partials are told from those of the note heard alone beside it (the top one, and
+// the first for the top): among the first eight of each, none lies within 30 cents of the other's,
+// so that detuned lines and a chorus, which spread a partial by some cents, keep them apart.
+constexpr int kChord[4] = {60, 61, 70, 71};
+constexpr double kSilent = 0.001; // -60 dBFS
 constexpr double kTailLimitSeconds = 5.0;
 
 // The bounds a musician expects of the factory set.
@@ -50,6 +54,7 @@ constexpr double kVelocityDb = 3.0;
 constexpr double kChordLouderDb = 1.0;
 constexpr double kChordNoteOverDb = 10.0; // each note's series over the sound without it
 constexpr double kClickStep = 0.3;        // of the note's peak, in one sample
+constexpr std::size_t kTakes = 3;         // of the note and of the chord, for level and pitch
 
 // A plug-in as a host drives it: MIDI in, stereo blocks out, the idle of its user interface.
 class Instrument
@@ -62,9 +67,21 @@ public:
     virtual void idle() = 0;
 };
 
+// Both hosts give a stopped transport at 120 beats per minute, so that tempo-synchronised
+// patterns run at the same rate in both plug-ins.
+constexpr double kTempo = 120.0;
+
 class Quillon final : public Instrument
 {
 public:
+    Quillon()
+    {
+        vst2test::answers().time.tempo = kTempo;
+        vst2test::answers().time.sampleRate = kRate;
+        vst2test::answers().time.timeSigNumerator = 4;
+        vst2test::answers().time.timeSigDenominator = 4;
+        vst2test::answers().time.flags = vst2::kVstTempoValid;
+    }
     bool ok() const { return fx_.effect() != nullptr; }
     const char* name() const override { return "Quillon"; }
     void midi(uint8_t status, uint8_t data1, uint8_t data2) override
@@ -89,7 +106,6 @@ public:
         fx_.call(vst2::effGetProgramName, 0, 0, text);
         return text;
     }
-    std::vector<uint8_t> state() { return fx_.chunk(); }
 
 private:
     vst2test::LoadedEffect fx_;
@@ -99,6 +115,40 @@ class Marlow final : public Instrument
 {
 public:
     bool ok() const { return pair_.ok(); }
+    // Bank select and program change as a host sends them: the three parameters in one block.
+    // Plays blocks, 1 ms apart, until the processor has told the controller of a load and the
+    // controller shows the program `named`; answers whether that happened within two seconds.
+    template <class Named>
+    bool choose(int group, int subGroup, int program, Named named)
+    {
+        using namespace Steinberg;
+        const auto step = [](int n)
+        { return static_cast<Vst::ParamValue>(n) / marlow::kMidiDataSteps; };
+        const int32 notices = pair_.toController.count(kLoadNotice);
+        vst3test::ParamChanges changes;
+        changes.add(marlow::kBankSelectMsbParam, 0, step(group));
+        changes.add(marlow::kBankSelectLsbParam, 0, step(subGroup));
+        changes.add(marlow::kProgramParam, 0, step(program));
+        pair_.process(kBlock, nullptr, &changes);
+        const auto sent = std::chrono::steady_clock::now();
+        while (pair_.toController.count(kLoadNotice) == notices || !named(programName()))
+        {
+            if (std::chrono::steady_clock::now() - sent > std::chrono::seconds(2)) return false;
+            pair_.process(kBlock);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    std::string programName()
+    {
+        Steinberg::Vst::String128 text{};
+        pair_.controller->getParamStringByValue(
+            marlow::kProgramParam, pair_.controller->getParamNormalized(marlow::kProgramParam),
+            text);
+        std::string name;
+        for (int i = 0; text[i] != 0; ++i) name += static_cast<char>(text[i]);
+        return name;
+    }
     const char* name() const override { return "Marlow"; }
     // A VST 3 host turns note messages into events; nothing else of MIDI reaches the processor.
     void midi(uint8_t status, uint8_t data1, uint8_t data2) override
@@ -110,7 +160,16 @@ public:
     }
     void renderBlock(float* left, float* right, int32_t frames) override
     {
-        pair_.process(frames, &events_);
+        using Steinberg::Vst::ProcessContext;
+        ProcessContext context{};
+        context.state = ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
+        context.sampleRate = kRate;
+        context.tempo = kTempo;
+        context.timeSigNumerator = 4;
+        context.timeSigDenominator = 4;
+        context.projectTimeSamples = position_;
+        position_ += frames;
+        pair_.process(frames, &events_, nullptr, &context);
         events_.events.clear();
         std::copy_n(pair_.left.begin(), frames, left);
         std::copy_n(pair_.right.begin(), frames, right);
@@ -123,20 +182,10 @@ public:
         message->getAttributes()->setInt(marlow::msg::kIdle, 0);
         pair_.processorPoint->notify(message);
     }
-    bool restore(const std::vector<uint8_t>& state)
-    {
-        using namespace Steinberg;
-        auto stream = owned(new MemoryStream());
-        int32 written = 0;
-        stream->write(const_cast<uint8_t*>(state.data()), static_cast<int32>(state.size()),
-                      &written);
-        stream->seek(0, IBStream::kIBSeekSet, nullptr);
-        if (pair_.component->setState(stream) != kResultOk) return false;
-        stream->seek(0, IBStream::kIBSeekSet, nullptr);
-        return pair_.controller->setComponentState(stream) == kResultOk;
-    }
 
 private:
+    static constexpr const char* kLoadNotice = "PresetChargeProcesseur";
+    Steinberg::int64 position_ = 0;
     vst3test::PluginPair pair_{kRate, 8192};
     vst3test::EventList events_;
 };
@@ -206,6 +255,28 @@ Take play(Instrument& instrument, std::initializer_list<int> keys, int velocity,
     return take;
 }
 
+// The same phrase played kTakes times at velocity 100, held a second, with a level of each take.
+struct Takes
+{
+    std::vector<Take> takes;
+    std::vector<std::pair<double, std::size_t>> byLevel; // ascending
+    const Take& median() const { return takes[byLevel[kTakes / 2].second]; }
+    double medianLevel() const { return byLevel[kTakes / 2].first; }
+};
+
+template <class Level>
+Takes playTakes(Instrument& instrument, std::initializer_list<int> keys, Level level)
+{
+    Takes many;
+    for (std::size_t i = 0; i < kTakes; ++i)
+    {
+        many.takes.push_back(play(instrument, keys, 100, 1.0));
+        many.byLevel.emplace_back(level(many.takes.back()), i);
+    }
+    std::sort(many.byLevel.begin(), many.byLevel.end());
+    return many;
+}
+
 // After a new sound was taken: the fade-out, all parameters applied on the next idle step, the
 // fade-in.
 void settle(Instrument& instrument)
@@ -228,7 +299,8 @@ struct Verdict
     double chordOverNoteDb = 0.0, chordNotePresenceDb = 0.0;
     double velocityLevelDb = 0.0, velocityBrightnessDb = 0.0;
     double click = 0.0;
-    double silentAfter = -1.0;
+    double silentAfter = 0.0; // the longest of the takes; -1: one did not fall silent
+    int tunedTakes = 0;
 
     // A pattern plays other keys than the one held (its chord, its steps' transpositions), so
     // the held key's series is not what it sounds.
@@ -241,7 +313,7 @@ struct Verdict
         return (traits & (kTraitMono | kTraitPattern | kTraitInharmonic)) == 0;
     }
     bool checksClick() const { return (traits & kTraitClickAttack) == 0; }
-    bool inTune() const { return heard::inTune(pitch); }
+    bool inTune() const { return 2 * static_cast<std::size_t>(tunedTakes) > kTakes; }
     bool polyphonic() const
     {
         // The partials of an inharmonic sound need not follow the key.
@@ -269,11 +341,22 @@ Verdict listen(Instrument& instrument, const FactoryPreset& preset)
     { return heard::upperBandDb(t.mix, frames(0.05), 4.0 * f0, kRate); };
     const auto click = [](const Take& t) { return heard::onsetStep(t.mix, 0, t.releaseAt, kRate); };
 
-    const Take note = play(instrument, {kKey}, 100, 1.0);
+    // The note three times: the take of the median loudness gives the level, the pitch is
+    // that of most takes.
+    const Takes notes =
+        playTakes(instrument, {kKey},
+                  [](const Take& t) { return heard::loudnessDb(t.mix, 0, t.mix.size(), kRate); });
+    const Take& note = notes.median();
+    v.loudnessDb = notes.medianLevel();
     v.peakDb = note.peakDb();
-    v.loudnessDb = heard::loudnessDb(note.mix, 0, note.mix.size(), kRate);
     v.pitch = heard::pitchOf(note.mix, steady, f0, kRate);
-    v.silentAfter = note.silentAfter;
+    for (const Take& t : notes.takes)
+    {
+        v.tunedTakes += heard::inTune(heard::pitchOf(t.mix, steady, f0, kRate)) ? 1 : 0;
+        v.silentAfter = t.silentAfter < 0.0 || v.silentAfter < 0.0
+                            ? -1.0
+                            : std::max(v.silentAfter, t.silentAfter);
+    }
 
     // Touch: both notes at 127 louder or brighter than both at 40, played in turn, so that the
     // drift of free-running modulation from note to note is not taken for it.
@@ -286,13 +369,20 @@ Verdict listen(Instrument& instrument, const FactoryPreset& preset)
     v.velocityBrightnessDb = std::min(brightness(hard), brightness(hardAgain)) -
                              std::max(brightness(soft), brightness(softAgain));
 
-    // Polyphony: the chord is louder than its first and its last note alone (a one-voice sound
-    // plays only one of them), and each of its notes adds its harmonic series over what the last
-    // note alone (the first, for the last) has there.
+    // Polyphony: the chord is louder than its first note alone, both taken three times (a note's
+    // level varies with the phases its oscillators start at: the medians), and each of its notes
+    // adds its harmonic series over what the last note alone (the first, for the last) has there,
+    // which a one-voice sound, playing one of them, does not. No take of the chord clips.
+    const auto held = [&](const Take& t) { return heldRms(t, 0.1); };
     const Take top = play(instrument, {kChord[3]}, 100, 1.0);
-    const Take chord = play(instrument, {kChord[0], kChord[1], kChord[2], kChord[3]}, 100, 1.0);
-    v.chordPeakDb = chord.peakDb();
-    v.chordOverNoteDb = heldRms(chord, 0.1) - std::max(heldRms(note, 0.1), heldRms(top, 0.1));
+    const Takes chords = playTakes(instrument, {kChord[0], kChord[1], kChord[2], kChord[3]}, held);
+    const Take& chord = chords.median();
+    v.chordPeakDb = -1e9;
+    for (const Take& t : chords.takes) v.chordPeakDb = std::max(v.chordPeakDb, t.peakDb());
+    std::vector<double> noteLevels;
+    for (const Take& t : notes.takes) noteLevels.push_back(held(t));
+    std::sort(noteLevels.begin(), noteLevels.end());
+    v.chordOverNoteDb = chords.medianLevel() - noteLevels[kTakes / 2];
     v.chordNotePresenceDb = 1e9;
     for (int i = 0; i < 4; ++i)
     {
@@ -304,8 +394,10 @@ Verdict listen(Instrument& instrument, const FactoryPreset& preset)
     }
 
     // A waveform that starts mid-cycle clicks or not by its phase: every onset counts.
-    v.click = std::max({click(note), click(hard), click(soft), click(hardAgain), click(softAgain),
-                        click(top), click(chord)});
+    for (const Takes* many : {&notes, &chords})
+        for (const Take& t : many->takes) v.click = std::max(v.click, click(t));
+    v.click = std::max(
+        {v.click, click(hard), click(soft), click(hardAgain), click(softAgain), click(top)});
     return v;
 }
 
@@ -350,7 +442,8 @@ void judge(const char* plugin, const std::vector<Verdict>& verdicts)
         {
             ++pitched;
             if (!v.inTune())
-                outOfTune.push_back(v.name + " (strongest partial " +
+                outOfTune.push_back(v.name + " (" + std::to_string(v.tunedTakes) + " of " +
+                                    std::to_string(kTakes) + " takes, strongest partial " +
                                     std::to_string(std::lround(v.pitch.strongestHz)) + " Hz)");
         }
         if (v.checksChord())
@@ -374,17 +467,18 @@ void judge(const char* plugin, const std::vector<Verdict>& verdicts)
         chordHigh = std::max(chordHigh, v.chordPeakDb);
     }
     const auto count = static_cast<int>(verdicts.size());
-    std::printf(
-        "%s summary: in tune %d/%d, polyphonic %d/%d, velocity-sensitive %d/%d, "
-        "single-note peak %.1f .. %.1f dBFS (%d/%d within %.0f .. %.0f), loudness spread "
-        "%.1f dB (%.1f .. %.1f dBFS, loudest 400 ms), chord peak up to %.1f dBFS (%d above 0), "
-        "click-free %d/%d, silent after release %d/%d\n",
-        plugin, pitched - static_cast<int>(outOfTune.size()), pitched,
-        chorded - static_cast<int>(mono.size()), chorded, count - static_cast<int>(deaf.size()),
-        count, lowPeak, highPeak, count - static_cast<int>(badPeak.size()), count, kPeakLowDb,
-        kPeakHighDb, loudest - quietest, quietest, loudest, chordHigh,
-        static_cast<int>(clipping.size()), clickChecked - static_cast<int>(clicking.size()),
-        clickChecked, count - static_cast<int>(ringing.size()), count);
+    std::printf("%s summary: in tune %d/%d, polyphonic %d/%d, velocity-sensitive %d/%d, "
+                "single-note peak %.1f .. %.1f dBFS (%d/%d within %.0f .. %.0f), loudness spread "
+                "%.1f dB (%.1f .. %.1f dBFS, loudest 400 ms, median of %zu takes), chord peak up "
+                "to %.1f dBFS (%d above 0), "
+                "click-free %d/%d, silent after release %d/%d\n",
+                plugin, pitched - static_cast<int>(outOfTune.size()), pitched,
+                chorded - static_cast<int>(mono.size()), chorded,
+                count - static_cast<int>(deaf.size()), count, lowPeak, highPeak,
+                count - static_cast<int>(badPeak.size()), count, kPeakLowDb, kPeakHighDb,
+                loudest - quietest, quietest, loudest, kTakes, chordHigh,
+                static_cast<int>(clipping.size()), clickChecked - static_cast<int>(clicking.size()),
+                clickChecked, count - static_cast<int>(ringing.size()), count);
 
     EXPECT_TRUE(outOfTune.empty()) << plugin << " out of tune: " << join(outOfTune);
     EXPECT_TRUE(mono.empty()) << plugin << " a chord does not carry every note: " << join(mono);
@@ -408,12 +502,7 @@ const FactoryPreset* factoryPresetNamed(const std::string& programName)
 }
 } // namespace
 
-// Run by hand (--gtest_also_run_disabled_tests): through the plug-ins the oscillators' random
-// phases and the process-wide drift move a preset's level by several dB from one take to the
-// next, more than the loudness and peak margins allow, and a detuned pair can read a few cents
-// off. The in-process render of every preset (FactoryRender) holds the same bounds with the
-// random states restarted.
-TEST(FactorySounds, DISABLED_EveryPresetPlaysInTuneTouchSensitiveLevelledAndCleanInBothPlugIns)
+TEST(FactorySounds, EveryPresetPlaysInTuneTouchSensitiveLevelledAndCleanInBothPlugIns)
 {
     Quillon quillon;
     Marlow marlow;
@@ -449,7 +538,12 @@ TEST(FactorySounds, DISABLED_EveryPresetPlaysInTuneTouchSensitiveLevelledAndClea
                 if (preset == nullptr) continue; // a user's preset
                 found.insert(preset);
                 heardInQuillon.push_back(listen(quillon, *preset));
-                ASSERT_TRUE(marlow.restore(quillon.state())) << preset->name;
+                ASSERT_TRUE(marlow.choose(group, subGroup, program,
+                                          [&](const std::string& name)
+                                          { return factoryPresetNamed(name) == preset; }))
+                    << "Marlow did not load " << preset->name << " from bank " << group << "/"
+                    << subGroup << ", program " << program << " (it shows " << marlow.programName()
+                    << ")";
                 settle(marlow);
                 heardInMarlow.push_back(listen(marlow, *preset));
             }

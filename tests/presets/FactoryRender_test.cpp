@@ -1,9 +1,9 @@
 // Plays every factory preset through the synth object with its engine, loaded from the installed
 // files as the plug-in loads it, and measures what a musician hears: the pitch (the note's
 // harmonic series carries the energy), a chord that carries each of its notes, the answer to
-// velocity and to the modulation wheel, the levels of a note and a chord, a click at note-on and
-// the silence after the release. What a preset deliberately is (inharmonic, one voice, a click
-// that is the sound, a pattern from one key) comes from its traits.
+// velocity and to the modulation wheel (brighter, or a vibrato), the levels of a note and a chord,
+// a click at note-on and the silence after the release. What a preset deliberately is
+// (inharmonic, one voice, a click that is the sound, a pattern from one key) comes from its traits.
 #include "presets/FactoryLibrary.h"
 
 #include "dsp/common/SharedRandomState.h"
@@ -145,6 +145,37 @@ double loudness(const std::vector<float>& x)
     return notes::dbfs(loudest);
 }
 
+// How far the pitch swings while the note is held, in cents: half the range of the period found
+// by autocorrelation near the note's own, in 40 ms frames every 10 ms from 0.1 s to 0.6 s. What a
+// vibrato raises.
+double pitchSwing(const Take& t, double f0)
+{
+    const std::size_t frame = at(0.04);
+    const double period = kRate / f0;
+    const auto lo = static_cast<std::size_t>(period * 0.94);
+    const auto hi = static_cast<std::size_t>(period * 1.06) + 1;
+    double low = 1e9, high = -1e9;
+    const std::size_t end = std::min(t.releasedAt, at(0.6));
+    for (std::size_t from = at(0.1); from + frame + hi + 1 <= end; from += at(0.01))
+    {
+        std::vector<double> r(hi + 2, 0.0);
+        for (std::size_t lag = lo - 1; lag <= hi + 1; ++lag)
+            for (std::size_t i = 0; i < frame; ++i)
+                r[lag] += static_cast<double>(t.mono[from + i]) * t.mono[from + i + lag];
+        std::size_t best = lo;
+        for (std::size_t lag = lo; lag <= hi; ++lag)
+            if (r[lag] > r[best]) best = lag;
+        const double a = r[best - 1], b = r[best], c = r[best + 1];
+        const double bend = a - 2.0 * b + c;
+        const double lag = static_cast<double>(best) +
+                           (bend < 0.0 ? std::clamp(0.5 * (a - c) / bend, -0.5, 0.5) : 0.0);
+        const double cents = 1200.0 * std::log2(period / lag);
+        low = std::min(low, cents);
+        high = std::max(high, cents);
+    }
+    return high > low ? 0.5 * (high - low) : 0.0;
+}
+
 // How far, in cents, the nearest strong partial (within 20 dB of the strongest) lies from the
 // note's octave below, the note or its octave above: a sound played in another octave or off its
 // note shows here, which the harmonic share alone (a series that holds every octave up) misses.
@@ -172,6 +203,7 @@ struct Row
     double velocityDb = 0;    // velocity 127 over velocity 40
     double brightness = 0;    // semitones brighter at velocity 127 than at velocity 40
     double wheel = 0;         // semitones of brightness the full wheel changes
+    double vibrato = 0;       // cents of pitch swing the full wheel adds
     double rise = 0;          // share of the peak reached 0.5 ms after the onset
     double tailDb = 0;        // level of the last 0.3 s, seconds after the release
 };
@@ -220,6 +252,7 @@ Row measure(const FactoryPreset& p)
     const Take plain = play(p.number, {kNote}, 100, 1.0, 0.1);
     const Take wheel = play(p.number, {kNote}, 100, 1.0, 0.1, 127);
     row.wheel = std::fabs(brighter(heldSpectrum(plain, 0.05), heldSpectrum(wheel, 0.05)));
+    row.vibrato = pitchSwing(wheel, frequencyOf(kNote)) - pitchSwing(plain, frequencyOf(kNote));
     return row;
 }
 
@@ -234,16 +267,17 @@ TEST(FactoryRender, EveryPresetPlaysInTuneTouchSensitiveLevelledAndClean)
     std::vector<Row> rows;
     for (const FactoryPreset& preset : FactoryLibrary::presets()) rows.push_back(measure(preset));
 
-    std::printf("  %4s %-18s %6s %6s %6s %6s %6s %6s %6s %6s %5s %6s\n", "nr", "name", "harm",
-                "peak", "loud", "chord", "notes", "velo", "brite", "wheel", "rise", "tail");
+    std::printf("  %4s %-18s %6s %6s %6s %6s %6s %6s %6s %6s %5s %5s %6s\n", "nr", "name", "harm",
+                "peak", "loud", "chord", "notes", "velo", "brite", "wheel", "vib", "rise", "tail");
     int32_t inTune = 0, pitched = 0, polyphonic = 0, poly = 0, touch = 0, wheelUseful = 0;
     double lowPeak = 0.0, highPeak = -200.0, quiet = 0.0, loud = -200.0;
     for (const Row& r : rows)
     {
         const FactoryPreset& p = *r.preset;
-        std::printf("  %4d %-18s %6.2f %6.1f %6.1f %6.1f %6.1f %6.1f %6.1f %6.1f %5.2f %6.0f\n",
-                    p.number, p.name, r.share, r.peakDb, r.loudnessDb, r.chordPeakDb, r.chordGainDb,
-                    r.velocityDb, r.brightness, r.wheel, r.rise, r.tailDb);
+        std::printf(
+            "  %4d %-18s %6.2f %6.1f %6.1f %6.1f %6.1f %6.1f %6.1f %6.1f %5.1f %5.2f %6.0f\n",
+            p.number, p.name, r.share, r.peakDb, r.loudnessDb, r.chordPeakDb, r.chordGainDb,
+            r.velocityDb, r.brightness, r.wheel, r.vibrato, r.rise, r.tailDb);
         SCOPED_TRACE(p.name);
         if (!has(p, kTraitInharmonic) && !has(p, kTraitPattern))
         {
@@ -266,7 +300,8 @@ TEST(FactoryRender, EveryPresetPlaysInTuneTouchSensitiveLevelledAndClean)
         const bool answers = r.velocityDb >= 3.0 || r.brightness >= 2.0;
         touch += answers ? 1 : 0;
         EXPECT_TRUE(answers) << "no answer to velocity";
-        wheelUseful += r.wheel >= 2.0 ? 1 : 0;
+        // The wheel opens the sound or brings in a vibrato.
+        wheelUseful += r.wheel >= 2.0 || r.vibrato >= 10.0 ? 1 : 0;
         EXPECT_GE(r.peakDb, -18.0);
         EXPECT_LE(r.peakDb, -3.0);
         EXPECT_LT(r.chordPeakDb, 0.0);
@@ -287,7 +322,8 @@ TEST(FactoryRender, EveryPresetPlaysInTuneTouchSensitiveLevelledAndClean)
                 n, inTune, pitched, polyphonic, poly, touch, wheelUseful, lowPeak, highPeak,
                 loud - quiet);
     EXPECT_LE(loud - quiet, 12.0) << "loudness spread";
-    EXPECT_GE(wheelUseful * 4, n * 3) << "the wheel does something in most presets";
+    EXPECT_GE(wheelUseful * 10, n * 9)
+        << "the wheel opens the sound or brings in a vibrato in all but a few presets";
 }
 
 TEST(FactoryRender, TheStartUpSoundSoundsItsNoteFirst)
