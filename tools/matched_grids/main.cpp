@@ -17,8 +17,8 @@
 // Nyquist-frequency gain (kind 12, the lookup's default), whichever follows the prototype
 // better without correction, with the applied Q or a fitted one; the bilinear bell only where
 // every corner around the grid point holds it. Where that misses the target the cell takes the
-// shortest correction (a sinc centre of 0.5 to 0.68, 201-point sinc, a window flat part of 0, 0.4 or 0.8)
-// that meets it, or the best one found. A correction only runs where every cell at the same
+// shortest correction (a sinc centre of 0.5 to 0.68, 201-point sinc, a window flat part of 0, 0.4
+// or 0.8) that meets it, or the best one found. A correction only runs where every cell at the same
 // frequency around a grid point holds one, so the cells above a corrected one in Q and gain
 // also get their best correction with their no-correction Q. Each cell serves the bell at its
 // own Q and gain and the doubled bell at four times its Q and twice its gain.
@@ -303,10 +303,10 @@ ShelfResult fitShelf(Searcher& s, int32_t i, int32_t j, int32_t k)
     auto candidate = [&](const double* v)
     {
         ShelfCandidate cand;
-        cand.q = std::min(static_cast<float>(q0 * std::exp2(std::clamp(v[0], -6.0, 6.0))),
-                          kShelfAMaxQ);
-        cand.q2 = std::min(static_cast<float>(q0 * std::exp2(std::clamp(v[1], -6.0, 6.0))),
-                           kShelfAMaxQ2);
+        cand.q =
+            std::min(static_cast<float>(q0 * std::exp2(std::clamp(v[0], -6.0, 6.0))), kShelfAMaxQ);
+        cand.q2 =
+            std::min(static_cast<float>(q0 * std::exp2(std::clamp(v[1], -6.0, 6.0))), kShelfAMaxQ2);
         float g = std::clamp(static_cast<float>(v[2]), -kShelfAMaxGain, kShelfAMaxGain);
         if (g * g0 <= 0.0f) g = g0 > 0.0f ? 0.01f : -0.01f;
         cand.gain = g;
@@ -455,9 +455,9 @@ BellResult bellWithCorrection(Searcher& s, int32_t i, int32_t j, int32_t k,
                 for (float centre : kBellCentres)
                 {
                     // The cell's no-correction Q and gain, or the applied ones.
-                    const BellCandidate b{kBellDefaultKind,        length, flat,
-                                          own ? plain.q : 0.0f,    own ? plain.gain : 0.0f,
-                                          centre};
+                    const BellCandidate b{
+                        kBellDefaultKind,        length, flat, own ? plain.q : 0.0f,
+                        own ? plain.gain : 0.0f, centre};
                     s.writeBellCorners(i, j, k, b);
                     const double e = s.bellError(i, j, k);
                     if (e < r.error)
@@ -758,9 +758,7 @@ int main(int argc, char** argv)
     for (int32_t t = 0; t < 2; ++t)
     {
         std::printf(" %s shelf (type %d):\n", t == 0 ? "high" : "low", 10 + t);
-        ok = reportResponses(shelfAt[t], shelfMid[t],
-                             kShelfSetABoundDb) &&
-             ok;
+        ok = reportResponses(shelfAt[t], shelfMid[t], kShelfSetABoundDb) && ok;
         std::printf("  worst grid point per frequency (44.1 kHz):");
         for (int32_t i = 0; i < kF; ++i)
         {

@@ -233,7 +233,8 @@ TEST(MatchedGrids, EveryGridPointFollowsItsPrototypeWithinTheGeneratorsBound)
             {
                 const float g = 2.0f * static_cast<float>(k - 15);
                 for (float q : FilterDesignTables::kShelfQAxis)
-                    shelf = std::max({shelf, deviation(m, 10, f, q, g), deviation(m, 11, f, q, -g)});
+                    shelf =
+                        std::max({shelf, deviation(m, 10, f, q, g), deviation(m, 11, f, q, -g)});
                 for (float q : FilterDesignTables::kBellQAxis)
                 {
                     bell = std::max(bell, deviation(m, 14, f, q, g));
