@@ -42,16 +42,6 @@ float notePeak(PluginPair& pair)
     return peak;
 }
 
-std::vector<uint8_t> processorState(PluginPair& pair)
-{
-    auto stream = owned(new MemoryStream());
-    if (pair.component->getState(stream) != kResultOk) return {};
-    int64 size = 0;
-    stream->seek(0, IBStream::kIBSeekEnd, &size);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(stream->getData());
-    return std::vector<uint8_t>(bytes, bytes + size);
-}
-
 tresult setProcessorState(PluginPair& pair, std::vector<uint8_t> block)
 {
     auto stream = owned(new MemoryStream(block.data(), static_cast<TSize>(block.size())));
@@ -78,7 +68,7 @@ TEST(MarlowHostileInput, HugeInitialBrillianceByMessageIsHeldAndLeavesNoQuietIns
     ASSERT_TRUE(pair.ok());
     const float normal = notePeak(pair);
     ASSERT_GT(normal, 0.01f);
-    const std::vector<uint8_t> before = processorState(pair);
+    const std::vector<uint8_t> before = pair.state();
 
     for (ParamID id : kInitialBrilliance)
     {
@@ -86,7 +76,7 @@ TEST(MarlowHostileInput, HugeInitialBrillianceByMessageIsHeldAndLeavesNoQuietIns
         setText(m, "UpdateParameter", std::to_string(id) + "#3e38#0");
         ASSERT_EQ(pair.processorPoint->notify(m), kResultOk);
     }
-    const std::vector<uint8_t> poisoned = processorState(pair);
+    const std::vector<uint8_t> poisoned = pair.state();
     for (ParamID id : kInitialBrilliance)
         EXPECT_EQ(memoryAValue(poisoned, ParamTable::slot(static_cast<ParamId>(id))), 1.0f);
     EXPECT_TRUE(std::isfinite(notePeak(pair)));
@@ -100,7 +90,7 @@ TEST(MarlowHostileInput, HugeInitialBrillianceInTheStateIsHeld)
     PluginPair pair;
     ASSERT_TRUE(pair.ok());
     const float normal = notePeak(pair);
-    const std::vector<uint8_t> before = processorState(pair);
+    const std::vector<uint8_t> before = pair.state();
     ASSERT_EQ(before.size(), StateChunk::kBytes);
 
     auto a = std::make_unique<PresetMemory>();
@@ -113,7 +103,7 @@ TEST(MarlowHostileInput, HugeInitialBrillianceInTheStateIsHeld)
     std::vector<uint8_t> poisoned(StateChunk::kBytes);
     StateChunk::write(*a, *b, selector, poisoned.data());
     ASSERT_EQ(setProcessorState(pair, poisoned), kResultOk);
-    EXPECT_EQ(memoryAValue(processorState(pair), ParamTable::slot(21)), 1.0f);
+    EXPECT_EQ(memoryAValue(pair.state(), ParamTable::slot(21)), 1.0f);
     EXPECT_TRUE(std::isfinite(notePeak(pair)));
 
     ASSERT_EQ(setProcessorState(pair, before), kResultOk);

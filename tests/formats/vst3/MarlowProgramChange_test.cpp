@@ -42,14 +42,6 @@ std::string programName(IEditController* controller, ParamValue value)
     return out;
 }
 
-std::vector<uint8_t> processorState(PluginPair& pair)
-{
-    auto stream = owned(new MemoryStream());
-    if (pair.component->getState(stream) != kResultOk) return {};
-    const auto* bytes = reinterpret_cast<const uint8_t*>(stream->getData());
-    return std::vector<uint8_t>(bytes, bytes + stream->getSize());
-}
-
 std::vector<ParamValue> hostValues(IEditController* controller)
 {
     std::vector<ParamValue> values;
@@ -64,7 +56,7 @@ std::vector<ParamValue> hostValues(IEditController* controller)
 // moment the processor's state held the new preset, or -1 when it never did.
 double changeProgram(PluginPair& pair, ParamValue msb, ParamValue lsb, int32 program)
 {
-    const std::vector<uint8_t> before = processorState(pair);
+    const std::vector<uint8_t> before = pair.state();
     const int32 notices = pair.toController.count("PresetChargeProcesseur");
     ParamChanges changes;
     changes.add(kProgramParam, 0, step(program));
@@ -75,7 +67,7 @@ double changeProgram(PluginPair& pair, ParamValue msb, ParamValue lsb, int32 pro
     double loadedMs = -1.0;
     while (Clock::now() - sent < std::chrono::seconds(2))
     {
-        if (loadedMs < 0.0 && processorState(pair) != before)
+        if (loadedMs < 0.0 && pair.state() != before)
             loadedMs = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
         if (pair.toController.count("PresetChargeProcesseur") > notices) break;
         pair.process(kBlock);
