@@ -5,6 +5,7 @@
 #include "synth/ParameterApplier.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
+#include "params/ParamIds.h"
 
 #include <cstring>
 
@@ -29,7 +30,7 @@ void CTavorSorrel::applyParameter(ParamId id)
     {
     case 291:
     {
-        const int32_t size = ApplyRules::wholeIndex(record_->optionValue(291));
+        const int32_t size = ApplyRules::wholeIndex(record_->optionValue(pid::kGuiSizeOption));
         guiSizeIndex_ = size < 0 ? 0 : size > 5 ? 5 : size;
         return;
     }

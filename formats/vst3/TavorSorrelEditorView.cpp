@@ -7,6 +7,7 @@
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CFrame.h"
 #include "gui/toolkit/x11/X11Window.h"
+#include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "synth/CTavorSorrel.h"
 
@@ -19,7 +20,6 @@ namespace
 // The virtual keys the editor window acts on; the host's other keys reach it as no key.
 constexpr int16 kEditorKeys[] = {4 /* Return */, 6 /* Escape */, 12 /* Up */, 14 /* Down */};
 constexpr int32_t kMaxWindowSide = 32767;
-constexpr ParamId kGuiSizeOption = 291;
 constexpr ParamId kNoDownsizeOption = 292;
 } // namespace
 
@@ -63,7 +63,7 @@ TavorSorrelEditorView::TavorSorrelEditorView(TavorSorrelController* controller,
     int32_t downsizeAllowed = 1;
     if (synth_ != nullptr)
     {
-        const float size = synth_->getParameter(kGuiSizeOption);
+        const float size = synth_->getParameter(pid::kGuiSizeOption);
         sizeIndex = size >= 1.0f ? (size >= 5.0f ? 5 : static_cast<int32_t>(size)) : 0;
         downsizeAllowed = synth_->getParameter(kNoDownsizeOption) < 0.5f ? 1 : 0;
     }

@@ -20,6 +20,7 @@
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CFrame.h"
 #include "gui/toolkit/CTextEdit.h"
+#include "params/ParamIds.h"
 #include "platform/FileDialog.h"
 #include "synth/Vst2ParamNumbering.h"
 
@@ -46,7 +47,6 @@ constexpr int32_t kCopyLine3 = 453;
 constexpr int32_t kMidiImport = 488;
 constexpr int32_t kMidiExport = 489;
 // Option and action ids.
-constexpr int32_t kGuiSize = 291;
 constexpr int32_t kDisableDownsize = 292;
 constexpr int32_t kWheelStep = 293;
 constexpr int32_t kSustainPedal = 306;
@@ -380,10 +380,10 @@ void TavorSorrelEdit::settingsAction(int32_t menuTag, int32_t entry)
     }
     else if (menuTag == kGuiSizeMenu && entry >= 0 && entry < kSizeCount)
     {
-        const float current = effect_->getParameter(tag(kGuiSize));
+        const float current = effect_->getParameter(tag(pid::kGuiSizeOption));
         if (static_cast<int32_t>(current) != entry) showPane(relaunchNotice_, relaunchAttached_);
         effect_->setDeferredUpdates(0);
-        effect_->setParameterAutomated(tag(kGuiSize), static_cast<float>(entry));
+        effect_->setParameterAutomated(tag(pid::kGuiSizeOption), static_cast<float>(entry));
         effect_->setDeferredUpdates(1);
     }
     else if (menuTag == kMiscMenu && entry == 0)

@@ -17,6 +17,7 @@
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CFrame.h"
 #include "gui/toolkit/CMenuItem.h"
+#include "params/ParamIds.h"
 
 namespace
 {
@@ -310,7 +311,7 @@ void TavorSorrelEdit::refreshSettingsMenu()
         display->checkEntry(4, v(299) >= 0.5f);
         display->checkEntry(5, v(301) >= 0.5f);
         display->checkEntry(6, v(300) >= 0.5f);
-        const int32_t size = static_cast<int32_t>(v(291));
+        const int32_t size = static_cast<int32_t>(v(pid::kGuiSizeOption));
         COptionMenu* sizes = display->getSubMenu(8);
         if (sizes != nullptr && size >= 0 && size < kSizeCount)
             for (int32_t i = 0; i < kSizeCount; ++i) sizes->checkEntry(i, i == size);
