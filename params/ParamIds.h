@@ -39,6 +39,7 @@ constexpr ParamId kEffectsBypass = 276;
 constexpr ParamId kFineTuning = 282;
 // Options (fields of the ParamRecord).
 constexpr ParamId kGuiSizeOption = 291;
+constexpr ParamId kNoDownsizeOption = 292;
 constexpr ParamId kWheelStepOption = 293;
 constexpr ParamId kFxDontFollowOption = 297;
 constexpr ParamId kBenderDontFollowOption = 298;

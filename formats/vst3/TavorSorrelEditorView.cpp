@@ -20,7 +20,6 @@ namespace
 // The virtual keys the editor window acts on; the host's other keys reach it as no key.
 constexpr int16 kEditorKeys[] = {4 /* Return */, 6 /* Escape */, 12 /* Up */, 14 /* Down */};
 constexpr int32_t kMaxWindowSide = 32767;
-constexpr ParamId kNoDownsizeOption = 292;
 } // namespace
 
 // The host's run loop calls these two; the view lets go of them before it closes.
@@ -65,7 +64,7 @@ TavorSorrelEditorView::TavorSorrelEditorView(TavorSorrelController* controller,
     {
         const float size = synth_->getParameter(pid::kGuiSizeOption);
         sizeIndex = size >= 1.0f ? (size >= 5.0f ? 5 : static_cast<int32_t>(size)) : 0;
-        downsizeAllowed = synth_->getParameter(kNoDownsizeOption) < 0.5f ? 1 : 0;
+        downsizeAllowed = synth_->getParameter(pid::kNoDownsizeOption) < 0.5f ? 1 : 0;
     }
     editor_ = makeEditor ? makeEditor(this, sizeIndex)
                          : std::make_unique<TavorSorrelEdit>(this, sizeIndex);

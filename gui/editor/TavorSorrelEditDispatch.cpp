@@ -46,10 +46,6 @@ constexpr int32_t kCopyLine1 = 451;
 constexpr int32_t kCopyLine3 = 453;
 constexpr int32_t kMidiImport = 488;
 constexpr int32_t kMidiExport = 489;
-// Option and action ids.
-constexpr int32_t kDisableDownsize = 292;
-constexpr int32_t kWheelStep = 293;
-constexpr int32_t kSustainPedal = 306;
 // Control and Alt held: the press that arms MIDI learn.
 constexpr int32_t kLearnPress = 0x60;
 
@@ -77,9 +73,11 @@ struct ToggleEntry
     int32_t id;
 };
 constexpr ToggleEntry kToggles[] = {
-    {kMiscMenu, 2, 294},    {kMiscMenu, 4, kDisableDownsize}, {kMiscMenu, 13, 297},
-    {kMiscMenu, 14, 298},   {kDisplayMenu, 0, 302},           {kDisplayMenu, 2, 296},
-    {kDisplayMenu, 4, 299}, {kDisplayMenu, 5, 301},           {kDisplayMenu, 6, 300},
+    {kMiscMenu, 2, 294},    {kMiscMenu, 4, pid::kNoDownsizeOption},
+    {kMiscMenu, 13, 297},   {kMiscMenu, 14, 298},
+    {kDisplayMenu, 0, 302}, {kDisplayMenu, 2, 296},
+    {kDisplayMenu, 4, 299}, {kDisplayMenu, 5, 301},
+    {kDisplayMenu, 6, 300},
 };
 
 bool isKnownAction(int32_t t)
@@ -392,11 +390,11 @@ void TavorSorrelEdit::settingsAction(int32_t menuTag, int32_t entry)
     }
     else if (menuTag == kMiscMenu && entry >= 6 && entry <= 8)
     {
-        sendEditorAction(kWheelStep, static_cast<float>(entry - 6));
+        sendEditorAction(pid::kWheelStepOption, static_cast<float>(entry - 6));
     }
     else if (menuTag == kMiscMenu && (entry == 10 || entry == 11))
     {
-        sendEditorAction(kSustainPedal, static_cast<float>(entry - 10));
+        sendEditorAction(pid::kSustainPedalOption, static_cast<float>(entry - 10));
     }
     else
     {
@@ -404,7 +402,7 @@ void TavorSorrelEdit::settingsAction(int32_t menuTag, int32_t entry)
         {
             if (toggle.menu != menuTag || toggle.entry != entry) continue;
             toggleOption(toggle.id);
-            if (toggle.id == kDisableDownsize) showPane(relaunchNotice_, relaunchAttached_);
+            if (toggle.id == pid::kNoDownsizeOption) showPane(relaunchNotice_, relaunchAttached_);
         }
     }
     refreshSettingsMenu();

@@ -52,6 +52,7 @@ constexpr Named kNamed[] = {
     {pid::kOpenGrille, Kind::Key, "OPEN_GRILLE"},
     {pid::kEffectsBypass, Kind::Name, "Effects ByPass"},
     {pid::kGuiSizeOption, Kind::Option, nullptr},
+    {pid::kNoDownsizeOption, Kind::Option, nullptr},
     {pid::kWheelStepOption, Kind::Option, nullptr},
     {pid::kFxDontFollowOption, Kind::Option, nullptr},
     {pid::kBenderDontFollowOption, Kind::Option, nullptr},
