@@ -103,9 +103,9 @@ public:
     // The bounds that keep the jitter's logistic map inside the open unit interval.
     static constexpr double kSampleClampLow = 1e-16;
     static constexpr double kSampleClampHigh = 0.9999999999999999;
-    // One step of the jitter's map, which every oscillator of the process steps in turn, once a
-    // rendered sample. The clamps almost never act: as rare branches they keep the map's
-    // dependency chain to its multiplications.
+    // One step of the jitter's map, which every oscillator of the process steps in turn, once for
+    // each sample it renders for the first time. The clamps almost never act: as rare branches they
+    // keep the map's dependency chain to its multiplications.
     static double stepJitter(double x, double scale)
     {
         double next = scale * x * (1.0 - x);
@@ -114,6 +114,17 @@ public:
         if (next > kSampleClampHigh) [[unlikely]]
             next = kSampleClampHigh;
         return next;
+    }
+    // The n-th draw of a counter-based generator (a 64-bit mix of the count) as an index into
+    // 0 .. half - 1, even over that range: each draw stands alone, so the draws need not wait for
+    // each other.
+    static uint32_t replayIndex(uint64_t n, uint32_t half)
+    {
+        uint64_t z = n * 0x9e3779b97f4a7c15ULL;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        z ^= z >> 31;
+        return static_cast<uint32_t>(((z >> 32) * half) >> 32);
     }
 
     // Read-outs for the voice's tests and diagnostics.
@@ -232,6 +243,10 @@ private:
     int32_t lookahead_ = 0;
     int32_t readIndex_ = 0;
     int32_t writeIndex_ = 0;
+    // Samples from writeIndex_ on that a rewind took back, to be rendered again.
+    int32_t replay_ = 0;
+    // The counter the jitter of samples rendered again is drawn from (seeded at each note).
+    uint64_t replayCount_ = 0;
     int32_t syncWriteIndex_ = 0;
 
     // Coefficients.
