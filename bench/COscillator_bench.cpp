@@ -126,22 +126,26 @@ BENCHMARK(BM_OscillatorTopPitch)
 // The jitter's draws under the top pitch, when all 48 oscillators play at the highest pitch (the
 // highest detune: 876 samples rendered each a block, rewound samples included). Only the 44
 // first renders (and the block's own draw) step the process-wide map, each waiting for the one
-// before across all oscillators; the samples rendered again draw from a counter, one draw
-// independent of the next. cpu% is what that many draws cost per second of audio.
+// before across all oscillators; the samples rendered again draw from each oscillator's own
+// generator. cpu% is what that many draws cost per second of audio.
 void BM_OscillatorJitterFloor(benchmark::State& state)
 {
     constexpr int kOscillators = 48;
     constexpr int kMapDraws = kBlock + 1;
-    constexpr int kCounterDraws = 876 - kMapDraws;
+    constexpr int kOwnDraws = 876 - kMapDraws;
     double x = 0.2;
-    uint64_t count = 0;
+    uint64_t replay = 1;
     for (auto _ : state)
     {
         uint32_t sum = 0;
         for (int o = 0; o < kOscillators; ++o)
         {
             for (int i = 0; i < kMapDraws; ++i) x = COscillator::stepJitter(x, 4.0);
-            for (int i = 0; i < kCounterDraws; ++i) sum += COscillator::replayIndex(++count, 4096);
+            for (int i = 0; i < kOwnDraws; ++i)
+            {
+                replay = COscillator::stepReplay(replay);
+                sum += static_cast<uint32_t>(replay >> 52);
+            }
         }
         benchmark::DoNotOptimize(x);
         benchmark::DoNotOptimize(sum);

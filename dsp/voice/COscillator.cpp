@@ -1,6 +1,7 @@
 #include "dsp/voice/COscillator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -599,7 +600,8 @@ void COscillator::renderStep()
     double* const sine = rings_[kSine];
     int32_t* const events = eventRing_;
     const double* const cosine = sineTable_ + sineSize_ / 4;
-    const uint32_t halfTable = static_cast<uint32_t>(sineSize_ / 2);
+    // The table's size is a power of two: the draw's top bits index its half from a quarter on.
+    const int32_t replayShift = 64 - std::countr_zero(static_cast<uint32_t>(sineSize_ / 2));
     const double jitter = 0.0002 * static_cast<double>(instability_);
     const double randomScale = 4.0 * static_cast<double>(randomFactor_);
     const double sineSize = sineSize_;
@@ -625,7 +627,7 @@ void COscillator::renderStep()
     Line line = triangleLine();
     int32_t writeIndex = writeIndex_;
     int32_t replay = replay_;
-    uint64_t replayCount = replayCount_;
+    uint64_t replayState = replayState_;
     int32_t modIndex = modIndex_;
     int32_t eventCount = eventCount_;
     int32_t waiting = eventState_;
@@ -642,7 +644,7 @@ void COscillator::renderStep()
         triangleValue_ = triangleValue;
         writeIndex_ = writeIndex;
         replay_ = replay;
-        replayCount_ = replayCount;
+        replayState_ = replayState;
         modIndex_ = modIndex;
         eventCount_ = eventCount;
     };
@@ -660,7 +662,7 @@ void COscillator::renderStep()
         line = triangleLine();
         writeIndex = writeIndex_;
         replay = replay_;
-        replayCount = replayCount_;
+        replayState = replayState_;
         modIndex = modIndex_;
         eventCount = eventCount_;
         waiting = eventState_;
@@ -669,16 +671,17 @@ void COscillator::renderStep()
 
     // One sample's phase and naive values; step() moves the sine's phase too. A sample rendered
     // for the first time steps the jitter's map. One rendered again after a rewind draws its
-    // jitter from the oscillator's own counter instead: a value of the same distribution (the
-    // map's values x spread as cos(pi u) = 1 - 2x for u even on 0 .. 1), independent of the
-    // others, without waiting for the map's previous step.
+    // jitter from the oscillator's own generator instead: a value of the same distribution (the
+    // map's values x spread as cos(pi u) = 1 - 2x for u even on 0 .. 1), without waiting for the
+    // map's previous step.
     auto advance = [&]()
     {
         double swing; // 1 - 2x
         if (replay > 0)
         {
             --replay;
-            swing = cosine[replayIndex(++replayCount, halfTable)];
+            replayState = stepReplay(replayState);
+            swing = cosine[replayState >> replayShift];
         }
         else
         {
@@ -1052,7 +1055,7 @@ void COscillator::updateCycle()
         previousPulseWidth_ = pulseWidthInUse_;
         previousSymmetry_ = symmetryInUse_;
         noteRandom_ = static_cast<float>(x);
-        replayCount_ = static_cast<uint64_t>(x * 0x1p53);
+        replayState_ = static_cast<uint64_t>(x * 0x1p53);
     }
 
     const float w = pulseWidthInUse_;

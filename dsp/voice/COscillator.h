@@ -115,16 +115,12 @@ public:
             next = kSampleClampHigh;
         return next;
     }
-    // The n-th draw of a counter-based generator (a 64-bit mix of the count) as an index into
-    // 0 .. half - 1, even over that range: each draw stands alone, so the draws need not wait for
-    // each other.
-    static uint32_t replayIndex(uint64_t n, uint32_t half)
+    // One step of the generator the samples rendered again draw their jitter from: a 64-bit
+    // linear congruential step, whose top bits are the draw. Its only chain is one multiply-add,
+    // beside the map's three dependent operations and clamps.
+    static uint64_t stepReplay(uint64_t s)
     {
-        uint64_t z = n * 0x9e3779b97f4a7c15ULL;
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        z ^= z >> 31;
-        return static_cast<uint32_t>(((z >> 32) * half) >> 32);
+        return s * 6364136223846793005ULL + 1442695040888963407ULL;
     }
 
     // Read-outs for the voice's tests and diagnostics.
@@ -245,8 +241,8 @@ private:
     int32_t writeIndex_ = 0;
     // Samples from writeIndex_ on that a rewind took back, to be rendered again.
     int32_t replay_ = 0;
-    // The counter the jitter of samples rendered again is drawn from (seeded at each note).
-    uint64_t replayCount_ = 0;
+    // The state the jitter of samples rendered again is drawn from (seeded at each note).
+    uint64_t replayState_ = 0;
     int32_t syncWriteIndex_ = 0;
 
     // Coefficients.
