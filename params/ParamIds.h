@@ -30,6 +30,10 @@ constexpr ParamId kPhaserOn = 204;
 constexpr ParamId kOctave = 211;
 constexpr ParamId kPresetUp = 215;
 constexpr ParamId kPresetDown = 216;
+// The step arpeggiator's three rows of 16 values.
+constexpr ParamId kStepRowExt1 = 232;
+constexpr ParamId kStepRowExt2 = 233;
+constexpr ParamId kStepRowMute = 234;
 constexpr ParamId kTypeRandomMixer = 259;
 // The editor's panel choices.
 constexpr ParamId kSelectAffichage = 271;

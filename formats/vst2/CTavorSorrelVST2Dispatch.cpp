@@ -8,10 +8,10 @@
 #include "formats/vst2/TavorSorrelEditVST2.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
+#include "formats/vst2/Vst2ParamNumbering.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "presets/PresetKeyTable.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/Vst2ParamNumbering.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,7 +162,7 @@ vst2::IntPtr CTavorSorrelVST2::privateOpcode(int32_t opcode, int32_t index, vst2
     {
         int32_t y = 0;
         if (editor == nullptr || !toCoordinate(opt, y)) return -1;
-        return editor->window()->findTagAt(index, y);
+        return Vst2ParamNumbering::toVst2(editor->window()->findTagAt(index, y));
     }
     case kParameterKey:
     {

@@ -22,12 +22,11 @@
 #include "gui/toolkit/CTextEdit.h"
 #include "params/ParamIds.h"
 #include "platform/FileDialog.h"
-#include "synth/Vst2ParamNumbering.h"
 
 namespace
 {
 using namespace presetmenu;
-// Tags of the editor's actions (VST 3 numbering).
+// Tags of the editor's actions.
 constexpr int32_t kBrowserView = 460;
 constexpr int32_t kChordField = 266;
 constexpr int32_t kTuningField = 282;
@@ -139,30 +138,25 @@ bool isDigit(char c)
 }
 } // namespace
 
-int32_t TavorSorrelEdit::vst3Tag(int32_t tag) const
+void TavorSorrelEdit::sendAutomated(int32_t id, float value)
 {
-    return numbering_ == TagNumbering::Vst2 ? Vst2ParamNumbering::fromVst2(tag) : tag;
+    if (effect_ != nullptr) effect_->setParameterAutomated(id, value);
 }
 
-void TavorSorrelEdit::sendAutomated(int32_t vst3Id, float value)
-{
-    if (effect_ != nullptr) effect_->setParameterAutomated(tag(vst3Id), value);
-}
-
-void TavorSorrelEdit::sendEditorAction(int32_t vst3Id, float value)
+void TavorSorrelEdit::sendEditorAction(int32_t id, float value)
 {
     if (effect_ == nullptr) return;
     effect_->setDeferredUpdates(0);
-    effect_->setParameter(tag(vst3Id), value);
+    effect_->setParameter(id, value);
     effect_->setDeferredUpdates(1);
 }
 
-void TavorSorrelEdit::toggleOption(int32_t vst3Id)
+void TavorSorrelEdit::toggleOption(int32_t id)
 {
     if (effect_ == nullptr) return;
     effect_->setDeferredUpdates(0);
-    const float was = effect_->getParameter(tag(vst3Id));
-    effect_->setParameter(tag(vst3Id), was < 0.5f ? 1.0f : 0.0f);
+    const float was = effect_->getParameter(id);
+    effect_->setParameter(id, was < 0.5f ? 1.0f : 0.0f);
     effect_->setDeferredUpdates(1);
 }
 
@@ -239,7 +233,7 @@ void TavorSorrelEdit::valueChanged(CControl* control)
         presetEntry(raw, value);
         return;
     }
-    const int32_t t = vst3Tag(raw);
+    const int32_t t = raw;
     if (t == kBrowserView)
     {
         if (browserView_ != nullptr) browserView_->commitRename();
@@ -273,8 +267,8 @@ void TavorSorrelEdit::valueChanged(CControl* control)
         if (index < 0) return;
         effect_->setMidiLearnTarget(index);
         showLearnTarget(static_cast<float>(effect_->getLearnableId(index)));
-        setParameter(tag(kControllerField), effect_->getParameter(tag(kControllerField)));
-        setParameter(tag(kLearnDisplay), 0.0f);
+        setParameter(kControllerField, effect_->getParameter(kControllerField));
+        setParameter(kLearnDisplay, 0.0f);
         return;
     }
     if (t >= kCopyLine1 && t <= kCopyLine3)
@@ -319,7 +313,7 @@ void TavorSorrelEdit::valueChanged(CControl* control)
         if (menu != nullptr && menu->getSubMenu(id) != nullptr) return;
         if (id < 0 || effect_->getLearnableIndex(id) < 0) return;
         effect_->setMouseState(kLearnPress, id);
-        setParameter(tag(kLearnDisplay), 0.0f);
+        setParameter(kLearnDisplay, 0.0f);
         return;
     }
     case kMidiImport:
@@ -378,10 +372,10 @@ void TavorSorrelEdit::settingsAction(int32_t menuTag, int32_t entry)
     }
     else if (menuTag == kGuiSizeMenu && entry >= 0 && entry < kSizeCount)
     {
-        const float current = effect_->getParameter(tag(pid::kGuiSizeOption));
+        const float current = effect_->getParameter(pid::kGuiSizeOption);
         if (static_cast<int32_t>(current) != entry) showPane(relaunchNotice_, relaunchAttached_);
         effect_->setDeferredUpdates(0);
-        effect_->setParameterAutomated(tag(pid::kGuiSizeOption), static_cast<float>(entry));
+        effect_->setParameterAutomated(pid::kGuiSizeOption, static_cast<float>(entry));
         effect_->setDeferredUpdates(1);
     }
     else if (menuTag == kMiscMenu && entry == 0)
@@ -417,13 +411,13 @@ void TavorSorrelEdit::openMidiPanel()
         overlayOpen_ = 1;
     }
     effect_->setMidiLearnTarget(-1);
-    setParameter(tag(kControllerField), effect_->getParameter(tag(kControllerField)));
+    setParameter(kControllerField, effect_->getParameter(kControllerField));
 }
 
 void TavorSorrelEdit::closeHelpPanel()
 {
     if (!hidePane(helpPane_, helpAttached_)) return;
-    if (builder_ != nullptr) builder_->updateValue(tag(kHelpSwitch), 0.0f);
+    if (builder_ != nullptr) builder_->updateValue(kHelpSwitch, 0.0f);
 }
 
 void TavorSorrelEdit::openManual()

@@ -15,7 +15,7 @@
 
 namespace
 {
-// Options in the VST 3 numbering: hints on at all, hints on hover, hints with the name.
+// Options: hints on at all, hints on hover, hints with the name.
 constexpr int32_t kPopUpActive = 299;
 constexpr int32_t kPopUpSwitchActive = 300;
 constexpr int32_t kNamePopUpActive = 301;
@@ -49,9 +49,9 @@ void TavorSorrelEdit::idle()
     if (menusRebuildPending_ != 0) rebuildPresetMenus();
 }
 
-float TavorSorrelEdit::option(int32_t vst3Id) const
+float TavorSorrelEdit::option(int32_t id) const
 {
-    return effect_ != nullptr ? effect_->getParameter(tag(vst3Id)) : 0.0f;
+    return effect_ != nullptr ? effect_->getParameter(id) : 0.0f;
 }
 
 void TavorSorrelEdit::mainTick(const CPoint& pointer, int32_t nameOn)
@@ -78,8 +78,8 @@ void TavorSorrelEdit::mainTick(const CPoint& pointer, int32_t nameOn)
             hideHint();
         }
         ++hoverTicks_;
-        if (hoverTicks_ > kHoverTicks && hasHoverPopup(t, numbering_) &&
-            option(kPopUpActive) > 0.5f && option(kPopUpSwitchActive) > 0.5f)
+        if (hoverTicks_ > kHoverTicks && hasHoverPopup(t) && option(kPopUpActive) > 0.5f &&
+            option(kPopUpSwitchActive) > 0.5f)
             showHint(t, nameOn);
     }
     lastHoverTag_ = t;
@@ -92,7 +92,7 @@ void TavorSorrelEdit::dragHint(int32_t nameOn)
     if (lastHoverTag_ < 0 && effect_ != nullptr)
     {
         const int32_t touched = effect_->getLastTouchedParameter();
-        if (hasHoverPopup(touched, numbering_)) lastHoverTag_ = touched;
+        if (hasHoverPopup(touched)) lastHoverTag_ = touched;
     }
     if (popUpShown_ != 0)
     {
@@ -101,7 +101,7 @@ void TavorSorrelEdit::dragHint(int32_t nameOn)
         else
             showHint(lastHoverTag_, nameOn);
     }
-    else if (hasHoverPopup(lastHoverTag_, numbering_) && option(kPopUpActive) > 0.5f)
+    else if (hasHoverPopup(lastHoverTag_) && option(kPopUpActive) > 0.5f)
     {
         showHint(lastHoverTag_, nameOn);
     }
@@ -119,7 +119,7 @@ void TavorSorrelEdit::closePanesOnClick(const CPoint& pointer)
         if (lidControlUsed_ != 0)
             lidControlUsed_ = 0;
         else if (mark == 1 && childAt(lidPane_, pointer) == nullptr)
-            effect->setParameter(tag(kOpenTrappe), 0.0f);
+            effect->setParameter(kOpenTrappe, 0.0f);
     }
     CViewContainerVitre* const pages[3] = {effectsPage_, arpPage_, modulationPage_};
     const int32_t attached[3] = {effectsAttached_, arpAttached_, modulationAttached_};
@@ -130,15 +130,15 @@ void TavorSorrelEdit::closePanesOnClick(const CPoint& pointer)
         if (gridControlUsed_ != 0)
             gridControlUsed_ = 0;
         else if (mark == 1 && childAt(pages[i], pointer) == nullptr)
-            effect->setParameter(tag(kOpenGrille), 0.0f);
+            effect->setParameter(kOpenGrille, 0.0f);
     }
     // The closed lid and grille are pictures: any click on them opens them.
     if (closedLidAttached_ != 0 && closedLidPane_ != nullptr &&
         closedLidPane_->takeClickAwayMark() == 1)
-        effect->setParameter(tag(kOpenTrappe), 1.0f);
+        effect->setParameter(kOpenTrappe, 1.0f);
     if (closedGrilleAttached_ != 0 && closedGrillePane_ != nullptr &&
         closedGrillePane_->takeClickAwayMark() == 1)
-        effect->setParameter(tag(kOpenGrille), 1.0f);
+        effect->setParameter(kOpenGrille, 1.0f);
 }
 
 int32_t TavorSorrelEdit::hoverTag(const CPoint& pointer)
@@ -207,7 +207,7 @@ void TavorSorrelEdit::overlayTick(const CPoint& pointer, int32_t nameOn)
         ++hoverTicks_;
         if (hoverTicks_ > kHoverTicks)
         {
-            if (hasHoverPopup(t, numbering_) && option(kPopUpActive) > 0.5f &&
+            if (hasHoverPopup(t) && option(kPopUpActive) > 0.5f &&
                 option(kPopUpSwitchActive) > 0.5f)
                 showHint(t, nameOn);
             else

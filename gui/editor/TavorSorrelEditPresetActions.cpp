@@ -141,7 +141,7 @@ void TavorSorrelEdit::showBrowserButtons(const int32_t (&shown)[5])
 
 bool TavorSorrelEdit::saveMode()
 {
-    return effect_ != nullptr && effect_->getParameter(tag(kSaveSwitch)) == 1.0f;
+    return effect_ != nullptr && effect_->getParameter(kSaveSwitch) == 1.0f;
 }
 
 void TavorSorrelEdit::closeDialogs()
@@ -160,7 +160,7 @@ void TavorSorrelEdit::closeDialogs()
     hidePane(deleteTagDialog_, deleteTagAttached_);
     if (hidePane(aboutPane_, aboutAttached_)) refreshSettingsMenu();
     if (hidePane(helpPane_, helpAttached_) && builder_ != nullptr)
-        builder_->updateValue(tag(kHelpSwitch), 0.0f);
+        builder_->updateValue(kHelpSwitch, 0.0f);
     if (hidePane(midiPanel_, midiPanelAttached_)) midiPanelByDispatch_ = 0;
 }
 
@@ -207,7 +207,7 @@ void TavorSorrelEdit::refreshPresetInfoPanel(int32_t kind)
     const PresetKind viewKind = browserView_ != nullptr ? browserView_->getPresetKind() : kKind;
     if (kind < 0) kind = viewKind;
     if (kind != viewKind) return;
-    const bool save = static_cast<int32_t>(effect_->getParameter(tag(kSaveSwitch))) != 0;
+    const bool save = static_cast<int32_t>(effect_->getParameter(kSaveSwitch)) != 0;
     if (tagMenusFilled_ == 0)
     {
         tagMenusFilled_ = 1;
@@ -291,7 +291,7 @@ void TavorSorrelEdit::refreshPresetInfoPanel(int32_t kind)
         browserView_->setDisabled(save ? 1 : 0);
     }
     if (browserNameField_ != nullptr) browserNameField_->setText(name != nullptr ? name : "");
-    for (int32_t id : kDateDisplays) setParameter(tag(id), 0.0f);
+    for (int32_t id : kDateDisplays) setParameter(id, 0.0f);
 }
 
 void TavorSorrelEdit::openBrowserToBrowse()

@@ -301,7 +301,7 @@ void TavorSorrelEdit::updatePresetMenuActions(int32_t flag)
 void TavorSorrelEdit::refreshSettingsMenu()
 {
     if (settingsMenu_ == nullptr || effect_ == nullptr) return;
-    const auto v = [&](int32_t id) { return effect_->getParameter(tag(id)); };
+    const auto v = [&](int32_t id) { return effect_->getParameter(id); };
     settingsMenu_->checkEntry(3, false);
     settingsMenu_->checkEntry(5, false);
     if (COptionMenu* display = settingsMenu_->getSubMenu(0))

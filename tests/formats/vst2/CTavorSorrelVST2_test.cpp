@@ -111,13 +111,14 @@ TEST_F(PluginObjectTest, HostDisplayAndVendorNotice)
     }
 }
 
-TEST_F(PluginObjectTest, EditorFunctionsSpeakTheVst2Numbering)
+TEST_F(PluginObjectTest, EditorFunctionsSpeakTheInternalIdsWithTheVst2Names)
 {
-    // Id 215 of this build is the internal 217; 383 is the preset step button 215.
-    plugin->setParameterAutomated(217, 0.25f);
-    EXPECT_FLOAT_EQ(editor().getParameter(215), synth().getParameter(217));
+    // The editor's ids are the internal ones; only the names are this build's (the three MIDI
+    // controller inputs 212..214 have none).
+    plugin->setParameterAutomated(219, 0.25f);
+    EXPECT_FLOAT_EQ(editor().getParameter(219), 0.25f);
     EXPECT_STREQ(editor().getParameterName(212, 0), "DEFAULT");
-    EXPECT_STRNE(editor().getParameterName(215, 0), "DEFAULT");
+    EXPECT_STREQ(editor().getParameterName(219, 0), "OSC2 Detune");
     EXPECT_EQ(editor().getLearnableIndex(editor().getLearnableId(3)), 3);
     EXPECT_EQ(editor().getLearnableCount(), 166);
 }
@@ -148,10 +149,10 @@ TEST_F(PluginObjectTest, AutomatedSetsRunTheEditorActionsAndRestoreTheDeferredFl
 TEST_F(PluginObjectTest, IndicatorKeyboardAndEditorSize)
 {
     synth().getCurrentMemory().presetInfo.factory = 1;
-    EXPECT_EQ(editor().getIndicatorState(314), 1);
-    EXPECT_EQ(editor().getIndicatorState(316), 0);
-    synth().getCurrentMemory().presetInfo.factory = 0;
+    EXPECT_EQ(editor().getIndicatorState(316), 1);
     EXPECT_EQ(editor().getIndicatorState(314), 0);
+    synth().getCurrentMemory().presetInfo.factory = 0;
+    EXPECT_EQ(editor().getIndicatorState(316), 0);
 
     EXPECT_EQ(editor().sendKeyboardEvent(60, 100, 0, -1, 0x22), 1);
     EXPECT_EQ(editor().sendKeyboardEvent(128, 100, 0, -1, 0), 0);
