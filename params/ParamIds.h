@@ -45,8 +45,15 @@ constexpr ParamId kFineTuning = 282;
 constexpr ParamId kGuiSizeOption = 291;
 constexpr ParamId kNoDownsizeOption = 292;
 constexpr ParamId kWheelStepOption = 293;
+constexpr ParamId kExpressionAsAfterOption = 294;
+constexpr ParamId kGuiFollowPresetOption = 296;
 constexpr ParamId kFxDontFollowOption = 297;
 constexpr ParamId kBenderDontFollowOption = 298;
+// The value hints: shown at all, shown on hover, shown with the parameter's name.
+constexpr ParamId kPopUpOption = 299;
+constexpr ParamId kPopUpSwitchOption = 300;
+constexpr ParamId kNamePopUpOption = 301;
+constexpr ParamId kFreqAsBpmOption = 302;
 constexpr ParamId kSubGroupSortOption = 304;
 constexpr ParamId kGroupSortOption = 305;
 constexpr ParamId kSustainPedalOption = 306;
@@ -61,9 +68,12 @@ constexpr ParamId kFirstLabelTag = 321;
 constexpr ParamId kSecondLabelTag = 322;
 constexpr ParamId kPresetNameTag = 336;
 constexpr ParamId kLoadedTag = 347;
-// The MIDI-learn page's controller and parameter name displays.
+constexpr ParamId kHelpSwitch = 381;
+// The MIDI-learn page's controller display, learn switch, parameter name display and menu.
 constexpr ParamId kLearnController = 388;
+constexpr ParamId kLearnSwitch = 389;
 constexpr ParamId kLearnParameterName = 390;
+constexpr ParamId kLearnMenu = 391;
 // The voice selections of the three lines, 11 each (418..428, 429..439, 440..450).
 constexpr ParamId kLineVoice1 = 418;
 constexpr ParamId kLineVoice2 = 429;

@@ -13,6 +13,7 @@
 
 #include "params/HostParamMapping.h"
 #include "params/ParamId.h"
+#include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "params/PresetMemory.h"
 #include "platform/NumberText.h"
@@ -43,7 +44,7 @@ struct DefaultAssignment
 constexpr DefaultAssignment kDefaultMap[] = {{1, 124},  {4, 213},   {11, 213},
                                              {64, 212}, {128, 214}, {129, 123}};
 
-constexpr ParamId kLearnPanelIds[] = {389, 388};
+constexpr ParamId kLearnPanelIds[] = {pid::kLearnSwitch, pid::kLearnController};
 
 // Copies an 8-bit text into a UTF-16 string of 128 units, byte by byte.
 void widen(String128 out, const char* text)

@@ -33,8 +33,6 @@ namespace
 // destruction; only processors with an entry run idle steps. Constructors and destructors run on
 // the host's user-interface thread.
 std::array<TavorSorrelVST3*, TavorSorrelVST3::kMaxInstances> instanceTable{};
-
-constexpr int32_t kEditorKeyboardTag = 383;
 } // namespace
 
 TavorSorrelVST3::TavorSorrelVST3()
@@ -530,7 +528,7 @@ bool TavorSorrelVST3::handleTextMessage(IMessage* message)
             return false;
         synth_->handleNoteEvent(static_cast<int32_t>(key), static_cast<int32_t>(velocity),
                                 static_cast<int32_t>(channel), static_cast<int32_t>(pedal));
-        setKeyState(kEditorKeyboardTag, static_cast<int32_t>(key), velocity != 0 ? 1 : 0);
+        setKeyState(CTavorSorrel::kKeyboardTag, static_cast<int32_t>(key), velocity != 0 ? 1 : 0);
         return true;
     }
     if (isMessage(message, msg::kArpSteps))

@@ -17,6 +17,7 @@
 #include "gui/editor/SkinResources.h"
 #include "gui/toolkit/CFontDesc.h"
 #include "gui/toolkit/CFrame.h"
+#include "params/ParamIds.h"
 
 namespace
 {
@@ -146,7 +147,7 @@ bool TavorSorrelEdit::open(void* parentWindow, CFrame* frame)
 
     effect_->rescanPresets();
     menusRebuildPending_ = 1;
-    if (effect_->isCurrentPresetFactory(1) != 0) selectLook(316, 1);
+    if (effect_->isCurrentPresetFactory(1) != 0) selectLook(pid::kFactoryLookTag, 1);
 
     popUp_ = builder_->createPopUp(403, 14, 384, 0, frame_);
     if (popUp_ != nullptr)
@@ -159,8 +160,8 @@ bool TavorSorrelEdit::open(void* parentWindow, CFrame* frame)
     lastHoverTag_ = -1;
     popUpHeld_ = 0;
 
-    effect_->setParameter(272, effect_->getParameter(272));
-    effect_->setParameter(273, effect_->getParameter(273));
+    effect_->setParameter(pid::kOpenTrappe, effect_->getParameter(pid::kOpenTrappe));
+    effect_->setParameter(pid::kOpenGrille, effect_->getParameter(pid::kOpenGrille));
 
     refreshRequest_ = 1;
     return true;
@@ -342,7 +343,7 @@ bool TavorSorrelEdit::onKeyDown(VstKeyCode key)
     const bool up = key.virt == VKEY_UP;
     if (!up && key.virt != VKEY_DOWN) return false;
     if (effect_ == nullptr) return true;
-    const int32_t id = up ? 215 : 216;
+    const int32_t id = up ? pid::kPresetUp : pid::kPresetDown;
     effect_->setParameterAutomated(id, 1.0f);
     effect_->setParameterAutomated(id, 0.0f);
     return true;

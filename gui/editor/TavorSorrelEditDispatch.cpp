@@ -29,18 +29,12 @@ using namespace presetmenu;
 // Tags of the editor's actions.
 constexpr int32_t kBrowserView = 460;
 constexpr int32_t kChordField = 266;
-constexpr int32_t kTuningField = 282;
-constexpr int32_t kFactoryIndicator = 316;
 constexpr int32_t kSettingsMenu = 368;
 constexpr int32_t kMiscMenu = 369;
 constexpr int32_t kDisplayMenu = 370;
 constexpr int32_t kGuiSizeMenu = 371;
 constexpr int32_t kPanelClose = 372;
-constexpr int32_t kHelpSwitch = 381;
 constexpr int32_t kManualButton = 382;
-constexpr int32_t kControllerField = 388;
-constexpr int32_t kLearnDisplay = 390;
-constexpr int32_t kLearnMenu = 391;
 constexpr int32_t kCopyLine1 = 451;
 constexpr int32_t kCopyLine3 = 453;
 constexpr int32_t kMidiImport = 488;
@@ -72,11 +66,11 @@ struct ToggleEntry
     int32_t id;
 };
 constexpr ToggleEntry kToggles[] = {
-    {kMiscMenu, 2, 294},    {kMiscMenu, 4, pid::kNoDownsizeOption},
-    {kMiscMenu, 13, 297},   {kMiscMenu, 14, 298},
-    {kDisplayMenu, 0, 302}, {kDisplayMenu, 2, 296},
-    {kDisplayMenu, 4, 299}, {kDisplayMenu, 5, 301},
-    {kDisplayMenu, 6, 300},
+    {kMiscMenu, 2, pid::kExpressionAsAfterOption}, {kMiscMenu, 4, pid::kNoDownsizeOption},
+    {kMiscMenu, 13, pid::kFxDontFollowOption},     {kMiscMenu, 14, pid::kBenderDontFollowOption},
+    {kDisplayMenu, 0, pid::kFreqAsBpmOption},      {kDisplayMenu, 2, pid::kGuiFollowPresetOption},
+    {kDisplayMenu, 4, pid::kPopUpOption},          {kDisplayMenu, 5, pid::kNamePopUpOption},
+    {kDisplayMenu, 6, pid::kPopUpSwitchOption},
 };
 
 bool isKnownAction(int32_t t)
@@ -84,17 +78,17 @@ bool isKnownAction(int32_t t)
     switch (t)
     {
     case kChordField:
-    case kTuningField:
-    case kFactoryIndicator:
+    case pid::kFineTuning:
+    case pid::kFactoryLookTag:
     case kSettingsMenu:
     case kMiscMenu:
     case kDisplayMenu:
     case kGuiSizeMenu:
     case kPanelClose:
-    case kHelpSwitch:
+    case pid::kHelpSwitch:
     case kManualButton:
-    case kControllerField:
-    case kLearnMenu:
+    case pid::kLearnController:
+    case pid::kLearnMenu:
     case kMidiImport:
     case kMidiExport:
         return true;
@@ -267,8 +261,8 @@ void TavorSorrelEdit::valueChanged(CControl* control)
         if (index < 0) return;
         effect_->setMidiLearnTarget(index);
         showLearnTarget(static_cast<float>(effect_->getLearnableId(index)));
-        setParameter(kControllerField, effect_->getParameter(kControllerField));
-        setParameter(kLearnDisplay, 0.0f);
+        setParameter(pid::kLearnController, effect_->getParameter(pid::kLearnController));
+        setParameter(pid::kLearnParameterName, 0.0f);
         return;
     }
     if (t >= kCopyLine1 && t <= kCopyLine3)
@@ -290,21 +284,21 @@ void TavorSorrelEdit::valueChanged(CControl* control)
         if (!copyControlText(control)) return;
         if (parseChordSequence(textScratch_, chordText_, 32)) sendAutomated(kChordField, 0.0f);
         return;
-    case kTuningField:
+    case pid::kFineTuning:
     {
         float offset = 0.0f;
         if (copyControlText(control) && parseTuningText(textScratch_, &offset))
-            sendAutomated(kTuningField, offset);
+            sendAutomated(pid::kFineTuning, offset);
         return;
     }
-    case kControllerField:
+    case pid::kLearnController:
     {
         int32_t number = 0;
         if (copyControlText(control) && parseControllerText(textScratch_, &number))
-            sendAutomated(kControllerField, static_cast<float>(number));
+            sendAutomated(pid::kLearnController, static_cast<float>(number));
         return;
     }
-    case kLearnMenu:
+    case pid::kLearnMenu:
     {
         // The top level's entries are the titles of the learn sub-menus, not parameters: learn is
         // armed only for an entry that names a learnable parameter.
@@ -313,7 +307,7 @@ void TavorSorrelEdit::valueChanged(CControl* control)
         if (menu != nullptr && menu->getSubMenu(id) != nullptr) return;
         if (id < 0 || effect_->getLearnableIndex(id) < 0) return;
         effect_->setMouseState(kLearnPress, id);
-        setParameter(kLearnDisplay, 0.0f);
+        setParameter(pid::kLearnParameterName, 0.0f);
         return;
     }
     case kMidiImport:
@@ -327,7 +321,7 @@ void TavorSorrelEdit::valueChanged(CControl* control)
                       effect_->getInstallDirectory());
         return;
     }
-    case kHelpSwitch:
+    case pid::kHelpSwitch:
         if (value > 0.5f)
         {
             closeDialogs();
@@ -411,13 +405,13 @@ void TavorSorrelEdit::openMidiPanel()
         overlayOpen_ = 1;
     }
     effect_->setMidiLearnTarget(-1);
-    setParameter(kControllerField, effect_->getParameter(kControllerField));
+    setParameter(pid::kLearnController, effect_->getParameter(pid::kLearnController));
 }
 
 void TavorSorrelEdit::closeHelpPanel()
 {
     if (!hidePane(helpPane_, helpAttached_)) return;
-    if (builder_ != nullptr) builder_->updateValue(kHelpSwitch, 0.0f);
+    if (builder_ != nullptr) builder_->updateValue(pid::kHelpSwitch, 0.0f);
 }
 
 void TavorSorrelEdit::openManual()

@@ -12,6 +12,7 @@
 #include "gui/editor/PanelLayout.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CFrame.h"
+#include "params/ParamIds.h"
 
 namespace
 {
@@ -74,7 +75,8 @@ void TavorSorrelEdit::buildTopBand()
         {
         case BandKind::Menu:
         {
-            const bool grouping = c.tag == 304 || c.tag == 305;
+            const bool grouping =
+                c.tag == pid::kSubGroupSortOption || c.tag == pid::kGroupSortOption;
             CChoix* menu =
                 builder_->createMenu(x, y, t, c.skin, grouping ? 7 : 0,
                                      grouping ? kGroupingColumns : nullptr, this, nullptr);

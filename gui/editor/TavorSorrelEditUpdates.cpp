@@ -20,12 +20,12 @@
 #include "gui/editor/MenuTables.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CFrame.h"
+#include "params/ParamIds.h"
 
 namespace
 {
 constexpr int32_t kActiveStepsTag = 490;
 // The MIDI panel's parameter menu.
-constexpr int32_t kLearnMenuTag = 391;
 // Route ids in the order of the window's route menus: delay, phaser, reverb, EQ, resonator.
 constexpr int32_t kRouteMenuIds[5] = {278, 279, 277, 280, 281};
 // The route menu entries that updateRouteMenu enables or disables: "Phaser" to "Resonator".
@@ -93,7 +93,7 @@ void TavorSorrelEdit::setParameter(int32_t t, float value)
         selectRoutingEntry(t, value, true);
         return;
     }
-    if (t == kLearnMenuTag)
+    if (t == pid::kLearnMenu)
     {
         showLearnTarget(value);
         return;
@@ -125,7 +125,7 @@ void TavorSorrelEdit::showLearnTarget(float id)
         const auto& indexes = subMenus[position].learnableIndexes;
         const auto found = std::find(indexes.begin(), indexes.end(), index);
         if (found == indexes.end()) continue;
-        learnMenu_->selectSubEntry(kLearnMenuTag, static_cast<float>(position),
+        learnMenu_->selectSubEntry(pid::kLearnMenu, static_cast<float>(position),
                                    static_cast<float>(found - indexes.begin()));
         return;
     }

@@ -57,8 +57,14 @@ constexpr Named kNamed[] = {
     {pid::kGuiSizeOption, Kind::Option, nullptr},
     {pid::kNoDownsizeOption, Kind::Option, nullptr},
     {pid::kWheelStepOption, Kind::Option, nullptr},
+    {pid::kExpressionAsAfterOption, Kind::Option, nullptr},
+    {pid::kGuiFollowPresetOption, Kind::Option, nullptr},
     {pid::kFxDontFollowOption, Kind::Option, nullptr},
     {pid::kBenderDontFollowOption, Kind::Option, nullptr},
+    {pid::kPopUpOption, Kind::Option, nullptr},
+    {pid::kPopUpSwitchOption, Kind::Option, nullptr},
+    {pid::kNamePopUpOption, Kind::Option, nullptr},
+    {pid::kFreqAsBpmOption, Kind::Option, nullptr},
     {pid::kSubGroupSortOption, Kind::Option, nullptr},
     {pid::kGroupSortOption, Kind::Option, nullptr},
     {pid::kSustainPedalOption, Kind::Option, nullptr},
@@ -74,6 +80,7 @@ constexpr ParamId kControls[] = {
     pid::kFineTuning,     pid::kGroupTag,        pid::kSubGroupTag,        pid::kIndexTag,
     pid::kFactoryLookTag, pid::kFirstLabelTag,   pid::kSecondLabelTag,     pid::kPresetNameTag,
     pid::kLoadedTag,      pid::kLearnController, pid::kLearnParameterName, pid::kStepCountTag,
+    pid::kHelpSwitch,     pid::kLearnSwitch,     pid::kLearnMenu,
 };
 } // namespace
 
