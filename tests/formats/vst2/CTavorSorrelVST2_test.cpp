@@ -3,7 +3,12 @@
 #include "formats/vst2/CTavorSorrelVST2.h"
 #include "formats/vst2/TavorSorrelEditVST2.h"
 
+#include "gui/editor/TavorSorrelEdit.h"
+#include "gui/toolkit/CControl.h"
+#include "gui/toolkit/CFrame.h"
 #include "params/PresetMemory.h"
+#include "support/gui/ControlReports.h"
+#include "support/gui/EditorViews.h"
 #include "support/vst2/FakeVst2Host.h"
 #include "synth/CTavorSorrel.h"
 
@@ -121,6 +126,31 @@ TEST_F(PluginObjectTest, EditorFunctionsSpeakTheInternalIdsWithTheVst2Names)
     EXPECT_STREQ(editor().getParameterName(219, 0), "OSC2 Detune");
     EXPECT_EQ(editor().getLearnableIndex(editor().getLearnableId(3)), 3);
     EXPECT_EQ(editor().getLearnableCount(), 166);
+}
+
+// The open window speaks the internal ids with the synth object both ways; only what the host
+// reads (the tag under a point) is in the VST 2 numbering.
+TEST_F(PluginObjectTest, WindowSpeaksTheInternalIdsAndTheHostTheVst2Numbers)
+{
+    constexpr ParamId kLineSwitch = 220; // 218 in the VST 2 numbering
+    TavorSorrelEdit& window = *editor().window();
+    auto* frame = new CFrame(CRect(0, 0, window.getWidth(), window.getHeight()));
+    ASSERT_TRUE(window.open(nullptr, frame));
+    CControl* control = findTaggedControl(window, *frame, kLineSwitch);
+    ASSERT_NE(control, nullptr);
+    const CPoint at = centreInFrame(*control);
+    const auto x = static_cast<int32_t>(at.x);
+    EXPECT_EQ(plugin->dispatcher(-13, x, 0, nullptr, static_cast<float>(at.y)), 218);
+    EXPECT_EQ(plugin->findTagAt(x, static_cast<int32_t>(at.y)), kLineSwitch);
+
+    report(window, kLineSwitch, 1.0f);
+    EXPECT_FLOAT_EQ(synth().getParameter(kLineSwitch), 1.0f);
+    // The synth object's display update reaches the same control.
+    const float shownOn = control->getValue();
+    plugin->showParameterValue(kLineSwitch, 0.0f);
+    EXPECT_NE(control->getValue(), shownOn);
+    window.close();
+    frame->forget();
 }
 
 TEST_F(PluginObjectTest, AutomatedSetsRunTheEditorActionsAndRestoreTheDeferredFlag)
