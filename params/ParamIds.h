@@ -28,6 +28,10 @@ constexpr ParamId kChorusOn = 199;
 constexpr ParamId kReverbOn = 201;
 constexpr ParamId kPhaserOn = 204;
 constexpr ParamId kOctave = 211;
+// The performance controllers a MIDI controller drives by default.
+constexpr ParamId kSustain = 212;
+constexpr ParamId kFootExpression = 213;
+constexpr ParamId kAftertouch = 214;
 constexpr ParamId kPresetUp = 215;
 constexpr ParamId kPresetDown = 216;
 // The step arpeggiator's three rows of 16 values.

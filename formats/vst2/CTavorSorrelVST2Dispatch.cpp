@@ -10,6 +10,7 @@
 #include "dsp/engine/CMoteurSynthese.h"
 #include "formats/vst2/Vst2ParamNumbering.h"
 #include "gui/editor/TavorSorrelEdit.h"
+#include "params/ParamIds.h"
 #include "presets/PresetKeyTable.h"
 #include "synth/CTavorSorrel.h"
 
@@ -39,7 +40,7 @@ enum PrivateOpcode : int32_t
 // the random mixer amount, the chord text and the built-in line voice selections.
 bool isUnanswered(const char* key, ParamId id)
 {
-    if (id >= 418 && id <= 450) return true;
+    if (id >= pid::kLineVoice1 && id <= pid::kLineVoiceLast) return true;
     for (const char* k : {"GLOBAL_TUNE", "SUSTAIN", "FOOTEXPRESSION", "AFTERTOUCH",
                           "AMPLITUDE_RANDOM_MIXER", "ARP_CHORD_SEQUENCE"})
         if (std::strcmp(key, k) == 0) return true;

@@ -41,8 +41,9 @@ struct DefaultAssignment
     ParamId id;
 };
 // Modulation wheel, foot controller, expression, sustain, channel aftertouch, pitch bend.
-constexpr DefaultAssignment kDefaultMap[] = {{1, 124},  {4, 213},   {11, 213},
-                                             {64, 212}, {128, 214}, {129, 123}};
+constexpr DefaultAssignment kDefaultMap[] = {{1, pid::kModWheel},        {4, pid::kFootExpression},
+                                             {11, pid::kFootExpression}, {64, pid::kSustain},
+                                             {128, pid::kAftertouch},    {129, pid::kPitchBend}};
 
 constexpr ParamId kLearnPanelIds[] = {pid::kLearnSwitch, pid::kLearnController};
 

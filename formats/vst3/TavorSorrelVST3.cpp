@@ -11,6 +11,7 @@
 
 #include "params/HostParamMapping.h"
 #include "params/ParamId.h"
+#include "params/ParamIds.h"
 #include "synth/CTavorSorrel.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
@@ -537,7 +538,8 @@ bool TavorSorrelVST3::handleTextMessage(IMessage* message)
         FieldReader r(text);
         int64_t id = 0, count = 0;
         if (!r.nextInt(id) || !r.nextInt(count)) return false;
-        if (id < 232 || id > 234 || count < 0 || count > 16) return false;
+        if (id < pid::kStepRowExt1 || id > pid::kStepRowMute || count < 0 || count > 16)
+            return false;
         float values[16] = {};
         for (int64_t i = 0; i < count; ++i)
         {
