@@ -370,14 +370,15 @@ TEST(LineFilter, ProcessAllocatesNothingAndRedesignsPerSampleWithAPerSampleSourc
 
 // Filters run side by side, four to a vector, give what each gives alone: every mode, fixed
 // designs and per-sample cutoffs (a slow sweep the designs interpolate, an audio-rate one they
-// do not), in a group of seven that leaves a lane empty, with nothing allocated.
+// do not, a value held in steps, whose designs repeat the last one), in a group of eight, or of
+// seven that leaves a lane empty, with nothing allocated.
 TEST(LineFilter, SideBySideMatchesFilterByFilter)
 {
     struct Setting
     {
         int32_t mode;
         float cutoff, q;
-        float sweep; // per-sample cutoff modulation: semitones per sample, 0 for none
+        float sweep; // per-sample cutoff modulation: semitones per sample, 0 for none, < 0 steps
     };
     constexpr int32_t kLow = CFiltreLigne::kModeLowPass, kHigh = CFiltreLigne::kModeHighPass;
     const Setting settings[] = {{kLow, 800.0f, 0.707f, 0.0f},
@@ -385,9 +386,10 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
                                 {CFiltreLigne::kModeBandPass, 2000.0f, 4.0f, 0.0f},
                                 {kLow, 1500.0f, 8.0f, 0.01f},
                                 {kLow, 300.0f, 1.5f, 1.0f},
+                                {kLow, 2500.0f, 3.0f, -1.0f},
                                 {kHigh, 60.0f, 0.7f, 0.05f},
                                 {kLow, 12000.0f, 20.0f, 0.0f}};
-    constexpr int32_t kCount = 7;
+    constexpr int32_t kCount = 8;
     std::vector<std::unique_ptr<LineFilterRig>> alone, together;
     for (const Setting& s : settings)
         for (auto* rigs : {&alone, &together})
@@ -408,15 +410,19 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
                 noise = noise * 1664525u + 1013904223u;
                 const float x = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
                 const float t = static_cast<float>(block * kBlock + k);
-                const float u = 24.0f * std::sin(settings[i].sweep * t / 24.0f);
+                const float u = settings[i].sweep < 0.0f
+                                    ? 0.5f * static_cast<float>((block * kBlock + k) / 16 % 24)
+                                    : 24.0f * std::sin(settings[i].sweep * t / 24.0f);
                 for (auto* rigs : {&alone, &together})
                 {
                     (*rigs)[i]->audioBuffer()[k] = x;
                     if (settings[i].sweep != 0.0f) (*rigs)[i]->cutoffBuffer()[k] = u;
                 }
             }
-        for (auto& rig : alone) rig->filter.process();
-        CFiltreLigne::processSideBySide(filters, kCount);
+        // Every other block the last filter sits out.
+        const int32_t running = block % 2 ? kCount - 1 : kCount;
+        for (int32_t i = 0; i < running; ++i) alone[i]->filter.process();
+        CFiltreLigne::processSideBySide(filters, running);
         for (int32_t i = 0; i < kCount; ++i)
             for (int32_t k = 0; k < kBlock; ++k)
             {
