@@ -47,7 +47,11 @@ constexpr float kShelfSetALowBandTop = 1000.0f;
 constexpr double kShelfSetALowBandBoundDb = 0.55;
 constexpr float kBellLowBandTop = 7000.0f;
 constexpr double kBellLowBandBoundDb = 1.02;
-constexpr double kTopRowsBoundDb = 52.0;
+constexpr double kTopRowsBoundDb = 16.25;
+// Halfway between the grid's frequency and Q points (at gain points and halfway between them,
+// 44.1 kHz), where the lookup interpolates between cells.
+constexpr double kShelfSetABetweenBoundDb = 6.9;
+constexpr double kBellBetweenBoundDb = 13.6;
 
 // Ranges the stored values keep.
 constexpr float kShelfAMaxFrequency = 20000.0f;
