@@ -640,6 +640,18 @@ double betweenScore(int32_t a, int32_t b, int32_t g, int32_t qPoints, Error erro
     return worst;
 }
 
+// A grid's bounds on its grid points, lower on the frequency axis up to lowBandTop; the
+// search keeps kBoundMarginDb below them.
+struct GridBounds
+{
+    float lowBandTop;
+    double lowBand, whole;
+    double at(int32_t i) const
+    {
+        return (FilterDesignTables::kShelfAxis[i] <= lowBandTop ? lowBand : whole) - kBoundMarginDb;
+    }
+};
+
 // The errors on the points whose lookup reads cell (i, j, k): for every grid point whose corner
 // cube holds the cell, the point itself (in `grid`), and the worst of the points halfway to the
 // next frequency point, to the next frequency and Q points and the cube's centre (`between`).
@@ -671,13 +683,14 @@ CubeErrors cubeScore(int32_t i, int32_t j, int32_t k, int32_t qPoints, Error err
 
 // Sweeps over the cells flagged in `active`, each taking whichever of its candidates (its own
 // values, the plain section's, its neighbours') gives the least worst error with the grid as it
-// stands, without moving any grid point it reads beyond limit(frequency index) or, where it was
-// already beyond, its error before. Cells of one colour (the parities of their indices) share no cube, so each colour is
+// stands, without moving any grid point it reads beyond its bound or, where it was already
+// beyond, its error before. Cells of one colour (the parities of their indices) share no cube, so each colour is
 // searched in parallel, every searcher starting from the grid as the previous colours left it.
-template <class Data, class Candidate, class Read, class Write, class Error, class Plain>
+template <class Data, class Candidate, class Read, class Write, class Error, class Plain,
+          class Mix>
 void refineBetweenCells(Data& grid, int32_t qPoints, const std::vector<char>& active,
-                        int32_t sweeps, double (*limit)(int32_t), Read read, Write write,
-                        Error error, Plain plain)
+                        int32_t sweeps, GridBounds limit, Read read, Write write,
+                        Error error, Plain plain, Mix mix)
 {
     const int32_t cells = kF * qPoints * kG;
     for (int32_t sweep = 0; sweep < sweeps; ++sweep)
@@ -718,11 +731,16 @@ void refineBetweenCells(Data& grid, int32_t qPoints, const std::vector<char>& ac
                     Candidate best = own;
                     const CubeErrors before = score(own);
                     double bestScore = before.worst();
-                    std::vector<Candidate> tries{plain(own)};
-                    if (i > 0) tries.push_back(read(d, c - qPoints * kG));
-                    if (i < kF - 1) tries.push_back(read(d, c + qPoints * kG));
-                    if (j > 0) tries.push_back(read(d, c - kG));
-                    if (j < qPoints - 1) tries.push_back(read(d, c + kG));
+                    std::vector<Candidate> tries = plain(own);
+                    auto neighbour = [&](int32_t n)
+                    {
+                        tries.push_back(read(d, n));
+                        tries.push_back(mix(own, read(d, n)));
+                    };
+                    if (i > 0) neighbour(c - qPoints * kG);
+                    if (i < kF - 1) neighbour(c + qPoints * kG);
+                    if (j > 0) neighbour(c - kG);
+                    if (j < qPoints - 1) neighbour(c + kG);
                     // A neighbour in gain lends all but its gain, which stands for its own step.
                     for (int32_t dk : {-1, 1})
                         if (k + dk >= 0 && k + dk < kG && k != 15)
@@ -730,6 +748,7 @@ void refineBetweenCells(Data& grid, int32_t qPoints, const std::vector<char>& ac
                             Candidate t = read(d, c + dk);
                             t.gain = own.gain;
                             tries.push_back(t);
+                            tries.push_back(mix(own, t));
                         }
                     for (const Candidate& t : tries)
                     {
@@ -737,7 +756,7 @@ void refineBetweenCells(Data& grid, int32_t qPoints, const std::vector<char>& ac
                         bool keeps = true;
                         for (int32_t p = 0; p < after.points; ++p)
                             keeps = keeps && after.grid[p] <= std::max(before.grid[p],
-                                                                       limit(after.frequencyIndex[p]));
+                                                                       limit.at(after.frequencyIndex[p]));
                         const double e = after.worst();
                         if (keeps && e < bestScore - 1e-3)
                         {
@@ -986,12 +1005,7 @@ int main(int argc, char** argv)
         std::vector<char> all(kShelfCells, 1);
         refineBetweenCells<ShelfSetAData, ShelfCandidate>(
             *shelf, kShelfQ, all, 8,
-            [](int32_t i)
-            {
-                return FilterDesignTables::kShelfAxis[i] <= kShelfSetALowBandTop
-                           ? kShelfSetALowBandBoundDb - kBoundMarginDb
-                           : kShelfSetABoundDb - kBoundMarginDb;
-            },
+            GridBounds{kShelfSetALowBandTop, kShelfSetALowBandBoundDb, kShelfSetABoundDb},
             [](const ShelfSetAData& d, int32_t c)
             { return ShelfCandidate{d.frequency[c], d.q[c], d.q2[c], d.gain[c]}; },
             [](ShelfSetAData& d, int32_t c, const ShelfCandidate& v)
@@ -1003,7 +1017,10 @@ int main(int argc, char** argv)
             },
             [](Searcher& s, int32_t a, int32_t b, int32_t g, float ff, float fq, float fg)
             { return s.shelfError(a, b, g, 44100.0f, ff, fq, fg); },
-            [](const ShelfCandidate&) { return ShelfCandidate{}; });
+            [](const ShelfCandidate&) { return std::vector<ShelfCandidate>{ShelfCandidate{}}; },
+            // The neighbour's Qs with the cell's own gain.
+            [](const ShelfCandidate& own, const ShelfCandidate& n)
+            { return ShelfCandidate{n.frequency, n.q, n.q2, own.gain}; });
     }
 
     // The bell grid: no correction where that meets the target, then the corrections.
@@ -1165,12 +1182,7 @@ int main(int argc, char** argv)
                      kBellRefineDb);
         refineBetweenCells<BellGridData, BellCandidate>(
             *bell, kBellQ, active, 8,
-            [](int32_t i)
-            {
-                return FilterDesignTables::kShelfAxis[i] <= kBellLowBandTop
-                           ? kBellLowBandBoundDb - kBoundMarginDb
-                           : kBellBoundDb - kBoundMarginDb;
-            },
+            GridBounds{kBellLowBandTop, kBellLowBandBoundDb, kBellBoundDb},
             [](const BellGridData& d, int32_t c)
             {
                 return BellCandidate{d.kind[c], d.correctionLength[c], d.windowFlat[c],
@@ -1186,7 +1198,16 @@ int main(int argc, char** argv)
                 d.q[c] = b.q;
                 d.gain[c] = b.gain;
             },
-            error, [](const BellCandidate& own) { return BellCandidate{own.kind, 0, 0.0f, 0.0f, 0.0f}; });
+            error,
+            // The plain section, and the cell's own section without its correction.
+            [](const BellCandidate& own)
+            {
+                return std::vector<BellCandidate>{BellCandidate{own.kind, 0, 0.0f, 0.0f, 0.0f},
+                                                  BellCandidate{own.kind, 0, 0.0f, own.q, own.gain}};
+            },
+            // The neighbour's section kind and correction with the cell's own Q and gain.
+            [](const BellCandidate& own, const BellCandidate& n)
+            { return BellCandidate{n.kind, n.length, n.flat, own.q, own.gain, n.centre}; });
     }
 
     // Report: every grid point of the finished grids at 44.1, 48 and 96 kHz, and the points

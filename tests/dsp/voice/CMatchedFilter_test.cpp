@@ -259,9 +259,8 @@ TEST(MatchedGrids, EveryGridPointFollowsItsPrototypeWithinTheGeneratorsBound)
 TEST(MatchedGrids, PointsBetweenTheGridsPointsFollowTheirPrototypes)
 {
     using namespace matchedgrids;
-    CMatchedFilter m;
-    ASSERT_EQ(m.init(44100.0f, kBlock), 0);
-    m.setMatchedDesign(1);
+    // deviation() sets the type and the parameters.
+    auto m = makeFilter(44100.0f, 14, 1000.0f, 0.0f, 0.7f);
     const float* fa = FilterDesignTables::kShelfAxis;
     auto half = [](const float* axis, int32_t i) { return axis[i] + 0.5f * (axis[i + 1] - axis[i]); };
     double shelf = 0.0, bell = 0.0;
@@ -275,14 +274,14 @@ TEST(MatchedGrids, PointsBetweenTheGridsPointsFollowTheirPrototypes)
                 for (int32_t j = 0; j + 1 < kShelfQ; ++j)
                 {
                     const float q = half(FilterDesignTables::kShelfQAxis, j);
-                    shelf = std::max({shelf, deviation(m, 10, f, q, g), deviation(m, 11, f, q, -g)});
+                    shelf = std::max({shelf, deviation(*m, 10, f, q, g), deviation(*m, 11, f, q, -g)});
                 }
                 for (int32_t j = 0; j + 1 < kBellQ; ++j)
                 {
                     const float q = half(FilterDesignTables::kBellQAxis, j);
-                    bell = std::max(bell, deviation(m, 14, f, q, g));
+                    bell = std::max(bell, deviation(*m, 14, f, q, g));
                     if (std::fabs(g) <= 14.0f)
-                        bell = std::max(bell, deviation(m, 19, f, 4.0f * q, 2.0f * g));
+                        bell = std::max(bell, deviation(*m, 19, f, 4.0f * q, 2.0f * g));
                 }
             }
     EXPECT_LE(shelf, kShelfSetABetweenBoundDb);
@@ -296,9 +295,7 @@ TEST(MatchedGrids, BellsAboveTheGridFollowTheirPrototypesWithinTheTopRowsBound)
     using namespace matchedgrids;
     for (float rate : {44100.0f, 48000.0f, 96000.0f})
     {
-        CMatchedFilter m;
-        ASSERT_EQ(m.init(rate, kBlock), 0);
-        m.setMatchedDesign(1);
+        auto m = makeFilter(rate, 14, 1000.0f, 0.0f, 0.7f);
         const float top = 20000.0f * rate / 44100.0f;
         double worst = 0.0;
         for (float f : {top * 1.001f, 0.49f * rate})
@@ -306,9 +303,9 @@ TEST(MatchedGrids, BellsAboveTheGridFollowTheirPrototypesWithinTheTopRowsBound)
                 for (int32_t k = 0; k < kG; ++k)
                 {
                     const float g = 2.0f * static_cast<float>(k - 15);
-                    worst = std::max(worst, deviation(m, 14, f, q, g));
+                    worst = std::max(worst, deviation(*m, 14, f, q, g));
                     if (std::abs(k - 15) <= 7)
-                        worst = std::max(worst, deviation(m, 19, f, 4.0f * q, 2.0f * g));
+                        worst = std::max(worst, deviation(*m, 19, f, 4.0f * q, 2.0f * g));
                 }
         EXPECT_LE(worst, kTopRowsBoundDb) << rate;
     }
