@@ -82,7 +82,8 @@ const float FilterDesignTables::kBellTopGainAxis[kBellTopPoints] = {-15, -10, -5
 // of it, so the shapes that follow them all best (tools/matched_grids --top-rows) are close to
 // a broadband gain halfway between them, set by the output gain.
 const float FilterDesignTables::kBellTopGain[kBellTopPoints] = {
-    -6.33263f, -0.285657f, -0.01f, -0.00699476f, 0, 0, 0.01f, 0.000262545f, 0.199473f, 0.000161399f};
+    -6.33263f, -0.285657f, -0.01f,       -0.00699476f, 0,
+    0,         0.01f,      0.000262545f, 0.199473f,    0.000161399f};
 const float FilterDesignTables::kBellTopFrequency[kBellTopPoints] = {
     80000, 53372.6f, 49417.8f, 49325.9f, 30000, 50000, 49477.2f, 58788.2f, 47394.4f, 20121.7f};
 const float FilterDesignTables::kBellTopQ[kBellTopPoints] = {
@@ -107,7 +108,8 @@ const float FilterDesignTables::kBellTopOutputGain[4][kBellTopPoints] = {
     TS_BELL_TOP_GAIN, TS_BELL_TOP_GAIN, TS_BELL_TOP_GAIN, TS_BELL_TOP_GAIN};
 const BellTopRows& FilterDesignTables::bellTopRows()
 {
-    static const BellTopRows rows = [] {
+    static const BellTopRows rows = []
+    {
         BellTopRows r;
         r.gainAxis = kBellTopGainAxis;
         r.gain = kBellTopGain;

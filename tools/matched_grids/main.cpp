@@ -1,5 +1,5 @@
 // Searches shelf set A (filter types 10 and 11) and the bell grid (types 14 and 19), and
-// measures the bell top rows.
+// measures the bell top rows; with --top-rows it searches the top rows instead.
 //
 // Both grids are searched with the real CMatchedFilter, as shelf set B is: a cell's candidate
 // values are written into a working grid that the filter's lookup reads, the filter designs its
@@ -23,7 +23,18 @@
 // also get their best correction with their no-correction Q. Each cell serves the bell at its
 // own Q and gain and the doubled bell at four times its Q and twice its gain.
 //
+// Cells searched on their own grid points can hold values so different that the lookup's
+// interpolation between them misses the prototypes far more than either; so both grids then
+// pass over their cells again (refineBetweenCells), each choosing among its own, the plain
+// section's and its neighbours' values for the points between the grid points it is a corner
+// of, without letting any grid point beyond its bound.
+//
+// The top rows serve every bell above the grid's last frequency with one shape per gain point
+// (the correction alone): each row is fitted for the least worst deviation over the bell's Q
+// axis and the three rates, and printed as the initialisers of dsp/voice/FilterDesignTables.cpp.
+//
 // Usage: matched_grids <ShelfSetA.cpp> <BellGrid.cpp>   (property report on stdout)
+//        matched_grids --top-rows
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -248,8 +259,8 @@ public:
                 for (double x : checkFrequencies(f, q))
                 {
                     const double got =
-                        20.0 * std::log10(std::abs(shelfgrid::settledResponse(filter_, x, r)) +
-                                          1e-300);
+                        20.0 *
+                        std::log10(std::abs(shelfgrid::settledResponse(filter_, x, r)) + 1e-300);
                     const double d = got - prototypeDb(14, x, f, q, g);
                     lo = std::min(lo, d);
                     hi = std::max(hi, d);
@@ -587,7 +598,8 @@ double fitTopRow(Searcher& s, int32_t k)
         float g = std::clamp(static_cast<float>(x[0]), -kBellMaxGain - 10.0f, kBellMaxGain + 10.0f);
         if (g * axis <= 0.0f) g = axis > 0.0f ? 0.01f : -0.01f;
         t.gain[k] = g;
-        t.frequency[k] = std::clamp(static_cast<float>(1000.0 * std::exp2(x[1])), 20000.0f, 80000.0f);
+        t.frequency[k] =
+            std::clamp(static_cast<float>(1000.0 * std::exp2(x[1])), 20000.0f, 80000.0f);
         t.q[k] = std::clamp(static_cast<float>(std::exp2(x[2])), 0.05f, 20.0f);
         t.centre[k] = std::clamp(static_cast<float>(x[3]), kTopMinCentre, kTopMaxCentre);
         t.length[k] = length;
@@ -684,13 +696,13 @@ CubeErrors cubeScore(int32_t i, int32_t j, int32_t k, int32_t qPoints, Error err
 // Sweeps over the cells flagged in `active`, each taking whichever of its candidates (its own
 // values, the plain section's, its neighbours') gives the least worst error with the grid as it
 // stands, without moving any grid point it reads beyond its bound or, where it was already
-// beyond, its error before. Cells of one colour (the parities of their indices) share no cube, so each colour is
-// searched in parallel, every searcher starting from the grid as the previous colours left it.
-template <class Data, class Candidate, class Read, class Write, class Error, class Plain,
-          class Mix>
+// beyond, its error before. Cells of one colour (the parities of their indices) share no cube, so
+// each colour is searched in parallel, every searcher starting from the grid as the previous
+// colours left it.
+template <class Data, class Candidate, class Read, class Write, class Error, class Plain, class Mix>
 void refineBetweenCells(Data& grid, int32_t qPoints, const std::vector<char>& active,
-                        int32_t sweeps, GridBounds limit, Read read, Write write,
-                        Error error, Plain plain, Mix mix)
+                        int32_t sweeps, GridBounds limit, Read read, Write write, Error error,
+                        Plain plain, Mix mix)
 {
     const int32_t cells = kF * qPoints * kG;
     for (int32_t sweep = 0; sweep < sweeps; ++sweep)
@@ -755,8 +767,9 @@ void refineBetweenCells(Data& grid, int32_t qPoints, const std::vector<char>& ac
                         const CubeErrors after = score(t);
                         bool keeps = true;
                         for (int32_t p = 0; p < after.points; ++p)
-                            keeps = keeps && after.grid[p] <= std::max(before.grid[p],
-                                                                       limit.at(after.frequencyIndex[p]));
+                            keeps = keeps &&
+                                    after.grid[p] <=
+                                        std::max(before.grid[p], limit.at(after.frequencyIndex[p]));
                         const double e = after.worst();
                         if (keeps && e < bestScore - 1e-3)
                         {
@@ -846,8 +859,8 @@ bool reportBetween(int32_t qPoints, double bound, Error error)
     gridsearch::parallel<Searcher>(cells,
                                    [&](Searcher& s, int32_t c)
                                    {
-                                       const int32_t i = c / (qPoints * kG),
-                                                     j = (c / kG) % qPoints, k = c % kG;
+                                       const int32_t i = c / (qPoints * kG), j = (c / kG) % qPoints,
+                                                     k = c % kG;
                                        if (i == kF - 1 || j == qPoints - 1) return;
                                        double e = error(s, i, j, k, 0.0f);
                                        if (k < kG - 1) e = std::max(e, error(s, i, j, k, 0.5f));
@@ -979,8 +992,7 @@ int main(int argc, char** argv)
         searchTopRows();
         return reportTopRows(FilterDesignTables::bellTopRows(), "as stored") ? 0 : 1;
     }
-    if (!gridsearch::outputArguments(argc, argv, 2,
-                                     "<ShelfSetA.cpp> <BellGrid.cpp> | --top-rows"))
+    if (!gridsearch::outputArguments(argc, argv, 2, "<ShelfSetA.cpp> <BellGrid.cpp> | --top-rows"))
         return 2;
     bool ok = true;
 
@@ -1006,8 +1018,9 @@ int main(int argc, char** argv)
         refineBetweenCells<ShelfSetAData, ShelfCandidate>(
             *shelf, kShelfQ, all, 8,
             GridBounds{kShelfSetALowBandTop, kShelfSetALowBandBoundDb, kShelfSetABoundDb},
-            [](const ShelfSetAData& d, int32_t c)
-            { return ShelfCandidate{d.frequency[c], d.q[c], d.q2[c], d.gain[c]}; },
+            [](const ShelfSetAData& d, int32_t c) {
+                return ShelfCandidate{d.frequency[c], d.q[c], d.q2[c], d.gain[c]};
+            },
             [](ShelfSetAData& d, int32_t c, const ShelfCandidate& v)
             {
                 d.frequency[c] = v.frequency;
@@ -1019,8 +1032,9 @@ int main(int argc, char** argv)
             { return s.shelfError(a, b, g, 44100.0f, ff, fq, fg); },
             [](const ShelfCandidate&) { return std::vector<ShelfCandidate>{ShelfCandidate{}}; },
             // The neighbour's Qs with the cell's own gain.
-            [](const ShelfCandidate& own, const ShelfCandidate& n)
-            { return ShelfCandidate{n.frequency, n.q, n.q2, own.gain}; });
+            [](const ShelfCandidate& own, const ShelfCandidate& n) {
+                return ShelfCandidate{n.frequency, n.q, n.q2, own.gain};
+            });
     }
 
     // The bell grid: no correction where that meets the target, then the corrections.
@@ -1152,21 +1166,20 @@ int main(int argc, char** argv)
         auto error = [](Searcher& s, int32_t a, int32_t b, int32_t g, float ff, float fq, float fg)
         { return s.bellError(a, b, g, 44100.0f, ff, fq, fg); };
         std::vector<double> bases(kBellCells, 0.0);
-        gridsearch::parallel<Searcher>(kBellCells,
-                                       [&](Searcher& s, int32_t c)
-                                       {
-                                           if (!s.synced)
-                                           {
-                                               s.bell() = *bell;
-                                               s.synced = true;
-                                           }
-                                           bases[static_cast<size_t>(c)] = betweenScore(
-                                               c / (kBellQ * kG), (c / kG) % kBellQ, c % kG,
-                                               kBellQ,
-                                               [&](int32_t a, int32_t b, int32_t g, float ff,
-                                                   float fq, float fg)
-                                               { return error(s, a, b, g, ff, fq, fg); });
-                                       });
+        gridsearch::parallel<Searcher>(
+            kBellCells,
+            [&](Searcher& s, int32_t c)
+            {
+                if (!s.synced)
+                {
+                    s.bell() = *bell;
+                    s.synced = true;
+                }
+                bases[static_cast<size_t>(c)] =
+                    betweenScore(c / (kBellQ * kG), (c / kG) % kBellQ, c % kG, kBellQ,
+                                 [&](int32_t a, int32_t b, int32_t g, float ff, float fq, float fg)
+                                 { return error(s, a, b, g, ff, fq, fg); });
+            });
         std::vector<char> active(kBellCells, 0);
         for (int32_t c = 0; c < kBellCells; ++c)
         {
@@ -1185,8 +1198,8 @@ int main(int argc, char** argv)
             GridBounds{kBellLowBandTop, kBellLowBandBoundDb, kBellBoundDb},
             [](const BellGridData& d, int32_t c)
             {
-                return BellCandidate{d.kind[c], d.correctionLength[c], d.windowFlat[c],
-                                     d.q[c],    d.gain[c],             d.sincCentre[c]};
+                return BellCandidate{d.kind[c], d.correctionLength[c], d.windowFlat[c], d.q[c],
+                                     d.gain[c], d.sincCentre[c]};
             },
             [](BellGridData& d, int32_t c, const BellCandidate& b)
             {
@@ -1202,8 +1215,9 @@ int main(int argc, char** argv)
             // The plain section, and the cell's own section without its correction.
             [](const BellCandidate& own)
             {
-                return std::vector<BellCandidate>{BellCandidate{own.kind, 0, 0.0f, 0.0f, 0.0f},
-                                                  BellCandidate{own.kind, 0, 0.0f, own.q, own.gain}};
+                return std::vector<BellCandidate>{
+                    BellCandidate{own.kind, 0, 0.0f, 0.0f, 0.0f},
+                    BellCandidate{own.kind, 0, 0.0f, own.q, own.gain}};
             },
             // The neighbour's section kind and correction with the cell's own Q and gain.
             [](const BellCandidate& own, const BellCandidate& n)

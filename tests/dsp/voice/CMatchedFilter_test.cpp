@@ -262,7 +262,8 @@ TEST(MatchedGrids, PointsBetweenTheGridsPointsFollowTheirPrototypes)
     // deviation() sets the type and the parameters.
     auto m = makeFilter(44100.0f, 14, 1000.0f, 0.0f, 0.7f);
     const float* fa = FilterDesignTables::kShelfAxis;
-    auto half = [](const float* axis, int32_t i) { return axis[i] + 0.5f * (axis[i + 1] - axis[i]); };
+    auto half = [](const float* axis, int32_t i)
+    { return axis[i] + 0.5f * (axis[i + 1] - axis[i]); };
     double shelf = 0.0, bell = 0.0;
     for (int32_t i = 0; i + 1 < kF; ++i)
         for (int32_t k = 0; k < kG; ++k)
@@ -274,7 +275,8 @@ TEST(MatchedGrids, PointsBetweenTheGridsPointsFollowTheirPrototypes)
                 for (int32_t j = 0; j + 1 < kShelfQ; ++j)
                 {
                     const float q = half(FilterDesignTables::kShelfQAxis, j);
-                    shelf = std::max({shelf, deviation(*m, 10, f, q, g), deviation(*m, 11, f, q, -g)});
+                    shelf =
+                        std::max({shelf, deviation(*m, 10, f, q, g), deviation(*m, 11, f, q, -g)});
                 }
                 for (int32_t j = 0; j + 1 < kBellQ; ++j)
                 {
