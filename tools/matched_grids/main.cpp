@@ -88,6 +88,22 @@ struct TopRowsData
 {
     float gain[kTop], frequency[kTop], q[kTop], centre[kTop], outputGain[kTop];
     int32_t length[kTop];
+
+    // The rows as the lookup reads them, every sample-rate copy the same.
+    BellTopRows view() const
+    {
+        BellTopRows rows = FilterDesignTables::bellTopRows();
+        rows.gain = gain;
+        rows.frequency = frequency;
+        rows.q = q;
+        for (int32_t copy = 0; copy < 4; ++copy)
+        {
+            rows.sincCentre[copy] = centre;
+            rows.correctionLength[copy] = length;
+            rows.outputGain[copy] = outputGain;
+        }
+        return rows;
+    }
 };
 
 class Searcher
@@ -133,16 +149,7 @@ public:
             top_.outputGain[k] = T::kBellTopOutputGain[0][k];
             top_.length[k] = T::kBellTopCorrectionLength[0][k];
         }
-        topRows_.gainAxis = T::kBellTopGainAxis;
-        topRows_.gain = top_.gain;
-        topRows_.frequency = top_.frequency;
-        topRows_.q = top_.q;
-        for (int32_t copy = 0; copy < 4; ++copy)
-        {
-            topRows_.sincCentre[copy] = top_.centre;
-            topRows_.correctionLength[copy] = top_.length;
-            topRows_.outputGain[copy] = top_.outputGain;
-        }
+        topRows_ = top_.view();
         filter_.lookup().bellTop = &topRows_;
     }
 
@@ -971,17 +978,7 @@ void searchTopRows()
     list("sinc centre", fitted.centre);
     list("correction length", fitted.length);
     list("output gain", fitted.outputGain);
-    BellTopRows view = FilterDesignTables::bellTopRows();
-    view.gain = fitted.gain;
-    view.frequency = fitted.frequency;
-    view.q = fitted.q;
-    for (int32_t copy = 0; copy < 4; ++copy)
-    {
-        view.sincCentre[copy] = fitted.centre;
-        view.correctionLength[copy] = fitted.length;
-        view.outputGain[copy] = fitted.outputGain;
-    }
-    reportTopRows(view, "as searched");
+    reportTopRows(fitted.view(), "as searched");
 }
 } // namespace
 
