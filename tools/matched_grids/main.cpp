@@ -858,9 +858,21 @@ void range(const char* name, const float* v, int32_t cells)
 // Between the grid's points in frequency and Q, at gain points and halfway between them
 // (44.1 kHz), where the lookup interpolates between cells: the worst and the worst per
 // frequency interval; false beyond the bound.
-template <class Error>
-bool reportBetween(int32_t qPoints, double bound, Error error)
+bool reportBetween(bool bellGrid, const ShelfSetAData& shelf, const BellGridData& bell)
 {
+    const int32_t qPoints = bellGrid ? kBellQ : kShelfQ;
+    const double bound = bellGrid ? kBellBetweenBoundDb : kShelfSetABetweenBoundDb;
+    auto error = [&](Searcher& s, int32_t i, int32_t j, int32_t k, float fg)
+    {
+        if (!s.synced)
+        {
+            s.shelf() = shelf;
+            s.bell() = bell;
+            s.synced = true;
+        }
+        return bellGrid ? s.bellError(i, j, k, 44100.0f, 0.5f, 0.5f, fg)
+                        : s.shelfError(i, j, k, 44100.0f, 0.5f, 0.5f, fg);
+    };
     const int32_t cells = kF * qPoints * kG;
     std::vector<double> between(static_cast<size_t>(cells), 0.0);
     gridsearch::parallel<Searcher>(cells,
@@ -1316,14 +1328,7 @@ int main(int argc, char** argv)
         }
         std::printf("\n");
     }
-    ok = reportBetween(kShelfQ, kShelfSetABetweenBoundDb,
-                       [&](Searcher& s, int32_t i, int32_t j, int32_t k, float fg)
-                       {
-                           if (!s.synced) s.shelf() = *shelf;
-                           s.synced = true;
-                           return s.shelfError(i, j, k, 44100.0f, 0.5f, 0.5f, fg);
-                       }) &&
-         ok;
+    ok = reportBetween(false, *shelf, *bell) && ok;
     std::printf("  gain column at 20000 Hz, Q 0.7:");
     for (int32_t k = 0; k < kG; ++k) std::printf(" %.1f", shelf->gain[shelfCell(20, 2, k)]);
     std::printf("\n  gain column at 3000 Hz, Q 0.7:");
@@ -1368,14 +1373,7 @@ int main(int argc, char** argv)
                     count(bell->q, kBellCells, zero), count(bell->gain, kBellCells, zero));
     }
     ok = reportResponses(bellAt, bellMid, kBellBoundDb) && ok;
-    ok = reportBetween(kBellQ, kBellBetweenBoundDb,
-                       [&](Searcher& s, int32_t i, int32_t j, int32_t k, float fg)
-                       {
-                           if (!s.synced) s.bell() = *bell;
-                           s.synced = true;
-                           return s.bellError(i, j, k, 44100.0f, 0.5f, 0.5f, fg);
-                       }) &&
-         ok;
+    ok = reportBetween(true, *shelf, *bell) && ok;
 
     ok = reportTopRows(FilterDesignTables::bellTopRows(), "as stored") && ok;
 
