@@ -105,13 +105,17 @@ constexpr ParamId kResonatorType = 208;
 constexpr ParamId kResonator12dB = 209;
 constexpr ParamId kResonatorOn = 210;
 constexpr ParamId kOctave = 211;
-// The performance controllers a preset file lists (always as 0): sustain pedal, foot
-// expression, aftertouch.
-constexpr ParamId kSustainPedal = 212;
+// The performance controllers a MIDI controller drives by default (a preset file lists them,
+// always as 0).
+constexpr ParamId kSustain = 212;
 constexpr ParamId kFootExpression = 213;
 constexpr ParamId kAftertouch = 214;
 constexpr ParamId kPresetUp = 215;
 constexpr ParamId kPresetDown = 216;
+// The step arpeggiator's three rows of 16 values.
+constexpr ParamId kStepRowExt1 = 232;
+constexpr ParamId kStepRowExt2 = 233;
+constexpr ParamId kStepRowMute = 234;
 constexpr ParamId kStepArpLength = 235;
 constexpr ParamId kTypeRandomMixer = 259;
 constexpr ParamId kReverseTrajectory = 262;
@@ -143,8 +147,15 @@ constexpr ParamId kLastSoundParameter = 288;
 constexpr ParamId kGuiSizeOption = 291;
 constexpr ParamId kNoDownsizeOption = 292;
 constexpr ParamId kWheelStepOption = 293;
+constexpr ParamId kExpressionAsAfterOption = 294;
+constexpr ParamId kGuiFollowPresetOption = 296;
 constexpr ParamId kFxDontFollowOption = 297;
 constexpr ParamId kBenderDontFollowOption = 298;
+// The value hints: shown at all, shown on hover, shown with the parameter's name.
+constexpr ParamId kPopUpOption = 299;
+constexpr ParamId kPopUpSwitchOption = 300;
+constexpr ParamId kNamePopUpOption = 301;
+constexpr ParamId kFreqAsBpmOption = 302;
 constexpr ParamId kSubGroupSortOption = 304;
 constexpr ParamId kGroupSortOption = 305;
 constexpr ParamId kSustainPedalOption = 306;
@@ -162,9 +173,12 @@ constexpr ParamId kOctaveUp = 328;
 constexpr ParamId kOctaveDown = 329;
 constexpr ParamId kPresetNameTag = 336;
 constexpr ParamId kLoadedTag = 347;
-// The MIDI-learn page's controller and parameter name displays.
+constexpr ParamId kHelpSwitch = 381;
+// The MIDI-learn page's controller display, learn switch, parameter name display and menu.
 constexpr ParamId kLearnController = 388;
+constexpr ParamId kLearnSwitch = 389;
 constexpr ParamId kLearnParameterName = 390;
+constexpr ParamId kLearnMenu = 391;
 // The line mixer's point.
 constexpr ParamId kMixerPointX = 409;
 constexpr ParamId kMixerPointY = 410;
@@ -197,6 +211,6 @@ constexpr ModulationSlotIds kModulationSlots[14] = {
     {114, 241, 250}, {115, 242, 251}, {116, 243, 252}, {117, 244, 253}, {118, -1, 254},
     {119, -1, 255},  {120, -1, 256},  {121, -1, 257},  {122, -1, 258},
 };
-// The step arpeggiator's rows (two note rows and the mute row), 16 steps each.
-constexpr ParamId kStepRows[3] = {232, 233, 234};
+// The step arpeggiator's rows in the engine's order.
+constexpr ParamId kStepRows[3] = {kStepRowExt1, kStepRowExt2, kStepRowMute};
 } // namespace pid

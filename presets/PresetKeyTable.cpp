@@ -265,7 +265,7 @@ constexpr int32_t kVoiceSelectCount = 33;
 // The keys written as 0 that have no slot.
 bool isAlwaysZero(ParamId id)
 {
-    return id == pid::kPitchBend || id == pid::kSustainPedal || id == pid::kFootExpression ||
+    return id == pid::kPitchBend || id == pid::kSustain || id == pid::kFootExpression ||
            id == pid::kAftertouch;
 }
 
@@ -328,7 +328,7 @@ ReadAction readActionOf(ParamId id)
     {
     case pid::kGlobalTune:
     case pid::kPitchBend:
-    case pid::kSustainPedal:
+    case pid::kSustain:
     case pid::kFootExpression:
     case pid::kAftertouch:
         return ReadAction::Refuse;

@@ -588,9 +588,9 @@ bool ParameterApplier<Engine>::keyboardFamily(Engine& e, ParamId id, const Apply
         e.setArpChordSequence(text);
         return true;
     }
-    case pid::kStepRows[0]:
-    case pid::kStepRows[1]:
-    case pid::kStepRows[2]:
+    case pid::kStepRowExt1:
+    case pid::kStepRowExt2:
+    case pid::kStepRowMute:
     {
         const int32_t s = ParamTable::descriptor(id).slot;
         if (s < 0 || s + ParamTable::kStepRowLength > PresetMemory::kValueSlots) return true;
