@@ -342,7 +342,6 @@ inline float CFiltreLigne::cutoffFactor(float u) const
 
 inline void CFiltreLigne::design(int32_t i)
 {
-    jobSample_ = i;
     designInputs(cutoffBuffer_ ? cutoffBuffer_[i] : 0.0f,
                  resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f);
 }
@@ -388,26 +387,6 @@ bool CFiltreLigne::interpolationPossible(int32_t low, int32_t high) const
     return false;
 }
 
-[[gnu::always_inline]] inline void CFiltreLigne::storeSlot(int32_t k, const Coefficients& c)
-{
-    double* d = slots_ + k * 5 * slotStride_;
-    const int32_t l = slotStride_;
-    d[0] = c.a1;
-    d[l] = c.a2;
-    d[2 * l] = c.b0;
-    d[3 * l] = c.b1;
-    d[4 * l] = c.b2;
-}
-
-void CFiltreLigne::settleDesign(int32_t k)
-{
-    if (pendingSample_ == k) return; // queued: the job writes it
-    if (pendingSample_ < 0)
-        storeSlot(k, target_);
-    else
-        fillIns_[fillInCount_++] = {pendingSample_, k, true}; // the same inputs as a queued one
-}
-
 void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, Coefficients* targets,
                               int32_t cellI, int32_t cellJ)
 {
@@ -415,18 +394,10 @@ void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, Coefficie
     // both lie in one low-pass grid cell); else halved. The last design run is high's, so that
     // the last one of the block is its last sample's.
     const int32_t count = high - low - 1;
-    // With queued designs the coefficients go to the sample's slot instead.
-    const auto keep = [&](int32_t k)
-    {
-        if (jobs_)
-            settleDesign(k);
-        else
-            targets[k - base] = target_;
-    };
     const auto exact = [&](int32_t k)
     {
         design(k);
-        keep(k);
+        targets[k - base] = target_;
     };
     if (count <= 0)
     {
@@ -443,7 +414,7 @@ void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, Coefficie
             if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
             {
                 // The filter loop interpolates the samples between as it runs them.
-                keep(high);
+                targets[high - base] = target_;
                 spanStretches_[stretchCount_++] = {low, high};
                 return;
             }
@@ -476,7 +447,6 @@ void CFiltreLigne::designInputs(float u, float resonance)
     designedCutoff_ = cutoff_;
     designedQ_ = q_;
     designedMode_ = mode_;
-    pendingSample_ = -1;
     float f;
     if (u < -192.0f || !(u == u))
         f = 5.0f;
@@ -601,21 +571,6 @@ const CFiltreLigne::LowPassCell* CFiltreLigne::lowPassCells()
     designQ_ = r[1];
     designQ2_ = r[2];
     designGain_ = r[3];
-    if (jobs_)
-    {
-        ShelfJobs& q = *jobs_;
-        // A full queue runs at once: the slots it writes keep their values till the fill-ins.
-        if (q.count == ShelfJobs::kCapacity) runShelfJobs(q);
-        const int32_t n = q.count++;
-        q.frequency[n] = designFrequency_;
-        q.q1[n] = designQ_;
-        q.q2[n] = designQ2_;
-        q.gain[n] = designGain_;
-        q.rate[n] = &shelfRate_;
-        q.dest[n] = slots_ + jobSample_ * 5 * slotStride_;
-        pendingSample_ = jobSample_;
-        return;
-    }
     target_ = shelfDesign(shelfRate_, designFrequency_, designQ_, designQ2_, designGain_);
 }
 
@@ -907,85 +862,16 @@ void CFiltreLigne::endBlock()
     hasRun_ = 1;
 }
 
-void CFiltreLigne::queueBlockDesigns(double* designs, int32_t lanes, ShelfJobs& jobs)
+void CFiltreLigne::designBlock(double* designs, int32_t lanes)
 {
-    // The same designs in the same order as designEach makes them (each leaves the state the
-    // next one starts from); only the shelf sections wait for the jobs, and the samples that
-    // copy or interpolate them for finishBlockDesigns.
-    slots_ = designs;
-    slotStride_ = lanes;
-    fillInCount_ = 0;
-    pendingSample_ = -1;
-    const int32_t n = std::min(blockLength_, kQueuedBlock);
-    storeSlot(0, target_);
-    if (!perSampleDesign_)
-    {
-        for (int32_t k = 1; k < n; ++k) storeSlot(k, target_);
-        return;
-    }
-    jobs_ = &jobs;
-    for (int32_t a = 0; a < n - 1;)
-    {
-        const int32_t b = std::min(a + kDesignSpan, n - 1);
-        if (interpolationPossible(a, b))
+    designEach(
+        [designs, lanes](int32_t k, const Coefficients& c)
         {
-            stretchCount_ = 0;
-            designSpan(a, a, b, spanTargets_, gridFrequencyIndex_, gridQIndex_);
-            for (int32_t i = 0; i < stretchCount_; ++i)
-            {
-                const Stretch st = spanStretches_[i];
-                for (int32_t k = st.low + 1; k < st.high; ++k)
-                    blockFractions_[k] = spanFractions_[k - a];
-                fillIns_[fillInCount_++] = {st.low, st.high, false};
-            }
-        }
-        else
-        {
-            for (int32_t k = a + 1; k <= b; ++k)
-            {
-                design(k);
-                settleDesign(k);
-            }
-        }
-        a = b;
-    }
-    jobs_ = nullptr;
-}
-
-void CFiltreLigne::finishBlockDesigns()
-{
-    const int32_t l = slotStride_;
-    const auto slot = [this, l](int32_t k) -> Coefficients
-    {
-        const double* d = slots_ + k * 5 * l;
-        return {d[0], d[l], d[2 * l], d[3 * l], d[4 * l]};
-    };
-    for (int32_t i = 0; i < fillInCount_; ++i)
-    {
-        const FillIn& f = fillIns_[i];
-        if (f.copy)
-        {
-            storeSlot(f.high, slot(f.low));
-            continue;
-        }
-        // The samples between the stretch's ends, as designEach interpolates them.
-        const Coefficients from = slot(f.low);
-        const Coefficients to = slot(f.high);
-        const Coefficients d = {to.a1 - from.a1, to.a2 - from.a2, to.b0 - from.b0, to.b1 - from.b1,
-                                to.b2 - from.b2};
-        double* out = slots_ + (f.low + 1) * 5 * l;
-        for (int32_t k = f.low + 1; k < f.high; ++k, out += 5 * l)
-        {
-            const double t = blockFractions_[k];
-            out[0] = from.a1 + d.a1 * t;
-            out[l] = from.a2 + d.a2 * t;
-            out[2 * l] = from.b0 + d.b0 * t;
-            out[3 * l] = from.b1 + d.b1 * t;
-            out[4 * l] = from.b2 + d.b2 * t;
-        }
-    }
-    fillInCount_ = 0;
-    // The last design made is the filter's target, as after designEach.
-    if (pendingSample_ >= 0) target_ = slot(pendingSample_);
-    pendingSample_ = -1;
+            double* d = designs + k * 5 * lanes;
+            d[0] = c.a1;
+            d[lanes] = c.a2;
+            d[2 * lanes] = c.b0;
+            d[3 * lanes] = c.b1;
+            d[4 * lanes] = c.b2;
+        });
 }

@@ -121,9 +121,6 @@ public:
     // Runs the blocks of count filters (each as process() would) side by side, four at a time
     // in vector registers: the same results, lane by lane, for a fraction of the time.
     static void processSideBySide(CFiltreLigne* const* filters, int32_t count);
-    // The longest block run side by side (the voices' internal block is 44 samples); a longer
-    // one runs filter by filter.
-    static constexpr int32_t kQueuedBlock = 64;
     // The counted entries of an input, for read-outs (null for a kind without a list).
     const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
     {
@@ -188,29 +185,10 @@ private:
     // Hands the block's designs to put(k, coefficients), sample by sample in order.
     template <class Put>
     void designEach(const Put& put);
-    // Low-pass shelf designs gathered from the blocks of several filters, to be run four at a
-    // time in vector registers (runShelfJobs): the inputs of each and where its coefficients go
-    // (a1 .. b2 at dest[0], dest[stride], ... dest[4 stride]).
-    struct ShelfJobs
-    {
-        static constexpr int32_t kCapacity = 4 * kQueuedBlock;
-        float frequency[kCapacity], q1[kCapacity], q2[kCapacity], gain[kCapacity];
-        const ShelfRate* rate[kCapacity];
-        double* dest[kCapacity];
-        int32_t stride = 1;
-        int32_t count = 0;
-    };
-    static void runShelfJobs(ShelfJobs& jobs);
     // The block's designs, sample by sample, as the filter loop would make them, into one lane
     // of lane-interleaved storage: coefficient c (a1, a2, b0, b1, b2) of sample k at
-    // designs[(5 k + c) lanes]. The low-pass shelf designs among them go to jobs; once those
-    // have run, finishBlockDesigns fills in the samples that copy or interpolate them.
-    void queueBlockDesigns(double* designs, int32_t lanes, ShelfJobs& jobs);
-    void finishBlockDesigns();
-    // After a design at sample k while designs are queued: its coefficients into k's slot, now
-    // or once the jobs have run.
-    void settleDesign(int32_t k);
-    void storeSlot(int32_t k, const Coefficients& c);
+    // designs[(5 k + c) lanes].
+    void designBlock(double* designs, int32_t lanes);
     void clearMemory() { x1_ = x2_ = y1_ = y2_ = 0.0; }
 
     InstanceCount<CFiltreLigne> instances_;
@@ -293,23 +271,6 @@ private:
         int32_t low, high;
     };
     Stretch spanStretches_[kDesignSpan] = {};
-    // While a block's designs are queued: the jobs, the lane storage, the sample whose design
-    // is being made and the one whose design is the last made while it waits for the jobs (-1:
-    // target_ holds it); then the samples filled in after the jobs, in order (a copy of sample
-    // low, or the stretch between low and high at the fractions of the way).
-    ShelfJobs* jobs_ = nullptr;
-    double* slots_ = nullptr;
-    int32_t slotStride_ = 1;
-    int32_t jobSample_ = 0;
-    int32_t pendingSample_ = -1;
-    struct FillIn
-    {
-        int32_t low, high;
-        bool copy;
-    };
-    FillIn fillIns_[2 * kQueuedBlock] = {};
-    int32_t fillInCount_ = 0;
-    double blockFractions_[kQueuedBlock + 1] = {};
     int32_t stretchCount_ = 0;
     double spanFractions_[kDesignSpan + 1] = {};
     double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;

@@ -4,10 +4,8 @@
 // on processors with AVX2 and FMA a second build of the loop is chosen when the library loads,
 // whose fused products differ from it far below the 24-bit output.
 //
-// The glides that run once a block, the input sum and the denormal guard stay the filter's own
-// (beginBlock, endBlock). Each filter walks its own per-sample designs (queueBlockDesigns), but
-// the low-pass shelf sections they call for, the costly part, are gathered from all four and
-// designed four at a time, again lane by lane in the scalar design's order of operations.
+// The designs, the glides that run once a block, the input sum and the denormal guard stay
+// the filter's own (beginBlock, designBlock, endBlock); only the per-sample loop is shared.
 
 #include "dsp/voice/CFiltreLigne.h"
 
@@ -23,12 +21,10 @@ using Double4 = double __attribute__((vector_size(32)));
 using Mask4 = int64_t __attribute__((vector_size(32)));
 using Float4 = float __attribute__((vector_size(16)));
 
-using Int4 = int32_t __attribute__((vector_size(16)));
-using Long4 = int64_t __attribute__((vector_size(32)));
-
 constexpr int32_t kLanes = 4;
-// The longest block run side by side; a longer one runs filter by filter.
-constexpr int32_t kLaneBlock = CFiltreLigne::kQueuedBlock;
+// The longest block run side by side (the voices' internal block is 44 samples); a longer one
+// runs filter by filter.
+constexpr int32_t kLaneBlock = 64;
 
 // Four filters' state and block, lane by lane.
 struct Lanes
@@ -110,80 +106,6 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void runPerSample(La
     filterLanes<true>(L, n);
 }
 
-// Four shelf designs: the operations of CFiltreLigne::designHighShelf, lane by lane. False
-// (nothing written) where a lane needs the scalar design's other paths: a level outside the
-// polynomial's range, or a prewarping argument beyond pi/2.
-struct ShelfLanes
-{
-    Float4 frequency, q1, q2, gain;
-    Float4 sampleRate, highest;
-    Double4 piOverRate, halfPeriod;
-};
-
-[[gnu::always_inline]] inline bool shelfLanesBody(const ShelfLanes& in, Double4* out)
-{
-    constexpr double kInversePi = 1.0 / dsp::kPi;
-    Float4 f = in.frequency;
-    f = f <= in.highest ? f : in.highest;
-    f = f >= 1.0f ? f : Float4{} + 1.0f;
-    Float4 q1 = in.q1;
-    q1 = q1 > 0.01f ? q1 : Float4{} + 0.01f;
-    const Float4 q2 = in.q2 == 0.0f ? q1 : in.q2;
-
-    // fastDbToFactor: 2^x with the whole part in the exponent bits.
-    const Double4 x = __builtin_convertvector(in.gain, Double4) * (3.3219280948873623 / 20.0);
-    const Mask4 inRange = (x >= -1022.0) & (x < 1023.0);
-    const Float4 argument =
-        __builtin_convertvector(__builtin_convertvector(f, Double4) * in.piOverRate, Float4);
-    const Int4 tanRange = (argument < 1.5707963f) & (argument > -1.5707963f);
-    if (!(inRange[0] & inRange[1] & inRange[2] & inRange[3]) ||
-        !(tanRange[0] & tanRange[1] & tanRange[2] & tanRange[3]))
-        return false;
-    const Double4 whole = __builtin_convertvector(__builtin_convertvector(x, Int4), Double4);
-    const Double4 n = whole > x ? whole - 1.0 : whole;
-    const Long4 bits = (__builtin_convertvector(__builtin_convertvector(n, Int4), Long4) + 1023)
-                       << 52;
-    const Double4 a = fastmath::exp2Unit(x - n) * (Double4)bits;
-
-    // fastTan of the argument, both of its ranges, rounded to single precision.
-    const Double4 xa = __builtin_convertvector(argument, Double4);
-    const Double4 abs = (Double4)((Mask4)xa & ~(Mask4)(-Double4{}));
-    constexpr double kHalfPiLow = 6.123233995736766e-17;
-    const Double4 d = (fastmath::kHalfPi - abs) + kHalfPiLow;
-    const Double4 inverse = 1.0 / (d * fastmath::tanOverX(d * d));
-    const Double4 tanHigh = xa < 0.0 ? -inverse : inverse;
-    const Double4 tan = abs <= fastmath::kQuarterPi ? xa * fastmath::tanOverX(xa * xa) : tanHigh;
-    const Float4 scaled = in.sampleRate * __builtin_convertvector(tan, Float4);
-    const Float4 bracket =
-        __builtin_convertvector(__builtin_convertvector(scaled, Double4) * kInversePi, Float4);
-    const Double4 w = 2.0 * dsp::kPi * __builtin_convertvector(bracket, Double4);
-    Double4 v;
-    for (int32_t l = 0; l < kLanes; ++l) v[l] = static_cast<float>(std::sqrt(a[l]));
-    const Double4 wk = w * in.halfPeriod;
-    const Double4 wk2 = wk * wk;
-    const Double4 q1d = __builtin_convertvector(q1, Double4);
-    const Double4 q2d = __builtin_convertvector(q2, Double4);
-    const Double4 wkOverQs = wk / (q1d * q2d);
-    const Double4 n1 = wkOverQs * v * q1d;
-    const Double4 d1 = wkOverQs * q2d;
-    const Double4 r = 1.0 / (1.0 + d1 + wk2);
-    // A level of 0 dB passes the signal.
-    const Mask4 flat = __builtin_convertvector(in.gain == 0.0f, Mask4);
-    const Double4 zero{};
-    out[0] = flat ? zero : 2.0 * (wk2 - 1.0) * r;
-    out[1] = flat ? zero : (1.0 - d1 + wk2) * r;
-    out[2] = flat ? zero + 1.0 : (a + n1 + wk2) * r;
-    out[3] = flat ? zero : 2.0 * (wk2 - a) * r;
-    out[4] = flat ? zero : (a - n1 + wk2) * r;
-    return true;
-}
-
-__attribute__((target_clones("arch=x86-64-v3", "default"))) bool shelfLanes(const ShelfLanes& in,
-                                                                            Double4* out)
-{
-    return shelfLanesBody(in, out);
-}
-
 void setLane(Double4* lanes, int32_t l, const CFiltreLigne::Coefficients& c)
 {
     lanes[0][l] = c.a1;
@@ -199,57 +121,12 @@ CFiltreLigne::Coefficients lane(const Double4* lanes, int32_t l)
 }
 } // namespace
 
-void CFiltreLigne::runShelfJobs(ShelfJobs& jobs)
-{
-    const int32_t stride = jobs.stride;
-    for (int32_t first = 0; first < jobs.count; first += kLanes)
-    {
-        // A group short of four repeats its first job in the lanes left over.
-        const int32_t used = std::min(kLanes, jobs.count - first);
-        ShelfLanes in;
-        for (int32_t l = 0; l < kLanes; ++l)
-        {
-            const int32_t j = first + (l < used ? l : 0);
-            const ShelfRate& rate = *jobs.rate[j];
-            in.frequency[l] = jobs.frequency[j];
-            in.q1[l] = jobs.q1[j];
-            in.q2[l] = jobs.q2[j];
-            in.gain[l] = jobs.gain[j];
-            in.sampleRate[l] = rate.sampleRate;
-            in.highest[l] = rate.highest;
-            in.piOverRate[l] = rate.piOverRate;
-            in.halfPeriod[l] = rate.halfPeriod;
-        }
-        Double4 out[5];
-        const bool vector = shelfLanes(in, out);
-        for (int32_t l = 0; l < used; ++l)
-        {
-            const int32_t j = first + l;
-            double* d = jobs.dest[j];
-            if (!vector)
-            {
-                const Coefficients c = designHighShelf(*jobs.rate[j], jobs.frequency[j], jobs.q1[j],
-                                                       jobs.q2[j], jobs.gain[j]);
-                out[0][l] = c.a1;
-                out[1][l] = c.a2;
-                out[2][l] = c.b0;
-                out[3][l] = c.b1;
-                out[4][l] = c.b2;
-            }
-            for (int32_t c = 0; c < 5; ++c) d[c * stride] = out[c][l];
-        }
-    }
-    jobs.count = 0;
-}
-
 void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count)
 {
     // The filters whose block reaches the filter loop, in groups of four.
     CFiltreLigne* group[kLanes];
     int32_t size = 0;
     Lanes L;
-    ShelfJobs jobs;
-    jobs.stride = kLanes;
     const auto run = [&]
     {
         const int32_t n = group[0]->blockLength_;
@@ -278,14 +155,10 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
             const float* in = f.output_.buffer();
             for (int32_t k = 0; k < n; ++k) L.audio[k][l] = used ? in[k] : 0.0f;
             // Without a per-sample modulation in any lane, the designs are the targets.
+            double* designs = reinterpret_cast<double*>(&L.designs[0][0]) + l;
             if (perSample && used)
-                f.queueBlockDesigns(reinterpret_cast<double*>(&L.designs[0][0]) + l, kLanes, jobs);
-        }
-        if (perSample)
-        {
-            runShelfJobs(jobs);
-            for (int32_t l = 0; l < size; ++l) group[l]->finishBlockDesigns();
-            for (int32_t l = size; l < kLanes; ++l)
+                f.designBlock(designs, kLanes);
+            else if (perSample)
                 for (int32_t k = 0; k < n; ++k)
                     for (int32_t i = 0; i < 5; ++i) L.designs[k][i][l] = L.designs[k][i][0];
         }
