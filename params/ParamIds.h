@@ -66,4 +66,72 @@ constexpr ParamId kLineVoice2 = 429;
 constexpr ParamId kLineVoice3 = 440;
 constexpr ParamId kLineVoiceLast = 450;
 constexpr ParamId kStepCountTag = 490;
+// The ids the synth object's parameter road, its editor actions and the presets name.
+// Line 1's pulse switch, the first of the lines' waveform and sync switches (164..175).
+constexpr ParamId kPulseOn1 = 164;
+constexpr ParamId kChorusType = 200;
+constexpr ParamId kSustain = 212;
+constexpr ParamId kFootExpression = 213;
+constexpr ParamId kAftertouch = 214;
+// The three lines' on switches.
+constexpr ParamId kLineOn1 = 229;
+constexpr ParamId kLineOn2 = 230;
+constexpr ParamId kLineOn3 = 231;
+// The step arpeggiator's three rows of 16 values and its step count.
+constexpr ParamId kStepRow1 = 232;
+constexpr ParamId kStepRow2 = 233;
+constexpr ParamId kStepRowMute = 234;
+constexpr ParamId kStepCount = 235;
+constexpr ParamId kMixerTrajectoryOn = 261;
+constexpr ParamId kArpType = 265;
+constexpr ParamId kChordSequence = 266;
+constexpr ParamId kArpRestartLength = 267;
+constexpr ParamId kUnison = 268;
+constexpr ParamId kPlayMode = 269;
+constexpr ParamId kPolyphony = 274;
+// The effect routes.
+constexpr ParamId kReverbRoute = 277;
+constexpr ParamId kDelayRoute = 278;
+constexpr ParamId kPhaserRoute = 279;
+constexpr ParamId kEqualiserRoute = 280;
+constexpr ParamId kResonatorRoute = 281;
+// The A/B memory selector; from here up the ids are options and editor controls.
+constexpr ParamId kMemorySelector = 289;
+constexpr ParamId kExpressionAsAftertouchOption = 294;
+constexpr ParamId kMultiThreadOption = 295;
+constexpr ParamId kGuiFollowPresetOption = 296;
+constexpr ParamId kPopUpOption = 299;
+constexpr ParamId kPopUpSwitchOption = 300;
+constexpr ParamId kPopUpNameOption = 301;
+constexpr ParamId kFreqAsBpmOption = 302;
+// The memory copy button, which is also the tag whose look shows the current memory.
+constexpr ParamId kMemoryCopy = 315;
+constexpr ParamId kSaveInfoPage = 319;
+constexpr ParamId kBrowseInfoPage = 320;
+constexpr ParamId kOctaveUp = 328;
+constexpr ParamId kOctaveDown = 329;
+// The browser's tag lists: bank, author, style, type, feeling, project.
+constexpr ParamId kFirstTagList = 355;
+constexpr ParamId kLastTagList = 360;
+constexpr ParamId kMemoryA = 379;
+constexpr ParamId kMemoryB = 380;
+constexpr ParamId kLearnArm = 389;
+constexpr ParamId kLearnTarget = 391;
+// The line mixer's pad, its point and the three line amounts.
+constexpr ParamId kMixerPad = 408;
+constexpr ParamId kMixerPointX = 409;
+constexpr ParamId kMixerPointY = 410;
+constexpr ParamId kMixerPadRedraw = 413;
+constexpr ParamId kLineAmount1 = 415;
+constexpr ParamId kLineAmount2 = 416;
+constexpr ParamId kLineAmount3 = 417;
+// The line copies 1 into 2, 1 into 3, 2 into 1, 2 into 3, 3 into 1, 3 into 2.
+constexpr ParamId kFirstLineCopy = 454;
+constexpr ParamId kLastLineCopy = 459;
+constexpr ParamId kLearnRemove = 484;
+constexpr ParamId kLearnRemoveAll = 485;
+// The panel page knob and the eight page buttons (492..500 without 496).
+constexpr ParamId kPageKnob = 491;
+constexpr ParamId kFirstPageButton = 492;
+constexpr ParamId kLastPageButton = 500;
 } // namespace pid

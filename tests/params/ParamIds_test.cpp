@@ -64,13 +64,77 @@ constexpr Named kNamed[] = {
     {pid::kLineVoice1, Kind::Key, "PRESET_SELECT11"},
     {pid::kLineVoice2, Kind::Key, "PRESET_SELECT22"},
     {pid::kLineVoice3, Kind::Key, "PRESET_SELECT33"},
-    {pid::kLineVoiceLast, Kind::Key, "PRESET_SELECT43"},
+    {pid::kLineVoiceLast, Kind::Key,
+     "PRESET_SELECT43"}, // The parameter road's and the presets' names.
+    {pid::kPulseOn1, Kind::Key, "PULSE_ON1"},
+    {pid::kChorusType, Kind::Key, "CHORUS_TYPE"},
+    {pid::kSustain, Kind::Key, "SUSTAIN"},
+    {pid::kFootExpression, Kind::Key, "FOOTEXPRESSION"},
+    {pid::kAftertouch, Kind::Key, "AFTERTOUCH"},
+    {pid::kLineOn1, Kind::Key, "LINE1_ON"},
+    {pid::kLineOn2, Kind::Key, "LINE2_ON"},
+    {pid::kLineOn3, Kind::Key, "LINE3_ON"},
+    {pid::kStepRow1, Kind::Key, "STEP_ARP_EXT1"},
+    {pid::kStepRow2, Kind::Key, "STEP_ARP_EXT2"},
+    {pid::kStepRowMute, Kind::Key, "STEP_ARP_MUTE"},
+    {pid::kStepCount, Kind::Key, "NBR_STEP_ARP_EXT"},
+    {pid::kMixerTrajectoryOn, Kind::Key, "MIXER_TRAJ_ON"},
+    {pid::kChordSequence, Kind::Key, "ARP_CHORD_SEQUENCE"},
+    {pid::kPlayMode, Kind::Key, "MODE_JEUX"},
+    {pid::kPolyphony, Kind::Key, "NBR_VOICE_POLYPHONY"},
+    {pid::kReverbRoute, Kind::Key, "REVERB_ROUTE"},
+    {pid::kDelayRoute, Kind::Key, "DELAY_ROUTE"},
+    {pid::kPhaserRoute, Kind::Key, "PHASER_ROUTE"},
+    {pid::kEqualiserRoute, Kind::Key, "EQ_ROUTE"},
+    {pid::kResonatorRoute, Kind::Key, "RESONATOR_ROUTE"},
+    {pid::kMixerPointX, Kind::Key, "MIXER_0_X"},
+    {pid::kMixerPointY, Kind::Key, "MIXER_0_Y"},
+    {pid::kSaveInfoPage, Kind::Name, "Save the settings of the current preset"},
+    {pid::kBrowseInfoPage, Kind::Name, "Browse,Load,Tag,Delete,Export presets"},
+    {pid::kExpressionAsAftertouchOption, Kind::Option, nullptr},
+    {pid::kMultiThreadOption, Kind::Option, nullptr},
+    {pid::kGuiFollowPresetOption, Kind::Option, nullptr},
+    {pid::kPopUpOption, Kind::Option, nullptr},
+    {pid::kPopUpSwitchOption, Kind::Option, nullptr},
+    {pid::kPopUpNameOption, Kind::Option, nullptr},
+    {pid::kFreqAsBpmOption, Kind::Option, nullptr},
 };
 // Ids that neither table names: they must stay so (a key or a name would call for its text).
 constexpr ParamId kControls[] = {
-    pid::kFineTuning,     pid::kGroupTag,        pid::kSubGroupTag,        pid::kIndexTag,
-    pid::kFactoryLookTag, pid::kFirstLabelTag,   pid::kSecondLabelTag,     pid::kPresetNameTag,
-    pid::kLoadedTag,      pid::kLearnController, pid::kLearnParameterName, pid::kStepCountTag,
+    pid::kFineTuning,
+    pid::kGroupTag,
+    pid::kSubGroupTag,
+    pid::kIndexTag,
+    pid::kFactoryLookTag,
+    pid::kFirstLabelTag,
+    pid::kSecondLabelTag,
+    pid::kPresetNameTag,
+    pid::kLoadedTag,
+    pid::kLearnController,
+    pid::kLearnParameterName,
+    pid::kStepCountTag, // The parameter road's and the presets' names.
+    pid::kMemorySelector,
+    pid::kMemoryCopy,
+    pid::kOctaveUp,
+    pid::kOctaveDown,
+    pid::kFirstTagList,
+    pid::kLastTagList,
+    pid::kMemoryA,
+    pid::kMemoryB,
+    pid::kLearnArm,
+    pid::kLearnTarget,
+    pid::kMixerPad,
+    pid::kMixerPadRedraw,
+    pid::kLineAmount1,
+    pid::kLineAmount2,
+    pid::kLineAmount3,
+    pid::kFirstLineCopy,
+    pid::kLastLineCopy,
+    pid::kLearnRemove,
+    pid::kLearnRemoveAll,
+    pid::kPageKnob,
+    pid::kFirstPageButton,
+    pid::kLastPageButton,
 };
 } // namespace
 
@@ -109,4 +173,10 @@ TEST(ParamIds, NamesMatchTheKeyAndParameterTables)
     EXPECT_EQ(pid::kLineVoice2 - pid::kLineVoice1, 11);
     EXPECT_EQ(pid::kLineVoice3 - pid::kLineVoice2, 11);
     EXPECT_EQ(pid::kLineVoiceLast - pid::kLineVoice3, 10);
+    // The runs the synth object indexes by id: six tag lists, six line copies, nine page buttons,
+    // three line amounts.
+    EXPECT_EQ(pid::kLastTagList - pid::kFirstTagList, 5);
+    EXPECT_EQ(pid::kLastLineCopy - pid::kFirstLineCopy, 5);
+    EXPECT_EQ(pid::kLastPageButton - pid::kFirstPageButton, 8);
+    EXPECT_EQ(pid::kLineAmount3 - pid::kLineAmount1, 2);
 }
