@@ -1,9 +1,6 @@
 // ParamBehaviour: the rows of the ids with reactions of their own, expanded into one entry per id.
 #include "params/ParamBehaviour.h"
 
-#include <array>
-#include <cstddef>
-
 namespace
 {
 using S = ParamStoreKind;
@@ -123,11 +120,6 @@ constexpr bool rowsAscend()
 }
 static_assert(rowsAscend(), "rows must ascend without overlap within 0..502");
 
-constexpr std::array<ParamReactions, kParamCount> kReactions = expand();
-constexpr ParamReactions kOutside = {S::Nothing, N::Given, A::None, R::Kept, false};
 } // namespace
 
-const ParamReactions& ParamBehaviour::of(ParamId id)
-{
-    return isParamId(id) ? kReactions[static_cast<size_t>(id)] : kOutside;
-}
+constinit const std::array<ParamReactions, kParamCount> ParamBehaviour::kReactions = expand();

@@ -12,6 +12,8 @@
 #include "params/ParamId.h"
 #include "params/ParamIds.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 // How storeParameter keeps a value.
@@ -113,6 +115,15 @@ public:
     static constexpr ParamId kFirstUnmarkedId = pid::kMemorySelector;
 
     // The reactions of an id. An id outside 0..502 stores nothing, shows the value passed in and
-    // reads 0 (its read column is Kept; the synth object answers 0 before it reads).
-    static const ParamReactions& of(ParamId id);
+    // reads 0 (its read column is Kept; the synth object answers 0 before it reads). Every change
+    // asks several times, so the lookup is inline.
+    static const ParamReactions& of(ParamId id)
+    {
+        return isParamId(id) ? kReactions[static_cast<size_t>(id)] : kOutside;
+    }
+
+private:
+    static const std::array<ParamReactions, kParamCount> kReactions;
+    static constexpr ParamReactions kOutside = {ParamStoreKind::Nothing, ParamNoticeKind::Given,
+                                                ParamActionKind::None, ParamReadKind::Kept, false};
 };
