@@ -28,8 +28,16 @@ constexpr ParamId kChorusOn = 199;
 constexpr ParamId kReverbOn = 201;
 constexpr ParamId kPhaserOn = 204;
 constexpr ParamId kOctave = 211;
+// The performance controllers a MIDI controller drives by default.
+constexpr ParamId kSustain = 212;
+constexpr ParamId kFootExpression = 213;
+constexpr ParamId kAftertouch = 214;
 constexpr ParamId kPresetUp = 215;
 constexpr ParamId kPresetDown = 216;
+// The step arpeggiator's three rows of 16 values.
+constexpr ParamId kStepRowExt1 = 232;
+constexpr ParamId kStepRowExt2 = 233;
+constexpr ParamId kStepRowMute = 234;
 constexpr ParamId kTypeRandomMixer = 259;
 // The editor's panel choices.
 constexpr ParamId kSelectAffichage = 271;
@@ -41,8 +49,15 @@ constexpr ParamId kFineTuning = 282;
 constexpr ParamId kGuiSizeOption = 291;
 constexpr ParamId kNoDownsizeOption = 292;
 constexpr ParamId kWheelStepOption = 293;
+constexpr ParamId kExpressionAsAfterOption = 294;
+constexpr ParamId kGuiFollowPresetOption = 296;
 constexpr ParamId kFxDontFollowOption = 297;
 constexpr ParamId kBenderDontFollowOption = 298;
+// The value hints: shown at all, shown on hover, shown with the parameter's name.
+constexpr ParamId kPopUpOption = 299;
+constexpr ParamId kPopUpSwitchOption = 300;
+constexpr ParamId kNamePopUpOption = 301;
+constexpr ParamId kFreqAsBpmOption = 302;
 constexpr ParamId kSubGroupSortOption = 304;
 constexpr ParamId kGroupSortOption = 305;
 constexpr ParamId kSustainPedalOption = 306;
@@ -57,9 +72,12 @@ constexpr ParamId kFirstLabelTag = 321;
 constexpr ParamId kSecondLabelTag = 322;
 constexpr ParamId kPresetNameTag = 336;
 constexpr ParamId kLoadedTag = 347;
-// The MIDI-learn page's controller and parameter name displays.
+constexpr ParamId kHelpSwitch = 381;
+// The MIDI-learn page's controller display, learn switch, parameter name display and menu.
 constexpr ParamId kLearnController = 388;
+constexpr ParamId kLearnSwitch = 389;
 constexpr ParamId kLearnParameterName = 390;
+constexpr ParamId kLearnMenu = 391;
 // The voice selections of the three lines, 11 each (418..428, 429..439, 440..450).
 constexpr ParamId kLineVoice1 = 418;
 constexpr ParamId kLineVoice2 = 429;
@@ -70,17 +88,11 @@ constexpr ParamId kStepCountTag = 490;
 // Line 1's pulse switch, the first of the lines' waveform and sync switches (164..175).
 constexpr ParamId kPulseOn1 = 164;
 constexpr ParamId kChorusType = 200;
-constexpr ParamId kSustain = 212;
-constexpr ParamId kFootExpression = 213;
-constexpr ParamId kAftertouch = 214;
 // The three lines' on switches.
 constexpr ParamId kLineOn1 = 229;
 constexpr ParamId kLineOn2 = 230;
 constexpr ParamId kLineOn3 = 231;
-// The step arpeggiator's three rows of 16 values and its step count.
-constexpr ParamId kStepRow1 = 232;
-constexpr ParamId kStepRow2 = 233;
-constexpr ParamId kStepRowMute = 234;
+// The step arpeggiator's step count.
 constexpr ParamId kStepCount = 235;
 constexpr ParamId kMixerTrajectoryOn = 261;
 constexpr ParamId kArpType = 265;
@@ -97,13 +109,7 @@ constexpr ParamId kEqualiserRoute = 280;
 constexpr ParamId kResonatorRoute = 281;
 // The A/B memory selector; from here up the ids are options and editor controls.
 constexpr ParamId kMemorySelector = 289;
-constexpr ParamId kExpressionAsAftertouchOption = 294;
 constexpr ParamId kMultiThreadOption = 295;
-constexpr ParamId kGuiFollowPresetOption = 296;
-constexpr ParamId kPopUpOption = 299;
-constexpr ParamId kPopUpSwitchOption = 300;
-constexpr ParamId kPopUpNameOption = 301;
-constexpr ParamId kFreqAsBpmOption = 302;
 // The memory copy button, which is also the tag whose look shows the current memory.
 constexpr ParamId kMemoryCopy = 315;
 constexpr ParamId kSaveInfoPage = 319;
@@ -115,8 +121,6 @@ constexpr ParamId kFirstTagList = 355;
 constexpr ParamId kLastTagList = 360;
 constexpr ParamId kMemoryA = 379;
 constexpr ParamId kMemoryB = 380;
-constexpr ParamId kLearnArm = 389;
-constexpr ParamId kLearnTarget = 391;
 // The line mixer's pad, its point and the three line amounts.
 constexpr ParamId kMixerPad = 408;
 constexpr ParamId kMixerPointX = 409;

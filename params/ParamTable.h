@@ -4,8 +4,8 @@
 // padded with blanks to 8, a few are shorter), the unit rule, the curve that turns its normalized
 // value into the engine's physical value, the display rule, where the value lives in a
 // PresetMemory, its factory value in the init memory, and whether the host's default reads it.
-// Names, units, texts, defaults and the engine update all read this table; the VST 2 numbering is
-// a permutation at the format boundary (Vst2ParamNumbering), not a second table.
+// Names, units, texts, defaults and the engine update all read this table; a plug-in format that
+// numbers its parameters otherwise converts at its own boundary, with no second table.
 //
 // Every query takes any int: ids outside 0..502 answer like ids without an entry (long name
 // "DEFAULT", short name "none", no unit, no slot, value 0).

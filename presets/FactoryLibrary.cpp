@@ -145,7 +145,7 @@ bool FactoryLibrary::buildMemory(const FactoryPreset& preset, const PresetMemory
         std::memset(memory.chordText, 0, sizeof memory.chordText);
         std::memcpy(memory.chordText, preset.chord, std::strlen(preset.chord));
     }
-    return applyRow(preset, preset.steps, ParamTable::descriptor(pid::kStepRow1).slot, false,
+    return applyRow(preset, preset.steps, ParamTable::descriptor(pid::kStepRowExt1).slot, false,
                     memory, problem) &&
            applyRow(preset, preset.mutes, ParamTable::descriptor(pid::kStepRowMute).slot, true,
                     memory, problem);

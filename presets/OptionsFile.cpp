@@ -31,10 +31,10 @@ constexpr OptionRecord kRecords[] = {
     {"DISABLE_DOWNSIZEATLAUNCH", pid::kNoDownsizeOption, Format::Integer, -1.0f},
     {"POP_UP_ACTIVE", pid::kPopUpOption, Format::Integer, -1.0f},
     {"POP_UP_SWITCH_ACTIVE", pid::kPopUpSwitchOption, Format::Integer, -1.0f},
-    {"NOM_POP_UP_ACTIVE", pid::kPopUpNameOption, Format::Integer, -1.0f},
+    {"NOM_POP_UP_ACTIVE", pid::kNamePopUpOption, Format::Integer, -1.0f},
     {"GUI_FOLLOW_PRESET", pid::kGuiFollowPresetOption, Format::Integer, -1.0f},
     {"FREQ_AS_BPM", pid::kFreqAsBpmOption, Format::Integer, -1.0f},
-    {"EXPRESSION_AS_AFTER", pid::kExpressionAsAftertouchOption, Format::Scientific, -1.0f},
+    {"EXPRESSION_AS_AFTER", pid::kExpressionAsAfterOption, Format::Scientific, -1.0f},
     {"INCR_WHEEL", pid::kWheelStepOption, Format::Scientific, 2.0f},
     {"MULTI_THREAD_ENABLE", pid::kMultiThreadOption, Format::Integer, -1.0f},
     {"CHOIX_TAILLE_GUI_NEW", pid::kGuiSizeOption, Format::Integer, 5.0f},
@@ -61,7 +61,7 @@ PluginOptions::PluginOptions()
     setValue(pid::kGuiFollowPresetOption, 1.0f);
     setValue(pid::kPopUpOption, 1.0f);
     setValue(pid::kPopUpSwitchOption, 1.0f);
-    setValue(pid::kPopUpNameOption, 1.0f);
+    setValue(pid::kNamePopUpOption, 1.0f);
 }
 
 float PluginOptions::value(ParamId id) const
@@ -121,7 +121,7 @@ void OptionsFile::read(std::string_view bytes, PluginOptions& options)
             case pid::kFreqAsBpmOption:
                 options.freqAsBpm = wholeNumber(v);
                 break;
-            case pid::kExpressionAsAftertouchOption:
+            case pid::kExpressionAsAfterOption:
                 options.expressionAsAftertouch = v >= 0.5f ? 1 : 0;
                 break;
             case pid::kGuiSizeOption:

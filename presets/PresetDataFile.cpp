@@ -60,7 +60,7 @@ void appendStepRow(std::string& out, const PresetMemory& memory, const char* key
 
 bool isStepRowKey(const char* key, int32_t& first)
 {
-    for (ParamId id = pid::kStepRow1; id <= pid::kStepRowMute; ++id)
+    for (ParamId id = pid::kStepRowExt1; id <= pid::kStepRowMute; ++id)
         if (std::strcmp(key, PresetKeyTable::keyOf(id)) == 0)
         {
             first = ParamTable::descriptor(id).slot;

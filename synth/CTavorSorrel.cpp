@@ -337,7 +337,7 @@ void CTavorSorrel::takeOptions(const PluginOptions& options)
     expressionAsAftertouch_ = options.expressionAsAftertouch;
     popUpActive_ = ApplyRules::on(options.value(pid::kPopUpOption));
     popUpSwitchActive_ = ApplyRules::on(options.value(pid::kPopUpSwitchOption));
-    popUpNameActive_ = ApplyRules::on(options.value(pid::kPopUpNameOption));
+    popUpNameActive_ = ApplyRules::on(options.value(pid::kNamePopUpOption));
 }
 
 int32_t CTavorSorrel::writeOptions()

@@ -43,7 +43,7 @@ void CTavorSorrel::applyParameter(ParamId id)
     case pid::kPopUpSwitchOption:
         popUpSwitchActive_ = ApplyRules::on(record_->optionValue(id));
         return;
-    case pid::kPopUpNameOption:
+    case pid::kNamePopUpOption:
         popUpNameActive_ = ApplyRules::on(record_->optionValue(id));
         return;
     case pid::kFreqAsBpmOption:

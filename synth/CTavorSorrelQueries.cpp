@@ -77,7 +77,7 @@ void CTavorSorrel::setArpChordSequence(const char* text)
 
 void CTavorSorrel::setArpStepValues(ParamId id, const float* values)
 {
-    if (record_ == nullptr || values == nullptr || id < pid::kStepRow1 || id > pid::kStepRowMute)
+    if (record_ == nullptr || values == nullptr || id < pid::kStepRowExt1 || id > pid::kStepRowMute)
         return;
     float* row = stepRow(record_->current(), id);
     for (int32_t k = 0; k < ParamTable::kStepRowLength; ++k)

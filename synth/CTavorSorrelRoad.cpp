@@ -85,7 +85,7 @@ void CTavorSorrel::doGuiAction(ParamId id, float value)
     case ParamActionKind::StepRow:
         if (guiUpdater_ != nullptr)
         {
-            const int32_t row = id - pid::kStepRow1;
+            const int32_t row = id - pid::kStepRowExt1;
             if (const float* values = guiUpdater_->getArpStepValues(row); values != nullptr)
                 guiUpdater_->sendArpStepValues(id, values);
         }
@@ -183,7 +183,7 @@ void CTavorSorrel::notifyParameter(ParamId id, float value)
     }
     case ParamNoticeKind::StepRow:
         g.setArpStepValues(stepRow(record_->current(), id), ParamTable::kStepRowLength,
-                           id - pid::kStepRow1);
+                           id - pid::kStepRowExt1);
         break;
     case ParamNoticeKind::StepCount:
         show(pid::kStepCount, storedValue(pid::kStepCount));
@@ -266,7 +266,7 @@ void CTavorSorrel::notifyParameter(ParamId id, float value)
         break;
     }
     case ParamNoticeKind::LearnArmed:
-        show(pid::kLearnArm, static_cast<float>(midiLearnArmed_));
+        show(pid::kLearnSwitch, static_cast<float>(midiLearnArmed_));
         break;
     case ParamNoticeKind::MixerPadRedraw:
         show(pid::kMixerPad, 0.0f);
@@ -274,7 +274,7 @@ void CTavorSorrel::notifyParameter(ParamId id, float value)
     case ParamNoticeKind::LearnRemove:
         if (value > 0.5f)
         {
-            show(pid::kLearnTarget, static_cast<float>(midiLearnTarget_));
+            show(pid::kLearnMenu, static_cast<float>(midiLearnTarget_));
             show(pid::kLearnController, getParameter(pid::kLearnController));
             show(pid::kLearnParameterName, 0.0f);
             show(id, 0.0f);
@@ -414,8 +414,8 @@ int32_t CTavorSorrel::setMouseState(int32_t flags, ParamId id)
         if (midiLearnTarget_ != -1 && guiUpdater_ != nullptr && record_ != nullptr)
         {
             show(pid::kLearnController, getParameter(pid::kLearnController));
-            show(pid::kLearnArm, 1.0f);
-            show(pid::kLearnTarget, static_cast<float>(midiLearnTarget_));
+            show(pid::kLearnSwitch, 1.0f);
+            show(pid::kLearnMenu, static_cast<float>(midiLearnTarget_));
             show(pid::kLearnParameterName, 0.0f);
             guiUpdater_->showMidiAssignPanel(1, midiLearnTarget_);
         }

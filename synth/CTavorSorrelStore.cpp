@@ -211,7 +211,7 @@ void CTavorSorrel::setOctave(PresetMemory& memory, float octave)
 float* CTavorSorrel::stepRow(PresetMemory& memory, ParamId id)
 {
     return &memory.values[PresetMemory::kStepRowSlot +
-                          ParamTable::kStepRowLength * (id - pid::kStepRow1)];
+                          ParamTable::kStepRowLength * (id - pid::kStepRowExt1)];
 }
 
 void CTavorSorrel::deselectEditedLines(ParamId id, PresetMemory& memory)

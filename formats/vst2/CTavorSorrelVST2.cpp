@@ -2,9 +2,9 @@
 
 #include "formats/vst2/TavorSorrelEditVST2.h"
 
+#include "formats/vst2/Vst2ParamNumbering.h"
 #include "presets/FactoryLibrary.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/Vst2ParamNumbering.h"
 #include "synth/VstHostTypes.h"
 
 #include <cmath>

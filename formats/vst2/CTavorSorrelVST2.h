@@ -4,9 +4,9 @@
 // the synth object: the GUI side (display updates forwarded to the editor) and the processor side
 // (time information from the host, the host's vendor notice).
 //
-// Ids: the synth object and the editor's layout speak one internal numbering; this build shows
-// the world the VST 2 numbering (Vst2ParamNumbering), converted here wherever an id crosses
-// (private opcodes, host parameter texts) and in the editor functions.
+// Ids: the synth object and the editor speak one internal numbering; this build shows the world
+// the VST 2 numbering (Vst2ParamNumbering), converted here wherever an id crosses (private
+// opcodes, host parameter texts) and for the editor's parameter names.
 //
 // Registration: live objects take an entry of a process-wide table of 256; the housekeeping
 // (deferred preset loads, program changes, the shared instance file) of every registered synth
@@ -31,9 +31,9 @@
 
 #include "formats/vst2/sdk/AudioEffectX.h"
 
+#include "gui/editor/EditorUpdateBridge.h"
 #include "params/ParamId.h"
 #include "synth/CMiseAJourController.h"
-#include "synth/CMiseAJourGraphisme.h"
 #include "synth/IdleWorker.h"
 #include "synth/PresetHandOver.h"
 #include "synth/StateChunk.h"
@@ -46,10 +46,11 @@
 #include <string>
 
 class CTavorSorrel;
+class TavorSorrelEdit;
 class TavorSorrelEditVST2;
 
 class CTavorSorrelVST2 : public AudioEffectX,
-                         public CMiseAJourGraphisme,
+                         public EditorUpdateBridge,
                          public CMiseAJourController,
                          private IdleWorker::Client
 {
@@ -59,8 +60,6 @@ public:
     static constexpr uint32_t kIdleIntervalMs = 50;
     static constexpr int32_t kTimeInfoFilter =
         vst2::kVstTransportPlaying | vst2::kVstPpqPosValid | vst2::kVstTempoValid;
-    // The factory-preset indicator's tag in this build's numbering.
-    static constexpr int32_t kFactoryIndicatorTag = 314;
 
     // Hosts that idle this often or more keep the housekeeping on their own thread.
     static constexpr uint32_t kHostIdleQuietMs = 250;
@@ -104,62 +103,31 @@ public:
     int32_t getPlugCategory() override { return vst2::kPlugCategSynth; }
     void hostIdle() override;
 
-    // Hooks the editor reaches.
-    void spareHookA() {}
-    void spareHookB() {}
-    void stepRowHook(ParamId) {}
-    void updateDisplayFromSynth() { updateDisplay(); }
     void loadPresetAndUpdate(int32_t number);
 
-    // CMiseAJourGraphisme (ids and tags in the internal numbering; see the source).
+    // The GUI side of the synth object: display updates go to the editor window through the
+    // editor update bridge; what the VST 3 build sends to its processor acts on the one synth
+    // object at once or is not needed (see the source).
     void draw(void* context) override;
     int32_t onMouse(int32_t x, int32_t y, int32_t buttons) override;
     int32_t onWheel(float distance) override;
-    int32_t findTagAt(int32_t x, int32_t y) override;
-    void showParameterValue(int32_t tag, float value) override;
-    void set2DPadPointValue(int32_t point, int32_t axis, float value) override;
-    void set2DPadFlags(float trajectorySwitch, float unused) override;
-    void set2DPadMode(int32_t mode) override;
-    void set2DPadPoint(int32_t point, float x, float y) override;
-    void set2DPadPointState(int32_t point, int32_t state) override;
-    void set2DPadTrajectory(int32_t point, float* x, float* y, int32_t count) override;
     int32_t sendTrajectory(int32_t, const float*, const float*, int32_t) override { return 0; }
-    void showMidiAssignPanel(int32_t on, int32_t learnTarget) override;
-    void redraw() override;
     int32_t sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal,
                               int32_t extra) override;
-    void updatePresetMenuActions(int32_t flag) override;
-    int32_t takeRefreshRequest() override;
-    void showValuePopup(int32_t tag, int32_t withName, int32_t keep) override;
-    void refreshPresetMenus() override;
-    int32_t isPresetBrowserOpen() override;
-    int32_t isOverlayOpen() override;
-    void refreshPresetInfoPanel(int32_t index) override;
-    void setShown(int32_t tag, int32_t shown) override;
-    void selectLook(int32_t tag, int32_t look) override;
-    void refreshPresetBrowser(int32_t list) override;
     void sendParameter(ParamId, float) override {}
     void sendModul2D(const float*, const float*) override {}
     void sendSpace2D(const float*, const float*) override {}
-    void showTrappePanel(float open) override;
-    void showGrillePanel(float page) override;
-    void showLineControls(int32_t line, int32_t off) override;
-    void updateRouteMenu(ParamId routeId, const int32_t states[5]) override;
+    // Also the processor side's (CMiseAJourController).
     void setKeyState(int32_t tag, int32_t key, int32_t state) override;
     void invalidateKeyboard() override;
     const VstTimeInfo* getTimeInfo(int32_t filter) override;
-    float* getArpStepValues(int32_t row) override;
-    void setArpStepValues(const float* values, int32_t count, int32_t row) override;
-    void setArpCurrentStep(int32_t step) override;
     void sendArpStepValues(ParamId id, const float* values) override;
     void sendArpChordSequence(const char*) override {}
-    void getChordSequenceText(char* out) override;
     void sendReprogram(int32_t) override {}
     void sendPresetChunk(int32_t) override {}
     void setMidiCcAssignment(int32_t, ParamId) override {}
     void notifyMidiMappingChanged() override {}
     void armMidiLearn(int32_t, ParamId, int32_t) override {}
-    void showPresetFolderError() override;
     void updateHostDisplay() override;
 
     // CMiseAJourController
@@ -185,6 +153,9 @@ public:
 private:
     // The dispatcher's work, with the lock held where the opcode needs it.
     vst2::IntPtr dispatch(int32_t opcode, int32_t index, vst2::IntPtr value, void* ptr, float opt);
+    // The editor's window: it exists with the editor, for the object's whole life after
+    // construction.
+    TavorSorrelEdit* updatedEditor() const override;
     // IdleWorker::Client: the housekeeping when the host has not idled lately.
     void workerTick() override;
     // The private opcodes (negative); see the source.

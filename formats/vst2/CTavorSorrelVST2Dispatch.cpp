@@ -8,10 +8,11 @@
 #include "formats/vst2/TavorSorrelEditVST2.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
+#include "formats/vst2/Vst2ParamNumbering.h"
 #include "gui/editor/TavorSorrelEdit.h"
+#include "params/ParamIds.h"
 #include "presets/PresetKeyTable.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/Vst2ParamNumbering.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,7 @@ enum PrivateOpcode : int32_t
 // the random mixer amount, the chord text and the built-in line voice selections.
 bool isUnanswered(const char* key, ParamId id)
 {
-    if (id >= 418 && id <= 450) return true;
+    if (id >= pid::kLineVoice1 && id <= pid::kLineVoiceLast) return true;
     for (const char* k : {"GLOBAL_TUNE", "SUSTAIN", "FOOTEXPRESSION", "AFTERTOUCH",
                           "AMPLITUDE_RANDOM_MIXER", "ARP_CHORD_SEQUENCE"})
         if (std::strcmp(key, k) == 0) return true;
@@ -162,7 +163,7 @@ vst2::IntPtr CTavorSorrelVST2::privateOpcode(int32_t opcode, int32_t index, vst2
     {
         int32_t y = 0;
         if (editor == nullptr || !toCoordinate(opt, y)) return -1;
-        return editor->window()->findTagAt(index, y);
+        return Vst2ParamNumbering::toVst2(editor->window()->findTagAt(index, y));
     }
     case kParameterKey:
     {

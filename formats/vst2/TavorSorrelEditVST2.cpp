@@ -2,6 +2,8 @@
 
 #include "formats/vst2/CTavorSorrelVST2.h"
 
+#include "formats/vst2/Vst2ParamNumbering.h"
+
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CFrame.h"
 
@@ -9,8 +11,8 @@
 
 TavorSorrelEditVST2::TavorSorrelEditVST2(CTavorSorrelVST2* plugin, int32_t guiSizeIndex,
                                          int32_t downsizeAllowed)
-    : AEffGUIEditor(plugin),
-      window_(std::make_unique<TavorSorrelEdit>(this, guiSizeIndex, TagNumbering::Vst2))
+    : AEffGUIEditor(plugin), EditorBridge(plugin->synth()),
+      window_(std::make_unique<TavorSorrelEdit>(this, guiSizeIndex, EditorProduct::Quillon))
 {
     window_->setDownsizeAllowed(downsizeAllowed);
     updateRect();
@@ -28,9 +30,14 @@ CTavorSorrelVST2* TavorSorrelEditVST2::plugin() const
     return static_cast<CTavorSorrelVST2*>(effect_);
 }
 
-CTavorSorrel& TavorSorrelEditVST2::synth() const
+const char* TavorSorrelEditVST2::getParameterName(ParamId id, int32_t)
 {
-    return *plugin()->synth();
+    return Vst2ParamNumbering::name(Vst2ParamNumbering::toVst2(id));
+}
+
+bool TavorSorrelEditVST2::setEditorSize(int32_t width, int32_t height)
+{
+    return plugin()->sizeWindow(width, height);
 }
 
 void TavorSorrelEditVST2::updateRect()

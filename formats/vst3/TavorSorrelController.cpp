@@ -13,6 +13,7 @@
 
 #include "params/HostParamMapping.h"
 #include "params/ParamId.h"
+#include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "params/PresetMemory.h"
 #include "platform/NumberText.h"
@@ -40,10 +41,11 @@ struct DefaultAssignment
     ParamId id;
 };
 // Modulation wheel, foot controller, expression, sustain, channel aftertouch, pitch bend.
-constexpr DefaultAssignment kDefaultMap[] = {{1, 124},  {4, 213},   {11, 213},
-                                             {64, 212}, {128, 214}, {129, 123}};
+constexpr DefaultAssignment kDefaultMap[] = {{1, pid::kModWheel},        {4, pid::kFootExpression},
+                                             {11, pid::kFootExpression}, {64, pid::kSustain},
+                                             {128, pid::kAftertouch},    {129, pid::kPitchBend}};
 
-constexpr ParamId kLearnPanelIds[] = {389, 388};
+constexpr ParamId kLearnPanelIds[] = {pid::kLearnSwitch, pid::kLearnController};
 
 // Copies an 8-bit text into a UTF-16 string of 128 units, byte by byte.
 void widen(String128 out, const char* text)
@@ -390,7 +392,7 @@ void TavorSorrelController::editorDestroyed(EditorView* editor)
     std::erase(views_, editor);
 }
 
-TavorSorrelEdit* TavorSorrelController::editor() const
+TavorSorrelEdit* TavorSorrelController::updatedEditor() const
 {
     return view_ != nullptr ? view_->getEditor() : nullptr;
 }
@@ -495,8 +497,7 @@ try
         FieldReader r(text);
         int64_t step = 0;
         if (!r.restInt(step)) return kResultFalse;
-        if (view_ != nullptr && step >= -1 && step < 64)
-            view_->setArpCurrentStep(static_cast<int32_t>(step));
+        if (step >= -1 && step < 64) setArpCurrentStep(static_cast<int32_t>(step));
         return kResultOk;
     }
     if (isMessage(message, msg::kArpStepCount))
@@ -512,7 +513,7 @@ try
     if (isMessage(message, msg::kInvalidateKeyboard))
     {
         if (!readData(message, msg::kInvalidateKeyboard, data, size)) return kResultFalse;
-        if (view_ != nullptr) view_->invalidateKeyboard();
+        invalidateKeyboard();
         return kResultOk;
     }
     if (isMessage(message, msg::kKeyState))
@@ -521,9 +522,8 @@ try
         FieldReader r(text);
         int64_t key = 0, state = 0;
         if (!r.nextInt(key) || !r.restInt(state)) return kResultFalse;
-        if (view_ != nullptr && key >= 0 && key < 128)
-            view_->setKeyState(CTavorSorrel::kKeyboardTag, static_cast<int32_t>(key),
-                               state != 0 ? 1 : 0);
+        if (key >= 0 && key < 128)
+            setKeyState(CTavorSorrel::kKeyboardTag, static_cast<int32_t>(key), state != 0 ? 1 : 0);
         return kResultOk;
     }
     return kResultFalse;
@@ -615,11 +615,6 @@ int32_t TavorSorrelController::sendTrajectory(int32_t index, const float* xs, co
     return second || first ? 1 : 0;
 }
 
-void TavorSorrelController::showValuePopup(int32_t tag, int32_t withName, int32_t keep)
-{
-    if (TavorSorrelEdit* e = editor()) e->showValuePopup(tag, withName, keep);
-}
-
 void TavorSorrelController::sendParameter(ParamId id, float value)
 {
     if (synth_) sendUpdate(id, value, 0);
@@ -642,12 +637,12 @@ void TavorSorrelController::sendSpace2D(const float* x, const float* y)
 void TavorSorrelController::sendArpStepValues(ParamId id, const float* values)
 {
     // The row comes from the editor's step display.
-    if (id < 232 || id > 234 || values == nullptr || !synth_) return;
+    if (!isStepRow(id) || values == nullptr || !synth_) return;
     synth_->setArpStepValues(id, values);
     FieldWriter w;
     w.addInt(id);
-    w.addInt(16);
-    for (int32_t i = 0; i < 16; ++i) w.addFixed(values[i]);
+    w.addInt(kStepRowLength);
+    for (int32_t i = 0; i < kStepRowLength; ++i) w.addFixed(values[i]);
     sendText(*this, msg::kArpSteps, w.text());
 }
 
@@ -689,155 +684,4 @@ void TavorSorrelController::armMidiLearn(int32_t armed, ParamId id, int32_t)
 {
     learnArmed_ = armed != 0 ? 1 : 0;
     learnTarget_ = armed != 0 && isParamId(id) ? id : -1;
-}
-
-// Display calls: to the open editor window, or answered as with none.
-
-int32_t TavorSorrelController::findTagAt(int32_t x, int32_t y)
-{
-    TavorSorrelEdit* e = editor();
-    return e != nullptr ? e->findTagAt(x, y) : -1;
-}
-
-void TavorSorrelController::showParameterValue(int32_t id, float value)
-{
-    if (view_ != nullptr) view_->showParameterValue(id, value);
-}
-
-void TavorSorrelController::set2DPadPointValue(int32_t tagX, int32_t tagY, float visible)
-{
-    if (TavorSorrelEdit* e = editor()) e->set2DPadPointValue(tagX, tagY, visible != 0.0f ? 1 : 0);
-}
-
-void TavorSorrelController::set2DPadFlags(float drawTrajectories, float numbering)
-{
-    if (TavorSorrelEdit* e = editor()) e->set2DPadFlags(drawTrajectories, numbering);
-}
-
-void TavorSorrelController::set2DPadMode(int32_t mode)
-{
-    if (TavorSorrelEdit* e = editor()) e->set2DPadMode(mode);
-}
-
-void TavorSorrelController::set2DPadPoint(int32_t index, float x, float y)
-{
-    if (TavorSorrelEdit* e = editor()) e->set2DPadPoint(index, x, y);
-}
-
-void TavorSorrelController::set2DPadPointState(int32_t index, int32_t state)
-{
-    if (TavorSorrelEdit* e = editor()) e->set2DPadPointState(index, state);
-}
-
-void TavorSorrelController::set2DPadTrajectory(int32_t index, float* xs, float* ys, int32_t count)
-{
-    if (TavorSorrelEdit* e = editor()) e->set2DPadTrajectory(index, xs, ys, count);
-}
-
-void TavorSorrelController::showMidiAssignPanel(int32_t on, int32_t learnTarget)
-{
-    if (TavorSorrelEdit* e = editor()) e->showMidiAssignPanel(on, learnTarget);
-}
-
-void TavorSorrelController::redraw()
-{
-    if (TavorSorrelEdit* e = editor()) e->redraw();
-}
-
-void TavorSorrelController::updatePresetMenuActions(int32_t flag)
-{
-    if (TavorSorrelEdit* e = editor()) e->updatePresetMenuActions(flag);
-}
-
-int32_t TavorSorrelController::takeRefreshRequest()
-{
-    TavorSorrelEdit* e = editor();
-    return e != nullptr ? e->takeRefreshRequest() : 0;
-}
-
-void TavorSorrelController::refreshPresetMenus()
-{
-    if (TavorSorrelEdit* e = editor()) e->refreshPresetMenus();
-}
-
-int32_t TavorSorrelController::isPresetBrowserOpen()
-{
-    TavorSorrelEdit* e = editor();
-    return e != nullptr ? e->isPresetBrowserOpen() : 0;
-}
-
-int32_t TavorSorrelController::isOverlayOpen()
-{
-    TavorSorrelEdit* e = editor();
-    return e != nullptr ? e->isOverlayOpen() : 0;
-}
-
-void TavorSorrelController::refreshPresetInfoPanel(int32_t index)
-{
-    if (view_ != nullptr) view_->refreshPresetInfoPanel(index);
-}
-
-void TavorSorrelController::setShown(int32_t tag, int32_t shown)
-{
-    if (view_ != nullptr) view_->setShown(tag, shown);
-}
-
-void TavorSorrelController::selectLook(int32_t tag, int32_t look)
-{
-    if (TavorSorrelEdit* e = editor()) e->selectLook(tag, look);
-}
-
-void TavorSorrelController::refreshPresetBrowser(int32_t list)
-{
-    if (TavorSorrelEdit* e = editor()) e->refreshPresetBrowser(list);
-}
-
-void TavorSorrelController::showTrappePanel(float value)
-{
-    if (view_ != nullptr) view_->showTrappePanel(value);
-}
-
-void TavorSorrelController::showGrillePanel(float page)
-{
-    if (view_ != nullptr) view_->showGrillePanel(page);
-}
-
-void TavorSorrelController::showLineControls(int32_t line, int32_t on)
-{
-    if (view_ != nullptr) view_->showLineControls(line, on);
-}
-
-void TavorSorrelController::updateRouteMenu(ParamId id, const int32_t states[5])
-{
-    if (view_ != nullptr) view_->updateRouteMenu(id, states);
-}
-
-void TavorSorrelController::setKeyState(int32_t tag, int32_t key, int32_t state)
-{
-    if (view_ != nullptr) view_->setKeyState(tag, key, state);
-}
-
-void TavorSorrelController::invalidateKeyboard()
-{
-    if (view_ != nullptr) view_->invalidateKeyboard();
-}
-
-float* TavorSorrelController::getArpStepValues(int32_t row)
-{
-    return view_ != nullptr ? view_->getArpStepValues(row) : nullptr;
-}
-
-void TavorSorrelController::setArpStepValues(const float* values, int32_t count, int32_t row)
-{
-    if (view_ != nullptr) view_->setArpStepValues(values, count, row);
-}
-
-void TavorSorrelController::setArpCurrentStep(int32_t step)
-{
-    if (view_ != nullptr) view_->setArpCurrentStep(step);
-}
-
-void TavorSorrelController::getChordSequenceText(char* out)
-{
-    if (TavorSorrelEdit* e = editor(); e != nullptr && out != nullptr) e->getChordSequenceText(out);
 }

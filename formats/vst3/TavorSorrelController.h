@@ -16,7 +16,7 @@
 // state lock; calls out to the host are made after it is let go.
 #pragma once
 
-#include "synth/CMiseAJourGraphisme.h"
+#include "gui/editor/EditorUpdateBridge.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmidilearn.h"
@@ -35,7 +35,7 @@ class TavorSorrelEditorView;
 class TavorSorrelController : public Steinberg::Vst::EditControllerEx1,
                               public Steinberg::Vst::IMidiMapping,
                               public Steinberg::Vst::IMidiLearn,
-                              public CMiseAJourGraphisme
+                              public EditorUpdateBridge
 {
 public:
     static constexpr int32_t kControllerCount = 130; // 0..127, aftertouch 128, pitch bend 129
@@ -92,56 +92,26 @@ public:
     // Pushes every value to the editor.
     virtual void refreshEditor();
 
-    // CMiseAJourGraphisme. Display calls need the editor and answer as with none open.
+    // The synth object's GUI side: display updates go to the open editor window through the
+    // editor update bridge; these reach the processor or the host.
     void draw(void*) override {}
     int32_t onMouse(int32_t, int32_t, int32_t) override { return 0; }
     int32_t onWheel(float) override { return 0; }
     void setParameter(ParamId id, float value) override;
-    int32_t findTagAt(int32_t x, int32_t y) override;
-    void showParameterValue(int32_t id, float value) override;
-    void set2DPadPointValue(int32_t tagX, int32_t tagY, float visible) override;
-    void set2DPadFlags(float drawTrajectories, float numbering) override;
-    void set2DPadMode(int32_t mode) override;
-    void set2DPadPoint(int32_t index, float x, float y) override;
-    void set2DPadPointState(int32_t index, int32_t state) override;
-    void set2DPadTrajectory(int32_t index, float* xs, float* ys, int32_t count) override;
     int32_t sendTrajectory(int32_t index, const float* xs, const float* ys, int32_t count) override;
-    void showMidiAssignPanel(int32_t on, int32_t learnTarget) override;
-    void redraw() override;
     int32_t sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal,
                               int32_t extra) override;
-    void updatePresetMenuActions(int32_t flag) override;
-    int32_t takeRefreshRequest() override;
-    void showValuePopup(int32_t tag, int32_t withName, int32_t keep) override;
-    void refreshPresetMenus() override;
-    int32_t isPresetBrowserOpen() override;
-    int32_t isOverlayOpen() override;
-    void refreshPresetInfoPanel(int32_t index) override;
-    void setShown(int32_t tag, int32_t shown) override;
-    void selectLook(int32_t tag, int32_t look) override;
-    void refreshPresetBrowser(int32_t list) override;
     void sendParameter(ParamId id, float value) override;
     void sendModul2D(const float* x, const float* y) override;
     void sendSpace2D(const float* x, const float* y) override;
-    void showTrappePanel(float value) override;
-    void showGrillePanel(float page) override;
-    void showLineControls(int32_t line, int32_t on) override;
-    void updateRouteMenu(ParamId id, const int32_t states[5]) override;
-    void setKeyState(int32_t tag, int32_t key, int32_t state) override;
-    void invalidateKeyboard() override;
     const VstTimeInfo* getTimeInfo(int32_t) override { return nullptr; }
-    float* getArpStepValues(int32_t row) override;
-    void setArpStepValues(const float* values, int32_t count, int32_t row) override;
-    void setArpCurrentStep(int32_t step) override;
     void sendArpStepValues(ParamId id, const float* values) override;
     void sendArpChordSequence(const char* text) override;
-    void getChordSequenceText(char* out) override;
     void sendReprogram(int32_t program) override;
     void sendPresetChunk(int32_t program) override;
     void setMidiCcAssignment(int32_t cc, ParamId id) override;
     void notifyMidiMappingChanged() override;
     void armMidiLearn(int32_t armed, ParamId id, int32_t unused) override;
-    void showPresetFolderError() override {}
     void updateHostDisplay() override {}
 
     // Read-only views for tests.
@@ -184,5 +154,5 @@ private:
     TavorSorrelEditorView* view_ = nullptr;
     std::vector<TavorSorrelEditorView*> views_;
     // The open editor window, or null.
-    TavorSorrelEdit* editor() const;
+    TavorSorrelEdit* updatedEditor() const override;
 };

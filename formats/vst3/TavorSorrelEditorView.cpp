@@ -53,18 +53,18 @@ private:
 
 TavorSorrelEditorView::TavorSorrelEditorView(TavorSorrelController* controller,
                                              const EditorFactory& makeEditor)
-    : EditorView(controller, nullptr), controller_(controller),
-      synth_(controller != nullptr ? controller->synth() : nullptr)
+    : EditorView(controller, nullptr),
+      EditorBridge(controller != nullptr ? controller->synth() : nullptr), controller_(controller)
 {
     // The options as they are now: the GUI size (an index 0 to 5) and whether the editor may
     // start smaller than that size.
     int32_t sizeIndex = 0;
     int32_t downsizeAllowed = 1;
-    if (synth_ != nullptr)
+    if (CTavorSorrel* synth = bridgedSynth())
     {
-        const float size = synth_->getParameter(pid::kGuiSizeOption);
+        const float size = synth->getParameter(pid::kGuiSizeOption);
         sizeIndex = size >= 1.0f ? (size >= 5.0f ? 5 : static_cast<int32_t>(size)) : 0;
-        downsizeAllowed = synth_->getParameter(pid::kNoDownsizeOption) < 0.5f ? 1 : 0;
+        downsizeAllowed = synth->getParameter(pid::kNoDownsizeOption) < 0.5f ? 1 : 0;
     }
     editor_ = makeEditor ? makeEditor(this, sizeIndex)
                          : std::make_unique<TavorSorrelEdit>(this, sizeIndex);
@@ -89,7 +89,7 @@ void TavorSorrelEditorView::detach()
     stopRunLoop();
     close();
     controller_ = nullptr;
-    synth_ = nullptr;
+    forgetSynth();
 }
 
 // ---- opening and closing ----
@@ -245,137 +245,18 @@ void TavorSorrelEditorView::controlEndEdit(CControl* control)
         controller_->endEdit(static_cast<Vst::ParamID>(tag));
 }
 
-// ---- display operations ----
-
-void TavorSorrelEditorView::setKeyState(int32_t tag, int32_t key, int32_t state)
-{
-    editor_->setKeyState(tag, key, state);
-}
-
-void TavorSorrelEditorView::invalidateKeyboard()
-{
-    editor_->invalidateKeyboard();
-}
+// ---- the processor's keyboard display ----
 
 void TavorSorrelEditorView::setKeyboardState(const int32_t* flags, int32_t count)
 {
     if (flags == nullptr) return;
     if (count > kKeyFlagCount) count = kKeyFlagCount;
-    for (int32_t i = 0; i < count; ++i) editor_->setKeyState(kKeyboardTag, i, flags[i] != 0);
-    invalidateKeyboard();
+    for (int32_t i = 0; i < count; ++i)
+        editor_->setKeyState(CTavorSorrel::kKeyboardTag, i, flags[i] != 0);
+    editor_->invalidateKeyboard();
 }
 
-void TavorSorrelEditorView::showParameterValue(ParamId id, float value)
-{
-    editor_->setParameter(id, value);
-}
-
-float* TavorSorrelEditorView::getArpStepValues(int32_t row)
-{
-    return editor_->getArpStepValues(row);
-}
-
-void TavorSorrelEditorView::setArpStepValues(const float* values, int32_t count, int32_t row)
-{
-    editor_->setArpStepValues(values, count, row);
-}
-
-void TavorSorrelEditorView::setArpCurrentStep(int32_t step)
-{
-    editor_->setArpCurrentStep(step);
-}
-
-void TavorSorrelEditorView::showPresetFolderError()
-{
-    editor_->showPresetFolderError();
-}
-
-void TavorSorrelEditorView::refreshPresetInfoPanel(int32_t index)
-{
-    editor_->refreshPresetInfoPanel(index);
-}
-
-void TavorSorrelEditorView::setShown(int32_t tag, int32_t shown)
-{
-    editor_->setShown(tag, shown);
-}
-
-void TavorSorrelEditorView::updateRouteMenu(ParamId id, const int32_t states[5])
-{
-    if (states != nullptr)
-        editor_->updateRouteMenu(id, states[0], states[1], states[2], states[3], states[4]);
-}
-
-void TavorSorrelEditorView::showTrappePanel(float value)
-{
-    editor_->showTrappePanel(value);
-}
-
-void TavorSorrelEditorView::showGrillePanel(float page)
-{
-    editor_->showGrillePanel(page);
-}
-
-void TavorSorrelEditorView::showLineControls(int32_t line, int32_t on)
-{
-    editor_->showLineControls(line, on);
-}
-
-ParamId TavorSorrelEditorView::findLearnableId(int32_t index)
-{
-    return getLearnableId(index);
-}
-
-// ---- the editor function interface: parameters, mouse, keyboard, idle ----
-
-const char* TavorSorrelEditorView::text(void (CTavorSorrel::*query)(ParamId, char*, size_t),
-                                        ParamId id)
-{
-    textBuffer_[0] = 0;
-    if (CTavorSorrel* s = liveSynth()) (s->*query)(id, textBuffer_, sizeof textBuffer_);
-    return textBuffer_;
-}
-
-const char* TavorSorrelEditorView::getParameterUnit(ParamId id)
-{
-    CTavorSorrel* s = liveSynth();
-    const char* unit = s != nullptr ? s->getParameterUnit(id) : nullptr;
-    return unit != nullptr ? unit : "";
-}
-
-const char* TavorSorrelEditorView::getParameterName(ParamId id, int32_t)
-{
-    const char* name = liveSynth() != nullptr ? ParamTable::name(id) : nullptr;
-    return name != nullptr ? name : "";
-}
-
-const char* TavorSorrelEditorView::getParameterDisplay(ParamId id)
-{
-    return text(&CTavorSorrel::getCurrentValueText, id);
-}
-
-float TavorSorrelEditorView::getParameterDefault(ParamId id)
-{
-    CTavorSorrel* s = liveSynth();
-    return s != nullptr ? s->getParameterDefault(id) : 0.0f;
-}
-
-float TavorSorrelEditorView::getWheelIncrement()
-{
-    CTavorSorrel* s = liveSynth();
-    return s != nullptr ? s->getWheelIncrement() : 0.01f;
-}
-
-void TavorSorrelEditorView::setMouseState(int32_t flags, ParamId id)
-{
-    if (CTavorSorrel* s = liveSynth()) s->setMouseState(flags, id);
-}
-
-float TavorSorrelEditorView::getParameter(ParamId id)
-{
-    CTavorSorrel* s = liveSynth();
-    return s != nullptr ? s->getParameter(id) : 0.0f;
-}
+// ---- the format's part of the editor functions ----
 
 void TavorSorrelEditorView::setParameter(ParamId id, float value)
 {
@@ -386,30 +267,13 @@ void TavorSorrelEditorView::setParameter(ParamId id, float value)
 void TavorSorrelEditorView::setParameterAutomated(ParamId id, float value)
 {
     editedTag_ = id;
-    CTavorSorrel* s = liveSynth();
+    CTavorSorrel* s = bridgedSynth();
     if (s == nullptr) return;
     // The controller's copy runs the editor actions and shows the change at once; the processor
     // gets the value as a message, never through the host's parameter edits.
     s->setDeferredUpdates(0);
     controller_->performEdit(static_cast<Vst::ParamID>(id), value);
     s->setDeferredUpdates(1);
-}
-
-void TavorSorrelEditorView::setDeferredUpdates(int32_t on)
-{
-    if (CTavorSorrel* s = liveSynth()) s->setDeferredUpdates(on);
-}
-
-ParamId TavorSorrelEditorView::getLastTouchedParameter()
-{
-    CTavorSorrel* s = liveSynth();
-    return s != nullptr ? s->getLastTouchedParameter() : -1;
-}
-
-int32_t TavorSorrelEditorView::getIoCount(bool outputs)
-{
-    CTavorSorrel* s = liveSynth();
-    return s != nullptr ? s->getIoCount(outputs ? 1 : 0) : 0;
 }
 
 int32_t TavorSorrelEditorView::sendKeyboardEvent(int32_t key, int32_t velocity, int32_t channel,
@@ -419,17 +283,9 @@ int32_t TavorSorrelEditorView::sendKeyboardEvent(int32_t key, int32_t velocity, 
     return controller_->sendKeyboardEvent(key, velocity, channel, pedal, mouseFlags);
 }
 
-int32_t TavorSorrelEditorView::getIndicatorState(int32_t tag)
-{
-    // The factory-preset mark.
-    CTavorSorrel* s = liveSynth();
-    return tag == 316 && s != nullptr && s->getCurrentMemory().presetInfo.factory == 1 ? 1 : 0;
-}
-
 void TavorSorrelEditorView::idleTick()
 {
-    CTavorSorrel* s = liveSynth();
-    if (s == nullptr) return;
+    if (bridgedSynth() == nullptr) return;
     // The processor sends the editor's displays while it hears from the editor; the first tick
     // after opening also asks it for the keyboard.
     if (marlow::sendInt(*controller_, marlow::msg::kIdle, 0) && justOpened_ != 0)
@@ -437,36 +293,7 @@ void TavorSorrelEditorView::idleTick()
         justOpened_ = 0;
         marlow::sendInt(*controller_, marlow::msg::kIdle, 1);
     }
-    s->idleGui();
-}
-
-// ---- options, start-up settings, texts, size ----
-
-void TavorSorrelEditorView::writeOptions()
-{
-    if (CTavorSorrel* s = liveSynth()) s->writeOptions();
-}
-
-void TavorSorrelEditorView::readOptions()
-{
-    if (CTavorSorrel* s = liveSynth()) s->readOptions();
-}
-
-int32_t TavorSorrelEditorView::readInitSettings()
-{
-    CTavorSorrel* s = liveSynth();
-    return s != nullptr ? s->readInitSettings() : 0;
-}
-
-void TavorSorrelEditorView::writeInitSettings()
-{
-    if (CTavorSorrel* s = liveSynth()) s->writeInitSettings();
-}
-
-int32_t TavorSorrelEditorView::isPresetModified()
-{
-    CTavorSorrel* s = liveSynth();
-    return s != nullptr ? s->isPresetModified() : 0;
+    EditorBridge::idleTick();
 }
 
 bool TavorSorrelEditorView::setEditorSize(int32_t width, int32_t height)
@@ -479,41 +306,4 @@ bool TavorSorrelEditorView::setEditorSize(int32_t width, int32_t height)
     ViewRect asked = rect;
     if (plugFrame != nullptr) plugFrame->resizeView(this, &asked);
     return false;
-}
-
-const char* TavorSorrelEditorView::getInstallDirectory()
-{
-    CTavorSorrel* s = liveSynth();
-    const char* dir = s != nullptr ? s->getInstallDirectory() : nullptr;
-    return dir != nullptr ? dir : "";
-}
-
-const char* TavorSorrelEditorView::getUserManualPath()
-{
-    CTavorSorrel* s = liveSynth();
-    const char* path = s != nullptr ? s->getUserManualPath() : nullptr;
-    return path != nullptr ? path : "";
-}
-
-int32_t TavorSorrelEditorView::getLearnableCount()
-{
-    CTavorSorrel* s = liveSynth();
-    return s != nullptr ? s->getLearnableCount() : 0;
-}
-
-ParamId TavorSorrelEditorView::getLearnableId(int32_t index)
-{
-    CTavorSorrel* s = liveSynth();
-    return s != nullptr ? s->getLearnableId(index) : -1;
-}
-
-int32_t TavorSorrelEditorView::getLearnableIndex(ParamId id)
-{
-    CTavorSorrel* s = liveSynth();
-    return s != nullptr ? s->getLearnableIndex(id) : -1;
-}
-
-void TavorSorrelEditorView::setMidiLearnTarget(int32_t index)
-{
-    if (CTavorSorrel* s = liveSynth()) s->setMidiLearnTarget(index);
 }

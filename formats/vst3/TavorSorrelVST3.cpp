@@ -11,6 +11,7 @@
 
 #include "params/HostParamMapping.h"
 #include "params/ParamId.h"
+#include "params/ParamIds.h"
 #include "synth/CTavorSorrel.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
@@ -33,8 +34,6 @@ namespace
 // destruction; only processors with an entry run idle steps. Constructors and destructors run on
 // the host's user-interface thread.
 std::array<TavorSorrelVST3*, TavorSorrelVST3::kMaxInstances> instanceTable{};
-
-constexpr int32_t kEditorKeyboardTag = 383;
 } // namespace
 
 TavorSorrelVST3::TavorSorrelVST3()
@@ -530,7 +529,7 @@ bool TavorSorrelVST3::handleTextMessage(IMessage* message)
             return false;
         synth_->handleNoteEvent(static_cast<int32_t>(key), static_cast<int32_t>(velocity),
                                 static_cast<int32_t>(channel), static_cast<int32_t>(pedal));
-        setKeyState(kEditorKeyboardTag, static_cast<int32_t>(key), velocity != 0 ? 1 : 0);
+        setKeyState(CTavorSorrel::kKeyboardTag, static_cast<int32_t>(key), velocity != 0 ? 1 : 0);
         return true;
     }
     if (isMessage(message, msg::kArpSteps))
@@ -539,7 +538,8 @@ bool TavorSorrelVST3::handleTextMessage(IMessage* message)
         FieldReader r(text);
         int64_t id = 0, count = 0;
         if (!r.nextInt(id) || !r.nextInt(count)) return false;
-        if (id < 232 || id > 234 || count < 0 || count > 16) return false;
+        if (id < pid::kStepRowExt1 || id > pid::kStepRowMute || count < 0 || count > 16)
+            return false;
         float values[16] = {};
         for (int64_t i = 0; i < count; ++i)
         {

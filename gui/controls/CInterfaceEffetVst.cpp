@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "params/HostParamMapping.h"
-#include "synth/Vst2ParamNumbering.h"
 
 namespace
 {
@@ -32,10 +31,9 @@ CInterfaceEffetVst::CInterfaceEffetVst(CFonctionsVST* functions) : functions_(fu
 bool CInterfaceEffetVst::heldInRange(ParamId id, float& value) const
 {
     if (!std::isfinite(value)) return false;
-    const ParamId vst3Id = vst2Numbering_ ? Vst2ParamNumbering::fromVst2(id) : id;
-    if (HostParamMapping::range(vst3Id) != nullptr)
-        value = HostParamMapping::clampToRange(vst3Id, value);
-    else if (!isOpenPlainId(vst3Id))
+    if (HostParamMapping::range(id) != nullptr)
+        value = HostParamMapping::clampToRange(id, value);
+    else if (!isOpenPlainId(id))
         value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
     return true;
 }

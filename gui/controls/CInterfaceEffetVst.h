@@ -21,8 +21,6 @@ public:
     explicit CInterfaceEffetVst(CFonctionsVST* functions);
     virtual ~CInterfaceEffetVst();
 
-    // Ids arrive in the VST 2 build's numbering (the ranges of plain-number ids follow it).
-    void setVst2Numbering(bool vst2) { vst2Numbering_ = vst2; }
     virtual void setGraphicInterface(CInterfaceComposantGraphique* builder);
     virtual CInterfaceComposantGraphique* getGraphicInterface();
     virtual void setParameter(ParamId id, float value);
@@ -126,6 +124,5 @@ private:
     bool heldInRange(ParamId id, float& value) const;
 
     CInterfaceComposantGraphique* graphicInterface_ = nullptr;
-    bool vst2Numbering_ = false;
     CFonctionsVST* functions_;
 };

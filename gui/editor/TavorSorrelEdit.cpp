@@ -17,6 +17,7 @@
 #include "gui/editor/SkinResources.h"
 #include "gui/toolkit/CFontDesc.h"
 #include "gui/toolkit/CFrame.h"
+#include "params/ParamIds.h"
 
 namespace
 {
@@ -50,9 +51,8 @@ EditorSize TavorSorrelEdit::sizeOf(int32_t sizeIndex)
     return kSizes[sizeIndex];
 }
 
-TavorSorrelEdit::TavorSorrelEdit(CFonctionsVST* functions, int32_t sizeIndex,
-                                 TagNumbering numbering)
-    : functions_(functions), sizeIndex_(sizeIndex), numbering_(numbering)
+TavorSorrelEdit::TavorSorrelEdit(CFonctionsVST* functions, int32_t sizeIndex, EditorProduct product)
+    : functions_(functions), sizeIndex_(sizeIndex), product_(product)
 {
     const EditorSize size = sizeOf(sizeIndex);
     scale_ = size.scale;
@@ -111,7 +111,7 @@ void TavorSorrelEdit::detachPane(CView* pane, int32_t& attached)
 
 const char* TavorSorrelEdit::productName() const
 {
-    return numbering_ == TagNumbering::Vst2 ? "Quillon" : "Marlow";
+    return product_ == EditorProduct::Quillon ? "Quillon" : "Marlow";
 }
 
 bool TavorSorrelEdit::open(void* parentWindow, CFrame* frame)
@@ -127,7 +127,6 @@ bool TavorSorrelEdit::open(void* parentWindow, CFrame* frame)
         effect_ = new CTavorSorrelInterface(static_cast<CTavorSorrelFonctions*>(functions_));
     if (builder_ == nullptr) builder_ = new CTavorSorrelInterfaceGUI(frame_);
     effect_->setGraphicInterface(builder_);
-    effect_->setVst2Numbering(numbering_ == TagNumbering::Vst2);
     builder_->setEffectInterface(effect_);
     if (frame_ != nullptr) frame_->setTransparency(true);
     builder_->setGuiSize(sizeIndex_, inverseScale_, scale_, frame_,
@@ -148,9 +147,9 @@ bool TavorSorrelEdit::open(void* parentWindow, CFrame* frame)
 
     effect_->rescanPresets();
     menusRebuildPending_ = 1;
-    if (effect_->isCurrentPresetFactory(1) != 0) selectLook(tag(316), 1);
+    if (effect_->isCurrentPresetFactory(1) != 0) selectLook(pid::kFactoryLookTag, 1);
 
-    popUp_ = builder_->createPopUp(403, 14, tag(384), 0, frame_);
+    popUp_ = builder_->createPopUp(403, 14, 384, 0, frame_);
     if (popUp_ != nullptr)
     {
         popUp_->setFont(editorFont_);
@@ -161,8 +160,8 @@ bool TavorSorrelEdit::open(void* parentWindow, CFrame* frame)
     lastHoverTag_ = -1;
     popUpHeld_ = 0;
 
-    effect_->setParameter(tag(272), effect_->getParameter(tag(272)));
-    effect_->setParameter(tag(273), effect_->getParameter(tag(273)));
+    effect_->setParameter(pid::kOpenTrappe, effect_->getParameter(pid::kOpenTrappe));
+    effect_->setParameter(pid::kOpenGrille, effect_->getParameter(pid::kOpenGrille));
 
     refreshRequest_ = 1;
     return true;
@@ -344,7 +343,7 @@ bool TavorSorrelEdit::onKeyDown(VstKeyCode key)
     const bool up = key.virt == VKEY_UP;
     if (!up && key.virt != VKEY_DOWN) return false;
     if (effect_ == nullptr) return true;
-    const int32_t id = tag(up ? 215 : 216);
+    const int32_t id = up ? pid::kPresetUp : pid::kPresetDown;
     effect_->setParameterAutomated(id, 1.0f);
     effect_->setParameterAutomated(id, 0.0f);
     return true;

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "gui/controls/CViewPresetCallback.h"
-#include "gui/editor/EditorTags.h"
 #include "gui/toolkit/CBaseObject.h"
 #include "gui/toolkit/Events.h"
 #include "gui/toolkit/Geometry.h"
@@ -62,6 +61,13 @@ struct EditorSize
     int32_t bandHeight;
 };
 
+// The plug-in the window belongs to, for the texts that name it.
+enum class EditorProduct : uint8_t
+{
+    Marlow,
+    Quillon,
+};
+
 class TavorSorrelEdit : public IControlListener, public CViewPresetCallback
 {
 public:
@@ -70,7 +76,7 @@ public:
     static EditorSize sizeOf(int32_t sizeIndex);
 
     TavorSorrelEdit(CFonctionsVST* functions, int32_t sizeIndex,
-                    TagNumbering numbering = TagNumbering::Vst3);
+                    EditorProduct product = EditorProduct::Marlow);
     ~TavorSorrelEdit() override;
 
     TavorSorrelEdit(const TavorSorrelEdit&) = delete;
@@ -116,9 +122,7 @@ public:
     int32_t getBandHeight() const { return bandHeight_; }
     int32_t getSizeIndex() const { return sizeIndex_; }
     double getScale() const { return scale_; }
-    TagNumbering getNumbering() const { return numbering_; }
-    // The build's tag of a control from its VST 3 tag.
-    int32_t tag(int32_t vst3Tag) const { return editorTag(vst3Tag, numbering_); }
+    EditorProduct getProduct() const { return product_; }
     CTavorSorrelInterfaceGUI* getBuilder() const { return builder_; }
     CTavorSorrelInterface* getEffectInterface() const { return effect_; }
     // The panes the window builds at each opening, in building order; null while closed.
@@ -180,7 +184,7 @@ public:
     void showMidiAssignPanel(int32_t on, int32_t learnTarget);
     void showPresetFolderError();
     void showValuePopup(int32_t tag, int32_t withName, int32_t keep);
-    static bool hasHoverPopup(int32_t tag, TagNumbering numbering = TagNumbering::Vst3);
+    static bool hasHoverPopup(int32_t tag);
     static bool pointInView(const CPoint& point, int32_t* left, int32_t* top, CView* view);
 
     // ---- control dispatch, preset actions, preset menus ----
@@ -302,7 +306,7 @@ private:
     void hideHint();
     CPoint hintPosition(const CPoint& pointer, int32_t width, int32_t height) const;
     // Idle tick (TavorSorrelEditIdle.cpp).
-    float option(int32_t vst3Id) const;
+    float option(int32_t id) const;
     void mainTick(const CPoint& pointer, int32_t nameOn);
     void dragHint(int32_t nameOn);
     void closePanesOnClick(const CPoint& pointer);
@@ -353,12 +357,11 @@ public:
 private:
     // Dispatch helpers (TavorSorrelEditDispatch.cpp).
     CTavorSorrelInterface* effect() const { return effect_; }
-    int32_t vst3Tag(int32_t tag) const;
-    void sendAutomated(int32_t vst3Id, float value);
+    void sendAutomated(int32_t id, float value);
     // Sets an option or runs an editor action on the plug-in side with the deferred-update flag
     // cleared, and puts the flag back to rest.
-    void sendEditorAction(int32_t vst3Id, float value);
-    void toggleOption(int32_t vst3Id);
+    void sendEditorAction(int32_t id, float value);
+    void toggleOption(int32_t id);
     bool copyControlText(CControl* control);
     void settingsAction(int32_t menuTag, int32_t entry);
     void openMidiPanel();
@@ -370,7 +373,7 @@ private:
     bool hidePane(CViewContainer* pane, int32_t& attached);
 
     // Preset actions (TavorSorrelEditPresetActions.cpp).
-    bool presetAction(CControl* control, int32_t vst3Tag, float value);
+    bool presetAction(CControl* control, int32_t tagId, float value);
     void presetEntry(int32_t tag, float value);
     bool saveMode();
     void openBrowserToBrowse();
@@ -527,6 +530,6 @@ private:
     double scale_ = 1.0;
     char textScratch_[512] = {};
 
-    // Not a field of the window's layout: which build's tag numbering the window uses.
-    TagNumbering numbering_;
+    // Not a field of the window's layout: the plug-in the window belongs to.
+    EditorProduct product_;
 };

@@ -71,23 +71,23 @@ void TavorSorrelEdit::buildPresetBrowserPanel()
                                     getCachedBitmapFor(downsizeAllowed_, skinBitmapId(p.id),
                                                        inverseScale_, frame_, p.frames));
 
-    builder_->createSwitchXPos(px(49), px(106), tag(319), 10, dx, dy, this, pane);
-    builder_->createSwitchXPos(px(49), px(168), tag(320), 11, dx, dy, this, pane);
+    builder_->createSwitchXPos(px(49), px(106), 319, 10, dx, dy, this, pane);
+    builder_->createSwitchXPos(px(49), px(168), 320, 11, dx, dy, this, pane);
     for (int i = 0; i < 5; ++i)
     {
         const Button& b = kActionButtons[i];
         browserButtons_[i] =
-            builder_->createKick(px(b.x), px(b.y), 0, tag(b.tag), b.skin, dx, dy, this, pane);
+            builder_->createKick(px(b.x), px(b.y), 0, b.tag, b.skin, dx, dy, this, pane);
         browserButtonShown_[i] = 1;
     }
-    builder_->createKick(px(136), px(258), 0, tag(326), 11, dx, dy, this, pane);
-    builder_->createKick(px(1748), px(258), 0, tag(327), 12, dx, dy, this, pane);
-    browserNameField_ = builder_->createTextEdit(px(256), px(182), tag(361), 1, this, pane);
+    builder_->createKick(px(136), px(258), 0, 326, 11, dx, dy, this, pane);
+    builder_->createKick(px(1748), px(258), 0, 327, 12, dx, dy, this, pane);
+    browserNameField_ = builder_->createTextEdit(px(256), px(182), 361, 1, this, pane);
     for (int i = 0; i < 6; ++i)
-        browserTagMenus_[i] = builder_->createMenu(
-            px(kTagMenus[i].x), px(120), tag(kTagMenus[i].tag), 0, 0, nullptr, this, pane);
-    builder_->createTextDisplay(px(1377), px(182), tag(344), 1, nullptr, pane);
-    builder_->createTextDisplay(px(1657), px(182), tag(345), 1, nullptr, pane);
+        browserTagMenus_[i] = builder_->createMenu(px(kTagMenus[i].x), px(120), kTagMenus[i].tag, 0,
+                                                   0, nullptr, this, pane);
+    builder_->createTextDisplay(px(1377), px(182), 344, 1, nullptr, pane);
+    builder_->createTextDisplay(px(1657), px(182), 345, 1, nullptr, pane);
 
     browserOpen_ = 0;
     tagMenusFilled_ = 0;

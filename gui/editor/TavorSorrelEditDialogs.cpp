@@ -45,7 +45,7 @@ void placeControls(TavorSorrelEdit& window, CInterfaceComposantGraphique& builde
     {
         const int32_t x = static_cast<int32_t>(c.x * scale);
         const int32_t y = static_cast<int32_t>(c.y * scale);
-        const int32_t t = window.tag(c.tag);
+        const int32_t t = c.tag;
         switch (c.kind)
         {
         case DialogKind::Kick:
@@ -104,8 +104,8 @@ void TavorSorrelEdit::buildNamingBar()
     namingAttached_ = 0;
     namingTarget_ = -1;
     const CRect& r = namingBar_->getViewSize();
-    namingField_ = builder_->createTextEdit(px(16), px(26), tag(354), 5, this, namingBar_);
-    builder_->createKick(px(466), px(18), 0, tag(376), 4, static_cast<int32_t>(r.left),
+    namingField_ = builder_->createTextEdit(px(16), px(26), 354, 5, this, namingBar_);
+    builder_->createKick(px(466), px(18), 0, 376, 4, static_cast<int32_t>(r.left),
                          static_cast<int32_t>(r.top), this, namingBar_);
 }
 

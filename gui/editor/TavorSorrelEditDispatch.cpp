@@ -22,26 +22,19 @@
 #include "gui/toolkit/CTextEdit.h"
 #include "params/ParamIds.h"
 #include "platform/FileDialog.h"
-#include "synth/Vst2ParamNumbering.h"
 
 namespace
 {
 using namespace presetmenu;
-// Tags of the editor's actions (VST 3 numbering).
+// Tags of the editor's actions.
 constexpr int32_t kBrowserView = 460;
 constexpr int32_t kChordField = 266;
-constexpr int32_t kTuningField = 282;
-constexpr int32_t kFactoryIndicator = 316;
 constexpr int32_t kSettingsMenu = 368;
 constexpr int32_t kMiscMenu = 369;
 constexpr int32_t kDisplayMenu = 370;
 constexpr int32_t kGuiSizeMenu = 371;
 constexpr int32_t kPanelClose = 372;
-constexpr int32_t kHelpSwitch = 381;
 constexpr int32_t kManualButton = 382;
-constexpr int32_t kControllerField = 388;
-constexpr int32_t kLearnDisplay = 390;
-constexpr int32_t kLearnMenu = 391;
 constexpr int32_t kCopyLine1 = 451;
 constexpr int32_t kCopyLine3 = 453;
 constexpr int32_t kMidiImport = 488;
@@ -73,11 +66,11 @@ struct ToggleEntry
     int32_t id;
 };
 constexpr ToggleEntry kToggles[] = {
-    {kMiscMenu, 2, 294},    {kMiscMenu, 4, pid::kNoDownsizeOption},
-    {kMiscMenu, 13, 297},   {kMiscMenu, 14, 298},
-    {kDisplayMenu, 0, 302}, {kDisplayMenu, 2, 296},
-    {kDisplayMenu, 4, 299}, {kDisplayMenu, 5, 301},
-    {kDisplayMenu, 6, 300},
+    {kMiscMenu, 2, pid::kExpressionAsAfterOption}, {kMiscMenu, 4, pid::kNoDownsizeOption},
+    {kMiscMenu, 13, pid::kFxDontFollowOption},     {kMiscMenu, 14, pid::kBenderDontFollowOption},
+    {kDisplayMenu, 0, pid::kFreqAsBpmOption},      {kDisplayMenu, 2, pid::kGuiFollowPresetOption},
+    {kDisplayMenu, 4, pid::kPopUpOption},          {kDisplayMenu, 5, pid::kNamePopUpOption},
+    {kDisplayMenu, 6, pid::kPopUpSwitchOption},
 };
 
 bool isKnownAction(int32_t t)
@@ -85,17 +78,17 @@ bool isKnownAction(int32_t t)
     switch (t)
     {
     case kChordField:
-    case kTuningField:
-    case kFactoryIndicator:
+    case pid::kFineTuning:
+    case pid::kFactoryLookTag:
     case kSettingsMenu:
     case kMiscMenu:
     case kDisplayMenu:
     case kGuiSizeMenu:
     case kPanelClose:
-    case kHelpSwitch:
+    case pid::kHelpSwitch:
     case kManualButton:
-    case kControllerField:
-    case kLearnMenu:
+    case pid::kLearnController:
+    case pid::kLearnMenu:
     case kMidiImport:
     case kMidiExport:
         return true;
@@ -139,30 +132,25 @@ bool isDigit(char c)
 }
 } // namespace
 
-int32_t TavorSorrelEdit::vst3Tag(int32_t tag) const
+void TavorSorrelEdit::sendAutomated(int32_t id, float value)
 {
-    return numbering_ == TagNumbering::Vst2 ? Vst2ParamNumbering::fromVst2(tag) : tag;
+    if (effect_ != nullptr) effect_->setParameterAutomated(id, value);
 }
 
-void TavorSorrelEdit::sendAutomated(int32_t vst3Id, float value)
-{
-    if (effect_ != nullptr) effect_->setParameterAutomated(tag(vst3Id), value);
-}
-
-void TavorSorrelEdit::sendEditorAction(int32_t vst3Id, float value)
+void TavorSorrelEdit::sendEditorAction(int32_t id, float value)
 {
     if (effect_ == nullptr) return;
     effect_->setDeferredUpdates(0);
-    effect_->setParameter(tag(vst3Id), value);
+    effect_->setParameter(id, value);
     effect_->setDeferredUpdates(1);
 }
 
-void TavorSorrelEdit::toggleOption(int32_t vst3Id)
+void TavorSorrelEdit::toggleOption(int32_t id)
 {
     if (effect_ == nullptr) return;
     effect_->setDeferredUpdates(0);
-    const float was = effect_->getParameter(tag(vst3Id));
-    effect_->setParameter(tag(vst3Id), was < 0.5f ? 1.0f : 0.0f);
+    const float was = effect_->getParameter(id);
+    effect_->setParameter(id, was < 0.5f ? 1.0f : 0.0f);
     effect_->setDeferredUpdates(1);
 }
 
@@ -239,7 +227,7 @@ void TavorSorrelEdit::valueChanged(CControl* control)
         presetEntry(raw, value);
         return;
     }
-    const int32_t t = vst3Tag(raw);
+    const int32_t t = raw;
     if (t == kBrowserView)
     {
         if (browserView_ != nullptr) browserView_->commitRename();
@@ -273,8 +261,8 @@ void TavorSorrelEdit::valueChanged(CControl* control)
         if (index < 0) return;
         effect_->setMidiLearnTarget(index);
         showLearnTarget(static_cast<float>(effect_->getLearnableId(index)));
-        setParameter(tag(kControllerField), effect_->getParameter(tag(kControllerField)));
-        setParameter(tag(kLearnDisplay), 0.0f);
+        setParameter(pid::kLearnController, effect_->getParameter(pid::kLearnController));
+        setParameter(pid::kLearnParameterName, 0.0f);
         return;
     }
     if (t >= kCopyLine1 && t <= kCopyLine3)
@@ -296,21 +284,21 @@ void TavorSorrelEdit::valueChanged(CControl* control)
         if (!copyControlText(control)) return;
         if (parseChordSequence(textScratch_, chordText_, 32)) sendAutomated(kChordField, 0.0f);
         return;
-    case kTuningField:
+    case pid::kFineTuning:
     {
         float offset = 0.0f;
         if (copyControlText(control) && parseTuningText(textScratch_, &offset))
-            sendAutomated(kTuningField, offset);
+            sendAutomated(pid::kFineTuning, offset);
         return;
     }
-    case kControllerField:
+    case pid::kLearnController:
     {
         int32_t number = 0;
         if (copyControlText(control) && parseControllerText(textScratch_, &number))
-            sendAutomated(kControllerField, static_cast<float>(number));
+            sendAutomated(pid::kLearnController, static_cast<float>(number));
         return;
     }
-    case kLearnMenu:
+    case pid::kLearnMenu:
     {
         // The top level's entries are the titles of the learn sub-menus, not parameters: learn is
         // armed only for an entry that names a learnable parameter.
@@ -319,7 +307,7 @@ void TavorSorrelEdit::valueChanged(CControl* control)
         if (menu != nullptr && menu->getSubMenu(id) != nullptr) return;
         if (id < 0 || effect_->getLearnableIndex(id) < 0) return;
         effect_->setMouseState(kLearnPress, id);
-        setParameter(tag(kLearnDisplay), 0.0f);
+        setParameter(pid::kLearnParameterName, 0.0f);
         return;
     }
     case kMidiImport:
@@ -333,7 +321,7 @@ void TavorSorrelEdit::valueChanged(CControl* control)
                       effect_->getInstallDirectory());
         return;
     }
-    case kHelpSwitch:
+    case pid::kHelpSwitch:
         if (value > 0.5f)
         {
             closeDialogs();
@@ -378,10 +366,10 @@ void TavorSorrelEdit::settingsAction(int32_t menuTag, int32_t entry)
     }
     else if (menuTag == kGuiSizeMenu && entry >= 0 && entry < kSizeCount)
     {
-        const float current = effect_->getParameter(tag(pid::kGuiSizeOption));
+        const float current = effect_->getParameter(pid::kGuiSizeOption);
         if (static_cast<int32_t>(current) != entry) showPane(relaunchNotice_, relaunchAttached_);
         effect_->setDeferredUpdates(0);
-        effect_->setParameterAutomated(tag(pid::kGuiSizeOption), static_cast<float>(entry));
+        effect_->setParameterAutomated(pid::kGuiSizeOption, static_cast<float>(entry));
         effect_->setDeferredUpdates(1);
     }
     else if (menuTag == kMiscMenu && entry == 0)
@@ -417,13 +405,13 @@ void TavorSorrelEdit::openMidiPanel()
         overlayOpen_ = 1;
     }
     effect_->setMidiLearnTarget(-1);
-    setParameter(tag(kControllerField), effect_->getParameter(tag(kControllerField)));
+    setParameter(pid::kLearnController, effect_->getParameter(pid::kLearnController));
 }
 
 void TavorSorrelEdit::closeHelpPanel()
 {
     if (!hidePane(helpPane_, helpAttached_)) return;
-    if (builder_ != nullptr) builder_->updateValue(tag(kHelpSwitch), 0.0f);
+    if (builder_ != nullptr) builder_->updateValue(pid::kHelpSwitch, 0.0f);
 }
 
 void TavorSorrelEdit::openManual()

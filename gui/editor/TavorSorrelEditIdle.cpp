@@ -12,18 +12,10 @@
 #include "gui/editor/CViewContainerVitre.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CFrame.h"
+#include "params/ParamIds.h"
 
 namespace
 {
-// Options in the VST 3 numbering: hints on at all, hints on hover, hints with the name.
-constexpr int32_t kPopUpActive = 299;
-constexpr int32_t kPopUpSwitchActive = 300;
-constexpr int32_t kNamePopUpActive = 301;
-// The lid and grille states (OPEN_TRAPPE, OPEN_GRILLE).
-constexpr int32_t kOpenTrappe = 272;
-constexpr int32_t kOpenGrille = 273;
-// The MIDI assignment panel's parameter menu, which lights up under the pointer.
-constexpr int32_t kLearnMenuTag = 391;
 // Ticks the pointer rests on a control before its hint shows: it shows on the one after.
 constexpr int32_t kHoverTicks = 5;
 
@@ -40,7 +32,7 @@ void TavorSorrelEdit::idle()
     if (isOpen_ == 0 || frame_ == nullptr) return;
     CPoint pointer;
     frame_->getCurrentMouseLocation(pointer);
-    const int32_t nameOn = option(kNamePopUpActive) > 0.5f ? 1 : 0;
+    const int32_t nameOn = option(pid::kNamePopUpOption) > 0.5f ? 1 : 0;
     if (functions_ != nullptr) functions_->idleTick();
     if (overlayOpen_ == 0 && browserOpen_ == 0)
         mainTick(pointer, nameOn);
@@ -49,9 +41,9 @@ void TavorSorrelEdit::idle()
     if (menusRebuildPending_ != 0) rebuildPresetMenus();
 }
 
-float TavorSorrelEdit::option(int32_t vst3Id) const
+float TavorSorrelEdit::option(int32_t id) const
 {
-    return effect_ != nullptr ? effect_->getParameter(tag(vst3Id)) : 0.0f;
+    return effect_ != nullptr ? effect_->getParameter(id) : 0.0f;
 }
 
 void TavorSorrelEdit::mainTick(const CPoint& pointer, int32_t nameOn)
@@ -78,8 +70,8 @@ void TavorSorrelEdit::mainTick(const CPoint& pointer, int32_t nameOn)
             hideHint();
         }
         ++hoverTicks_;
-        if (hoverTicks_ > kHoverTicks && hasHoverPopup(t, numbering_) &&
-            option(kPopUpActive) > 0.5f && option(kPopUpSwitchActive) > 0.5f)
+        if (hoverTicks_ > kHoverTicks && hasHoverPopup(t) && option(pid::kPopUpOption) > 0.5f &&
+            option(pid::kPopUpSwitchOption) > 0.5f)
             showHint(t, nameOn);
     }
     lastHoverTag_ = t;
@@ -92,7 +84,7 @@ void TavorSorrelEdit::dragHint(int32_t nameOn)
     if (lastHoverTag_ < 0 && effect_ != nullptr)
     {
         const int32_t touched = effect_->getLastTouchedParameter();
-        if (hasHoverPopup(touched, numbering_)) lastHoverTag_ = touched;
+        if (hasHoverPopup(touched)) lastHoverTag_ = touched;
     }
     if (popUpShown_ != 0)
     {
@@ -101,7 +93,7 @@ void TavorSorrelEdit::dragHint(int32_t nameOn)
         else
             showHint(lastHoverTag_, nameOn);
     }
-    else if (hasHoverPopup(lastHoverTag_, numbering_) && option(kPopUpActive) > 0.5f)
+    else if (hasHoverPopup(lastHoverTag_) && option(pid::kPopUpOption) > 0.5f)
     {
         showHint(lastHoverTag_, nameOn);
     }
@@ -119,7 +111,7 @@ void TavorSorrelEdit::closePanesOnClick(const CPoint& pointer)
         if (lidControlUsed_ != 0)
             lidControlUsed_ = 0;
         else if (mark == 1 && childAt(lidPane_, pointer) == nullptr)
-            effect->setParameter(tag(kOpenTrappe), 0.0f);
+            effect->setParameter(pid::kOpenTrappe, 0.0f);
     }
     CViewContainerVitre* const pages[3] = {effectsPage_, arpPage_, modulationPage_};
     const int32_t attached[3] = {effectsAttached_, arpAttached_, modulationAttached_};
@@ -130,15 +122,15 @@ void TavorSorrelEdit::closePanesOnClick(const CPoint& pointer)
         if (gridControlUsed_ != 0)
             gridControlUsed_ = 0;
         else if (mark == 1 && childAt(pages[i], pointer) == nullptr)
-            effect->setParameter(tag(kOpenGrille), 0.0f);
+            effect->setParameter(pid::kOpenGrille, 0.0f);
     }
     // The closed lid and grille are pictures: any click on them opens them.
     if (closedLidAttached_ != 0 && closedLidPane_ != nullptr &&
         closedLidPane_->takeClickAwayMark() == 1)
-        effect->setParameter(tag(kOpenTrappe), 1.0f);
+        effect->setParameter(pid::kOpenTrappe, 1.0f);
     if (closedGrilleAttached_ != 0 && closedGrillePane_ != nullptr &&
         closedGrillePane_->takeClickAwayMark() == 1)
-        effect->setParameter(tag(kOpenGrille), 1.0f);
+        effect->setParameter(pid::kOpenGrille, 1.0f);
 }
 
 int32_t TavorSorrelEdit::hoverTag(const CPoint& pointer)
@@ -207,8 +199,8 @@ void TavorSorrelEdit::overlayTick(const CPoint& pointer, int32_t nameOn)
         ++hoverTicks_;
         if (hoverTicks_ > kHoverTicks)
         {
-            if (hasHoverPopup(t, numbering_) && option(kPopUpActive) > 0.5f &&
-                option(kPopUpSwitchActive) > 0.5f)
+            if (hasHoverPopup(t) && option(pid::kPopUpOption) > 0.5f &&
+                option(pid::kPopUpSwitchOption) > 0.5f)
                 showHint(t, nameOn);
             else
                 t = -1;
@@ -232,15 +224,15 @@ void TavorSorrelEdit::overlayTick(const CPoint& pointer, int32_t nameOn)
         // cannot be the one pointed at.
         const auto x = static_cast<int32_t>(std::trunc(pointer.x)) - midiPanelX_;
         const auto y = static_cast<int32_t>(std::trunc(pointer.y)) - midiPanelY_;
-        if (builder_ != nullptr && shownTagAt(midiPanel_, x, y) == kLearnMenuTag)
+        if (builder_ != nullptr && shownTagAt(midiPanel_, x, y) == pid::kLearnMenu)
         {
-            selectLook(kLearnMenuTag, 0);
+            selectLook(pid::kLearnMenu, 0);
             midiButtonHover_ = 1;
         }
         else if (midiButtonHover_ != 0)
         {
             midiButtonHover_ = 0;
-            selectLook(kLearnMenuTag, 1);
+            selectLook(pid::kLearnMenu, 1);
         }
     }
 }

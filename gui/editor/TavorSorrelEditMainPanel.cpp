@@ -12,6 +12,7 @@
 #include "gui/editor/PanelLayout.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CFrame.h"
+#include "params/ParamIds.h"
 
 namespace
 {
@@ -68,13 +69,14 @@ void TavorSorrelEdit::buildTopBand()
 {
     for (const BandControl& c : kBand)
     {
-        const int32_t t = tag(c.tag);
+        const int32_t t = c.tag;
         const int32_t x = px(c.x), y = px(c.y);
         switch (c.kind)
         {
         case BandKind::Menu:
         {
-            const bool grouping = c.tag == 304 || c.tag == 305;
+            const bool grouping =
+                c.tag == pid::kSubGroupSortOption || c.tag == pid::kGroupSortOption;
             CChoix* menu =
                 builder_->createMenu(x, y, t, c.skin, grouping ? 7 : 0,
                                      grouping ? kGroupingColumns : nullptr, this, nullptr);
@@ -96,13 +98,13 @@ void TavorSorrelEdit::buildTopBand()
         }
     }
     buildSettingsMenu();
-    builder_->selectLook(tag(315), effect_->getParameter(tag(289)) >= 0.5f ? 1 : 0);
+    builder_->selectLook(315, effect_->getParameter(289) >= 0.5f ? 1 : 0);
 }
 
 void TavorSorrelEdit::buildLayoutControl(int32_t layoutTag, int32_t kind, int32_t skinEntry,
                                          int32_t x, int32_t y, CViewContainer* pane)
 {
-    const int32_t t = tag(layoutTag);
+    const int32_t t = layoutTag;
     int32_t cx = px(x), cy = px(y), dx = 0, dy = 0;
     if (pane != nullptr)
     {
@@ -170,7 +172,7 @@ void TavorSorrelEdit::buildStepDisplays()
         ScaledBitmap* bitmap = getCachedBitmap(bitmapId, inverseScale_, frame_, 1);
         const int32_t x = px(1890), y = bandHeight_ + px(kStepRows[i]);
         const CRect rect(x, y, x + bitmap->getWidth(), y + getRoundedHeight(*bitmap));
-        auto* display = new CDisplayArpExt(rect, this, tag(tags[i]), bitmap, effect_);
+        auto* display = new CDisplayArpExt(rect, this, tags[i], bitmap, effect_);
         if (i == 2) display->setMode(CDisplayArpExt::kOnOff);
         display->setStepCount(16);
         stepDisplays_[i] = display; // detached; the display-page update attaches it

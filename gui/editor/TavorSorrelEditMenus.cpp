@@ -57,13 +57,13 @@ constexpr int32_t countOf(const char* const (&)[N])
 void TavorSorrelEdit::buildSettingsMenu()
 {
     if (settingsMenu_ == nullptr) return;
-    CChoix* guiSize = builder_->createMenu(30, 10, tag(371), kSubMenuSkin, countOf(kGuiSizes),
-                                           kGuiSizes, this, nullptr);
-    CChoix* display = builder_->createMenu(30, 10, tag(370), kSubMenuSkin, countOf(kDisplayEntries),
+    CChoix* guiSize = builder_->createMenu(30, 10, 371, kSubMenuSkin, countOf(kGuiSizes), kGuiSizes,
+                                           this, nullptr);
+    CChoix* display = builder_->createMenu(30, 10, 370, kSubMenuSkin, countOf(kDisplayEntries),
                                            kDisplayEntries, this, nullptr);
     if (display != nullptr && guiSize != nullptr) display->addSubMenu(guiSize, "GUI size");
     if (display != nullptr) settingsMenu_->addSubMenu(display, "Display");
-    CChoix* misc = builder_->createMenu(30, 10, tag(369), kSubMenuSkin, countOf(kMiscEntries),
+    CChoix* misc = builder_->createMenu(30, 10, 369, kSubMenuSkin, countOf(kMiscEntries),
                                         kMiscEntries, this, nullptr);
     if (misc != nullptr) settingsMenu_->addSubMenu(misc, "Misc");
     char about[64];

@@ -79,24 +79,22 @@ void TavorSorrelEdit::buildEffectsPage()
     for (int i = 0; i < 5; ++i)
         for (const skin::PanelControl& c : skin::pageControls(0))
             if (c.kind == skin::ControlKind::Menu && c.tag == kRouteMenuTags[i])
-                routeMenus_[i] =
-                    builder_->createMenu(px(c.x), px(c.y), tag(c.tag), c.skin, countOf(kRoutes),
-                                         kRoutes, this, effectsPage_);
+                routeMenus_[i] = builder_->createMenu(
+                    px(c.x), px(c.y), c.tag, c.skin, countOf(kRoutes), kRoutes, this, effectsPage_);
 }
 
 void TavorSorrelEdit::buildLidPanes()
 {
     lidPane_ = makePane<CViewContainerVitre>(302, px(112), bandHeight_ + px(384));
     lidAttached_ = 0;
-    mixerPad_ = builder_->create2DPad(px(133), px(185), tag(408), 2, this, lidPane_);
+    mixerPad_ = builder_->create2DPad(px(133), px(185), 408, 2, this, lidPane_);
     if (mixerPad_ != nullptr)
     {
         // The corners I, II and III of the triangle printed on the lid.
         const float low = 1.0f - static_cast<float>(std::cos(M_PI / 6.0));
         mixerPad_->setReferencePoints(1, 0.5f, 1.0f, 1.0f, low, 0.0f, low);
         const int32_t size = px(60);
-        mixerPad_->addPoint(skinBitmap(103), skinBitmap(102), tag(409), tag(410), -1, 1, 0, size,
-                            size, 1, 0);
+        mixerPad_->addPoint(skinBitmap(103), skinBitmap(102), 409, 410, -1, 1, 0, size, size, 1, 0);
         mixerPad_->setTrajectoryLength(128);
     }
     struct Knob
@@ -108,8 +106,8 @@ void TavorSorrelEdit::buildLidPanes()
     for (const Knob& k : knobs)
         buildLayoutControl(k.tag, static_cast<int32_t>(skin::ControlKind::Knob), kPageSkin, k.x,
                            k.y, lidPane_);
-    builder_->createMenu(px(319), px(66), tag(259), kPageMenu, countOf(kRandomMixer), kRandomMixer,
-                         this, lidPane_);
+    builder_->createMenu(px(319), px(66), 259, kPageMenu, countOf(kRandomMixer), kRandomMixer, this,
+                         lidPane_);
 
     closedLidPane_ = makePane<CViewContainerVitre>(300, px(112), bandHeight_ + px(384));
     closedLidAttached_ = 0;
@@ -137,7 +135,7 @@ void TavorSorrelEdit::buildModulationPage()
         // The last destination block sits a little lower than the others.
         if (c.tag == 252) y = 120;
         if (c.tag == 253) y = 196;
-        const int32_t t = tag(c.tag);
+        const int32_t t = c.tag;
         if (c.kind == skin::ControlKind::Text)
         {
             builder_->createTextEdit(px(c.x), px(y), t, c.skin, this, page);
@@ -165,7 +163,7 @@ void TavorSorrelEdit::buildArpeggiatorPage()
     CViewContainer* page = arpPage_;
     for (const skin::PanelControl& c : skin::pageControls(2))
     {
-        const int32_t t = tag(c.tag);
+        const int32_t t = c.tag;
         if (c.kind == skin::ControlKind::Text)
         {
             builder_->createTextEdit(px(c.x), px(c.y), t, c.skin, this, page);

@@ -16,6 +16,7 @@
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CFrame.h"
+#include "params/ParamIds.h"
 #include "platform/FileDialog.h"
 
 namespace
@@ -27,7 +28,6 @@ constexpr const char* kNameRuleNotice =
 constexpr int32_t kGroupMenu = 310;
 constexpr int32_t kSubGroupMenu = 311;
 constexpr int32_t kPresetMenu = 312;
-constexpr int32_t kFactoryIndicator = 316;
 constexpr int32_t kSaveButton = 318;
 constexpr int32_t kSaveSwitch = 319;
 constexpr int32_t kBrowseSwitch = 320;
@@ -41,7 +41,6 @@ constexpr int32_t kFirstTagMenu = 362;
 constexpr int32_t kLastTagMenu = 367;
 constexpr int32_t kRefuseButton = 375;
 constexpr int32_t kConfirmButton = 376;
-constexpr int32_t kHelpSwitch = 381;
 constexpr int32_t kBrowseButton = 461;
 constexpr int32_t kDateDisplays[] = {334, 335};
 constexpr int32_t kUserOnlyOption = 11;
@@ -141,7 +140,7 @@ void TavorSorrelEdit::showBrowserButtons(const int32_t (&shown)[5])
 
 bool TavorSorrelEdit::saveMode()
 {
-    return effect_ != nullptr && effect_->getParameter(tag(kSaveSwitch)) == 1.0f;
+    return effect_ != nullptr && effect_->getParameter(kSaveSwitch) == 1.0f;
 }
 
 void TavorSorrelEdit::closeDialogs()
@@ -160,7 +159,7 @@ void TavorSorrelEdit::closeDialogs()
     hidePane(deleteTagDialog_, deleteTagAttached_);
     if (hidePane(aboutPane_, aboutAttached_)) refreshSettingsMenu();
     if (hidePane(helpPane_, helpAttached_) && builder_ != nullptr)
-        builder_->updateValue(tag(kHelpSwitch), 0.0f);
+        builder_->updateValue(pid::kHelpSwitch, 0.0f);
     if (hidePane(midiPanel_, midiPanelAttached_)) midiPanelByDispatch_ = 0;
 }
 
@@ -207,7 +206,7 @@ void TavorSorrelEdit::refreshPresetInfoPanel(int32_t kind)
     const PresetKind viewKind = browserView_ != nullptr ? browserView_->getPresetKind() : kKind;
     if (kind < 0) kind = viewKind;
     if (kind != viewKind) return;
-    const bool save = static_cast<int32_t>(effect_->getParameter(tag(kSaveSwitch))) != 0;
+    const bool save = static_cast<int32_t>(effect_->getParameter(kSaveSwitch)) != 0;
     if (tagMenusFilled_ == 0)
     {
         tagMenusFilled_ = 1;
@@ -291,7 +290,7 @@ void TavorSorrelEdit::refreshPresetInfoPanel(int32_t kind)
         browserView_->setDisabled(save ? 1 : 0);
     }
     if (browserNameField_ != nullptr) browserNameField_->setText(name != nullptr ? name : "");
-    for (int32_t id : kDateDisplays) setParameter(tag(id), 0.0f);
+    for (int32_t id : kDateDisplays) setParameter(id, 0.0f);
 }
 
 void TavorSorrelEdit::openBrowserToBrowse()
@@ -405,8 +404,8 @@ void TavorSorrelEdit::applyBrowser()
 {
     if (saveMode())
     {
-        sendAutomated(kFactoryIndicator, 1.0f);
-        sendAutomated(kFactoryIndicator, 0.0f);
+        sendAutomated(pid::kFactoryLookTag, 1.0f);
+        sendAutomated(pid::kFactoryLookTag, 0.0f);
         // The sound is stored with the current name and tags.
         if (effect_->saveCurrentSound(kKind) < 0) showNotice("The preset could not be saved.");
         if (browserView_ != nullptr) browserView_->setPresetKind(browserView_->getPresetKind());

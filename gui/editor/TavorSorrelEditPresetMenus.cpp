@@ -27,8 +27,6 @@ constexpr int32_t kSubGroupsPerGroup = 508;
 // Groups whose tags stay within an int.
 constexpr int32_t kMostGroups = 4000000;
 constexpr int32_t kSubMenuSkin = 3;
-constexpr int32_t kGroupSortMenu = 305;
-constexpr int32_t kSubGroupSortMenu = 304;
 constexpr int32_t kTextBytes = 64;
 
 // The sort entries and the column each stands for.
@@ -140,7 +138,7 @@ void TavorSorrelEdit::rebuildPresetMenus()
         groupMenu_->addItem("Export Bank", 1);
         groupMenu_->addItem("Import Bank", 1);
         groupMenu_->addItem("-", 1);
-        addSortMenu(groupMenu_, kGroupSortMenu, "Sort By ...");
+        addSortMenu(groupMenu_, pid::kGroupSortOption, "Sort By ...");
         groupMenu_->addItem("-", 1);
         groupMenu_->addItem("Use Factory", 1);
     }
@@ -210,7 +208,7 @@ void TavorSorrelEdit::rebuildSubGroupMenu()
     std::snprintf(entry, sizeof(entry), "Delete  : %s", subLabel);
     subGroupMenu_->addItem(entry, 1);
     subGroupMenu_->addItem("-", 1);
-    addSortMenu(subGroupMenu_, kSubGroupSortMenu, "Sort By ...");
+    addSortMenu(subGroupMenu_, pid::kSubGroupSortOption, "Sort By ...");
 }
 
 void TavorSorrelEdit::clearMarks(COptionMenu* menu)
@@ -301,16 +299,16 @@ void TavorSorrelEdit::updatePresetMenuActions(int32_t flag)
 void TavorSorrelEdit::refreshSettingsMenu()
 {
     if (settingsMenu_ == nullptr || effect_ == nullptr) return;
-    const auto v = [&](int32_t id) { return effect_->getParameter(tag(id)); };
+    const auto v = [&](int32_t id) { return effect_->getParameter(id); };
     settingsMenu_->checkEntry(3, false);
     settingsMenu_->checkEntry(5, false);
     if (COptionMenu* display = settingsMenu_->getSubMenu(0))
     {
-        display->checkEntry(0, v(302) >= 0.5f);
-        display->checkEntry(2, v(296) >= 0.5f);
-        display->checkEntry(4, v(299) >= 0.5f);
-        display->checkEntry(5, v(301) >= 0.5f);
-        display->checkEntry(6, v(300) >= 0.5f);
+        display->checkEntry(0, v(pid::kFreqAsBpmOption) >= 0.5f);
+        display->checkEntry(2, v(pid::kGuiFollowPresetOption) >= 0.5f);
+        display->checkEntry(4, v(pid::kPopUpOption) >= 0.5f);
+        display->checkEntry(5, v(pid::kNamePopUpOption) >= 0.5f);
+        display->checkEntry(6, v(pid::kPopUpSwitchOption) >= 0.5f);
         const int32_t size = static_cast<int32_t>(v(pid::kGuiSizeOption));
         COptionMenu* sizes = display->getSubMenu(8);
         if (sizes != nullptr && size >= 0 && size < kSizeCount)
@@ -319,16 +317,16 @@ void TavorSorrelEdit::refreshSettingsMenu()
     if (COptionMenu* misc = settingsMenu_->getSubMenu(1))
     {
         misc->checkEntry(0, false);
-        misc->checkEntry(2, v(294) >= 0.5f);
-        misc->checkEntry(4, v(292) > 0.5f);
-        const float wheel = v(293);
+        misc->checkEntry(2, v(pid::kExpressionAsAfterOption) >= 0.5f);
+        misc->checkEntry(4, v(pid::kNoDownsizeOption) > 0.5f);
+        const float wheel = v(pid::kWheelStepOption);
         misc->checkEntry(6, wheel == 0.0f);
         misc->checkEntry(7, wheel == 1.0f);
         misc->checkEntry(8, wheel != 0.0f && wheel != 1.0f);
-        const bool opened = v(306) >= 0.5f;
+        const bool opened = v(pid::kSustainPedalOption) >= 0.5f;
         misc->checkEntry(10, !opened);
         misc->checkEntry(11, opened);
-        misc->checkEntry(13, v(297) > 0.5f);
-        misc->checkEntry(14, v(298) > 0.5f);
+        misc->checkEntry(13, v(pid::kFxDontFollowOption) > 0.5f);
+        misc->checkEntry(14, v(pid::kBenderDontFollowOption) > 0.5f);
     }
 }

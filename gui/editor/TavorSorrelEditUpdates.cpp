@@ -20,13 +20,12 @@
 #include "gui/editor/MenuTables.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CFrame.h"
+#include "params/ParamIds.h"
 
 namespace
 {
-// Tags in the VST 3 numbering; the window converts them to its build's.
 constexpr int32_t kActiveStepsTag = 490;
-// The MIDI panel's parameter menu: the same tag in both builds.
-constexpr int32_t kLearnMenuTag = 391;
+// The MIDI panel's parameter menu.
 // Route ids in the order of the window's route menus: delay, phaser, reverb, EQ, resonator.
 constexpr int32_t kRouteMenuIds[5] = {278, 279, 277, 280, 281};
 // The route menu entries that updateRouteMenu enables or disables: "Phaser" to "Resonator".
@@ -37,7 +36,7 @@ constexpr int32_t kFirstNumberedPoint = 2;
 constexpr double kPopUpDistance = 15.0;
 constexpr double kPopUpTopMargin = 30.0;
 
-// Routing menus (VST 3 numbering): sources and destinations.
+// Routing menus: sources and destinations.
 constexpr int32_t kFirstSourceMenu = 236;
 constexpr int32_t kLastSourceMenu = 244;
 constexpr int32_t kFirstDestinationMenu = 245;
@@ -84,17 +83,17 @@ bool isShownInFrame(const CView* view)
 void TavorSorrelEdit::setParameter(int32_t t, float value)
 {
     if (frame_ == nullptr || builder_ == nullptr) return;
-    if (t >= tag(kFirstSourceMenu) && t <= tag(kLastSourceMenu))
+    if (t >= kFirstSourceMenu && t <= kLastSourceMenu)
     {
         selectRoutingEntry(t, value, false);
         return;
     }
-    if (t >= tag(kFirstDestinationMenu) && t <= tag(kLastDestinationMenu))
+    if (t >= kFirstDestinationMenu && t <= kLastDestinationMenu)
     {
         selectRoutingEntry(t, value, true);
         return;
     }
-    if (t == kLearnMenuTag)
+    if (t == pid::kLearnMenu)
     {
         showLearnTarget(value);
         return;
@@ -126,7 +125,7 @@ void TavorSorrelEdit::showLearnTarget(float id)
         const auto& indexes = subMenus[position].learnableIndexes;
         const auto found = std::find(indexes.begin(), indexes.end(), index);
         if (found == indexes.end()) continue;
-        learnMenu_->selectSubEntry(kLearnMenuTag, static_cast<float>(position),
+        learnMenu_->selectSubEntry(pid::kLearnMenu, static_cast<float>(position),
                                    static_cast<float>(found - indexes.begin()));
         return;
     }
@@ -195,11 +194,10 @@ int32_t TavorSorrelEdit::getTagOfView(CView* view, int32_t x, int32_t y)
     return builder_->getTagOfView(view, x, y);
 }
 
-bool TavorSorrelEdit::hasHoverPopup(int32_t t, TagNumbering numbering)
+bool TavorSorrelEdit::hasHoverPopup(int32_t t)
 {
-    const auto in = [numbering](int32_t v) { return editorTag(v, numbering); };
-    return (t >= 0 && t <= 162) || t == 195 || t == 200 || (t >= in(283) && t <= in(288)) ||
-           t == in(319) || t == in(320);
+    return (t >= 0 && t <= 162) || t == 195 || t == 200 || (t >= 283 && t <= 288) || t == 319 ||
+           t == 320;
 }
 
 bool TavorSorrelEdit::pointInView(const CPoint& point, int32_t* left, int32_t* top, CView* view)
@@ -365,7 +363,7 @@ void TavorSorrelEdit::updateRouteMenu(int32_t id, int32_t blocked1, int32_t bloc
     if (isOpen_ == 0) return;
     for (int32_t i = 0; i < 5; ++i)
     {
-        if (id != tag(kRouteMenuIds[i])) continue;
+        if (id != kRouteMenuIds[i]) continue;
         CChoix* menu = routeMenus_[i];
         if (menu == nullptr) return;
         const int32_t blocked[5] = {blocked1, blocked2, blocked3, blocked4, blocked5};

@@ -48,12 +48,12 @@ struct IdRun
 };
 constexpr IdRun kRuns[] = {
     {"step rows (store)", [](const ParamReactions& r) { return r.store == S::StepRow; },
-     pid::kStepRow1, pid::kStepRowMute},
+     pid::kStepRowExt1, pid::kStepRowMute},
     {"step rows (notice)",
-     [](const ParamReactions& r) { return r.notice == ParamNoticeKind::StepRow; }, pid::kStepRow1,
+     [](const ParamReactions& r) { return r.notice == ParamNoticeKind::StepRow; }, pid::kStepRowExt1,
      pid::kStepRowMute},
     {"step rows (action)",
-     [](const ParamReactions& r) { return r.action == ParamActionKind::StepRow; }, pid::kStepRow1,
+     [](const ParamReactions& r) { return r.action == ParamActionKind::StepRow; }, pid::kStepRowExt1,
      pid::kStepRowMute},
     {"tag lists (store)", [](const ParamReactions& r) { return r.store == S::TagList; },
      pid::kFirstTagList, pid::kLastTagList},

@@ -3,7 +3,12 @@
 #include "formats/vst2/CTavorSorrelVST2.h"
 #include "formats/vst2/TavorSorrelEditVST2.h"
 
+#include "gui/editor/TavorSorrelEdit.h"
+#include "gui/toolkit/CControl.h"
+#include "gui/toolkit/CFrame.h"
 #include "params/PresetMemory.h"
+#include "support/gui/ControlReports.h"
+#include "support/gui/EditorViews.h"
 #include "support/vst2/FakeVst2Host.h"
 #include "synth/CTavorSorrel.h"
 
@@ -111,15 +116,41 @@ TEST_F(PluginObjectTest, HostDisplayAndVendorNotice)
     }
 }
 
-TEST_F(PluginObjectTest, EditorFunctionsSpeakTheVst2Numbering)
+TEST_F(PluginObjectTest, EditorFunctionsSpeakTheInternalIdsWithTheVst2Names)
 {
-    // Id 215 of this build is the internal 217; 383 is the preset step button 215.
-    plugin->setParameterAutomated(217, 0.25f);
-    EXPECT_FLOAT_EQ(editor().getParameter(215), synth().getParameter(217));
+    // The editor's ids are the internal ones; only the names are this build's (the three MIDI
+    // controller inputs 212..214 have none).
+    plugin->setParameterAutomated(219, 0.25f);
+    EXPECT_FLOAT_EQ(editor().getParameter(219), 0.25f);
     EXPECT_STREQ(editor().getParameterName(212, 0), "DEFAULT");
-    EXPECT_STRNE(editor().getParameterName(215, 0), "DEFAULT");
+    EXPECT_STREQ(editor().getParameterName(219, 0), "OSC2 Detune");
     EXPECT_EQ(editor().getLearnableIndex(editor().getLearnableId(3)), 3);
     EXPECT_EQ(editor().getLearnableCount(), 166);
+}
+
+// The open window speaks the internal ids with the synth object both ways; only what the host
+// reads (the tag under a point) is in the VST 2 numbering.
+TEST_F(PluginObjectTest, WindowSpeaksTheInternalIdsAndTheHostTheVst2Numbers)
+{
+    constexpr ParamId kLineSwitch = 220; // 218 in the VST 2 numbering
+    TavorSorrelEdit& window = *editor().window();
+    auto* frame = new CFrame(CRect(0, 0, window.getWidth(), window.getHeight()));
+    ASSERT_TRUE(window.open(nullptr, frame));
+    CControl* control = findTaggedControl(window, *frame, kLineSwitch);
+    ASSERT_NE(control, nullptr);
+    const CPoint at = centreInFrame(*control);
+    const auto x = static_cast<int32_t>(at.x);
+    EXPECT_EQ(plugin->dispatcher(-13, x, 0, nullptr, static_cast<float>(at.y)), 218);
+    EXPECT_EQ(plugin->findTagAt(x, static_cast<int32_t>(at.y)), kLineSwitch);
+
+    report(window, kLineSwitch, 1.0f);
+    EXPECT_FLOAT_EQ(synth().getParameter(kLineSwitch), 1.0f);
+    // The synth object's display update reaches the same control.
+    const float shownOn = control->getValue();
+    plugin->showParameterValue(kLineSwitch, 0.0f);
+    EXPECT_NE(control->getValue(), shownOn);
+    window.close();
+    frame->forget();
 }
 
 TEST_F(PluginObjectTest, AutomatedSetsRunTheEditorActionsAndRestoreTheDeferredFlag)
@@ -148,10 +179,10 @@ TEST_F(PluginObjectTest, AutomatedSetsRunTheEditorActionsAndRestoreTheDeferredFl
 TEST_F(PluginObjectTest, IndicatorKeyboardAndEditorSize)
 {
     synth().getCurrentMemory().presetInfo.factory = 1;
-    EXPECT_EQ(editor().getIndicatorState(314), 1);
-    EXPECT_EQ(editor().getIndicatorState(316), 0);
-    synth().getCurrentMemory().presetInfo.factory = 0;
+    EXPECT_EQ(editor().getIndicatorState(316), 1);
     EXPECT_EQ(editor().getIndicatorState(314), 0);
+    synth().getCurrentMemory().presetInfo.factory = 0;
+    EXPECT_EQ(editor().getIndicatorState(316), 0);
 
     EXPECT_EQ(editor().sendKeyboardEvent(60, 100, 0, -1, 0x22), 1);
     EXPECT_EQ(editor().sendKeyboardEvent(128, 100, 0, -1, 0), 0);

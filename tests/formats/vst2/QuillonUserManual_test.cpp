@@ -16,7 +16,6 @@
 #include "presets/FactoryLibrary.h"
 #include "presets/UserManual.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/Vst2ParamNumbering.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +83,7 @@ TEST(QuillonUserManual, FirstUseWritesTheManualThatTheManualButtonOpens)
     auto* frame = new CFrame(CRect(0, 0, window.getWidth(), window.getHeight()));
     ASSERT_TRUE(window.open(nullptr, frame));
     window.setDocumentOpener(&opener);
-    report(window, Vst2ParamNumbering::toVst2(kManualButton), 1.0f);
+    report(window, kManualButton, 1.0f);
     window.setDocumentOpener(nullptr);
     window.close();
     frame->forget();

@@ -14,7 +14,6 @@
 #include "presets/InitSettingsFile.h"
 #include "presets/PresetKeyTable.h"
 #include "synth/CTavorSorrel.h"
-#include "synth/Vst2ParamNumbering.h"
 
 #include <gtest/gtest.h>
 
@@ -191,15 +190,14 @@ TEST_F(EditorPresetFilesTest, StartUpValuesAreStoredWrittenAndReadByTheNextInsta
     { return synth().initMemory().values[ParamTable::slot(id)]; };
     const float refusedBefore = initValue(refused);
 
-    editor().setInitSetting(Vst2ParamNumbering::toVst2(kept), 0.8125f);
+    editor().setInitSetting(kept, 0.8125f);
     EXPECT_FLOAT_EQ(initValue(kept), 0.8125f);
     EXPECT_TRUE(platform::fileExists(file));
-    editor().setInitSetting(Vst2ParamNumbering::toVst2(refused), 0.8125f);
+    editor().setInitSetting(refused, 0.8125f);
     EXPECT_FLOAT_EQ(initValue(refused), refusedBefore);
     // A value from outside is never stored as it came.
-    editor().setInitSetting(Vst2ParamNumbering::toVst2(kept),
-                            std::numeric_limits<float>::quiet_NaN());
-    editor().setInitSetting(Vst2ParamNumbering::toVst2(kept), 7.0f);
+    editor().setInitSetting(kept, std::numeric_limits<float>::quiet_NaN());
+    editor().setInitSetting(kept, 7.0f);
     EXPECT_FLOAT_EQ(initValue(kept), 1.0f);
 
     // The next instance on the folder starts from the file.

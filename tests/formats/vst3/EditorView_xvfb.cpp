@@ -517,7 +517,7 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
     CRect selectorRect;
     const auto litTab = [&]
     {
-        CControl* selector = findTaggedControl(frame, editor.tag(271));
+        CControl* selector = findTaggedControl(frame, 271);
         if (selector == nullptr) return -1;
         selectorRect = selector->getViewSize();
         return static_cast<int>(selector->getValue() * 3);
@@ -578,7 +578,7 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_FALSE(shown(Pane::RelaunchNotice));
              expectPage(2);
          }},
-        {"the help switch opens help", [&] { clickTag(frame, editor.tag(381)); },
+        {"the help switch opens help", [&] { clickTag(frame, 381); },
          [&] { EXPECT_TRUE(shown(Pane::HelpPanel)); }},
         {"the MIDI panel opened over help closes help",
          [&] { choose(368, {"Open MIDI settings panel"}); },
@@ -640,7 +640,7 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_EQ(openPopup(), nullptr);
              EXPECT_FALSE(shown(Pane::MidiPanel));
          }},
-        {"BROWSE opens the browser", [&] { clickTag(frame, editor.tag(461)); },
+        {"BROWSE opens the browser", [&] { clickTag(frame, 461); },
          [&] { EXPECT_TRUE(shown(Pane::PresetBrowser)); }},
         {"the left CLOSE closes it", [&] { clickTag(*editor.getPane(Pane::PresetBrowser), 326); },
          [&]
@@ -648,7 +648,7 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_FALSE(shown(Pane::PresetBrowser));
              expectPage(2);
          }},
-        {"BROWSE opens it again", [&] { clickTag(frame, editor.tag(461)); },
+        {"BROWSE opens it again", [&] { clickTag(frame, 461); },
          [&]
          {
              EXPECT_TRUE(shown(Pane::PresetBrowser));

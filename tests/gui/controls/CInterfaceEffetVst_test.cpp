@@ -346,11 +346,4 @@ TEST(EffectInterface, PlainNumberIdsKeepTheirValuesWithinTheirRange)
     fake.clear();
     effect.setParameterAutomated(238, std::numeric_limits<float>::infinity());
     EXPECT_TRUE(fake.calls.empty());
-    // In the VST 2 numbering the GUI size is 289 and the tuning 280.
-    effect.setVst2Numbering(true);
-    effect.setParameterAutomated(289, 3.0f);
-    effect.setParameterAutomated(280, -2.0f);
-    EXPECT_EQ(fake.calls,
-              (std::vector<std::string>{formatCall("setParameterAutomated", 289, 3.0f),
-                                        formatCall("setParameterAutomated", 280, -2.0f)}));
 }

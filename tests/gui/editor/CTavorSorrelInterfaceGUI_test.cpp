@@ -4,7 +4,6 @@
 
 #include "gui/controls/BitmapCache.h"
 #include "gui/controls/ScaledBitmap.h"
-#include "gui/editor/EditorTags.h"
 #include "gui/editor/SkinResources.h"
 #include "gui/editor/SkinTables.h"
 #include "gui/toolkit/CFontDesc.h"
@@ -153,20 +152,5 @@ TEST_F(SkinTablesTest, FixedSizesStayAtEverySize)
         // Scaled ones shrink with the size.
         EXPECT_EQ(gui->getKnobSkin(0)->width,
                   static_cast<int32_t>(getBitmapSize(2, 1.0).x * skin::kGuiScales[i] + 1e-9));
-    }
-}
-
-TEST(EditorTags, FollowTheBuildsParameterNumbering)
-{
-    struct Case
-    {
-        int32_t vst3, vst2;
-    };
-    const Case cases[] = {{0, 0},     {214, 214}, {215, 383}, {216, 384}, {217, 215}, {220, 218},
-                          {383, 381}, {384, 382}, {385, 385}, {490, 490}, {508, 508}, {-1, -1}};
-    for (const Case& c : cases)
-    {
-        EXPECT_EQ(editorTag(c.vst3, TagNumbering::Vst2), c.vst2) << c.vst3;
-        EXPECT_EQ(editorTag(c.vst3, TagNumbering::Vst3), c.vst3) << c.vst3;
     }
 }

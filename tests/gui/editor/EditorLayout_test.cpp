@@ -292,7 +292,7 @@ TEST(EditorLayout, DialogsFitTheirButtonsAndLeaveTheirOpenersInView)
             for (const skin::PanelControl& c : skin::dialogControls(d.bitmap))
             {
                 if (c.place != skin::LabelPlace::On) continue;
-                const CControl* control = findTaggedControl(*pane, editor.tag(c.tag));
+                const CControl* control = findTaggedControl(*pane, c.tag);
                 ASSERT_NE(control, nullptr) << c.label;
                 const CRect button = control->getViewSize(); // in the pane, as the name is
                 const Box name = nameBox(c).scaled(s);
@@ -324,7 +324,7 @@ TEST(EditorLayout, DialogsFitTheirButtonsAndLeaveTheirOpenersInView)
             // The name field and the tag menus of the browser, above the bars.
             for (int32_t tag = 361; tag <= 367; ++tag)
             {
-                const CControl* opener = findTaggedControl(*browser, editor.tag(tag));
+                const CControl* opener = findTaggedControl(*browser, tag);
                 ASSERT_NE(opener, nullptr) << tag;
                 EXPECT_FALSE(r.rectOverlap(inFrame(*opener, *browser)))
                     << "the bar covers the browser's control " << tag;

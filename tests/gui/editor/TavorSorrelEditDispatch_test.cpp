@@ -348,16 +348,16 @@ TEST_F(Dispatch, UnlistedTagsTakeTheDefaultPath)
                                     formatCall("setParameterAutomated", 484, 1.0f)}));
 }
 
-TEST(DispatchVst2, TagsAreReadInTheBuildsNumbering)
+// Quillon's window reads and sends the internal ids too; its binding converts at the host.
+TEST(DispatchQuillon, TagsAreTheInternalIds)
 {
-    OpenEditor<RecordingFonctions> rig(TagNumbering::Vst2);
+    OpenEditor<RecordingFonctions> rig(EditorProduct::Quillon);
     rig.fake.clear();
-    // VST 2 numbers the copy and GUI-size ids below 385 two lower.
-    chooseInSubMenu(*rig.editor, 464, 236, 15); // the VST 2 tag of source menu 238
-    report(*rig.editor, 369, 2.0f);             // VST 2's "GUI size" sub-menu
-    EXPECT_EQ(changes(rig.fake), (Calls{formatCall("setParameterAutomated", 236, 19.0f),
+    chooseInSubMenu(*rig.editor, 464, 238, 15); // source menu 238
+    report(*rig.editor, 371, 2.0f);             // the "GUI size" sub-menu
+    EXPECT_EQ(changes(rig.fake), (Calls{formatCall("setParameterAutomated", 238, 19.0f),
                                         formatCall("setDeferredUpdates", 0),
-                                        formatCall("setParameterAutomated", 289, 2.0f),
+                                        formatCall("setParameterAutomated", 291, 2.0f),
                                         formatCall("setDeferredUpdates", 1)}));
 }
 

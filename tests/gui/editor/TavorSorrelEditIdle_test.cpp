@@ -21,11 +21,11 @@ using Pane = TavorSorrelEdit::Pane;
 struct IdleRig : EditorRig
 {
     explicit IdleRig(float hints = 1.0f, float hover = 1.0f,
-                     TagNumbering numbering = TagNumbering::Vst3)
-        : EditorRig(0, numbering)
+                     EditorProduct product = EditorProduct::Marlow)
+        : EditorRig(0, product)
     {
-        fonctions().parameters[editor().tag(299)] = hints;
-        fonctions().parameters[editor().tag(300)] = hover;
+        fonctions().parameters[299] = hints;
+        fonctions().parameters[300] = hover;
     }
     void ticks(int n)
     {
@@ -44,7 +44,7 @@ struct IdleRig : EditorRig
     {
         std::vector<std::string> out;
         for (const std::string& call : fonctions().callsOf("setParameter"))
-            for (const int32_t id : {editor().tag(272), editor().tag(273)})
+            for (const int32_t id : {272, 273})
                 if (call.rfind("setParameter(" + std::to_string(id) + ",", 0) == 0)
                     out.push_back(call);
         return out;
@@ -99,7 +99,7 @@ TEST(TavorSorrelEditIdle, ClickOnBareBackgroundClosesThePageOrLidAndAClickOnTheP
         float grille, lid; // the states the plug-in shows
         Pane pane;
         std::vector<std::string> requests;
-        TagNumbering numbering = TagNumbering::Vst3;
+        EditorProduct product = EditorProduct::Marlow;
     };
     const Case cases[] = {
         {"effects page", 3.0f, 0.0f, Pane::EffectsPage, {request(273, 0.0f)}},
@@ -108,18 +108,18 @@ TEST(TavorSorrelEditIdle, ClickOnBareBackgroundClosesThePageOrLidAndAClickOnTheP
         {"open lid", 0.0f, 1.0f, Pane::Lid, {request(272, 0.0f)}},
         {"closed grille", 0.0f, 1.0f, Pane::ClosedGrille, {request(273, 1.0f)}},
         {"closed lid", 1.0f, 0.0f, Pane::ClosedLid, {request(272, 1.0f)}},
-        {"closed grille, VST 2",
+        {"closed grille, Quillon",
          0.0f,
          0.0f,
          Pane::ClosedGrille,
-         {request(271, 1.0f)},
-         TagNumbering::Vst2},
-        {"open lid, VST 2", 1.0f, 1.0f, Pane::Lid, {request(270, 0.0f)}, TagNumbering::Vst2},
+         {request(273, 1.0f)},
+         EditorProduct::Quillon},
+        {"open lid, Quillon", 1.0f, 1.0f, Pane::Lid, {request(272, 0.0f)}, EditorProduct::Quillon},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        IdleRig rig(1.0f, 1.0f, c.numbering);
+        IdleRig rig(1.0f, 1.0f, c.product);
         rig.editor().showGrillePanel(c.grille);
         rig.editor().showTrappePanel(c.lid);
         auto* pane = static_cast<CViewContainerVitre*>(rig.editor().getPane(c.pane));
@@ -179,7 +179,7 @@ TEST(TavorSorrelEditIdle, HintShowsOnTheSixthTickOnAKnobWithBothHintOptionsOn)
         float hints, hover;
         int ticks;
         bool shown;
-        TagNumbering numbering = TagNumbering::Vst3;
+        EditorProduct product = EditorProduct::Marlow;
     };
     const Case cases[] = {
         {"five ticks", 28, 1, 1, 5, false},
@@ -187,13 +187,13 @@ TEST(TavorSorrelEditIdle, HintShowsOnTheSixthTickOnAKnobWithBothHintOptionsOn)
         {"hints off", 28, 0, 1, 10, false},
         {"hover hints off", 28, 1, 0, 10, false},
         {"page selector is no hint tag", 271, 1, 1, 10, false},
-        {"VST 2 options", 28, 1, 1, 6, true, TagNumbering::Vst2},
-        {"VST 2 hover hints off", 28, 1, 0, 10, false, TagNumbering::Vst2},
+        {"Quillon options", 28, 1, 1, 6, true, EditorProduct::Quillon},
+        {"Quillon hover hints off", 28, 1, 0, 10, false, EditorProduct::Quillon},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        IdleRig rig(c.hints, c.hover, c.numbering);
+        IdleRig rig(c.hints, c.hover, c.product);
         rig.pointTo(rig.centreOf(c.tag));
         rig.ticks(c.ticks);
         EXPECT_EQ(rig.hintShown(), c.shown);

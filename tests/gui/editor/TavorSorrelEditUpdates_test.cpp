@@ -52,31 +52,31 @@ TEST(TavorSorrelEditUpdates, RoutingMenuShowsTheFirstEntryHavingTheCode)
 {
     struct Case
     {
-        TagNumbering numbering;
+        EditorProduct product;
         int32_t tag;
         float code;
         const char* shown;
     };
     const Case cases[] = {
-        {TagNumbering::Vst3, 236, 27.0f, "Noise"},
-        {TagNumbering::Vst3, 236, 19.0f, "Osc 2"},
-        {TagNumbering::Vst3, 236, 0.0f, "None"},
-        {TagNumbering::Vst3, 240, 5.0f, "Env FLT2"},
-        {TagNumbering::Vst3, 244, 28.0f, "PitchBend"},
-        {TagNumbering::Vst3, 245, 22.0f, "FiltHP1 Fr"},
-        {TagNumbering::Vst3, 245, 52.0f, "DelayL"},
-        {TagNumbering::Vst3, 253, 73.0f, "SubOsc Lev"},
-        {TagNumbering::Vst3, 256, 81.0f, "GlobalVCA Att"},
-        {TagNumbering::Vst3, 258, 57.0f, "GBL Pitc"},
-        {TagNumbering::Vst2, 234, 27.0f, "Noise"},
-        {TagNumbering::Vst2, 256, 71.0f, "RingMod Depth"},
+        {EditorProduct::Marlow, 236, 27.0f, "Noise"},
+        {EditorProduct::Marlow, 236, 19.0f, "Osc 2"},
+        {EditorProduct::Marlow, 236, 0.0f, "None"},
+        {EditorProduct::Marlow, 240, 5.0f, "Env FLT2"},
+        {EditorProduct::Marlow, 244, 28.0f, "PitchBend"},
+        {EditorProduct::Marlow, 245, 22.0f, "FiltHP1 Fr"},
+        {EditorProduct::Marlow, 245, 52.0f, "DelayL"},
+        {EditorProduct::Marlow, 253, 73.0f, "SubOsc Lev"},
+        {EditorProduct::Marlow, 256, 81.0f, "GlobalVCA Att"},
+        {EditorProduct::Marlow, 258, 57.0f, "GBL Pitc"},
+        {EditorProduct::Quillon, 236, 27.0f, "Noise"},
+        {EditorProduct::Quillon, 258, 71.0f, "RingMod Depth"},
     };
-    EditorRig vst3(0, TagNumbering::Vst3);
-    EditorRig vst2(0, TagNumbering::Vst2);
+    EditorRig marlow(0, EditorProduct::Marlow);
+    EditorRig quillon(0, EditorProduct::Quillon);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.tag) + " " + std::to_string(c.code));
-        EditorRig& rig = c.numbering == TagNumbering::Vst3 ? vst3 : vst2;
+        EditorRig& rig = c.product == EditorProduct::Marlow ? marlow : quillon;
         CChoix* menu = menuOf(rig, c.tag);
         ASSERT_NE(menu, nullptr);
         rig.editor().setParameter(c.tag, c.code);
@@ -210,7 +210,7 @@ TEST(TavorSorrelEditUpdates, LidFollowsTheOpenValue)
 
 TEST(TavorSorrelEditUpdates, ClosedWindowIgnoresPanesAndAnswersNothing)
 {
-    EditorRig never(0, TagNumbering::Vst3, false);
+    EditorRig never(0, EditorProduct::Marlow, false);
     EditorRig closed;
     closed.editor().showGrillePanel(2.0f);
     closed.close();
@@ -243,38 +243,38 @@ TEST(TavorSorrelEditUpdates, RouteMenuEntriesFollowTheirBlockedFlags)
 {
     struct Case
     {
-        TagNumbering numbering;
+        EditorProduct product;
         int32_t id;
         int32_t blocked[5];
         int32_t menuTag; // the route menu that changes, -1 for none
         bool enabled[7];
     };
     const Case cases[] = {
-        {TagNumbering::Vst3,
+        {EditorProduct::Marlow,
          277,
          {0, 1, 0, 0, 0},
          277,
          {true, true, true, false, true, true, true}},
-        {TagNumbering::Vst3,
+        {EditorProduct::Marlow,
          281,
          {1, 0, 0, 7, -1},
          281,
          {true, true, false, true, true, false, false}},
-        {TagNumbering::Vst3, 276, {1, 1, 1, 1, 1}, -1, {}},
-        {TagNumbering::Vst3, 282, {1, 1, 1, 1, 1}, -1, {}},
-        {TagNumbering::Vst2,
-         275,
+        {EditorProduct::Marlow, 276, {1, 1, 1, 1, 1}, -1, {}},
+        {EditorProduct::Marlow, 282, {1, 1, 1, 1, 1}, -1, {}},
+        {EditorProduct::Quillon,
+         277,
          {0, 0, 0, 0, 1},
-         275,
+         277,
          {true, true, true, true, true, true, false}},
     };
-    EditorRig vst3(0, TagNumbering::Vst3);
-    EditorRig vst2(0, TagNumbering::Vst2);
+    EditorRig marlow(0, EditorProduct::Marlow);
+    EditorRig quillon(0, EditorProduct::Quillon);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.id);
-        EditorRig& rig = c.numbering == TagNumbering::Vst3 ? vst3 : vst2;
-        const int32_t first = rig.editor().tag(277);
+        EditorRig& rig = c.product == EditorProduct::Marlow ? marlow : quillon;
+        const int32_t first = 277;
         for (int32_t id = first; id < first + 5; ++id)
             rig.editor().updateRouteMenu(id, 0, 0, 0, 0, 0);
         for (int32_t tag = first; tag < first + 5; ++tag)
@@ -477,18 +477,13 @@ TEST(TavorSorrelEditUpdates, PinnedPopUpStaysHiddenUntilThePinIsCleared)
 
 // ---- questions of the idle tick ----
 
-TEST(TavorSorrelEditUpdates, HoverPopUpOnlyForKnobAndSwitchTagsOfEachBuild)
+TEST(TavorSorrelEditUpdates, HoverPopUpOnlyForKnobAndSwitchTags)
 {
-    const int32_t vst3Yes[] = {0, 1, 100, 162, 195, 200, 283, 285, 288, 319, 320};
-    const int32_t vst3No[] = {-1, -200, 163, 194, 196, 199, 201, 282, 289, 318, 321, 490, 508};
-    const int32_t vst2Yes[] = {0, 162, 195, 200, 281, 286, 317, 318};
-    const int32_t vst2No[] = {-1, 163, 280, 287, 288, 319, 320};
-    for (const int32_t t : vst3Yes) EXPECT_TRUE(TavorSorrelEdit::hasHoverPopup(t)) << t;
-    for (const int32_t t : vst3No) EXPECT_FALSE(TavorSorrelEdit::hasHoverPopup(t)) << t;
-    for (const int32_t t : vst2Yes)
-        EXPECT_TRUE(TavorSorrelEdit::hasHoverPopup(t, TagNumbering::Vst2)) << t;
-    for (const int32_t t : vst2No)
-        EXPECT_FALSE(TavorSorrelEdit::hasHoverPopup(t, TagNumbering::Vst2)) << t;
+    const int32_t yes[] = {0, 1, 100, 162, 195, 200, 283, 285, 288, 319, 320};
+    const int32_t no[] = {-1,  -200, 163, 194, 196, 199, 201, 282,
+                          289, 290,  318, 321, 322, 490, 508};
+    for (const int32_t t : yes) EXPECT_TRUE(TavorSorrelEdit::hasHoverPopup(t)) << t;
+    for (const int32_t t : no) EXPECT_FALSE(TavorSorrelEdit::hasHoverPopup(t)) << t;
 }
 
 TEST(TavorSorrelEditUpdates, PointInViewIsHalfOpenAndGivesTheTruncatedTopLeft)
@@ -578,7 +573,7 @@ TEST(TavorSorrelEditUpdates, PadCallsPastItsPointsOrTrajectoryLengthDoNothing)
 {
     EditorRig rig;
     TavorSorrelEdit& e = rig.editor();
-    auto* pad = dynamic_cast<CComposant2D*>(findTaggedControl(*e.getPane(Pane::Lid), e.tag(408)));
+    auto* pad = dynamic_cast<CComposant2D*>(findTaggedControl(*e.getPane(Pane::Lid), 408));
     ASSERT_NE(pad, nullptr);
     ASSERT_EQ(pad->getPointCount(), 1);
     for (const int32_t index : {-1, 1, 15, 16, 17, INT_MAX, INT_MIN})

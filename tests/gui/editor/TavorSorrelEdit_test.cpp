@@ -135,7 +135,7 @@ TEST(TavorSorrelEdit, OpenBuildsEveryPaneWithOnlyBackgroundAndBandAttached)
 
 TEST(TavorSorrelEdit, OpenAsksThePluginSideForPresetsAndPaneStates)
 {
-    EditorRig rig(0, TagNumbering::Vst3, false);
+    EditorRig rig(0, EditorProduct::Marlow, false);
     RecordingFonctions& f = rig.fonctions();
     f.parameters[272] = 1.0f;
     f.answers["isCurrentPresetFactory"] = 1;
@@ -237,33 +237,34 @@ TEST(TavorSorrelEdit, ControlsAndPanesSitWhereTheScaleAndBandPutThem)
     EXPECT_EQ(topLeft(rig.editor().getStepDisplay(0)), CPoint(1323, 132));
 }
 
-TEST(TavorSorrelEdit, Vst2BuildNumbersItsTagsTwoLower)
+// Quillon's window tags its controls with the internal ids, as Marlow's does: the VST 2
+// numbering stays in the VST 2 binding.
+TEST(TavorSorrelEdit, QuillonWindowTagsItsControlsWithTheInternalIds)
 {
-    EditorRig rig(0, TagNumbering::Vst2);
+    EditorRig rig(0, EditorProduct::Quillon);
     CInterfaceComposantGraphique& b = *rig.editor().getBuilder();
-    // Preset steps 215 and 216 become 383 and 384; 220 becomes 218; from 388 up nothing moves.
-    EXPECT_EQ(b.getReceiverCount(384), 1);
-    EXPECT_EQ(b.getReceiverCount(383), 1);
-    EXPECT_EQ(b.getReceiverCount(381), 1); // the keyboard
-    EXPECT_EQ(b.getReceiverCount(218), 1);
-    EXPECT_EQ(b.getReceiverCount(382), 1); // the hint
-    EXPECT_EQ(b.getReceiverCount(366), 1); // the settings menu
+    EXPECT_EQ(b.getReceiverCount(216), 1); // the preset steps
+    EXPECT_EQ(b.getReceiverCount(215), 1);
+    EXPECT_EQ(b.getReceiverCount(383), 1); // the keyboard
+    EXPECT_EQ(b.getReceiverCount(220), 1);
+    EXPECT_EQ(b.getReceiverCount(384), 1); // the hint
+    EXPECT_EQ(b.getReceiverCount(368), 1); // the settings menu
     EXPECT_EQ(b.getReceiverCount(464), 9);
-    EXPECT_EQ(b.getReceiverCount(374), 6); // confirmation buttons
+    EXPECT_EQ(b.getReceiverCount(376), 6); // confirmation buttons
     EXPECT_EQ(b.getReceiverCount(451), 1);
-    EXPECT_EQ(b.getReceiverCount(215), 0);
+    EXPECT_EQ(b.getReceiverCount(217), 0);
 }
 
 TEST(TavorSorrelEdit, SettingsMenuNamesTheBuildItBelongsTo)
 {
-    for (TagNumbering numbering : {TagNumbering::Vst3, TagNumbering::Vst2})
+    for (EditorProduct product : {EditorProduct::Marlow, EditorProduct::Quillon})
     {
-        EditorRig rig(0, numbering);
-        const int32_t settings = rig.editor().tag(368);
+        EditorRig rig(0, product);
+        const int32_t settings = 368;
         auto* menu = dynamic_cast<CChoix*>(findControl(rig.frame(), settings));
         ASSERT_NE(menu, nullptr);
         EXPECT_STREQ(menu->getEntryText(5),
-                     numbering == TagNumbering::Vst3 ? "Marlow About" : "Quillon About");
+                     product == EditorProduct::Marlow ? "Marlow About" : "Quillon About");
         EXPECT_STREQ(menu->getEntryText(3), "Open MIDI settings panel");
     }
 }
@@ -272,7 +273,7 @@ TEST(TavorSorrelEdit, LearnMenuShowsTheLongNamesOfTheLearnableParameters)
 {
     for (int32_t id : {7, -1})
     {
-        EditorRig rig(0, TagNumbering::Vst3, false);
+        EditorRig rig(0, EditorProduct::Marlow, false);
         rig.fonctions().answers["getLearnableId"] = id;
         ASSERT_TRUE(rig.open());
         CViewContainer* panel = rig.editor().getPane(Pane::MidiPanel);
@@ -329,10 +330,10 @@ TEST(TavorSorrelEdit, KeysStepPresetsOnlyWhileTheBrowserIsClosed)
                                                  formatCall("setParameterAutomated", 216, 1.0f),
                                                  formatCall("setParameterAutomated", 216, 0.0f)}));
 
-    EditorRig vst2(0, TagNumbering::Vst2);
-    vst2.fonctions().clear();
-    vst2.editor().onKeyDown({0, VKEY_UP, 0});
-    EXPECT_EQ(vst2.fonctions().calls.front(), formatCall("setParameterAutomated", 383, 1.0f));
+    EditorRig quillon(0, EditorProduct::Quillon);
+    quillon.fonctions().clear();
+    quillon.editor().onKeyDown({0, VKEY_UP, 0});
+    EXPECT_EQ(quillon.fonctions().calls.front(), formatCall("setParameterAutomated", 215, 1.0f));
 
     rig.close();
     EXPECT_FALSE(rig.editor().onKeyDown({0, VKEY_UP, 0}));
@@ -340,7 +341,7 @@ TEST(TavorSorrelEdit, KeysStepPresetsOnlyWhileTheBrowserIsClosed)
 
 TEST(TavorSorrelEdit, LooksAndVisibilityWaitForAnOpenWindow)
 {
-    EditorRig rig(0, TagNumbering::Vst3, false);
+    EditorRig rig(0, EditorProduct::Marlow, false);
     rig.frame().setDirty(false);
     rig.editor().selectLook(316, 1);
     rig.editor().setShown(28, 0);

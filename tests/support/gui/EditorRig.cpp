@@ -7,15 +7,15 @@
 namespace
 {
 // Other tests register pictures of their own under skin ids; the rig puts the skin back first.
-TavorSorrelEdit* makeEditor(CFonctionsVST* fonctions, int32_t sizeIndex, TagNumbering numbering)
+TavorSorrelEdit* makeEditor(CFonctionsVST* fonctions, int32_t sizeIndex, EditorProduct product)
 {
     registerSkinResources();
-    return new TavorSorrelEdit(fonctions, sizeIndex, numbering);
+    return new TavorSorrelEdit(fonctions, sizeIndex, product);
 }
 } // namespace
 
-EditorRig::EditorRig(int32_t sizeIndex, TagNumbering numbering, bool open)
-    : editor_(makeEditor(&fonctions_, sizeIndex, numbering)),
+EditorRig::EditorRig(int32_t sizeIndex, EditorProduct product, bool open)
+    : editor_(makeEditor(&fonctions_, sizeIndex, product)),
       frame_(new CFrame(CRect(0, 0, editor_->getWidth(), editor_->getHeight())))
 {
     if (open) this->open();

@@ -13,7 +13,7 @@ class EditorRig
 {
 public:
     // Builds the window and its frame; opens it unless open is false.
-    explicit EditorRig(int32_t sizeIndex = 0, TagNumbering numbering = TagNumbering::Vst3,
+    explicit EditorRig(int32_t sizeIndex = 0, EditorProduct product = EditorProduct::Marlow,
                        bool open = true);
     ~EditorRig();
 

@@ -70,8 +70,8 @@ template <typename Fake>
 class OpenEditor
 {
 public:
-    explicit OpenEditor(TagNumbering numbering = TagNumbering::Vst3)
-        : editor(new TavorSorrelEdit(&fake, 0, numbering)),
+    explicit OpenEditor(EditorProduct product = EditorProduct::Marlow)
+        : editor(new TavorSorrelEdit(&fake, 0, product)),
           frame(new CFrame(CRect(0, 0, editor->getWidth(), editor->getHeight())))
     {
         editor->open(nullptr, frame);

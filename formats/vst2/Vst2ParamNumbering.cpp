@@ -1,5 +1,5 @@
 // Vst2ParamNumbering: the permutation and the VST 2 names.
-#include "synth/Vst2ParamNumbering.h"
+#include "formats/vst2/Vst2ParamNumbering.h"
 
 #include "params/ParamIds.h"
 #include "params/ParamTable.h"
