@@ -123,19 +123,32 @@ BENCHMARK(BM_OscillatorTopPitch)
     ->Args({8000, 16000})
     ->ArgNames({"rate", "hz"});
 
-// The floor under the top pitch: the process-wide jitter map alone, stepped as often as the
-// engine steps it in one block when all 48 oscillators play at the highest pitch (the highest
-// detune: 876 draws each a block, rewound samples included). Each draw waits for the one before,
-// across all oscillators, so nothing else in the block can shorten this; cpu% is what that many
-// draws cost per second of audio.
+// The jitter's draws under the top pitch, when all 48 oscillators play at the highest pitch (the
+// highest detune: 876 samples rendered each a block, rewound samples included). Only the 44
+// first renders (and the block's own draw) step the process-wide map, each waiting for the one
+// before across all oscillators; the samples rendered again draw from each oscillator's own
+// generator. cpu% is what that many draws cost per second of audio.
 void BM_OscillatorJitterFloor(benchmark::State& state)
 {
-    constexpr int kDrawsPerBlock = 48 * 876;
+    constexpr int kOscillators = 48;
+    constexpr int kMapDraws = kBlock + 1;
+    constexpr int kOwnDraws = 876 - kMapDraws;
     double x = 0.2;
+    uint64_t replay = 1;
     for (auto _ : state)
     {
-        for (int i = 0; i < kDrawsPerBlock; ++i) x = COscillator::stepJitter(x, 4.0);
+        uint32_t sum = 0;
+        for (int o = 0; o < kOscillators; ++o)
+        {
+            for (int i = 0; i < kMapDraws; ++i) x = COscillator::stepJitter(x, 4.0);
+            for (int i = 0; i < kOwnDraws; ++i)
+            {
+                replay = COscillator::stepReplay(replay);
+                sum += static_cast<uint32_t>(replay >> 52);
+            }
+        }
         benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(sum);
     }
     reportAudio(state, kBlock, 44100.0);
 }

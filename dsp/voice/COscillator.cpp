@@ -1,6 +1,7 @@
 #include "dsp/voice/COscillator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +186,7 @@ int32_t COscillator::init(float sampleRate, int32_t line, const SharedTable* sin
     }
     for (int32_t w = 0; w < kWaveCount; ++w) rings_[w] = ringStorage_ + w * ringSize_;
     std::fill(ringStorage_, ringStorage_ + ringSize_ * kWaveCount, 0.0);
+    replay_ = 0;
     std::fill(eventRing_, eventRing_ + ringSize_, 0);
     std::fill(syncRing_, syncRing_ + ringSize_, 0);
     syncSource_ = nullptr;
@@ -312,6 +314,7 @@ void COscillator::clearState(bool keepVoiceActive)
     periodUnits_ = 0;
     readIndex_ = 0;
     writeIndex_ = 0;
+    replay_ = 0;
     primed_ = 0;
     firstBlock_ = 1;
     startPending_ = 1;
@@ -511,7 +514,11 @@ void COscillator::process()
         return;
     }
     if (!voiceActive_) return;
-    if (firstBlock_) writeIndex_ = readIndex_;
+    if (firstBlock_)
+    {
+        writeIndex_ = readIndex_;
+        replay_ = 0;
+    }
 
     rendering_[kPulse] =
         switchNow_[kPulse] != 0.0f || switchTarget_[kPulse] != 0.0f || pulseOut_.held();
@@ -592,6 +599,9 @@ void COscillator::renderStep()
     double* const triangle = rings_[kTriangle];
     double* const sine = rings_[kSine];
     int32_t* const events = eventRing_;
+    const double* const cosine = sineTable_ + sineSize_ / 4;
+    // The table's size is a power of two: the draw's top bits index its half from a quarter on.
+    const int32_t replayShift = 64 - std::countr_zero(static_cast<uint32_t>(sineSize_ / 2));
     const double jitter = 0.0002 * static_cast<double>(instability_);
     const double randomScale = 4.0 * static_cast<double>(randomFactor_);
     const double sineSize = sineSize_;
@@ -616,6 +626,8 @@ void COscillator::renderStep()
     double triangleValue = triangleValue_;
     Line line = triangleLine();
     int32_t writeIndex = writeIndex_;
+    int32_t replay = replay_;
+    uint64_t replayState = replayState_;
     int32_t modIndex = modIndex_;
     int32_t eventCount = eventCount_;
     int32_t waiting = eventState_;
@@ -631,6 +643,8 @@ void COscillator::renderStep()
         sawValue_ = sawValue;
         triangleValue_ = triangleValue;
         writeIndex_ = writeIndex;
+        replay_ = replay;
+        replayState_ = replayState;
         modIndex_ = modIndex;
         eventCount_ = eventCount;
     };
@@ -647,19 +661,35 @@ void COscillator::renderStep()
         triangleValue = triangleValue_;
         line = triangleLine();
         writeIndex = writeIndex_;
+        replay = replay_;
+        replayState = replayState_;
         modIndex = modIndex_;
         eventCount = eventCount_;
         waiting = eventState_;
         steadyFall = increment > wobble;
     };
 
-    // One sample: the next jitter value, the phase, and the naive values at the phase.
-    // One sample's phase and naive values; step() moves the sine's phase too.
+    // One sample's phase and naive values; step() moves the sine's phase too. A sample rendered
+    // for the first time steps the jitter's map. One rendered again after a rewind draws its
+    // jitter from the oscillator's own generator instead: a value of the same distribution (the
+    // map's values x spread as cos(pi u) = 1 - 2x for u even on 0 .. 1), without waiting for the
+    // map's previous step.
     auto advance = [&]()
     {
-        const double next = stepJitter(random, randomScale);
-        random = next;
-        phase = phase - increment + (1.0 - 2.0 * next) * jitter;
+        double swing; // 1 - 2x
+        if (replay > 0)
+        {
+            --replay;
+            replayState = stepReplay(replayState);
+            swing = cosine[replayState >> replayShift];
+        }
+        else
+        {
+            const double next = stepJitter(random, randomScale);
+            random = next;
+            swing = 1.0 - 2.0 * next;
+        }
+        phase = phase - increment + swing * jitter;
         sawValue = 0.25 + 0.5 * phase;
         triangleValue = line.at(phase);
     };
@@ -1025,6 +1055,7 @@ void COscillator::updateCycle()
         previousPulseWidth_ = pulseWidthInUse_;
         previousSymmetry_ = symmetryInUse_;
         noteRandom_ = static_cast<float>(x);
+        replayState_ = static_cast<uint64_t>(x * 0x1p53);
     }
 
     const float w = pulseWidthInUse_;

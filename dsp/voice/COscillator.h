@@ -103,9 +103,9 @@ public:
     // The bounds that keep the jitter's logistic map inside the open unit interval.
     static constexpr double kSampleClampLow = 1e-16;
     static constexpr double kSampleClampHigh = 0.9999999999999999;
-    // One step of the jitter's map, which every oscillator of the process steps in turn, once a
-    // rendered sample. The clamps almost never act: as rare branches they keep the map's
-    // dependency chain to its multiplications.
+    // One step of the jitter's map, which every oscillator of the process steps in turn, once for
+    // each sample it renders for the first time. The clamps almost never act: as rare branches they
+    // keep the map's dependency chain to its multiplications.
     static double stepJitter(double x, double scale)
     {
         double next = scale * x * (1.0 - x);
@@ -114,6 +114,13 @@ public:
         if (next > kSampleClampHigh) [[unlikely]]
             next = kSampleClampHigh;
         return next;
+    }
+    // One step of the generator the samples rendered again draw their jitter from: a 64-bit
+    // linear congruential step, whose top bits are the draw. Its only chain is one multiply-add,
+    // beside the map's three dependent operations and clamps.
+    static uint64_t stepReplay(uint64_t s)
+    {
+        return s * 6364136223846793005ULL + 1442695040888963407ULL;
     }
 
     // Read-outs for the voice's tests and diagnostics.
@@ -232,6 +239,10 @@ private:
     int32_t lookahead_ = 0;
     int32_t readIndex_ = 0;
     int32_t writeIndex_ = 0;
+    // Samples from writeIndex_ on that a rewind took back, to be rendered again.
+    int32_t replay_ = 0;
+    // The state the jitter of samples rendered again is drawn from (seeded at each note).
+    uint64_t replayState_ = 0;
     int32_t syncWriteIndex_ = 0;
 
     // Coefficients.

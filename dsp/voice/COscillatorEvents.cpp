@@ -229,6 +229,8 @@ void COscillator::rewind(int32_t count)
         writeIndex_ = first;
     }
     modIndex_ -= count;
+    // The samples rendered again draw their jitter apart from the shared map.
+    replay_ = std::min(replay_ + count, ringMask_);
     eventState_ = 0;
 }
 

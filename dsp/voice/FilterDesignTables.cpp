@@ -77,23 +77,28 @@ const float FilterDesignTables::kBellQAxis[kBellQPoints] = {0.05f, 0.1f, 0.2f, 0
 
 const float FilterDesignTables::kBellTopGainAxis[kBellTopPoints] = {-15, -10, -5, -2, -0.01f,
                                                                     0,   2,   5,  10, 15};
-const float FilterDesignTables::kBellTopGain[kBellTopPoints] = {-40, -38, -31, -23, 0,
-                                                                0,   10,  15,  20,  30};
+// Above the grid the bell is the correction alone, one shape per gain for every frequency and
+// Q; below 20 kHz the narrowest of those bells barely touch the band and the broadest lift all
+// of it, so the shapes that follow them all best (tools/matched_grids --top-rows) are close to
+// a broadband gain halfway between them, set by the output gain.
+const float FilterDesignTables::kBellTopGain[kBellTopPoints] = {
+    -6.33263f, -0.285657f, -0.01f,       -0.00699476f, 0,
+    0,         0.01f,      0.000262545f, 0.199473f,    0.000161399f};
 const float FilterDesignTables::kBellTopFrequency[kBellTopPoints] = {
-    25000, 30000, 30000, 25000, 30000, 50000, 50000, 45000, 40000, 30000};
-const float FilterDesignTables::kBellTopQ[kBellTopPoints] = {5,     8,     10,    12,    10,
-                                                             0.35f, 0.35f, 0.35f, 0.38f, 0.875f};
+    80000, 53372.6f, 49417.8f, 49325.9f, 30000, 50000, 49477.2f, 58788.2f, 47394.4f, 20121.7f};
+const float FilterDesignTables::kBellTopQ[kBellTopPoints] = {
+    20, 11.7794f, 20, 13.4351f, 10, 0.35f, 8.39868f, 16.4641f, 20, 0.0520615f};
 #define TS_BELL_TOP_CENTRE                                                                         \
     {                                                                                              \
-        0.4442f, 0.3862f, 0.395f, 0.4469f, 0.5f, 0.5f, 0.5511f, 0.5572f, 0.5554f, 0.5551f          \
+        0.6452f, 0.5499f, 0.5142f, 0.5044f, 0.5f, 0.5f, 0.4955f, 0.4856f, 0.4478f, 0.3238f         \
     }
 #define TS_BELL_TOP_LENGTH                                                                         \
     {                                                                                              \
-        44, 44, 44, 44, 44, 24, 24, 24, 24, 24                                                     \
+        32, 44, 44, 32, 44, 24, 32, 44, 44, 32                                                     \
     }
 #define TS_BELL_TOP_GAIN                                                                           \
     {                                                                                              \
-        1.0033f, 1.0089f, 1.017f, 1.0177f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f                      \
+        0.1606f, 0.5358f, 0.7395f, 0.8876f, 1.0f, 1.0f, 1.127f, 1.3552f, 1.9152f, 8.2322f          \
     }
 const float FilterDesignTables::kBellTopSincCentre[4][kBellTopPoints] = {
     TS_BELL_TOP_CENTRE, TS_BELL_TOP_CENTRE, TS_BELL_TOP_CENTRE, TS_BELL_TOP_CENTRE};
@@ -101,6 +106,26 @@ const int32_t FilterDesignTables::kBellTopCorrectionLength[4][kBellTopPoints] = 
     TS_BELL_TOP_LENGTH, TS_BELL_TOP_LENGTH, TS_BELL_TOP_LENGTH, TS_BELL_TOP_LENGTH};
 const float FilterDesignTables::kBellTopOutputGain[4][kBellTopPoints] = {
     TS_BELL_TOP_GAIN, TS_BELL_TOP_GAIN, TS_BELL_TOP_GAIN, TS_BELL_TOP_GAIN};
+const BellTopRows& FilterDesignTables::bellTopRows()
+{
+    static const BellTopRows rows = []
+    {
+        BellTopRows r;
+        r.gainAxis = kBellTopGainAxis;
+        r.gain = kBellTopGain;
+        r.frequency = kBellTopFrequency;
+        r.q = kBellTopQ;
+        for (int32_t copy = 0; copy < 4; ++copy)
+        {
+            r.sincCentre[copy] = kBellTopSincCentre[copy];
+            r.correctionLength[copy] = kBellTopCorrectionLength[copy];
+            r.outputGain[copy] = kBellTopOutputGain[copy];
+        }
+        return r;
+    }();
+    return rows;
+}
+
 #undef TS_BELL_TOP_CENTRE
 #undef TS_BELL_TOP_LENGTH
 #undef TS_BELL_TOP_GAIN
@@ -571,6 +596,7 @@ void FilterDesignLookup::lookupBell(int32_t type)
 void FilterDesignLookup::bellTopRows()
 {
     using T = FilterDesignTables;
+    const BellTopRows& rows = *bellTop;
     sincIndex = 12;
     sincLength = T::sincLength(12);
     windowFlat = 0.8f;
@@ -584,23 +610,23 @@ void FilterDesignLookup::bellTopRows()
     const float g = appliedGain;
     int32_t k = T::kBellTopPoints - 1;
     float f = 0.0f;
-    if (!(g >= T::kBellTopGainAxis[k]))
+    if (!(g >= rows.gainAxis[k]))
     {
         k = T::kBellTopPoints - 2;
-        while (k > 0 && !(g >= T::kBellTopGainAxis[k])) --k;
-        f = (T::kBellTopGainAxis[k] - g) / (T::kBellTopGainAxis[k] - T::kBellTopGainAxis[k + 1]);
+        while (k > 0 && !(g >= rows.gainAxis[k])) --k;
+        f = (rows.gainAxis[k] - g) / (rows.gainAxis[k] - rows.gainAxis[k + 1]);
         // Cuts deeper than the first row take the first row: extrapolating would give negative Q.
         if (!(f >= 0.0f)) f = 0.0f;
     }
     const int32_t k1 = f > 0.0f ? k + 1 : k;
-    const float q = lerp(T::kBellTopQ[k], T::kBellTopQ[k1], f);
-    const float frequency = lerp(T::kBellTopFrequency[k], T::kBellTopFrequency[k1], f);
-    const float gain = lerp(T::kBellTopGain[k], T::kBellTopGain[k1], f);
-    sincCentre = lerp(T::kBellTopSincCentre[copy][k], T::kBellTopSincCentre[copy][k1], f);
-    designedOutputGain = lerp(T::kBellTopOutputGain[copy][k], T::kBellTopOutputGain[copy][k1], f);
+    const float q = lerp(rows.q[k], rows.q[k1], f);
+    const float frequency = lerp(rows.frequency[k], rows.frequency[k1], f);
+    const float gain = lerp(rows.gain[k], rows.gain[k1], f);
+    sincCentre = lerp(rows.sincCentre[copy][k], rows.sincCentre[copy][k1], f);
+    designedOutputGain = lerp(rows.outputGain[copy][k], rows.outputGain[copy][k1], f);
     correctionLength =
-        static_cast<int32_t>((1.0f - f) * static_cast<float>(T::kBellTopCorrectionLength[copy][k]) +
-                             f * static_cast<float>(T::kBellTopCorrectionLength[copy][k1]));
+        static_cast<int32_t>((1.0f - f) * static_cast<float>(rows.correctionLength[copy][k]) +
+                             f * static_cast<float>(rows.correctionLength[copy][k1]));
     for (FilterParameterSet* set : {&main, &reference})
     {
         set->q = q;

@@ -86,6 +86,19 @@ struct BellGridData
 };
 extern const BellGridData kBellGrid;
 
+// The bell top rows as a lookup reads them: the gain axis and, per gain point, the section
+// values and the correction of each sample-rate copy (44100, 48000, 88200, any other rate).
+struct BellTopRows
+{
+    const float* gainAxis = nullptr;
+    const float* gain = nullptr;
+    const float* frequency = nullptr;
+    const float* q = nullptr;
+    const float* sincCentre[4] = {};
+    const int32_t* correctionLength[4] = {};
+    const float* outputGain[4] = {};
+};
+
 class FilterDesignTables
 {
 public:
@@ -126,6 +139,7 @@ public:
     static const float kBellTopSincCentre[4][kBellTopPoints];
     static const int32_t kBellTopCorrectionLength[4][kBellTopPoints];
     static const float kBellTopOutputGain[4][kBellTopPoints];
+    static const BellTopRows& bellTopRows();
 
     // Row tables of the two-shelf type.
     static constexpr int32_t kRowFrequencyPoints = 9;
@@ -156,6 +170,7 @@ public:
     const DesignGrid* shelfSetBGrid = &FilterDesignTables::shelfSetB();
     const DesignGrid* shelfSetAGrid = &FilterDesignTables::shelfSetA();
     const DesignGrid* bellGrid = &FilterDesignTables::bell();
+    const BellTopRows* bellTop = &FilterDesignTables::bellTopRows();
 
     // What a lookup writes.
     int32_t frequencyIndex = 0;

@@ -39,7 +39,8 @@ constexpr double kToleranceDb = shelfgrid::kToleranceDb;
 // up to 6.4 dB near the top). The bell cannot everywhere either: near the top the correction's
 // reference, read from the sinc's centre on, loses the band-limited impulse's leading half.
 // The top rows stand for every bell above the grid with one shape per gain, whatever its
-// frequency and Q.
+// frequency and Q: below 20 kHz the narrowest of those bells leave the band almost untouched
+// and the broadest lift all of it, and the rows lie halfway between them.
 constexpr double kShelfSetABoundDb = 6.5;
 constexpr double kBellBoundDb = 2.2;
 // Lower on the frequency axis (up to these axis points) one section follows more closely.
@@ -47,7 +48,13 @@ constexpr float kShelfSetALowBandTop = 1000.0f;
 constexpr double kShelfSetALowBandBoundDb = 0.55;
 constexpr float kBellLowBandTop = 7000.0f;
 constexpr double kBellLowBandBoundDb = 1.02;
-constexpr double kTopRowsBoundDb = 52.0;
+constexpr double kTopRowsBoundDb = 16.25;
+// Halfway between the grid's frequency and Q points (at gain points and halfway between them,
+// 44.1 kHz), where the lookup interpolates between cells. Near the top of the bell's axis
+// (19 to 20 kHz) neighbouring cells hold corrections so different that no choice among them
+// keeps both the grid points and the points between them close.
+constexpr double kShelfSetABetweenBoundDb = 6.9;
+constexpr double kBellBetweenBoundDb = 10.05;
 
 // Ranges the stored values keep.
 constexpr float kShelfAMaxFrequency = 20000.0f;

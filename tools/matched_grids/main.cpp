@@ -1,5 +1,5 @@
 // Searches shelf set A (filter types 10 and 11) and the bell grid (types 14 and 19), and
-// measures the bell top rows.
+// measures the bell top rows; with --top-rows it searches the top rows instead.
 //
 // Both grids are searched with the real CMatchedFilter, as shelf set B is: a cell's candidate
 // values are written into a working grid that the filter's lookup reads, the filter designs its
@@ -23,7 +23,18 @@
 // also get their best correction with their no-correction Q. Each cell serves the bell at its
 // own Q and gain and the doubled bell at four times its Q and twice its gain.
 //
+// Cells searched on their own grid points can hold values so different that the lookup's
+// interpolation between them misses the prototypes far more than either; so both grids then
+// pass over their cells again (refineBetweenCells), each choosing among its own, the plain
+// section's and its neighbours' values for the points between the grid points it is a corner
+// of, without letting any grid point beyond its bound.
+//
+// The top rows serve every bell above the grid's last frequency with one shape per gain point
+// (the correction alone): each row is fitted for the least worst deviation over the bell's Q
+// axis and the three rates, and printed as the initialisers of dsp/voice/FilterDesignTables.cpp.
+//
 // Usage: matched_grids <ShelfSetA.cpp> <BellGrid.cpp>   (property report on stdout)
+//        matched_grids --top-rows
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -31,6 +42,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "tools/matched_grids/MatchedGridProperties.h"
@@ -46,6 +58,14 @@ constexpr double kTargetDb = 0.35;
 constexpr double kShelfPlainDb = 0.005 * kToleranceDb * 20.0;
 
 constexpr float kRates[] = {44100.0f, 48000.0f, 96000.0f};
+// Grid points may give up accuracy to the points between them, up to their bounds less this
+// (the search runs at 44.1 kHz; other rates land a little differently).
+constexpr double kBoundMarginDb = 0.05;
+// Cubes of the bell grid whose points miss by more than this have their cells chosen again.
+constexpr double kBellRefineDb = 0.6;
+// The sinc centres the top rows' search keeps to.
+constexpr float kTopMinCentre = 0.3f;
+constexpr float kTopMaxCentre = 0.7f;
 
 struct ShelfCandidate
 {
@@ -60,6 +80,30 @@ struct BellCandidate
     float q = 0.0f;
     float gain = 0.0f;
     float centre = 0.5f;
+};
+
+// The bell top rows' searched columns (one copy serves every sample rate).
+constexpr int32_t kTop = FilterDesignTables::kBellTopPoints;
+struct TopRowsData
+{
+    float gain[kTop], frequency[kTop], q[kTop], centre[kTop], outputGain[kTop];
+    int32_t length[kTop];
+
+    // The rows as the lookup reads them, every sample-rate copy the same.
+    BellTopRows view() const
+    {
+        BellTopRows rows = FilterDesignTables::bellTopRows();
+        rows.gain = gain;
+        rows.frequency = frequency;
+        rows.q = q;
+        for (int32_t copy = 0; copy < 4; ++copy)
+        {
+            rows.sincCentre[copy] = centre;
+            rows.correctionLength[copy] = length;
+            rows.outputGain[copy] = outputGain;
+        }
+        return rows;
+    }
 };
 
 class Searcher
@@ -95,6 +139,18 @@ public:
         filter_.setMatchedDesign(1);
         filter_.lookup().shelfSetAGrid = &shelfGrid_;
         filter_.lookup().bellGrid = &bellGrid_;
+        using T = FilterDesignTables;
+        for (int32_t k = 0; k < kTop; ++k)
+        {
+            top_.gain[k] = T::kBellTopGain[k];
+            top_.frequency[k] = T::kBellTopFrequency[k];
+            top_.q[k] = T::kBellTopQ[k];
+            top_.centre[k] = T::kBellTopSincCentre[0][k];
+            top_.outputGain[k] = T::kBellTopOutputGain[0][k];
+            top_.length[k] = T::kBellTopCorrectionLength[0][k];
+        }
+        topRows_ = top_.view();
+        filter_.lookup().bellTop = &topRows_;
     }
 
     static void neutral(ShelfSetAData& d) { std::memset(&d, 0, sizeof d); }
@@ -119,48 +175,42 @@ public:
 
     // Shelf cell (i, j, k) at a position inside the cell: the high shelf of +G and the low
     // shelf of -G.
-    double shelfError(int32_t i, int32_t j, int32_t k, float r = 44100.0f, float ff = 0.0f)
+    double shelfError(int32_t i, int32_t j, int32_t k, float r = 44100.0f, float ff = 0.0f,
+                      float fq = 0.0f, float fg = 0.0f)
     {
-        return std::max(shelfError(i, j, k, 10, r, ff), shelfError(i, j, k, 11, r, ff));
+        return std::max(shelfError(i, j, k, 10, r, ff, fq, fg),
+                        shelfError(i, j, k, 11, r, ff, fq, fg));
     }
-    // The same for one of the two types.
+    // The same for one of the two types; the fractions lead towards the next frequency, Q and
+    // gain points (none past an axis' last point).
     double shelfError(int32_t i, int32_t j, int32_t k, int32_t type, float r = 44100.0f,
-                      float ff = 0.0f)
+                      float ff = 0.0f, float fq = 0.0f, float fg = 0.0f)
     {
         rate(r);
-        const float* fa = FilterDesignTables::kShelfAxis;
-        const float f = (ff > 0.0f ? fa[i] + ff * (fa[i + 1] - fa[i]) : fa[i]) * (r / 44100.0f);
-        const float q = FilterDesignTables::kShelfQAxis[j];
-        const float g = 2.0f * static_cast<float>(k - 15);
+        const float f = between(FilterDesignTables::kShelfAxis, kF, i, ff) * (r / 44100.0f);
+        const float q = between(FilterDesignTables::kShelfQAxis, kShelfQ, j, fq);
+        const float g = 2.0f * (static_cast<float>(k - 15) + (k < kG - 1 ? fg : 0.0f));
         return deviation(filter_, type, f, q, type == 10 ? g : -g);
     }
 
-    // Bell cell (i, j, k): the bell at its Q and gain, the doubled bell at 4 Q and 2 G.
-    double bellError(int32_t i, int32_t j, int32_t k, float r = 44100.0f, float ff = 0.0f)
+    // Bell cell (i, j, k) at a position inside the cell: the bell at its Q and gain, and the
+    // doubled bell at 4 Q and 2 G where its sections' gains lie on the axis.
+    double bellError(int32_t i, int32_t j, int32_t k, float r = 44100.0f, float ff = 0.0f,
+                     float fq = 0.0f, float fg = 0.0f)
     {
         rate(r);
-        const float* fa = FilterDesignTables::kShelfAxis;
-        const float f = (ff > 0.0f ? fa[i] + ff * (fa[i + 1] - fa[i]) : fa[i]) * (r / 44100.0f);
-        const float q = FilterDesignTables::kBellQAxis[j];
-        const float g = 2.0f * static_cast<float>(k - 15);
-        double e = deviation(filter_, 14, f, q, g);
-        if (std::abs(k - 15) <= 7) e = std::max(e, deviation(filter_, 19, f, 4.0f * q, 2.0f * g));
-        return e;
-    }
-
-    // The bell at a point inside the cell (44.1 kHz): fractions of the way to the next
-    // frequency, Q and gain points.
-    double bellErrorBetween(int32_t i, int32_t j, int32_t k, float ff, float fq, float fg)
-    {
-        rate(44100.0f);
-        const float* fa = FilterDesignTables::kShelfAxis;
-        const float* qa = FilterDesignTables::kBellQAxis;
-        const float f = fa[i] + ff * (fa[std::min(i + 1, kF - 1)] - fa[i]);
-        const float q = qa[j] + fq * (qa[std::min(j + 1, kBellQ - 1)] - qa[j]);
-        const float g = 2.0f * (static_cast<float>(k - 15) + fg);
+        const float f = between(FilterDesignTables::kShelfAxis, kF, i, ff) * (r / 44100.0f);
+        const float q = between(FilterDesignTables::kBellQAxis, kBellQ, j, fq);
+        const float g = 2.0f * (static_cast<float>(k - 15) + (k < kG - 1 ? fg : 0.0f));
         double e = deviation(filter_, 14, f, q, g);
         if (std::fabs(g) <= 14.0f) e = std::max(e, deviation(filter_, 19, f, 4.0f * q, 2.0f * g));
         return e;
+    }
+
+    static float between(const float* axis, int32_t points, int32_t i, float fraction)
+    {
+        if (i >= points - 1 || fraction <= 0.0f) return axis[i];
+        return axis[i] + fraction * (axis[i + 1] - axis[i]);
     }
 
     void writeShelf(int32_t c, const ShelfCandidate& s)
@@ -197,8 +247,46 @@ public:
         fixedKinds_ = true;
     }
 
+    TopRowsData& top() { return top_; }
+
+    // The lowest and highest signed deviation (dB) of bells of gain g above the grid's last
+    // frequency from their prototypes: just above it, halfway to and near the Nyquist frequency,
+    // over the Q values given.
+    void topDeviation(float g, float r, const std::vector<float>& qs, double& lo, double& hi)
+    {
+        rate(r);
+        const float top = 20000.0f * r / 44100.0f;
+        for (float f : {top * 1.001f, 0.5f * (top + 0.5f * r), 0.49f * r})
+            for (float q : qs)
+            {
+                filter_.setType(14);
+                filter_.setParameters(f, g, q);
+                filter_.setTableMatching(1);
+                filter_.designNow();
+                for (double x : checkFrequencies(f, q))
+                {
+                    const double got =
+                        20.0 *
+                        std::log10(std::abs(shelfgrid::settledResponse(filter_, x, r)) + 1e-300);
+                    const double d = got - prototypeDb(14, x, f, q, g);
+                    lo = std::min(lo, d);
+                    hi = std::max(hi, d);
+                }
+            }
+    }
+
     ShelfSetAData& shelf() { return *shelf_; }
     BellGridData& bell() { return *bell_; }
+    template <class Data>
+    Data& data()
+    {
+        if constexpr (std::is_same_v<Data, ShelfSetAData>)
+            return *shelf_;
+        else
+            return *bell_;
+    }
+    // Set once the searcher's grids hold the shared ones.
+    bool synced = false;
 
 private:
     std::unique_ptr<ShelfSetAData> shelf_;
@@ -206,6 +294,8 @@ private:
     DesignGrid shelfGrid_{}, bellGrid_{};
     CMatchedFilter filter_;
     bool fixedKinds_ = false;
+    TopRowsData top_{};
+    BellTopRows topRows_{};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -473,6 +563,242 @@ BellResult bellWithCorrection(Searcher& s, int32_t i, int32_t j, int32_t k,
     return r;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Bell top rows
+
+// The gains a top row serves: its own, and for the first and last rows every gain beyond them
+// (the lookup reads those rows there).
+std::vector<float> topRowGains(int32_t k)
+{
+    const float axis = FilterDesignTables::kBellTopGainAxis[k];
+    if (k == 0) return {axis, -20.0f, -25.0f, -30.0f};
+    if (k == kTop - 1) return {axis, 20.0f, 25.0f, 30.0f};
+    return {axis};
+}
+
+// One row at a time: above the grid the bell is the correction alone, one shape per gain for
+// every frequency and Q, so each row's gain, frequency, Q, sinc centre and length are chosen for
+// the least worst deviation over the bell's Q axis, frequencies from the grid's last point to
+// the Nyquist frequency and the three rates; the output gain then centres what is left. One
+// shape cannot stand for every Q: below 20 kHz the narrowest of these bells leave the band
+// almost untouched while the broadest lift all of it, so the rows come out close to a
+// broadband gain halfway between them (following the middle Qs alone costs the axis' ends far
+// more than it gains them).
+// Answers the row's worst deviation.
+double fitTopRow(Searcher& s, int32_t k)
+{
+    TopRowsData& t = s.top();
+    const std::vector<float> gains = topRowGains(k);
+    const std::vector<float> qs(FilterDesignTables::kBellQAxis,
+                                FilterDesignTables::kBellQAxis + kBellQ);
+    auto measure = [&](double& lo, double& hi)
+    {
+        lo = 1e9;
+        hi = -1e9;
+        for (float r : kRates)
+            for (float g : gains) s.topDeviation(g, r, qs, lo, hi);
+    };
+    // x: gain (dB), log2 of the frequency / 1 kHz, log2 of the Q, sinc centre.
+    auto write = [&](const double* x, int32_t length)
+    {
+        const float axis = FilterDesignTables::kBellTopGainAxis[k];
+        float g = std::clamp(static_cast<float>(x[0]), -kBellMaxGain - 10.0f, kBellMaxGain + 10.0f);
+        if (g * axis <= 0.0f) g = axis > 0.0f ? 0.01f : -0.01f;
+        t.gain[k] = g;
+        t.frequency[k] =
+            std::clamp(static_cast<float>(1000.0 * std::exp2(x[1])), 20000.0f, 80000.0f);
+        t.q[k] = std::clamp(static_cast<float>(std::exp2(x[2])), 0.05f, 20.0f);
+        t.centre[k] = std::clamp(static_cast<float>(x[3]), kTopMinCentre, kTopMaxCentre);
+        t.length[k] = length;
+        t.outputGain[k] = 1.0f;
+    };
+    double bestSpread = 1e9, bestX[4] = {};
+    int32_t bestLength = t.length[k];
+    for (int32_t length : {16, 24, 32, 44, 50})
+    {
+        double x[4] = {t.gain[k], std::log2(t.frequency[k] / 1000.0), std::log2(t.q[k]),
+                       t.centre[k]};
+        auto spread = [&](const double* v)
+        {
+            write(v, length);
+            double lo, hi;
+            measure(lo, hi);
+            return hi - lo;
+        };
+        double e = simplex(spread, x, 4, 0.5, 80);
+        e = simplex(spread, x, 4, 0.1, 60);
+        if (e < bestSpread)
+        {
+            bestSpread = e;
+            std::copy(x, x + 4, bestX);
+            bestLength = length;
+        }
+    }
+    write(bestX, bestLength);
+    double lo, hi;
+    measure(lo, hi);
+    t.outputGain[k] = static_cast<float>(std::pow(10.0, -0.5 * (lo + hi) / 20.0));
+    t.centre[k] = std::round(t.centre[k] * 10000.0f) / 10000.0f;
+    t.outputGain[k] = std::round(t.outputGain[k] * 10000.0f) / 10000.0f;
+    measure(lo, hi);
+    return std::max(hi, -lo);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interpolation between cells
+
+// The points between grid point (a, b, g) and the next ones.
+template <class Error>
+double betweenScore(int32_t a, int32_t b, int32_t g, int32_t qPoints, Error error)
+{
+    if (a == kF - 1) return 0.0;
+    double worst = error(a, b, g, 0.5f, 0.0f, 0.0f);
+    if (b == qPoints - 1) return worst;
+    worst = std::max(worst, error(a, b, g, 0.5f, 0.5f, 0.0f));
+    if (g < kG - 1) worst = std::max(worst, error(a, b, g, 0.5f, 0.5f, 0.5f));
+    return worst;
+}
+
+// A grid's bounds on its grid points, lower on the frequency axis up to lowBandTop; the
+// search keeps kBoundMarginDb below them.
+struct GridBounds
+{
+    float lowBandTop;
+    double lowBand, whole;
+    double at(int32_t i) const
+    {
+        return (FilterDesignTables::kShelfAxis[i] <= lowBandTop ? lowBand : whole) - kBoundMarginDb;
+    }
+};
+
+// The errors on the points whose lookup reads cell (i, j, k): for every grid point whose corner
+// cube holds the cell, the point itself (in `grid`), and the worst of the points halfway to the
+// next frequency point, to the next frequency and Q points and the cube's centre (`between`).
+// Cells searched on their own grid points alone can interpolate far from the prototype between
+// them.
+struct CubeErrors
+{
+    double grid[8] = {};
+    int32_t frequencyIndex[8] = {};
+    int32_t points = 0;
+    double between = 0.0;
+    double worst() const { return std::max(between, *std::max_element(grid, grid + points)); }
+};
+
+template <class Error>
+CubeErrors cubeScore(int32_t i, int32_t j, int32_t k, int32_t qPoints, Error error)
+{
+    CubeErrors e;
+    for (int32_t a = std::max(i - 1, 0); a <= i; ++a)
+        for (int32_t b = std::max(j - 1, 0); b <= j; ++b)
+            for (int32_t g = std::max(k - 1, 0); g <= k; ++g)
+            {
+                e.frequencyIndex[e.points] = a;
+                e.grid[e.points++] = error(a, b, g, 0.0f, 0.0f, 0.0f);
+                e.between = std::max(e.between, betweenScore(a, b, g, qPoints, error));
+            }
+    return e;
+}
+
+// Sweeps over the cells flagged in `active`, each taking whichever of its candidates (its own
+// values, the plain section's, its neighbours') gives the least worst error with the grid as it
+// stands, without moving any grid point it reads beyond its bound or, where it was already
+// beyond, its error before. Cells of one colour (the parities of their indices) share no cube, so
+// each colour is searched in parallel, every searcher starting from the grid as the previous
+// colours left it.
+template <class Data, class Candidate, class Read, class Write, class Error, class Plain, class Mix>
+void refineBetweenCells(Data& grid, int32_t qPoints, const std::vector<char>& active,
+                        int32_t sweeps, GridBounds limit, Read read, Write write, Error error,
+                        Plain plain, Mix mix)
+{
+    const int32_t cells = kF * qPoints * kG;
+    for (int32_t sweep = 0; sweep < sweeps; ++sweep)
+    {
+        int32_t changed = 0;
+        for (int32_t colour = 0; colour < 8; ++colour)
+        {
+            std::vector<int32_t> todo;
+            for (int32_t c = 0; c < cells; ++c)
+            {
+                const int32_t i = c / (qPoints * kG), j = (c / kG) % qPoints, k = c % kG;
+                if (active[static_cast<size_t>(c)] &&
+                    ((i & 1) | ((j & 1) << 1) | ((k & 1) << 2)) == colour)
+                    todo.push_back(c);
+            }
+            std::vector<Candidate> chosen(todo.size());
+            std::vector<char> moved(todo.size(), 0);
+            gridsearch::parallel<Searcher>(
+                static_cast<int32_t>(todo.size()),
+                [&](Searcher& s, int32_t n)
+                {
+                    if (!s.synced)
+                    {
+                        std::memcpy(&s.data<Data>(), &grid, sizeof(Data));
+                        s.synced = true;
+                    }
+                    Data& d = s.data<Data>();
+                    const int32_t c = todo[static_cast<size_t>(n)];
+                    const int32_t i = c / (qPoints * kG), j = (c / kG) % qPoints, k = c % kG;
+                    auto score = [&](const Candidate& cand)
+                    {
+                        write(d, c, cand);
+                        return cubeScore(i, j, k, qPoints,
+                                         [&](int32_t a, int32_t b, int32_t g, float ff, float fq,
+                                             float fg) { return error(s, a, b, g, ff, fq, fg); });
+                    };
+                    const Candidate own = read(d, c);
+                    Candidate best = own;
+                    const CubeErrors before = score(own);
+                    double bestScore = before.worst();
+                    std::vector<Candidate> tries = plain(own);
+                    auto neighbour = [&](int32_t n)
+                    {
+                        tries.push_back(read(d, n));
+                        tries.push_back(mix(own, read(d, n)));
+                    };
+                    if (i > 0) neighbour(c - qPoints * kG);
+                    if (i < kF - 1) neighbour(c + qPoints * kG);
+                    if (j > 0) neighbour(c - kG);
+                    if (j < qPoints - 1) neighbour(c + kG);
+                    // A neighbour in gain lends all but its gain, which stands for its own step.
+                    for (int32_t dk : {-1, 1})
+                        if (k + dk >= 0 && k + dk < kG && k != 15)
+                        {
+                            Candidate t = read(d, c + dk);
+                            t.gain = own.gain;
+                            tries.push_back(t);
+                            tries.push_back(mix(own, t));
+                        }
+                    for (const Candidate& t : tries)
+                    {
+                        const CubeErrors after = score(t);
+                        bool keeps = true;
+                        for (int32_t p = 0; p < after.points; ++p)
+                            keeps = keeps &&
+                                    after.grid[p] <=
+                                        std::max(before.grid[p], limit.at(after.frequencyIndex[p]));
+                        const double e = after.worst();
+                        if (keeps && e < bestScore - 1e-3)
+                        {
+                            bestScore = e;
+                            best = t;
+                            moved[static_cast<size_t>(n)] = 1;
+                        }
+                    }
+                    write(d, c, best);
+                    chosen[static_cast<size_t>(n)] = best;
+                });
+            for (size_t n = 0; n < todo.size(); ++n)
+            {
+                write(grid, todo[n], chosen[n]);
+                changed += moved[n];
+            }
+        }
+        std::fprintf(stderr, "between cells: sweep %d, %d cells changed\n", sweep, changed);
+        if (changed == 0) break;
+    }
+}
+
 void writeShelfSource(const char* path, const ShelfSetAData& d)
 {
     FILE* out = gridsearch::openGenerated(path, "matched_grids");
@@ -529,11 +855,154 @@ void range(const char* name, const float* v, int32_t cells)
     std::printf("  %s %g to %g, missing (0) in %d cells\n", name, lo, hi,
                 count(v, cells, [](float x) { return x == 0.0f; }));
 }
+// Between the grid's points in frequency and Q, at gain points and halfway between them
+// (44.1 kHz), where the lookup interpolates between cells: the worst and the worst per
+// frequency interval; false beyond the bound.
+bool reportBetween(bool bellGrid, const ShelfSetAData& shelf, const BellGridData& bell)
+{
+    const int32_t qPoints = bellGrid ? kBellQ : kShelfQ;
+    const double bound = bellGrid ? kBellBetweenBoundDb : kShelfSetABetweenBoundDb;
+    auto error = [&](Searcher& s, int32_t i, int32_t j, int32_t k, float fg)
+    {
+        if (!s.synced)
+        {
+            s.shelf() = shelf;
+            s.bell() = bell;
+            s.synced = true;
+        }
+        return bellGrid ? s.bellError(i, j, k, 44100.0f, 0.5f, 0.5f, fg)
+                        : s.shelfError(i, j, k, 44100.0f, 0.5f, 0.5f, fg);
+    };
+    const int32_t cells = kF * qPoints * kG;
+    std::vector<double> between(static_cast<size_t>(cells), 0.0);
+    gridsearch::parallel<Searcher>(cells,
+                                   [&](Searcher& s, int32_t c)
+                                   {
+                                       const int32_t i = c / (qPoints * kG), j = (c / kG) % qPoints,
+                                                     k = c % kG;
+                                       if (i == kF - 1 || j == qPoints - 1) return;
+                                       double e = error(s, i, j, k, 0.0f);
+                                       if (k < kG - 1) e = std::max(e, error(s, i, j, k, 0.5f));
+                                       between[static_cast<size_t>(c)] = e;
+                                   });
+    double worst = 0.0;
+    int32_t over = 0;
+    for (double e : between)
+    {
+        worst = std::max(worst, e);
+        over += e > kToleranceDb;
+    }
+    std::printf("  between frequency and Q points (44.1 kHz): worst %.3f dB (bound %.2f dB), %d "
+                "beyond %.2f dB; worst per frequency interval:",
+                worst, bound, over, kToleranceDb);
+    for (int32_t i = 0; i < kF - 1; ++i)
+    {
+        double w = 0.0;
+        for (int32_t c = i * qPoints * kG; c < (i + 1) * qPoints * kG; ++c)
+            w = std::max(w, between[static_cast<size_t>(c)]);
+        std::printf(" %g:%.2f", FilterDesignTables::kShelfAxis[i], w);
+    }
+    std::printf("\n");
+    return worst <= bound;
+}
+
+// Bells (types 14 and 19) above the grid's last frequency at every gain point of the grid's
+// gain axis, read from the given top rows: the worst deviation per rate; false beyond the bound.
+bool reportTopRows(const BellTopRows& rows, const char* which)
+{
+    double worst[3] = {0.0, 0.0, 0.0};
+    double worstModerate = 0.0;
+    for (int32_t r = 0; r < 3; ++r)
+    {
+        const float top = 20000.0f * kRates[r] / 44100.0f;
+        CMatchedFilter m;
+        m.init(kRates[r], 44);
+        m.setMatchedDesign(1);
+        m.lookup().bellTop = &rows;
+        for (float f : {top * 1.001f, 0.5f * (top + 0.5f * kRates[r]), 0.49f * kRates[r]})
+            for (int32_t type : {14, 19})
+                for (float q : FilterDesignTables::kBellQAxis)
+                    for (int32_t k = 0; k < kG; ++k)
+                    {
+                        const float qq = type == 19 ? 4.0f * q : q;
+                        const float g =
+                            2.0f * static_cast<float>(k - 15) * (type == 19 ? 2.0f : 1.0f);
+                        if (type == 19 && std::abs(k - 15) > 7) continue;
+                        const double e = deviation(m, type, f, qq, g);
+                        worst[r] = std::max(worst[r], e);
+                        if (std::fabs(g) <= 12.0f && q >= 0.3f && q <= 2.0f)
+                            worstModerate = std::max(worstModerate, e);
+                    }
+    }
+    std::printf("bell top rows (%s, above the last frequency point): worst %.3f / %.3f / %.3f dB "
+                "at 44.1 / 48 / 96 kHz (bound %.1f dB); %.3f dB within +-12 dB and Q 0.3-2\n",
+                which, worst[0], worst[1], worst[2], kTopRowsBoundDb, worstModerate);
+    bool within = true;
+    for (double w : worst) within = within && w <= kTopRowsBoundDb;
+    return within;
+}
+
+// Searches the top rows, reports them and prints them as the initialisers of
+// dsp/voice/FilterDesignTables.cpp (they are typed in there: ten rows).
+void searchTopRows()
+{
+    std::vector<double> rowWorst(kTop, 0.0);
+    TopRowsData fitted{};
+    {
+        Searcher s;
+        fitted = s.top();
+    }
+    std::vector<int32_t> rows;
+    for (int32_t k = 0; k < kTop; ++k)
+        if (FilterDesignTables::kBellTopGainAxis[k] != 0.0f &&
+            FilterDesignTables::kBellTopGainAxis[k] != -0.01f)
+            rows.push_back(k);
+    gridsearch::parallel<Searcher>(static_cast<int32_t>(rows.size()),
+                                   [&](Searcher& s, int32_t n)
+                                   {
+                                       const int32_t k = rows[static_cast<size_t>(n)];
+                                       rowWorst[static_cast<size_t>(k)] = fitTopRow(s, k);
+                                       const TopRowsData& t = s.top();
+                                       fitted.gain[k] = t.gain[k];
+                                       fitted.frequency[k] = t.frequency[k];
+                                       fitted.q[k] = t.q[k];
+                                       fitted.centre[k] = t.centre[k];
+                                       fitted.outputGain[k] = t.outputGain[k];
+                                       fitted.length[k] = t.length[k];
+                                   });
+    std::printf("bell top rows searched (axis: gain, frequency, Q, sinc centre, length, output "
+                "gain; worst over the gains the row serves):\n");
+    for (int32_t k = 0; k < kTop; ++k)
+        std::printf("  %g dB: %g, %g, %g, %g, %d, %g; %.3f dB\n",
+                    FilterDesignTables::kBellTopGainAxis[k], fitted.gain[k], fitted.frequency[k],
+                    fitted.q[k], fitted.centre[k], fitted.length[k], fitted.outputGain[k],
+                    rowWorst[static_cast<size_t>(k)]);
+    auto list = [](const char* name, const auto* v)
+    {
+        std::printf("  %s {", name);
+        for (int32_t k = 0; k < kTop; ++k)
+            std::printf("%s%.9g", k ? ", " : "", static_cast<double>(v[k]));
+        std::printf("}\n");
+    };
+    list("gain", fitted.gain);
+    list("frequency", fitted.frequency);
+    list("Q", fitted.q);
+    list("sinc centre", fitted.centre);
+    list("correction length", fitted.length);
+    list("output gain", fitted.outputGain);
+    reportTopRows(fitted.view(), "as searched");
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!gridsearch::outputArguments(argc, argv, 2, "<ShelfSetA.cpp> <BellGrid.cpp>")) return 2;
+    if (argc >= 2 && std::strcmp(argv[1], "--top-rows") == 0)
+    {
+        searchTopRows();
+        return reportTopRows(FilterDesignTables::bellTopRows(), "as stored") ? 0 : 1;
+    }
+    if (!gridsearch::outputArguments(argc, argv, 2, "<ShelfSetA.cpp> <BellGrid.cpp> | --top-rows"))
+        return 2;
     bool ok = true;
 
     // Shelf set A: every cell on its own (the lookup at a grid point reads that cell's values).
@@ -554,6 +1023,27 @@ int main(int argc, char** argv)
             shelf->gain[c] = b.gain;
         }
         std::fprintf(stderr, "shelf set A searched\n");
+        std::vector<char> all(kShelfCells, 1);
+        refineBetweenCells<ShelfSetAData, ShelfCandidate>(
+            *shelf, kShelfQ, all, 8,
+            GridBounds{kShelfSetALowBandTop, kShelfSetALowBandBoundDb, kShelfSetABoundDb},
+            [](const ShelfSetAData& d, int32_t c) {
+                return ShelfCandidate{d.frequency[c], d.q[c], d.q2[c], d.gain[c]};
+            },
+            [](ShelfSetAData& d, int32_t c, const ShelfCandidate& v)
+            {
+                d.frequency[c] = v.frequency;
+                d.q[c] = v.q;
+                d.q2[c] = v.q2;
+                d.gain[c] = v.gain;
+            },
+            [](Searcher& s, int32_t a, int32_t b, int32_t g, float ff, float fq, float fg)
+            { return s.shelfError(a, b, g, 44100.0f, ff, fq, fg); },
+            [](const ShelfCandidate&) { return std::vector<ShelfCandidate>{ShelfCandidate{}}; },
+            // The neighbour's Qs with the cell's own gain.
+            [](const ShelfCandidate& own, const ShelfCandidate& n) {
+                return ShelfCandidate{n.frequency, n.q, n.q2, own.gain};
+            });
     }
 
     // The bell grid: no correction where that meets the target, then the corrections.
@@ -679,6 +1169,68 @@ int main(int argc, char** argv)
             bell->gain[c] = b.gain;
         }
         std::fprintf(stderr, "bell grid: corrections searched\n");
+
+        // Between the cells: the cells around every cube whose points miss by more than the
+        // target choose again among their own and their neighbours' values.
+        auto error = [](Searcher& s, int32_t a, int32_t b, int32_t g, float ff, float fq, float fg)
+        { return s.bellError(a, b, g, 44100.0f, ff, fq, fg); };
+        std::vector<double> bases(kBellCells, 0.0);
+        gridsearch::parallel<Searcher>(
+            kBellCells,
+            [&](Searcher& s, int32_t c)
+            {
+                if (!s.synced)
+                {
+                    s.bell() = *bell;
+                    s.synced = true;
+                }
+                bases[static_cast<size_t>(c)] =
+                    betweenScore(c / (kBellQ * kG), (c / kG) % kBellQ, c % kG, kBellQ,
+                                 [&](int32_t a, int32_t b, int32_t g, float ff, float fq, float fg)
+                                 { return error(s, a, b, g, ff, fq, fg); });
+            });
+        std::vector<char> active(kBellCells, 0);
+        for (int32_t c = 0; c < kBellCells; ++c)
+        {
+            if (bases[static_cast<size_t>(c)] <= kBellRefineDb) continue;
+            const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
+            for (int32_t a = i; a <= std::min(i + 1, kF - 1); ++a)
+                for (int32_t q = j; q <= std::min(j + 1, kBellQ - 1); ++q)
+                    for (int32_t g = k; g <= std::min(k + 1, kG - 1); ++g)
+                        active[static_cast<size_t>(bellCell(a, q, g))] = 1;
+        }
+        std::fprintf(stderr, "bell grid: %d cells around cubes beyond %.2f dB\n",
+                     static_cast<int32_t>(std::count(active.begin(), active.end(), 1)),
+                     kBellRefineDb);
+        refineBetweenCells<BellGridData, BellCandidate>(
+            *bell, kBellQ, active, 8,
+            GridBounds{kBellLowBandTop, kBellLowBandBoundDb, kBellBoundDb},
+            [](const BellGridData& d, int32_t c)
+            {
+                return BellCandidate{d.kind[c], d.correctionLength[c], d.windowFlat[c], d.q[c],
+                                     d.gain[c], d.sincCentre[c]};
+            },
+            [](BellGridData& d, int32_t c, const BellCandidate& b)
+            {
+                d.kind[c] = b.kind;
+                d.correctionLength[c] = b.length;
+                d.sincIndex[c] = b.length > 0 ? kBellSincIndex : 0;
+                d.windowFlat[c] = b.flat;
+                d.sincCentre[c] = b.centre;
+                d.q[c] = b.q;
+                d.gain[c] = b.gain;
+            },
+            error,
+            // The plain section, and the cell's own section without its correction.
+            [](const BellCandidate& own)
+            {
+                return std::vector<BellCandidate>{
+                    BellCandidate{own.kind, 0, 0.0f, 0.0f, 0.0f},
+                    BellCandidate{own.kind, 0, 0.0f, own.q, own.gain}};
+            },
+            // The neighbour's section kind and correction with the cell's own Q and gain.
+            [](const BellCandidate& own, const BellCandidate& n)
+            { return BellCandidate{n.kind, n.length, n.flat, own.q, own.gain, n.centre}; });
     }
 
     // Report: every grid point of the finished grids at 44.1, 48 and 96 kHz, and the points
@@ -755,6 +1307,13 @@ int main(int argc, char** argv)
     range("Q", shelf->q, kShelfCells);
     range("Q2", shelf->q2, kShelfCells);
     range("gain", shelf->gain, kShelfCells);
+    {
+        auto zero = [](float x) { return x == 0.0f; };
+        std::printf("  counts against the stated ones: frequency missing in %d (stated 2417), Q "
+                    "and Q2 missing in %d / %d (2417), gain 0 in %d (2465)\n",
+                    count(shelf->frequency, kShelfCells, zero), count(shelf->q, kShelfCells, zero),
+                    count(shelf->q2, kShelfCells, zero), count(shelf->gain, kShelfCells, zero));
+    }
     for (int32_t t = 0; t < 2; ++t)
     {
         std::printf(" %s shelf (type %d):\n", t == 0 ? "high" : "low", 10 + t);
@@ -769,6 +1328,7 @@ int main(int argc, char** argv)
         }
         std::printf("\n");
     }
+    ok = reportBetween(false, *shelf, *bell) && ok;
     std::printf("  gain column at 20000 Hz, Q 0.7:");
     for (int32_t k = 0; k < kG; ++k) std::printf(" %.1f", shelf->gain[shelfCell(20, 2, k)]);
     std::printf("\n  gain column at 3000 Hz, Q 0.7:");
@@ -780,7 +1340,7 @@ int main(int argc, char** argv)
         for (int32_t c = 0; c < kBellCells; ++c)
         {
             const int32_t l = bell->correctionLength[c];
-            zeros += l == 0;
+            zeros += l <= 0;
             longest = std::max(longest, l);
             overFifty += l > 50;
             if (l > 0)
@@ -804,68 +1364,18 @@ int main(int argc, char** argv)
         }
         std::printf("\n");
         range("Q", bell->q, kBellCells);
+        range("gain", bell->gain, kBellCells);
+        auto zero = [](float x) { return x == 0.0f; };
+        std::printf("  counts against the stated ones: length 0 or less in %d (stated 3871: 3435 "
+                    "at 0, 436 at -1), longer than 50 in %d (7), frequency missing in %d (7575), "
+                    "Q missing in %d (5163), gain 0 in %d (7498)\n",
+                    zeros, overFifty, count(bell->frequency, kBellCells, zero),
+                    count(bell->q, kBellCells, zero), count(bell->gain, kBellCells, zero));
     }
     ok = reportResponses(bellAt, bellMid, kBellBoundDb) && ok;
-    {
-        // Between the grid's points in frequency and Q (and gain): the cells, each searched on
-        // its own grid point, can hold such different Qs and corrections that the
-        // interpolation between them misses the prototype by far more than either.
-        std::vector<double> between(kBellCells, 0.0);
-        gridsearch::parallel<Searcher>(
-            kBellCells,
-            [&](Searcher& s, int32_t c)
-            {
-                std::memcpy(&s.bell(), bell.get(), sizeof(BellGridData));
-                const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
-                if (i == kF - 1 || j == kBellQ - 1) return;
-                double e = s.bellErrorBetween(i, j, k, 0.5f, 0.5f, 0.0f);
-                if (k < kG - 1) e = std::max(e, s.bellErrorBetween(i, j, k, 0.5f, 0.5f, 0.5f));
-                between[static_cast<size_t>(c)] = e;
-            });
-        std::printf("  between frequency and Q points (44.1 kHz), worst per frequency interval:");
-        for (int32_t i = 0; i < kF - 1; ++i)
-        {
-            double w = 0.0;
-            for (int32_t c = i * kBellQ * kG; c < (i + 1) * kBellQ * kG; ++c)
-                w = std::max(w, between[static_cast<size_t>(c)]);
-            std::printf(" %g:%.2f", FilterDesignTables::kShelfAxis[i], w);
-        }
-        std::printf("\n");
-    }
+    ok = reportBetween(true, *shelf, *bell) && ok;
 
-    // The top rows (typed in) for bells above the grid's last frequency.
-    {
-        Searcher s;
-        double worst[3] = {0.0, 0.0, 0.0};
-        double worstModerate = 0.0;
-        for (int32_t r = 0; r < 3; ++r)
-        {
-            s.rate(kRates[r]);
-            const float top = 20000.0f * kRates[r] / 44100.0f;
-            CMatchedFilter m;
-            m.init(kRates[r], 44);
-            m.setMatchedDesign(1);
-            for (float f : {top * 1.001f, 0.5f * (top + 0.5f * kRates[r]), 0.49f * kRates[r]})
-                for (int32_t type : {14, 19})
-                    for (float q : FilterDesignTables::kBellQAxis)
-                        for (int32_t k = 0; k < kG; ++k)
-                        {
-                            const float qq = type == 19 ? 4.0f * q : q;
-                            const float g =
-                                2.0f * static_cast<float>(k - 15) * (type == 19 ? 2.0f : 1.0f);
-                            if (type == 19 && std::abs(k - 15) > 7) continue;
-                            const double e = deviation(m, type, f, qq, g);
-                            worst[r] = std::max(worst[r], e);
-                            if (std::fabs(g) <= 12.0f && q >= 0.3f && q <= 2.0f)
-                                worstModerate = std::max(worstModerate, e);
-                        }
-        }
-        std::printf("bell top rows (as typed in, above the last frequency point): worst %.3f / "
-                    "%.3f / %.3f dB at 44.1 / 48 / 96 kHz (bound %.1f dB); %.3f dB within "
-                    "+-12 dB and Q 0.3-2\n",
-                    worst[0], worst[1], worst[2], kTopRowsBoundDb, worstModerate);
-        for (double w : worst) ok = ok && w <= kTopRowsBoundDb;
-    }
+    ok = reportTopRows(FilterDesignTables::bellTopRows(), "as stored") && ok;
 
     std::vector<std::string> bad = checkShelfSetA(*shelf);
     for (const auto& b : checkBellGrid(*bell)) bad.push_back(b);

@@ -254,6 +254,65 @@ TEST(MatchedGrids, EveryGridPointFollowsItsPrototypeWithinTheGeneratorsBound)
     }
 }
 
+// Halfway between the grid's frequency and Q points, at gain points and halfway between them,
+// where the lookup interpolates between cells (the generator measures the same points).
+TEST(MatchedGrids, PointsBetweenTheGridsPointsFollowTheirPrototypes)
+{
+    using namespace matchedgrids;
+    // deviation() sets the type and the parameters.
+    auto m = makeFilter(44100.0f, 14, 1000.0f, 0.0f, 0.7f);
+    const float* fa = FilterDesignTables::kShelfAxis;
+    auto half = [](const float* axis, int32_t i)
+    { return axis[i] + 0.5f * (axis[i + 1] - axis[i]); };
+    double shelf = 0.0, bell = 0.0;
+    for (int32_t i = 0; i + 1 < kF; ++i)
+        for (int32_t k = 0; k < kG; ++k)
+            for (float fg : {0.0f, 0.5f})
+            {
+                if (k == kG - 1 && fg > 0.0f) continue;
+                const float f = half(fa, i);
+                const float g = 2.0f * (static_cast<float>(k - 15) + fg);
+                for (int32_t j = 0; j + 1 < kShelfQ; ++j)
+                {
+                    const float q = half(FilterDesignTables::kShelfQAxis, j);
+                    shelf =
+                        std::max({shelf, deviation(*m, 10, f, q, g), deviation(*m, 11, f, q, -g)});
+                }
+                for (int32_t j = 0; j + 1 < kBellQ; ++j)
+                {
+                    const float q = half(FilterDesignTables::kBellQAxis, j);
+                    bell = std::max(bell, deviation(*m, 14, f, q, g));
+                    if (std::fabs(g) <= 14.0f)
+                        bell = std::max(bell, deviation(*m, 19, f, 4.0f * q, 2.0f * g));
+                }
+            }
+    EXPECT_LE(shelf, kShelfSetABetweenBoundDb);
+    EXPECT_LE(bell, kBellBetweenBoundDb);
+}
+
+// Bells above the grid's last frequency (the top rows: one shape per gain whatever the bell's
+// frequency and Q), single and doubled, over the grid's Q and gain axes at three rates.
+TEST(MatchedGrids, BellsAboveTheGridFollowTheirPrototypesWithinTheTopRowsBound)
+{
+    using namespace matchedgrids;
+    for (float rate : {44100.0f, 48000.0f, 96000.0f})
+    {
+        auto m = makeFilter(rate, 14, 1000.0f, 0.0f, 0.7f);
+        const float top = 20000.0f * rate / 44100.0f;
+        double worst = 0.0;
+        for (float f : {top * 1.001f, 0.49f * rate})
+            for (float q : FilterDesignTables::kBellQAxis)
+                for (int32_t k = 0; k < kG; ++k)
+                {
+                    const float g = 2.0f * static_cast<float>(k - 15);
+                    worst = std::max(worst, deviation(*m, 14, f, q, g));
+                    if (std::abs(k - 15) <= 7)
+                        worst = std::max(worst, deviation(*m, 19, f, 4.0f * q, 2.0f * g));
+                }
+        EXPECT_LE(worst, kTopRowsBoundDb) << rate;
+    }
+}
+
 // The same through the audio path: the impulse response of the running filter, axis ends and
 // bells above the grid's last frequency (the top rows) included.
 TEST(MatchedFilter, DesignTableTypesFollowTheirPrototypesThroughProcessing)

@@ -709,3 +709,88 @@ TEST(Oscillator, OutOfRangeInputsAreSafe)
     EXPECT_DOUBLE_EQ(o.osc.frequency(), 440.0);
 }
 } // namespace
+
+namespace
+{
+// The cycle lengths (samples) between the cycle-start events of `blocks` blocks; an event's value
+// is how far (in 1/512 sample) the cycle started before its sample.
+std::vector<double> cycleLengths(Osc& o, int blocks)
+{
+    const ModOutput* ev = o.osc.getSource(COscillator::kOutputEvents);
+    std::vector<double> starts;
+    for (int b = 0; b < blocks; ++b)
+    {
+        o.osc.process();
+        if (b < 2) continue;
+        for (int k = 0; k < kBlock; ++k)
+            if (ev->events[k] >= 0) starts.push_back(b * kBlock + k - ev->events[k] / 512.0);
+    }
+    o.osc.release(COscillator::kOutputEvents);
+    std::vector<double> lengths;
+    for (size_t i = 1; i < starts.size(); ++i) lengths.push_back(starts[i] - starts[i - 1]);
+    return lengths;
+}
+
+// The wander of a cycle's length: its spread, range and the balance of its spectrum (power in
+// the lower half over power in the upper half; 1 for a white wander).
+struct Wander
+{
+    double spread = 0.0, range = 0.0, balance = 0.0;
+};
+
+Wander wanderOf(const std::vector<double>& t)
+{
+    Wander w;
+    double mean = 0.0;
+    for (double x : t) mean += x;
+    mean /= static_cast<double>(t.size());
+    const auto [lo, hi] = std::minmax_element(t.begin(), t.end());
+    w.range = *hi - *lo;
+    for (double x : t) w.spread += (x - mean) * (x - mean);
+    w.spread = std::sqrt(w.spread / static_cast<double>(t.size()));
+    constexpr size_t kSegment = 256;
+    double low = 0.0, high = 0.0;
+    for (size_t at = 0; at + kSegment <= t.size(); at += kSegment)
+    {
+        std::vector<double> segment(t.begin() + static_cast<long>(at),
+                                    t.begin() + static_cast<long>(at + kSegment));
+        for (double& x : segment) x -= mean;
+        const auto amp = spectrum::amplitude(segment, kSegment);
+        for (size_t b = 1; b < amp.size(); ++b)
+            (b < amp.size() / 2 ? low : high) += amp[b] * amp[b];
+    }
+    w.balance = low / high;
+    return w;
+}
+} // namespace
+
+// The pitch's jitter wanders alike at every pitch, however often a crossing takes samples back
+// and renders them again (at the top pitch almost every sample, some 20 times): the cycle
+// lengths' spread within 10 % and their range within 30 % of those the shared random map gave
+// when it drew every rendered sample, and their spectrum white (the lower half's power over the
+// upper half's between 0.75 and 1.35).
+TEST(Oscillator, JitterWanderKeepsItsSpreadRangeAndSpectrum)
+{
+    struct Case
+    {
+        float frequency, instability;
+        double spread, range; // in samples
+    };
+    const Case cases[] = {
+        {441.0f, 1.0f, 0.165, 1.17},
+        {441.0f, 20.0f, 3.19, 22.8},
+        {16000.0f, 1.0f, 0.00264, 0.0215},
+        {16000.0f, 20.0f, 0.0504, 0.391},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.frequency << " Hz, instability " << c.instability);
+        Osc o(44100.0f, c.frequency, true, true);
+        o.osc.setInstability(c.instability, 0.0f); // the jitter alone, no slow walk
+        const Wander w = wanderOf(cycleLengths(o, 3000));
+        EXPECT_NEAR(w.spread, c.spread, 0.1 * c.spread);
+        EXPECT_NEAR(w.range, c.range, 0.3 * c.range);
+        EXPECT_GT(w.balance, 0.75);
+        EXPECT_LT(w.balance, 1.35);
+    }
+}

@@ -214,8 +214,44 @@ TEST(DesignLookup, LowShelfReadsTheOtherSideAndIsDesignedWithItsOwnGain)
     EXPECT_EQ(below.main.kind, 8);
 }
 
+// Top rows whose columns differ from row to row, so that the lookup's choice of rows and its
+// interpolation show (the searched rows are close to one shape).
+struct TopRowsFixture
+{
+    const float gain[10] = {-40, -38, -31, -23, 0, 0, 10, 15, 20, 30};
+    const float frequency[10] = {25000, 30000, 30000, 25000, 30000,
+                                 50000, 50000, 45000, 40000, 30000};
+    const float q[10] = {5, 8, 10, 12, 10, 0.35f, 0.35f, 0.35f, 0.38f, 0.875f};
+    const float centre[10] = {0.4442f, 0.3862f, 0.395f,  0.4469f, 0.5f,
+                              0.5f,    0.5511f, 0.5572f, 0.5554f, 0.5551f};
+    const int32_t length[10] = {44, 44, 44, 44, 44, 24, 24, 24, 24, 24};
+    const float outputGain[10] = {1.0033f, 1.0089f, 1.017f, 1.0177f, 1, 1, 1, 1, 1, 1};
+    BellTopRows rows() const
+    {
+        BellTopRows r = FilterDesignTables::bellTopRows();
+        r.gain = gain;
+        r.frequency = frequency;
+        r.q = q;
+        for (int32_t copy = 0; copy < 4; ++copy)
+        {
+            r.sincCentre[copy] = centre;
+            r.correctionLength[copy] = length;
+            r.outputGain[copy] = outputGain;
+        }
+        return r;
+    }
+};
+
 TEST(DesignLookup, BellTopRows)
 {
+    const TopRowsFixture fixture;
+    const BellTopRows rows = fixture.rows();
+    auto lookupAt = [&](float frequency, float q, float gain, float rate = 44100.0f)
+    {
+        FilterDesignLookup l = ::lookupAt(frequency, q, gain, rate);
+        l.bellTop = &rows;
+        return l;
+    };
     auto on = lookupAt(21000.0f, 1.0f, 5.0f);
     on.lookupBell(14);
     EXPECT_EQ(on.sectionEnable, 0);
