@@ -28,8 +28,8 @@ namespace
 // Ids whose stored value is a plain number (a menu index, a route, a step count), not 0..1.
 bool storesPlainNumber(ParamId id)
 {
-    return (id >= pid::kStepCount && id <= pid::kTypeRandomMixer) || id == pid::kArpType ||
-           id == pid::kArpRestartLength || id == pid::kUnison || id == pid::kPlayMode ||
+    return (id >= pid::kStepArpLength && id <= pid::kTypeRandomMixer) || id == pid::kArpKeyUpdate ||
+           id == pid::kArpSteps || id == pid::kUnisonVoices || id == pid::kPlayMode ||
            id == pid::kPolyphony || (id >= pid::kReverbRoute && id <= pid::kResonatorRoute);
 }
 

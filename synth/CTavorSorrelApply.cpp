@@ -16,7 +16,7 @@ void CTavorSorrel::applyParameter(ParamId id)
     if (engine_ == nullptr)
     {
         // The object without engine only forwards the chord text to the processor side.
-        if (id == pid::kChordSequence && guiUpdater_ != nullptr)
+        if (id == pid::kArpChordSequence && guiUpdater_ != nullptr)
         {
             char text[PresetMemory::kChordTextBytes];
             const size_t n = m.chordTextLength();

@@ -186,8 +186,8 @@ void CTavorSorrel::notifyParameter(ParamId id, float value)
                            id - pid::kStepRowExt1);
         break;
     case ParamNoticeKind::StepCount:
-        show(pid::kStepCount, storedValue(pid::kStepCount));
-        show(pid::kStepCountTag, storedValue(pid::kStepCount));
+        show(pid::kStepArpLength, storedValue(pid::kStepArpLength));
+        show(pid::kStepCountTag, storedValue(pid::kStepArpLength));
         break;
     case ParamNoticeKind::MixerPad:
     {

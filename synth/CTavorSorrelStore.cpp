@@ -11,6 +11,7 @@
 #include "synth/CTavorSorrel.h"
 
 #include "params/HostParamMapping.h"
+#include "params/LineRoles.h"
 #include "params/ParamBehaviour.h"
 #include "params/ParamTable.h"
 #include "presets/CClassePreset.h"
@@ -24,13 +25,11 @@
 namespace
 {
 
-// The line (0..2) whose sound an id edits, or -1.
+// The line (0..2) whose chosen voice an edit of the id leaves, or -1.
 int32_t lineOf(ParamId id)
 {
-    if ((id >= 0 && id <= 24) || (id >= 164 && id <= 167)) return 0;
-    if ((id >= 28 && id <= 48) || (id >= 50 && id <= 53) || (id >= 168 && id <= 171)) return 1;
-    if ((id >= 55 && id <= 75) || (id >= 78 && id <= 81) || (id >= 172 && id <= 175)) return 2;
-    return -1;
+    const LinePlace place = LineRoles::placeOf(id);
+    return place.line >= 0 && LineRoles::row(place.role).leavesVoice ? place.line : -1;
 }
 constexpr ParamId kLineVoiceId[3] = {pid::kLineVoice1, pid::kLineVoice2, pid::kLineVoice3};
 constexpr int32_t kLineVoices = 11;

@@ -25,7 +25,7 @@ public:
     static constexpr int32_t kTableEntries = 25;
     // Route ids in table row order.
     static constexpr ParamId kRowIds[5] = {pid::kPhaserRoute, pid::kDelayRoute, pid::kReverbRoute,
-                                           pid::kEqualiserRoute, pid::kResonatorRoute};
+                                           pid::kEqRoute, pid::kResonatorRoute};
 
     // The five states of one route id's menu, in the order delay, phaser, EQ, reverb, resonator;
     // five zeros for an id that is no route id.
