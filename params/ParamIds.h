@@ -179,6 +179,21 @@ constexpr ParamId kLearnController = 388;
 constexpr ParamId kLearnSwitch = 389;
 constexpr ParamId kLearnParameterName = 390;
 constexpr ParamId kLearnMenu = 391;
+// The editor's own controls: the top band's menus, the panels' close button, the manual button,
+// the hint pop-up, the line copy buttons, the preset browser's view and the MIDI assignment
+// import and export buttons.
+constexpr ParamId kSettingsMenu = 368;
+constexpr ParamId kMiscMenu = 369;
+constexpr ParamId kDisplayMenu = 370;
+constexpr ParamId kGuiSizeMenu = 371;
+constexpr ParamId kPanelClose = 372;
+constexpr ParamId kManualButton = 382;
+constexpr ParamId kHintPopup = 384;
+constexpr ParamId kCopyLine1 = 451;
+constexpr ParamId kCopyLine3 = 453;
+constexpr ParamId kBrowserView = 460;
+constexpr ParamId kMidiImport = 488;
+constexpr ParamId kMidiExport = 489;
 // The line mixer's point.
 constexpr ParamId kMixerPointX = 409;
 constexpr ParamId kMixerPointY = 410;
