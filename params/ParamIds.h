@@ -179,6 +179,21 @@ constexpr ParamId kLearnController = 388;
 constexpr ParamId kLearnSwitch = 389;
 constexpr ParamId kLearnParameterName = 390;
 constexpr ParamId kLearnMenu = 391;
+// The editor's own controls: the top band's menus, the panels' close button, the manual button,
+// the hint pop-up, the line copy buttons, the preset browser's view and the MIDI assignment
+// import and export buttons.
+constexpr ParamId kSettingsMenu = 368;
+constexpr ParamId kMiscMenu = 369;
+constexpr ParamId kDisplayMenu = 370;
+constexpr ParamId kGuiSizeMenu = 371;
+constexpr ParamId kPanelClose = 372;
+constexpr ParamId kManualButton = 382;
+constexpr ParamId kHintPopup = 384;
+constexpr ParamId kCopyLine1 = 451;
+constexpr ParamId kCopyLine3 = 453;
+constexpr ParamId kBrowserView = 460;
+constexpr ParamId kMidiImport = 488;
+constexpr ParamId kMidiExport = 489;
 // The line mixer's point.
 constexpr ParamId kMixerPointX = 409;
 constexpr ParamId kMixerPointY = 410;
@@ -213,4 +228,39 @@ constexpr ModulationSlotIds kModulationSlots[14] = {
 };
 // The step arpeggiator's rows in the engine's order.
 constexpr ParamId kStepRows[3] = {kStepRowExt1, kStepRowExt2, kStepRowMute};
+// The ids the synth object's parameter road, its editor actions and the presets name.
+// Line 1's pulse switch, the first of the lines' waveform and sync switches (164..175).
+constexpr ParamId kPulseOn1 = 164;
+// The three lines' on switches.
+constexpr ParamId kLineOn1 = 229;
+constexpr ParamId kLineOn2 = 230;
+constexpr ParamId kLineOn3 = 231;
+constexpr ParamId kMixerTrajectoryOn = 261;
+// The A/B memory selector; from here up the ids are options and editor controls.
+constexpr ParamId kMemorySelector = 289;
+constexpr ParamId kMultiThreadOption = 295;
+// The memory copy button, which is also the tag whose look shows the current memory.
+constexpr ParamId kMemoryCopy = 315;
+constexpr ParamId kSaveInfoPage = 319;
+constexpr ParamId kBrowseInfoPage = 320;
+// The browser's tag lists: bank, author, style, type, feeling, project.
+constexpr ParamId kFirstTagList = 355;
+constexpr ParamId kLastTagList = 360;
+constexpr ParamId kMemoryA = 379;
+constexpr ParamId kMemoryB = 380;
+// The line mixer's pad and the three line amounts.
+constexpr ParamId kMixerPad = 408;
+constexpr ParamId kMixerPadRedraw = 413;
+constexpr ParamId kLineAmount1 = 415;
+constexpr ParamId kLineAmount2 = 416;
+constexpr ParamId kLineAmount3 = 417;
+// The line copies 1 into 2, 1 into 3, 2 into 1, 2 into 3, 3 into 1, 3 into 2.
+constexpr ParamId kFirstLineCopy = 454;
+constexpr ParamId kLastLineCopy = 459;
+constexpr ParamId kLearnRemove = 484;
+constexpr ParamId kLearnRemoveAll = 485;
+// The panel page knob and the eight page buttons (492..500 without 496).
+constexpr ParamId kPageKnob = 491;
+constexpr ParamId kFirstPageButton = 492;
+constexpr ParamId kLastPageButton = 500;
 } // namespace pid

@@ -179,14 +179,66 @@ constexpr Named kNamed[] = {
     {pid::kResonatorBands[2].frequency, Kind::Key, "RESO3_FREQ"},
     {pid::kResonatorBands[2].emphasis, Kind::Key, "RESO3_EMPH"},
     {pid::kResonatorBands[2].gain, Kind::Key, "RESO3_GAIN"},
+    // The parameter road's and the presets' names.
+    {pid::kPulseOn1, Kind::Key, "PULSE_ON1"},
+    {pid::kLineOn1, Kind::Key, "LINE1_ON"},
+    {pid::kLineOn2, Kind::Key, "LINE2_ON"},
+    {pid::kLineOn3, Kind::Key, "LINE3_ON"},
+    {pid::kMixerTrajectoryOn, Kind::Key, "MIXER_TRAJ_ON"},
+    {pid::kSaveInfoPage, Kind::Name, "Save the settings of the current preset"},
+    {pid::kBrowseInfoPage, Kind::Name, "Browse,Load,Tag,Delete,Export presets"},
+    {pid::kMultiThreadOption, Kind::Option, nullptr},
 };
 // Ids that neither table names: they must stay so (a key or a name would call for its text).
 constexpr ParamId kControls[] = {
-    pid::kFineTuning,     pid::kGroupTag,        pid::kSubGroupTag,        pid::kIndexTag,
-    pid::kFactoryLookTag, pid::kFirstLabelTag,   pid::kSecondLabelTag,     pid::kPresetNameTag,
-    pid::kLoadedTag,      pid::kLearnController, pid::kLearnParameterName, pid::kStepCountTag,
-    pid::kHelpSwitch,     pid::kLearnSwitch,     pid::kLearnMenu,          pid::kOctaveUp,
+    pid::kFineTuning,
+    pid::kGroupTag,
+    pid::kSubGroupTag,
+    pid::kIndexTag,
+    pid::kFactoryLookTag,
+    pid::kFirstLabelTag,
+    pid::kSecondLabelTag,
+    pid::kPresetNameTag,
+    pid::kLoadedTag,
+    pid::kLearnController,
+    pid::kLearnParameterName,
+    pid::kStepCountTag,
+    pid::kHelpSwitch,
+    pid::kLearnSwitch,
+    pid::kLearnMenu,
+    pid::kSettingsMenu,
+    pid::kMiscMenu,
+    pid::kDisplayMenu,
+    pid::kGuiSizeMenu,
+    pid::kPanelClose,
+    pid::kManualButton,
+    pid::kHintPopup,
+    pid::kCopyLine1,
+    pid::kCopyLine3,
+    pid::kBrowserView,
+    pid::kMidiImport,
+    pid::kMidiExport,
+    pid::kOctaveUp,
     pid::kOctaveDown,
+    // The parameter road's and the presets' names.
+    pid::kMemorySelector,
+    pid::kMemoryCopy,
+    pid::kFirstTagList,
+    pid::kLastTagList,
+    pid::kMemoryA,
+    pid::kMemoryB,
+    pid::kMixerPad,
+    pid::kMixerPadRedraw,
+    pid::kLineAmount1,
+    pid::kLineAmount2,
+    pid::kLineAmount3,
+    pid::kFirstLineCopy,
+    pid::kLastLineCopy,
+    pid::kLearnRemove,
+    pid::kLearnRemoveAll,
+    pid::kPageKnob,
+    pid::kFirstPageButton,
+    pid::kLastPageButton,
 };
 } // namespace
 
@@ -240,4 +292,10 @@ TEST(ParamIds, NamesMatchTheKeyAndParameterTables)
     EXPECT_EQ(pid::kLineVoice2 - pid::kLineVoice1, 11);
     EXPECT_EQ(pid::kLineVoice3 - pid::kLineVoice2, 11);
     EXPECT_EQ(pid::kLineVoiceLast - pid::kLineVoice3, 10);
+    // The runs the synth object indexes by id: six tag lists, six line copies, nine page buttons,
+    // three line amounts.
+    EXPECT_EQ(pid::kLastTagList - pid::kFirstTagList, 5);
+    EXPECT_EQ(pid::kLastLineCopy - pid::kFirstLineCopy, 5);
+    EXPECT_EQ(pid::kLastPageButton - pid::kFirstPageButton, 8);
+    EXPECT_EQ(pid::kLineAmount3 - pid::kLineAmount1, 2);
 }
