@@ -5,6 +5,7 @@
 #pragma once
 
 #include "params/ParamId.h"
+#include "params/ParamIds.h"
 #include "params/PresetMemory.h"
 
 #include <cstdint>
@@ -13,9 +14,28 @@ struct ParamRecord
 {
     static constexpr int32_t kOptionCount = 22;
     // The option id of each field, in field order.
-    static constexpr ParamId kOptionIds[kOptionCount] = {306, 293, 291, 299, 301, 296, 302, 304,
-                                                         305, 307, 308, 300, 294, 295, 212, 213,
-                                                         214, 215, 216, 292, 297, 298};
+    static constexpr ParamId kOptionIds[kOptionCount] = {pid::kSustainPedalOption,
+                                                         pid::kWheelStepOption,
+                                                         pid::kGuiSizeOption,
+                                                         pid::kPopUpOption,
+                                                         pid::kNamePopUpOption,
+                                                         pid::kGuiFollowPresetOption,
+                                                         pid::kFreqAsBpmOption,
+                                                         pid::kSubGroupSortOption,
+                                                         pid::kGroupSortOption,
+                                                         pid::kSecondSubGroupSortOption,
+                                                         pid::kSecondGroupSortOption,
+                                                         pid::kPopUpSwitchOption,
+                                                         pid::kExpressionAsAfterOption,
+                                                         pid::kMultiThreadOption,
+                                                         pid::kSustain,
+                                                         pid::kFootExpression,
+                                                         pid::kAftertouch,
+                                                         pid::kPresetUp,
+                                                         pid::kPresetDown,
+                                                         pid::kNoDownsizeOption,
+                                                         pid::kFxDontFollowOption,
+                                                         pid::kBenderDontFollowOption};
 
     PresetMemory memoryA;
     PresetMemory memoryB;

@@ -1,6 +1,7 @@
 // FactoryLibrary: building the factory presets' memories and files, and installing them.
 #include "presets/FactoryLibrary.h"
 
+#include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "params/PresetMemory.h"
 #include "params/TextWriter.h"
@@ -27,8 +28,9 @@ namespace
 // Ids whose stored value is a plain number (a menu index, a route, a step count), not 0..1.
 bool storesPlainNumber(ParamId id)
 {
-    return (id >= 235 && id <= 259) || id == 265 || id == 267 || id == 268 || id == 269 ||
-           id == 274 || (id >= 277 && id <= 281);
+    return (id >= pid::kStepArpLength && id <= pid::kTypeRandomMixer) || id == pid::kArpKeyUpdate ||
+           id == pid::kArpSteps || id == pid::kUnisonVoices || id == pid::kPlayMode ||
+           id == pid::kPolyphony || (id >= pid::kReverbRoute && id <= pid::kResonatorRoute);
 }
 
 bool fail(std::string* problem, const FactoryPreset& preset, const std::string& what)
@@ -143,9 +145,10 @@ bool FactoryLibrary::buildMemory(const FactoryPreset& preset, const PresetMemory
         std::memset(memory.chordText, 0, sizeof memory.chordText);
         std::memcpy(memory.chordText, preset.chord, std::strlen(preset.chord));
     }
-    return applyRow(preset, preset.steps, ParamTable::descriptor(232).slot, false, memory,
-                    problem) &&
-           applyRow(preset, preset.mutes, ParamTable::descriptor(234).slot, true, memory, problem);
+    return applyRow(preset, preset.steps, ParamTable::descriptor(pid::kStepRowExt1).slot, false,
+                    memory, problem) &&
+           applyRow(preset, preset.mutes, ParamTable::descriptor(pid::kStepRowMute).slot, true,
+                    memory, problem);
 }
 
 std::string FactoryLibrary::dataText(const FactoryPreset& preset)

@@ -13,8 +13,9 @@ namespace
 {
 constexpr ParamId kFxSwitches[] = {pid::kDelayOn, pid::kChorusOn, pid::kReverbOn, pid::kPhaserOn};
 constexpr ParamId kPanelChoices[] = {pid::kSelectAffichage, pid::kOpenTrappe, pid::kOpenGrille};
-constexpr int32_t kMixerPointsFirst = 403; // x of points 0..15, then y of points 0..15
-constexpr int32_t kMixerPointsCount = 32;
+// The mixer points' x of points 0..15, then their y.
+constexpr int32_t kMixerPointsFirst = PresetMemory::kMixerPointXSlot;
+constexpr int32_t kMixerPointsCount = 2 * PresetMemory::kMixerPoints;
 constexpr int32_t kLegacySlots[] = {7,  8,  9,  10, 11,  43,  44,  45,  46,  47,  48, 87,
                                     88, 89, 90, 91, 167, 168, 169, 170, 171, 382, 383};
 // The ids of a line's block beside the keyed line parameters: its eleven voice flags.

@@ -1,6 +1,7 @@
 // InitSettingsFile: the init memory on disk.
 #include "presets/InitSettingsFile.h"
 
+#include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "params/PresetMemory.h"
 #include "presets/InitMemory.h"
@@ -44,7 +45,8 @@ bool InitSettingsFile::acceptsInitSetting(ParamId id)
 {
     if (PresetKeyTable::kindOf(id) != PresetValueKind::Value || ParamTable::slot(id) < 0)
         return false;
-    if (id == 123 || (id >= 212 && id <= 214)) return false; // keys without a slot
+    if (id == pid::kPitchBend || (id >= pid::kSustain && id <= pid::kAftertouch))
+        return false; // keys without a slot
     for (const IdRange& r : kExcluded)
         if (id >= r.first && id <= r.last) return false;
     return true;

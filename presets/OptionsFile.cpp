@@ -1,6 +1,7 @@
 // OptionsFile: the twelve records, their formats and the settings derived on reading.
 #include "presets/OptionsFile.h"
 
+#include "params/ParamIds.h"
 #include "params/TextWriter.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberText.h"
@@ -27,17 +28,17 @@ struct OptionRecord
 };
 
 constexpr OptionRecord kRecords[] = {
-    {"DISABLE_DOWNSIZEATLAUNCH", 292, Format::Integer, -1.0f},
-    {"POP_UP_ACTIVE", 299, Format::Integer, -1.0f},
-    {"POP_UP_SWITCH_ACTIVE", 300, Format::Integer, -1.0f},
-    {"NOM_POP_UP_ACTIVE", 301, Format::Integer, -1.0f},
-    {"GUI_FOLLOW_PRESET", 296, Format::Integer, -1.0f},
-    {"FREQ_AS_BPM", 302, Format::Integer, -1.0f},
-    {"EXPRESSION_AS_AFTER", 294, Format::Scientific, -1.0f},
-    {"INCR_WHEEL", 293, Format::Scientific, 2.0f},
-    {"MULTI_THREAD_ENABLE", 295, Format::Integer, -1.0f},
-    {"CHOIX_TAILLE_GUI_NEW", 291, Format::Integer, 5.0f},
-    {"SUSTAIN_PEDAL", 306, Format::Scientific, 1.0f},
+    {"DISABLE_DOWNSIZEATLAUNCH", pid::kNoDownsizeOption, Format::Integer, -1.0f},
+    {"POP_UP_ACTIVE", pid::kPopUpOption, Format::Integer, -1.0f},
+    {"POP_UP_SWITCH_ACTIVE", pid::kPopUpSwitchOption, Format::Integer, -1.0f},
+    {"NOM_POP_UP_ACTIVE", pid::kNamePopUpOption, Format::Integer, -1.0f},
+    {"GUI_FOLLOW_PRESET", pid::kGuiFollowPresetOption, Format::Integer, -1.0f},
+    {"FREQ_AS_BPM", pid::kFreqAsBpmOption, Format::Integer, -1.0f},
+    {"EXPRESSION_AS_AFTER", pid::kExpressionAsAfterOption, Format::Scientific, -1.0f},
+    {"INCR_WHEEL", pid::kWheelStepOption, Format::Scientific, 2.0f},
+    {"MULTI_THREAD_ENABLE", pid::kMultiThreadOption, Format::Integer, -1.0f},
+    {"CHOIX_TAILLE_GUI_NEW", pid::kGuiSizeOption, Format::Integer, 5.0f},
+    {"SUSTAIN_PEDAL", pid::kSustainPedalOption, Format::Scientific, 1.0f},
     {"SAVE_IN_PROJECT", -1, Format::Integer, -1.0f},
 };
 
@@ -56,11 +57,11 @@ long truncated(float v)
 PluginOptions::PluginOptions()
 {
     std::fill(std::begin(values), std::end(values), 0.0f);
-    setValue(291, 4.0f);
-    setValue(296, 1.0f);
-    setValue(299, 1.0f);
-    setValue(300, 1.0f);
-    setValue(301, 1.0f);
+    setValue(pid::kGuiSizeOption, 4.0f);
+    setValue(pid::kGuiFollowPresetOption, 1.0f);
+    setValue(pid::kPopUpOption, 1.0f);
+    setValue(pid::kPopUpSwitchOption, 1.0f);
+    setValue(pid::kNamePopUpOption, 1.0f);
 }
 
 float PluginOptions::value(ParamId id) const
@@ -111,19 +112,19 @@ void OptionsFile::read(std::string_view bytes, PluginOptions& options)
             options.setValue(r.id, v);
             switch (r.id)
             {
-            case 292:
+            case pid::kNoDownsizeOption:
                 options.downsizeAtLaunch = v < 0.5f ? 1 : 0;
                 break;
-            case 296:
+            case pid::kGuiFollowPresetOption:
                 options.guiFollowPreset = wholeNumber(v);
                 break;
-            case 302:
+            case pid::kFreqAsBpmOption:
                 options.freqAsBpm = wholeNumber(v);
                 break;
-            case 294:
+            case pid::kExpressionAsAfterOption:
                 options.expressionAsAftertouch = v >= 0.5f ? 1 : 0;
                 break;
-            case 291:
+            case pid::kGuiSizeOption:
                 options.guiSizeIndex = wholeNumber(v);
                 break;
             default:

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "params/ParamId.h"
+#include "params/ParamIds.h"
 
 #include <cstdint>
 #include <string>
@@ -15,8 +16,8 @@
 
 struct PluginOptions
 {
-    static constexpr ParamId kFirstId = 289;
-    static constexpr ParamId kLastId = 308;
+    static constexpr ParamId kFirstId = pid::kMemorySelector;
+    static constexpr ParamId kLastId = pid::kSecondGroupSortOption;
 
     // The options and the values they have when no options file exists.
     PluginOptions();

@@ -1,6 +1,7 @@
 // PresetDataFile: record writing, record reading and the version adjustments.
 #include "presets/PresetDataFile.h"
 
+#include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "params/PresetMemory.h"
 #include "params/TextWriter.h"
@@ -59,7 +60,7 @@ void appendStepRow(std::string& out, const PresetMemory& memory, const char* key
 
 bool isStepRowKey(const char* key, int32_t& first)
 {
-    for (ParamId id = 232; id <= 234; ++id)
+    for (ParamId id = pid::kStepRowExt1; id <= pid::kStepRowMute; ++id)
         if (std::strcmp(key, PresetKeyTable::keyOf(id)) == 0)
         {
             first = ParamTable::descriptor(id).slot;

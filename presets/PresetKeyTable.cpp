@@ -1,6 +1,7 @@
 // PresetKeyTable: the key names, the writing order and the reader's lookup.
 #include "presets/PresetKeyTable.h"
 
+#include "params/LineRoles.h"
 #include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "params/PresetMemory.h"
@@ -15,51 +16,55 @@
 
 namespace
 {
-// Keys of the three sound lines: the key is the stem followed by the line digit.
-struct LineRow
+// Keys of the three sound lines: the stem, the line digit and the tail. The ids of each role on
+// the three lines come from LineRoles.
+struct LineKey
 {
+    LineRole role;
     const char* stem;
-    ParamId ids[3];
+    const char* tail;
 };
 
-constexpr LineRow kLineRows[] = {
-    {"PWM_SPEED", {0, 28, 55}},
-    {"PWM_AMOUNT", {1, 29, 56}},
-    {"FM_AMOUNT", {2, 30, 57}},
-    {"PULSE_WIDTH", {3, 31, 58}},
-    {"NOISE_LEVEL", {4, 32, 59}},
-    {"HIGHPASS_FREQ", {5, 33, 60}},
-    {"HIGHPASS_RES", {6, 34, 61}},
-    {"LOWPASS_FREQ", {7, 35, 62}},
-    {"LOWPASS_RES", {8, 36, 63}},
-    {"FILTRE_INITIAL_LEVEL", {9, 37, 64}},
-    {"FILTRE_ATTACK_LEVEL", {10, 38, 65}},
-    {"FILTRE_ATTACK_TIME", {11, 39, 66}},
-    {"FILTRE_DECAY_TIME", {12, 40, 67}},
-    {"FILTRE_RELEASE_TIME", {13, 41, 68}},
-    {"FILTRE_LEVEL", {14, 42, 69}},
-    {"SINE_LEVEL", {15, 43, 70}},
-    {"VCA_ATTACK", {16, 44, 71}},
-    {"VCA_DECAY", {17, 45, 72}},
-    {"VCA_SUSTAIN", {18, 46, 73}},
-    {"VCA_RELEASE", {19, 47, 74}},
-    {"VCA_LEVEL", {20, 48, 75}},
-    {"INITIAL_BRILLIANCE", {21, 50, 78}},
-    {"INITIAL_LEVEL", {22, 51, 79}},
-    {"AFTER_BRILLIANCE", {23, 52, 80}},
-    {"AFTER_LEVEL", {24, 53, 81}},
-    {"FEET", {25, 49, 76}},
-    {"DETUNE_CH", {26, 219, 77}},
-    {"PAN_LEFTRIGHT", {27, 54, 82}},
-    {"PULSE_ON", {164, 168, 172}},
-    {"TRIANGLE_ON", {165, 169, 173}},
-    {"SAW_ON", {166, 170, 174}},
-    {"PWM_MIDI_SYNC", {167, 171, 175}},
-    {"FILTRE_HP_ON", {220, 222, 224}},
-    {"FILTRE_LP_ON", {221, 223, 225}},
-    {"FILTRE_KEYB", {226, 227, 228}},
-    {"TEST1_", {283, 284, 285}},
-    {"TEST2_", {286, 287, 288}},
+constexpr LineKey kLineKeys[] = {
+    {LineRole::PwmSpeed, "PWM_SPEED", ""},
+    {LineRole::PwmAmount, "PWM_AMOUNT", ""},
+    {LineRole::FmAmount, "FM_AMOUNT", ""},
+    {LineRole::PulseWidth, "PULSE_WIDTH", ""},
+    {LineRole::NoiseLevel, "NOISE_LEVEL", ""},
+    {LineRole::HighPassFrequency, "HIGHPASS_FREQ", ""},
+    {LineRole::HighPassResonance, "HIGHPASS_RES", ""},
+    {LineRole::LowPassFrequency, "LOWPASS_FREQ", ""},
+    {LineRole::LowPassResonance, "LOWPASS_RES", ""},
+    {LineRole::FilterInitialLevel, "FILTRE_INITIAL_LEVEL", ""},
+    {LineRole::FilterAttackLevel, "FILTRE_ATTACK_LEVEL", ""},
+    {LineRole::FilterAttackTime, "FILTRE_ATTACK_TIME", ""},
+    {LineRole::FilterDecayTime, "FILTRE_DECAY_TIME", ""},
+    {LineRole::FilterReleaseTime, "FILTRE_RELEASE_TIME", ""},
+    {LineRole::FilterLevel, "FILTRE_LEVEL", ""},
+    {LineRole::SineLevel, "SINE_LEVEL", ""},
+    {LineRole::VcaAttack, "VCA_ATTACK", ""},
+    {LineRole::VcaDecay, "VCA_DECAY", ""},
+    {LineRole::VcaSustain, "VCA_SUSTAIN", ""},
+    {LineRole::VcaRelease, "VCA_RELEASE", ""},
+    {LineRole::VcaLevel, "VCA_LEVEL", ""},
+    {LineRole::InitialBrilliance, "INITIAL_BRILLIANCE", ""},
+    {LineRole::InitialLevel, "INITIAL_LEVEL", ""},
+    {LineRole::AfterBrilliance, "AFTER_BRILLIANCE", ""},
+    {LineRole::AfterLevel, "AFTER_LEVEL", ""},
+    {LineRole::Feet, "FEET", ""},
+    {LineRole::Detune, "DETUNE_CH", ""},
+    {LineRole::Pan, "PAN_LEFTRIGHT", ""},
+    {LineRole::PulseOn, "PULSE_ON", ""},
+    {LineRole::TriangleOn, "TRIANGLE_ON", ""},
+    {LineRole::SawOn, "SAW_ON", ""},
+    {LineRole::PwmSync, "PWM_MIDI_SYNC", ""},
+    {LineRole::HighPassOn, "FILTRE_HP_ON", ""},
+    {LineRole::LowPassOn, "FILTRE_LP_ON", ""},
+    {LineRole::KeyFollow, "FILTRE_KEYB", ""},
+    {LineRole::Test1, "TEST1_", ""},
+    {LineRole::Test2, "TEST2_", ""},
+    {LineRole::LineOn, "LINE", "_ON"},
+    {LineRole::LineMute, "LINE", "_MUTE"},
 };
 
 struct KeyId
@@ -150,9 +155,6 @@ constexpr KeyId kGlobalKeys[] = {
     {"RESO3_EMPH", 161},
     {"RESO3_GAIN", 162},
     {"ACTIF_GENERAL", 163},
-    {"LINE1_MUTE", 176},
-    {"LINE2_MUTE", 177},
-    {"LINE3_MUTE", 178},
     {"LFO_MONO_SYNC", 179},
     {"ARP_ON", 180},
     {"ARP_POLY", 181},
@@ -189,9 +191,6 @@ constexpr KeyId kGlobalKeys[] = {
     {"SUSTAIN", 212},
     {"FOOTEXPRESSION", 213},
     {"AFTERTOUCH", 214},
-    {"LINE1_ON", 229},
-    {"LINE2_ON", 230},
-    {"LINE3_ON", 231},
     {"STEP_ARP_EXT1", 232},
     {"STEP_ARP_EXT2", 233},
     {"STEP_ARP_MUTE", 234},
@@ -266,19 +265,35 @@ constexpr int32_t kVoiceSelectCount = 33;
 // The keys written as 0 that have no slot.
 bool isAlwaysZero(ParamId id)
 {
-    return id == 123 || id == 212 || id == 213 || id == 214;
+    return id == pid::kPitchBend || id == pid::kSustain || id == pid::kFootExpression ||
+           id == pid::kAftertouch;
 }
 
 // The highest menu index of the ids stored as menu indices, or -1.
 int32_t menuLast(ParamId id)
 {
-    if (id >= 236 && id <= 244) return 28; // modulation sources
-    if (id >= 245 && id <= 258) return 87; // modulation destinations
-    if (id >= 277 && id <= 281) return 6;  // effect routes
-    if (id == 268) return 5;               // unison voices
-    if (id == 269) return 4;               // play mode
-    if (id == 274) return 15;              // polyphony
-    return -1;
+    for (const pid::ModulationSlotIds& slot : pid::kModulationSlots)
+    {
+        if (id == slot.source) return 28;
+        if (id == slot.destination) return 87;
+    }
+    switch (id)
+    {
+    case pid::kReverbRoute:
+    case pid::kDelayRoute:
+    case pid::kPhaserRoute:
+    case pid::kEqRoute:
+    case pid::kResonatorRoute:
+        return 6;
+    case pid::kUnisonVoices:
+        return 5;
+    case pid::kPlayMode:
+        return 4;
+    case pid::kPolyphony:
+        return 15;
+    default:
+        return -1;
+    }
 }
 
 enum class ReadAction : uint8_t
@@ -311,20 +326,20 @@ ReadAction readActionOf(ParamId id)
 {
     switch (id)
     {
-    case 108:
-    case 123:
-    case 212:
-    case 213:
-    case 214:
+    case pid::kGlobalTune:
+    case pid::kPitchBend:
+    case pid::kSustain:
+    case pid::kFootExpression:
+    case pid::kAftertouch:
         return ReadAction::Refuse;
-    case 211:
+    case pid::kOctave:
         return ReadAction::ZeroTranspose;
-    case 198:
-    case 199:
-    case 201:
-    case 204:
+    case pid::kDelayOn:
+    case pid::kChorusOn:
+    case pid::kReverbOn:
+    case pid::kPhaserOn:
         return ReadAction::FxSwitch;
-    case 195:
+    case pid::kBendRange:
         return ReadAction::BenderRange;
     default:
         return ReadAction::Store;
@@ -334,20 +349,23 @@ ReadAction readActionOf(ParamId id)
 Tables buildTables()
 {
     Tables t;
-    for (const LineRow& row : kLineRows)
-        for (int line = 0; line < 3; ++line)
+    for (const LineKey& k : kLineKeys)
+        for (int32_t line = 0; line < LineRoles::kLines; ++line)
         {
-            t.keyOfId[row.ids[line]] = std::string(row.stem) + static_cast<char>('1' + line);
-            t.lineIds[line].push_back(row.ids[line]);
+            const ParamId id = LineRoles::id(k.role, line);
+            t.keyOfId[id] = std::string(k.stem) + static_cast<char>('1' + line) + k.tail;
+            if (LineRoles::row(k.role).setting) t.lineIds[line].push_back(id);
         }
     for (const KeyId& k : kGlobalKeys) t.keyOfId[k.id] = k.key;
     for (int32_t n = 0; n < kVoiceSelectCount; ++n)
         t.keyOfId[pid::kLineVoice1 + n] = "PRESET_SELECT" + std::to_string(11 + n);
 
-    for (ParamId id = 0; id <= 308; ++id) t.writingOrder.push_back(id);
-    t.writingOrder.push_back(409);
-    t.writingOrder.push_back(410);
-    for (ParamId id = 418; id <= 450; ++id) t.writingOrder.push_back(id);
+    // The host's parameters in id order, then the mixer point and the line voice selections.
+    for (ParamId id = 0; id < kHostParamCount; ++id) t.writingOrder.push_back(id);
+    t.writingOrder.push_back(pid::kMixerPointX);
+    t.writingOrder.push_back(pid::kMixerPointY);
+    for (ParamId id = pid::kLineVoice1; id <= pid::kLineVoiceLast; ++id)
+        t.writingOrder.push_back(id);
 
     for (ParamId id = 0; id < kParamCount; ++id)
     {

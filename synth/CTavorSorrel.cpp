@@ -233,8 +233,9 @@ void CTavorSorrel::takeNewSound()
     // The program change fades out, re-applies every parameter and fades back in.
     deferredUpdates_.store(1);
     setProgram(0);
-    for (ParamId id = 289; id <= 308; ++id) setParameter(id, getParameter(id));
-    for (ParamId id = 418; id <= 428; ++id) dirtyFlags_->mark(id);
+    for (ParamId id = PluginOptions::kFirstId; id <= PluginOptions::kLastId; ++id)
+        setParameter(id, getParameter(id));
+    for (ParamId id = pid::kLineVoice1; id < pid::kLineVoice2; ++id) dirtyFlags_->mark(id);
     guiPending_.store(1);
     if (presetManager_ != nullptr)
     {
@@ -334,9 +335,9 @@ void CTavorSorrel::takeOptions(const PluginOptions& options)
     guiFollowPreset_ = options.guiFollowPreset;
     freqAsBpm_ = options.freqAsBpm;
     expressionAsAftertouch_ = options.expressionAsAftertouch;
-    popUpActive_ = ApplyRules::on(options.value(299));
-    popUpSwitchActive_ = ApplyRules::on(options.value(300));
-    popUpNameActive_ = ApplyRules::on(options.value(301));
+    popUpActive_ = ApplyRules::on(options.value(pid::kPopUpOption));
+    popUpSwitchActive_ = ApplyRules::on(options.value(pid::kPopUpSwitchOption));
+    popUpNameActive_ = ApplyRules::on(options.value(pid::kNamePopUpOption));
 }
 
 int32_t CTavorSorrel::writeOptions()

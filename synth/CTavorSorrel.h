@@ -436,12 +436,20 @@ private:
     void markDirty(ParamId id);
     void deselectEditedLines(ParamId id, PresetMemory& memory);
     void storeEffectRoute(ParamId id, float value, PresetMemory& memory);
+    // The five stored routes in id order (reverb, delay, phaser, equaliser, resonator).
+    static void storedRoutes(const PresetMemory& memory, int32_t routes[5]);
     void refreshRouteMenus();
     // The line mixer's reaction to a stored mixer id (98..100, 229..231, 409, 410, 415..417).
     void mixerReaction(ParamId id, float value);
+    // Marks the three balances and the three line amounts for the GUI's idle tick.
+    void markMixerDisplaysDirty();
     // Built-in line voices (ids 418..450) and line copies (lines 1..3).
     void selectLineVoice(ParamId id);
     void copyLine(int32_t source, int32_t target);
+    // The octave transpose held to -2..2 and the keyboard's transposition with it.
+    void setOctave(PresetMemory& memory, float octave);
+    // The 16 values of a step row id's row.
+    static float* stepRow(PresetMemory& memory, ParamId id);
     void showOctaveButtons();
     void showMemoryLooks();
     void showPresetModified(float value);

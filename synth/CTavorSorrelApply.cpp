@@ -16,7 +16,7 @@ void CTavorSorrel::applyParameter(ParamId id)
     if (engine_ == nullptr)
     {
         // The object without engine only forwards the chord text to the processor side.
-        if (id == 266 && guiUpdater_ != nullptr)
+        if (id == pid::kArpChordSequence && guiUpdater_ != nullptr)
         {
             char text[PresetMemory::kChordTextBytes];
             const size_t n = m.chordTextLength();
@@ -28,30 +28,31 @@ void CTavorSorrel::applyParameter(ParamId id)
     }
     switch (id)
     {
-    case 291:
+    case pid::kGuiSizeOption:
     {
         const int32_t size = ApplyRules::wholeIndex(record_->optionValue(pid::kGuiSizeOption));
         guiSizeIndex_ = size < 0 ? 0 : size > 5 ? 5 : size;
         return;
     }
-    case 296:
-        guiFollowPreset_ = ApplyRules::on(record_->optionValue(296));
+    case pid::kGuiFollowPresetOption:
+        guiFollowPreset_ = ApplyRules::on(record_->optionValue(id));
         return;
-    case 299:
-        popUpActive_ = ApplyRules::on(record_->optionValue(299));
+    case pid::kPopUpOption:
+        popUpActive_ = ApplyRules::on(record_->optionValue(id));
         return;
-    case 300:
-        popUpSwitchActive_ = ApplyRules::on(record_->optionValue(300));
+    case pid::kPopUpSwitchOption:
+        popUpSwitchActive_ = ApplyRules::on(record_->optionValue(id));
         return;
-    case 301:
-        popUpNameActive_ = ApplyRules::on(record_->optionValue(301));
+    case pid::kNamePopUpOption:
+        popUpNameActive_ = ApplyRules::on(record_->optionValue(id));
         return;
-    case 302:
-        freqAsBpm_ = ApplyRules::on(record_->optionValue(302));
+    case pid::kFreqAsBpmOption:
+        freqAsBpm_ = ApplyRules::on(record_->optionValue(id));
         return;
-    case 212: // sustain, foot expression and aftertouch travel as MIDI to the audio thread
-    case 213:
-    case 214:
+    // Sustain, foot expression and aftertouch travel as MIDI to the audio thread.
+    case pid::kSustain:
+    case pid::kFootExpression:
+    case pid::kAftertouch:
         sendPseudoController(id, record_->optionValue(id));
         return;
     default:
@@ -66,7 +67,8 @@ void CTavorSorrel::applyParameter(ParamId id)
     in.lineDistance = lineMixer_.distances();
     in.referenceDistance = LineMixer2D::kRadius;
     // A line amount moves the mixer point: the line levels follow at once.
-    const ParamId family = id >= 415 && id <= 417 ? 409 : id;
+    const ParamId family =
+        id >= pid::kLineAmount1 && id <= pid::kLineAmount3 ? pid::kMixerPointX : id;
     ParameterApplier<CMoteurSynthese>::apply(*engine_, family, in, modulationChoices_);
 }
 
@@ -76,8 +78,8 @@ void CTavorSorrel::applyAllParameters()
     parametersApplied_.store(1);
     applyingAll_.store(1);
     const PresetMemory& m = record_->current();
-    lineMixer_.computeLineDistances(ParamTable::storedValue(m, 409),
-                                    ParamTable::storedValue(m, 410));
+    lineMixer_.computeLineDistances(ParamTable::storedValue(m, pid::kMixerPointX),
+                                    ParamTable::storedValue(m, pid::kMixerPointY));
     ApplyRules::applyAll([this](ParamId id) { applyParameter(id); },
                          [this](ParamId id) { dirtyFlags_->mark(id); });
     guiPending_.store(1);

@@ -153,8 +153,8 @@ void CTavorSorrel::handleControllerChange(int32_t cc, int32_t value, int32_t)
 
 void CTavorSorrel::sendPseudoController(ParamId id, float value)
 {
-    if (id < 212 || id > 214) return;
-    const int32_t k = id - 212;
+    if (id < pid::kSustain || id > pid::kAftertouch) return;
+    const int32_t k = id - pid::kSustain;
     pseudoValue_[k].store(value == value ? value : 0.0f);
     pseudoPending_[k].store(1);
 }

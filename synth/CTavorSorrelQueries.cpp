@@ -18,8 +18,6 @@
 
 namespace
 {
-constexpr int32_t kStepRowLength = 16;
-
 constexpr const char* kCapabilities[] = {"NKSCallbacks", "receiveVstEvents", "receiveVstMidiEvent",
                                          "2in2out",      "1in1out",          "1in2out"};
 
@@ -79,10 +77,11 @@ void CTavorSorrel::setArpChordSequence(const char* text)
 
 void CTavorSorrel::setArpStepValues(ParamId id, const float* values)
 {
-    if (record_ == nullptr || values == nullptr || id < 232 || id > 234) return;
-    float* row =
-        &record_->current().values[PresetMemory::kStepRowSlot + kStepRowLength * (id - 232)];
-    for (int32_t k = 0; k < kStepRowLength; ++k) row[k] = ParamTable::heldToRange(id, values[k]);
+    if (record_ == nullptr || values == nullptr || id < pid::kStepRowExt1 || id > pid::kStepRowMute)
+        return;
+    float* row = stepRow(record_->current(), id);
+    for (int32_t k = 0; k < ParamTable::kStepRowLength; ++k)
+        row[k] = ParamTable::heldToRange(id, values[k]);
 }
 
 PresetMemory& CTavorSorrel::getCurrentMemory()
@@ -123,7 +122,7 @@ ParamDisplayContext CTavorSorrel::displayContext() const
 {
     ParamDisplayContext context;
     context.memory = &record_->current();
-    context.freqAsBpm = record_->optionValue(302) >= 0.5f;
+    context.freqAsBpm = record_->optionValue(pid::kFreqAsBpmOption) >= 0.5f;
     context.mouseModifiers = mouseModifiers_;
     // Both VST 3 objects lack one side; the VST 2 object has both.
     context.versionWithFormatName = guiUpdater_ == nullptr || controllerUpdater_ == nullptr;

@@ -2,8 +2,10 @@
 //
 // setParameter is the one entry for a change: store, editor action, apply, then tell the GUI at
 // once (editor changes, deferred updates off) or mark the id for the GUI idle tick (host changes).
-// The host boundary converts the ids that keep physical values before they enter the road.
+// The host boundary converts the ids that keep physical values before they enter the road. Whether
+// a change marks the preset, its editor action and its notice are the id's row of ParamBehaviour.
 #include "params/HostParamMapping.h"
+#include "params/ParamBehaviour.h"
 #include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "synth/CMiseAJourGraphisme.h"
@@ -17,28 +19,10 @@
 
 namespace
 {
-
-// Changing these does not mark the preset as modified.
-bool isExemptFromModified(ParamId id)
-{
-    if (id >= 289) return true;
-    switch (id)
-    {
-    case 163:
-    case 212:
-    case 213:
-    case 214:
-    case 215:
-    case 216:
-    case 271:
-    case 272:
-    case 273:
-    case 276:
-        return true;
-    default:
-        return false;
-    }
-}
+// The browser's sort levels, and the kind of the second browser, which serves no sort column.
+constexpr int32_t kSubGroupSortLevel = 7;
+constexpr int32_t kGroupSortLevel = 8;
+constexpr int32_t kSecondBrowserKind = 24;
 } // namespace
 
 void CTavorSorrel::show(int32_t tag, float value)
@@ -56,7 +40,7 @@ void CTavorSorrel::setParameter(ParamId id, float value)
     if (id < 0 || record_ == nullptr) return;
     setParameterDepth_.fetch_add(1);
     parametersApplied_.store(1);
-    if (!isExemptFromModified(id)) setModifiedFlag();
+    if (ParamBehaviour::of(id).marksModified) setModifiedFlag();
     storeParameter(id, value);
     if (deferredUpdates_.load() == 0) doGuiAction(id, value);
     applyParameter(id);
@@ -94,61 +78,43 @@ float CTavorSorrel::getParameterDefaultForHost(ParamId id)
 void CTavorSorrel::doGuiAction(ParamId id, float value)
 {
     if (record_ == nullptr) return;
-    switch (id)
+    switch (ParamBehaviour::of(id).action)
     {
-    case 232:
-    case 233:
-    case 234:
+    case ParamActionKind::None:
+        break;
+    case ParamActionKind::StepRow:
         if (guiUpdater_ != nullptr)
         {
-            if (const float* values = guiUpdater_->getArpStepValues(id - 232); values != nullptr)
+            const int32_t row = id - pid::kStepRowExt1;
+            if (const float* values = guiUpdater_->getArpStepValues(row); values != nullptr)
                 guiUpdater_->sendArpStepValues(id, values);
         }
         break;
-    case 269:
+    case ParamActionKind::Redraw:
         redrawRequest_ = 1;
         break;
-    case 289:
-    case 379:
-    case 380:
+    case ParamActionKind::MemorySwitch:
         // The A/B switch fades the output out, re-applies everything and fades back in.
         currentProgram_.store(1);
         deferredUpdates_.store(1);
         silentUntilReapplied_.store(1);
         setProgram(0);
         break;
-    case 290:
-    case 291:
-    case 292:
-    case 293:
-    case 294:
-    case 295:
-    case 296:
-    case 299:
-    case 300:
-    case 301:
-    case 302:
-    case 306:
+    case ParamActionKind::WriteOptions:
         writeOptions();
         break;
-    case 315:
+    case ParamActionKind::CopyMemory:
         if (value > 0.5f) std::memcpy(&record_->other(), &record_->current(), sizeof(PresetMemory));
         break;
-    case 454:
-    case 455:
-    case 456:
-    case 457:
-    case 458:
-    case 459:
+    case ParamActionKind::CopyLine:
     {
-        // 454: line 1 into 2, 455: 1 into 3, 456: 2 into 1, 457: 2 into 3, 458: 3 into 1,
-        // 459: 3 into 2; the value does not matter.
+        // Line 1 into 2, 1 into 3, 2 into 1, 2 into 3, 3 into 1, 3 into 2; the value does not
+        // matter.
         static constexpr int32_t kCopies[6][2] = {{1, 2}, {1, 3}, {2, 1}, {2, 3}, {3, 1}, {3, 2}};
-        copyLine(kCopies[id - 454][0], kCopies[id - 454][1]);
+        const int32_t k = id - pid::kFirstLineCopy;
+        copyLine(kCopies[k][0], kCopies[k][1]);
         break;
     }
-    default:
-        break;
     }
 }
 
@@ -165,16 +131,16 @@ void CTavorSorrel::showOctaveButtons()
         down = 0.5f;
     else if (t == 2.0f)
         down = 1.0f;
-    show(328, down);
-    show(329, up);
+    show(pid::kOctaveUp, down);
+    show(pid::kOctaveDown, up);
 }
 
 void CTavorSorrel::showMemoryLooks()
 {
     const bool b = record_->memoryBSelected();
-    guiUpdater_->selectLook(315, b ? 1 : 0);
-    show(379, b ? 0.0f : 1.0f);
-    show(380, b ? 1.0f : 0.0f);
+    guiUpdater_->selectLook(pid::kMemoryCopy, b ? 1 : 0);
+    show(pid::kMemoryA, b ? 0.0f : 1.0f);
+    show(pid::kMemoryB, b ? 1.0f : 0.0f);
 }
 
 void CTavorSorrel::showPresetModified(float value)
@@ -191,46 +157,44 @@ void CTavorSorrel::notifyParameter(ParamId id, float value)
 {
     if (guiUpdater_ == nullptr || record_ == nullptr) return;
     CMiseAJourGraphisme& g = *guiUpdater_;
-    switch (id)
+    switch (ParamBehaviour::of(id).notice)
     {
-    case 98:
-    case 99:
-    case 100:
-        for (ParamId k : {98, 99, 100}) show(k, getParameter(k));
-        show(408, 0.0f);
-        for (ParamId k : {415, 416, 417}) show(k, getParameter(k));
+    case ParamNoticeKind::Read:
+        show(id, getParameter(id));
         break;
-    case 211:
-    case 328:
-    case 329:
+    case ParamNoticeKind::Given:
+        show(id, value);
+        break;
+    case ParamNoticeKind::MixerBalances:
+        for (ParamId k : {pid::kMixer12, pid::kMixer23, pid::kMixer31}) show(k, getParameter(k));
+        show(pid::kMixerPad, 0.0f);
+        for (ParamId k : {pid::kLineAmount1, pid::kLineAmount2, pid::kLineAmount3})
+            show(k, getParameter(k));
+        break;
+    case ParamNoticeKind::OctaveButtons:
         showOctaveButtons();
         break;
-    case 229:
-    case 230:
-    case 231:
+    case ParamNoticeKind::LineSwitch:
     {
         const float v = getParameter(id);
         show(id, v);
-        g.showLineControls(id - 229, v < 0.5f ? 1 : 0);
+        g.showLineControls(id - pid::kLineOn1, v < 0.5f ? 1 : 0);
         break;
     }
-    case 232:
-    case 233:
-    case 234:
-        g.setArpStepValues(&record_->current().values[PresetMemory::kStepRowSlot + 16 * (id - 232)],
-                           16, id - 232);
+    case ParamNoticeKind::StepRow:
+        g.setArpStepValues(stepRow(record_->current(), id), ParamTable::kStepRowLength,
+                           id - pid::kStepRowExt1);
         break;
-    case 235:
-        show(235, storedValue(235));
-        show(pid::kStepCountTag, storedValue(235));
+    case ParamNoticeKind::StepCount:
+        show(pid::kStepArpLength, storedValue(pid::kStepArpLength));
+        show(pid::kStepCountTag, storedValue(pid::kStepArpLength));
         break;
-    case 259:
-    case 261:
+    case ParamNoticeKind::MixerPad:
     {
-        const float m = getParameter(261);
-        show(261, m);
+        const float m = getParameter(pid::kMixerTrajectoryOn);
+        show(pid::kMixerTrajectoryOn, m);
         g.set2DPadFlags(m, 0.0f);
-        const float r = getParameter(259);
+        const float r = getParameter(pid::kTypeRandomMixer);
         if (r < 1.0f)
         {
             g.set2DPadMode(0);
@@ -240,35 +204,32 @@ void CTavorSorrel::notifyParameter(ParamId id, float value)
         {
             g.set2DPadMode(1);
         }
-        show(259, r);
-        if (r > 0.0f) g.set2DPadPoint(0, storedValue(409), storedValue(410));
+        show(pid::kTypeRandomMixer, r);
+        if (r > 0.0f)
+            g.set2DPadPoint(0, storedValue(pid::kMixerPointX), storedValue(pid::kMixerPointY));
         break;
     }
-    case 271:
-    case 273:
-        show(271, storedValue(271));
+    case ParamNoticeKind::PanelPage:
+        show(pid::kSelectAffichage, storedValue(pid::kSelectAffichage));
         if (g.isOverlayOpen() == 0)
         {
-            if (getParameter(273) < 0.5f)
+            if (getParameter(pid::kOpenGrille) < 0.5f)
             {
                 g.showGrillePanel(0.0f);
             }
             else
             {
-                const float s = getParameter(271);
+                const float s = getParameter(pid::kSelectAffichage);
                 g.showGrillePanel(s < 1.0f / 3.0f ? 1.0f : s < 2.0f / 3.0f ? 2.0f : 3.0f);
             }
         }
         break;
-    case 272:
-        if (g.isOverlayOpen() == 0) g.showTrappePanel(getParameter(272) < 0.5f ? 0.0f : 1.0f);
+    case ParamNoticeKind::Trappe:
+        if (g.isOverlayOpen() == 0)
+            g.showTrappePanel(getParameter(pid::kOpenTrappe) < 0.5f ? 0.0f : 1.0f);
         break;
-    case 277:
-    case 278:
-    case 279:
-    case 280:
-    case 281:
-        for (ParamId k : {279, 278, 277, 280, 281}) show(k, getParameter(k));
+    case ParamNoticeKind::EffectRoutes:
+        for (ParamId k : EffectRouteMenus::kRowIds) show(k, getParameter(k));
         refreshRouteMenus();
         for (int32_t row = 0; row < 5; ++row)
         {
@@ -277,67 +238,50 @@ void CTavorSorrel::notifyParameter(ParamId id, float value)
             g.updateRouteMenu(EffectRouteMenus::kRowIds[row], menu);
         }
         break;
-    case 289:
+    case ParamNoticeKind::MemoryLooks:
         showMemoryLooks();
         break;
-    case 304:
-    case 305:
-    case 307:
-    case 308:
-    {
-        const int32_t kind = id == 304 || id == 305 ? kPresetKind : 24;
-        const int32_t level = id == 304 || id == 307 ? 7 : 8;
-        setPresetSortColumn(kind, level, static_cast<int32_t>(getParameter(id)));
-        show(id, getParameter(id));
-        break;
-    }
-    case 319:
-        show(319, 1.0f);
-        show(320, 0.0f);
-        g.refreshPresetInfoPanel(-1);
-        break;
-    case 320:
-        show(320, 1.0f);
-        show(319, 0.0f);
-        g.refreshPresetInfoPanel(-1);
-        break;
-    case 379:
-    case 380:
+    case ParamNoticeKind::MemorySwitch:
         showMemoryLooks();
         resolveAndSelectCurrentPreset();
         break;
-    case 388:
-        show(388, getParameter(388));
+    case ParamNoticeKind::SortColumn:
+    {
+        // The first browser's sort columns are served; the second one's change nothing.
+        const bool first = id == pid::kSubGroupSortOption || id == pid::kGroupSortOption;
+        const bool subGroup =
+            id == pid::kSubGroupSortOption || id == pid::kSecondSubGroupSortOption;
+        setPresetSortColumn(first ? kPresetKind : kSecondBrowserKind,
+                            subGroup ? kSubGroupSortLevel : kGroupSortLevel,
+                            static_cast<int32_t>(getParameter(id)));
+        show(id, getParameter(id));
         break;
-    case 389:
-        show(389, static_cast<float>(midiLearnArmed_));
+    }
+    case ParamNoticeKind::InfoPage:
+    {
+        const ParamId other = id == pid::kSaveInfoPage ? pid::kBrowseInfoPage : pid::kSaveInfoPage;
+        show(id, 1.0f);
+        show(other, 0.0f);
+        g.refreshPresetInfoPanel(-1);
         break;
-    case 413:
-        show(408, 0.0f);
+    }
+    case ParamNoticeKind::LearnArmed:
+        show(pid::kLearnSwitch, static_cast<float>(midiLearnArmed_));
         break;
-    case 484:
-    case 485:
+    case ParamNoticeKind::MixerPadRedraw:
+        show(pid::kMixerPad, 0.0f);
+        break;
+    case ParamNoticeKind::LearnRemove:
         if (value > 0.5f)
         {
-            show(391, static_cast<float>(midiLearnTarget_));
-            show(388, getParameter(388));
-            show(390, 0.0f);
+            show(pid::kLearnMenu, static_cast<float>(midiLearnTarget_));
+            show(pid::kLearnController, getParameter(pid::kLearnController));
+            show(pid::kLearnParameterName, 0.0f);
             show(id, 0.0f);
         }
         break;
-    default:
-        if (id >= 418 && id <= 450)
-        {
-            for (ParamId k = 418; k <= 450; ++k) show(k, getParameter(k));
-        }
-        else if (id < kHostParamCount)
-        {
-            show(id, getParameter(id));
-        }
-        else
-        {
-            show(id, value);
-        }
+    case ParamNoticeKind::LineVoices:
+        for (ParamId k = pid::kLineVoice1; k <= pid::kLineVoiceLast; ++k) show(k, getParameter(k));
         break;
     }
     showPresetModified(value);
@@ -346,7 +290,7 @@ void CTavorSorrel::notifyParameter(ParamId id, float value)
 void CTavorSorrel::notifyAllParameters()
 {
     for (ParamId id = 0; id < kHostParamCount; ++id) notifyParameter(id, getParameter(id));
-    notifyParameter(347, 0.0f);
+    notifyParameter(pid::kLoadedTag, 0.0f);
 }
 
 void CTavorSorrel::refreshKeyboardDisplay()
@@ -439,9 +383,9 @@ void CTavorSorrel::idleGui()
     if (mixerPointToShow_ != 0)
     {
         mixerPointToShow_ = 0;
-        g.set2DPadPoint(0, storedValue(409), storedValue(410));
+        g.set2DPadPoint(0, storedValue(pid::kMixerPointX), storedValue(pid::kMixerPointY));
     }
-    if (storedValue(259) > 0.0f) show(408, 0.0f);
+    if (storedValue(pid::kTypeRandomMixer) > 0.0f) show(pid::kMixerPad, 0.0f);
 }
 
 void CTavorSorrel::setMouseStateFlags(int32_t flags)
@@ -469,20 +413,20 @@ int32_t CTavorSorrel::setMouseState(int32_t flags, ParamId id)
         midiLearnTarget_ = isParamId(id) ? id : -1;
         if (midiLearnTarget_ != -1 && guiUpdater_ != nullptr && record_ != nullptr)
         {
-            show(388, getParameter(388));
-            show(389, 1.0f);
-            show(391, static_cast<float>(midiLearnTarget_));
-            show(390, 0.0f);
+            show(pid::kLearnController, getParameter(pid::kLearnController));
+            show(pid::kLearnSwitch, 1.0f);
+            show(pid::kLearnMenu, static_cast<float>(midiLearnTarget_));
+            show(pid::kLearnParameterName, 0.0f);
             guiUpdater_->showMidiAssignPanel(1, midiLearnTarget_);
         }
         return 0;
     }
-    if (id >= 0 && id < 163)
+    if (id >= 0 && id < pid::kGeneralOn)
     {
         lastTouchedParameter_ = id;
         if (id == pid::kPitchBend) bendSpringBack_ = 1;
     }
-    else if (id == 195 || id == 200)
+    else if (id == pid::kBendRange || id == pid::kChorusType)
     {
         lastTouchedParameter_ = id;
     }

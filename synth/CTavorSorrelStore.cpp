@@ -3,13 +3,16 @@
 // storeParameter writes a value where it lives (a slot of the current memory, a field of the
 // ParamRecord or of this object, or nowhere for editor actions) and runs the store's own side
 // effects; it never calls the engine. getParameter answers the value of every id, most from the
-// current memory, some computed from other state.
+// current memory, some computed from other state. Both run what the id's row of ParamBehaviour
+// names (its store and read kinds); what each kind does is written here once.
 #include "params/ParamIds.h"
 #include "synth/CMiseAJourController.h"
 #include "synth/CMiseAJourGraphisme.h"
 #include "synth/CTavorSorrel.h"
 
 #include "params/HostParamMapping.h"
+#include "params/LineRoles.h"
+#include "params/ParamBehaviour.h"
 #include "params/ParamTable.h"
 #include "presets/CClassePreset.h"
 #include "synth/EffectRouteMenus.h"
@@ -22,18 +25,16 @@
 namespace
 {
 
-// The line (0..2) whose sound an id edits, or -1.
+// The line (0..2) whose chosen voice an edit of the id leaves, or -1.
 int32_t lineOf(ParamId id)
 {
-    if ((id >= 0 && id <= 24) || (id >= 164 && id <= 167)) return 0;
-    if ((id >= 28 && id <= 48) || (id >= 50 && id <= 53) || (id >= 168 && id <= 171)) return 1;
-    if ((id >= 55 && id <= 75) || (id >= 78 && id <= 81) || (id >= 172 && id <= 175)) return 2;
-    return -1;
+    const LinePlace place = LineRoles::placeOf(id);
+    return place.line >= 0 && LineRoles::row(place.role).leavesVoice ? place.line : -1;
 }
 constexpr ParamId kLineVoiceId[3] = {pid::kLineVoice1, pid::kLineVoice2, pid::kLineVoice3};
 constexpr int32_t kLineVoices = 11;
 
-// Columns of the browser tag ids 355..360.
+// Columns of the browser tag lists, in id order.
 constexpr int32_t kTagColumns[6] = {0, 1, 5, 6, 4, 2};
 } // namespace
 
@@ -59,16 +60,21 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
     const int32_t slot = ParamTable::slot(id);
     const bool editorChange = deferredUpdates_.load() == 0;
 
-    switch (id)
+    switch (ParamBehaviour::of(id).store)
     {
-    case 98:
-    case 99:
-    case 100:
+    case ParamStoreKind::Kept:
+        if (slot >= 0)
+            m.values[slot] = HostParamMapping::clampToRange(id, value);
+        else if (float* field = record_->option(id); field != nullptr)
+            *field = HostParamMapping::clampToRange(id, value);
+        break;
+    case ParamStoreKind::Nothing:
+        break;
+    case ParamStoreKind::MixerBalance:
         m.values[slot] = value;
         if (editorChange) mixerReaction(id, value);
         break;
-    case 108:
-    {
+    case ParamStoreKind::GlobalTune:
         // The processor receives values the other half has already snapped.
         if (engine_ == nullptr || guiUpdater_ != nullptr)
         {
@@ -78,16 +84,23 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         }
         m.values[slot] = value;
         break;
-    }
-    case 211:
-        m.values[PresetMemory::kOctaveSlot] = HostParamMapping::clampToRange(id, value);
-        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[PresetMemory::kOctaveSlot]);
+    case ParamStoreKind::Octave:
+        setOctave(m, value);
         break;
-    case 215:
-    case 216:
+    case ParamStoreKind::OctaveStep:
+    {
+        const float octave = m.values[PresetMemory::kOctaveSlot];
+        if (id == pid::kOctaveUp)
+            setOctave(m, octave < 2.0f ? octave + 1.0f : octave);
+        else
+            setOctave(m, octave > -2.0f ? octave - 1.0f : octave);
+        break;
+    }
+    case ParamStoreKind::PresetStep:
     {
         *record_->option(id) = value;
-        int32_t& latch = id == 215 ? presetUpLatch_ : presetDownLatch_;
+        const bool up = id == pid::kPresetUp;
+        int32_t& latch = up ? presetUpLatch_ : presetDownLatch_;
         if (latch != 0)
         {
             if (value < 0.5f) latch = 0;
@@ -95,31 +108,27 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         else if (value >= 0.5f)
         {
             latch = 1;
-            if (editorChange) (id == 215 ? previousPresetRequest_ : nextPresetRequest_).store(1);
+            if (editorChange) (up ? previousPresetRequest_ : nextPresetRequest_).store(1);
         }
         break;
     }
-    case 229:
-    case 230:
-    case 231:
+    case ParamStoreKind::LineSwitch:
         m.values[slot] = value;
         mixerReaction(id, value);
         break;
-    case 232:
-    case 233:
-    case 234:
-        if (guiUpdater_ != nullptr)
-            guiUpdater_->sendArpStepValues(id,
-                                           &m.values[PresetMemory::kStepRowSlot + 16 * (id - 232)]);
+    case ParamStoreKind::StepRow:
+        if (guiUpdater_ != nullptr) guiUpdater_->sendArpStepValues(id, stepRow(m, id));
         break;
-    case 259:
+    case ParamStoreKind::MixerMode:
         m.values[slot] = value;
-        for (ParamId k : {98, 99, 100, 415, 416, 417, 409, 408}) markDirty(k);
+        markMixerDisplaysDirty();
+        markDirty(pid::kMixerPointX);
+        markDirty(pid::kMixerPad);
         break;
-    case 261:
+    case ParamStoreKind::TrajectoryOff:
         m.values[slot] = 0.0f;
         break;
-    case 266:
+    case ParamStoreKind::ChordText:
         if (editorChange && guiUpdater_ != nullptr)
         {
             char text[PresetMemory::kChordTextBytes] = {};
@@ -128,59 +137,31 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
             std::memcpy(m.chordText, text, sizeof text);
         }
         break;
-    case 277:
-    case 278:
-    case 279:
-    case 280:
-    case 281:
+    case ParamStoreKind::EffectRoute:
         storeEffectRoute(id, value, m);
         break;
-    case 289:
-    case 380:
+    case ParamStoreKind::MemoryB:
         selectMemory(value >= 0.5f ? 1.0f : 0.0f);
         break;
-    case 379:
+    case ParamStoreKind::MemoryA:
         selectMemory(value >= 0.5f ? 0.0f : 1.0f);
         break;
-    case 291:
-        *record_->option(id) = HostParamMapping::clampToRange(id, value);
-        break;
-    case 292:
+    case ParamStoreKind::DownsizeOption:
         *record_->option(id) = value;
         downsizeAtLaunch_ = value < 0.5f ? 1 : 0;
         break;
-    case 294:
+    case ParamStoreKind::ExpressionOption:
         *record_->option(id) = value;
         expressionAsAftertouch_ = value >= 0.5f ? 1 : 0;
         break;
-    case 319:
-        infoPage_ = 0;
+    case ParamStoreKind::InfoPage:
+        infoPage_ = id == pid::kBrowseInfoPage ? 1 : 0;
         break;
-    case 320:
-        infoPage_ = 1;
+    case ParamStoreKind::TagList:
+        setCurrentTagFromList(kPresetKind, kTagColumns[id - pid::kFirstTagList],
+                              ApplyRules::wholeIndex(value));
         break;
-    case 328:
-        if (m.values[PresetMemory::kOctaveSlot] < 2.0f) m.values[PresetMemory::kOctaveSlot] += 1.0f;
-        m.values[PresetMemory::kOctaveSlot] =
-            HostParamMapping::clampToRange(211, m.values[PresetMemory::kOctaveSlot]);
-        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[PresetMemory::kOctaveSlot]);
-        break;
-    case 329:
-        if (m.values[PresetMemory::kOctaveSlot] > -2.0f)
-            m.values[PresetMemory::kOctaveSlot] -= 1.0f;
-        m.values[PresetMemory::kOctaveSlot] =
-            HostParamMapping::clampToRange(211, m.values[PresetMemory::kOctaveSlot]);
-        keyboardTranspose_ = 12 * ApplyRules::wholeIndex(m.values[PresetMemory::kOctaveSlot]);
-        break;
-    case 355:
-    case 356:
-    case 357:
-    case 358:
-    case 359:
-    case 360:
-        setCurrentTagFromList(kPresetKind, kTagColumns[id - 355], ApplyRules::wholeIndex(value));
-        break;
-    case 389:
+    case ParamStoreKind::LearnArm:
     {
         const int32_t armed = value >= 0.4f ? 1 : 0;
         midiLearnArmed_ = armed;
@@ -188,59 +169,48 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
             guiUpdater_->armMidiLearn(armed, midiLearnTarget_, -1);
         break;
     }
-    case 409:
-    case 410:
+    case ParamStoreKind::MixerPoint:
         m.values[slot] = value;
-        if (id == 409 && ParamTable::storedValue(m, pid::kTypeRandomMixer) > 0.0f)
+        if (id == pid::kMixerPointX && ParamTable::storedValue(m, pid::kTypeRandomMixer) > 0.0f)
             mixerPointToShow_ = 1;
         if (mouseButtonHeld_ != 0) mixerPointDragged_ = 1;
         mixerReaction(id, value);
         break;
-    case 491:
+    case ParamStoreKind::LineAmount:
+        mixerReaction(id, value);
+        break;
+    case ParamStoreKind::LineVoice:
+        // A lit voice cannot be darkened by sending 0: only a value above 0.5 selects.
+        if (value > 0.5f) selectLineVoice(id);
+        break;
+    case ParamStoreKind::PageKnob:
     {
         const float eighth = std::floor(std::fmin(std::fmax(value, 0.0f), 1.0f) * 8.0f);
         m.values[ParamTable::slot(pid::kSelectAffichage)] = std::fmax(0.0f, 7.0f - eighth);
         break;
     }
-    case 492:
-    case 493:
-    case 494:
-    case 495:
-    case 497:
-    case 498:
-    case 499:
-    case 500:
+    case ParamStoreKind::PageButton:
     {
+        // The buttons in id order; the one without a page stores nothing.
         static constexpr float kPages[9] = {0.0f, 7.0f, 6.0f, 5.0f, 0.0f, 4.0f, 3.0f, 2.0f, 1.0f};
-        m.values[ParamTable::slot(pid::kSelectAffichage)] = kPages[id - 492];
+        m.values[ParamTable::slot(pid::kSelectAffichage)] = kPages[id - pid::kFirstPageButton];
         break;
     }
-    default:
-        if (id >= 415 && id <= 417)
-        {
-            mixerReaction(id, value);
-        }
-        else if (id >= 418 && id <= 450)
-        {
-            // A lit voice cannot be darkened by sending 0: only a value above 0.5 selects.
-            if (value > 0.5f) selectLineVoice(id);
-        }
-        else if (id == 282)
-        {
-            m.values[PresetMemory::kFineTuningSlot] = HostParamMapping::clampToRange(id, value);
-        }
-        else if (slot >= 0)
-        {
-            m.values[slot] = HostParamMapping::clampToRange(id, value);
-        }
-        else if (float* field = record_->option(id); field != nullptr && id != 303)
-        {
-            *field = HostParamMapping::clampToRange(id, value);
-        }
-        break;
     }
 
     deselectEditedLines(id, m);
+}
+
+void CTavorSorrel::setOctave(PresetMemory& memory, float octave)
+{
+    memory.values[PresetMemory::kOctaveSlot] = HostParamMapping::clampToRange(pid::kOctave, octave);
+    keyboardTranspose_ = 12 * ApplyRules::wholeIndex(memory.values[PresetMemory::kOctaveSlot]);
+}
+
+float* CTavorSorrel::stepRow(PresetMemory& memory, ParamId id)
+{
+    return &memory.values[PresetMemory::kStepRowSlot +
+                          ParamTable::kStepRowLength * (id - pid::kStepRowExt1)];
 }
 
 void CTavorSorrel::deselectEditedLines(ParamId id, PresetMemory& memory)
@@ -260,17 +230,24 @@ void CTavorSorrel::deselectEditedLines(ParamId id, PresetMemory& memory)
     }
 }
 
+void CTavorSorrel::storedRoutes(const PresetMemory& memory, int32_t routes[5])
+{
+    for (int32_t k = 0; k < 5; ++k)
+    {
+        const ParamId id = pid::kReverbRoute + k;
+        routes[k] = ApplyRules::wholeIndex(
+            HostParamMapping::clampToRange(id, ParamTable::storedValue(memory, id)));
+    }
+}
+
 void CTavorSorrel::storeEffectRoute(ParamId id, float value, PresetMemory& memory)
 {
     if (engine_ == nullptr) return;
-    // Candidate routes in id order: reverb 277, delay 278, phaser 279, equaliser 280, resonator
-    // 281.
+    // Candidate routes in id order: reverb, delay, phaser, equaliser, resonator.
     int32_t routes[5];
-    for (int32_t k = 0; k < 5; ++k)
-        routes[k] = ApplyRules::wholeIndex(
-            HostParamMapping::clampToRange(277 + k, ParamTable::storedValue(memory, 277 + k)));
+    storedRoutes(memory, routes);
     const float candidate = HostParamMapping::clampToRange(id, value);
-    routes[id - 277] = ApplyRules::wholeIndex(candidate);
+    routes[id - pid::kReverbRoute] = ApplyRules::wholeIndex(candidate);
     if (CMoteurSynthese::checkEffectRoutes(routes[2], routes[1], routes[3], routes[0], routes[4]) ==
         0)
         memory.values[ParamTable::slot(id)] = candidate;
@@ -284,11 +261,8 @@ void CTavorSorrel::sendPendingNotices()
 {
     if (record_ == nullptr || controllerUpdater_ == nullptr) return;
     if (routeNoticePending_.exchange(0) == 0) return;
-    const PresetMemory& m = record_->current();
     int32_t routes[5];
-    for (int32_t k = 0; k < 5; ++k)
-        routes[k] = ApplyRules::wholeIndex(
-            HostParamMapping::clampToRange(277 + k, ParamTable::storedValue(m, 277 + k)));
+    storedRoutes(record_->current(), routes);
     controllerUpdater_->sendEffectRoutes(routes[0], routes[2], routes[1], routes[3], routes[4]);
     controllerUpdater_->sendRouteMenus(routeMenuStates_);
 }
@@ -296,73 +270,63 @@ void CTavorSorrel::sendPendingNotices()
 float CTavorSorrel::mixerAmount(ParamId id)
 {
     // Mix 1-2 reads lines 1 and 2, Mix 2-3 lines 2 and 3, Mix 3-1 lines 3 and 1.
-    const int32_t k = id - 98;
+    const int32_t k = id - pid::kMixer12;
     float v = storedValue(pid::kTypeRandomMixer) > 0.0f ? trajectoryMix_[k] : storedValue(id);
-    if (storedValue(229 + k) < 0.5f) v = 1.0f;
-    if (storedValue(229 + (k + 1) % 3) < 0.5f) v = 0.0f;
+    if (storedValue(pid::kLineOn1 + k) < 0.5f) v = 1.0f;
+    if (storedValue(pid::kLineOn1 + (k + 1) % 3) < 0.5f) v = 0.0f;
     return v;
 }
 
 float CTavorSorrel::getParameter(ParamId id)
 {
     if (record_ == nullptr || id < 0 || id >= kParamCount) return 0.0f;
-    switch (id)
+    switch (ParamBehaviour::of(id).read)
     {
-    case 98:
-    case 99:
-    case 100:
-        return mixerAmount(id);
-    case 289:
-        return record_->selector;
-    case 308:
-        return 6.0f;
-    case 319:
-        return infoPage_ == 0 ? 1.0f : 0.0f;
-    case 320:
-        return infoPage_ != 0 ? 1.0f : 0.0f;
-    case 379:
-        return record_->memoryBSelected() ? 0.0f : 1.0f;
-    case 380:
-        return record_->memoryBSelected() ? 1.0f : 0.0f;
-    case 388:
-        return 0.0f;
-    case 389:
-        return midiLearnArmed_ != 0 ? 1.0f : 0.0f;
-    case 409:
-    case 410:
-        if (storedValue(pid::kTypeRandomMixer) > 0.0f && mixerPointDragged_ == 0)
-            return id == 409 ? trajectoryPointX_[0] : trajectoryPointY_[0];
+    case ParamReadKind::Kept:
+        if (const float* field = record_->option(id); field != nullptr) return *field;
         return storedValue(id);
-    case 415:
-    case 416:
-    case 417:
-        return static_cast<float>(1.0 - lineMixer_.distance(id - 415));
-    case 212:
-    case 213:
-    case 214:
+    case ParamReadKind::Zero:
         return 0.0f;
-    default:
-        break;
-    }
-    if (id >= 355 && id <= 360)
+    case ParamReadKind::MixerAmount:
+        return mixerAmount(id);
+    case ParamReadKind::Selector:
+        return record_->selector;
+    case ParamReadKind::Six:
+        return 6.0f;
+    case ParamReadKind::InfoPage:
+        return (infoPage_ != 0) == (id == pid::kBrowseInfoPage) ? 1.0f : 0.0f;
+    case ParamReadKind::MemoryA:
+        return record_->memoryBSelected() ? 0.0f : 1.0f;
+    case ParamReadKind::MemoryB:
+        return record_->memoryBSelected() ? 1.0f : 0.0f;
+    case ParamReadKind::LearnArmed:
+        return midiLearnArmed_ != 0 ? 1.0f : 0.0f;
+    case ParamReadKind::MixerPoint:
+        if (storedValue(pid::kTypeRandomMixer) > 0.0f && mixerPointDragged_ == 0)
+            return id == pid::kMixerPointX ? trajectoryPointX_[0] : trajectoryPointY_[0];
+        return storedValue(id);
+    case ParamReadKind::LineAmount:
+        return static_cast<float>(1.0 - lineMixer_.distance(id - pid::kLineAmount1));
+    case ParamReadKind::TagList:
     {
         if (presetManager_ == nullptr) return -1.0f;
         const PresetInfo& info = record_->current().presetInfo;
         const char* texts[6] = {info.bank, info.author,  info.style,
                                 info.type, info.feeling, info.project};
-        return static_cast<float>(
-            findTagIndex(kPresetKind, kTagColumns[id - 355], texts[id - 355]));
+        const int32_t k = id - pid::kFirstTagList;
+        return static_cast<float>(findTagIndex(kPresetKind, kTagColumns[k], texts[k]));
     }
-    if (const float* field = record_->option(id); field != nullptr && id != 303) return *field;
-    return storedValue(id);
+    }
+    return 0.0f;
 }
 
 float CTavorSorrel::getParameterDefault(ParamId id)
 {
     // The pitch bend rests at its centre; the waveform and sync switches of the lines keep the
     // init memory's value, so that a host's reset to default does not silence an oscillator.
-    if (id == 123) return 0.5f;
-    if (id >= 164 && id <= 175) return ParamTable::storedValue(*initMemory_, id);
+    if (id == pid::kPitchBend) return 0.5f;
+    if (id >= pid::kPulseOn1 && id <= pid::kPwmSync3)
+        return ParamTable::storedValue(*initMemory_, id);
     return ParamTable::defaultValue(*initMemory_, id);
 }
 
@@ -388,7 +352,7 @@ void CTavorSorrel::setEffectRoutes(int32_t reverb, int32_t phaser, int32_t delay
 {
     if (record_ == nullptr) return;
     PresetMemory& m = record_->current();
-    const int32_t routes[5] = {reverb, delay, phaser, equaliser, resonator}; // ids 277..281
+    const int32_t routes[5] = {reverb, delay, phaser, equaliser, resonator}; // in id order
     for (int32_t k = 0; k < 5; ++k)
     {
         const ParamId id = EffectRouteMenus::kFirstRouteId + k;

@@ -7,7 +7,8 @@
 
 namespace
 {
-// Route values of the five effects, indexed by id - 277 (reverb, delay, phaser, EQ, resonator).
+// Route values of the five effects, indexed by id - kFirstRouteId (reverb, delay, phaser, EQ,
+// resonator).
 void readRoutes(const PresetMemory& memory, int32_t routes[5])
 {
     for (int32_t k = 0; k < 5; ++k)
@@ -28,8 +29,8 @@ void EffectRouteMenus::menuStates(const PresetMemory& memory, ParamId id, int32_
     int32_t routes[5];
     readRoutes(memory, routes);
     const int32_t own = id - kFirstRouteId;
-    // Entries in output order with the effect each one names (as an index by id - 277) and the
-    // route value that chooses it.
+    // Entries in output order with the effect each one names (as an index by id - kFirstRouteId)
+    // and the route value that chooses it.
     const int32_t entryEffect[5] = {1, 2, 3, 0, 4}; // delay, phaser, EQ, reverb, resonator
     const int32_t entryValue[5] = {kRouteDelay, kRoutePhaser, kRouteEqualiser, kRouteReverb,
                                    kRouteResonator};

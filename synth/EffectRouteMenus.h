@@ -10,6 +10,7 @@
 #pragma once
 
 #include "params/ParamId.h"
+#include "params/ParamIds.h"
 
 #include <cstdint>
 
@@ -18,11 +19,13 @@ struct PresetMemory;
 class EffectRouteMenus
 {
 public:
-    static constexpr ParamId kFirstRouteId = 277; // reverb, delay, phaser, EQ, resonator
-    static constexpr ParamId kLastRouteId = 281;
+    static constexpr ParamId kFirstRouteId =
+        pid::kReverbRoute; // reverb, delay, phaser, EQ, resonator
+    static constexpr ParamId kLastRouteId = pid::kResonatorRoute;
     static constexpr int32_t kTableEntries = 25;
     // Route ids in table row order.
-    static constexpr ParamId kRowIds[5] = {279, 278, 277, 280, 281};
+    static constexpr ParamId kRowIds[5] = {pid::kPhaserRoute, pid::kDelayRoute, pid::kReverbRoute,
+                                           pid::kEqRoute, pid::kResonatorRoute};
 
     // The five states of one route id's menu, in the order delay, phaser, EQ, reverb, resonator;
     // five zeros for an id that is no route id.

@@ -110,7 +110,8 @@ float ApplyRules::effectRoute(float v)
 
 float ApplyRules::lineLevel(const PresetMemory& m, const ApplyInputs& in, int32_t n)
 {
-    if (ParamTable::storedValue(m, 229 + n) < 0.5f || ParamTable::storedValue(m, 176 + n) > 0.5f)
+    if (ParamTable::storedValue(m, LineRoles::id(LineRole::LineOn, n)) < 0.5f ||
+        ParamTable::storedValue(m, LineRoles::id(LineRole::LineMute, n)) > 0.5f)
         return 0.0f;
     if (in.lineDistance == nullptr || !(in.referenceDistance > 0.0)) return 1.0f;
     const double level = 1.0 - in.lineDistance[n] / in.referenceDistance;
@@ -119,27 +120,65 @@ float ApplyRules::lineLevel(const PresetMemory& m, const ApplyInputs& in, int32_
 
 int32_t ApplyRules::menuSlot(ParamId id)
 {
-    if (id >= 236 && id <= 244) return id - 236;
-    if (id >= 245 && id <= 258) return id - 245;
+    for (int32_t s = 0; s < ModulationChoices::kSlots; ++s)
+        if (id == pid::kModulationSlots[s].source || id == pid::kModulationSlots[s].destination)
+            return s;
     return -1;
 }
 
 int32_t ApplyRules::amountSlot(ParamId id)
 {
-    return id >= 109 && id <= 122 ? id - 109 : -1;
+    for (int32_t s = 0; s < ModulationChoices::kSlots; ++s)
+        if (id == pid::kModulationSlots[s].amount) return s;
+    return -1;
 }
 
 ParamId ApplyRules::amountIdOfSlot(int32_t slot)
 {
-    return 109 + slot;
+    return pid::kModulationSlots[slot].amount;
 }
 
 ParamId ApplyRules::sourceIdOfSlot(int32_t slot)
 {
-    return slot < 9 ? 236 + slot : -1;
+    return pid::kModulationSlots[slot].source;
 }
 
 ParamId ApplyRules::destinationIdOfSlot(int32_t slot)
 {
-    return 245 + slot;
+    return pid::kModulationSlots[slot].destination;
+}
+
+int32_t ApplyRules::resonatorBandOf(ParamId id)
+{
+    for (int32_t band = 0; band < 3; ++band)
+    {
+        const pid::ResonatorBandIds& b = pid::kResonatorBands[band];
+        if (id == b.frequency || id == b.emphasis || id == b.gain) return band;
+    }
+    return -1;
+}
+
+int32_t ApplyRules::stepRowOf(ParamId id)
+{
+    for (int32_t row = 0; row < 3; ++row)
+        if (id == pid::kStepRows[row]) return row;
+    return -1;
+}
+
+int32_t ApplyRules::routedEffect(ParamId id)
+{
+    // The effects of the engine's chain that the route menus send.
+    struct Route
+    {
+        ParamId id;
+        int32_t effect;
+    };
+    constexpr Route kRoutes[5] = {{pid::kReverbRoute, 4},
+                                  {pid::kDelayRoute, 3},
+                                  {pid::kPhaserRoute, 2},
+                                  {pid::kEqRoute, 5},
+                                  {pid::kResonatorRoute, 6}};
+    for (const Route& r : kRoutes)
+        if (r.id == id) return r.effect;
+    return -1;
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "params/FormulaCurves.h"
+#include "params/LineRoles.h"
 #include "params/ParamCurve.h"
 #include "params/ParamId.h"
 #include "params/ParamIds.h"
@@ -48,7 +49,8 @@ struct ModulationChoices
 class ApplyRules
 {
 public:
-    static constexpr ParamId kHighestId = 410;
+    // The highest id any family takes.
+    static constexpr ParamId kHighestId = pid::kMixerPointY;
 
     // A stored value used as an index or count: whole, and inside the range of an int; NaN is 0.
     static int32_t wholeIndex(float value);
@@ -80,12 +82,18 @@ public:
     static ParamId amountIdOfSlot(int32_t slot);
     static ParamId sourceIdOfSlot(int32_t slot); // -1 for the slots with a fixed source
     static ParamId destinationIdOfSlot(int32_t slot);
+    // The resonator band (0..2) a band knob belongs to, or -1.
+    static int32_t resonatorBandOf(ParamId id);
+    // The step row (0..2) of a step row id, or -1.
+    static int32_t stepRowOf(ParamId id);
+    // The effect of the engine's chain that a route id sends, or -1.
+    static int32_t routedEffect(ParamId id);
 
-    // A whole-memory pass: applies every id from 0 to 288 in ascending order and marks each one
-    // for the GUI right after it is applied, then marks the line-voice selections 418..450.
-    // Families that several ids trigger are sent several times; the last sending carries the
-    // whole memory.
-    static constexpr ParamId kApplyAllLast = 288;
+    // A whole-memory pass: applies every id from 0 to the last sound parameter in ascending order
+    // and marks each one for the GUI right after it is applied, then marks the line-voice
+    // selections. Families that several ids trigger are sent several times; the last sending
+    // carries the whole memory.
+    static constexpr ParamId kApplyAllLast = pid::kLastSoundParameter;
     static constexpr ParamId kLineVoiceFirst = pid::kLineVoice1;
     static constexpr ParamId kLineVoiceLast = pid::kLineVoiceLast;
     template <class ApplyOne, class Mark>
@@ -113,8 +121,9 @@ private:
         return ParamTable::storedValue(*in.memory, id);
     }
     static float o(const ApplyInputs& in, ParamId id) { return ApplyRules::on(v(in, id)); }
+    // The engine's envelopes 0..2 are the lines' amplifier envelopes, 3..5 their filter ones.
+    static constexpr int32_t kFilterEnvelope = 3;
     static bool lineFamily(Engine& e, ParamId id, const ApplyInputs& in);
-    static bool lineSwitchFamily(Engine& e, ParamId id, const ApplyInputs& in);
     static bool globalFamily(Engine& e, ParamId id, const ApplyInputs& in);
     static bool effectFamily(Engine& e, ParamId id, const ApplyInputs& in);
     static bool keyboardFamily(Engine& e, ParamId id, const ApplyInputs& in);
@@ -130,177 +139,134 @@ bool ParameterApplier<Engine>::apply(Engine& e, ParamId id, const ApplyInputs& i
                                      ModulationChoices& choices)
 {
     if (in.memory == nullptr || static_cast<uint32_t>(id) > ApplyRules::kHighestId) return false;
-    return lineFamily(e, id, in) || lineSwitchFamily(e, id, in) || globalFamily(e, id, in) ||
-           effectFamily(e, id, in) || keyboardFamily(e, id, in) ||
-           modulationFamily(e, id, in, choices);
+    return lineFamily(e, id, in) || globalFamily(e, id, in) || effectFamily(e, id, in) ||
+           keyboardFamily(e, id, in) || modulationFamily(e, id, in, choices);
 }
 
 template <class Engine>
 bool ParameterApplier<Engine>::lineFamily(Engine& e, ParamId id, const ApplyInputs& in)
 {
-    // Lines 2 and 3 repeat line 1's ids 0..27 with offsets 28 and 55, except that line 2 keeps
-    // its footage at 49 and its touch ids one higher, and line 3 its detune at 77 and touch ids
-    // from 78.
-    int32_t line = -1;
-    int32_t r = -1; // the line-1 id of the role
-    if (id >= 0 && id <= 27)
-    {
-        line = 0;
-        r = id;
-    }
-    else if (id >= 28 && id <= 54)
-    {
-        line = 1;
-        r = id == 49 ? 25 : id >= 50 && id <= 53 ? id - 29 : id == 54 ? 27 : id - 28;
-    }
-    else if (id >= 55 && id <= 82)
-    {
-        line = 2;
-        r = id == 76               ? 25
-            : id == 77             ? 26
-            : id >= 78 && id <= 81 ? id - 57
-            : id == 82             ? 27
-                                   : id - 55;
-    }
-    else if (id == 219)
-    {
-        line = 1;
-        r = 26;
-    }
-    else if (id == 167 || id == 171 || id == 175)
-    {
-        line = (id - 167) / 4;
-        r = 0;
-    }
-    if (line < 0) return false;
-    const ParamId lfoRate[3] = {0, 28, 55};
-    const ParamId lfoSync[3] = {167, 171, 175};
-    const ParamId base[3] = {0, 28, 55}; // ids 1..20 of line 1 map to base + offset
-    const ParamId touch[3] = {21, 50, 78};
-    const ParamId feet[3] = {25, 49, 76};
-    const ParamId detune[3] = {26, 219, 77};
-    const ParamId pan[3] = {27, 54, 82};
-    const ParamId b = base[line];
+    const LinePlace place = LineRoles::placeOf(id);
+    if (place.line < 0) return false;
+    const int32_t line = place.line;
+    using R = LineRole;
     using C = ParamCurveId;
-    switch (r)
+    // The stored value of a role on this line.
+    auto at = [&in, line](LineRole role) { return v(in, LineRoles::id(role, line)); };
+    auto onAt = [&in, line](LineRole role) { return o(in, LineRoles::id(role, line)); };
+    switch (place.role)
     {
-    case 0:
+    case R::PwmSpeed:
+    case R::PwmSync:
     {
-        float x = v(in, lfoRate[line]); // a copy: applying never rewrites a stored value
+        float x = at(R::PwmSpeed); // a copy: applying never rewrites a stored value
         const float rate = FormulaCurves::lfoRate(&x, false, in.rateOptions, nullptr, 0);
-        e.setLineLfoRate(line, rate, TempoRatio::lfo(v(in, lfoRate[line])), in.tempo,
-                         o(in, lfoSync[line]));
+        e.setLineLfoRate(line, rate, TempoRatio::lfo(at(R::PwmSpeed)), in.tempo, onAt(R::PwmSync));
         const int32_t triangle[6] = {0, 1, 0, 0, 0, 0};
         e.setLineLfoWaveform(line, triangle, 0.5f, 0.0f, 0.0f, 1.0f);
         break;
     }
-    case 1:
-        e.setPwmAmount(line, ApplyRules::curve(C::ModAmount, v(in, b + 1)));
+    case R::PwmAmount:
+        e.setPwmAmount(line, ApplyRules::curve(C::ModAmount, at(R::PwmAmount)));
         break;
-    case 2:
-        e.setFmAmount(line, ApplyRules::curve(C::ModAmount, v(in, b + 2)));
+    case R::FmAmount:
+        e.setFmAmount(line, ApplyRules::curve(C::ModAmount, at(R::FmAmount)));
         break;
-    case 3:
-        e.setPulseWidth(line, ApplyRules::curve(C::PulseWidth, v(in, b + 3)));
+    case R::PulseWidth:
+        e.setPulseWidth(line, ApplyRules::curve(C::PulseWidth, at(R::PulseWidth)));
         break;
-    case 4:
-        e.setNoiseLevel(line, v(in, b + 4));
+    case R::NoiseLevel:
+        e.setNoiseLevel(line, at(R::NoiseLevel));
         break;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-        e.setLineFilters(line, ParamCurve::lineFilterFrequency(v(in, b + 7), 0),
-                         ApplyRules::curve(C::LineResonance, v(in, b + 8)),
-                         ParamCurve::lineFilterFrequency(v(in, b + 5), 1),
-                         ApplyRules::curve(C::LineResonance, v(in, b + 6)));
+    case R::HighPassFrequency:
+    case R::HighPassResonance:
+    case R::LowPassFrequency:
+    case R::LowPassResonance:
+        e.setLineFilters(line, ParamCurve::lineFilterFrequency(at(R::LowPassFrequency), 0),
+                         ApplyRules::curve(C::LineResonance, at(R::LowPassResonance)),
+                         ParamCurve::lineFilterFrequency(at(R::HighPassFrequency), 1),
+                         ApplyRules::curve(C::LineResonance, at(R::HighPassResonance)));
         break;
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
+    case R::FilterInitialLevel:
+    case R::FilterAttackLevel:
+    case R::FilterAttackTime:
+    case R::FilterDecayTime:
+    case R::FilterReleaseTime:
     {
-        const int32_t env = 3 + line;
-        e.setEnvelopeAttack(env, ApplyRules::curve(C::AttackTime, v(in, b + 11)));
-        e.setEnvelopeDecay(env, ApplyRules::curve(C::DecayTime, v(in, b + 12)));
-        e.setEnvelopeRelease(env, ApplyRules::curve(C::ReleaseTime, v(in, b + 13)));
-        e.setEnvelopeInitialLevel(env, -0.5f * ApplyRules::curve(C::Level, v(in, b + 9)));
-        e.setEnvelopeAttackLevel(env, ApplyRules::curve(C::Level, v(in, b + 10)));
+        const int32_t env = kFilterEnvelope + line;
+        e.setEnvelopeAttack(env, ApplyRules::curve(C::AttackTime, at(R::FilterAttackTime)));
+        e.setEnvelopeDecay(env, ApplyRules::curve(C::DecayTime, at(R::FilterDecayTime)));
+        e.setEnvelopeRelease(env, ApplyRules::curve(C::ReleaseTime, at(R::FilterReleaseTime)));
+        e.setEnvelopeInitialLevel(env,
+                                  -0.5f * ApplyRules::curve(C::Level, at(R::FilterInitialLevel)));
+        e.setEnvelopeAttackLevel(env, ApplyRules::curve(C::Level, at(R::FilterAttackLevel)));
         break;
     }
-    case 14:
-        e.setFilterLevel(line, v(in, b + 14));
+    case R::FilterLevel:
+        e.setFilterLevel(line, at(R::FilterLevel));
         break;
-    case 15:
-        e.setSineLevel(line, v(in, b + 15));
+    case R::SineLevel:
+        e.setSineLevel(line, at(R::SineLevel));
         break;
-    case 16:
-        e.setEnvelopeAttack(line, ApplyRules::curve(C::AttackTime, v(in, b + 16)));
+    case R::VcaAttack:
+        e.setEnvelopeAttack(line, ApplyRules::curve(C::AttackTime, at(R::VcaAttack)));
         break;
-    case 17:
-        e.setEnvelopeDecay(line, ApplyRules::curve(C::DecayTime, v(in, b + 17)));
+    case R::VcaDecay:
+        e.setEnvelopeDecay(line, ApplyRules::curve(C::DecayTime, at(R::VcaDecay)));
         break;
-    case 18:
-        e.setEnvelopeSustain(line, ApplyRules::curve(C::Level, v(in, b + 18)));
+    case R::VcaSustain:
+        e.setEnvelopeSustain(line, ApplyRules::curve(C::Level, at(R::VcaSustain)));
         break;
-    case 19:
-        e.setEnvelopeRelease(line, ApplyRules::curve(C::ReleaseTime, v(in, b + 19)));
+    case R::VcaRelease:
+        e.setEnvelopeRelease(line, ApplyRules::curve(C::ReleaseTime, at(R::VcaRelease)));
         break;
-    case 20:
-        e.setVcaLevel(line, v(in, b + 20));
+    case R::VcaLevel:
+        e.setVcaLevel(line, at(R::VcaLevel));
         break;
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    {
-        const ParamId t = touch[line]; // brilliance, level, after brilliance, after level
-        e.setInitialLevel(line, v(in, t + 1));
-        e.setInitialBrilliance(line, v(in, t));
-        e.setAfterLevel(line, v(in, t + 3));
-        e.setAfterBrilliance(line, v(in, t + 2));
+    case R::InitialBrilliance:
+    case R::InitialLevel:
+    case R::AfterBrilliance:
+    case R::AfterLevel:
+        e.setInitialLevel(line, at(R::InitialLevel));
+        e.setInitialBrilliance(line, at(R::InitialBrilliance));
+        e.setAfterLevel(line, at(R::AfterLevel));
+        e.setAfterBrilliance(line, at(R::AfterBrilliance));
         break;
-    }
-    case 25:
-        e.setOscFeet(line, FormulaCurves::feet(v(in, feet[line]), nullptr, 0));
+    case R::Feet:
+        e.setOscFeet(line, FormulaCurves::feet(at(R::Feet), nullptr, 0));
         break;
-    case 26:
-        e.setDetune(line, 1.0f - 2.0f * v(in, detune[line]));
+    case R::Detune:
+        e.setDetune(line, 1.0f - 2.0f * at(R::Detune));
         break;
-    case 27:
-        e.setPan(line, 2.0f * v(in, pan[line]) - 1.0f);
+    case R::Pan:
+        e.setPan(line, 2.0f * at(R::Pan) - 1.0f);
         break;
-    default:
-        return false;
+    case R::PulseOn:
+    case R::TriangleOn:
+    case R::SawOn:
+        e.setOscWaveforms(line, onAt(R::SawOn), onAt(R::PulseOn), onAt(R::TriangleOn));
+        break;
+    case R::HighPassOn:
+    case R::LowPassOn:
+        e.setLineFilterSwitch(line, 0, onAt(R::HighPassOn));
+        e.setLineFilterSwitch(line, 1, onAt(R::LowPassOn));
+        break;
+    case R::KeyFollow:
+        e.setFilterKeyFollow(line, onAt(R::KeyFollow));
+        break;
+    case R::Test1:
+    case R::Test2:
+        break; // test values: the engine operation that would take them is empty
+    case R::LineOn:
+        e.setLinesOn(o(in, LineRoles::id(R::LineOn, 0)), o(in, LineRoles::id(R::LineOn, 1)),
+                     o(in, LineRoles::id(R::LineOn, 2)));
+        lineLevels(e, in);
+        break;
+    case R::LineMute:
+        lineLevels(e, in);
+        break;
     }
     return true;
-}
-
-template <class Engine>
-bool ParameterApplier<Engine>::lineSwitchFamily(Engine& e, ParamId id, const ApplyInputs& in)
-{
-    if (id >= 164 && id <= 174 && id != 167 && id != 171)
-    {
-        const int32_t line = (id - 164) / 4;
-        const ParamId p = 164 + 4 * line; // pulse, triangle, saw
-        e.setOscWaveforms(line, o(in, p + 2), o(in, p), o(in, p + 1));
-        return true;
-    }
-    if (id >= 220 && id <= 225)
-    {
-        const int32_t line = (id - 220) / 2;
-        const ParamId hp = 220 + 2 * line;
-        e.setLineFilterSwitch(line, 0, o(in, hp));
-        e.setLineFilterSwitch(line, 1, o(in, hp + 1));
-        return true;
-    }
-    if (id >= 226 && id <= 228)
-    {
-        e.setFilterKeyFollow(id - 226, o(in, id));
-        return true;
-    }
-    return false;
 }
 
 template <class Engine>
@@ -314,8 +280,8 @@ void ParameterApplier<Engine>::lineLevels(Engine& e, const ApplyInputs& in)
 template <class Engine>
 void ParameterApplier<Engine>::glide(Engine& e, const ApplyInputs& in)
 {
-    e.setGlide(ApplyRules::curve(ParamCurveId::GlideTime, v(in, 126)), o(in, 193), o(in, 194),
-               o(in, 190));
+    e.setGlide(ApplyRules::curve(ParamCurveId::GlideTime, v(in, pid::kGlide)),
+               o(in, pid::kPortamentoOn), o(in, pid::kGlissandoOn), o(in, pid::kLegatoOn));
 }
 
 template <class Engine>
@@ -324,116 +290,107 @@ bool ParameterApplier<Engine>::globalFamily(Engine& e, ParamId id, const ApplyIn
     using C = ParamCurveId;
     switch (id)
     {
-    case 83:
-        e.setBrilliance(1.0f - 2.0f * v(in, 83));
+    case pid::kBrilliance:
+        e.setBrilliance(1.0f - 2.0f * v(in, pid::kBrilliance));
         return true;
-    case 84:
-        e.setResonance(1.0f - v(in, 84));
+    case pid::kResonance:
+        e.setResonance(1.0f - v(in, pid::kResonance));
         return true;
-    case 85:
-    case 86:
-    case 87:
-    case 88:
-        e.setKeyScaling(2.0f * v(in, 85) - 1.0f, 2.0f * v(in, 86) - 1.0f, 2.0f * v(in, 87) - 1.0f,
-                        2.0f * v(in, 88) - 1.0f);
+    case pid::kKeyBrillianceLow:
+    case pid::kKeyBrillianceHigh:
+    case pid::kKeyLevelLow:
+    case pid::kKeyLevelHigh:
+        e.setKeyScaling(2.0f * v(in, pid::kKeyBrillianceLow) - 1.0f,
+                        2.0f * v(in, pid::kKeyBrillianceHigh) - 1.0f,
+                        2.0f * v(in, pid::kKeyLevelLow) - 1.0f,
+                        2.0f * v(in, pid::kKeyLevelHigh) - 1.0f);
         return true;
-    case 89:
+    case pid::kSubOscShape:
     {
         int32_t switches[6];
-        ApplyRules::subOscWaveform(v(in, 89), switches);
+        ApplyRules::subOscWaveform(v(in, pid::kSubOscShape), switches);
         e.setSubOscLfoWaveform(switches, 0.5f, 0.0f, 0.0f, 1.0f);
         return true;
     }
-    case 90:
-    case 179:
+    case pid::kSubOscSpeed:
+    case pid::kSubOscSync:
     {
-        float x = v(in, 90);
+        float x = v(in, pid::kSubOscSpeed);
         const float rate = FormulaCurves::lfoRate(&x, true, in.rateOptions, nullptr, 0);
-        e.setSubOscLfoRate(rate, TempoRatio::lfo(v(in, 90)), in.tempo, o(in, 179));
+        e.setSubOscLfoRate(rate, TempoRatio::lfo(v(in, pid::kSubOscSpeed)), in.tempo,
+                           o(in, pid::kSubOscSync));
         return true;
     }
-    case 91:
-    case 92:
-    case 93:
-        e.setSubOscLfoDepths(ApplyRules::curve(C::SubOscDepth, 1.0f - v(in, 91)),
-                             ApplyRules::curve(C::SubOscDepth, 1.0f - v(in, 92)),
-                             ApplyRules::curve(C::SubOscDepth, 1.0f - v(in, 93)));
+    case pid::kSubOscPitch:
+    case pid::kSubOscFilter:
+    case pid::kSubOscAmp:
+        e.setSubOscLfoDepths(ApplyRules::curve(C::SubOscDepth, 1.0f - v(in, pid::kSubOscPitch)),
+                             ApplyRules::curve(C::SubOscDepth, 1.0f - v(in, pid::kSubOscFilter)),
+                             ApplyRules::curve(C::SubOscDepth, 1.0f - v(in, pid::kSubOscAmp)));
         return true;
-    case 94:
-        e.setVelocityPitch(1.0f - v(in, 94));
+    case pid::kVelocityBend:
+        e.setVelocityPitch(1.0f - v(in, pid::kVelocityBend));
         return true;
-    case 95:
-    case 96:
-    case 97:
-        e.setAfterLfo(1.0f - v(in, 95), 1.0f - v(in, 96), 1.0f - v(in, 97));
+    case pid::kAfterSpeed:
+    case pid::kAfterPitch:
+    case pid::kAfterFilter:
+        e.setAfterLfo(1.0f - v(in, pid::kAfterSpeed), 1.0f - v(in, pid::kAfterPitch),
+                      1.0f - v(in, pid::kAfterFilter));
         return true;
-    case 98:
-    case 99:
-    case 100:
-    case 176:
-    case 177:
-    case 178:
-    case 409:
-    case 410:
+    case pid::kMixer12:
+    case pid::kMixer23:
+    case pid::kMixer31:
+    case pid::kMixerPointX:
+    case pid::kMixerPointY:
         lineLevels(e, in);
         return true;
-    case 229:
-    case 230:
-    case 231:
-        e.setLinesOn(o(in, 229), o(in, 230), o(in, 231));
-        lineLevels(e, in);
+    case pid::kRingAttack:
+    case pid::kRingDecay:
+    case pid::kRingDepth:
+    case pid::kRingSpeed:
+    case pid::kRingModulation:
+        e.setRingModulator(ApplyRules::curve(C::RingEnvelopeTime, 1.0f - v(in, pid::kRingAttack)),
+                           ApplyRules::curve(C::RingEnvelopeTime, 1.0f - v(in, pid::kRingDecay)),
+                           1.0f - v(in, pid::kRingDepth),
+                           ApplyRules::curve(C::RingSpeed, 1.0f - v(in, pid::kRingSpeed)),
+                           1.0f - v(in, pid::kRingModulation));
         return true;
-    case 101:
-    case 102:
-    case 103:
-    case 104:
-    case 105:
-        e.setRingModulator(ApplyRules::curve(C::RingEnvelopeTime, 1.0f - v(in, 101)),
-                           ApplyRules::curve(C::RingEnvelopeTime, 1.0f - v(in, 102)),
-                           1.0f - v(in, 103), ApplyRules::curve(C::RingSpeed, 1.0f - v(in, 104)),
-                           1.0f - v(in, 105));
+    case pid::kDrift:
+        e.setDrift(v(in, pid::kDrift));
         return true;
-    case 127:
-        e.setDrift(v(in, 127));
+    case pid::kSustainTime:
+    case pid::kSustainOn:
+    case pid::kSustainMode:
+        e.setSustain(o(in, pid::kSustainOn), o(in, pid::kSustainMode),
+                     ApplyRules::curve(C::SustainTime, v(in, pid::kSustainTime)));
         return true;
-    case 106:
-    case 191:
-    case 192:
-        e.setSustain(o(in, 191), o(in, 192), ApplyRules::curve(C::SustainTime, v(in, 106)));
+    case pid::kVolume:
+        e.setOutputLevel(ApplyRules::curve(C::OutputLevel, v(in, pid::kVolume)));
         return true;
-    case 107:
-        e.setOutputLevel(ApplyRules::curve(C::OutputLevel, v(in, 107)));
+    case pid::kGlobalTune:
+    case pid::kFineTuning:
+        e.setTuning(
+            static_cast<float>(FormulaCurves::tuningRatio(v(in, pid::kGlobalTune), nullptr, 0)),
+            v(in, pid::kFineTuning));
         return true;
-    case 108:
-    case 282:
-        e.setTuning(static_cast<float>(FormulaCurves::tuningRatio(v(in, 108), nullptr, 0)),
-                    v(in, 282));
+    case pid::kPitchBend:
+        e.setPitchBend(2.0f * v(in, pid::kPitchBend) - 1.0f, -1);
         return true;
-    case 123:
-        e.setPitchBend(2.0f * v(in, 123) - 1.0f, -1);
+    case pid::kBendRange:
+        e.setPitchBendRange(FormulaCurves::semitoneRange(v(in, pid::kBendRange), nullptr, 0));
         return true;
-    case 195:
-        e.setPitchBendRange(FormulaCurves::semitoneRange(v(in, 195), nullptr, 0));
+    case pid::kAfterRange:
+        e.setAfterRange(v(in, pid::kAfterRange));
         return true;
-    case 196:
-        e.setAfterRange(v(in, 196));
+    case pid::kModWheel:
+        e.setModWheel(v(in, pid::kModWheel), -1);
         return true;
-    case 124:
-        e.setModWheel(v(in, 124), -1);
+    case pid::kGeneralOn:
+        e.setBypass(v(in, pid::kGeneralOn) < 0.5f ? 1 : 0);
         return true;
-    case 163:
-        e.setBypass(v(in, 163) < 0.5f ? 1 : 0);
+    case pid::kEffectsBypass:
+        e.setEffectsBypass(o(in, pid::kEffectsBypass));
         return true;
-    case 276:
-        e.setEffectsBypass(o(in, 276));
-        return true;
-    case 283:
-    case 284:
-    case 285:
-    case 286:
-    case 287:
-    case 288:
-        return true; // test values: the engine operation that would take them is empty
     default:
         return false;
     }
@@ -443,149 +400,150 @@ template <class Engine>
 void ParameterApplier<Engine>::resonatorBand(Engine& e, const ApplyInputs& in, int32_t band,
                                              int32_t type)
 {
-    const ParamId b = 154 + 3 * band;
-    e.setResonatorBand(band, type, o(in, 209), ParamCurve::resonatorFrequency(band, v(in, b)),
-                       ApplyRules::curve(ParamCurveId::ResonatorEmphasis, v(in, b + 1)),
-                       ParamCurve::resonatorGain(type, v(in, b + 2)));
+    const pid::ResonatorBandIds& b = pid::kResonatorBands[band];
+    e.setResonatorBand(band, type, o(in, pid::kResonator12dB),
+                       ParamCurve::resonatorFrequency(band, v(in, b.frequency)),
+                       ApplyRules::curve(ParamCurveId::ResonatorEmphasis, v(in, b.emphasis)),
+                       ParamCurve::resonatorGain(type, v(in, b.gain)));
 }
 
 template <class Engine>
 bool ParameterApplier<Engine>::effectFamily(Engine& e, ParamId id, const ApplyInputs& in)
 {
     using C = ParamCurveId;
+    constexpr auto& eq = pid::kEqBands;
+    constexpr auto& reso = pid::kResonatorBands;
     switch (id)
     {
-    case 125:
-    case 136:
-    case 137:
-    case 187:
+    case pid::kClockRate:
+    case pid::kArpSwing:
+    case pid::kArpGate:
+    case pid::kClockRateSync:
     {
-        float x = v(in, 125);
+        float x = v(in, pid::kClockRate);
         const float rate =
             FormulaCurves::clockRate(&x, in.deferredUpdates, in.rateOptions, nullptr, 0);
-        e.setArpClock(static_cast<double>(rate), static_cast<double>(TempoRatio::clock(v(in, 125))),
-                      static_cast<double>(in.tempo), o(in, 187), v(in, 136), v(in, 137));
+        e.setArpClock(static_cast<double>(rate),
+                      static_cast<double>(TempoRatio::clock(v(in, pid::kClockRate))),
+                      static_cast<double>(in.tempo), o(in, pid::kClockRateSync),
+                      v(in, pid::kArpSwing), v(in, pid::kArpGate));
         return true;
     }
-    case 126:
-    case 193:
-    case 194:
+    case pid::kGlide:
+    case pid::kPortamentoOn:
+    case pid::kGlissandoOn:
         glide(e, in);
         return true;
-    case 128:
-    case 129:
-    case 130:
-    case 131:
-    case 132:
-    case 197:
-    case 198:
+    case pid::kDelayTimeLeft:
+    case pid::kDelayTimeRight:
+    case pid::kDelayFeedbackLeft:
+    case pid::kDelayFeedbackRight:
+    case pid::kDelayDryWet:
+    case pid::kDelaySync:
+    case pid::kDelayOn:
     {
-        const int32_t sync = o(in, 197);
-        const float left = v(in, 128);
-        const float right = v(in, 129);
+        const int32_t sync = o(in, pid::kDelaySync);
+        const float left = v(in, pid::kDelayTimeLeft);
+        const float right = v(in, pid::kDelayTimeRight);
         const double lf = sync ? -TempoRatio::delay(1.0f - left) : TempoRatio::delay(left);
         const double rf = sync ? -TempoRatio::delay(1.0f - right) : TempoRatio::delay(right);
         e.setDelayTimes(ApplyRules::curve(C::DelayTime, left),
                         ApplyRules::curve(C::DelayTime, right), lf, rf,
                         static_cast<double>(in.tempo), sync);
-        e.setDelayFeedback(v(in, 130), v(in, 131));
-        e.setDelayMix(v(in, 132), o(in, 198));
+        e.setDelayFeedback(v(in, pid::kDelayFeedbackLeft), v(in, pid::kDelayFeedbackRight));
+        e.setDelayMix(v(in, pid::kDelayDryWet), o(in, pid::kDelayOn));
         return true;
     }
-    case 133:
-    case 134:
-    case 199:
-    case 200:
+    case pid::kChorusSpeed:
+    case pid::kChorusAmount:
+    case pid::kChorusOn:
+    case pid::kChorusType:
     {
-        const float s = FormulaCurves::chorusSpeed(v(in, 133));
-        const float a = v(in, 134);
-        if (o(in, 200))
-            e.setChorus(s * 0.1111f, a, o(in, 199));
+        const float s = FormulaCurves::chorusSpeed(v(in, pid::kChorusSpeed));
+        const float a = v(in, pid::kChorusAmount);
+        if (o(in, pid::kChorusType))
+            e.setChorus(s * 0.1111f, a, o(in, pid::kChorusOn));
         else
-            e.setChorus(s, a * 0.95f, o(in, 199));
+            e.setChorus(s, a * 0.95f, o(in, pid::kChorusOn));
         return true;
     }
-    case 138:
-    case 139:
-    case 140:
-    case 141:
-    case 142:
-    case 143:
-    case 204:
+    case pid::kPhaserSpeed:
+    case pid::kPhaserAmount:
+    case pid::kPhaserDephase:
+    case pid::kPhaserResonance:
+    case pid::kPhaserSweep:
+    case pid::kPhaserDryWet:
+    case pid::kPhaserOn:
     {
-        float x = v(in, 138);
+        float x = v(in, pid::kPhaserSpeed);
         const float speed = FormulaCurves::lfoRate(&x, true, in.rateOptions, nullptr, 0);
-        e.setPhaser(o(in, 204), v(in, 143), ApplyRules::curve(C::PhaserSweep, v(in, 142)),
-                    v(in, 139), v(in, 141), speed, v(in, 140));
+        e.setPhaser(o(in, pid::kPhaserOn), v(in, pid::kPhaserDryWet),
+                    ApplyRules::curve(C::PhaserSweep, v(in, pid::kPhaserSweep)),
+                    v(in, pid::kPhaserAmount), v(in, pid::kPhaserResonance), speed,
+                    v(in, pid::kPhaserDephase));
         return true;
     }
-    case 144:
-    case 145:
-    case 146:
-    case 147:
-    case 148:
-    case 149:
-    case 206:
-    case 207:
+    case eq[0].frequency:
+    case eq[0].resonance:
+    case eq[0].gain:
+    case eq[0].on:
+    case eq[1].frequency:
+    case eq[1].resonance:
+    case eq[1].gain:
+    case eq[1].on:
         for (int32_t band = 0; band < 2; ++band)
-        {
-            const ParamId b = 144 + 3 * band;
-            e.setEqBand(band, ParamCurve::eqFrequency(v(in, b), band),
-                        ApplyRules::curve(C::EqResonance, v(in, b + 1)),
-                        ApplyRules::curve(C::EqGain, v(in, b + 2)), o(in, 206 + band));
-        }
+            e.setEqBand(band, ParamCurve::eqFrequency(v(in, eq[band].frequency), band),
+                        ApplyRules::curve(C::EqResonance, v(in, eq[band].resonance)),
+                        ApplyRules::curve(C::EqGain, v(in, eq[band].gain)), o(in, eq[band].on));
         return true;
-    case 205:
-        e.setEqOn(o(in, 205));
+    case pid::kEqOn:
+        e.setEqOn(o(in, pid::kEqOn));
         return true;
-    case 150:
-        e.setReverbPreDelay(ApplyRules::curve(C::PreDelay, v(in, 150)));
+    case pid::kReverbPreDelay:
+        e.setReverbPreDelay(ApplyRules::curve(C::PreDelay, v(in, pid::kReverbPreDelay)));
         return true;
-    case 151:
-    case 152:
-    case 153:
-    case 203:
-        e.setReverb(v(in, 151), 1.0f - v(in, 152), v(in, 153), o(in, 203) ? 110.0f : 5.0f);
+    case pid::kReverbTime:
+    case pid::kReverbDamping:
+    case pid::kReverbLevel:
+    case pid::kReverbHighPass:
+        e.setReverb(v(in, pid::kReverbTime), 1.0f - v(in, pid::kReverbDamping),
+                    v(in, pid::kReverbLevel), o(in, pid::kReverbHighPass) ? 110.0f : 5.0f);
         return true;
-    case 201:
-        e.setReverbOn(o(in, 201));
+    case pid::kReverbOn:
+        e.setReverbOn(o(in, pid::kReverbOn));
         return true;
-    case 202:
-        e.setReverbType(ApplyRules::reverbType(v(in, 202)));
+    case pid::kReverbType:
+        e.setReverbType(ApplyRules::reverbType(v(in, pid::kReverbType)));
         return true;
-    case 154:
-    case 155:
-    case 156:
-    case 157:
-    case 158:
-    case 159:
-    case 160:
-    case 161:
-    case 162:
-    case 208:
-    case 209:
+    case reso[0].frequency:
+    case reso[0].emphasis:
+    case reso[0].gain:
+    case reso[1].frequency:
+    case reso[1].emphasis:
+    case reso[1].gain:
+    case reso[2].frequency:
+    case reso[2].emphasis:
+    case reso[2].gain:
+    case pid::kResonatorType:
+    case pid::kResonator12dB:
     {
         // Every band plays the filter type that the type setting chooses, whichever knob moved.
-        const int32_t type = ApplyRules::resonatorType(v(in, 208));
-        if (id >= 208)
-            for (int32_t band = 0; band < 3; ++band) resonatorBand(e, in, band, type);
-        else
-            resonatorBand(e, in, (id - 154) / 3, type);
+        const int32_t type = ApplyRules::resonatorType(v(in, pid::kResonatorType));
+        const int32_t moved = ApplyRules::resonatorBandOf(id);
+        for (int32_t band = 0; band < 3; ++band)
+            if (moved < 0 || moved == band) resonatorBand(e, in, band, type);
         return true;
     }
-    case 210:
-        e.setResonatorOn(o(in, 210));
+    case pid::kResonatorOn:
+        e.setResonatorOn(o(in, pid::kResonatorOn));
         return true;
-    case 277:
-    case 278:
-    case 279:
-    case 280:
-    case 281:
-    {
-        const int32_t effect[5] = {4, 3, 2, 5, 6}; // reverb, delay, phaser, EQ, resonator
-        e.setEffectRoute(effect[id - 277], ApplyRules::effectRoute(v(in, id)));
+    case pid::kReverbRoute:
+    case pid::kDelayRoute:
+    case pid::kPhaserRoute:
+    case pid::kEqRoute:
+    case pid::kResonatorRoute:
+        e.setEffectRoute(ApplyRules::routedEffect(id), ApplyRules::effectRoute(v(in, id)));
         return true;
-    }
     default:
         return false;
     }
@@ -596,29 +554,31 @@ bool ParameterApplier<Engine>::keyboardFamily(Engine& e, ParamId id, const Apply
 {
     switch (id)
     {
-    case 211:
-    case 328:
-    case 329:
-        e.setTranspose(static_cast<float>(ApplyRules::wholeIndex(v(in, 211))));
+    case pid::kOctave:
+    case pid::kOctaveUp:
+    case pid::kOctaveDown:
+        e.setTranspose(static_cast<float>(ApplyRules::wholeIndex(v(in, pid::kOctave))));
         return true;
-    case 180:
-    case 181:
-    case 182:
-    case 183:
-    case 184:
-    case 185:
-    case 186:
-    case 265:
-    case 267:
+    case pid::kArpOn:
+    case pid::kArpPoly:
+    case pid::kArpUp:
+    case pid::kArpDown:
+    case pid::kArpOctave:
+    case pid::kArpLast:
+    case pid::kArpBreak:
+    case pid::kArpKeyUpdate:
+    case pid::kArpSteps:
     {
-        e.setArpeggiator(o(in, 180), o(in, 181), o(in, 185), ApplyRules::arpThirds(v(in, 186)),
-                         ApplyRules::arpDirection(v(in, 182), v(in, 183)),
-                         ApplyRules::arpThirds(v(in, 184)), 0, ApplyRules::arpType(v(in, 265)));
-        const float steps = v(in, 267);
+        e.setArpeggiator(o(in, pid::kArpOn), o(in, pid::kArpPoly), o(in, pid::kArpLast),
+                         ApplyRules::arpThirds(v(in, pid::kArpBreak)),
+                         ApplyRules::arpDirection(v(in, pid::kArpUp), v(in, pid::kArpDown)),
+                         ApplyRules::arpThirds(v(in, pid::kArpOctave)), 0,
+                         ApplyRules::arpType(v(in, pid::kArpKeyUpdate)));
+        const float steps = v(in, pid::kArpSteps);
         e.setArpRestartLength(steps == 0.0f ? 0 : ApplyRules::wholeIndex(steps) + 1);
         return true;
     }
-    case 266:
+    case pid::kArpChordSequence:
     {
         // The chord text is bounded by its field, whatever a received memory holds.
         char text[PresetMemory::kChordTextBytes];
@@ -628,41 +588,43 @@ bool ParameterApplier<Engine>::keyboardFamily(Engine& e, ParamId id, const Apply
         e.setArpChordSequence(text);
         return true;
     }
-    case 232:
-    case 233:
-    case 234:
+    case pid::kStepRowExt1:
+    case pid::kStepRowExt2:
+    case pid::kStepRowMute:
     {
         const int32_t s = ParamTable::descriptor(id).slot;
         if (s < 0 || s + ParamTable::kStepRowLength > PresetMemory::kValueSlots) return true;
-        e.setStepArpData(&in.memory->values[s], ParamTable::kStepRowLength, id - 232);
+        e.setStepArpData(&in.memory->values[s], ParamTable::kStepRowLength,
+                         ApplyRules::stepRowOf(id));
         return true;
     }
-    case 235:
-        e.setStepArpLength(ApplyRules::stepArpLength(v(in, 235)));
+    case pid::kStepArpLength:
+        e.setStepArpLength(ApplyRules::stepArpLength(v(in, pid::kStepArpLength)));
         return true;
-    case 188:
-    case 189:
-        e.setExpressionRouting(o(in, 188), o(in, 189));
+    case pid::kExpressionOn:
+    case pid::kExpressionWahOn:
+        e.setExpressionRouting(o(in, pid::kExpressionOn), o(in, pid::kExpressionWahOn));
         return true;
-    case 190:
-    case 268:
-    case 269:
-    case 274:
+    case pid::kLegatoOn:
+    case pid::kUnisonVoices:
+    case pid::kPlayMode:
+    case pid::kPolyphony:
     {
-        e.setPolyphony(ApplyRules::polyphony(v(in, 274)));
+        e.setPolyphony(ApplyRules::polyphony(v(in, pid::kPolyphony)));
         int32_t mode = 0;
         int32_t voices = 1;
-        ApplyRules::playMode(v(in, 269), v(in, 268), mode, voices);
+        ApplyRules::playMode(v(in, pid::kPlayMode), v(in, pid::kUnisonVoices), mode, voices);
         e.setPlayMode(mode, -1, voices);
         for (int32_t i = 0; i < 16; ++i) e.setVoiceActive(i, e.isVoiceAssigned(i));
         // The legato flag travels with the glide setter.
-        if (id == 190) glide(e, in);
+        if (id == pid::kLegatoOn) glide(e, in);
         return true;
     }
-    case 259:
-    case 262:
+    case pid::kTypeRandomMixer:
+    case pid::kReverseTrajectory:
     {
-        e.setMixerTrajectoryType(ApplyRules::wholeIndex(v(in, 259)), o(in, 262));
+        e.setMixerTrajectoryType(ApplyRules::wholeIndex(v(in, pid::kTypeRandomMixer)),
+                                 o(in, pid::kReverseTrajectory));
         const float* w = in.memory->values;
         for (int32_t j = 0; j < PresetMemory::kMixerPoints; ++j)
             e.setMixerPoint(
@@ -671,9 +633,9 @@ bool ParameterApplier<Engine>::keyboardFamily(Engine& e, ParamId id, const Apply
                 &w[PresetMemory::mixerPathXSlot(j)], &w[PresetMemory::mixerPathYSlot(j)]);
         return true;
     }
-    case 263:
-    case 264:
-        e.setMixerRandom(v(in, 263), v(in, 264));
+    case pid::kRandomMixerAmplitude:
+    case pid::kRandomMixerSpeed:
+        e.setMixerRandom(v(in, pid::kRandomMixerAmplitude), v(in, pid::kRandomMixerSpeed));
         return true;
     default:
         return false;

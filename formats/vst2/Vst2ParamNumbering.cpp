@@ -11,7 +11,7 @@ constexpr ParamId kShiftedLast = 384;  // last id numbered two lower
 
 bool unnamedInVst2(ParamId id)
 {
-    return id >= 212 && id <= 214;
+    return id >= pid::kSustain && id <= pid::kAftertouch;
 }
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "gui/editor/PanelLayout.h"
 
 #include "gui/editor/SkinTables.h"
+#include "params/LineRoles.h"
+#include "params/ParamIds.h"
 
 #include <algorithm>
 #include <map>
@@ -16,7 +18,7 @@ struct LineColumn
     ControlKind kind;
     int32_t skin;
     int32_t x, dy;
-    int32_t tags[3];
+    LineRole role;
     const char* label;
 };
 
@@ -24,23 +26,39 @@ constexpr ControlKind K = ControlKind::Knob;
 constexpr ControlKind X = ControlKind::SwitchXPos;
 
 constexpr LineColumn kLineColumns[] = {
-    {K, 6, 803, 0, {0, 28, 55}, "PWM RATE"},   {K, 9, 870, 0, {2, 30, 57}, "FM"},
-    {K, 7, 939, 0, {1, 29, 56}, "PWM"},        {K, 7, 1004, 0, {3, 31, 58}, "WIDTH"},
-    {K, 9, 1200, 0, {4, 32, 59}, "NOISE"},     {X, 19, 769, 149, {167, 171, 175}, "SYNC"},
-    {X, 3, 1064, 20, {164, 168, 172}, "PUL"},  {X, 3, 1102, 20, {165, 169, 173}, "TRI"},
-    {X, 3, 1140, 20, {166, 170, 174}, "SAW"},  {K, 7, 1268, 0, {5, 33, 60}, "HP FREQ"},
-    {K, 5, 1335, 0, {6, 34, 61}, "HP RES"},    {K, 7, 1402, 0, {7, 35, 62}, "LP FREQ"},
-    {K, 5, 1469, 0, {8, 36, 63}, "LP RES"},    {X, 19, 1317, 1, {220, 222, 224}, ""},
-    {X, 19, 1451, 1, {221, 223, 225}, ""},     {X, 19, 1865, 1, {226, 227, 228}, ""},
-    {K, 4, 1536, 0, {9, 37, 64}, "INITIAL"},   {K, 4, 1603, 0, {10, 38, 65}, "ATT LVL"},
-    {K, 4, 1670, 0, {11, 39, 66}, "ATTACK"},   {K, 4, 1737, 0, {12, 40, 67}, "DECAY"},
-    {K, 8, 1804, 0, {13, 41, 68}, "RELEASE"},  {K, 9, 1895, 0, {14, 42, 69}, "FLT LVL"},
-    {K, 9, 1962, 0, {15, 43, 70}, "SINE"},     {K, 4, 2029, 0, {16, 44, 71}, "ATTACK"},
-    {K, 4, 2096, 0, {17, 45, 72}, "DECAY"},    {K, 4, 2163, 0, {18, 46, 73}, "SUS"},
-    {K, 8, 2230, 0, {19, 47, 74}, "RELEASE"},  {K, 9, 2297, 0, {20, 48, 75}, "LEVEL"},
-    {K, 7, 2382, 0, {21, 50, 78}, "INIT BRI"}, {K, 9, 2449, 0, {22, 51, 79}, "INIT LVL"},
-    {K, 7, 2516, 0, {23, 52, 80}, "AFT BRI"},  {K, 9, 2583, 0, {24, 53, 81}, "AFT LVL"},
-    {K, 1, 2633, 40, {27, 54, 82}, "PAN"},
+    {K, 6, 803, 0, LineRole::PwmSpeed, "PWM RATE"},
+    {K, 9, 870, 0, LineRole::FmAmount, "FM"},
+    {K, 7, 939, 0, LineRole::PwmAmount, "PWM"},
+    {K, 7, 1004, 0, LineRole::PulseWidth, "WIDTH"},
+    {K, 9, 1200, 0, LineRole::NoiseLevel, "NOISE"},
+    {X, 19, 769, 149, LineRole::PwmSync, "SYNC"},
+    {X, 3, 1064, 20, LineRole::PulseOn, "PUL"},
+    {X, 3, 1102, 20, LineRole::TriangleOn, "TRI"},
+    {X, 3, 1140, 20, LineRole::SawOn, "SAW"},
+    {K, 7, 1268, 0, LineRole::HighPassFrequency, "HP FREQ"},
+    {K, 5, 1335, 0, LineRole::HighPassResonance, "HP RES"},
+    {K, 7, 1402, 0, LineRole::LowPassFrequency, "LP FREQ"},
+    {K, 5, 1469, 0, LineRole::LowPassResonance, "LP RES"},
+    {X, 19, 1317, 1, LineRole::HighPassOn, ""},
+    {X, 19, 1451, 1, LineRole::LowPassOn, ""},
+    {X, 19, 1865, 1, LineRole::KeyFollow, ""},
+    {K, 4, 1536, 0, LineRole::FilterInitialLevel, "INITIAL"},
+    {K, 4, 1603, 0, LineRole::FilterAttackLevel, "ATT LVL"},
+    {K, 4, 1670, 0, LineRole::FilterAttackTime, "ATTACK"},
+    {K, 4, 1737, 0, LineRole::FilterDecayTime, "DECAY"},
+    {K, 8, 1804, 0, LineRole::FilterReleaseTime, "RELEASE"},
+    {K, 9, 1895, 0, LineRole::FilterLevel, "FLT LVL"},
+    {K, 9, 1962, 0, LineRole::SineLevel, "SINE"},
+    {K, 4, 2029, 0, LineRole::VcaAttack, "ATTACK"},
+    {K, 4, 2096, 0, LineRole::VcaDecay, "DECAY"},
+    {K, 4, 2163, 0, LineRole::VcaSustain, "SUS"},
+    {K, 8, 2230, 0, LineRole::VcaRelease, "RELEASE"},
+    {K, 9, 2297, 0, LineRole::VcaLevel, "LEVEL"},
+    {K, 7, 2382, 0, LineRole::InitialBrilliance, "INIT BRI"},
+    {K, 9, 2449, 0, LineRole::InitialLevel, "INIT LVL"},
+    {K, 7, 2516, 0, LineRole::AfterBrilliance, "AFT BRI"},
+    {K, 9, 2583, 0, LineRole::AfterLevel, "AFT LVL"},
+    {K, 1, 2633, 40, LineRole::Pan, "PAN"},
 };
 
 constexpr LabelPlace kAbove = LabelPlace::Above;
@@ -53,65 +71,69 @@ std::vector<PanelControl> buildControls()
     std::vector<PanelControl> c;
     for (int line = 0; line < 3; ++line)
         for (const LineColumn& col : kLineColumns)
-            c.push_back({col.tags[line], col.kind, col.skin, col.x, kLineRows[line] + col.dy,
-                         col.label, col.skin == 19 ? kRight : LabelPlace::Below});
+            c.push_back({LineRoles::id(col.role, line), col.kind, col.skin, col.x,
+                         kLineRows[line] + col.dy, col.label,
+                         col.skin == 19 ? kRight : LabelPlace::Below});
 
     // The global knobs down to the mix knobs.
     const char* feet[3] = {"FEET 1", "FEET 2", "FEET 3"};
-    const int32_t feetTags[3] = {25, 49, 76};
-    for (int i = 0; i < 3; ++i) c.push_back({feetTags[i], K, 6, 1013 + 60 * i, 965, feet[i]});
-    c.push_back({83, K, 12, 2005, 1003, "BRILL"});
-    c.push_back({84, K, 11, 2065, 1003, "RESO"});
-    c.push_back({85, K, 12, 2365, 1003, "BRI LO"});
-    c.push_back({86, K, 12, 2425, 1003, "BRI HI"});
-    c.push_back({87, K, 14, 2485, 1003, "LVL LO"});
-    c.push_back({88, K, 14, 2545, 1003, "LVL HI"});
-    c.push_back({26, K, 13, 185, 1003, "LINE 1", kAbove});
-    c.push_back({77, K, 13, 245, 1003, "LINE 3", kAbove});
-    c.push_back({89, K, 4, 683, 965, "SHAPE"});
-    c.push_back({90, K, 13, 743, 1003, "SPEED"});
-    c.push_back({91, K, 13, 803, 1003, "PITCH"});
-    c.push_back({92, K, 12, 863, 1003, "FILTER"});
-    c.push_back({93, K, 14, 923, 1003, "AMP"});
-    c.push_back({94, K, 13, 2125, 1003, "VEL>BEND", kAbove});
-    c.push_back({95, K, 13, 2185, 1003, "SPEED"});
-    c.push_back({96, K, 13, 2245, 1003, "PITCH"});
-    c.push_back({97, K, 12, 2305, 1003, "FILTER"});
-    c.push_back({101, K, 10, 320, 1003, "ATTACK"});
-    c.push_back({102, K, 10, 392, 1003, "DECAY"});
-    c.push_back({103, K, 14, 452, 1003, "DEPTH"});
-    c.push_back({104, K, 13, 512, 1003, "SPEED"});
-    c.push_back({105, K, 14, 572, 1003, "RING"});
-    c.push_back({108, K, 0, 76, 980, "TUNE"});
-    c.push_back({107, K, 0, 2594, 980, "VOLUME"});
-    c.push_back({98, K, 10, 1805, 1003, "1-2"});
-    c.push_back({99, K, 10, 1865, 1003, "2-3"});
-    c.push_back({100, K, 10, 1925, 1003, "3-1"});
+    for (int i = 0; i < 3; ++i)
+        c.push_back({LineRoles::id(LineRole::Feet, i), K, 6, 1013 + 60 * i, 965, feet[i]});
+    c.push_back({pid::kBrilliance, K, 12, 2005, 1003, "BRILL"});
+    c.push_back({pid::kResonance, K, 11, 2065, 1003, "RESO"});
+    c.push_back({pid::kKeyBrillianceLow, K, 12, 2365, 1003, "BRI LO"});
+    c.push_back({pid::kKeyBrillianceHigh, K, 12, 2425, 1003, "BRI HI"});
+    c.push_back({pid::kKeyLevelLow, K, 14, 2485, 1003, "LVL LO"});
+    c.push_back({pid::kKeyLevelHigh, K, 14, 2545, 1003, "LVL HI"});
+    // The detune knobs of lines 1 and 3 (line 2's detune has no knob).
+    c.push_back({LineRoles::id(LineRole::Detune, 0), K, 13, 185, 1003, "LINE 1", kAbove});
+    c.push_back({LineRoles::id(LineRole::Detune, 2), K, 13, 245, 1003, "LINE 3", kAbove});
+    c.push_back({pid::kSubOscShape, K, 4, 683, 965, "SHAPE"});
+    c.push_back({pid::kSubOscSpeed, K, 13, 743, 1003, "SPEED"});
+    c.push_back({pid::kSubOscPitch, K, 13, 803, 1003, "PITCH"});
+    c.push_back({pid::kSubOscFilter, K, 12, 863, 1003, "FILTER"});
+    c.push_back({pid::kSubOscAmp, K, 14, 923, 1003, "AMP"});
+    c.push_back({pid::kVelocityBend, K, 13, 2125, 1003, "VEL>BEND", kAbove});
+    c.push_back({pid::kAfterSpeed, K, 13, 2185, 1003, "SPEED"});
+    c.push_back({pid::kAfterPitch, K, 13, 2245, 1003, "PITCH"});
+    c.push_back({pid::kAfterFilter, K, 12, 2305, 1003, "FILTER"});
+    c.push_back({pid::kRingAttack, K, 10, 320, 1003, "ATTACK"});
+    c.push_back({pid::kRingDecay, K, 10, 392, 1003, "DECAY"});
+    c.push_back({pid::kRingDepth, K, 14, 452, 1003, "DEPTH"});
+    c.push_back({pid::kRingSpeed, K, 13, 512, 1003, "SPEED"});
+    c.push_back({pid::kRingModulation, K, 14, 572, 1003, "RING"});
+    c.push_back({pid::kGlobalTune, K, 0, 76, 980, "TUNE"});
+    c.push_back({pid::kVolume, K, 0, 2594, 980, "VOLUME"});
+    c.push_back({pid::kMixer12, K, 10, 1805, 1003, "1-2"});
+    c.push_back({pid::kMixer23, K, 10, 1865, 1003, "2-3"});
+    c.push_back({pid::kMixer31, K, 10, 1925, 1003, "3-1"});
 
     // The line switches.
-    const int32_t onTags[3] = {229, 230, 231};
-    const int32_t muteTags[3] = {176, 177, 178};
     for (int i = 0; i < 3; ++i)
     {
-        c.push_back({onTags[i], X, 19, 737, kLineRows[i] + 45, "ON", kRight});
-        c.push_back({muteTags[i], X, 19, 737, kLineRows[i] + 107, "MUTE", kRight});
+        c.push_back(
+            {LineRoles::id(LineRole::LineOn, i), X, 19, 737, kLineRows[i] + 45, "ON", kRight});
+        c.push_back(
+            {LineRoles::id(LineRole::LineMute, i), X, 19, 737, kLineRows[i] + 107, "MUTE", kRight});
     }
 
     // The rest of the global controls.
-    c.push_back({179, X, 19, 758, 1102, "SYNC", kRight});
-    c.push_back({124, K, 4, 623, 1181, "MOD"});
-    c.push_back({127, K, 4, 545, 1181, "DETUNE"});
-    c.push_back({133, K, 1, 343, 1236, "SPEED"});
-    c.push_back({134, K, 1, 426, 1236, "DEPTH"});
-    c.push_back({123, ControlKind::Fader, 0, 749, 1145, "BEND", kRight});
-    c.push_back({106, K, 4, 179, 1181, "SUSTAIN"});
-    c.push_back({126, K, 4, 257, 1181, "GLIDE"});
-    c.push_back({188, X, 18, 106, 1228, "EXP", kLeft});
-    c.push_back({189, X, 18, 106, 1296, "WAH", kLeft});
-    const int32_t pedalTags[4] = {191, 193, 192, 194};
+    c.push_back({pid::kSubOscSync, X, 19, 758, 1102, "SYNC", kRight});
+    c.push_back({pid::kModWheel, K, 4, 623, 1181, "MOD"});
+    c.push_back({pid::kDrift, K, 4, 545, 1181, "DETUNE"});
+    c.push_back({pid::kChorusSpeed, K, 1, 343, 1236, "SPEED"});
+    c.push_back({pid::kChorusAmount, K, 1, 426, 1236, "DEPTH"});
+    c.push_back({pid::kPitchBend, ControlKind::Fader, 0, 749, 1145, "BEND", kRight});
+    c.push_back({pid::kSustainTime, K, 4, 179, 1181, "SUSTAIN"});
+    c.push_back({pid::kGlide, K, 4, 257, 1181, "GLIDE"});
+    c.push_back({pid::kExpressionOn, X, 18, 106, 1228, "EXP", kLeft});
+    c.push_back({pid::kExpressionWahOn, X, 18, 106, 1296, "WAH", kLeft});
+    const int32_t pedalTags[4] = {pid::kSustainOn, pid::kPortamentoOn, pid::kSustainMode,
+                                  pid::kGlissandoOn};
     const char* pedal[4] = {"SUST", "PORTA", "MODE", "GLISS"};
     for (int i = 0; i < 4; ++i) c.push_back({pedalTags[i], X, 3, 86 + 60 * i, 1382, pedal[i]});
-    const int32_t fxTags[6] = {200, 199, 198, 204, 201, 205};
+    const int32_t fxTags[6] = {pid::kChorusType, pid::kChorusOn, pid::kDelayOn,
+                               pid::kPhaserOn,   pid::kReverbOn, pid::kEqOn};
     const int32_t fxX[6] = {379, 429, 503, 553, 603, 653};
     const char* fx[6] = {"TYPE", "CHORUS", "DELAY", "PHASER", "REVERB", "EQ"};
     for (int i = 0; i < 6; ++i) c.push_back({fxTags[i], X, 3, fxX[i], 1382, fx[i]});
@@ -128,7 +150,7 @@ std::vector<PanelControl> buildControls()
 
     for (int line = 0; line < 3; ++line)
         c.push_back({451 + line, ControlKind::Menu, 15, 1740, selectorRows[line], ""});
-    c.push_back({271, X, 17, 1025, 56, ""});
+    c.push_back({pid::kSelectAffichage, X, 17, 1025, 56, ""});
     c.push_back({383, ControlKind::Keyboard, 0, 721, 1205, ""});
     return c;
 }
@@ -180,34 +202,61 @@ std::vector<PanelControl> effectsPage()
         const char* label;
     };
     const Row knobs[] = {
-        {132, 128, 135, "DRY/WET"}, {128, 199, 135, "TIME L"},  {130, 270, 135, "FDBK L"},
-        {129, 341, 135, "TIME R"},  {131, 412, 135, "FDBK R"},  {143, 554, 135, "DRY/WET"},
-        {138, 625, 135, "SPEED"},   {139, 696, 135, "AMOUNT"},  {142, 767, 135, "SWEEP"},
-        {141, 838, 135, "RESO"},    {140, 909, 135, "PHASE"},   {150, 1219, 135, "PREDELAY"},
-        {153, 1290, 135, "LEVEL"},  {151, 1361, 135, "TIME"},   {152, 1361, 50, "DAMP"},
-        {144, 1499, 135, "FREQ 1"}, {145, 1585, 135, "Q 1"},    {146, 1671, 135, "GAIN 1"},
-        {147, 1764, 135, "FREQ 2"}, {148, 1850, 135, "Q 2"},    {149, 1936, 135, "GAIN 2"},
-        {154, 2127, 135, "FREQ 1"}, {155, 2198, 135, "EMPH 1"}, {156, 2269, 135, "GAIN 1"},
-        {157, 2269, 50, "FREQ 2"},  {158, 2340, 50, "EMPH 2"},  {159, 2411, 50, "GAIN 2"},
-        {160, 2411, 135, "FREQ 3"}, {161, 2482, 135, "EMPH 3"}, {162, 2553, 135, "GAIN 3"},
+        {pid::kDelayDryWet, 128, 135, "DRY/WET"},
+        {pid::kDelayTimeLeft, 199, 135, "TIME L"},
+        {pid::kDelayFeedbackLeft, 270, 135, "FDBK L"},
+        {pid::kDelayTimeRight, 341, 135, "TIME R"},
+        {pid::kDelayFeedbackRight, 412, 135, "FDBK R"},
+        {pid::kPhaserDryWet, 554, 135, "DRY/WET"},
+        {pid::kPhaserSpeed, 625, 135, "SPEED"},
+        {pid::kPhaserAmount, 696, 135, "AMOUNT"},
+        {pid::kPhaserSweep, 767, 135, "SWEEP"},
+        {pid::kPhaserResonance, 838, 135, "RESO"},
+        {pid::kPhaserDephase, 909, 135, "PHASE"},
+        {pid::kReverbPreDelay, 1219, 135, "PREDELAY"},
+        {pid::kReverbLevel, 1290, 135, "LEVEL"},
+        {pid::kReverbTime, 1361, 135, "TIME"},
+        {pid::kReverbDamping, 1361, 50, "DAMP"},
+        {pid::kEqBands[0].frequency, 1499, 135, "FREQ 1"},
+        {pid::kEqBands[0].resonance, 1585, 135, "Q 1"},
+        {pid::kEqBands[0].gain, 1671, 135, "GAIN 1"},
+        {pid::kEqBands[1].frequency, 1764, 135, "FREQ 2"},
+        {pid::kEqBands[1].resonance, 1850, 135, "Q 2"},
+        {pid::kEqBands[1].gain, 1936, 135, "GAIN 2"},
+        {pid::kResonatorBands[0].frequency, 2127, 135, "FREQ 1"},
+        {pid::kResonatorBands[0].emphasis, 2198, 135, "EMPH 1"},
+        {pid::kResonatorBands[0].gain, 2269, 135, "GAIN 1"},
+        {pid::kResonatorBands[1].frequency, 2269, 50, "FREQ 2"},
+        {pid::kResonatorBands[1].emphasis, 2340, 50, "EMPH 2"},
+        {pid::kResonatorBands[1].gain, 2411, 50, "GAIN 2"},
+        {pid::kResonatorBands[2].frequency, 2411, 135, "FREQ 3"},
+        {pid::kResonatorBands[2].emphasis, 2482, 135, "EMPH 3"},
+        {pid::kResonatorBands[2].gain, 2553, 135, "GAIN 3"},
     };
     for (const Row& r : knobs) c.push_back({r.tag, K, 3, r.x, r.y, r.label});
     // The effects' on switches are named beside them, the section titles being centred.
     const Row switches[] = {
-        {197, 74, 138, "SYNC"},     {198, 39, 13, "ON"},   {204, 522, 13, "ON"},
-        {203, 1165, 115, "HP"},     {201, 1013, 13, "ON"}, {206, 1597, 100, "BAND 1"},
-        {207, 1862, 100, "BAND 2"}, {205, 1465, 13, "ON"}, {210, 2040, 13, "ON"},
-        {209, 2074, 109, "12 DB"},
+        {pid::kDelaySync, 74, 138, "SYNC"},
+        {pid::kDelayOn, 39, 13, "ON"},
+        {pid::kPhaserOn, 522, 13, "ON"},
+        {pid::kReverbHighPass, 1165, 115, "HP"},
+        {pid::kReverbOn, 1013, 13, "ON"},
+        {pid::kEqBands[0].on, 1597, 100, "BAND 1"},
+        {pid::kEqBands[1].on, 1862, 100, "BAND 2"},
+        {pid::kEqOn, 1465, 13, "ON"},
+        {pid::kResonatorOn, 2040, 13, "ON"},
+        {pid::kResonator12dB, 2074, 109, "12 DB"},
     };
     for (const Row& r : switches)
         c.push_back({r.tag, X, 15, r.x, r.y, r.label,
-                     r.y < 110 && r.tag != 203 ? kRight : LabelPlace::Below});
-    c.push_back({202, X, 14, 1102, 100, "TYPE"});
-    c.push_back({208, X, 14, 2528, 13, "TYPE", kLeft});
+                     r.y < 110 && r.tag != pid::kReverbHighPass ? kRight : LabelPlace::Below});
+    c.push_back({pid::kReverbType, X, 14, 1102, 100, "TYPE"});
+    c.push_back({pid::kResonatorType, X, 14, 2528, 13, "TYPE", kLeft});
     // The route menus: where each effect's output goes.
     const Row routes[] = {
-        {278, 74, 59, "OUTPUT TO"},   {279, 556, 59, "OUTPUT TO"},  {277, 1047, 59, "OUTPUT TO"},
-        {280, 1499, 59, "OUTPUT TO"}, {281, 2074, 59, "OUTPUT TO"},
+        {pid::kDelayRoute, 74, 59, "OUTPUT TO"},       {pid::kPhaserRoute, 556, 59, "OUTPUT TO"},
+        {pid::kReverbRoute, 1047, 59, "OUTPUT TO"},    {pid::kEqRoute, 1499, 59, "OUTPUT TO"},
+        {pid::kResonatorRoute, 2074, 59, "OUTPUT TO"},
     };
     for (const Row& r : routes)
         c.push_back({r.tag, ControlKind::Menu, 9, r.x, r.y, r.label, kAbove});
@@ -219,30 +268,32 @@ std::vector<PanelControl> modulationPage()
     std::vector<PanelControl> c;
     constexpr ControlKind Menu = ControlKind::Menu;
     // Named above: the reference tuning field lies right under them.
-    c.push_back({195, K, 3, 656, 109, "BEND", kAbove});
-    c.push_back({196, K, 3, 746, 109, "AT RANGE", kAbove});
-    c.push_back({282, ControlKind::Text, 4, 641, 190, "TUNING (HZ)"});
-    c.push_back({190, X, 15, 712, 44, "LEGATO", kLeft});
-    c.push_back({269, Menu, 9, 813, 44, "MODE", kAbove});
-    c.push_back({268, Menu, 9, 813, 117, "UNISON", kAbove});
-    c.push_back({274, Menu, 9, 813, 190, "VOICES", kAbove});
+    c.push_back({pid::kBendRange, K, 3, 656, 109, "BEND", kAbove});
+    c.push_back({pid::kAfterRange, K, 3, 746, 109, "AT RANGE", kAbove});
+    c.push_back({pid::kFineTuning, ControlKind::Text, 4, 641, 190, "TUNING (HZ)"});
+    c.push_back({pid::kLegatoOn, X, 15, 712, 44, "LEGATO", kLeft});
+    c.push_back({pid::kPlayMode, Menu, 9, 813, 44, "MODE", kAbove});
+    c.push_back({pid::kUnisonVoices, Menu, 9, 813, 117, "UNISON", kAbove});
+    c.push_back({pid::kPolyphony, Menu, 9, 813, 190, "VOICES", kAbove});
     const char* sources[3] = {"WHEEL", "AFTER", "VELO"};
     const int32_t rows[3] = {37, 109, 181};
     const int32_t menuRows[3] = {44, 117, 190};
     for (int i = 0; i < 3; ++i)
     {
-        c.push_back({120 - i, K, 3, 331, rows[i], sources[i], kLeft});
-        c.push_back({256 - i, Menu, 9, 400, menuRows[i], i == 0 ? "DESTINATION" : "", kAbove});
+        c.push_back({pid::kModulationSlots[11 - i].amount, K, 3, 331, rows[i], sources[i], kLeft});
+        c.push_back({pid::kModulationSlots[11 - i].destination, Menu, 9, 400, menuRows[i],
+                     i == 0 ? "DESTINATION" : "", kAbove});
     }
     for (int block = 0; block < 3; ++block)
         for (int i = 0; i < 3; ++i)
         {
             const bool head = i == 0;
-            c.push_back({236 + 3 * block + i, Menu, 9, 1057 + 500 * block, menuRows[i],
+            const pid::ModulationSlotIds& slot = pid::kModulationSlots[3 * block + i];
+            c.push_back({slot.source, Menu, 9, 1057 + 500 * block, menuRows[i],
                          head ? "SOURCE" : "", kAbove});
-            c.push_back({109 + 3 * block + i, K, 3, 1246 + 500 * block, rows[i],
-                         head ? "AMOUNT" : "", kAbove});
-            c.push_back({245 + 3 * block + i, Menu, 9, 1315 + 500 * block, menuRows[i],
+            c.push_back(
+                {slot.amount, K, 3, 1246 + 500 * block, rows[i], head ? "AMOUNT" : "", kAbove});
+            c.push_back({slot.destination, Menu, 9, 1315 + 500 * block, menuRows[i],
                          head ? "DESTINATION" : "", kAbove});
         }
     return c;
@@ -252,23 +303,24 @@ std::vector<PanelControl> arpeggiatorPage()
 {
     std::vector<PanelControl> c;
     // The note-list update mode and the chord sequence.
-    c.push_back({265, ControlKind::Menu, 9, 656, 126, "KEY UPDATE", kAbove});
-    c.push_back({266, ControlKind::Text, 8, 656, 43, "CHORDS", kAbove});
-    c.push_back({125, K, 3, 92, 143, "RATE"});
-    c.push_back({137, K, 3, 216, 143, "GATE"});
-    c.push_back({136, K, 3, 331, 143, "SWING"});
-    const int32_t tags[5] = {180, 182, 183, 181, 185};
+    c.push_back({pid::kArpKeyUpdate, ControlKind::Menu, 9, 656, 126, "KEY UPDATE", kAbove});
+    c.push_back({pid::kArpChordSequence, ControlKind::Text, 8, 656, 43, "CHORDS", kAbove});
+    c.push_back({pid::kClockRate, K, 3, 92, 143, "RATE"});
+    c.push_back({pid::kArpGate, K, 3, 216, 143, "GATE"});
+    c.push_back({pid::kArpSwing, K, 3, 331, 143, "SWING"});
+    const int32_t tags[5] = {pid::kArpOn, pid::kArpUp, pid::kArpDown, pid::kArpPoly, pid::kArpLast};
     const int32_t xs[5] = {100, 170, 240, 324, 394};
     const char* labels[5] = {"ON", "UP", "DOWN", "POLY", "LAST"};
     for (int i = 0; i < 5; ++i) c.push_back({tags[i], X, 15, xs[i], 43, labels[i]});
-    c.push_back({184, X, 14, 542, 43, "OCTAVE"});
-    c.push_back({186, X, 14, 471, 43, "BREAK"});
-    c.push_back({187, X, 15, 158, 194, "SYNC"});
-    c.push_back({121, K, 3, 1193, 58, ""});
-    c.push_back({235, ControlKind::Menu, 9, 1429, 81, "STEPS", kAbove});
-    c.push_back({122, K, 3, 1193, 112, ""});
-    c.push_back({257, ControlKind::Menu, 9, 1004, 65, "DESTINATION", kAbove});
-    c.push_back({258, ControlKind::Menu, 9, 1004, 119, ""});
+    c.push_back({pid::kArpOctave, X, 14, 542, 43, "OCTAVE"});
+    c.push_back({pid::kArpBreak, X, 14, 471, 43, "BREAK"});
+    c.push_back({pid::kClockRateSync, X, 15, 158, 194, "SYNC"});
+    c.push_back({pid::kModulationSlots[12].amount, K, 3, 1193, 58, ""});
+    c.push_back({pid::kStepArpLength, ControlKind::Menu, 9, 1429, 81, "STEPS", kAbove});
+    c.push_back({pid::kModulationSlots[13].amount, K, 3, 1193, 112, ""});
+    c.push_back({pid::kModulationSlots[12].destination, ControlKind::Menu, 9, 1004, 65,
+                 "DESTINATION", kAbove});
+    c.push_back({pid::kModulationSlots[13].destination, ControlKind::Menu, 9, 1004, 119, ""});
     return c;
 }
 

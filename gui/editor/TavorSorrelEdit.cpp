@@ -149,7 +149,7 @@ bool TavorSorrelEdit::open(void* parentWindow, CFrame* frame)
     menusRebuildPending_ = 1;
     if (effect_->isCurrentPresetFactory(1) != 0) selectLook(pid::kFactoryLookTag, 1);
 
-    popUp_ = builder_->createPopUp(403, 14, 384, 0, frame_);
+    popUp_ = builder_->createPopUp(403, 14, pid::kHintPopup, 0, frame_);
     if (popUp_ != nullptr)
     {
         popUp_->setFont(editorFont_);

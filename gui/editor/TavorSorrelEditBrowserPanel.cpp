@@ -13,6 +13,7 @@
 #include "gui/editor/CViewContainerDrag.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CFrame.h"
+#include "params/ParamIds.h"
 
 namespace
 {
@@ -61,8 +62,8 @@ void TavorSorrelEdit::buildPresetBrowserPanel()
     const CRect& r = pane->getViewSize();
     const int32_t dx = static_cast<int32_t>(r.left), dy = static_cast<int32_t>(r.top);
 
-    browserView_ = new CViewPreset(this, CRect(0, 0, r.getWidth(), r.getHeight()), this, 460,
-                                   effect_, skinBitmap(8030), 3, scale_);
+    browserView_ = new CViewPreset(this, CRect(0, 0, r.getWidth(), r.getHeight()), this,
+                                   pid::kBrowserView, effect_, skinBitmap(8030), 3, scale_);
     pane->addView(browserView_);
     browserView_->setFrameOffset(dx, dy);
     browserView_->setFont(editorFont_);

@@ -10,6 +10,7 @@
 #include "gui/editor/CViewContainerDialog.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CViewContainer.h"
+#include "params/ParamIds.h"
 
 namespace
 {
@@ -150,7 +151,7 @@ void TavorSorrelEdit::buildHelpPanel()
 {
     helpPane_ = makeDialog(8009, 100);
     helpAttached_ = 0;
-    constexpr DialogControl controls[] = {{372, DialogKind::Kick, 2, 30, 10},
+    constexpr DialogControl controls[] = {{pid::kPanelClose, DialogKind::Kick, 2, 30, 10},
                                           {382, DialogKind::Kick, 3, 700, 84}};
     placeControls(*this, *builder_, helpPane_, controls, scale_);
 }
@@ -159,7 +160,7 @@ void TavorSorrelEdit::buildAboutPanel()
 {
     aboutPane_ = makeDialog(8004, 100);
     aboutAttached_ = 0;
-    constexpr DialogControl controls[] = {{372, DialogKind::Kick, 2, 30, 10},
+    constexpr DialogControl controls[] = {{pid::kPanelClose, DialogKind::Kick, 2, 30, 10},
                                           {378, DialogKind::Text, 3, 559, 147}};
     placeControls(*this, *builder_, aboutPane_, controls, scale_);
 }
@@ -187,7 +188,7 @@ void TavorSorrelEdit::buildMidiPanel()
     };
     placeControls(*this, *builder_, midiPanel_, before, scale_);
     learnMenu_ = buildLearnMenu(px(140), px(140), 391, 8, midiPanel_);
-    constexpr DialogControl after[] = {{372, DialogKind::Kick, 12, 687, 74}};
+    constexpr DialogControl after[] = {{pid::kPanelClose, DialogKind::Kick, 12, 687, 74}};
     placeControls(*this, *builder_, midiPanel_, after, scale_);
     midiPanelAttached_ = 0;
     midiPanelByDispatch_ = 0;

@@ -27,18 +27,18 @@ namespace
 {
 using namespace presetmenu;
 // Tags of the editor's actions.
-constexpr int32_t kBrowserView = 460;
-constexpr int32_t kChordField = 266;
-constexpr int32_t kSettingsMenu = 368;
-constexpr int32_t kMiscMenu = 369;
-constexpr int32_t kDisplayMenu = 370;
-constexpr int32_t kGuiSizeMenu = 371;
-constexpr int32_t kPanelClose = 372;
-constexpr int32_t kManualButton = 382;
-constexpr int32_t kCopyLine1 = 451;
-constexpr int32_t kCopyLine3 = 453;
-constexpr int32_t kMidiImport = 488;
-constexpr int32_t kMidiExport = 489;
+using pid::kBrowserView;
+using pid::kCopyLine1;
+using pid::kCopyLine3;
+using pid::kDisplayMenu;
+using pid::kGuiSizeMenu;
+using pid::kManualButton;
+using pid::kMidiExport;
+using pid::kMidiImport;
+using pid::kMiscMenu;
+using pid::kPanelClose;
+using pid::kSettingsMenu;
+constexpr int32_t kChordField = pid::kArpChordSequence;
 // Control and Alt held: the press that arms MIDI learn.
 constexpr int32_t kLearnPress = 0x60;
 

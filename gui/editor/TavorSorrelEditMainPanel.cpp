@@ -12,6 +12,7 @@
 #include "gui/editor/PanelLayout.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CFrame.h"
+#include "params/LineRoles.h"
 #include "params/ParamIds.h"
 
 namespace
@@ -51,7 +52,7 @@ constexpr BandControl kBand[] = {
     {315, BandKind::Kick, 0, 1748, 0},
     {380, BandKind::Switch, 1, 1832, 0},
     {381, BandKind::Switch, 2, 1916, 0},
-    {368, BandKind::Menu, 4, 0, 0},
+    {pid::kSettingsMenu, BandKind::Menu, 4, 0, 0},
 };
 
 const char* const kGroupingColumns[] = {"Bank",  "Author",  "Project", "Type",
@@ -80,10 +81,10 @@ void TavorSorrelEdit::buildTopBand()
             CChoix* menu =
                 builder_->createMenu(x, y, t, c.skin, grouping ? 7 : 0,
                                      grouping ? kGroupingColumns : nullptr, this, nullptr);
-            if (c.tag == 310) groupMenu_ = menu;
-            if (c.tag == 311) subGroupMenu_ = menu;
-            if (c.tag == 312) presetMenu_ = menu;
-            if (c.tag == 368) settingsMenu_ = menu;
+            if (c.tag == pid::kGroupTag) groupMenu_ = menu;
+            if (c.tag == pid::kSubGroupTag) subGroupMenu_ = menu;
+            if (c.tag == pid::kIndexTag) presetMenu_ = menu;
+            if (c.tag == pid::kSettingsMenu) settingsMenu_ = menu;
             break;
         }
         case BandKind::Kick:
@@ -98,7 +99,8 @@ void TavorSorrelEdit::buildTopBand()
         }
     }
     buildSettingsMenu();
-    builder_->selectLook(315, effect_->getParameter(289) >= 0.5f ? 1 : 0);
+    builder_->selectLook(pid::kMemoryCopy,
+                         effect_->getParameter(pid::kMemorySelector) >= 0.5f ? 1 : 0);
 }
 
 void TavorSorrelEdit::buildLayoutControl(int32_t layoutTag, int32_t kind, int32_t skinEntry,
@@ -119,7 +121,7 @@ void TavorSorrelEdit::buildLayoutControl(int32_t layoutTag, int32_t kind, int32_
     {
     case skin::ControlKind::Knob:
         if (CBoutonRotatif* knob = builder_->createKnob(cx, cy, t, skinEntry, dx, dy, this, pane))
-            if (layoutTag == 25 || layoutTag == 49 || layoutTag == 76) knob->setStepCount(6);
+            if (LineRoles::placeOf(layoutTag).role == LineRole::Feet) knob->setStepCount(6);
         break;
     case skin::ControlKind::Fader:
         builder_->createFader(cx, cy, t, skinEntry, dx, dy, this, pane);
@@ -130,7 +132,7 @@ void TavorSorrelEdit::buildLayoutControl(int32_t layoutTag, int32_t kind, int32_
     case skin::ControlKind::SwitchXPos:
     {
         CSwitchXPos* s = builder_->createSwitchXPos(cx, cy, t, skinEntry, dx, dy, this, pane);
-        if (layoutTag == 271) pageSelector_ = s;
+        if (layoutTag == pid::kSelectAffichage) pageSelector_ = s;
         break;
     }
     case skin::ControlKind::Kick:

@@ -12,6 +12,7 @@
 #include "gui/editor/CViewContainerVitre.h"
 #include "gui/editor/PanelLayout.h"
 #include "gui/editor/TavorSorrelEdit.h"
+#include "params/ParamIds.h"
 
 namespace
 {
@@ -133,8 +134,8 @@ void TavorSorrelEdit::buildModulationPage()
         }
         int32_t y = c.y;
         // The last destination block sits a little lower than the others.
-        if (c.tag == 252) y = 120;
-        if (c.tag == 253) y = 196;
+        if (c.tag == pid::kModulationSlots[7].destination) y = 120;
+        if (c.tag == pid::kModulationSlots[8].destination) y = 196;
         const int32_t t = c.tag;
         if (c.kind == skin::ControlKind::Text)
         {
@@ -145,12 +146,12 @@ void TavorSorrelEdit::buildModulationPage()
             buildSourceMenu(px(c.x), px(y), t, c.skin, page);
         else if (isDestinationMenu(c.tag))
             buildDestinationMenu(px(c.x), px(y), t, c.skin, page);
-        else if (c.tag == 269)
+        else if (c.tag == pid::kPlayMode)
             builder_->createMenu(px(c.x), px(y), t, c.skin, countOf(kPlayModes), kPlayModes, this,
                                  page);
-        else if (c.tag == 268)
+        else if (c.tag == pid::kUnisonVoices)
             builder_->createMenu(px(c.x), px(y), t, c.skin, countOf(kUnison), kUnison, this, page);
-        else if (c.tag == 274)
+        else if (c.tag == pid::kPolyphony)
             builder_->createMenu(px(c.x), px(y), t, c.skin, countOf(kVoiceCounts), kVoiceCounts,
                                  this, page);
     }
@@ -173,10 +174,10 @@ void TavorSorrelEdit::buildArpeggiatorPage()
             buildLayoutControl(c.tag, static_cast<int32_t>(c.kind), c.skin, c.x, c.y, page);
         else if (isDestinationMenu(c.tag))
             buildDestinationMenu(px(c.x), px(c.y), t, c.skin, page);
-        else if (c.tag == 265)
+        else if (c.tag == pid::kArpKeyUpdate)
             builder_->createMenu(px(c.x), px(c.y), t, c.skin, countOf(kArpPlay), kArpPlay, this,
                                  page);
-        else if (c.tag == 235)
+        else if (c.tag == pid::kStepArpLength)
             builder_->createMenu(px(c.x), px(c.y), t, c.skin, countOf(kStepCounts), kStepCounts,
                                  this, page);
     }

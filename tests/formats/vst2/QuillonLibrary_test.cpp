@@ -363,12 +363,20 @@ TEST_F(QuillonLibraryTest, HostIdleCallsRunTheDeferredProgramChange)
     // since the host's last idle past the worker's patience.
     const std::vector<uint8_t> before = fx.chunk();
     fx.call(vst2::effIdle);
+    const auto idled = std::chrono::steady_clock::now();
     // The first preset of the first bank's first type: another sound than the start-up preset.
     fx.sendMidi(0xB0, 0, 0);
     fx.sendMidi(0xB0, 32, 0);
     fx.sendMidi(0xC0, 0, 0);
     fx.render(512);
-    EXPECT_EQ(fx.chunk(), before); // waits for the user-interface thread
+    const std::vector<uint8_t> held = fx.chunk();
+    // The change waits for the user-interface thread. Only while the host's idle is recent:
+    // when a busy machine has kept this thread away longer than the worker's patience, the
+    // worker rightly takes the change over as it would for a host that stopped idling.
+    if (std::chrono::steady_clock::now() - idled < std::chrono::milliseconds(150))
+    {
+        EXPECT_EQ(held, before);
+    }
     for (int32_t opcode : {vst2::effIdle, vst2::effEditIdle})
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -65,7 +66,8 @@ TEST(MarlowPlugin, ANoteSounds)
 }
 
 // The engines of one process share their random states, so two instances never render the
-// very same samples: the sound is compared by its level, the state by its bytes.
+// very same samples: the sound is compared by its level, the state by its bytes. A note's level
+// varies with the random phases its oscillators start at, so the level is the median of five.
 TEST(MarlowPlugin, StateRoundTripGivesTheSameSound)
 {
     constexpr ParamID kOutputLevel = 107;
@@ -73,16 +75,26 @@ TEST(MarlowPlugin, StateRoundTripGivesTheSameSound)
     auto noteLevel = [](PluginPair& pair)
     {
         pair.renderPeak(24000, 512); // a restore fades out and back in
-        EventList events;
-        events.noteOn(0, 57, 1.0f);
-        pair.process(256, &events);
-        double sum = 0.0;
-        for (int k = 0; k < 40; ++k)
+        std::vector<double> takes;
+        for (int take = 0; take < 5; ++take)
         {
-            pair.process(256);
-            for (int i = 0; i < 256; ++i) sum += double(pair.left[i]) * pair.left[i];
+            EventList on;
+            on.noteOn(0, 57, 1.0f);
+            pair.process(256, &on);
+            double sum = 0.0;
+            for (int k = 0; k < 40; ++k)
+            {
+                pair.process(256);
+                for (int i = 0; i < 256; ++i) sum += double(pair.left[i]) * pair.left[i];
+            }
+            takes.push_back(std::sqrt(sum / (40 * 256)));
+            EventList off;
+            off.noteOff(0, 57);
+            pair.process(256, &off);
+            pair.renderPeak(48000, 512);
         }
-        return std::sqrt(sum / (40 * 256));
+        std::nth_element(takes.begin(), takes.begin() + 2, takes.end());
+        return takes[2];
     };
     double savedLevel = 0.0;
     {
