@@ -37,12 +37,16 @@ constexpr double kToleranceDb = shelfgrid::kToleranceDb;
 // while a shelf of low Q or high corner is still rising at 20 kHz; a cell's Qs serve both
 // shelves, so the low shelf's best bounds the cell (from about 1 kHz up at +-30 dB and Q 0.3,
 // up to 6.4 dB near the top). The bell cannot everywhere either: near the top the correction's
-// reference, read from the sinc's centre on, loses the band-limited impulse's leading half.
+// reference, read from the sinc's centre on, loses the band-limited impulse's leading half,
+// and a correction runs only where the cells above in Q and gain hold one too; where a cell
+// does without, the doubled bell's two sections of its values double its miss.
 // The top rows stand for every bell above the grid with one shape per gain, whatever its
 // frequency and Q: below 20 kHz the narrowest of those bells leave the band almost untouched
 // and the broadest lift all of it, and the rows lie halfway between them.
 constexpr double kShelfSetABoundDb = 6.5;
-constexpr double kBellBoundDb = 2.2;
+constexpr double kBellBoundDb = 1.95;
+// The most bell grid points (of 7,812, at any of the three rates) beyond the tolerance.
+constexpr int32_t kBellPointsBeyondTolerance = 1185;
 // Lower on the frequency axis (up to these axis points) one section follows more closely.
 constexpr float kShelfSetALowBandTop = 1000.0f;
 constexpr double kShelfSetALowBandBoundDb = 0.55;

@@ -27,7 +27,10 @@
 // interpolation between them misses the prototypes far more than either; so both grids then
 // pass over their cells again (refineBetweenCells), each choosing among its own, the plain
 // section's and its neighbours' values for the points between the grid points it is a corner
-// of, without letting any grid point beyond its bound.
+// of, without letting any grid point beyond its bound. Cells whose grid points still miss the
+// tolerance then fit their Q, gain and sinc centre again with their correction in place
+// (refitBell), kept only where the worst point between the grid points around them gets no
+// worse.
 //
 // The top rows serve every bell above the grid's last frequency with one shape per gain point
 // (the correction alone): each row is fitted for the least worst deviation over the bell's Q
@@ -40,6 +43,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <type_traits>
@@ -61,6 +65,9 @@ constexpr float kRates[] = {44100.0f, 48000.0f, 96000.0f};
 // Grid points may give up accuracy to the points between them, up to their bounds less this
 // (the search runs at 44.1 kHz; other rates land a little differently).
 constexpr double kBoundMarginDb = 0.05;
+// How far the bell grid's points may give up accuracy to the points between them; the refit
+// that follows brings the points beyond the tolerance back where the points between allow.
+constexpr double kBellTradeBoundDb = 2.2;
 // Cubes of the bell grid whose points miss by more than this have their cells chosen again.
 constexpr double kBellRefineDb = 0.6;
 // The sinc centres the top rows' search keeps to.
@@ -561,6 +568,62 @@ BellResult bellWithCorrection(Searcher& s, int32_t i, int32_t j, int32_t k,
         if (r.error <= kTargetDb) break;
     }
     return r;
+}
+
+// A cell's Q, gain and sinc centre fitted again with its correction in place, for the least
+// worst deviation over the three rates: the no-correction search chose them for the plain
+// section, and the correction searched with them can leave the peak short (the doubled bell,
+// two sections of the cell's values, then misses by twice as much). The cell's correction
+// length, window and kind stay, so the grid points around it read what they read before.
+// With a penalty, the fit minimises the worst deviation plus the penalty of the grid as it
+// then stands. Answers what it minimised, the candidate left in `b` and written to the cell.
+double refitBell(Searcher& s, int32_t i, int32_t j, int32_t k, BellCandidate& b,
+                 const std::function<double()>& penalty = nullptr)
+{
+    const int32_t c = bellCell(i, j, k);
+    auto worst = [&](const BellCandidate& cand)
+    {
+        s.writeBell(c, cand);
+        double e = 0.0;
+        for (float r : kRates) e = std::max(e, s.bellError(i, j, k, r));
+        return penalty ? e + penalty() : e;
+    };
+    const float q0 = FilterDesignTables::kBellQAxis[j];
+    const float g0 = 2.0f * static_cast<float>(k - 15);
+    BellCandidate best = b;
+    double bestError = worst(b);
+    auto candidate = [&](const double* v)
+    {
+        BellCandidate cand = b;
+        cand.q =
+            std::min(static_cast<float>(q0 * std::exp2(std::clamp(v[0], -3.0, 3.0))), kBellMaxQ);
+        float g = std::clamp(static_cast<float>(v[1]), -kBellMaxGain, kBellMaxGain);
+        if (g * g0 <= 0.0f) g = g0 > 0.0f ? 0.01f : -0.01f;
+        cand.gain = g;
+        if (b.length > 0)
+            cand.centre =
+                std::round(std::clamp(static_cast<float>(v[2]), 0.45f, 0.7f) * 1e4f) / 1e4f;
+        return cand;
+    };
+    auto score = [&](const double* v)
+    {
+        const BellCandidate cand = candidate(v);
+        const double e = worst(cand);
+        if (e < bestError)
+        {
+            bestError = e;
+            best = cand;
+        }
+        return e;
+    };
+    const int32_t n = b.length > 0 ? 3 : 2;
+    double x[4] = {std::log2((b.q > 0.0f ? b.q : q0) / q0), b.gain != 0.0f ? b.gain : g0, b.centre,
+                   0.0};
+    simplex(score, x, n, 0.2, 80);
+    simplex(score, x, n, 0.04, 60);
+    b = best;
+    s.writeBell(c, best);
+    return bestError;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1169,7 +1232,6 @@ int main(int argc, char** argv)
             bell->gain[c] = b.gain;
         }
         std::fprintf(stderr, "bell grid: corrections searched\n");
-
         // Between the cells: the cells around every cube whose points miss by more than the
         // target choose again among their own and their neighbours' values.
         auto error = [](Searcher& s, int32_t a, int32_t b, int32_t g, float ff, float fq, float fg)
@@ -1204,7 +1266,7 @@ int main(int argc, char** argv)
                      kBellRefineDb);
         refineBetweenCells<BellGridData, BellCandidate>(
             *bell, kBellQ, active, 8,
-            GridBounds{kBellLowBandTop, kBellLowBandBoundDb, kBellBoundDb},
+            GridBounds{kBellLowBandTop, kBellLowBandBoundDb, kBellTradeBoundDb},
             [](const BellGridData& d, int32_t c)
             {
                 return BellCandidate{d.kind[c], d.correctionLength[c], d.windowFlat[c], d.q[c],
@@ -1231,6 +1293,95 @@ int main(int argc, char** argv)
             // The neighbour's section kind and correction with the cell's own Q and gain.
             [](const BellCandidate& own, const BellCandidate& n)
             { return BellCandidate{n.kind, n.length, n.flat, own.q, own.gain, n.centre}; });
+
+        // The grid points the choice between cells left beyond the tolerance: their cells
+        // fitted again, kept (or moved part of the way) only where no point between the grid
+        // points around them moves further from its prototype. Cells of one colour share no
+        // cube, so each colour runs in parallel on the grid as the previous ones left it.
+        int32_t refitted = 0;
+        for (int32_t colour = 0; colour < 8; ++colour)
+        {
+            std::vector<BellCandidate> chosen(kBellCells);
+            std::vector<char> moved(kBellCells, 0);
+            gridsearch::parallel<Searcher>(
+                kBellCells,
+                [&](Searcher& s, int32_t c)
+                {
+                    const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
+                    if (((i & 1) | ((j & 1) << 1) | ((k & 1) << 2)) != colour) return;
+                    if (!s.synced)
+                    {
+                        s.fixKinds(kinds.data());
+                        s.bell() = *bell;
+                        s.synced = true;
+                    }
+                    auto between = [&]()
+                    {
+                        return cubeScore(i, j, k, kBellQ,
+                                         [&](int32_t a, int32_t b, int32_t g, float ff, float fq,
+                                             float fg) { return error(s, a, b, g, ff, fq, fg); })
+                            .between;
+                    };
+                    double before = 0.0;
+                    for (float r : kRates) before = std::max(before, s.bellError(i, j, k, r));
+                    if (before <= kToleranceDb) return;
+                    const BellCandidate own{bell->kind[c],       bell->correctionLength[c],
+                                            bell->windowFlat[c], bell->q[c],
+                                            bell->gain[c],       bell->sincCentre[c]};
+                    const double betweenBefore = between();
+                    auto accept = [&](const BellCandidate& b)
+                    {
+                        s.writeBell(c, b);
+                        double after = 0.0;
+                        for (float r : kRates) after = std::max(after, s.bellError(i, j, k, r));
+                        if (after < before - 0.01 && between() <= betweenBefore + 1e-3)
+                        {
+                            chosen[static_cast<size_t>(c)] = b;
+                            moved[c] = 1;
+                            return true;
+                        }
+                        return false;
+                    };
+                    BellCandidate fitted = own;
+                    if (refitBell(s, i, j, k, fitted) >= before - 0.01)
+                    {
+                        s.writeBell(c, own);
+                        return;
+                    }
+                    // Where the points between would lose, the fit again with their loss as a
+                    // penalty.
+                    auto lastResort = [&]()
+                    {
+                        BellCandidate b = own;
+                        refitBell(s, i, j, k, b,
+                                  [&]()
+                                  { return 10.0 * std::max(0.0, between() - betweenBefore); });
+                        if (!accept(b)) s.writeBell(c, own);
+                    };
+                    for (float t : {1.0f, 0.5f, 0.25f})
+                    {
+                        BellCandidate b = own;
+                        auto mixed = [&](float a, float z) { return a + t * (z - a); };
+                        const float q0 = FilterDesignTables::kBellQAxis[j];
+                        const float g0 = 2.0f * static_cast<float>(k - 15);
+                        b.q = mixed(own.q > 0.0f ? own.q : q0, fitted.q);
+                        b.gain = mixed(own.gain != 0.0f ? own.gain : g0, fitted.gain);
+                        b.centre = mixed(own.centre, fitted.centre);
+                        if (accept(b)) return;
+                    }
+                    lastResort();
+                });
+            for (int32_t c = 0; c < kBellCells; ++c)
+                if (moved[c])
+                {
+                    bell->q[c] = chosen[static_cast<size_t>(c)].q;
+                    bell->gain[c] = chosen[static_cast<size_t>(c)].gain;
+                    bell->sincCentre[c] = chosen[static_cast<size_t>(c)].centre;
+                    ++refitted;
+                }
+        }
+        std::fprintf(stderr, "bell grid: %d cells refitted after the choice between cells\n",
+                     refitted);
     }
 
     // Report: every grid point of the finished grids at 44.1, 48 and 96 kHz, and the points
@@ -1269,8 +1420,8 @@ int main(int argc, char** argv)
         });
     // Each table's worst grid point per rate and between frequency points; false when a grid
     // point lies beyond the bound.
-    auto reportResponses =
-        [](const std::vector<double>* at, const std::vector<double>& mid, double bound)
+    auto reportResponses = [](const std::vector<double>* at, const std::vector<double>& mid,
+                              double bound, int32_t maxBeyondTolerance)
     {
         auto worstOf = [](const std::vector<double>& v, double limit, int32_t& over)
         {
@@ -1292,7 +1443,7 @@ int main(int argc, char** argv)
             std::printf("  grid points at %g Hz: worst %.3f dB, %d beyond %.2f dB, %d beyond the "
                         "bound %.2f dB\n",
                         kRates[r], w, over, kToleranceDb, overBound, bound);
-            within = within && overBound == 0;
+            within = within && overBound == 0 && over <= maxBeyondTolerance;
         }
         int32_t over = 0;
         const double w = worstOf(mid, kToleranceDb, over);
@@ -1317,7 +1468,7 @@ int main(int argc, char** argv)
     for (int32_t t = 0; t < 2; ++t)
     {
         std::printf(" %s shelf (type %d):\n", t == 0 ? "high" : "low", 10 + t);
-        ok = reportResponses(shelfAt[t], shelfMid[t], kShelfSetABoundDb) && ok;
+        ok = reportResponses(shelfAt[t], shelfMid[t], kShelfSetABoundDb, kShelfCells) && ok;
         std::printf("  worst grid point per frequency (44.1 kHz):");
         for (int32_t i = 0; i < kF; ++i)
         {
@@ -1372,7 +1523,7 @@ int main(int argc, char** argv)
                     zeros, overFifty, count(bell->frequency, kBellCells, zero),
                     count(bell->q, kBellCells, zero), count(bell->gain, kBellCells, zero));
     }
-    ok = reportResponses(bellAt, bellMid, kBellBoundDb) && ok;
+    ok = reportResponses(bellAt, bellMid, kBellBoundDb, kBellPointsBeyondTolerance) && ok;
     ok = reportBetween(true, *shelf, *bell) && ok;
 
     ok = reportTopRows(FilterDesignTables::bellTopRows(), "as stored") && ok;

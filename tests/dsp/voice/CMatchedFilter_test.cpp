@@ -224,6 +224,7 @@ TEST(MatchedGrids, EveryGridPointFollowsItsPrototypeWithinTheGeneratorsBound)
         m.setMatchedDesign(1);
         const float r = rate / 44100.0f;
         double worstShelf = 0.0, worstBell = 0.0, lowShelf = 0.0, lowBell = 0.0;
+        int32_t bellPointsBeyondTolerance = 0;
         for (int32_t i = 0; i < kF; ++i)
         {
             const float axis = FilterDesignTables::kShelfAxis[i];
@@ -237,9 +238,11 @@ TEST(MatchedGrids, EveryGridPointFollowsItsPrototypeWithinTheGeneratorsBound)
                         std::max({shelf, deviation(m, 10, f, q, g), deviation(m, 11, f, q, -g)});
                 for (float q : FilterDesignTables::kBellQAxis)
                 {
-                    bell = std::max(bell, deviation(m, 14, f, q, g));
+                    double point = deviation(m, 14, f, q, g);
                     if (std::abs(k - 15) <= 7)
-                        bell = std::max(bell, deviation(m, 19, f, 4.0f * q, 2.0f * g));
+                        point = std::max(point, deviation(m, 19, f, 4.0f * q, 2.0f * g));
+                    bell = std::max(bell, point);
+                    bellPointsBeyondTolerance += point > kToleranceDb;
                 }
             }
             worstShelf = std::max(worstShelf, shelf);
@@ -251,6 +254,7 @@ TEST(MatchedGrids, EveryGridPointFollowsItsPrototypeWithinTheGeneratorsBound)
         EXPECT_LE(worstBell, kBellBoundDb) << rate;
         EXPECT_LE(lowShelf, kShelfSetALowBandBoundDb) << rate;
         EXPECT_LE(lowBell, kBellLowBandBoundDb) << rate;
+        EXPECT_LE(bellPointsBeyondTolerance, kBellPointsBeyondTolerance) << rate;
     }
 }
 
