@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "tools/matched_grids/MatchedGridProperties.h"
+#include "tools/matched_grids/Simplex.h"
 #include "tools/shelf_grid/GridSearch.h"
 
 using namespace matchedgrids;
@@ -307,70 +308,6 @@ private:
 
 // ---------------------------------------------------------------------------------------------
 // Shelf set A
-
-// Nelder-Mead simplex search for the least of f over n <= 4 variables, from x with a first
-// step of `step` along each; answers the least value and leaves its point in x.
-template <class F>
-double simplex(F f, double* x, int32_t n, double step, int32_t iterations)
-{
-    double p[5][4] = {}, v[5];
-    for (int32_t a = 0; a <= n; ++a)
-    {
-        for (int32_t d = 0; d < n; ++d) p[a][d] = x[d] + (a == d + 1 ? step : 0.0);
-        v[a] = f(p[a]);
-    }
-    auto along = [&](const double* centre, double t, double* y)
-    {
-        for (int32_t d = 0; d < n; ++d) y[d] = centre[d] + t * (p[n][d] - centre[d]);
-        return f(y);
-    };
-    for (int32_t it = 0; it < iterations; ++it)
-    {
-        // Order the points, best first.
-        for (int32_t a = 1; a <= n; ++a)
-            for (int32_t b = a; b > 0 && v[b] < v[b - 1]; --b)
-            {
-                std::swap(v[b], v[b - 1]);
-                std::swap(p[b], p[b - 1]);
-            }
-        double centre[4] = {};
-        for (int32_t a = 0; a < n; ++a)
-            for (int32_t d = 0; d < n; ++d) centre[d] += p[a][d] / n;
-        double r[4], e[4], c[4];
-        const double fr = along(centre, -1.0, r);
-        if (fr < v[0])
-        {
-            const double fe = along(centre, -2.0, e);
-            std::copy(fe < fr ? e : r, (fe < fr ? e : r) + 4, p[n]);
-            v[n] = std::min(fe, fr);
-        }
-        else if (fr < v[n - 1])
-        {
-            std::copy(r, r + 4, p[n]);
-            v[n] = fr;
-        }
-        else
-        {
-            const double fc = along(centre, fr < v[n] ? -0.5 : 0.5, c);
-            if (fc < std::min(fr, v[n]))
-            {
-                std::copy(c, c + 4, p[n]);
-                v[n] = fc;
-            }
-            else
-                for (int32_t a = 1; a <= n; ++a)
-                {
-                    for (int32_t d = 0; d < n; ++d) p[a][d] = p[0][d] + 0.5 * (p[a][d] - p[0][d]);
-                    v[a] = f(p[a]);
-                }
-        }
-    }
-    int32_t best = 0;
-    for (int32_t a = 1; a <= n; ++a)
-        if (v[a] < v[best]) best = a;
-    std::copy(p[best], p[best] + n, x);
-    return v[best];
-}
 
 struct ShelfResult
 {
