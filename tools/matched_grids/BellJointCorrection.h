@@ -6,8 +6,12 @@
 // A cell whose best correction was dropped because those cells did without therefore stays
 // uncorrected however good its own correction is. Here such a point's correction is searched with
 // its upper cells switched on as well (they take the candidate's length, window and sinc centre
-// and keep their own Q and gain); a candidate is kept only where no grid point and no point
-// between grid points that reads one of these cells moves beyond where it was or the bound.
+// and keep their own Q and gain), or also the cells at the next frequency, whose lengths enter the
+// points towards it; the best candidates have the cell's Q, gain and sinc centre fitted to their
+// correction, and the cell without a correction is a candidate too. Grid points around that the
+// candidate moves beyond where they were have their own correction (and then their Q and gain)
+// searched again, and a candidate is kept only where no grid point around moves beyond where it
+// was or the bound, and no point between grid points further than the slack below.
 #pragma once
 
 #include <algorithm>
@@ -40,6 +44,14 @@ inline BellCandidate cellCandidate(const BellGridData& d, int32_t c)
                          d.gain[c], d.sincCentre[c]};
 }
 
+// The grid point's worst deviation over the three rates.
+inline double bellPointWorst(Searcher& s, int32_t i, int32_t j, int32_t k)
+{
+    double e = 0.0;
+    for (float r : kRates) e = std::max(e, s.bellError(i, j, k, r));
+    return e;
+}
+
 // A cell's Q, gain and sinc centre fitted again with its correction in place, for the least
 // worst deviation over the three rates: the no-correction search chose them for the plain
 // section, and the correction searched with them can leave the peak short (the doubled bell,
@@ -54,8 +66,7 @@ inline double refitBell(Searcher& s, int32_t i, int32_t j, int32_t k, BellCandid
     auto worst = [&](const BellCandidate& cand)
     {
         s.writeBell(c, cand);
-        double e = 0.0;
-        for (float r : kRates) e = std::max(e, s.bellError(i, j, k, r));
+        const double e = bellPointWorst(s, i, j, k);
         return penalty ? e + penalty() : e;
     };
     const float q0 = FilterDesignTables::kBellQAxis[j];
@@ -96,37 +107,32 @@ inline double refitBell(Searcher& s, int32_t i, int32_t j, int32_t k, BellCandid
     return bestError;
 }
 
-// The grid point's worst deviation over the three rates.
-inline double bellPointWorst(Searcher& s, int32_t i, int32_t j, int32_t k)
-{
-    double e = 0.0;
-    for (float r : kRates) e = std::max(e, s.bellError(i, j, k, r));
-    return e;
-}
-
-// What a change of the cells around grid point (i, j, k) can move: the grid points at that
-// frequency one step around it (at every rate), and the points between grid points in every cube
-// that holds one of the cells one step around it (at 44.1 kHz).
+// What a change of the cells around grid point (i, j, k) can move: the grid points one step
+// around it at its frequency and the next (at every rate), and the points between grid points in
+// every cube that holds one of the cells one step around it (at 44.1 kHz).
 struct JointNeighbourhood
 {
     std::vector<double> points, between;
+    std::vector<int32_t> cells; // the grid point of each entry in `points`
 };
 
 inline JointNeighbourhood jointNeighbourhood(Searcher& s, int32_t i, int32_t j, int32_t k)
 {
     JointNeighbourhood n;
-    for (int32_t b = std::max(j - 1, 0); b <= std::min(j + 1, kBellQ - 1); ++b)
-        for (int32_t g = std::max(k - 1, 0); g <= std::min(k + 1, kG - 1); ++g)
-            n.points.push_back(bellPointWorst(s, i, b, g));
+    for (int32_t a = i; a <= std::min(i + 1, kF - 1); ++a)
+        for (int32_t b = std::max(j - 1, 0); b <= std::min(j + 1, kBellQ - 1); ++b)
+            for (int32_t g = std::max(k - 1, 0); g <= std::min(k + 1, kG - 1); ++g)
+            {
+                n.points.push_back(bellPointWorst(s, a, b, g));
+                n.cells.push_back(bellCell(a, b, g));
+            }
     for (int32_t b = std::max(j - 2, 0); b <= std::min(j + 1, kBellQ - 1); ++b)
         for (int32_t g = std::max(k - 2, 0); g <= std::min(k + 1, kG - 1); ++g)
-            for (int32_t a = std::max(i - 1, 0); a <= i; ++a)
-            {
+            for (int32_t a = std::max(i - 1, 0); a <= std::min(i + 1, kF - 1); ++a)
                 n.between.push_back(
                     betweenScore(a, b, g, kBellQ,
                                  [&](int32_t x, int32_t y, int32_t z, float ff, float fq, float fg)
                                  { return s.bellError(x, y, z, 44100.0f, ff, fq, fg); }));
-            }
     return n;
 }
 
@@ -157,13 +163,16 @@ inline double refitCorrection(Searcher& s, int32_t i, int32_t j, int32_t k)
     return bestError;
 }
 
-// The cells a correction at (i, j, k) needs switched on: one step up in Q, gain, and both.
-inline std::vector<int32_t> upperCells(int32_t i, int32_t j, int32_t k)
+// The cells a correction at (i, j, k) needs switched on: one step up in Q, gain, and both; with
+// `ahead`, also the four cells at the next frequency that the points towards it read (their
+// lengths enter the interpolated length there).
+inline std::vector<int32_t> upperCells(int32_t i, int32_t j, int32_t k, bool ahead)
 {
     std::vector<int32_t> u;
-    for (int32_t b = j; b <= std::min(j + 1, kBellQ - 1); ++b)
-        for (int32_t g = k; g <= std::min(k + 1, kG - 1); ++g)
-            if (b != j || g != k) u.push_back(bellCell(i, b, g));
+    for (int32_t a = i; a <= std::min(i + (ahead ? 1 : 0), kF - 1); ++a)
+        for (int32_t b = j; b <= std::min(j + 1, kBellQ - 1); ++b)
+            for (int32_t g = k; g <= std::min(k + 1, kG - 1); ++g)
+                if (a != i || b != j || g != k) u.push_back(bellCell(a, b, g));
     return u;
 }
 
@@ -174,7 +183,7 @@ inline void writeJoint(Searcher& s, int32_t c, const std::vector<int32_t>& upper
 {
     s.writeBell(c, b);
     for (int32_t u : upper)
-        if (base.correctionLength[u] <= 0)
+        if (b.length > 0 && base.correctionLength[u] <= 0)
             s.writeBell(u, BellCandidate{base.kind[u], b.length, b.flat, base.q[u], base.gain[u],
                                          b.centre});
 }
@@ -208,16 +217,27 @@ inline int32_t jointCorrections(BellGridData& grid, double bound)
     for (int32_t c : beyond)
     {
         const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
-        const std::vector<int32_t> upper = upperCells(i, j, k);
+        const std::vector<int32_t> upperOnly = upperCells(i, j, k, false);
+        const std::vector<int32_t> upperAhead = upperCells(i, j, k, true);
         const BellCandidate own = cellCandidate(grid, c);
         std::vector<BellCandidate> tries;
+        std::vector<const std::vector<int32_t>*> upperOf;
         for (int32_t length : kJointLengths)
             for (float flat : kJointFlats)
                 for (float centre : kJointCentres)
                     for (bool keepOwn : {true, false})
-                        tries.push_back(BellCandidate{kBellDefaultKind, length, flat,
-                                                      keepOwn ? own.q : 0.0f,
-                                                      keepOwn ? own.gain : 0.0f, centre});
+                        for (const auto* upper : {&upperOnly, &upperAhead})
+                        {
+                            tries.push_back(BellCandidate{kBellDefaultKind, length, flat,
+                                                          keepOwn ? own.q : 0.0f,
+                                                          keepOwn ? own.gain : 0.0f, centre});
+                            upperOf.push_back(upper);
+                        }
+        // And the cell without a correction (the cells around it adjust to the gates it closes).
+        tries.push_back(BellCandidate{kBellDefaultKind, 0, 0.0f, own.q, own.gain, own.centre});
+        tries.push_back(BellCandidate{kBellDefaultKind, 0, 0.0f, 0.0f, 0.0f, 0.5f});
+        upperOf.push_back(&upperOnly);
+        upperOf.push_back(&upperOnly);
         for (BellCandidate& t : tries) t.kind = grid.kind[c];
         std::vector<double> score(tries.size(), 1e9);
         double before = 0.0;
@@ -230,20 +250,21 @@ inline int32_t jointCorrections(BellGridData& grid, double bound)
             around = jointNeighbourhood(s, i, j, k);
         }
         if (before <= bound) continue;
-        gridsearch::parallel<Searcher>(
-            static_cast<int32_t>(tries.size()),
-            [&](Searcher& s, int32_t n)
-            {
-                if (!s.synced)
-                {
-                    s.fixKinds(grid.kind);
-                    s.bell() = grid;
-                    s.synced = true;
-                }
-                writeJoint(s, c, upper, grid, tries[static_cast<size_t>(n)]);
-                score[static_cast<size_t>(n)] = bellPointWorst(s, i, j, k);
-                s.bell() = grid;
-            });
+        gridsearch::parallel<Searcher>(static_cast<int32_t>(tries.size()),
+                                       [&](Searcher& s, int32_t n)
+                                       {
+                                           if (!s.synced)
+                                           {
+                                               s.fixKinds(grid.kind);
+                                               s.bell() = grid;
+                                               s.synced = true;
+                                           }
+                                           writeJoint(s, c, *upperOf[static_cast<size_t>(n)], grid,
+                                                      tries[static_cast<size_t>(n)]);
+                                           score[static_cast<size_t>(n)] =
+                                               bellPointWorst(s, i, j, k);
+                                           s.bell() = grid;
+                                       });
         std::vector<size_t> order(tries.size());
         for (size_t n = 0; n < order.size(); ++n) order[n] = n;
         std::sort(order.begin(), order.end(),
@@ -257,7 +278,7 @@ inline int32_t jointCorrections(BellGridData& grid, double bound)
                                            const size_t t = order[static_cast<size_t>(n)];
                                            s.fixKinds(grid.kind);
                                            s.bell() = grid;
-                                           writeJoint(s, c, upper, grid, tries[t]);
+                                           writeJoint(s, c, *upperOf[t], grid, tries[t]);
                                            score[t] = refitBell(s, i, j, k, tries[t]);
                                        });
         std::sort(order.begin(), order.end(),
@@ -277,24 +298,23 @@ inline int32_t jointCorrections(BellGridData& grid, double bound)
                 if (score[t] >= before - 0.01) return;
                 s.fixKinds(grid.kind);
                 s.bell() = grid;
-                writeJoint(s, c, upper, grid, tries[t]);
+                writeJoint(s, c, *upperOf[t], grid, tries[t]);
                 JointNeighbourhood after = jointNeighbourhood(s, i, j, k);
-                size_t p = 0;
-                for (int32_t b = std::max(j - 1, 0); b <= std::min(j + 1, kBellQ - 1); ++b)
-                    for (int32_t g = std::max(k - 1, 0); g <= std::min(k + 1, kG - 1); ++g, ++p)
-                        if ((b != j || g != k) &&
-                            after.points[p] > std::max(around.points[p], bound))
-                        {
-                            refitCorrection(s, i, b, g);
-                            BellCandidate nb = cellCandidate(s.bell(), bellCell(i, b, g));
-                            if (bellPointWorst(s, i, b, g) > std::max(around.points[p], bound))
-                                refitBell(s, i, b, g, nb);
-                        }
+                for (size_t p = 0; p < after.points.size(); ++p)
+                {
+                    const int32_t n = after.cells[p];
+                    const int32_t a = n / (kBellQ * kG), b = (n / kG) % kBellQ, g = n % kG;
+                    if (n == c || after.points[p] <= std::max(around.points[p], bound)) continue;
+                    refitCorrection(s, a, b, g);
+                    BellCandidate nb = cellCandidate(s.bell(), n);
+                    if (bellPointWorst(s, a, b, g) > std::max(around.points[p], bound))
+                        refitBell(s, a, b, g, nb);
+                }
                 after = jointNeighbourhood(s, i, j, k);
                 bool keeps = true;
-                for (p = 0; p < after.points.size(); ++p)
+                for (size_t p = 0; p < after.points.size(); ++p)
                     keeps = keeps && after.points[p] <= std::max(around.points[p], bound);
-                for (p = 0; p < after.between.size(); ++p)
+                for (size_t p = 0; p < after.between.size(); ++p)
                 {
                     const double was = around.between[p];
                     const double slack = was <= kJointSlackBelowDb ? kJointBetweenSlackDb : 0.0;

@@ -51,9 +51,9 @@ constexpr double kBellBoundDb = 1.86;
 // The bound the bell's grid points are searched for, and the most of them (at any of the three
 // rates) still beyond it.
 constexpr double kBellTargetDb = 1.5;
-constexpr int32_t kBellPointsBeyondTarget = 19;
+constexpr int32_t kBellPointsBeyondTarget = 17;
 // The most bell grid points (of 7,812, at any of the three rates) beyond the tolerance.
-constexpr int32_t kBellPointsBeyondTolerance = 1180;
+constexpr int32_t kBellPointsBeyondTolerance = 1179;
 // Lower on the frequency axis (up to these axis points) one section follows more closely.
 constexpr float kShelfSetALowBandTop = 1000.0f;
 constexpr double kShelfSetALowBandBoundDb = 0.55;
@@ -65,7 +65,7 @@ constexpr double kTopRowsBoundDb = 16.25;
 // (19 to 20 kHz) neighbouring cells hold corrections so different that no choice among them
 // keeps both the grid points and the points between them close.
 constexpr double kShelfSetABetweenBoundDb = 6.9;
-constexpr double kBellBetweenBoundDb = 10.05;
+constexpr double kBellBetweenBoundDb = 10.02;
 
 // Ranges the stored values keep.
 constexpr float kShelfAMaxFrequency = 20000.0f;

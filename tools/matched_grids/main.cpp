@@ -888,11 +888,7 @@ int main(int argc, char** argv)
         refineBetweenCells<BellGridData, BellCandidate>(
             *bell, kBellQ, active, 8,
             GridBounds{kBellLowBandTop, kBellLowBandBoundDb, kBellTradeBoundDb},
-            [](const BellGridData& d, int32_t c)
-            {
-                return BellCandidate{d.kind[c], d.correctionLength[c], d.windowFlat[c], d.q[c],
-                                     d.gain[c], d.sincCentre[c]};
-            },
+            [](const BellGridData& d, int32_t c) { return cellCandidate(d, c); },
             [](BellGridData& d, int32_t c, const BellCandidate& b)
             {
                 d.kind[c] = b.kind;
@@ -943,18 +939,14 @@ int main(int argc, char** argv)
                                              float fg) { return error(s, a, b, g, ff, fq, fg); })
                             .between;
                     };
-                    double before = 0.0;
-                    for (float r : kRates) before = std::max(before, s.bellError(i, j, k, r));
+                    const double before = bellPointWorst(s, i, j, k);
                     if (before <= kToleranceDb) return;
-                    const BellCandidate own{bell->kind[c],       bell->correctionLength[c],
-                                            bell->windowFlat[c], bell->q[c],
-                                            bell->gain[c],       bell->sincCentre[c]};
+                    const BellCandidate own = cellCandidate(*bell, c);
                     const double betweenBefore = between();
                     auto accept = [&](const BellCandidate& b)
                     {
                         s.writeBell(c, b);
-                        double after = 0.0;
-                        for (float r : kRates) after = std::max(after, s.bellError(i, j, k, r));
+                        const double after = bellPointWorst(s, i, j, k);
                         if (after < before - 0.01 && between() <= betweenBefore + 1e-3)
                         {
                             chosen[static_cast<size_t>(c)] = b;
