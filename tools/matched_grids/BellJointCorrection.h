@@ -1,5 +1,6 @@
-// The last pass over the bell grid: grid points still beyond the bound get a correction searched
-// together with the cells the lookup reads beside theirs.
+// The last passes over the bell grid: near the top of the axis the bilinear bell gives way to the
+// default kind at large gains (defaultKindNearTheTop), and grid points still beyond the bound
+// get a correction searched together with the cells the lookup reads beside theirs.
 //
 // At a grid point the lookup takes the point's own cell, but runs a correction only where every
 // cell at the same frequency around the point (one step up in Q, in gain, and in both) holds one.
@@ -337,5 +338,82 @@ inline int32_t jointCorrections(BellGridData& grid, double bound)
         }
     }
     return changed;
+}
+
+// Where the bilinear bell gives way to the default kind: from this frequency point up to the one
+// before the last, at gains this far from 0 dB and more (either way).
+constexpr int32_t kDefaultKindFrom = 15;      // 14 kHz
+constexpr int32_t kDefaultKindGainSteps = 12; // +-24 dB
+// Grid points within this need no refit.
+constexpr double kRefitFromDb = 0.3;
+
+// Near the top of the axis, at large gains, the bilinear bell's best Q jumps between neighbouring
+// Q points (from one side of its cramped peak to the other), so that no Q interpolated between
+// them comes near the prototype (up to 10 dB off between 19 and 20 kHz). There the cells take
+// the default kind, whose best Qs follow the axis, and every grid point that reads one of them
+// and lands further off than before (and than kRefitFromDb) fits its Q, gain and sinc centre
+// again. At the last frequency point the bilinear bell stays: there the default kind cannot
+// follow the broadest boosts. Answers how many cells changed kind.
+inline int32_t defaultKindNearTheTop(BellGridData& grid)
+{
+    std::vector<double> was(kBellCells, 0.0);
+    auto measure = [&](const BellGridData& g, std::vector<double>& out)
+    {
+        gridsearch::parallel<Searcher>(kBellCells,
+                                       [&](Searcher& s, int32_t c)
+                                       {
+                                           if (c / (kBellQ * kG) < kDefaultKindFrom - 1) return;
+                                           if (!s.synced)
+                                           {
+                                               s.fixKinds(g.kind);
+                                               s.bell() = g;
+                                               s.synced = true;
+                                           }
+                                           out[static_cast<size_t>(c)] = bellPointWorst(
+                                               s, c / (kBellQ * kG), (c / kG) % kBellQ, c % kG);
+                                       });
+    };
+    measure(grid, was);
+    int32_t switched = 0;
+    for (int32_t c = 0; c < kBellCells; ++c)
+    {
+        const int32_t i = c / (kBellQ * kG), k = c % kG;
+        if (i >= kDefaultKindFrom && i < kF - 1 && std::abs(k - 15) >= kDefaultKindGainSteps &&
+            grid.kind[c] == kBellBilinearKind)
+        {
+            grid.kind[c] = kBellDefaultKind;
+            ++switched;
+        }
+    }
+    std::vector<BellCandidate> fitted(kBellCells);
+    std::vector<char> moved(kBellCells, 0);
+    gridsearch::parallel<Searcher>(
+        kBellCells,
+        [&](Searcher& s, int32_t c)
+        {
+            const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
+            if (i < kDefaultKindFrom - 1) return;
+            if (!s.synced)
+            {
+                s.fixKinds(grid.kind);
+                s.bell() = grid;
+                s.synced = true;
+            }
+            if (bellPointWorst(s, i, j, k) <= std::max(was[static_cast<size_t>(c)], kRefitFromDb))
+                return;
+            BellCandidate b = cellCandidate(grid, c);
+            refitBell(s, i, j, k, b);
+            s.writeBell(c, cellCandidate(grid, c));
+            fitted[static_cast<size_t>(c)] = b;
+            moved[static_cast<size_t>(c)] = 1;
+        });
+    for (int32_t c = 0; c < kBellCells; ++c)
+        if (moved[static_cast<size_t>(c)])
+        {
+            grid.q[c] = fitted[static_cast<size_t>(c)].q;
+            grid.gain[c] = fitted[static_cast<size_t>(c)].gain;
+            grid.sincCentre[c] = fitted[static_cast<size_t>(c)].centre;
+        }
+    return switched;
 }
 } // namespace matchedgrids

@@ -53,7 +53,7 @@ constexpr double kBellBoundDb = 1.86;
 constexpr double kBellTargetDb = 1.5;
 constexpr int32_t kBellPointsBeyondTarget = 17;
 // The most bell grid points (of 7,812, at any of the three rates) beyond the tolerance.
-constexpr int32_t kBellPointsBeyondTolerance = 1179;
+constexpr int32_t kBellPointsBeyondTolerance = 1176;
 // Lower on the frequency axis (up to these axis points) one section follows more closely.
 constexpr float kShelfSetALowBandTop = 1000.0f;
 constexpr double kShelfSetALowBandBoundDb = 0.55;
@@ -62,10 +62,11 @@ constexpr double kBellLowBandBoundDb = 1.02;
 constexpr double kTopRowsBoundDb = 16.25;
 // Halfway between the grid's frequency and Q points (at gain points and halfway between them,
 // 44.1 kHz), where the lookup interpolates between cells. Near the top of the bell's axis
-// (19 to 20 kHz) neighbouring cells hold corrections so different that no choice among them
-// keeps both the grid points and the points between them close.
+// (19 to 20 kHz) neighbouring cells hold sections and corrections so different that no choice
+// among them keeps both the grid points and the points between them close: the last frequency
+// point keeps the bilinear bell for the broadest boosts, the one before it the default kind.
 constexpr double kShelfSetABetweenBoundDb = 6.9;
-constexpr double kBellBetweenBoundDb = 10.02;
+constexpr double kBellBetweenBoundDb = 5.16;
 
 // Ranges the stored values keep.
 constexpr float kShelfAMaxFrequency = 20000.0f;

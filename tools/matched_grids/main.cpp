@@ -30,8 +30,10 @@
 // of, without letting any grid point beyond its bound. Cells whose grid points still miss the
 // tolerance then fit their Q, gain and sinc centre again with their correction in place
 // (refitBell), kept only where the worst point between the grid points around them gets no
-// worse. Grid points still beyond the target at any rate last get a correction searched together
-// with the cells above theirs that it needs (jointCorrections).
+// worse. Near the top of the axis the bilinear bell then gives way to the default kind at large
+// gains, where its best Q jumps between neighbouring Q points (defaultKindNearTheTop), and grid
+// points still beyond the target at any rate last get a correction searched together with the
+// cells above theirs that it needs (jointCorrections).
 //
 // The top rows serve every bell above the grid's last frequency with one shape per gain point
 // (the correction alone): each row is fitted for the least worst deviation over the bell's Q
@@ -996,6 +998,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bell grid: %d cells refitted after the choice between cells\n",
                      refitted);
     }
+    std::fprintf(stderr, "bell grid: %d cells near the top take the default kind\n",
+                 defaultKindNearTheTop(*bell));
     // Grid points still beyond the bound: their corrections searched with their upper cells',
     // again while that changes any (each change reshapes its neighbours' choices).
     for (int32_t round = 0; round < 4; ++round)
