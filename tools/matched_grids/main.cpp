@@ -420,6 +420,32 @@ void range(const char* name, const float* v, int32_t cells)
 // Between the grid's points in frequency and Q, at gain points and halfway between them
 // (44.1 kHz), where the lookup interpolates between cells: the worst and the worst per
 // frequency interval; false beyond the bound.
+// Bells just below each grid frequency point (44.1 kHz): the lookup there reads the next
+// frequency's cells at almost their full weight, but runs a correction only where the cells at
+// the lower point hold one, so a cell that relies on its correction can sound without it.
+void reportJustBelow(const BellGridData& bell)
+{
+    std::vector<double> worst(kBellCells, 0.0);
+    gridsearch::parallel<Searcher>(kBellCells,
+                                   [&](Searcher& s, int32_t c)
+                                   {
+                                       if (!s.synced)
+                                       {
+                                           s.bell() = bell;
+                                           s.synced = true;
+                                       }
+                                       const int32_t i = c / (kBellQ * kG);
+                                       if (i == 0) return;
+                                       worst[static_cast<size_t>(c)] = s.bellError(
+                                           i - 1, (c / kG) % kBellQ, c % kG, 44100.0f, 0.9995f);
+                                   });
+    int32_t over = 0;
+    for (double e : worst) over += e > kBellTargetDb;
+    std::printf("  just below the grid's frequency points (44.1 kHz): worst %.3f dB, %d beyond "
+                "%.2f dB\n",
+                *std::max_element(worst.begin(), worst.end()), over, kBellTargetDb);
+}
+
 bool reportBetween(bool bellGrid, const ShelfSetAData& shelf, const BellGridData& bell)
 {
     const int32_t qPoints = bellGrid ? kBellQ : kShelfQ;
@@ -1160,6 +1186,7 @@ int main(int argc, char** argv)
         for (int32_t b : beyond) ok = ok && b <= kBellPointsBeyondTarget;
     }
     ok = reportBetween(true, *shelf, *bell) && ok;
+    reportJustBelow(*bell);
 
     ok = reportTopRows(FilterDesignTables::bellTopRows(), "as stored") && ok;
 
