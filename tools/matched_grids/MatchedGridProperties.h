@@ -47,13 +47,13 @@ constexpr double kToleranceDb = shelfgrid::kToleranceDb;
 // frequency and Q: below 20 kHz the narrowest of those bells leave the band almost untouched
 // and the broadest lift all of it, and no rows can come closer than halfway between them.
 constexpr double kShelfSetABoundDb = 6.5;
-constexpr double kBellBoundDb = 1.86;
+constexpr double kBellBoundDb = 1.83;
 // The bound the bell's grid points are searched for, and the most of them (at any of the three
 // rates) still beyond it.
 constexpr double kBellTargetDb = 1.5;
-constexpr int32_t kBellPointsBeyondTarget = 17;
+constexpr int32_t kBellPointsBeyondTarget = 15;
 // The most bell grid points (of 7,812, at any of the three rates) beyond the tolerance.
-constexpr int32_t kBellPointsBeyondTolerance = 1176;
+constexpr int32_t kBellPointsBeyondTolerance = 1175;
 // Lower on the frequency axis (up to these axis points) one section follows more closely.
 constexpr float kShelfSetALowBandTop = 1000.0f;
 constexpr double kShelfSetALowBandBoundDb = 0.55;

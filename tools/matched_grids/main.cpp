@@ -31,9 +31,11 @@
 // tolerance then fit their Q, gain and sinc centre again with their correction in place
 // (refitBell), kept only where the worst point between the grid points around them gets no
 // worse. Near the top of the axis the bilinear bell then gives way to the default kind at large
-// gains, where its best Q jumps between neighbouring Q points (defaultKindNearTheTop), and grid
-// points still beyond the target at any rate last get a correction searched together with the
-// cells above theirs that it needs (jointCorrections).
+// gains, where its best Q jumps between neighbouring Q points (defaultKindNearTheTop); corrected
+// cells that sound without their correction just below their frequency point take the Q and gain
+// that suit them there where their grid point allows (plainBelowCorrectedCells); and grid points
+// still beyond the target at any rate last get a correction searched together with the cells
+// above theirs that it needs (jointCorrections).
 //
 // The top rows serve every bell above the grid's last frequency with one shape per gain point
 // (the correction alone): each row is fitted for the least worst deviation over the bell's Q
@@ -54,7 +56,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "tools/matched_grids/BellJointCorrection.h"
+#include "tools/matched_grids/BellLastPasses.h"
 #include "tools/matched_grids/BetweenCells.h"
 #include "tools/matched_grids/MatchedGridProperties.h"
 #include "tools/matched_grids/Searcher.h"
@@ -436,8 +438,8 @@ void reportJustBelow(const BellGridData& bell)
                                        }
                                        const int32_t i = c / (kBellQ * kG);
                                        if (i == 0) return;
-                                       worst[static_cast<size_t>(c)] = s.bellError(
-                                           i - 1, (c / kG) % kBellQ, c % kG, 44100.0f, 0.9995f);
+                                       worst[static_cast<size_t>(c)] =
+                                           justBelow(s, i, (c / kG) % kBellQ, c % kG);
                                    });
     int32_t over = 0;
     for (double e : worst) over += e > kBellTargetDb;
@@ -697,8 +699,8 @@ int main(int argc, char** argv)
         searchTopRows();
         return reportTopRows(FilterDesignTables::bellTopRows(), "as stored") ? 0 : 1;
     }
-    // --from-stored: the stored grids stand for the searches, and only the last pass runs on
-    // them (a quick way to try that pass; the full run writes the same grids).
+    // --from-stored: the stored grids stand for the searches, and only the last passes run on
+    // them (a quick way to try them; the committed grids come from the full run).
     const bool fromStored = argc >= 2 && std::strcmp(argv[1], "--from-stored") == 0;
     if (fromStored)
     {
@@ -1026,6 +1028,8 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr, "bell grid: %d cells near the top take the default kind\n",
                  defaultKindNearTheTop(*bell));
+    std::fprintf(stderr, "bell grid: %d corrected cells take their plain Q and gain\n",
+                 plainBelowCorrectedCells(*bell, kBellTargetDb - kBoundMarginDb, kBellTargetDb));
     // Grid points still beyond the bound: their corrections searched with their upper cells',
     // again while that changes any (each change reshapes its neighbours' choices).
     for (int32_t round = 0; round < 4; ++round)

@@ -1,6 +1,8 @@
 // The last passes over the bell grid: near the top of the axis the bilinear bell gives way to the
-// default kind at large gains (defaultKindNearTheTop), and grid points still beyond the bound
-// get a correction searched together with the cells the lookup reads beside theirs.
+// default kind at large gains (defaultKindNearTheTop), corrected cells take the Q and gain that
+// suit them without their correction where that costs their grid point nothing beyond its bound
+// (plainBelowCorrectedCells), and grid points still beyond the bound get a correction searched
+// together with the cells the lookup reads beside theirs (jointCorrections).
 //
 // At a grid point the lookup takes the point's own cell, but runs a correction only where every
 // cell at the same frequency around the point (one step up in Q, in gain, and in both) holds one.
@@ -415,5 +417,87 @@ inline int32_t defaultKindNearTheTop(BellGridData& grid)
             grid.sincCentre[c] = fitted[static_cast<size_t>(c)].centre;
         }
     return switched;
+}
+} // namespace matchedgrids
+
+namespace matchedgrids
+{
+// Just below a frequency point, as a fraction of the interval below it.
+constexpr float kJustBelow = 0.9995f;
+
+// The bell just below grid point (i, j, k) (i > 0): the lookup reads that point's cell at almost
+// its full weight, but runs a correction only where the cells at the point below hold one.
+inline double justBelow(Searcher& s, int32_t i, int32_t j, int32_t k)
+{
+    return s.bellError(i - 1, j, k, 44100.0f, kJustBelow);
+}
+
+// Corrected cells whose Q and gain were fitted with their correction in place sound without it
+// just below their frequency point, where the cells below hold none. Such a cell takes the Q and
+// gain that suit it without a correction where its own grid point (whose correction is designed
+// from the section it then has) stays within where it was, the tolerance or (beyond it) the
+// target, and no point between grid points around moves beyond where it was or the bound.
+// Answers how many cells changed.
+inline int32_t plainBelowCorrectedCells(BellGridData& grid, double target, double bound)
+{
+    std::vector<BellCandidate> chosen(kBellCells);
+    std::vector<char> moved(kBellCells, 0);
+    // Cells of one colour share no cube, so each colour runs in parallel on the grid as the
+    // previous ones left it.
+    for (int32_t colour = 0; colour < 8; ++colour)
+    {
+        gridsearch::parallel<Searcher>(
+            kBellCells,
+            [&](Searcher& s, int32_t c)
+            {
+                const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
+                if (((i & 1) | ((j & 1) << 1) | ((k & 1) << 2)) != colour) return;
+                if (i == 0 || grid.correctionLength[c] <= 0) return;
+                if (!s.synced)
+                {
+                    s.fixKinds(grid.kind);
+                    s.bell() = grid;
+                    s.synced = true;
+                }
+                const double below = justBelow(s, i, j, k);
+                if (below <= target) return;
+                const BellCandidate own = cellCandidate(grid, c);
+                const double point = bellPointWorst(s, i, j, k);
+                auto cube = [&]()
+                {
+                    return cubeScore(
+                               i, j, k, kBellQ,
+                               [&](int32_t a, int32_t b, int32_t g, float ff, float fq, float fg)
+                               { return s.bellError(a, b, g, 44100.0f, ff, fq, fg); })
+                        .between;
+                };
+                const double betweenBefore = cube();
+                // The Q and gain that suit the cell without its correction.
+                BellCandidate plain = own;
+                plain.length = 0;
+                refitBell(s, i, j, k, plain);
+                BellCandidate b = own;
+                b.q = plain.q;
+                b.gain = plain.gain;
+                s.writeBell(c, b);
+                const double after = bellPointWorst(s, i, j, k);
+                if (justBelow(s, i, j, k) < below - 0.1 &&
+                    (after <= point || after <= (point <= kToleranceDb ? kToleranceDb : target)) &&
+                    cube() <= std::max(betweenBefore, bound) + 1e-3)
+                {
+                    chosen[static_cast<size_t>(c)] = b;
+                    moved[static_cast<size_t>(c)] = 1;
+                }
+                else
+                    s.writeBell(c, own);
+            });
+        for (int32_t c = 0; c < kBellCells; ++c)
+            if (moved[static_cast<size_t>(c)])
+            {
+                grid.q[c] = chosen[static_cast<size_t>(c)].q;
+                grid.gain[c] = chosen[static_cast<size_t>(c)].gain;
+            }
+    }
+    return static_cast<int32_t>(std::count(moved.begin(), moved.end(), 1));
 }
 } // namespace matchedgrids
