@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "dsp/common/DspMath.h"
@@ -346,29 +347,48 @@ inline void CFiltreLigne::design(int32_t i)
                  resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f);
 }
 
-bool CFiltreLigne::interpolable(int32_t i, int32_t count, double* t) const
+bool CFiltreLigne::interpolable(int32_t i, int32_t count, float* t) const
 {
     const float ua = cutoffBuffer_[i - 1];
     const float ub = cutoffBuffer_[i + count];
     const float r = resonanceBuffer_[i - 1];
-    // Written so that a value that is not a number fails every test.
+    const float* u = cutoffBuffer_ + i;
+    const float* resonance = resonanceBuffer_ + i;
+    // Written so that a value that is not a number fails every test, and without an early exit,
+    // four samples at a time: a stretch that fails is rare.
     if (!(resonanceBuffer_[i + count] == r)) return false;
     const float span = ub - ua; // within kInterpolationSpan: the caller has checked the ends
-    for (int32_t k = 0; k < count; ++k)
+    const bool still = span == 0.0f;
+    Int4 good = Int4{} - 1;
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4)
     {
-        const float u = cutoffBuffer_[i + k];
-        if (!(resonanceBuffer_[i + k] == r)) return false;
-        if (span == 0.0f)
+        Float4 uk, rk;
+        std::memcpy(&uk, u + k, sizeof uk);
+        std::memcpy(&rk, resonance + k, sizeof rk);
+        Float4 fraction;
+        if (still)
         {
-            if (!(u == ua)) return false;
-            t[k] = 0.0;
-            continue;
+            good &= uk == ua;
+            fraction = Float4{};
         }
-        const float fraction = (u - ua) / span;
-        if (!(fraction >= 0.0f && fraction <= 1.0f)) return false;
+        else
+        {
+            fraction = (uk - ua) / span;
+            good &= (fraction >= 0.0f) & (fraction <= 1.0f);
+        }
+        good &= rk == r;
+        std::memcpy(t + k, &fraction, sizeof fraction);
+    }
+    bool ok = (good[0] & good[1] & good[2] & good[3]) != 0;
+    for (; k < count; ++k)
+    {
+        const float fraction = still ? 0.0f : (u[k] - ua) / span;
+        ok = ok && resonance[k] == r &&
+             (still ? u[k] == ua : fraction >= 0.0f && fraction <= 1.0f);
         t[k] = fraction;
     }
-    return true;
+    return ok;
 }
 
 bool CFiltreLigne::interpolationPossible(int32_t low, int32_t high) const
@@ -632,13 +652,13 @@ void CFiltreLigne::computeModulation()
     modulationSum(resonanceMod_, resonanceBuffer_, resonanceBlockSum_, resonancePresent_);
 }
 
-template <class Put>
-void CFiltreLigne::designEach(const Put& put)
+template <class Sink>
+void CFiltreLigne::designEach(Sink& sink)
 {
     const int32_t n = blockLength_;
     if (!perSampleDesign_)
     {
-        for (int32_t k = 0; k < n; ++k) put(k, target_);
+        sink.hold(n, target_);
         return;
     }
     // Exact designs at the block's first and last samples (and at most kDesignSpan apart); the
@@ -646,7 +666,7 @@ void CFiltreLigne::designEach(const Put& put)
     // live in a member: a local array would be initialised again at every block.
     Coefficients* span = spanTargets_;
     span[0] = target_;
-    put(0, span[0]);
+    sink.exact(0, span[0]);
     for (int32_t a = 0; a < n - 1;)
     {
         const int32_t b = std::min(a + kDesignSpan, n - 1);
@@ -658,20 +678,12 @@ void CFiltreLigne::designEach(const Put& put)
             for (int32_t i = 0; i < stretchCount_; ++i)
             {
                 const Stretch st = spanStretches_[i];
-                for (; k <= st.low; ++k) put(k, span[k - a]);
-                // The samples between the stretch's ends, as between() would design them.
-                const Coefficients& from = span[st.low - a];
-                const Coefficients& to = span[st.high - a];
-                const Coefficients d = {to.a1 - from.a1, to.a2 - from.a2, to.b0 - from.b0,
-                                        to.b1 - from.b1, to.b2 - from.b2};
-                for (; k < st.high; ++k)
-                {
-                    const double f = spanFractions_[k - a];
-                    put(k, {from.a1 + d.a1 * f, from.a2 + d.a2 * f, from.b0 + d.b0 * f,
-                            from.b1 + d.b1 * f, from.b2 + d.b2 * f});
-                }
+                for (; k <= st.low; ++k) sink.exact(k, span[k - a]);
+                sink.between(st.low, st.high, span[st.low - a], span[st.high - a],
+                             spanFractions_ + (st.low + 1 - a));
+                k = st.high;
             }
-            for (; k <= b; ++k) put(k, span[k - a]);
+            for (; k <= b; ++k) sink.exact(k, span[k - a]);
             span[0] = span[b - a];
         }
         else
@@ -680,13 +692,72 @@ void CFiltreLigne::designEach(const Put& put)
             for (int32_t k = a + 1; k <= b; ++k)
             {
                 design(k);
-                put(k, target_);
+                sink.exact(k, target_);
             }
             span[0] = target_;
         }
         a = b;
     }
 }
+
+namespace
+{
+// The difference of two designs, coefficient by coefficient.
+CFiltreLigne::Coefficients difference(const CFiltreLigne::Coefficients& to,
+                                      const CFiltreLigne::Coefficients& from)
+{
+    return {to.a1 - from.a1, to.a2 - from.a2, to.b0 - from.b0, to.b1 - from.b1, to.b2 - from.b2};
+}
+
+// A sink of CFiltreLigne::designEach that hands every sample's design to put(k, coefficients).
+template <class Put>
+struct EachSample
+{
+    const Put& put;
+    void hold(int32_t n, const CFiltreLigne::Coefficients& c) const
+    {
+        for (int32_t k = 0; k < n; ++k) put(k, c);
+    }
+    void exact(int32_t k, const CFiltreLigne::Coefficients& c) const { put(k, c); }
+    void between(int32_t low, int32_t high, const CFiltreLigne::Coefficients& from,
+                 const CFiltreLigne::Coefficients& to, const float* fractions) const
+    {
+        const CFiltreLigne::Coefficients d = difference(to, from);
+        for (int32_t k = low + 1; k < high; ++k)
+        {
+            const double f = fractions[k - low - 1];
+            put(k, {from.a1 + d.a1 * f, from.a2 + d.a2 * f, from.b0 + d.b0 * f, from.b1 + d.b1 * f,
+                    from.b2 + d.b2 * f});
+        }
+    }
+};
+
+// A sink of CFiltreLigne::designEach that keeps the designs as segments.
+struct Segments
+{
+    CFiltreLigne::Segment* segments;
+    double* fractions;
+    int32_t stride;
+    int32_t count = 0;
+    static constexpr CFiltreLigne::Coefficients kNone{0.0, 0.0, 0.0, 0.0, 0.0};
+    void hold(int32_t n, const CFiltreLigne::Coefficients& c)
+    {
+        segments[count++] = {0, c, kNone};
+        for (int32_t k = 0; k < n; ++k) fractions[k * stride] = 0.0;
+    }
+    void exact(int32_t k, const CFiltreLigne::Coefficients& c)
+    {
+        segments[count++] = {k, c, kNone};
+        fractions[k * stride] = 0.0;
+    }
+    void between(int32_t low, int32_t high, const CFiltreLigne::Coefficients& from,
+                 const CFiltreLigne::Coefficients& to, const float* f)
+    {
+        segments[count++] = {low + 1, from, difference(to, from)};
+        for (int32_t k = low + 1; k < high; ++k) fractions[k * stride] = f[k - low - 1];
+    }
+};
+} // namespace
 
 template <bool Saturate, bool Gliding>
 void CFiltreLigne::filterLoop(float* out)
@@ -735,7 +806,8 @@ void CFiltreLigne::filterLoop(float* out)
         if constexpr (Gliding) gain += (gainTarget - gain) * gc;
         out[k] = static_cast<float>(gain * v);
     };
-    designEach(filterSample);
+    EachSample<decltype(filterSample)> sink{filterSample};
+    designEach(sink);
     if constexpr (kDeferred)
     {
         const double g = gain;
@@ -862,16 +934,9 @@ void CFiltreLigne::endBlock()
     hasRun_ = 1;
 }
 
-void CFiltreLigne::designBlock(double* designs, int32_t lanes)
+int32_t CFiltreLigne::designSegments(Segment* segments, double* fractions, int32_t stride)
 {
-    designEach(
-        [designs, lanes](int32_t k, const Coefficients& c)
-        {
-            double* d = designs + k * 5 * lanes;
-            d[0] = c.a1;
-            d[lanes] = c.a2;
-            d[2 * lanes] = c.b0;
-            d[3 * lanes] = c.b1;
-            d[4 * lanes] = c.b2;
-        });
+    Segments sink{segments, fractions, stride};
+    designEach(sink);
+    return sink.count;
 }

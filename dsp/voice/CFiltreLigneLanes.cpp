@@ -20,11 +20,14 @@ namespace
 using Double4 = double __attribute__((vector_size(32)));
 using Mask4 = int64_t __attribute__((vector_size(32)));
 using Float4 = float __attribute__((vector_size(16)));
+using Segment = CFiltreLigne::Segment;
+using Coefficients = CFiltreLigne::Coefficients;
+static_assert(sizeof(Coefficients) == 5 * sizeof(double), "the coefficients are read as an array");
 
 constexpr int32_t kLanes = 4;
 // The longest block run side by side (the voices' internal block is 44 samples); a longer one
 // runs filter by filter.
-constexpr int32_t kLaneBlock = 64;
+constexpr int32_t kLaneBlock = CFiltreLigne::kSideBySideBlock;
 
 // Four filters' state and block, lane by lane.
 struct Lanes
@@ -37,7 +40,11 @@ struct Lanes
     Mask4 saturate; // all bits set in a lane that saturates
     Float4 dc, dcPole, dcPoleComplement;
     Float4 gain, gainTarget, gainCoeff;
-    // Per-sample designs, lane by lane: a1, a2, b0, b1, b2 of each sample.
+    // Per-sample designs: each lane's segments, and the samples' fractions of the way.
+    const Segment* segments[kLanes];
+    int32_t segmentCount[kLanes];
+    Double4 fractions[kLaneBlock];
+    // The designs they give: a1, a2, b0, b1, b2 of each sample.
     Double4 designs[kLaneBlock][5];
     // The input, sample by sample, replaced by the output.
     Float4 audio[kLaneBlock];
@@ -106,6 +113,47 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void runPerSample(La
     filterLanes<true>(L, n);
 }
 
+// The four lanes' per-sample designs from their segments, over runs of samples in which no lane
+// starts a segment: each lane's design is from + delta times the sample's fraction throughout.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void expandDesigns(Lanes& L,
+                                                                                int32_t n)
+{
+    int32_t next[kLanes] = {};
+    for (int32_t k = 0; k < n;)
+    {
+        int32_t end = n;
+        const Segment* g[kLanes];
+        for (int32_t l = 0; l < kLanes; ++l)
+        {
+            g[l] = &L.segments[l][next[l]];
+            if (next[l] + 1 < L.segmentCount[l])
+                end = std::min(end, L.segments[l][next[l] + 1].start);
+        }
+        // Lane by lane through memory: the segments' coefficients lie apart.
+        alignas(32) double from[5][kLanes], delta[5][kLanes];
+        for (int32_t l = 0; l < kLanes; ++l)
+        {
+            const double* f = &g[l]->from.a1;
+            const double* d = &g[l]->delta.a1;
+            for (int32_t i = 0; i < 5; ++i)
+            {
+                from[i][l] = f[i];
+                delta[i][l] = d[i];
+            }
+        }
+        for (; k < end; ++k)
+        {
+            const Double4 f = L.fractions[k];
+            for (int32_t i = 0; i < 5; ++i)
+                L.designs[k][i] = *reinterpret_cast<const Double4*>(from[i]) +
+                                  *reinterpret_cast<const Double4*>(delta[i]) * f;
+        }
+        for (int32_t l = 0; l < kLanes; ++l)
+            if (next[l] + 1 < L.segmentCount[l] && L.segments[l][next[l] + 1].start == end)
+                ++next[l];
+    }
+}
+
 void setLane(Double4* lanes, int32_t l, const CFiltreLigne::Coefficients& c)
 {
     lanes[0][l] = c.a1;
@@ -127,6 +175,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
     CFiltreLigne* group[kLanes];
     int32_t size = 0;
     Lanes L;
+    Segment segmentStore[kLanes][kLaneBlock];
     const auto run = [&]
     {
         const int32_t n = group[0]->blockLength_;
@@ -154,16 +203,28 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
             L.gainCoeff[l] = f.gainCoeff_;
             const float* in = f.output_.buffer();
             for (int32_t k = 0; k < n; ++k) L.audio[k][l] = used ? in[k] : 0.0f;
-            // Without a per-sample modulation in any lane, the designs are the targets.
-            double* designs = reinterpret_cast<double*>(&L.designs[0][0]) + l;
-            if (perSample && used)
-                f.designBlock(designs, kLanes);
-            else if (perSample)
-                for (int32_t k = 0; k < n; ++k)
-                    for (int32_t i = 0; i < 5; ++i) L.designs[k][i][l] = L.designs[k][i][0];
+            // Without a per-sample modulation in any lane, the designs are the targets; a lane
+            // left empty holds the first filter's target.
+            if (perSample)
+            {
+                double* fractions = reinterpret_cast<double*>(&L.fractions[0]) + l;
+                Segment* segments = segmentStore[l];
+                if (used)
+                    L.segmentCount[l] = f.designSegments(segments, fractions, kLanes);
+                else
+                {
+                    segments[0] = {0, f.target_, {0.0, 0.0, 0.0, 0.0, 0.0}};
+                    L.segmentCount[l] = 1;
+                    for (int32_t k = 0; k < n; ++k) fractions[k * kLanes] = 0.0;
+                }
+                L.segments[l] = segments;
+            }
         }
         if (perSample)
+        {
+            expandDesigns(L, n);
             runPerSample(L, n);
+        }
         else
             runFixed(L, n);
         for (int32_t l = 0; l < size; ++l)
