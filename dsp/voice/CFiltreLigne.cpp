@@ -61,9 +61,10 @@ float perBlockCoeff(float samplesPerMs, int32_t blockLength, float ms)
 [[gnu::always_inline]] inline float bandFactorOf(float f)
 {
     if (f < 700.0f) return 0.8f;
-    if (f < 1400.0f) return 0.75f + f / 14000.0f;
-    if (f < 2800.0f) return 0.8f + f / 28000.0f;
-    if (f < 5600.0f) return 0.85f + f / 56000.0f;
+    // Products with the reciprocals rather than quotients: the per-sample designs wait on them.
+    if (f < 1400.0f) return 0.75f + f * (1.0f / 14000.0f);
+    if (f < 2800.0f) return 0.8f + f * (1.0f / 28000.0f);
+    if (f < 5600.0f) return 0.85f + f * (1.0f / 56000.0f);
     if (f < 11200.0f) return static_cast<float>(0.9 + f * 8.92857142857143e-06);
     return 1.0f;
 }
@@ -88,7 +89,8 @@ shelfDesign(const CFiltreLigne::ShelfRate& rate, float frequency, float q1, floa
     const double v = static_cast<float>(std::sqrt(a));
     const double wk = w * rate.halfPeriod;
     const double wk2 = wk * wk;
-    const double wkOverQs = wk / (static_cast<double>(q1) * q2);
+    // The reciprocal of the Q product is ready long before the corner (which waits on the tan).
+    const double wkOverQs = wk * (1.0 / (static_cast<double>(q1) * q2));
     const double n1 = wkOverQs * v * q1;
     const double d1 = wkOverQs * q2;
     return normalise(1.0 + d1 + wk2, 2.0 * (wk2 - 1.0), 1.0 - d1 + wk2, a + n1 + wk2,
@@ -139,7 +141,11 @@ int32_t CFiltreLigne::init(float sampleRate, int32_t blockLength, const SharedTa
     output_.allocate(blockLength_, kValueFloat, kRatePerSample, kPolarityBipolar);
     cutoffBuffer_ = new (std::nothrow) float[blockLength_ + 1]();
     resonanceBuffer_ = new (std::nothrow) float[blockLength_ + 1]();
-    if (ratio192 && ratio192->data && ratio192->lastIndex > 0) cutoffCurve_ = *ratio192;
+    if (ratio192 && ratio192->data && ratio192->lastIndex > 0)
+    {
+        cutoffCurve_ = *ratio192;
+        cutoffIndexScale_ = cutoffCurve_.lastIndex / 384.0;
+    }
 
     audio_.clear();
     cutoffMod_.clear();
@@ -197,7 +203,7 @@ void CFiltreLigne::setSampleRate(float sampleRate)
         for (int32_t i = 0; i < nF; ++i)
         {
             scaledLowPassAxis_[i] = fa[i] * rateRatio_;
-            scaledLowPassSpan_[i] = i < nF - 1 ? (fa[i + 1] - fa[i]) * rateRatio_ : 1.0f;
+            scaledLowPassInverseSpan_[i] = i < nF - 1 ? 1.0f / ((fa[i + 1] - fa[i]) * rateRatio_) : 1.0f;
         }
     }
     designed_ = false;
@@ -331,7 +337,7 @@ inline float CFiltreLigne::cutoffFactor(float u) const
     if (!cutoffCurve_.data)
         return static_cast<float>(semitonesToRatio(std::clamp(u, -192.f, 192.f)));
     if (u > 192.0f) return static_cast<float>(cutoffCurve_.valueAbove);
-    const double position = (static_cast<double>(u) + 192.0) / 384.0 * cutoffCurve_.lastIndex;
+    const double position = (static_cast<double>(u) + 192.0) * cutoffIndexScale_;
     int32_t i = static_cast<int32_t>(position);
     if (i >= cutoffCurve_.lastIndex)
         return static_cast<float>(cutoffCurve_.data[cutoffCurve_.lastIndex]);
@@ -488,10 +494,10 @@ void CFiltreLigne::designInputs(float u, float resonance)
     {
         // s^2 / (s^2 + (w / q) s + w^2) by the bilinear transform with s = (1 - z^-1) / k,
         // every term scaled by (w k)^2 before the normalisation.
-        const double w = 2.0 * dsp::kPi * sampleRate_ * tanOfFloat(f / sampleRate_);
+        const double w = 2.0 * dsp::kPi * sampleRate_ * tanOfFloat(f * samplePeriod_);
         const double wk = w * halfPeriod_;
         const double wk2 = wk * wk;
-        const double e = wk / q;
+        const double e = wk * (1.0 / q);
         target_ = normalise(1.0 + e + wk2, 2.0 * (wk2 - 1.0), 1.0 - e + wk2, 1.0, -2.0, 1.0);
         designQ_ = designQ2_ = q;
         designFrequency_ = f;
@@ -501,8 +507,8 @@ void CFiltreLigne::designInputs(float u, float resonance)
     }
     case kModeBandPass:
     {
-        const double w = 2.0 * dsp::kPi * sampleRate_ * tanOfFloat(f / sampleRate_);
-        const double e = w * halfPeriod_ / q;
+        const double w = 2.0 * dsp::kPi * sampleRate_ * tanOfFloat(f * samplePeriod_);
+        const double e = w * halfPeriod_ * (1.0 / q);
         const double k = w * w * halfPeriodSquared_;
         target_ = normalise(1.0 + e + k, 2.0 * (k - 1.0), 1.0 - e + k, e, 0.0, -e);
         designQ_ = designQ2_ = q;
@@ -554,6 +560,24 @@ const CFiltreLigne::LowPassCell* CFiltreLigne::lowPassCells()
     return cells.cell;
 }
 
+const float* CFiltreLigne::lowPassInverseQSpans()
+{
+    using T = FilterDesignTables;
+    constexpr int32_t nQ = T::kLowPass2QPoints;
+    struct Spans
+    {
+        float inverse[nQ];
+    };
+    static const Spans spans = []
+    {
+        Spans built{};
+        for (int32_t j = 0; j + 1 < nQ; ++j)
+            built.inverse[j] = 1.0f / (T::kLowPass2QAxis[j + 1] - T::kLowPass2QAxis[j]);
+        return built;
+    }();
+    return spans.inverse;
+}
+
 [[gnu::always_inline]] inline void CFiltreLigne::designLowPass(float f, float q)
 {
     using T = FilterDesignTables;
@@ -567,11 +591,11 @@ const CFiltreLigne::LowPassCell* CFiltreLigne::lowPassCells()
     int32_t i = std::clamp(gridFrequencyIndex_, 0, nF - 1);
     while (i < nF - 1 && f >= scaled[i + 1]) ++i;
     while (i > 0 && !(f >= scaled[i])) --i;
-    const float ff = i < nF - 1 ? (f - scaled[i]) / scaledLowPassSpan_[i] : 0.0f;
+    const float ff = i < nF - 1 ? (f - scaled[i]) * scaledLowPassInverseSpan_[i] : 0.0f;
     int32_t j = std::clamp(gridQIndex_, 0, nQ - 1);
     while (j < nQ - 1 && q >= qa[j + 1]) ++j;
     while (j > 0 && !(q >= qa[j])) --j;
-    const float fq = j < nQ - 1 ? (q - qa[j]) / (qa[j + 1] - qa[j]) : 0.0f;
+    const float fq = j < nQ - 1 ? (q - qa[j]) * inverseQSpans_[j] : 0.0f;
     gridFrequencyIndex_ = i;
     gridQIndex_ = j;
     gridFrequencyFraction_ = ff;

@@ -258,11 +258,15 @@ private:
     // The rate's shelf constants and the low-pass frequency axis scaled to the rate.
     ShelfRate shelfRate_{};
     float scaledLowPassAxis_[FilterDesignTables::kLowPassPoints] = {};
-    float scaledLowPassSpan_[FilterDesignTables::kLowPassPoints] = {};
+    float scaledLowPassInverseSpan_[FilterDesignTables::kLowPassPoints] = {}; // 1 / the cell's width
+
     // The corners of every low-pass grid cell in the four tables (frequency, Q, Q2, gain) side
     // by side, which of them are missing, and the section type; built once for all filters.
     struct LowPassCell;
     static const LowPassCell* lowPassCells();
+    // 1 / the width of each cell of the low-pass Q axis.
+    static const float* lowPassInverseQSpans();
+    const float* inverseQSpans_ = lowPassInverseQSpans();
     const LowPassCell* cells_ = lowPassCells();
     // The inputs of the last design: equal inputs skip the next one.
     bool designed_ = false;
@@ -306,4 +310,5 @@ private:
     float drift_ = 0.0f;
 
     SharedTable cutoffCurve_{};
+    double cutoffIndexScale_ = 0.0; // the curve's points per semitone
 };
