@@ -56,6 +56,7 @@ public:
     }
     float* cutoffBuffer() { return cutoffSource_.buffer(); }
     float* audioBuffer() { return audio_.buffer(); }
+    float* resonanceBuffer() { return resonanceSource_.buffer(); }
     void modulateResonance(float value)
     {
         filter.connect(CFiltreLigne::kInputResonance, &resonanceSource_.output(), 4, 0, 1);
@@ -439,6 +440,90 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
     EXPECT_LT(worst, 1e-6 * peak);
     for (int32_t i = 0; i < kCount; ++i)
         EXPECT_EQ(alone[i]->filter.effectiveCutoff(), together[i]->filter.effectiveCutoff()) << i;
+}
+
+// A slow per-sample sweep, which the designs interpolate, with samples off it (a cutoff step
+// either way, a resonance step) that must have designs of their own: the output, alone and side by
+// side, follows a filter designed exactly at every sample.
+TEST(LineFilter, SamplesOffAnInterpolatedSweepKeepTheirOwnDesigns)
+{
+    struct Setting
+    {
+        int32_t mode;
+        float cutoff, q;
+    };
+    const Setting settings[] = {{CFiltreLigne::kModeLowPass, 1500.0f, 1.5f},
+                                {CFiltreLigne::kModeHighPass, 300.0f, 0.707f},
+                                {CFiltreLigne::kModeBandPass, 2000.0f, 3.0f}};
+    constexpr float kRate = 44100.0f;
+    for (const Setting& setting : settings)
+    {
+        // Alone, side by side, and a twin that designs each sample exactly.
+        LineFilterRig alone(kRate, setting.mode, setting.cutoff, setting.q),
+            together(kRate, setting.mode, setting.cutoff, setting.q),
+            twin(kRate, setting.mode, setting.cutoff, setting.q);
+        CFiltreLigne::Coefficients r = alone.filter.targetCoefficients();
+        for (LineFilterRig* rig : {&alone, &together, &twin})
+        {
+            rig->modulateCutoff(0.0f);
+            rig->modulateResonance(0.0f);
+        }
+        CFiltreLigne* group[1] = {&together.filter};
+        const float p = static_cast<float>(std::pow(10.0, -32.0 / kRate));
+        const double c = static_cast<float>(dsp::onePole(0.5, kRate * 0.001f));
+        float dc = 0.0f;
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0, peak = 0.0, worst = 0.0;
+        uint32_t noise = 7;
+        for (int32_t block = 0; block < 40; ++block)
+        {
+            float input[kBlock], u[kBlock], resonance[kBlock];
+            for (int32_t k = 0; k < kBlock; ++k)
+            {
+                noise = noise * 1664525u + 1013904223u;
+                input[k] = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
+                u[k] = 0.002f * static_cast<float>(block * kBlock + k);
+                resonance[k] = 0.02f;
+            }
+            // Every other block: steps at the start, in the middle and at the end of the block.
+            if (block % 2)
+            {
+                for (int32_t k : {4, 13, 22, 31, 42}) u[k] += k % 2 ? -3.0f : 3.0f;
+                resonance[17] = 0.1f;
+            }
+            for (LineFilterRig* rig : {&alone, &together, &twin})
+                for (int32_t k = 0; k < kBlock; ++k)
+                {
+                    rig->audioBuffer()[k] = input[k];
+                    rig->cutoffBuffer()[k] = u[k];
+                    rig->resonanceBuffer()[k] = resonance[k];
+                }
+            alone.filter.process();
+            CFiltreLigne::processSideBySide(group, 1);
+            twin.filter.process();
+            for (int32_t k = 0; k < kBlock; ++k)
+            {
+                const CFiltreLigne::Coefficients t = twin.filter.designFor(u[k], resonance[k]);
+                float in = input[k];
+                dc = in * (1.0f - p) + dc * p;
+                in -= dc;
+                const double x = in;
+                r = CFiltreLigne::between(r, t, c);
+                const double y = r.b0 * x + r.b1 * x1 + r.b2 * x2 - r.a2 * y2 - r.a1 * y1;
+                x2 = x1;
+                x1 = x;
+                y2 = y1;
+                y1 = y;
+                const double expected =
+                    setting.mode == CFiltreLigne::kModeHighPass ? y : 4.0 * std::atan(y / 4.0);
+                peak = std::max(peak, std::fabs(expected));
+                for (LineFilterRig* rig : {&alone, &together})
+                    worst = std::max(worst,
+                                     std::fabs(rig->filter.outputBuffer()[k] - expected));
+            }
+        }
+        ASSERT_GT(peak, 0.05) << setting.mode;
+        EXPECT_LT(worst, 1e-4 * peak) << setting.mode;
+    }
 }
 
 TEST(LineFilter, BandPassPeaksAtUnityAndLowPassSaturatesWithinTwoPi)
