@@ -1,11 +1,13 @@
 // The line filters of several voices side by side: four filters' blocks run as the lanes of
 // vector registers, each lane with exactly the operations of CFiltreLigne::filterLoop in the
 // same order. The baseline build (SSE2) gives every lane the scalar loop's result bit for bit;
-// on processors with AVX2 and FMA a second build of the loop is chosen when the library loads,
-// whose fused products differ from it far below the 24-bit output.
+// on processors with AVX2 and FMA (or AVX-512, whose 32 registers hold the loop's state without
+// spilling it) another build of the loop is chosen when the library loads, whose fused products
+// differ from it far below the 24-bit output.
 //
 // The designs, the glides that run once a block, the input sum and the denormal guard stay
-// the filter's own (beginBlock, designBlock, endBlock); only the per-sample loop is shared.
+// the filter's own (beginBlock, designSegments, endBlock); the per-sample loop and the
+// interpolation of the designs between their exact ends are shared.
 
 #include "dsp/voice/CFiltreLigne.h"
 
@@ -20,6 +22,7 @@ namespace
 using Double4 = double __attribute__((vector_size(32)));
 using Mask4 = int64_t __attribute__((vector_size(32)));
 using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
 using Segment = CFiltreLigne::Segment;
 using Coefficients = CFiltreLigne::Coefficients;
 static_assert(sizeof(Coefficients) == 5 * sizeof(double), "the coefficients are read as an array");
@@ -104,18 +107,18 @@ template <bool PerSample>
 }
 
 // The loop for the processor the library runs on: the baseline, or AVX2 with FMA.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void runFixed(Lanes& L, int32_t n)
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void runFixed(Lanes& L, int32_t n)
 {
     filterLanes<false>(L, n);
 }
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void runPerSample(Lanes& L, int32_t n)
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void runPerSample(Lanes& L, int32_t n)
 {
     filterLanes<true>(L, n);
 }
 
 // The four lanes' per-sample designs from their segments, over runs of samples in which no lane
 // starts a segment: each lane's design is from + delta times the sample's fraction throughout.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void expandDesigns(Lanes& L,
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void expandDesigns(Lanes& L,
                                                                                 int32_t n)
 {
     int32_t next[kLanes] = {};
@@ -154,6 +157,46 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void expandDesigns(L
     }
 }
 
+// Four blocks into lane order (block l's sample k to lane l of vector k), four samples at a time,
+// and back.
+void transpose(const float* const* blocks, Float4* lanes, int32_t n)
+{
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        Float4 r[kLanes];
+        for (int32_t l = 0; l < kLanes; ++l) std::memcpy(&r[l], blocks[l] + k, sizeof(Float4));
+        const Float4 t0 = __builtin_shuffle(r[0], r[1], Int4{0, 4, 1, 5});
+        const Float4 t1 = __builtin_shuffle(r[2], r[3], Int4{0, 4, 1, 5});
+        const Float4 t2 = __builtin_shuffle(r[0], r[1], Int4{2, 6, 3, 7});
+        const Float4 t3 = __builtin_shuffle(r[2], r[3], Int4{2, 6, 3, 7});
+        lanes[k] = __builtin_shuffle(t0, t1, Int4{0, 1, 4, 5});
+        lanes[k + 1] = __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7});
+        lanes[k + 2] = __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5});
+        lanes[k + 3] = __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7});
+    }
+    for (; k < n; ++k)
+        for (int32_t l = 0; l < kLanes; ++l) lanes[k][l] = blocks[l][k];
+}
+
+void transpose(const Float4* lanes, float* const* blocks, int32_t n)
+{
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        const Float4 t0 = __builtin_shuffle(lanes[k], lanes[k + 1], Int4{0, 4, 1, 5});
+        const Float4 t1 = __builtin_shuffle(lanes[k + 2], lanes[k + 3], Int4{0, 4, 1, 5});
+        const Float4 t2 = __builtin_shuffle(lanes[k], lanes[k + 1], Int4{2, 6, 3, 7});
+        const Float4 t3 = __builtin_shuffle(lanes[k + 2], lanes[k + 3], Int4{2, 6, 3, 7});
+        const Float4 r[kLanes] = {
+            __builtin_shuffle(t0, t1, Int4{0, 1, 4, 5}), __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7}),
+            __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5}), __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7})};
+        for (int32_t l = 0; l < kLanes; ++l) std::memcpy(blocks[l] + k, &r[l], sizeof(Float4));
+    }
+    for (; k < n; ++k)
+        for (int32_t l = 0; l < kLanes; ++l) blocks[l][k] = lanes[k][l];
+}
+
 void setLane(Double4* lanes, int32_t l, const CFiltreLigne::Coefficients& c)
 {
     lanes[0][l] = c.a1;
@@ -175,6 +218,10 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
     CFiltreLigne* group[kLanes];
     int32_t size = 0;
     Lanes L;
+    const float* inputs[kLanes];
+    float* outputs[kLanes];
+    alignas(16) static constexpr float silence[kLaneBlock] = {};
+    alignas(16) float scratch[kLaneBlock];
     Segment segmentStore[kLanes][kLaneBlock];
     const auto run = [&]
     {
@@ -201,8 +248,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
             L.gain[l] = f.gain_;
             L.gainTarget[l] = f.gainTarget_;
             L.gainCoeff[l] = f.gainCoeff_;
-            const float* in = f.output_.buffer();
-            for (int32_t k = 0; k < n; ++k) L.audio[k][l] = used ? in[k] : 0.0f;
+            inputs[l] = used ? f.output_.buffer() : silence;
             // Without a per-sample modulation in any lane, the designs are the targets; a lane
             // left empty holds the first filter's target.
             if (perSample)
@@ -220,6 +266,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
                 L.segments[l] = segments;
             }
         }
+        transpose(inputs, L.audio, n);
         if (perSample)
         {
             expandDesigns(L, n);
@@ -227,6 +274,9 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
         }
         else
             runFixed(L, n);
+        // A lane left empty writes its silence to a scratch block.
+        for (int32_t l = 0; l < kLanes; ++l) outputs[l] = l < size ? group[l]->output_.buffer() : scratch;
+        transpose(L.audio, outputs, n);
         for (int32_t l = 0; l < size; ++l)
         {
             CFiltreLigne& f = *group[l];
@@ -238,8 +288,6 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
             // The blocker's state is flushed once a block, as the filter loop does.
             f.dcState_ = dsp::flushTiny(L.dc[l], 1e-37f);
             f.gain_ = L.gain[l];
-            float* out = f.output_.buffer();
-            for (int32_t k = 0; k < n; ++k) out[k] = L.audio[k][l];
             f.endBlock();
         }
         size = 0;

@@ -24,14 +24,14 @@ class LineFilterRig
 {
 public:
     explicit LineFilterRig(float rate = 44100.0f, int32_t mode = CFiltreLigne::kModeLowPass,
-                           float cutoff = 1000.0f, float q = 0.707f)
-        : rate_(rate)
+                           float cutoff = 1000.0f, float q = 0.707f, int32_t block = kBlock)
+        : rate_(rate), block_(block)
     {
         CSharedTables::acquire();
-        audio_.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
-        cutoffSource_.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
-        resonanceSource_.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
-        filter.init(rate, kBlock, CSharedTables::get(CSharedTables::kSine8192),
+        audio_.allocate(block, kValueFloat, kRatePerSample, kPolarityBipolar);
+        cutoffSource_.allocate(block, kValueFloat, kRatePerSample, kPolarityBipolar);
+        resonanceSource_.allocate(block, kValueFloat, kRatePerSample, kPolarityBipolar);
+        filter.init(rate, block, CSharedTables::get(CSharedTables::kSine8192),
                     CSharedTables::get(CSharedTables::kRatio192));
         filter.connect(CFiltreLigne::kInputAudio, &audio_.output(), 7, 0, 1);
         filter.setAmount(7, CFiltreLigne::kInputAudio, 1.0f);
@@ -52,7 +52,7 @@ public:
             filter.connect(CFiltreLigne::kInputCutoff, &cutoffSource_.output(), 3, 0, 1);
         cutoffConnected_ = true;
         filter.setAmount(3, CFiltreLigne::kInputCutoff, 1.0f);
-        std::fill_n(cutoffSource_.buffer(), kBlock, semitones);
+        std::fill_n(cutoffSource_.buffer(), block_, semitones);
     }
     float* cutoffBuffer() { return cutoffSource_.buffer(); }
     float* audioBuffer() { return audio_.buffer(); }
@@ -61,19 +61,19 @@ public:
     {
         filter.connect(CFiltreLigne::kInputResonance, &resonanceSource_.output(), 4, 0, 1);
         filter.setAmount(4, CFiltreLigne::kInputResonance, 1.0f);
-        std::fill_n(resonanceSource_.buffer(), kBlock, value);
+        std::fill_n(resonanceSource_.buffer(), block_, value);
     }
 
     // Runs blocks; input(n) gives the input sample n (counted from the first call).
     std::vector<float> render(int blocks, const std::function<float(long)>& input)
     {
-        return offline::render(blocks, kBlock,
+        return offline::render(blocks, block_,
                                [&](float* dst)
                                {
-                                   for (int k = 0; k < kBlock; ++k)
+                                   for (int k = 0; k < block_; ++k)
                                        audio_.buffer()[k] = input(position_++);
                                    filter.process();
-                                   std::copy_n(filter.outputBuffer(), kBlock, dst);
+                                   std::copy_n(filter.outputBuffer(), block_, dst);
                                });
     }
     std::vector<float> impulseResponse(int blocks, float amplitude = 0.01f)
@@ -86,6 +86,7 @@ public:
 
 private:
     float rate_;
+    int32_t block_;
     long position_ = 0;
     bool cutoffConnected_ = false;
     ModOutputPort audio_, cutoffSource_, resonanceSource_;
@@ -372,7 +373,7 @@ TEST(LineFilter, ProcessAllocatesNothingAndRedesignsPerSampleWithAPerSampleSourc
 // Filters run side by side, four to a vector, give what each gives alone: every mode, fixed
 // designs and per-sample cutoffs (a slow sweep the designs interpolate, an audio-rate one they
 // do not, a value held in steps, whose designs repeat the last one), in a group of eight, or of
-// seven that leaves a lane empty, with nothing allocated.
+// seven that leaves a lane empty, with nothing allocated, in blocks of any length.
 TEST(LineFilter, SideBySideMatchesFilterByFilter)
 {
     struct Setting
@@ -391,55 +392,59 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
                                 {kHigh, 60.0f, 0.7f, 0.05f},
                                 {kLow, 12000.0f, 20.0f, 0.0f}};
     constexpr int32_t kCount = 8;
-    std::vector<std::unique_ptr<LineFilterRig>> alone, together;
-    for (const Setting& s : settings)
-        for (auto* rigs : {&alone, &together})
-        {
-            rigs->push_back(std::make_unique<LineFilterRig>(44100.0f, s.mode, s.cutoff, s.q));
-            if (s.sweep != 0.0f) rigs->back()->modulateCutoff(0.0f);
-        }
-    CFiltreLigne* filters[kCount];
-    for (int32_t i = 0; i < kCount; ++i) filters[i] = &together[i]->filter;
-    uint32_t noise = 1;
-    double peak = 0.0, worst = 0.0;
-    AllocationCounter count;
-    for (int32_t block = 0; block < 60; ++block)
+    // The voices' block, and one that ends in less than four samples.
+    for (const int32_t length : {kBlock, 15})
     {
-        for (int32_t i = 0; i < kCount; ++i)
-            for (int32_t k = 0; k < kBlock; ++k)
+        std::vector<std::unique_ptr<LineFilterRig>> alone, together;
+        for (const Setting& s : settings)
+            for (auto* rigs : {&alone, &together})
             {
-                noise = noise * 1664525u + 1013904223u;
-                const float x = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
-                const float t = static_cast<float>(block * kBlock + k);
-                const float u = settings[i].sweep < 0.0f
-                                    ? 0.5f * static_cast<float>((block * kBlock + k) / 16 % 24)
-                                    : 24.0f * std::sin(settings[i].sweep * t / 24.0f);
-                for (auto* rigs : {&alone, &together})
+                rigs->push_back(std::make_unique<LineFilterRig>(44100.0f, s.mode, s.cutoff, s.q, length));
+                if (s.sweep != 0.0f) rigs->back()->modulateCutoff(0.0f);
+            }
+        CFiltreLigne* filters[kCount];
+        for (int32_t i = 0; i < kCount; ++i) filters[i] = &together[i]->filter;
+        uint32_t noise = 1;
+        double peak = 0.0, worst = 0.0;
+        AllocationCounter count;
+        for (int32_t block = 0; block < 60; ++block)
+        {
+            for (int32_t i = 0; i < kCount; ++i)
+                for (int32_t k = 0; k < length; ++k)
                 {
-                    (*rigs)[i]->audioBuffer()[k] = x;
-                    if (settings[i].sweep != 0.0f) (*rigs)[i]->cutoffBuffer()[k] = u;
+                    noise = noise * 1664525u + 1013904223u;
+                    const float x = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
+                    const float t = static_cast<float>(block * length + k);
+                    const float u = settings[i].sweep < 0.0f
+                                        ? 0.5f * static_cast<float>((block * length + k) / 16 % 24)
+                                        : 24.0f * std::sin(settings[i].sweep * t / 24.0f);
+                    for (auto* rigs : {&alone, &together})
+                    {
+                        (*rigs)[i]->audioBuffer()[k] = x;
+                        if (settings[i].sweep != 0.0f) (*rigs)[i]->cutoffBuffer()[k] = u;
+                    }
                 }
-            }
-        // Every other block the last filter sits out.
-        const int32_t running = block % 2 ? kCount - 1 : kCount;
-        for (int32_t i = 0; i < running; ++i) alone[i]->filter.process();
-        CFiltreLigne::processSideBySide(filters, running);
+            // Every other block the last filter sits out.
+            const int32_t running = block % 2 ? kCount - 1 : kCount;
+            for (int32_t i = 0; i < running; ++i) alone[i]->filter.process();
+            CFiltreLigne::processSideBySide(filters, running);
+            for (int32_t i = 0; i < kCount; ++i)
+                for (int32_t k = 0; k < length; ++k)
+                {
+                    const double a = alone[i]->filter.outputBuffer()[k];
+                    const double b = together[i]->filter.outputBuffer()[k];
+                    peak = std::max(peak, std::fabs(a));
+                    worst = std::max(worst, std::fabs(a - b));
+                }
+        }
+        EXPECT_EQ(count.allocations(), 0);
+        ASSERT_GT(peak, 0.1);
+        // Bit for bit on the baseline build; the fused products of the AVX2 build differ far below
+        // the output's 24 bits.
+        EXPECT_LT(worst, 1e-6 * peak) << length;
         for (int32_t i = 0; i < kCount; ++i)
-            for (int32_t k = 0; k < kBlock; ++k)
-            {
-                const double a = alone[i]->filter.outputBuffer()[k];
-                const double b = together[i]->filter.outputBuffer()[k];
-                peak = std::max(peak, std::fabs(a));
-                worst = std::max(worst, std::fabs(a - b));
-            }
+            EXPECT_EQ(alone[i]->filter.effectiveCutoff(), together[i]->filter.effectiveCutoff()) << i << " " << length;
     }
-    EXPECT_EQ(count.allocations(), 0);
-    ASSERT_GT(peak, 0.1);
-    // Bit for bit on the baseline build; the fused products of the AVX2 build differ far below
-    // the output's 24 bits.
-    EXPECT_LT(worst, 1e-6 * peak);
-    for (int32_t i = 0; i < kCount; ++i)
-        EXPECT_EQ(alone[i]->filter.effectiveCutoff(), together[i]->filter.effectiveCutoff()) << i;
 }
 
 // A slow per-sample sweep, which the designs interpolate, with samples off it (a cutoff step
