@@ -203,7 +203,8 @@ void CFiltreLigne::setSampleRate(float sampleRate)
         for (int32_t i = 0; i < nF; ++i)
         {
             scaledLowPassAxis_[i] = fa[i] * rateRatio_;
-            scaledLowPassInverseSpan_[i] = i < nF - 1 ? 1.0f / ((fa[i + 1] - fa[i]) * rateRatio_) : 1.0f;
+            scaledLowPassInverseSpan_[i] =
+                i < nF - 1 ? 1.0f / ((fa[i + 1] - fa[i]) * rateRatio_) : 1.0f;
         }
     }
     designed_ = false;
@@ -390,8 +391,7 @@ bool CFiltreLigne::interpolable(int32_t i, int32_t count, float* t) const
     for (; k < count; ++k)
     {
         const float fraction = still ? 0.0f : (u[k] - ua) / span;
-        ok = ok && resonance[k] == r &&
-             (still ? u[k] == ua : fraction >= 0.0f && fraction <= 1.0f);
+        ok = ok && resonance[k] == r && (still ? u[k] == ua : fraction >= 0.0f && fraction <= 1.0f);
         t[k] = fraction;
     }
     return ok;
@@ -622,13 +622,16 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
                                  int32_t& present)
 {
     const int32_t n = blockLength_;
-    std::fill(buffer, buffer + n + 1, 0.0f);
     if (list.empty())
     {
+        // Zeros since the list emptied (present 0, as at init, whose buffers start at zero).
+        if (present) std::fill(buffer, buffer + n + 1, 0.0f);
         blockSum = 0.0f;
         present = 0;
         return false;
     }
+    // The first per-sample source writes the buffer, the others add to it: the same sums as
+    // from a buffer of zeros.
     bool perSample = false;
     float sum = 0.0f;
     for (const ModInputEntry& e : list)
@@ -636,15 +639,20 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
         const ModOutput* src = e.source;
         if (src->rate == kRatePerSample)
         {
-            perSample = true;
             const float* d = src->data;
-            for (int32_t k = 0; k < n; ++k) buffer[k] += e.amount * d[k];
+            if (perSample)
+                for (int32_t k = 0; k < n; ++k) buffer[k] += e.amount * d[k];
+            else
+                for (int32_t k = 0; k < n; ++k) buffer[k] = e.amount * d[k];
+            perSample = true;
         }
         else
         {
             sum += e.amount * src->data[0];
         }
     }
+    if (!perSample) std::fill(buffer, buffer + n, 0.0f);
+    buffer[n] = 0.0f;
     // A sum or glide that left the numbers (amounts beyond the float range) would stick: the
     // glide then starts again from the sum, as after a new connection.
     if (!std::isfinite(sum)) sum = 0.0f;
@@ -653,8 +661,9 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
     if (a + (sum - a) * c == a)
     {
         // The glide has settled (on the sum, or within a step too small to move it): every
-        // sample of the loop below would add the same value.
-        for (int32_t k = 0; k < n; ++k) buffer[k] += a;
+        // sample of the loop below would add the same value (nothing, where it is 0).
+        if (a != 0.0f)
+            for (int32_t k = 0; k < n; ++k) buffer[k] += a;
     }
     else
     {

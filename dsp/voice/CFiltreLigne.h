@@ -258,7 +258,8 @@ private:
     // The rate's shelf constants and the low-pass frequency axis scaled to the rate.
     ShelfRate shelfRate_{};
     float scaledLowPassAxis_[FilterDesignTables::kLowPassPoints] = {};
-    float scaledLowPassInverseSpan_[FilterDesignTables::kLowPassPoints] = {}; // 1 / the cell's width
+    float scaledLowPassInverseSpan_[FilterDesignTables::kLowPassPoints] =
+        {}; // 1 / the cell's width
 
     // The corners of every low-pass grid cell in the four tables (frequency, Q, Q2, gain) side
     // by side, which of them are missing, and the section type; built once for all filters.

@@ -107,19 +107,21 @@ template <bool PerSample>
 }
 
 // The loop for the processor the library runs on: the baseline, or AVX2 with FMA.
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void runFixed(Lanes& L, int32_t n)
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
+runFixed(Lanes& L, int32_t n)
 {
     filterLanes<false>(L, n);
 }
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void runPerSample(Lanes& L, int32_t n)
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
+runPerSample(Lanes& L, int32_t n)
 {
     filterLanes<true>(L, n);
 }
 
 // The four lanes' per-sample designs from their segments, over runs of samples in which no lane
 // starts a segment: each lane's design is from + delta times the sample's fraction throughout.
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void expandDesigns(Lanes& L,
-                                                                                int32_t n)
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
+expandDesigns(Lanes& L, int32_t n)
 {
     int32_t next[kLanes] = {};
     for (int32_t k = 0; k < n;)
@@ -188,9 +190,10 @@ void transpose(const Float4* lanes, float* const* blocks, int32_t n)
         const Float4 t1 = __builtin_shuffle(lanes[k + 2], lanes[k + 3], Int4{0, 4, 1, 5});
         const Float4 t2 = __builtin_shuffle(lanes[k], lanes[k + 1], Int4{2, 6, 3, 7});
         const Float4 t3 = __builtin_shuffle(lanes[k + 2], lanes[k + 3], Int4{2, 6, 3, 7});
-        const Float4 r[kLanes] = {
-            __builtin_shuffle(t0, t1, Int4{0, 1, 4, 5}), __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7}),
-            __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5}), __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7})};
+        const Float4 r[kLanes] = {__builtin_shuffle(t0, t1, Int4{0, 1, 4, 5}),
+                                  __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7}),
+                                  __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5}),
+                                  __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7})};
         for (int32_t l = 0; l < kLanes; ++l) std::memcpy(blocks[l] + k, &r[l], sizeof(Float4));
     }
     for (; k < n; ++k)
@@ -275,7 +278,8 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
         else
             runFixed(L, n);
         // A lane left empty writes its silence to a scratch block.
-        for (int32_t l = 0; l < kLanes; ++l) outputs[l] = l < size ? group[l]->output_.buffer() : scratch;
+        for (int32_t l = 0; l < kLanes; ++l)
+            outputs[l] = l < size ? group[l]->output_.buffer() : scratch;
         transpose(L.audio, outputs, n);
         for (int32_t l = 0; l < size; ++l)
         {

@@ -399,7 +399,8 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
         for (const Setting& s : settings)
             for (auto* rigs : {&alone, &together})
             {
-                rigs->push_back(std::make_unique<LineFilterRig>(44100.0f, s.mode, s.cutoff, s.q, length));
+                rigs->push_back(
+                    std::make_unique<LineFilterRig>(44100.0f, s.mode, s.cutoff, s.q, length));
                 if (s.sweep != 0.0f) rigs->back()->modulateCutoff(0.0f);
             }
         CFiltreLigne* filters[kCount];
@@ -443,7 +444,8 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
         // the output's 24 bits.
         EXPECT_LT(worst, 1e-6 * peak) << length;
         for (int32_t i = 0; i < kCount; ++i)
-            EXPECT_EQ(alone[i]->filter.effectiveCutoff(), together[i]->filter.effectiveCutoff()) << i << " " << length;
+            EXPECT_EQ(alone[i]->filter.effectiveCutoff(), together[i]->filter.effectiveCutoff())
+                << i << " " << length;
     }
 }
 
@@ -522,12 +524,33 @@ TEST(LineFilter, SamplesOffAnInterpolatedSweepKeepTheirOwnDesigns)
                     setting.mode == CFiltreLigne::kModeHighPass ? y : 4.0 * std::atan(y / 4.0);
                 peak = std::max(peak, std::fabs(expected));
                 for (LineFilterRig* rig : {&alone, &together})
-                    worst = std::max(worst,
-                                     std::fabs(rig->filter.outputBuffer()[k] - expected));
+                    worst = std::max(worst, std::fabs(rig->filter.outputBuffer()[k] - expected));
             }
         }
         ASSERT_GT(peak, 0.05) << setting.mode;
         EXPECT_LT(worst, 1e-4 * peak) << setting.mode;
+    }
+}
+
+// A cutoff modulation ends with its last per-sample source, whether the list then empties or
+// keeps a block-rate source (at amount 0).
+TEST(LineFilter, CutoffModulationEndsWithItsPerSampleSource)
+{
+    for (const bool keepBlockRate : {false, true})
+    {
+        LineFilterRig rig(44100.0f, CFiltreLigne::kModeLowPass, 1000.0f, 0.707f);
+        ModOutputPort blockRate;
+        blockRate.allocate(1, kValueFloat, kRatePerBlock, kPolarityBipolar);
+        blockRate.buffer()[0] = 1.0f;
+        rig.modulateCutoff(12.0f);
+        if (keepBlockRate)
+            rig.filter.connect(CFiltreLigne::kInputCutoff, &blockRate.output(), 5, 0, 1);
+        rig.render(2, [](long) { return 0.1f; });
+        EXPECT_NEAR(rig.filter.effectiveCutoff() / rig.filter.smoothedCutoff(), 2.0, 1e-3);
+        rig.filter.disconnect(CFiltreLigne::kInputCutoff, 3);
+        rig.render(1, [](long) { return 0.1f; });
+        EXPECT_NEAR(rig.filter.effectiveCutoff() / rig.filter.smoothedCutoff(), 1.0, 1e-3)
+            << keepBlockRate;
     }
 }
 
