@@ -1,13 +1,15 @@
 // The line filters of several voices side by side: four filters' blocks run as the lanes of
-// vector registers, each lane with exactly the operations of CFiltreLigne::filterLoop in the
-// same order. The baseline build (SSE2) gives every lane the scalar loop's result bit for bit;
-// on processors with AVX2 and FMA (or AVX-512, whose 32 registers hold the loop's state without
-// spilling it) another build of the loop is chosen when the library loads, whose fused products
-// differ from it far below the 24-bit output.
+// vector registers, each lane with the operations of CFiltreLigne::filterLoop. With designs
+// fixed for the block, the baseline build (SSE2) gives every lane the scalar loop's result bit
+// for bit; designs interpolated within the block enter the coefficient glide as c from +
+// (c delta) t rather than c (from + delta t), and on processors with AVX2 and FMA (or AVX-512,
+// whose 32 registers hold the loop's state without spilling it) another build of the loop is
+// chosen when the library loads, with fused products: both differ from the scalar loop in the
+// last bits of the coefficients, far below the 24-bit output.
 //
 // The designs, the glides that run once a block, the input sum and the denormal guard stay
-// the filter's own (beginBlock, designSegments, endBlock); the per-sample loop and the
-// interpolation of the designs between their exact ends are shared.
+// the filter's own (beginBlock, designSegments, endBlock); the per-sample loop, with the
+// interpolation of the designs between their exact ends, is shared.
 
 #include "dsp/voice/CFiltreLigne.h"
 
@@ -47,8 +49,6 @@ struct Lanes
     const Segment* segments[kLanes];
     int32_t segmentCount[kLanes];
     Double4 fractions[kLaneBlock];
-    // The designs they give: a1, a2, b0, b1, b2 of each sample.
-    Double4 designs[kLaneBlock][5];
     // The input, sample by sample, replaced by the output.
     Float4 audio[kLaneBlock];
 };
@@ -57,12 +57,7 @@ template <bool PerSample>
 [[gnu::always_inline]] inline void filterLanes(Lanes& L, int32_t n)
 {
     Double4 r[5];
-    Double4 t[5];
-    for (int32_t i = 0; i < 5; ++i)
-    {
-        r[i] = L.running[i];
-        t[i] = L.target[i];
-    }
+    for (int32_t i = 0; i < 5; ++i) r[i] = L.running[i];
     Double4 x1 = L.x1, x2 = L.x2, y1 = L.y1, y2 = L.y2;
     const Double4 c = L.c, keep = L.keep;
     const Mask4 saturate = L.saturate;
@@ -70,17 +65,13 @@ template <bool PerSample>
     Float4 s = L.dc, gain = L.gain;
     const Float4 dcPole = L.dcPole, dcPoleComplement = L.dcPoleComplement;
     const Float4 gainTarget = L.gainTarget, gainCoeff = L.gainCoeff;
-    for (int32_t k = 0; k < n; ++k)
+    // Sample k once the coefficients have moved towards its design.
+    const auto step = [&](int32_t k)
     {
         Float4 in = L.audio[k];
         s = in * dcPoleComplement + s * dcPole;
         in -= s;
         const Double4 x = __builtin_convertvector(in, Double4);
-        if constexpr (PerSample)
-        {
-            for (int32_t i = 0; i < 5; ++i) t[i] = L.designs[k][i];
-        }
-        for (int32_t i = 0; i < 5; ++i) r[i] = r[i] * keep + t[i] * c;
         const Double4 y = (r[2] * x + r[3] * x1 + r[4] * x2 - r[1] * y2) - r[0] * y1;
         x2 = x1;
         x1 = x;
@@ -96,6 +87,57 @@ template <bool PerSample>
         }
         gain += (gainTarget - gain) * gainCoeff;
         L.audio[k] = __builtin_convertvector(__builtin_convertvector(gain, Double4) * v, Float4);
+    };
+    if constexpr (PerSample)
+    {
+        // Runs of samples in which no lane starts a segment: the design of each lane moves on a
+        // line, from + delta t, and its share of the glide, c (from + delta t), is taken as
+        // c from + (c delta) t (the same sum to the last bits), one product and one sum a
+        // coefficient, as with a design read from memory.
+        int32_t next[kLanes] = {};
+        for (int32_t k = 0; k < n;)
+        {
+            int32_t end = n;
+            alignas(32) double from[5][kLanes], delta[5][kLanes];
+            for (int32_t l = 0; l < kLanes; ++l)
+            {
+                const Segment& g = L.segments[l][next[l]];
+                const double* f = &g.from.a1;
+                const double* d = &g.delta.a1;
+                for (int32_t i = 0; i < 5; ++i)
+                {
+                    from[i][l] = f[i];
+                    delta[i][l] = d[i];
+                }
+                if (next[l] + 1 < L.segmentCount[l])
+                    end = std::min(end, L.segments[l][next[l] + 1].start);
+            }
+            Double4 fc[5], dc[5];
+            for (int32_t i = 0; i < 5; ++i)
+            {
+                fc[i] = *reinterpret_cast<const Double4*>(from[i]) * c;
+                dc[i] = *reinterpret_cast<const Double4*>(delta[i]) * c;
+            }
+            for (; k < end; ++k)
+            {
+                const Double4 t = L.fractions[k];
+                for (int32_t i = 0; i < 5; ++i) r[i] = r[i] * keep + (fc[i] + dc[i] * t);
+                step(k);
+            }
+            for (int32_t l = 0; l < kLanes; ++l)
+                if (next[l] + 1 < L.segmentCount[l] && L.segments[l][next[l] + 1].start == end)
+                    ++next[l];
+        }
+    }
+    else
+    {
+        Double4 tc[5];
+        for (int32_t i = 0; i < 5; ++i) tc[i] = L.target[i] * c;
+        for (int32_t k = 0; k < n; ++k)
+        {
+            for (int32_t i = 0; i < 5; ++i) r[i] = r[i] * keep + tc[i];
+            step(k);
+        }
     }
     for (int32_t i = 0; i < 5; ++i) L.running[i] = r[i];
     L.x1 = x1;
@@ -116,47 +158,6 @@ __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) vo
 runPerSample(Lanes& L, int32_t n)
 {
     filterLanes<true>(L, n);
-}
-
-// The four lanes' per-sample designs from their segments, over runs of samples in which no lane
-// starts a segment: each lane's design is from + delta times the sample's fraction throughout.
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
-expandDesigns(Lanes& L, int32_t n)
-{
-    int32_t next[kLanes] = {};
-    for (int32_t k = 0; k < n;)
-    {
-        int32_t end = n;
-        const Segment* g[kLanes];
-        for (int32_t l = 0; l < kLanes; ++l)
-        {
-            g[l] = &L.segments[l][next[l]];
-            if (next[l] + 1 < L.segmentCount[l])
-                end = std::min(end, L.segments[l][next[l] + 1].start);
-        }
-        // Lane by lane through memory: the segments' coefficients lie apart.
-        alignas(32) double from[5][kLanes], delta[5][kLanes];
-        for (int32_t l = 0; l < kLanes; ++l)
-        {
-            const double* f = &g[l]->from.a1;
-            const double* d = &g[l]->delta.a1;
-            for (int32_t i = 0; i < 5; ++i)
-            {
-                from[i][l] = f[i];
-                delta[i][l] = d[i];
-            }
-        }
-        for (; k < end; ++k)
-        {
-            const Double4 f = L.fractions[k];
-            for (int32_t i = 0; i < 5; ++i)
-                L.designs[k][i] = *reinterpret_cast<const Double4*>(from[i]) +
-                                  *reinterpret_cast<const Double4*>(delta[i]) * f;
-        }
-        for (int32_t l = 0; l < kLanes; ++l)
-            if (next[l] + 1 < L.segmentCount[l] && L.segments[l][next[l] + 1].start == end)
-                ++next[l];
-    }
 }
 
 // Four blocks into lane order (block l's sample k to lane l of vector k), four samples at a time,
@@ -272,7 +273,6 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
         transpose(inputs, L.audio, n);
         if (perSample)
         {
-            expandDesigns(L, n);
             runPerSample(L, n);
         }
         else

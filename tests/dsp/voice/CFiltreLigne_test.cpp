@@ -440,8 +440,8 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
         }
         EXPECT_EQ(count.allocations(), 0);
         ASSERT_GT(peak, 0.1);
-        // Bit for bit on the baseline build; the fused products of the AVX2 build differ far below
-        // the output's 24 bits.
+        // The interpolated designs' share of the glide (and the fused products of the AVX2 and
+        // AVX-512 builds) differ in the coefficients' last bits, far below the output's 24 bits.
         EXPECT_LT(worst, 1e-6 * peak) << length;
         for (int32_t i = 0; i < kCount; ++i)
             EXPECT_EQ(alone[i]->filter.effectiveCutoff(), together[i]->filter.effectiveCutoff())
