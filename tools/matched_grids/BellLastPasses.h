@@ -55,6 +55,27 @@ inline double bellPointWorst(Searcher& s, int32_t i, int32_t j, int32_t k)
     return e;
 }
 
+// Every grid point's worst deviation over the three rates, from frequency point `from` up (the
+// points below it stay 0).
+inline std::vector<double> pointWorsts(const BellGridData& grid, int32_t from = 0)
+{
+    std::vector<double> worst(kBellCells, 0.0);
+    gridsearch::parallel<Searcher>(kBellCells,
+                                   [&](Searcher& s, int32_t c)
+                                   {
+                                       if (c / (kBellQ * kG) < from) return;
+                                       if (!s.synced)
+                                       {
+                                           s.fixKinds(grid.kind);
+                                           s.bell() = grid;
+                                           s.synced = true;
+                                       }
+                                       worst[static_cast<size_t>(c)] = bellPointWorst(
+                                           s, c / (kBellQ * kG), (c / kG) % kBellQ, c % kG);
+                                   });
+    return worst;
+}
+
 // A cell's Q, gain and sinc centre fitted again with its correction in place, for the least
 // worst deviation over the three rates: the no-correction search chose them for the plain
 // section, and the correction searched with them can leave the peak short (the doubled bell,
@@ -194,19 +215,7 @@ inline void writeJoint(Searcher& s, int32_t c, const std::vector<int32_t>& upper
 // Searches every grid point beyond `bound` (worst first); answers how many changed.
 inline int32_t jointCorrections(BellGridData& grid, double bound)
 {
-    std::vector<double> worst(kBellCells, 0.0);
-    gridsearch::parallel<Searcher>(kBellCells,
-                                   [&](Searcher& s, int32_t c)
-                                   {
-                                       if (!s.synced)
-                                       {
-                                           s.fixKinds(grid.kind);
-                                           s.bell() = grid;
-                                           s.synced = true;
-                                       }
-                                       worst[static_cast<size_t>(c)] = bellPointWorst(
-                                           s, c / (kBellQ * kG), (c / kG) % kBellQ, c % kG);
-                                   });
+    const std::vector<double> worst = pointWorsts(grid);
     std::vector<int32_t> beyond;
     for (int32_t c = 0; c < kBellCells; ++c)
         if (worst[static_cast<size_t>(c)] > bound) beyond.push_back(c);
@@ -358,24 +367,7 @@ constexpr double kRefitFromDb = 0.3;
 // follow the broadest boosts. Answers how many cells changed kind.
 inline int32_t defaultKindNearTheTop(BellGridData& grid)
 {
-    std::vector<double> was(kBellCells, 0.0);
-    auto measure = [&](const BellGridData& g, std::vector<double>& out)
-    {
-        gridsearch::parallel<Searcher>(kBellCells,
-                                       [&](Searcher& s, int32_t c)
-                                       {
-                                           if (c / (kBellQ * kG) < kDefaultKindFrom - 1) return;
-                                           if (!s.synced)
-                                           {
-                                               s.fixKinds(g.kind);
-                                               s.bell() = g;
-                                               s.synced = true;
-                                           }
-                                           out[static_cast<size_t>(c)] = bellPointWorst(
-                                               s, c / (kBellQ * kG), (c / kG) % kBellQ, c % kG);
-                                       });
-    };
-    measure(grid, was);
+    const std::vector<double> was = pointWorsts(grid, kDefaultKindFrom - 1);
     int32_t switched = 0;
     for (int32_t c = 0; c < kBellCells; ++c)
     {
