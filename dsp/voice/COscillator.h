@@ -181,6 +181,8 @@ private:
         return static_cast<int32_t>(std::clamp(units, -limit, limit));
     }
     void rewind(int32_t count);
+    // Adds the naive values of the samples a wait rendered without writing them (see renderStep).
+    void flushDeferred();
     // The line of the triangle in the segment now running.
     Line triangleLine() const
     {
@@ -197,6 +199,7 @@ private:
             return falling_;
         }
     }
+    void catchUpSine();
     void clearRingBlock(double* ring);
     void mixWaveforms();
 
@@ -244,6 +247,15 @@ private:
     // The state the jitter of samples rendered again is drawn from (seeded at each note).
     uint64_t replayState_ = 0;
     int32_t syncWriteIndex_ = 0;
+    // The samples a wait for a correction rendered ahead without adding them to the rings: their
+    // phases, from slot deferredFirst_ on, and the line and pulse value they were rendered on. The
+    // correction's rewind adds them just before it takes them back, in one pass over the slots.
+    static constexpr int32_t kMaxDeferred = 32;
+    double deferredPhase_[kMaxDeferred] = {};
+    int32_t deferredCount_ = 0;
+    int32_t deferredFirst_ = 0;
+    Line deferredLine_;
+    double deferredPulse_ = 0.0;
 
     // Coefficients.
     float perSample1ms_ = 0.0f;
@@ -299,6 +311,9 @@ private:
     double sinePhase_ = 0.0;
     const double* sineTable_ = nullptr;
     double sineIncrement_ = 2048.0;
+    // While the sine is not rendered its phase is not stepped: the steps it owes are counted
+    // (rewinds count back) and taken at once when the sine starts (see catchUpSine).
+    int64_t sineSteps_ = 0;
 
     // Modulation.
     float* modStorage_ = nullptr;
