@@ -652,6 +652,7 @@ void COscillator::renderStep()
     int32_t waiting = eventState_;
     const int32_t delay = eventDelay_;
     const double wobble = 2.0 * std::fabs(jitter);
+    const bool deferWaits = waitsDeferred_.load(std::memory_order_relaxed);
     bool steadyFall = increment > wobble;
 
     auto handOver = [&]()
@@ -792,7 +793,7 @@ void COscillator::renderStep()
             if (!update)
             {
                 const int32_t n = std::min({delay - eventCount, remaining, budget - 1});
-                if (n == delay - eventCount && n < remaining && n <= kMaxDeferred &&
+                if (deferWaits && n == delay - eventCount && n < remaining && n <= kMaxDeferred &&
                     deferredCount_ == 0)
                 {
                     // The wait ends within this block, so the correction's rewind takes these

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -99,6 +100,10 @@ public:
     void setLineOn(int32_t) {}
 
     static int32_t instances() { return InstanceCount<COscillator>::live(); }
+    // Whether a wait for a correction keeps only the phases of the samples it renders ahead
+    // (the default) or writes them like any other: both give the same sound, and the checks that
+    // compare the two paths switch it for the whole process.
+    static void setWaitsDeferred(bool on) { waitsDeferred_.store(on, std::memory_order_relaxed); }
 
     // The bounds that keep the jitter's logistic map inside the open unit interval.
     static constexpr double kSampleClampLow = 1e-16;
@@ -204,6 +209,7 @@ private:
     void mixWaveforms();
 
     InstanceCount<COscillator> instanceCount_;
+    static inline std::atomic<bool> waitsDeferred_{true};
 
     // State.
     int32_t initialised_ = 0;

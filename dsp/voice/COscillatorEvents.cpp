@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -110,7 +111,9 @@ void addNaive(double* __restrict triangle, double* __restrict saw, double* __res
 }
 } // namespace
 
-int32_t COscillator::applyEvent(int32_t a)
+// Wider vectors where the processor has them: the corrections and take-backs are runs of
+// independent slots.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t COscillator::applyEvent(int32_t a)
 {
     const int32_t b = eventCount_;
     eventCount_ = 0;
@@ -129,15 +132,18 @@ int32_t COscillator::applyEvent(int32_t a)
     // (k >= D) while it lies below L.
     const int32_t origin = Z + a;
     OSC_CHECK(origin > 0);
-    const int32_t p = origin % P;
-    const int32_t j0 = origin / P;
+    // P is a power of two in every class: the row and the entry are a mask and a shift.
+    OSC_CHECK((P & (P - 1)) == 0);
+    const int32_t shift = std::countr_zero(static_cast<uint32_t>(P));
+    const int32_t p = origin & (P - 1);
+    const int32_t j0 = origin >> shift;
     const int32_t stride = rows_->stride;
     const float* const step = rows_->step + p * stride;
     const float* const soft = rows_->softStep + p * stride;
     const float* const ramp = rows_->ramp + p * stride;
     const int32_t backFirst = (p > 0 ? 0 : 1) - j0;
     const int32_t backCount = std::max(0, D - backFirst);
-    const int32_t forwardCount = std::max(0, (L - 1 - p) / P - j0 - D + 1);
+    const int32_t forwardCount = std::max(0, ((L - 1 - p) >> shift) - j0 - D + 1);
     OSC_CHECK(j0 + D - 1 < stride && j0 + D + forwardCount <= stride);
 
     // Runs the body over the slots of k = first .. first + count - 1 in pieces that do not wrap
@@ -242,7 +248,7 @@ void COscillator::flushDeferred()
     }
 }
 
-void COscillator::rewind(int32_t count)
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::rewind(int32_t count)
 {
     double* const saw = rings_[kSaw];
     double* const pulse = rings_[kPulse];

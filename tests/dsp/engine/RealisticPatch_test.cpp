@@ -3,9 +3,12 @@
 // every effect on) and stays finite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "dsp/common/SharedRandomState.h"
+#include "dsp/voice/COscillator.h"
 #include "support/AllocationCounter.h"
 #include "support/EngineEffects.h"
 #include "support/EngineRig.h"
@@ -53,5 +56,33 @@ TEST(RealisticPatch, PlaysWithoutAllocatingAtEveryCostlySetting)
         EXPECT_TRUE(finite) << setting;
         EXPECT_GT(energy, 0.0) << setting;
     }
+}
+
+// At the highest detune every line plays at the top pitch, where the oscillators keep only the
+// phases of what a wait renders ahead: the engine sounds as when every sample is written.
+TEST(RealisticPatch, TopPitchSoundsAlikeWithWaitsDeferredOrWritten)
+{
+    std::vector<float> runs[2];
+    for (const bool deferred : {false, true})
+    {
+        COscillator::setWaitsDeferred(deferred);
+        restartSharedRandomStates();
+        EngineRig rig;
+        CMoteurSynthese& e = *rig.engine;
+        realistic::setUp(e);
+        realistic::highestDetune(e);
+        for (int32_t i = 0; i < realistic::kKeys; ++i) rig.noteOn(realistic::keyOf(i));
+        const EngineRig::Stereo out = rig.render(0.3);
+        runs[deferred] = out.left;
+    }
+    COscillator::setWaitsDeferred(true);
+    double diff = 0.0, energy = 0.0;
+    for (size_t i = 0; i < runs[0].size(); ++i)
+    {
+        diff += (runs[1][i] - runs[0][i]) * double(runs[1][i] - runs[0][i]);
+        energy += runs[0][i] * double(runs[0][i]);
+    }
+    ASSERT_GT(energy, 0.0);
+    EXPECT_LT(10.0 * std::log10(std::max(diff, 1e-300) / energy), -140.0);
 }
 } // namespace
