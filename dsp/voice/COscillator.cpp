@@ -800,11 +800,29 @@ void COscillator::renderStep()
                     // samples back right after: only their phases are kept, and the rewind adds
                     // and takes back their values in one pass, instead of a write to three rings
                     // per sample that the take-back then reads again.
-                    for (int32_t k = 0; k < n; ++k)
+                    // The steps of drift() in two tight runs: the draws still owed to the
+                    // samples rendered again, then the map's.
+                    const int32_t owed = std::min(n, replay);
+                    double p = phase;
+                    uint64_t state = replayState;
+                    double* const out = deferredPhase_;
+                    for (int32_t k = 0; k < owed; ++k)
                     {
-                        drift();
-                        deferredPhase_[k] = phase;
+                        state = stepReplay(state);
+                        p += cosine[state >> replayShift] * jitter - increment;
+                        out[k] = p;
                     }
+                    double x = random;
+                    for (int32_t k = owed; k < n; ++k)
+                    {
+                        x = stepJitter(x, randomScale);
+                        p += (1.0 - 2.0 * x) * jitter - increment;
+                        out[k] = p;
+                    }
+                    random = x;
+                    replay -= owed;
+                    replayState = state;
+                    phase = p;
                     deferredFirst_ = writeIndex;
                     deferredCount_ = n;
                     deferredLine_ = line;
