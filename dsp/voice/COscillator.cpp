@@ -844,8 +844,8 @@ void COscillator::renderStep()
                 {
                     // Nothing reads the sine's phase during the stretch: it catches up at once.
                     if (sineOn)
-                        sinePhase = wrapSinePhase(sinePhase + n * sineIncrement, sineSize,
-                                                  inverseSineSize);
+                        sinePhase =
+                            wrapSinePhase(sinePhase + n * sineIncrement, sineSize, inverseSineSize);
                     else
                         sineSteps += n;
                     eventCount += n;

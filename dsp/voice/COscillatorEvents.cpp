@@ -79,10 +79,10 @@ void takeBackNaive(double* __restrict triangle, double* __restrict saw, double* 
 // Takes the naive values back from n slots as takeBackNaive does, where the slots' own values
 // are not in the rings yet: the values rendered at `phases` on the line oldOffset + oldSlope *
 // phase with the pulse at oldPulse go in and the taken-back ones out in one step.
-void takeBackDeferred(double* __restrict triangle, double* __restrict saw,
-                      double* __restrict pulse, double offset, double slope, double pulseValue,
-                      double oldOffset, double oldSlope, double oldPulse,
-                      const double* __restrict phases, double top, double increment, int32_t n)
+void takeBackDeferred(double* __restrict triangle, double* __restrict saw, double* __restrict pulse,
+                      double offset, double slope, double pulseValue, double oldOffset,
+                      double oldSlope, double oldPulse, const double* __restrict phases, double top,
+                      double increment, int32_t n)
 {
     const double pulseChange = oldPulse - pulseValue;
     for (int32_t k = 0; k < n; ++k)
@@ -113,7 +113,8 @@ void addNaive(double* __restrict triangle, double* __restrict saw, double* __res
 
 // Wider vectors where the processor has them: the corrections and take-backs are runs of
 // independent slots.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t COscillator::applyEvent(int32_t a)
+__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
+COscillator::applyEvent(int32_t a)
 {
     const int32_t b = eventCount_;
     eventCount_ = 0;
@@ -297,10 +298,9 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
              [&](int32_t slot, int32_t j, int32_t run)
              {
                  takeBackDeferred(triangle + slot, saw + slot, pulse + slot, line.offset,
-                                  line.slope, pulseValue, deferredLine_.offset,
-                                  deferredLine_.slope, deferredPulse_,
-                                  deferredPhase_ + (j - written), phase + (count - j) * increment,
-                                  increment, run);
+                                  line.slope, pulseValue, deferredLine_.offset, deferredLine_.slope,
+                                  deferredPulse_, deferredPhase_ + (j - written),
+                                  phase + (count - j) * increment, increment, run);
              });
         deferredCount_ = 0;
     }

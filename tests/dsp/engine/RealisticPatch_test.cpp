@@ -3,7 +3,6 @@
 // every effect on) and stays finite.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -76,13 +75,7 @@ TEST(RealisticPatch, TopPitchSoundsAlikeWithWaitsDeferredOrWritten)
         runs[deferred] = out.left;
     }
     COscillator::setWaitsDeferred(true);
-    double diff = 0.0, energy = 0.0;
-    for (size_t i = 0; i < runs[0].size(); ++i)
-    {
-        diff += (runs[1][i] - runs[0][i]) * double(runs[1][i] - runs[0][i]);
-        energy += runs[0][i] * double(runs[0][i]);
-    }
-    ASSERT_GT(energy, 0.0);
-    EXPECT_LT(10.0 * std::log10(std::max(diff, 1e-300) / energy), -140.0);
+    ASSERT_GT(offline::peakAbs(runs[0]), 0.0);
+    EXPECT_LT(offline::differenceDb(runs[1], runs[0]), -140.0);
 }
 } // namespace

@@ -630,7 +630,7 @@ TEST(Oscillator, DeferredWaitsSoundAsWrittenOnes)
         bool triangle;
     };
     const Case cases[] = {
-        {44100.0f, 16000.0f, 0.3f, true}, {44100.0f, 4186.0f, 0.9f, true},
+        {44100.0f, 16000.0f, 0.3f, true},  {44100.0f, 4186.0f, 0.9f, true},
         {48000.0f, 16000.0f, 0.1f, false}, {96000.0f, 9000.0f, 0.5f, true},
         {44100.0f, 440.0f, 0.5f, true},
     };
@@ -648,14 +648,8 @@ TEST(Oscillator, DeferredWaitsSoundAsWrittenOnes)
             runs[deferred] = o.render(300);
         }
         COscillator::setWaitsDeferred(true);
-        double diff = 0.0, energy = 0.0;
-        for (size_t i = 0; i < runs[0].size(); ++i)
-        {
-            diff += (runs[1][i] - runs[0][i]) * double(runs[1][i] - runs[0][i]);
-            energy += runs[0][i] * double(runs[0][i]);
-        }
-        ASSERT_GT(energy, 0.0);
-        EXPECT_LT(10.0 * std::log10(std::max(diff, 1e-300) / energy), -140.0);
+        ASSERT_GT(offline::peakAbs(runs[0]), 0.0);
+        EXPECT_LT(offline::differenceDb(runs[1], runs[0]), -140.0);
     }
 }
 
