@@ -753,6 +753,19 @@ void COscillator::renderStep()
             takeBack();
         }
         step();
+        if (!update && !waiting)
+        {
+            // Samples that cross nothing, in a tight run: each is finished as below and the next
+            // one stepped, until one crosses or the block's last sample is stepped.
+            while (!(threshold >= phase) && remaining > 0)
+            {
+                const int32_t w = write();
+                events[w] = -1;
+                if (sineOn) sine[writeIndex] = sinePhase;
+                --remaining;
+                step();
+            }
+        }
 
         int32_t ev = -1;
         if (threshold >= phase && --budget > 0)
