@@ -285,24 +285,44 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
             slot = (slot + run) & mask;
         }
     };
-    // The piece's first slot lies count - j samples back from the phase now.
-    over(0, written,
-         [&](int32_t slot, int32_t j, int32_t run)
-         {
-             takeBackNaive(triangle + slot, saw + slot, pulse + slot, line.offset, line.slope,
-                           pulseValue, phase + (count - j) * increment, increment, run);
-         });
-    if (written < count)
+    if (first + count <= mask + 1 && count <= kTakeBackRun)
     {
-        over(written, count,
+        // No wrap around the ring (the common case): one piece each.
+        const double top = phase + count * increment;
+        takeBackNaive(triangle + first, saw + first, pulse + first, line.offset, line.slope,
+                      pulseValue, top, increment, written);
+        if (written < count)
+        {
+            const int32_t s = first + written;
+            takeBackDeferred(triangle + s, saw + s, pulse + s, line.offset, line.slope, pulseValue,
+                             deferredLine_.offset, deferredLine_.slope, deferredPulse_,
+                             deferredPhase_, phase + (count - written) * increment, increment,
+                             count - written);
+            deferredCount_ = 0;
+        }
+    }
+    else
+    {
+        // The piece's first slot lies count - j samples back from the phase now.
+        over(0, written,
              [&](int32_t slot, int32_t j, int32_t run)
              {
-                 takeBackDeferred(triangle + slot, saw + slot, pulse + slot, line.offset,
-                                  line.slope, pulseValue, deferredLine_.offset, deferredLine_.slope,
-                                  deferredPulse_, deferredPhase_ + (j - written),
-                                  phase + (count - j) * increment, increment, run);
+                 takeBackNaive(triangle + slot, saw + slot, pulse + slot, line.offset, line.slope,
+                               pulseValue, phase + (count - j) * increment, increment, run);
              });
-        deferredCount_ = 0;
+        if (written < count)
+        {
+            over(written, count,
+                 [&](int32_t slot, int32_t j, int32_t run)
+                 {
+                     takeBackDeferred(triangle + slot, saw + slot, pulse + slot, line.offset,
+                                      line.slope, pulseValue, deferredLine_.offset,
+                                      deferredLine_.slope, deferredPulse_,
+                                      deferredPhase_ + (j - written),
+                                      phase + (count - j) * increment, increment, run);
+                 });
+            deferredCount_ = 0;
+        }
     }
     if (count > 0)
     {
