@@ -757,13 +757,35 @@ void COscillator::renderStep()
         {
             // Samples that cross nothing, in a tight run: each is finished as below and the next
             // one stepped, until one crosses or the block's last sample is stepped.
-            while (!(threshold >= phase) && remaining > 0)
+            if (!sineOn)
             {
-                const int32_t w = write();
-                events[w] = -1;
-                if (sineOn) sine[writeIndex] = sinePhase;
-                --remaining;
-                step();
+                // The same steps, with the sine's owed steps and the slots counted once.
+                int32_t run = 0;
+                while (!(threshold >= phase) && remaining > 0)
+                {
+                    const int32_t w = writeIndex;
+                    saw[w] += sawValue;
+                    pulse[w] += pulseValue;
+                    triangle[w] += triangleValue;
+                    events[w] = -1;
+                    writeIndex = (w + 1) & mask;
+                    --remaining;
+                    ++run;
+                    advance();
+                }
+                modIndex += run;
+                sineSteps += run;
+            }
+            else
+            {
+                while (!(threshold >= phase) && remaining > 0)
+                {
+                    const int32_t w = write();
+                    events[w] = -1;
+                    if (sineOn) sine[writeIndex] = sinePhase;
+                    --remaining;
+                    step();
+                }
             }
         }
 
