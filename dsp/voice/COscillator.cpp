@@ -315,6 +315,7 @@ void COscillator::clearState(bool keepVoiceActive)
     readIndex_ = 0;
     writeIndex_ = 0;
     replay_ = 0;
+    deferredCount_ = 0;
     primed_ = 0;
     firstBlock_ = 1;
     startPending_ = 1;
@@ -323,6 +324,7 @@ void COscillator::clearState(bool keepVoiceActive)
     frequencyInUse_ = 1.0;
     periodInUse_ = 1.0;
     sinePhase_ = 0.0;
+    sineSteps_ = 0;
     sineIncrement_ = sineSize_ / 4.0;
     pulseWidthInUse_ = 0.1f;
     previousPulseWidth_ = 0.1f;
@@ -531,7 +533,10 @@ void COscillator::process()
         switchNow_[kSine] != 0.0f || switchTarget_[kSine] != 0.0f || sineOut_.held();
     // A sine that starts while the pitch stands still must not keep the stale increment.
     if (rendering_[kSine] && !sineRendering_)
+    {
+        catchUpSine();
         sineIncrement_ = sineSize_ * static_cast<double>(inverseRate_) * frequencyInUse_;
+    }
     sineRendering_ = rendering_[kSine];
 
     if (syncSource_)
@@ -577,6 +582,19 @@ void COscillator::process()
     firstBlock_ = 0;
 }
 
+void COscillator::catchUpSine()
+{
+    if (sineSteps_ == 0) return;
+    // The steps owed at the increment in use while they were taken, modulo the table's size.
+    const double size = sineSize_;
+    const double moved = std::fmod(static_cast<double>(sineSteps_) * sineIncrement_, size);
+    double sine = sinePhase_ + moved;
+    if (sine < 0.0) sine += size;
+    if (sine >= size) sine -= size;
+    sinePhase_ = sine >= 0.0 && sine < size ? sine : 0.0;
+    sineSteps_ = 0;
+}
+
 void COscillator::renderStep()
 {
     // Per-block pitch base: the slow random walk and the smoothed base frequency.
@@ -618,6 +636,7 @@ void COscillator::renderStep()
     double random = random_;
     double phase = phase_;
     double sinePhase = sinePhase_;
+    int64_t sineSteps = sineSteps_;
     double increment = increment_;
     double sineIncrement = sineIncrement_;
     double threshold = nextThreshold_;
@@ -633,6 +652,7 @@ void COscillator::renderStep()
     int32_t waiting = eventState_;
     const int32_t delay = eventDelay_;
     const double wobble = 2.0 * std::fabs(jitter);
+    const bool deferWaits = waitsDeferred_.load(std::memory_order_relaxed);
     bool steadyFall = increment > wobble;
 
     auto handOver = [&]()
@@ -640,6 +660,7 @@ void COscillator::renderStep()
         random_ = random;
         phase_ = phase;
         sinePhase_ = sinePhase;
+        sineSteps_ = sineSteps;
         sawValue_ = sawValue;
         triangleValue_ = triangleValue;
         writeIndex_ = writeIndex;
@@ -653,6 +674,7 @@ void COscillator::renderStep()
         random = random_;
         phase = phase_;
         sinePhase = sinePhase_;
+        sineSteps = sineSteps_;
         increment = increment_;
         sineIncrement = sineIncrement_;
         threshold = nextThreshold_;
@@ -674,7 +696,7 @@ void COscillator::renderStep()
     // jitter from the oscillator's own generator instead: a value of the same distribution (the
     // map's values x spread as cos(pi u) = 1 - 2x for u even on 0 .. 1), without waiting for the
     // map's previous step.
-    auto advance = [&]()
+    auto drift = [&]()
     {
         double swing; // 1 - 2x
         if (replay > 0)
@@ -689,14 +711,21 @@ void COscillator::renderStep()
             random = next;
             swing = 1.0 - 2.0 * next;
         }
-        phase = phase - increment + swing * jitter;
+        phase += swing * jitter - increment;
+    };
+    auto advance = [&]()
+    {
+        drift();
         sawValue = 0.25 + 0.5 * phase;
         triangleValue = line.at(phase);
     };
     auto step = [&]()
     {
         advance();
-        sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize);
+        if (sineOn)
+            sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize);
+        else
+            ++sineSteps;
     };
     // Adds the naive values into the rings; answers the slot.
     auto write = [&]()
@@ -724,6 +753,41 @@ void COscillator::renderStep()
             takeBack();
         }
         step();
+        if (!update && !waiting)
+        {
+            // Samples that cross nothing, in a tight run: each is finished as below and the next
+            // one stepped, until one crosses or the block's last sample is stepped.
+            if (!sineOn)
+            {
+                // The same steps, with the sine's owed steps and the slots counted once.
+                int32_t run = 0;
+                while (!(threshold >= phase) && remaining > 0)
+                {
+                    const int32_t w = writeIndex;
+                    saw[w] += sawValue;
+                    pulse[w] += pulseValue;
+                    triangle[w] += triangleValue;
+                    events[w] = -1;
+                    writeIndex = (w + 1) & mask;
+                    --remaining;
+                    ++run;
+                    advance();
+                }
+                modIndex += run;
+                sineSteps += run;
+            }
+            else
+            {
+                while (!(threshold >= phase) && remaining > 0)
+                {
+                    const int32_t w = write();
+                    events[w] = -1;
+                    if (sineOn) sine[writeIndex] = sinePhase;
+                    --remaining;
+                    step();
+                }
+            }
+        }
 
         int32_t ev = -1;
         if (threshold >= phase && --budget > 0)
@@ -748,6 +812,9 @@ void COscillator::renderStep()
                 takeBack();
             }
         }
+        // Samples held back for a correction that did not come (the block's budget ran out).
+        if (deferredCount_ != 0) [[unlikely]]
+            flushDeferred();
 
         const int32_t w = write();
         // While a crossing waits for its correction, the phase falls at every sample (when the
@@ -761,16 +828,61 @@ void COscillator::renderStep()
             if (!update)
             {
                 const int32_t n = std::min({delay - eventCount, remaining, budget - 1});
-                for (int32_t k = 0; k < n; ++k)
+                if (deferWaits && n == delay - eventCount && n < remaining && n <= kMaxDeferred &&
+                    deferredCount_ == 0)
                 {
-                    advance();
-                    write();
+                    // The wait ends within this block, so the correction's rewind takes these
+                    // samples back right after: only their phases are kept, and the rewind adds
+                    // and takes back their values in one pass, instead of a write to three rings
+                    // per sample that the take-back then reads again.
+                    // The steps of drift() in two tight runs: the draws still owed to the
+                    // samples rendered again, then the map's.
+                    const int32_t owed = std::min(n, replay);
+                    double p = phase;
+                    uint64_t state = replayState;
+                    double* const out = deferredPhase_;
+                    for (int32_t k = 0; k < owed; ++k)
+                    {
+                        state = stepReplay(state);
+                        p += cosine[state >> replayShift] * jitter - increment;
+                        out[k] = p;
+                    }
+                    double x = random;
+                    for (int32_t k = owed; k < n; ++k)
+                    {
+                        x = stepJitter(x, randomScale);
+                        p += (1.0 - 2.0 * x) * jitter - increment;
+                        out[k] = p;
+                    }
+                    random = x;
+                    replay -= owed;
+                    replayState = state;
+                    phase = p;
+                    deferredFirst_ = writeIndex;
+                    deferredCount_ = n;
+                    deferredLine_ = line;
+                    deferredPulse_ = pulseValue;
+                    writeIndex = (writeIndex + n) & mask;
+                    modIndex += n;
+                    sawValue = 0.25 + 0.5 * phase;
+                    triangleValue = line.at(phase);
+                }
+                else
+                {
+                    for (int32_t k = 0; k < n; ++k)
+                    {
+                        advance();
+                        write();
+                    }
                 }
                 if (n > 0)
                 {
                     // Nothing reads the sine's phase during the stretch: it catches up at once.
-                    sinePhase =
-                        wrapSinePhase(sinePhase + n * sineIncrement, sineSize, inverseSineSize);
+                    if (sineOn)
+                        sinePhase =
+                            wrapSinePhase(sinePhase + n * sineIncrement, sineSize, inverseSineSize);
+                    else
+                        sineSteps += n;
                     eventCount += n;
                     remaining -= n;
                     budget -= n;
@@ -784,6 +896,7 @@ void COscillator::renderStep()
         if (sineOn) sine[writeIndex] = sinePhase;
     }
     handOver();
+    if (deferredCount_ != 0) flushDeferred();
 }
 
 int32_t COscillator::crossing(int32_t& ev)
@@ -1136,6 +1249,7 @@ void COscillator::updateCycle()
     {
         startPending_ = 0;
         sinePhase_ = sineMask_ * x;
+        sineSteps_ = 0;
         const double k = phase_;
         if (y > w)
         {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -99,6 +100,10 @@ public:
     void setLineOn(int32_t) {}
 
     static int32_t instances() { return InstanceCount<COscillator>::live(); }
+    // Whether a wait for a correction keeps only the phases of the samples it renders ahead
+    // (the default) or writes them like any other: both give the same sound, and the checks that
+    // compare the two paths switch it for the whole process.
+    static void setWaitsDeferred(bool on) { waitsDeferred_.store(on, std::memory_order_relaxed); }
 
     // The bounds that keep the jitter's logistic map inside the open unit interval.
     static constexpr double kSampleClampLow = 1e-16;
@@ -181,6 +186,8 @@ private:
         return static_cast<int32_t>(std::clamp(units, -limit, limit));
     }
     void rewind(int32_t count);
+    // Adds the naive values of the samples a wait rendered without writing them (see renderStep).
+    void flushDeferred();
     // The line of the triangle in the segment now running.
     Line triangleLine() const
     {
@@ -197,10 +204,12 @@ private:
             return falling_;
         }
     }
+    void catchUpSine();
     void clearRingBlock(double* ring);
     void mixWaveforms();
 
     InstanceCount<COscillator> instanceCount_;
+    static inline std::atomic<bool> waitsDeferred_{true};
 
     // State.
     int32_t initialised_ = 0;
@@ -244,6 +253,15 @@ private:
     // The state the jitter of samples rendered again is drawn from (seeded at each note).
     uint64_t replayState_ = 0;
     int32_t syncWriteIndex_ = 0;
+    // The samples a wait for a correction rendered ahead without adding them to the rings: their
+    // phases, from slot deferredFirst_ on, and the line and pulse value they were rendered on. The
+    // correction's rewind adds them just before it takes them back, in one pass over the slots.
+    static constexpr int32_t kMaxDeferred = 32;
+    double deferredPhase_[kMaxDeferred] = {};
+    int32_t deferredCount_ = 0;
+    int32_t deferredFirst_ = 0;
+    Line deferredLine_;
+    double deferredPulse_ = 0.0;
 
     // Coefficients.
     float perSample1ms_ = 0.0f;
@@ -299,6 +317,9 @@ private:
     double sinePhase_ = 0.0;
     const double* sineTable_ = nullptr;
     double sineIncrement_ = 2048.0;
+    // While the sine is not rendered its phase is not stepped: the steps it owes are counted
+    // (rewinds count back) and taken at once when the sine starts (see catchUpSine).
+    int64_t sineSteps_ = 0;
 
     // Modulation.
     float* modStorage_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -75,9 +76,45 @@ void takeBackNaive(double* __restrict triangle, double* __restrict saw, double* 
         pulse[k] -= pulseValue;
     }
 }
+// Takes the naive values back from n slots as takeBackNaive does, where the slots' own values
+// are not in the rings yet: the values rendered at `phases` on the line oldOffset + oldSlope *
+// phase with the pulse at oldPulse go in and the taken-back ones out in one step.
+void takeBackDeferred(double* __restrict triangle, double* __restrict saw, double* __restrict pulse,
+                      double offset, double slope, double pulseValue, double oldOffset,
+                      double oldSlope, double oldPulse, const double* __restrict phases, double top,
+                      double increment, int32_t n)
+{
+    const double pulseChange = oldPulse - pulseValue;
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const double p = top - kSlotIndex[k] * increment;
+        const double r = phases[k];
+        triangle[k] += (oldOffset + oldSlope * r) - (offset + slope * p);
+        saw[k] += 0.5 * (r - p);
+        pulse[k] += pulseChange;
+    }
+}
+
+// Adds the naive values of n slots rendered at the given phases on the line offset + slope *
+// phase (triangle), the saw's line and a constant pulse.
+void addNaive(double* __restrict triangle, double* __restrict saw, double* __restrict pulse,
+              double offset, double slope, double pulseValue, const double* __restrict phases,
+              int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const double p = phases[k];
+        triangle[k] += offset + slope * p;
+        saw[k] += 0.25 + 0.5 * p;
+        pulse[k] += pulseValue;
+    }
+}
 } // namespace
 
-int32_t COscillator::applyEvent(int32_t a)
+// Wider vectors where the processor has them: the corrections and take-backs are runs of
+// independent slots.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
+COscillator::applyEvent(int32_t a)
 {
     const int32_t b = eventCount_;
     eventCount_ = 0;
@@ -96,15 +133,18 @@ int32_t COscillator::applyEvent(int32_t a)
     // (k >= D) while it lies below L.
     const int32_t origin = Z + a;
     OSC_CHECK(origin > 0);
-    const int32_t p = origin % P;
-    const int32_t j0 = origin / P;
+    // P is a power of two in every class: the row and the entry are a mask and a shift.
+    OSC_CHECK((P & (P - 1)) == 0);
+    const int32_t shift = std::countr_zero(static_cast<uint32_t>(P));
+    const int32_t p = origin & (P - 1);
+    const int32_t j0 = origin >> shift;
     const int32_t stride = rows_->stride;
     const float* const step = rows_->step + p * stride;
     const float* const soft = rows_->softStep + p * stride;
     const float* const ramp = rows_->ramp + p * stride;
     const int32_t backFirst = (p > 0 ? 0 : 1) - j0;
     const int32_t backCount = std::max(0, D - backFirst);
-    const int32_t forwardCount = std::max(0, (L - 1 - p) / P - j0 - D + 1);
+    const int32_t forwardCount = std::max(0, ((L - 1 - p) >> shift) - j0 - D + 1);
     OSC_CHECK(j0 + D - 1 < stride && j0 + D + forwardCount <= stride);
 
     // Runs the body over the slots of k = first .. first + count - 1 in pieces that do not wrap
@@ -193,7 +233,23 @@ int32_t COscillator::applyEvent(int32_t a)
     return b + 1;
 }
 
-void COscillator::rewind(int32_t count)
+void COscillator::flushDeferred()
+{
+    const int32_t n = deferredCount_;
+    deferredCount_ = 0;
+    const int32_t mask = ringMask_;
+    for (int32_t j = 0, slot = deferredFirst_ & mask; j < n;)
+    {
+        const int32_t run = std::min(n - j, mask + 1 - slot);
+        addNaive(rings_[kTriangle] + slot, rings_[kSaw] + slot, rings_[kPulse] + slot,
+                 deferredLine_.offset, deferredLine_.slope, deferredPulse_, deferredPhase_ + j,
+                 run);
+        j += run;
+        slot = (slot + run) & mask;
+    }
+}
+
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::rewind(int32_t count)
 {
     double* const saw = rings_[kSaw];
     double* const pulse = rings_[kPulse];
@@ -206,26 +262,86 @@ void COscillator::rewind(int32_t count)
     const int32_t mask = ringMask_;
     const double phase = phase_;
     const int32_t first = (writeIndex_ - count) & mask;
-    for (int32_t j = 0, slot = first; j < count;)
+    // Samples a wait rendered without writing them are the last ones rewound: they are added and
+    // taken back in one pass.
+    int32_t written = count;
+    if (deferredCount_ != 0)
     {
-        const int32_t run = std::min({count - j, mask + 1 - slot, kTakeBackRun});
-        // The run's first slot lies count - j samples back from the phase now.
-        takeBackNaive(triangle + slot, saw + slot, pulse + slot, line.offset, line.slope,
-                      pulseValue, phase + (count - j) * increment, increment, run);
-        j += run;
-        slot = (slot + run) & mask;
+        const int32_t n = deferredCount_;
+        if (n <= count && ((deferredFirst_ + n) & mask) == (writeIndex_ & mask))
+            written = count - n;
+        else
+            flushDeferred();
+    }
+    // Runs body(slot, j, length) over the rewound samples j = from .. to - 1 in pieces that
+    // neither wrap around the ring nor outgrow the slot index.
+    auto over = [&](int32_t from, int32_t to, auto&& body)
+    {
+        for (int32_t j = from, slot = (first + from) & mask; j < to;)
+        {
+            const int32_t run = std::min({to - j, mask + 1 - slot, kTakeBackRun});
+            body(slot, j, run);
+            j += run;
+            slot = (slot + run) & mask;
+        }
+    };
+    if (first + count <= mask + 1 && count <= kTakeBackRun)
+    {
+        // No wrap around the ring (the common case): one piece each.
+        const double top = phase + count * increment;
+        takeBackNaive(triangle + first, saw + first, pulse + first, line.offset, line.slope,
+                      pulseValue, top, increment, written);
+        if (written < count)
+        {
+            const int32_t s = first + written;
+            takeBackDeferred(triangle + s, saw + s, pulse + s, line.offset, line.slope, pulseValue,
+                             deferredLine_.offset, deferredLine_.slope, deferredPulse_,
+                             deferredPhase_, phase + (count - written) * increment, increment,
+                             count - written);
+            deferredCount_ = 0;
+        }
+    }
+    else
+    {
+        // The piece's first slot lies count - j samples back from the phase now.
+        over(0, written,
+             [&](int32_t slot, int32_t j, int32_t run)
+             {
+                 takeBackNaive(triangle + slot, saw + slot, pulse + slot, line.offset, line.slope,
+                               pulseValue, phase + (count - j) * increment, increment, run);
+             });
+        if (written < count)
+        {
+            over(written, count,
+                 [&](int32_t slot, int32_t j, int32_t run)
+                 {
+                     takeBackDeferred(triangle + slot, saw + slot, pulse + slot, line.offset,
+                                      line.slope, pulseValue, deferredLine_.offset,
+                                      deferredLine_.slope, deferredPulse_,
+                                      deferredPhase_ + (j - written),
+                                      phase + (count - j) * increment, increment, run);
+                 });
+            deferredCount_ = 0;
+        }
     }
     if (count > 0)
     {
         phase_ = phase + count * increment;
         sawValue_ = 0.25 + 0.5 * phase_;
         triangleValue_ = line.at(phase_);
-        // The sine phase steps back as many increments, into 0 .. size again.
-        const double size = sineSize_;
-        double sine = sinePhase_ - count * sineIncrement_;
-        if (sine < 0.0) sine -= fastmath::fastFloor(sine / size) * size;
-        if (sine >= size) sine -= size;
-        sinePhase_ = sine;
+        if (sineRendering_)
+        {
+            // The sine phase steps back as many increments, into 0 .. size again.
+            const double size = sineSize_;
+            double sine = sinePhase_ - count * sineIncrement_;
+            if (sine < 0.0) sine -= fastmath::fastFloor(sine / size) * size;
+            if (sine >= size) sine -= size;
+            sinePhase_ = sine;
+        }
+        else
+        {
+            sineSteps_ -= count;
+        }
         writeIndex_ = first;
     }
     modIndex_ -= count;

@@ -42,6 +42,20 @@ bool allFinite(const std::vector<T>& x)
     return true;
 }
 
+// 20 log10(rms(x - reference) / rms(reference)) over the common length; -inf when equal (the
+// reference must not be silent).
+inline double differenceDb(const std::vector<float>& x, const std::vector<float>& reference)
+{
+    double diff = 0.0, energy = 0.0;
+    for (std::size_t i = 0; i < std::min(x.size(), reference.size()); ++i)
+    {
+        const double d = static_cast<double>(x[i]) - reference[i];
+        diff += d * d;
+        energy += static_cast<double>(reference[i]) * reference[i];
+    }
+    return 10.0 * std::log10(diff / energy);
+}
+
 // Peak and RMS of the samples [from, to) (to clipped to the size).
 template <class T>
 double peakAbs(const std::vector<T>& x, std::size_t from = 0, std::size_t to = SIZE_MAX)

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "dsp/common/SharedRandomState.h"
+#include "dsp/voice/COscillator.h"
 #include "support/AllocationCounter.h"
 #include "support/EngineEffects.h"
 #include "support/EngineRig.h"
@@ -53,5 +55,27 @@ TEST(RealisticPatch, PlaysWithoutAllocatingAtEveryCostlySetting)
         EXPECT_TRUE(finite) << setting;
         EXPECT_GT(energy, 0.0) << setting;
     }
+}
+
+// At the highest detune every line plays at the top pitch, where the oscillators keep only the
+// phases of what a wait renders ahead: the engine sounds as when every sample is written.
+TEST(RealisticPatch, TopPitchSoundsAlikeWithWaitsDeferredOrWritten)
+{
+    std::vector<float> runs[2];
+    for (const bool deferred : {false, true})
+    {
+        COscillator::setWaitsDeferred(deferred);
+        restartSharedRandomStates();
+        EngineRig rig;
+        CMoteurSynthese& e = *rig.engine;
+        realistic::setUp(e);
+        realistic::highestDetune(e);
+        for (int32_t i = 0; i < realistic::kKeys; ++i) rig.noteOn(realistic::keyOf(i));
+        const EngineRig::Stereo out = rig.render(0.3);
+        runs[deferred] = out.left;
+    }
+    COscillator::setWaitsDeferred(true);
+    ASSERT_GT(offline::peakAbs(runs[0]), 0.0);
+    EXPECT_LT(offline::differenceDb(runs[1], runs[0]), -140.0);
 }
 } // namespace

@@ -590,6 +590,69 @@ TEST(Oscillator, SineTakenAtTheTopPitchStartsFromSilence)
     }
 }
 
+// A sine switched off and on again mid-note plays on at the phase it would have had had it never
+// stopped, also where every sample is rendered again (its steps are owed, not lost).
+TEST(Oscillator, SineSwitchedOnAgainKeepsThePhaseItWouldHaveHad)
+{
+    for (const float frequency : {441.0f, 5000.0f, 16000.0f})
+    {
+        SCOPED_TRACE(frequency);
+        std::vector<float> runs[2];
+        for (const bool always : {true, false})
+        {
+            restartSharedRandomStates();
+            Osc o(44100.0f, frequency);
+            o.osc.setInstability(0.5f, 0.0f);
+            o.osc.setWaveforms(0, 0, 0, 0, always, 0);
+            o.render(10, COscillator::kOutputSine); // the sine plays, whatever its switch
+            o.render(37);
+            o.osc.setWaveforms(0, 0, 0, 0, 1, 0);
+            runs[always] = o.render(400);
+        }
+        // Past the switch's fade both play the same sine.
+        const size_t from = 300 * kBlock;
+        double worst = 0.0;
+        for (size_t i = from; i < runs[0].size(); ++i)
+            worst = std::max(worst, static_cast<double>(std::fabs(runs[0][i] - runs[1][i])));
+        EXPECT_LT(worst, 1e-4);
+        EXPECT_GT(*std::max_element(runs[0].begin() + from, runs[0].end()), 0.5f);
+    }
+}
+
+// A wait for a correction keeps only the phases it renders ahead; writing them at once, as the
+// samples around it are, gives the same sound at every rate class, shape and pitch, alone and
+// through the engine at the top pitch.
+TEST(Oscillator, DeferredWaitsSoundAsWrittenOnes)
+{
+    struct Case
+    {
+        float rate, frequency, width;
+        bool triangle;
+    };
+    const Case cases[] = {
+        {44100.0f, 16000.0f, 0.3f, true},  {44100.0f, 4186.0f, 0.9f, true},
+        {48000.0f, 16000.0f, 0.1f, false}, {96000.0f, 9000.0f, 0.5f, true},
+        {44100.0f, 440.0f, 0.5f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz rate, " << c.frequency << " Hz");
+        std::vector<float> runs[2];
+        for (const bool deferred : {false, true})
+        {
+            COscillator::setWaitsDeferred(deferred);
+            restartSharedRandomStates();
+            Osc o(c.rate, c.frequency, true, true, c.triangle);
+            o.osc.setInstability(0.5f, 0.5f * 0.0001f);
+            o.osc.setPulseWidth(c.width, 0, 1);
+            runs[deferred] = o.render(300);
+        }
+        COscillator::setWaitsDeferred(true);
+        ASSERT_GT(offline::peakAbs(runs[0]), 0.0);
+        EXPECT_LT(offline::differenceDb(runs[1], runs[0]), -140.0);
+    }
+}
+
 // After a change of rate the held note keeps its pitch.
 TEST(Oscillator, RateChangeKeepsThePitch)
 {
