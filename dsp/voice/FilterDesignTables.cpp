@@ -79,26 +79,29 @@ const float FilterDesignTables::kBellTopGainAxis[kBellTopPoints] = {-15, -10, -5
                                                                     0,   2,   5,  10, 15};
 // Above the grid the bell is the correction alone, one shape per gain for every frequency and
 // Q; below 20 kHz the narrowest of those bells barely touch the band and the broadest lift all
-// of it, so the shapes that follow them all best (tools/matched_grids --top-rows) are close to
-// a broadband gain halfway between them, set by the output gain.
+// of it, so the shapes that follow them all best (tools/matched_grids --top-rows, each row
+// fitted with the gains between it and its neighbours and the doubled bells that read it) are
+// close to a broadband gain halfway between them, set by the output gain.
 const float FilterDesignTables::kBellTopGain[kBellTopPoints] = {
-    -6.33263f, -0.285657f, -0.01f,       -0.00699476f, 0,
-    0,         0.01f,      0.000262545f, 0.199473f,    0.000161399f};
+    -0.390419573f, -0.00999999978f, -0.547977567f,   -0.00999999978f, 0, 0,
+    1.15780175f,   0.00999999978f,  0.000390579808f, 0.0124648362f};
 const float FilterDesignTables::kBellTopFrequency[kBellTopPoints] = {
-    80000, 53372.6f, 49417.8f, 49325.9f, 30000, 50000, 49477.2f, 58788.2f, 47394.4f, 20121.7f};
+    80000, 80000, 20000, 20000, 30000, 50000, 80000, 80000, 80000, 22236.6465f};
 const float FilterDesignTables::kBellTopQ[kBellTopPoints] = {
-    20, 11.7794f, 20, 13.4351f, 10, 0.35f, 8.39868f, 16.4641f, 20, 0.0520615f};
+    20, 20, 3.02652788f, 0.172186539f, 10, 0.349999994f, 20, 20, 20, 0.0585910194f};
 #define TS_BELL_TOP_CENTRE                                                                         \
     {                                                                                              \
-        0.6452f, 0.5499f, 0.5142f, 0.5044f, 0.5f, 0.5f, 0.4955f, 0.4856f, 0.4478f, 0.3238f         \
+        0.674000025f, 0.435799986f, 0.699999988f, 0.300000012f, 0.5f, 0.5f, 0.438800007f,          \
+            0.67839998f, 0.355699986f, 0.323900014f                                                \
     }
 #define TS_BELL_TOP_LENGTH                                                                         \
     {                                                                                              \
-        32, 44, 44, 32, 44, 24, 32, 44, 44, 32                                                     \
+        44, 24, 32, 16, 44, 24, 24, 16, 44, 16                                                     \
     }
 #define TS_BELL_TOP_GAIN                                                                           \
     {                                                                                              \
-        0.1606f, 0.5358f, 0.7395f, 0.8876f, 1.0f, 1.0f, 1.127f, 1.3552f, 1.9152f, 8.2322f          \
+        0.159600005f, 0.274800003f, 0.548900008f, 0.921199977f, 1.0f, 1.0f, 0.884599984f,          \
+            2.20900011f, 2.66930008f, 8.2269001f                                                   \
     }
 const float FilterDesignTables::kBellTopSincCentre[4][kBellTopPoints] = {
     TS_BELL_TOP_CENTRE, TS_BELL_TOP_CENTRE, TS_BELL_TOP_CENTRE, TS_BELL_TOP_CENTRE};

@@ -493,3 +493,80 @@ inline int32_t plainBelowCorrectedCells(BellGridData& grid, double target, doubl
     return static_cast<int32_t>(std::count(moved.begin(), moved.end(), 1));
 }
 } // namespace matchedgrids
+
+namespace matchedgrids
+{
+// Grid points beyond `target` at any rate, each with its single and doubled bell per rate, and
+// how close its cell alone could come: every correction length up to the buffers' with each
+// window and sinc centre (the cells above switched on with it), the best of them with the
+// cell's Q, gain and centre fitted, and nothing around held where it was (a floor for what the
+// joint search may keep).
+inline void reportBellCeiling(const BellGridData& grid, double target)
+{
+    const std::vector<double> worst = pointWorsts(grid);
+    for (int32_t c = 0; c < kBellCells; ++c)
+    {
+        if (worst[static_cast<size_t>(c)] <= target) continue;
+        const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
+        const float f = FilterDesignTables::kShelfAxis[i], q = FilterDesignTables::kBellQAxis[j];
+        const float g = 2.0f * static_cast<float>(k - 15);
+        double single[3] = {}, doubled[3] = {};
+        {
+            Searcher s;
+            s.fixKinds(grid.kind);
+            s.bell() = grid;
+            for (int32_t r = 0; r < 3; ++r)
+            {
+                s.rate(kRates[r]);
+                const float fr = f * kRates[r] / 44100.0f;
+                single[r] = deviation(s.filter(), 14, fr, q, g);
+                doubled[r] =
+                    std::fabs(g) <= 14.0f ? deviation(s.filter(), 19, fr, 4.0f * q, 2.0f * g) : 0.0;
+            }
+        }
+        const std::vector<int32_t> upper = upperCells(i, j, k, true);
+        std::vector<BellCandidate> tries;
+        const BellCandidate own = cellCandidate(grid, c);
+        for (int32_t length = 1; length <= kBellMaxLength; ++length)
+            for (float flat : kJointFlats)
+                for (float centre : {0.45f, 0.5f, 0.53f, 0.56f, 0.59f, 0.62f, 0.65f, 0.68f, 0.7f})
+                {
+                    BellCandidate b = own;
+                    b.length = length;
+                    b.flat = flat;
+                    b.centre = centre;
+                    tries.push_back(b);
+                }
+        std::vector<double> score(tries.size());
+        gridsearch::parallel<Searcher>(
+            static_cast<int32_t>(tries.size()),
+            [&](Searcher& s, int32_t n)
+            {
+                s.fixKinds(grid.kind);
+                s.bell() = grid;
+                writeJoint(s, c, upper, grid, tries[static_cast<size_t>(n)]);
+                score[static_cast<size_t>(n)] = bellPointWorst(s, i, j, k);
+            });
+        std::vector<size_t> order(tries.size());
+        for (size_t n = 0; n < order.size(); ++n) order[n] = n;
+        std::sort(order.begin(), order.end(),
+                  [&](size_t a, size_t b) { return score[a] < score[b]; });
+        constexpr size_t kRefitted = 16;
+        std::vector<double> fitted(kRefitted, 1e9);
+        gridsearch::parallel<Searcher>(static_cast<int32_t>(kRefitted),
+                                       [&](Searcher& s, int32_t n)
+                                       {
+                                           BellCandidate b = tries[order[static_cast<size_t>(n)]];
+                                           s.fixKinds(grid.kind);
+                                           s.bell() = grid;
+                                           writeJoint(s, c, upper, grid, b);
+                                           fitted[static_cast<size_t>(n)] =
+                                               refitBell(s, i, j, k, b);
+                                       });
+        std::printf("  point %g Hz, Q %g, %g dB: bell %.2f / %.2f / %.2f, doubled %.2f / %.2f / "
+                    "%.2f dB; its cell alone at best %.2f dB\n",
+                    f, q, g, single[0], single[1], single[2], doubled[0], doubled[1], doubled[2],
+                    std::min(score[order[0]], *std::min_element(fitted.begin(), fitted.end())));
+    }
+}
+} // namespace matchedgrids

@@ -59,7 +59,7 @@ constexpr float kShelfSetALowBandTop = 1000.0f;
 constexpr double kShelfSetALowBandBoundDb = 0.55;
 constexpr float kBellLowBandTop = 7000.0f;
 constexpr double kBellLowBandBoundDb = 1.02;
-constexpr double kTopRowsBoundDb = 16.25;
+constexpr double kTopRowsBoundDb = 14.84;
 // Halfway between the grid's frequency and Q points (at gain points and halfway between them,
 // 44.1 kHz), where the lookup interpolates between cells. Near the top of the bell's axis
 // (19 to 20 kHz) neighbouring cells hold sections and corrections so different that no choice

@@ -199,27 +199,33 @@ public:
     }
 
     TopRowsData& top() { return top_; }
+    CMatchedFilter& filter() { return filter_; }
 
     // The lowest and highest signed deviation (dB) of bells of gain g above the grid's last
     // frequency from their prototypes: just above it, halfway to and near the Nyquist frequency,
     // over the Q values given.
-    void topDeviation(float g, float r, const std::vector<float>& qs, double& lo, double& hi)
+    // Bells above the grid of section gain g at rate r, every frequency the report measures and
+    // every Q in qs: the lowest and highest deviation from their prototypes. The doubled bell
+    // (type 19) is measured at 4 Q and 2 g, so that it reads the rows at g.
+    void topDeviation(float g, float r, const std::vector<float>& qs, double& lo, double& hi,
+                      int32_t type = 14)
     {
         rate(r);
         const float top = 20000.0f * r / 44100.0f;
+        const float scale = type == 19 ? 2.0f : 1.0f;
         for (float f : {top * 1.001f, 0.5f * (top + 0.5f * r), 0.49f * r})
             for (float q : qs)
             {
-                filter_.setType(14);
-                filter_.setParameters(f, g, q);
+                filter_.setType(type);
+                filter_.setParameters(f, scale * g, scale * scale * q);
                 filter_.setTableMatching(1);
                 filter_.designNow();
-                for (double x : checkFrequencies(f, q))
+                for (double x : checkFrequencies(f, scale * scale * q))
                 {
                     const double got =
                         20.0 *
                         std::log10(std::abs(shelfgrid::settledResponse(filter_, x, r)) + 1e-300);
-                    const double d = got - prototypeDb(14, x, f, q, g);
+                    const double d = got - prototypeDb(type, x, f, scale * scale * q, scale * g);
                     lo = std::min(lo, d);
                     hi = std::max(hi, d);
                 }

@@ -1,4 +1,4 @@
-// Simplex: a Nelder-Mead search for the least of a function of up to four variables, with
+// Simplex: a Nelder-Mead search for the least of a function of up to five variables, with
 // no allocation, so that the grid searches can run it for every cell on many threads.
 #pragma once
 
@@ -7,12 +7,12 @@
 
 namespace matchedgrids
 {
-// Nelder-Mead simplex search for the least of f over n <= 4 variables, from x with a first
+// Nelder-Mead simplex search for the least of f over n <= 5 variables, from x with a first
 // step of `step` along each; answers the least value and leaves its point in x.
 template <class F>
 double simplex(F f, double* x, int32_t n, double step, int32_t iterations)
 {
-    double p[5][4] = {}, v[5];
+    double p[6][5] = {}, v[6];
     for (int32_t a = 0; a <= n; ++a)
     {
         for (int32_t d = 0; d < n; ++d) p[a][d] = x[d] + (a == d + 1 ? step : 0.0);
@@ -32,20 +32,20 @@ double simplex(F f, double* x, int32_t n, double step, int32_t iterations)
                 std::swap(v[b], v[b - 1]);
                 std::swap(p[b], p[b - 1]);
             }
-        double centre[4] = {};
+        double centre[5] = {};
         for (int32_t a = 0; a < n; ++a)
             for (int32_t d = 0; d < n; ++d) centre[d] += p[a][d] / n;
-        double r[4], e[4], c[4];
+        double r[5], e[5], c[5];
         const double fr = along(centre, -1.0, r);
         if (fr < v[0])
         {
             const double fe = along(centre, -2.0, e);
-            std::copy(fe < fr ? e : r, (fe < fr ? e : r) + 4, p[n]);
+            std::copy(fe < fr ? e : r, (fe < fr ? e : r) + 5, p[n]);
             v[n] = std::min(fe, fr);
         }
         else if (fr < v[n - 1])
         {
-            std::copy(r, r + 4, p[n]);
+            std::copy(r, r + 5, p[n]);
             v[n] = fr;
         }
         else
@@ -53,7 +53,7 @@ double simplex(F f, double* x, int32_t n, double step, int32_t iterations)
             const double fc = along(centre, fr < v[n] ? -0.5 : 0.5, c);
             if (fc < std::min(fr, v[n]))
             {
-                std::copy(c, c + 4, p[n]);
+                std::copy(c, c + 5, p[n]);
                 v[n] = fc;
             }
             else

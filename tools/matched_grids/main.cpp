@@ -38,13 +38,17 @@
 // above theirs that it needs (jointCorrections).
 //
 // The top rows serve every bell above the grid's last frequency with one shape per gain point
-// (the correction alone): each row is fitted for the least worst deviation over the bell's Q
-// axis and the three rates, and printed as the initialisers of dsp/voice/FilterDesignTables.cpp.
+// (the correction alone): each row is fitted, in rounds against its neighbours as they stand,
+// for the least worst deviation over every gain that reads it (its own, the gains between it and
+// its neighbours, and the doubled bells reading those), the bell's Q axis and the three rates,
+// and printed as the initialisers of dsp/voice/FilterDesignTables.cpp.
 // The report gives the floor no rows read by gain alone can go below.
 //
 // Usage: matched_grids [--from-stored] <ShelfSetA.cpp> <BellGrid.cpp>   (report on stdout)
 //        matched_grids --top-rows
 //        matched_grids --shelf-floor   (how close one section can come at set A's worst points)
+//        matched_grids --bell-ceiling  (the bell's points beyond the target, and how close their
+//                                       cells alone can come)
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -80,6 +84,8 @@ constexpr double kBellRefineDb = 0.6;
 // The sinc centres the top rows' search keeps to.
 constexpr float kTopMinCentre = 0.3f;
 constexpr float kTopMaxCentre = 0.7f;
+// Rounds of the top rows' fit (each row against its neighbours as they stand).
+constexpr int32_t kTopRounds = 3;
 
 // ---------------------------------------------------------------------------------------------
 // Shelf set A
@@ -285,39 +291,72 @@ BellResult bellWithCorrection(Searcher& s, int32_t i, int32_t j, int32_t k,
 // ---------------------------------------------------------------------------------------------
 // Bell top rows
 
-// The gains a top row serves: its own, and for the first and last rows every gain beyond them
-// (the lookup reads those rows there).
-std::vector<float> topRowGains(int32_t k)
+// The rows the lookup reads at gain g (as the lookup does: below the first row the first, above
+// the last the last); `b` equals `a` where one row serves alone.
+void topRowsRead(float g, int32_t& a, int32_t& b)
 {
-    const float axis = FilterDesignTables::kBellTopGainAxis[k];
-    if (k == 0) return {axis, -20.0f, -25.0f, -30.0f};
-    if (k == kTop - 1) return {axis, 20.0f, 25.0f, 30.0f};
-    return {axis};
+    const float* axis = FilterDesignTables::kBellTopGainAxis;
+    a = kTop - 1;
+    float f = 0.0f;
+    if (!(g >= axis[kTop - 1]))
+    {
+        a = kTop - 2;
+        while (a > 0 && !(g >= axis[a])) --a;
+        f = (axis[a] - g) / (axis[a] - axis[a + 1]);
+        if (!(f >= 0.0f)) f = 0.0f;
+    }
+    b = f > 0.0f ? a + 1 : a;
 }
 
-// One row at a time: above the grid the bell is the correction alone, one shape per gain for
-// every frequency and Q, so each row's gain, frequency, Q, sinc centre and length are chosen for
-// the least worst deviation over the bell's Q axis, frequencies from the grid's last point to
-// the Nyquist frequency and the three rates; the output gain then centres what is left. One
-// shape cannot stand for every Q: below 20 kHz the narrowest of these bells leave the band
-// almost untouched while the broadest lift all of it, so the rows come out close to a
-// broadband gain halfway between them (following the middle Qs alone costs the axis' ends far
-// more than it gains them).
+// The gains the report measures above the grid (every gain point of the grid's axis) that read
+// row k: the single bell at G, and the doubled bell at 2 G, which reads the rows at G, where
+// |G| <= 14 dB. Gains between two rows read both, so that every row is fitted for them too.
+struct TopRowGains
+{
+    std::vector<float> single, doubled;
+};
+TopRowGains topRowGains(int32_t k)
+{
+    TopRowGains t;
+    for (int32_t p = 0; p < kG; ++p)
+    {
+        const float g = 2.0f * static_cast<float>(p - 15);
+        int32_t a = 0, b = 0;
+        topRowsRead(g, a, b);
+        if (a != k && b != k) continue;
+        t.single.push_back(g);
+        if (std::abs(p - 15) <= 7) t.doubled.push_back(g);
+    }
+    return t;
+}
+
+// One row against the others as they stand: above the grid the bell is the correction alone,
+// one shape per gain for every frequency and Q, so the row's gain, frequency, Q, sinc centre,
+// length and output gain are chosen for the least worst deviation over the gains that read it
+// (its own, those between it and its neighbours, and the doubled bells reading them), the bell's
+// Q axis, frequencies from the grid's last point to the Nyquist frequency and the three rates.
+// The doubled bell squares the correction but takes the output gain once, so the level a row
+// lends the doubled bell must come from its correction's own gain, not from the output gain.
+// One shape cannot stand for every Q: below 20 kHz the narrowest of these bells leave the band
+// almost untouched while the broadest lift all of it.
 // Answers the row's worst deviation.
 double fitTopRow(Searcher& s, int32_t k)
 {
     TopRowsData& t = s.top();
-    const std::vector<float> gains = topRowGains(k);
+    const TopRowGains gains = topRowGains(k);
     const std::vector<float> qs(FilterDesignTables::kBellQAxis,
                                 FilterDesignTables::kBellQAxis + kBellQ);
-    auto measure = [&](double& lo, double& hi)
+    auto measure = [&]()
     {
-        lo = 1e9;
-        hi = -1e9;
+        double lo = 1e9, hi = -1e9;
         for (float r : kRates)
-            for (float g : gains) s.topDeviation(g, r, qs, lo, hi);
+        {
+            for (float g : gains.single) s.topDeviation(g, r, qs, lo, hi);
+            for (float g : gains.doubled) s.topDeviation(g, r, qs, lo, hi, 19);
+        }
+        return std::max(hi, -lo);
     };
-    // x: gain (dB), log2 of the frequency / 1 kHz, log2 of the Q, sinc centre.
+    // x: gain (dB), log2 of the frequency / 1 kHz, log2 of the Q, sinc centre, output gain (dB).
     auto write = [&](const double* x, int32_t length)
     {
         const float axis = FilterDesignTables::kBellTopGainAxis[k];
@@ -327,40 +366,41 @@ double fitTopRow(Searcher& s, int32_t k)
         t.frequency[k] =
             std::clamp(static_cast<float>(1000.0 * std::exp2(x[1])), 20000.0f, 80000.0f);
         t.q[k] = std::clamp(static_cast<float>(std::exp2(x[2])), 0.05f, 20.0f);
-        t.centre[k] = std::clamp(static_cast<float>(x[3]), kTopMinCentre, kTopMaxCentre);
+        t.centre[k] =
+            std::round(std::clamp(static_cast<float>(x[3]), kTopMinCentre, kTopMaxCentre) *
+                       10000.0f) /
+            10000.0f;
         t.length[k] = length;
-        t.outputGain[k] = 1.0f;
+        t.outputGain[k] =
+            std::round(static_cast<float>(std::pow(10.0, std::clamp(x[4], -40.0, 40.0) / 20.0)) *
+                       10000.0f) /
+            10000.0f;
     };
-    double bestSpread = 1e9, bestX[4] = {};
+    const double start[5] = {t.gain[k], std::log2(t.frequency[k] / 1000.0), std::log2(t.q[k]),
+                             t.centre[k], 20.0 * std::log10(t.outputGain[k])};
+    double bestWorst = measure(), bestX[5];
+    std::copy(start, start + 5, bestX);
     int32_t bestLength = t.length[k];
     for (int32_t length : {16, 24, 32, 44, 50})
     {
-        double x[4] = {t.gain[k], std::log2(t.frequency[k] / 1000.0), std::log2(t.q[k]),
-                       t.centre[k]};
-        auto spread = [&](const double* v)
+        double x[5];
+        std::copy(start, start + 5, x);
+        auto worst = [&](const double* v)
         {
             write(v, length);
-            double lo, hi;
-            measure(lo, hi);
-            return hi - lo;
+            return measure();
         };
-        double e = simplex(spread, x, 4, 0.5, 80);
-        e = simplex(spread, x, 4, 0.1, 60);
-        if (e < bestSpread)
+        double e = simplex(worst, x, 5, 0.5, 100);
+        e = simplex(worst, x, 5, 0.1, 80);
+        if (e < bestWorst)
         {
-            bestSpread = e;
-            std::copy(x, x + 4, bestX);
+            bestWorst = e;
+            std::copy(x, x + 5, bestX);
             bestLength = length;
         }
     }
     write(bestX, bestLength);
-    double lo, hi;
-    measure(lo, hi);
-    t.outputGain[k] = static_cast<float>(std::pow(10.0, -0.5 * (lo + hi) / 20.0));
-    t.centre[k] = std::round(t.centre[k] * 10000.0f) / 10000.0f;
-    t.outputGain[k] = std::round(t.outputGain[k] * 10000.0f) / 10000.0f;
-    measure(lo, hi);
-    return std::max(hi, -lo);
+    return measure();
 }
 
 void writeShelfSource(const char* path, const ShelfSetAData& d)
@@ -650,19 +690,34 @@ void searchTopRows()
         if (FilterDesignTables::kBellTopGainAxis[k] != 0.0f &&
             FilterDesignTables::kBellTopGainAxis[k] != -0.01f)
             rows.push_back(k);
-    gridsearch::parallel<Searcher>(static_cast<int32_t>(rows.size()),
-                                   [&](Searcher& s, int32_t n)
-                                   {
-                                       const int32_t k = rows[static_cast<size_t>(n)];
-                                       rowWorst[static_cast<size_t>(k)] = fitTopRow(s, k);
-                                       const TopRowsData& t = s.top();
-                                       fitted.gain[k] = t.gain[k];
-                                       fitted.frequency[k] = t.frequency[k];
-                                       fitted.q[k] = t.q[k];
-                                       fitted.centre[k] = t.centre[k];
-                                       fitted.outputGain[k] = t.outputGain[k];
-                                       fitted.length[k] = t.length[k];
-                                   });
+    // Neighbouring rows share the gains between them: each round fits every other row at once
+    // against its neighbours as they stand, then the rows between.
+    for (int32_t round = 0; round < kTopRounds; ++round)
+        for (int32_t parity : {0, 1})
+        {
+            const TopRowsData base = fitted;
+            std::vector<int32_t> now;
+            for (int32_t k : rows)
+                if ((k & 1) == parity) now.push_back(k);
+            gridsearch::parallel<Searcher>(static_cast<int32_t>(now.size()),
+                                           [&](Searcher& s, int32_t n)
+                                           {
+                                               const int32_t k = now[static_cast<size_t>(n)];
+                                               s.top() = base;
+                                               rowWorst[static_cast<size_t>(k)] = fitTopRow(s, k);
+                                               const TopRowsData& t = s.top();
+                                               fitted.gain[k] = t.gain[k];
+                                               fitted.frequency[k] = t.frequency[k];
+                                               fitted.q[k] = t.q[k];
+                                               fitted.centre[k] = t.centre[k];
+                                               fitted.outputGain[k] = t.outputGain[k];
+                                               fitted.length[k] = t.length[k];
+                                           });
+            double worst = 0.0;
+            for (double w : rowWorst) worst = std::max(worst, w);
+            std::fprintf(stderr, "top rows: round %d, %s rows: worst %.3f dB\n", round,
+                         parity ? "odd" : "even", worst);
+        }
     std::printf("bell top rows searched (axis: gain, frequency, Q, sinc centre, length, output "
                 "gain; worst over the gains the row serves):\n");
     for (int32_t k = 0; k < kTop; ++k)
@@ -694,6 +749,12 @@ int main(int argc, char** argv)
         reportShelfFloor();
         return 0;
     }
+    if (argc >= 2 && std::strcmp(argv[1], "--bell-ceiling") == 0)
+    {
+        std::printf("bell grid points beyond %.2f dB:\n", kBellTargetDb);
+        reportBellCeiling(kBellGrid, kBellTargetDb);
+        return 0;
+    }
     if (argc >= 2 && std::strcmp(argv[1], "--top-rows") == 0)
     {
         searchTopRows();
@@ -709,7 +770,8 @@ int main(int argc, char** argv)
     }
     if (!gridsearch::outputArguments(
             argc, argv, 2,
-            "[--from-stored] <ShelfSetA.cpp> <BellGrid.cpp> | --top-rows | --shelf-floor"))
+            "[--from-stored] <ShelfSetA.cpp> <BellGrid.cpp> | --top-rows | --shelf-floor | "
+            "--bell-ceiling"))
         return 2;
     bool ok = true;
 
