@@ -457,6 +457,7 @@ void CReverb::renderLate(int32_t count)
         if (pole_ == poleTarget_ && feedback_ == feedbackTarget_) changing_ = 0;
     }
     network_.setDamping(pole_, feedback_);
+    network_.prefetch(count);
 
     const float g = networkGain_;
     double inputSum = 0.0;
