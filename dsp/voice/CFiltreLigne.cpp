@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "dsp/common/DspMath.h"
@@ -60,9 +61,10 @@ float perBlockCoeff(float samplesPerMs, int32_t blockLength, float ms)
 [[gnu::always_inline]] inline float bandFactorOf(float f)
 {
     if (f < 700.0f) return 0.8f;
-    if (f < 1400.0f) return 0.75f + f / 14000.0f;
-    if (f < 2800.0f) return 0.8f + f / 28000.0f;
-    if (f < 5600.0f) return 0.85f + f / 56000.0f;
+    // Products with the reciprocals rather than quotients: the per-sample designs wait on them.
+    if (f < 1400.0f) return 0.75f + f * (1.0f / 14000.0f);
+    if (f < 2800.0f) return 0.8f + f * (1.0f / 28000.0f);
+    if (f < 5600.0f) return 0.85f + f * (1.0f / 56000.0f);
     if (f < 11200.0f) return static_cast<float>(0.9 + f * 8.92857142857143e-06);
     return 1.0f;
 }
@@ -87,7 +89,8 @@ shelfDesign(const CFiltreLigne::ShelfRate& rate, float frequency, float q1, floa
     const double v = static_cast<float>(std::sqrt(a));
     const double wk = w * rate.halfPeriod;
     const double wk2 = wk * wk;
-    const double wkOverQs = wk / (static_cast<double>(q1) * q2);
+    // The reciprocal of the Q product is ready long before the corner (which waits on the tan).
+    const double wkOverQs = wk * (1.0 / (static_cast<double>(q1) * q2));
     const double n1 = wkOverQs * v * q1;
     const double d1 = wkOverQs * q2;
     return normalise(1.0 + d1 + wk2, 2.0 * (wk2 - 1.0), 1.0 - d1 + wk2, a + n1 + wk2,
@@ -138,7 +141,11 @@ int32_t CFiltreLigne::init(float sampleRate, int32_t blockLength, const SharedTa
     output_.allocate(blockLength_, kValueFloat, kRatePerSample, kPolarityBipolar);
     cutoffBuffer_ = new (std::nothrow) float[blockLength_ + 1]();
     resonanceBuffer_ = new (std::nothrow) float[blockLength_ + 1]();
-    if (ratio192 && ratio192->data && ratio192->lastIndex > 0) cutoffCurve_ = *ratio192;
+    if (ratio192 && ratio192->data && ratio192->lastIndex > 0)
+    {
+        cutoffCurve_ = *ratio192;
+        cutoffIndexScale_ = cutoffCurve_.lastIndex / 384.0;
+    }
 
     audio_.clear();
     cutoffMod_.clear();
@@ -196,7 +203,8 @@ void CFiltreLigne::setSampleRate(float sampleRate)
         for (int32_t i = 0; i < nF; ++i)
         {
             scaledLowPassAxis_[i] = fa[i] * rateRatio_;
-            scaledLowPassSpan_[i] = i < nF - 1 ? (fa[i + 1] - fa[i]) * rateRatio_ : 1.0f;
+            scaledLowPassInverseSpan_[i] =
+                i < nF - 1 ? 1.0f / ((fa[i + 1] - fa[i]) * rateRatio_) : 1.0f;
         }
     }
     designed_ = false;
@@ -330,7 +338,7 @@ inline float CFiltreLigne::cutoffFactor(float u) const
     if (!cutoffCurve_.data)
         return static_cast<float>(semitonesToRatio(std::clamp(u, -192.f, 192.f)));
     if (u > 192.0f) return static_cast<float>(cutoffCurve_.valueAbove);
-    const double position = (static_cast<double>(u) + 192.0) / 384.0 * cutoffCurve_.lastIndex;
+    const double position = (static_cast<double>(u) + 192.0) * cutoffIndexScale_;
     int32_t i = static_cast<int32_t>(position);
     if (i >= cutoffCurve_.lastIndex)
         return static_cast<float>(cutoffCurve_.data[cutoffCurve_.lastIndex]);
@@ -346,29 +354,47 @@ inline void CFiltreLigne::design(int32_t i)
                  resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f);
 }
 
-bool CFiltreLigne::interpolable(int32_t i, int32_t count, double* t) const
+bool CFiltreLigne::interpolable(int32_t i, int32_t count, float* t) const
 {
     const float ua = cutoffBuffer_[i - 1];
     const float ub = cutoffBuffer_[i + count];
     const float r = resonanceBuffer_[i - 1];
-    // Written so that a value that is not a number fails every test.
+    const float* u = cutoffBuffer_ + i;
+    const float* resonance = resonanceBuffer_ + i;
+    // Written so that a value that is not a number fails every test, and without an early exit,
+    // four samples at a time: a stretch that fails is rare.
     if (!(resonanceBuffer_[i + count] == r)) return false;
     const float span = ub - ua; // within kInterpolationSpan: the caller has checked the ends
-    for (int32_t k = 0; k < count; ++k)
+    const bool still = span == 0.0f;
+    Int4 good = Int4{} - 1;
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4)
     {
-        const float u = cutoffBuffer_[i + k];
-        if (!(resonanceBuffer_[i + k] == r)) return false;
-        if (span == 0.0f)
+        Float4 uk, rk;
+        std::memcpy(&uk, u + k, sizeof uk);
+        std::memcpy(&rk, resonance + k, sizeof rk);
+        Float4 fraction;
+        if (still)
         {
-            if (!(u == ua)) return false;
-            t[k] = 0.0;
-            continue;
+            good &= uk == ua;
+            fraction = Float4{};
         }
-        const float fraction = (u - ua) / span;
-        if (!(fraction >= 0.0f && fraction <= 1.0f)) return false;
+        else
+        {
+            fraction = (uk - ua) / span;
+            good &= (fraction >= 0.0f) & (fraction <= 1.0f);
+        }
+        good &= rk == r;
+        std::memcpy(t + k, &fraction, sizeof fraction);
+    }
+    bool ok = (good[0] & good[1] & good[2] & good[3]) != 0;
+    for (; k < count; ++k)
+    {
+        const float fraction = still ? 0.0f : (u[k] - ua) / span;
+        ok = ok && resonance[k] == r && (still ? u[k] == ua : fraction >= 0.0f && fraction <= 1.0f);
         t[k] = fraction;
     }
-    return true;
+    return ok;
 }
 
 bool CFiltreLigne::interpolationPossible(int32_t low, int32_t high) const
@@ -468,10 +494,10 @@ void CFiltreLigne::designInputs(float u, float resonance)
     {
         // s^2 / (s^2 + (w / q) s + w^2) by the bilinear transform with s = (1 - z^-1) / k,
         // every term scaled by (w k)^2 before the normalisation.
-        const double w = 2.0 * dsp::kPi * sampleRate_ * tanOfFloat(f / sampleRate_);
+        const double w = 2.0 * dsp::kPi * sampleRate_ * tanOfFloat(f * samplePeriod_);
         const double wk = w * halfPeriod_;
         const double wk2 = wk * wk;
-        const double e = wk / q;
+        const double e = wk * (1.0 / q);
         target_ = normalise(1.0 + e + wk2, 2.0 * (wk2 - 1.0), 1.0 - e + wk2, 1.0, -2.0, 1.0);
         designQ_ = designQ2_ = q;
         designFrequency_ = f;
@@ -481,8 +507,8 @@ void CFiltreLigne::designInputs(float u, float resonance)
     }
     case kModeBandPass:
     {
-        const double w = 2.0 * dsp::kPi * sampleRate_ * tanOfFloat(f / sampleRate_);
-        const double e = w * halfPeriod_ / q;
+        const double w = 2.0 * dsp::kPi * sampleRate_ * tanOfFloat(f * samplePeriod_);
+        const double e = w * halfPeriod_ * (1.0 / q);
         const double k = w * w * halfPeriodSquared_;
         target_ = normalise(1.0 + e + k, 2.0 * (k - 1.0), 1.0 - e + k, e, 0.0, -e);
         designQ_ = designQ2_ = q;
@@ -534,6 +560,24 @@ const CFiltreLigne::LowPassCell* CFiltreLigne::lowPassCells()
     return cells.cell;
 }
 
+const float* CFiltreLigne::lowPassInverseQSpans()
+{
+    using T = FilterDesignTables;
+    constexpr int32_t nQ = T::kLowPass2QPoints;
+    struct Spans
+    {
+        float inverse[nQ];
+    };
+    static const Spans spans = []
+    {
+        Spans built{};
+        for (int32_t j = 0; j + 1 < nQ; ++j)
+            built.inverse[j] = 1.0f / (T::kLowPass2QAxis[j + 1] - T::kLowPass2QAxis[j]);
+        return built;
+    }();
+    return spans.inverse;
+}
+
 [[gnu::always_inline]] inline void CFiltreLigne::designLowPass(float f, float q)
 {
     using T = FilterDesignTables;
@@ -547,11 +591,11 @@ const CFiltreLigne::LowPassCell* CFiltreLigne::lowPassCells()
     int32_t i = std::clamp(gridFrequencyIndex_, 0, nF - 1);
     while (i < nF - 1 && f >= scaled[i + 1]) ++i;
     while (i > 0 && !(f >= scaled[i])) --i;
-    const float ff = i < nF - 1 ? (f - scaled[i]) / scaledLowPassSpan_[i] : 0.0f;
+    const float ff = i < nF - 1 ? (f - scaled[i]) * scaledLowPassInverseSpan_[i] : 0.0f;
     int32_t j = std::clamp(gridQIndex_, 0, nQ - 1);
     while (j < nQ - 1 && q >= qa[j + 1]) ++j;
     while (j > 0 && !(q >= qa[j])) --j;
-    const float fq = j < nQ - 1 ? (q - qa[j]) / (qa[j + 1] - qa[j]) : 0.0f;
+    const float fq = j < nQ - 1 ? (q - qa[j]) * inverseQSpans_[j] : 0.0f;
     gridFrequencyIndex_ = i;
     gridQIndex_ = j;
     gridFrequencyFraction_ = ff;
@@ -578,13 +622,16 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
                                  int32_t& present)
 {
     const int32_t n = blockLength_;
-    std::fill(buffer, buffer + n + 1, 0.0f);
     if (list.empty())
     {
+        // Zeros since the list emptied (present 0, as at init, whose buffers start at zero).
+        if (present) std::fill(buffer, buffer + n + 1, 0.0f);
         blockSum = 0.0f;
         present = 0;
         return false;
     }
+    // The first per-sample source writes the buffer, the others add to it: the same sums as
+    // from a buffer of zeros.
     bool perSample = false;
     float sum = 0.0f;
     for (const ModInputEntry& e : list)
@@ -592,15 +639,20 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
         const ModOutput* src = e.source;
         if (src->rate == kRatePerSample)
         {
-            perSample = true;
             const float* d = src->data;
-            for (int32_t k = 0; k < n; ++k) buffer[k] += e.amount * d[k];
+            if (perSample)
+                for (int32_t k = 0; k < n; ++k) buffer[k] += e.amount * d[k];
+            else
+                for (int32_t k = 0; k < n; ++k) buffer[k] = e.amount * d[k];
+            perSample = true;
         }
         else
         {
             sum += e.amount * src->data[0];
         }
     }
+    if (!perSample) std::fill(buffer, buffer + n, 0.0f);
+    buffer[n] = 0.0f;
     // A sum or glide that left the numbers (amounts beyond the float range) would stick: the
     // glide then starts again from the sum, as after a new connection.
     if (!std::isfinite(sum)) sum = 0.0f;
@@ -609,8 +661,9 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
     if (a + (sum - a) * c == a)
     {
         // The glide has settled (on the sum, or within a step too small to move it): every
-        // sample of the loop below would add the same value.
-        for (int32_t k = 0; k < n; ++k) buffer[k] += a;
+        // sample of the loop below would add the same value (nothing, where it is 0).
+        if (a != 0.0f)
+            for (int32_t k = 0; k < n; ++k) buffer[k] += a;
     }
     else
     {
@@ -632,13 +685,13 @@ void CFiltreLigne::computeModulation()
     modulationSum(resonanceMod_, resonanceBuffer_, resonanceBlockSum_, resonancePresent_);
 }
 
-template <class Put>
-void CFiltreLigne::designEach(const Put& put)
+template <class Sink>
+void CFiltreLigne::designEach(Sink& sink)
 {
     const int32_t n = blockLength_;
     if (!perSampleDesign_)
     {
-        for (int32_t k = 0; k < n; ++k) put(k, target_);
+        sink.hold(n, target_);
         return;
     }
     // Exact designs at the block's first and last samples (and at most kDesignSpan apart); the
@@ -646,7 +699,7 @@ void CFiltreLigne::designEach(const Put& put)
     // live in a member: a local array would be initialised again at every block.
     Coefficients* span = spanTargets_;
     span[0] = target_;
-    put(0, span[0]);
+    sink.exact(0, span[0]);
     for (int32_t a = 0; a < n - 1;)
     {
         const int32_t b = std::min(a + kDesignSpan, n - 1);
@@ -658,20 +711,12 @@ void CFiltreLigne::designEach(const Put& put)
             for (int32_t i = 0; i < stretchCount_; ++i)
             {
                 const Stretch st = spanStretches_[i];
-                for (; k <= st.low; ++k) put(k, span[k - a]);
-                // The samples between the stretch's ends, as between() would design them.
-                const Coefficients& from = span[st.low - a];
-                const Coefficients& to = span[st.high - a];
-                const Coefficients d = {to.a1 - from.a1, to.a2 - from.a2, to.b0 - from.b0,
-                                        to.b1 - from.b1, to.b2 - from.b2};
-                for (; k < st.high; ++k)
-                {
-                    const double f = spanFractions_[k - a];
-                    put(k, {from.a1 + d.a1 * f, from.a2 + d.a2 * f, from.b0 + d.b0 * f,
-                            from.b1 + d.b1 * f, from.b2 + d.b2 * f});
-                }
+                for (; k <= st.low; ++k) sink.exact(k, span[k - a]);
+                sink.between(st.low, st.high, span[st.low - a], span[st.high - a],
+                             spanFractions_ + (st.low + 1 - a));
+                k = st.high;
             }
-            for (; k <= b; ++k) put(k, span[k - a]);
+            for (; k <= b; ++k) sink.exact(k, span[k - a]);
             span[0] = span[b - a];
         }
         else
@@ -680,13 +725,72 @@ void CFiltreLigne::designEach(const Put& put)
             for (int32_t k = a + 1; k <= b; ++k)
             {
                 design(k);
-                put(k, target_);
+                sink.exact(k, target_);
             }
             span[0] = target_;
         }
         a = b;
     }
 }
+
+namespace
+{
+// The difference of two designs, coefficient by coefficient.
+CFiltreLigne::Coefficients difference(const CFiltreLigne::Coefficients& to,
+                                      const CFiltreLigne::Coefficients& from)
+{
+    return {to.a1 - from.a1, to.a2 - from.a2, to.b0 - from.b0, to.b1 - from.b1, to.b2 - from.b2};
+}
+
+// A sink of CFiltreLigne::designEach that hands every sample's design to put(k, coefficients).
+template <class Put>
+struct EachSample
+{
+    const Put& put;
+    void hold(int32_t n, const CFiltreLigne::Coefficients& c) const
+    {
+        for (int32_t k = 0; k < n; ++k) put(k, c);
+    }
+    void exact(int32_t k, const CFiltreLigne::Coefficients& c) const { put(k, c); }
+    void between(int32_t low, int32_t high, const CFiltreLigne::Coefficients& from,
+                 const CFiltreLigne::Coefficients& to, const float* fractions) const
+    {
+        const CFiltreLigne::Coefficients d = difference(to, from);
+        for (int32_t k = low + 1; k < high; ++k)
+        {
+            const double f = fractions[k - low - 1];
+            put(k, {from.a1 + d.a1 * f, from.a2 + d.a2 * f, from.b0 + d.b0 * f, from.b1 + d.b1 * f,
+                    from.b2 + d.b2 * f});
+        }
+    }
+};
+
+// A sink of CFiltreLigne::designEach that keeps the designs as segments.
+struct Segments
+{
+    CFiltreLigne::Segment* segments;
+    double* fractions;
+    int32_t stride;
+    int32_t count = 0;
+    static constexpr CFiltreLigne::Coefficients kNone{0.0, 0.0, 0.0, 0.0, 0.0};
+    void hold(int32_t n, const CFiltreLigne::Coefficients& c)
+    {
+        segments[count++] = {0, c, kNone};
+        for (int32_t k = 0; k < n; ++k) fractions[k * stride] = 0.0;
+    }
+    void exact(int32_t k, const CFiltreLigne::Coefficients& c)
+    {
+        segments[count++] = {k, c, kNone};
+        fractions[k * stride] = 0.0;
+    }
+    void between(int32_t low, int32_t high, const CFiltreLigne::Coefficients& from,
+                 const CFiltreLigne::Coefficients& to, const float* f)
+    {
+        segments[count++] = {low + 1, from, difference(to, from)};
+        for (int32_t k = low + 1; k < high; ++k) fractions[k * stride] = f[k - low - 1];
+    }
+};
+} // namespace
 
 template <bool Saturate, bool Gliding>
 void CFiltreLigne::filterLoop(float* out)
@@ -735,7 +839,8 @@ void CFiltreLigne::filterLoop(float* out)
         if constexpr (Gliding) gain += (gainTarget - gain) * gc;
         out[k] = static_cast<float>(gain * v);
     };
-    designEach(filterSample);
+    EachSample<decltype(filterSample)> sink{filterSample};
+    designEach(sink);
     if constexpr (kDeferred)
     {
         const double g = gain;
@@ -862,16 +967,9 @@ void CFiltreLigne::endBlock()
     hasRun_ = 1;
 }
 
-void CFiltreLigne::designBlock(double* designs, int32_t lanes)
+int32_t CFiltreLigne::designSegments(Segment* segments, double* fractions, int32_t stride)
 {
-    designEach(
-        [designs, lanes](int32_t k, const Coefficients& c)
-        {
-            double* d = designs + k * 5 * lanes;
-            d[0] = c.a1;
-            d[lanes] = c.a2;
-            d[2 * lanes] = c.b0;
-            d[3 * lanes] = c.b1;
-            d[4 * lanes] = c.b2;
-        });
+    Segments sink{segments, fractions, stride};
+    designEach(sink);
+    return sink.count;
 }

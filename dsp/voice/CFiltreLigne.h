@@ -121,6 +121,14 @@ public:
     // Runs the blocks of count filters (each as process() would) side by side, four at a time
     // in vector registers: the same results, lane by lane, for a fraction of the time.
     static void processSideBySide(CFiltreLigne* const* filters, int32_t count);
+    static constexpr int32_t kSideBySideBlock = 64; // the longest block run side by side
+    // A stretch of a block's samples whose designs lie on one line: from + delta t, each
+    // sample with its own fraction t of the way.
+    struct Segment
+    {
+        int32_t start;
+        Coefficients from, delta;
+    };
     // The counted entries of an input, for read-outs (null for a kind without a list).
     const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
     {
@@ -162,7 +170,7 @@ private:
     // Whether the designs of the count samples from i on may be interpolated from those of
     // samples i - 1 and i + count, whose cutoffs lie within kInterpolationSpan of each other (the
     // fractions of the way go to t).
-    bool interpolable(int32_t i, int32_t count, double* t) const;
+    bool interpolable(int32_t i, int32_t count, float* t) const;
     // Whether designSpan could interpolate any stretch of the samples low .. high (false where
     // it certainly designs every one).
     bool interpolationPossible(int32_t low, int32_t high) const;
@@ -182,13 +190,17 @@ private:
     // process() up to the filter loop (false where the block ends before it), and after it.
     bool beginBlock();
     void endBlock();
-    // Hands the block's designs to put(k, coefficients), sample by sample in order.
-    template <class Put>
-    void designEach(const Put& put);
-    // The block's designs, sample by sample, as the filter loop would make them, into one lane
-    // of lane-interleaved storage: coefficient c (a1, a2, b0, b1, b2) of sample k at
-    // designs[(5 k + c) lanes].
-    void designBlock(double* designs, int32_t lanes);
+    // Hands the block's designs to a sink, in the order of the samples: sink.hold(n, c) for a
+    // block with one design, else sink.exact(k, c) for a sample designed on its own and
+    // sink.between(low, high, from, to, fractions) for the samples strictly between low and high,
+    // interpolated from the designs of both ends (fractions[j] for sample low + 1 + j).
+    template <class Sink>
+    void designEach(Sink& sink);
+    // The block's designs as segments, for the filters run side by side: from segment s's start
+    // to the next one's, sample k's design is from + delta fractions[k stride] (delta 0 and
+    // fraction 0 for a sample designed on its own). Answers the segment count, at most the
+    // block length.
+    int32_t designSegments(Segment* segments, double* fractions, int32_t stride);
     void clearMemory() { x1_ = x2_ = y1_ = y2_ = 0.0; }
 
     InstanceCount<CFiltreLigne> instances_;
@@ -246,11 +258,16 @@ private:
     // The rate's shelf constants and the low-pass frequency axis scaled to the rate.
     ShelfRate shelfRate_{};
     float scaledLowPassAxis_[FilterDesignTables::kLowPassPoints] = {};
-    float scaledLowPassSpan_[FilterDesignTables::kLowPassPoints] = {};
+    float scaledLowPassInverseSpan_[FilterDesignTables::kLowPassPoints] =
+        {}; // 1 / the cell's width
+
     // The corners of every low-pass grid cell in the four tables (frequency, Q, Q2, gain) side
     // by side, which of them are missing, and the section type; built once for all filters.
     struct LowPassCell;
     static const LowPassCell* lowPassCells();
+    // 1 / the width of each cell of the low-pass Q axis.
+    static const float* lowPassInverseQSpans();
+    const float* inverseQSpans_ = lowPassInverseQSpans();
     const LowPassCell* cells_ = lowPassCells();
     // The inputs of the last design: equal inputs skip the next one.
     bool designed_ = false;
@@ -272,7 +289,7 @@ private:
     };
     Stretch spanStretches_[kDesignSpan] = {};
     int32_t stretchCount_ = 0;
-    double spanFractions_[kDesignSpan + 1] = {};
+    float spanFractions_[kDesignSpan + 1] = {};
     double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
     int32_t denormalCount_ = 0;
 
@@ -294,4 +311,5 @@ private:
     float drift_ = 0.0f;
 
     SharedTable cutoffCurve_{};
+    double cutoffIndexScale_ = 0.0; // the curve's points per semitone
 };

@@ -32,21 +32,28 @@ constexpr double kToleranceDb = shelfgrid::kToleranceDb;
 
 // What each table's worst grid point reaches at 44.1, 48 and 96 kHz (the generator's report
 // measures them): the search aims at the tolerance, but shelf set A has no correction and one
-// section cannot follow the prototypes everywhere. A bilinear shelf's level at the Nyquist
-// frequency is its gain (the high shelf) or 0 dB (the low shelf, which keeps its own gain),
-// while a shelf of low Q or high corner is still rising at 20 kHz; a cell's Qs serve both
-// shelves, so the low shelf's best bounds the cell (from about 1 kHz up at +-30 dB and Q 0.3,
-// up to 6.4 dB near the top). The bell cannot everywhere either: near the top the correction's
-// reference, read from the sinc's centre on, loses the band-limited impulse's leading half,
-// and a correction runs only where the cells above in Q and gain hold one too; where a cell
-// does without, the doubled bell's two sections of its values double its miss.
+// section cannot follow the prototypes everywhere. A cell serves the high shelf at its gain and
+// the low shelf at the opposite gain, and with the cell's gain left to the applied one the two
+// are mirror images that miss alike; what bounds the cell is the low shelf, which the lookup
+// gives its applied gain: a bilinear low shelf is at 0 dB at the Nyquist frequency, while a
+// shelf whose midpoint lies near 20 kHz is still halfway at 20 kHz, and its Qs alone cannot
+// bend it there (at 20 kHz, Q 2 and +-30 dB no Qs found come closer than 6.39 dB; a stored
+// frequency would bring it to 2.3 dB at 44.1 kHz only, as stored frequencies do not follow the
+// axis to other rates). The bell cannot everywhere either: near the top the correction's
+// reference, read from the sinc's centre on, loses the band-limited impulse's leading half, a
+// correction runs only where the cells above in Q and gain hold one too, and the doubled bell
+// (two sections of the cell's values, and a correction made for one of them) doubles the miss.
 // The top rows stand for every bell above the grid with one shape per gain, whatever its
 // frequency and Q: below 20 kHz the narrowest of those bells leave the band almost untouched
-// and the broadest lift all of it, and the rows lie halfway between them.
+// and the broadest lift all of it, and no rows can come closer than halfway between them.
 constexpr double kShelfSetABoundDb = 6.5;
-constexpr double kBellBoundDb = 1.95;
+constexpr double kBellBoundDb = 1.83;
+// The bound the bell's grid points are searched for, and the most of them (at any of the three
+// rates) still beyond it.
+constexpr double kBellTargetDb = 1.5;
+constexpr int32_t kBellPointsBeyondTarget = 15;
 // The most bell grid points (of 7,812, at any of the three rates) beyond the tolerance.
-constexpr int32_t kBellPointsBeyondTolerance = 1185;
+constexpr int32_t kBellPointsBeyondTolerance = 1175;
 // Lower on the frequency axis (up to these axis points) one section follows more closely.
 constexpr float kShelfSetALowBandTop = 1000.0f;
 constexpr double kShelfSetALowBandBoundDb = 0.55;
@@ -55,10 +62,11 @@ constexpr double kBellLowBandBoundDb = 1.02;
 constexpr double kTopRowsBoundDb = 16.25;
 // Halfway between the grid's frequency and Q points (at gain points and halfway between them,
 // 44.1 kHz), where the lookup interpolates between cells. Near the top of the bell's axis
-// (19 to 20 kHz) neighbouring cells hold corrections so different that no choice among them
-// keeps both the grid points and the points between them close.
+// (19 to 20 kHz) neighbouring cells hold sections and corrections so different that no choice
+// among them keeps both the grid points and the points between them close: the last frequency
+// point keeps the bilinear bell for the broadest boosts, the one before it the default kind.
 constexpr double kShelfSetABetweenBoundDb = 6.9;
-constexpr double kBellBetweenBoundDb = 10.05;
+constexpr double kBellBetweenBoundDb = 5.16;
 
 // Ranges the stored values keep.
 constexpr float kShelfAMaxFrequency = 20000.0f;

@@ -30,14 +30,21 @@
 // of, without letting any grid point beyond its bound. Cells whose grid points still miss the
 // tolerance then fit their Q, gain and sinc centre again with their correction in place
 // (refitBell), kept only where the worst point between the grid points around them gets no
-// worse.
+// worse. Near the top of the axis the bilinear bell then gives way to the default kind at large
+// gains, where its best Q jumps between neighbouring Q points (defaultKindNearTheTop); corrected
+// cells that sound without their correction just below their frequency point take the Q and gain
+// that suit them there where their grid point allows (plainBelowCorrectedCells); and grid points
+// still beyond the target at any rate last get a correction searched together with the cells
+// above theirs that it needs (jointCorrections).
 //
 // The top rows serve every bell above the grid's last frequency with one shape per gain point
 // (the correction alone): each row is fitted for the least worst deviation over the bell's Q
 // axis and the three rates, and printed as the initialisers of dsp/voice/FilterDesignTables.cpp.
+// The report gives the floor no rows read by gain alone can go below.
 //
-// Usage: matched_grids <ShelfSetA.cpp> <BellGrid.cpp>   (property report on stdout)
+// Usage: matched_grids [--from-stored] <ShelfSetA.cpp> <BellGrid.cpp>   (report on stdout)
 //        matched_grids --top-rows
+//        matched_grids --shelf-floor   (how close one section can come at set A's worst points)
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -49,7 +56,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "tools/matched_grids/BellLastPasses.h"
+#include "tools/matched_grids/BetweenCells.h"
 #include "tools/matched_grids/MatchedGridProperties.h"
+#include "tools/matched_grids/Searcher.h"
 #include "tools/matched_grids/Simplex.h"
 #include "tools/shelf_grid/GridSearch.h"
 
@@ -62,10 +72,6 @@ constexpr double kTargetDb = 0.35;
 // Below this a fitted shelf cell is not worth storing.
 constexpr double kShelfPlainDb = 0.005 * kToleranceDb * 20.0;
 
-constexpr float kRates[] = {44100.0f, 48000.0f, 96000.0f};
-// Grid points may give up accuracy to the points between them, up to their bounds less this
-// (the search runs at 44.1 kHz; other rates land a little differently).
-constexpr double kBoundMarginDb = 0.05;
 // How far the bell grid's points may give up accuracy to the points between them; the refit
 // that follows brings the points beyond the tolerance back where the points between allow.
 constexpr double kBellTradeBoundDb = 2.2;
@@ -74,237 +80,6 @@ constexpr double kBellRefineDb = 0.6;
 // The sinc centres the top rows' search keeps to.
 constexpr float kTopMinCentre = 0.3f;
 constexpr float kTopMaxCentre = 0.7f;
-
-struct ShelfCandidate
-{
-    float frequency = 0.0f, q = 0.0f, q2 = 0.0f, gain = 0.0f;
-};
-
-struct BellCandidate
-{
-    int32_t kind = kBellDefaultKind;
-    int32_t length = 0;
-    float flat = 0.0f;
-    float q = 0.0f;
-    float gain = 0.0f;
-    float centre = 0.5f;
-};
-
-// The bell top rows' searched columns (one copy serves every sample rate).
-constexpr int32_t kTop = FilterDesignTables::kBellTopPoints;
-struct TopRowsData
-{
-    float gain[kTop], frequency[kTop], q[kTop], centre[kTop], outputGain[kTop];
-    int32_t length[kTop];
-
-    // The rows as the lookup reads them, every sample-rate copy the same.
-    BellTopRows view() const
-    {
-        BellTopRows rows = FilterDesignTables::bellTopRows();
-        rows.gain = gain;
-        rows.frequency = frequency;
-        rows.q = q;
-        for (int32_t copy = 0; copy < 4; ++copy)
-        {
-            rows.sincCentre[copy] = centre;
-            rows.correctionLength[copy] = length;
-            rows.outputGain[copy] = outputGain;
-        }
-        return rows;
-    }
-};
-
-class Searcher
-{
-public:
-    Searcher()
-    {
-        shelf_ = std::make_unique<ShelfSetAData>();
-        bell_ = std::make_unique<BellGridData>();
-        neutral(*shelf_);
-        neutral(*bell_);
-        shelfGrid_ = DesignGrid{nullptr,
-                                FilterDesignTables::shelfSetA().sincCentre,
-                                nullptr,
-                                nullptr,
-                                FilterDesignTables::shelfSetA().kind,
-                                shelf_->frequency,
-                                shelf_->q,
-                                shelf_->q2,
-                                shelf_->gain,
-                                nullptr};
-        bellGrid_ = DesignGrid{bell_->correctionLength,
-                               bell_->sincCentre,
-                               bell_->sincIndex,
-                               bell_->windowFlat,
-                               bell_->kind,
-                               bell_->frequency,
-                               bell_->q,
-                               bell_->q,
-                               bell_->gain,
-                               bell_->outputGain};
-        filter_.init(44100.0f, 44);
-        filter_.setMatchedDesign(1);
-        filter_.lookup().shelfSetAGrid = &shelfGrid_;
-        filter_.lookup().bellGrid = &bellGrid_;
-        using T = FilterDesignTables;
-        for (int32_t k = 0; k < kTop; ++k)
-        {
-            top_.gain[k] = T::kBellTopGain[k];
-            top_.frequency[k] = T::kBellTopFrequency[k];
-            top_.q[k] = T::kBellTopQ[k];
-            top_.centre[k] = T::kBellTopSincCentre[0][k];
-            top_.outputGain[k] = T::kBellTopOutputGain[0][k];
-            top_.length[k] = T::kBellTopCorrectionLength[0][k];
-        }
-        topRows_ = top_.view();
-        filter_.lookup().bellTop = &topRows_;
-    }
-
-    static void neutral(ShelfSetAData& d) { std::memset(&d, 0, sizeof d); }
-    static void neutral(BellGridData& d)
-    {
-        for (int32_t c = 0; c < kBellCells; ++c)
-        {
-            d.correctionLength[c] = 0;
-            d.sincCentre[c] = 0.5f;
-            d.sincIndex[c] = 0;
-            d.windowFlat[c] = 0.0f;
-            d.kind[c] = kBellDefaultKind;
-            d.frequency[c] = d.q[c] = d.gain[c] = 0.0f;
-            d.outputGain[c] = 1.0f;
-        }
-    }
-
-    void rate(float r)
-    {
-        if (filter_.lookup().sampleRate != r) filter_.setSampleRate(r);
-    }
-
-    // Shelf cell (i, j, k) at a position inside the cell: the high shelf of +G and the low
-    // shelf of -G.
-    double shelfError(int32_t i, int32_t j, int32_t k, float r = 44100.0f, float ff = 0.0f,
-                      float fq = 0.0f, float fg = 0.0f)
-    {
-        return std::max(shelfError(i, j, k, 10, r, ff, fq, fg),
-                        shelfError(i, j, k, 11, r, ff, fq, fg));
-    }
-    // The same for one of the two types; the fractions lead towards the next frequency, Q and
-    // gain points (none past an axis' last point).
-    double shelfError(int32_t i, int32_t j, int32_t k, int32_t type, float r = 44100.0f,
-                      float ff = 0.0f, float fq = 0.0f, float fg = 0.0f)
-    {
-        rate(r);
-        const float f = between(FilterDesignTables::kShelfAxis, kF, i, ff) * (r / 44100.0f);
-        const float q = between(FilterDesignTables::kShelfQAxis, kShelfQ, j, fq);
-        const float g = 2.0f * (static_cast<float>(k - 15) + (k < kG - 1 ? fg : 0.0f));
-        return deviation(filter_, type, f, q, type == 10 ? g : -g);
-    }
-
-    // Bell cell (i, j, k) at a position inside the cell: the bell at its Q and gain, and the
-    // doubled bell at 4 Q and 2 G where its sections' gains lie on the axis.
-    double bellError(int32_t i, int32_t j, int32_t k, float r = 44100.0f, float ff = 0.0f,
-                     float fq = 0.0f, float fg = 0.0f)
-    {
-        rate(r);
-        const float f = between(FilterDesignTables::kShelfAxis, kF, i, ff) * (r / 44100.0f);
-        const float q = between(FilterDesignTables::kBellQAxis, kBellQ, j, fq);
-        const float g = 2.0f * (static_cast<float>(k - 15) + (k < kG - 1 ? fg : 0.0f));
-        double e = deviation(filter_, 14, f, q, g);
-        if (std::fabs(g) <= 14.0f) e = std::max(e, deviation(filter_, 19, f, 4.0f * q, 2.0f * g));
-        return e;
-    }
-
-    static float between(const float* axis, int32_t points, int32_t i, float fraction)
-    {
-        if (i >= points - 1 || fraction <= 0.0f) return axis[i];
-        return axis[i] + fraction * (axis[i + 1] - axis[i]);
-    }
-
-    void writeShelf(int32_t c, const ShelfCandidate& s)
-    {
-        shelf_->frequency[c] = s.frequency;
-        shelf_->q[c] = s.q;
-        shelf_->q2[c] = s.q2;
-        shelf_->gain[c] = s.gain;
-    }
-
-    // The candidate in every corner the lookup reads at cell (i, j, k).
-    void writeBellCorners(int32_t i, int32_t j, int32_t k, const BellCandidate& b)
-    {
-        for (int32_t a = i; a <= std::min(i + 1, kF - 1); ++a)
-            for (int32_t q = j; q <= std::min(j + 1, kBellQ - 1); ++q)
-                for (int32_t g = k; g <= std::min(k + 1, kG - 1); ++g)
-                    writeBell(bellCell(a, q, g), b);
-    }
-    void writeBell(int32_t c, const BellCandidate& b)
-    {
-        if (!fixedKinds_) bell_->kind[c] = b.kind;
-        bell_->correctionLength[c] = b.length;
-        bell_->sincIndex[c] = b.length > 0 ? kBellSincIndex : 0;
-        bell_->windowFlat[c] = b.flat;
-        bell_->sincCentre[c] = b.centre;
-        bell_->q[c] = b.q;
-        bell_->gain[c] = b.gain;
-    }
-
-    // The kinds as they stand in the finished grid; candidates then leave them alone.
-    void fixKinds(const int32_t* kinds)
-    {
-        std::memcpy(bell_->kind, kinds, sizeof bell_->kind);
-        fixedKinds_ = true;
-    }
-
-    TopRowsData& top() { return top_; }
-
-    // The lowest and highest signed deviation (dB) of bells of gain g above the grid's last
-    // frequency from their prototypes: just above it, halfway to and near the Nyquist frequency,
-    // over the Q values given.
-    void topDeviation(float g, float r, const std::vector<float>& qs, double& lo, double& hi)
-    {
-        rate(r);
-        const float top = 20000.0f * r / 44100.0f;
-        for (float f : {top * 1.001f, 0.5f * (top + 0.5f * r), 0.49f * r})
-            for (float q : qs)
-            {
-                filter_.setType(14);
-                filter_.setParameters(f, g, q);
-                filter_.setTableMatching(1);
-                filter_.designNow();
-                for (double x : checkFrequencies(f, q))
-                {
-                    const double got =
-                        20.0 *
-                        std::log10(std::abs(shelfgrid::settledResponse(filter_, x, r)) + 1e-300);
-                    const double d = got - prototypeDb(14, x, f, q, g);
-                    lo = std::min(lo, d);
-                    hi = std::max(hi, d);
-                }
-            }
-    }
-
-    ShelfSetAData& shelf() { return *shelf_; }
-    BellGridData& bell() { return *bell_; }
-    template <class Data>
-    Data& data()
-    {
-        if constexpr (std::is_same_v<Data, ShelfSetAData>)
-            return *shelf_;
-        else
-            return *bell_;
-    }
-    // Set once the searcher's grids hold the shared ones.
-    bool synced = false;
-
-private:
-    std::unique_ptr<ShelfSetAData> shelf_;
-    std::unique_ptr<BellGridData> bell_;
-    DesignGrid shelfGrid_{}, bellGrid_{};
-    CMatchedFilter filter_;
-    bool fixedKinds_ = false;
-    TopRowsData top_{};
-    BellTopRows topRows_{};
-};
 
 // ---------------------------------------------------------------------------------------------
 // Shelf set A
@@ -507,62 +282,6 @@ BellResult bellWithCorrection(Searcher& s, int32_t i, int32_t j, int32_t k,
     return r;
 }
 
-// A cell's Q, gain and sinc centre fitted again with its correction in place, for the least
-// worst deviation over the three rates: the no-correction search chose them for the plain
-// section, and the correction searched with them can leave the peak short (the doubled bell,
-// two sections of the cell's values, then misses by twice as much). The cell's correction
-// length, window and kind stay, so the grid points around it read what they read before.
-// With a penalty, the fit minimises the worst deviation plus the penalty of the grid as it
-// then stands. Answers what it minimised, the candidate left in `b` and written to the cell.
-double refitBell(Searcher& s, int32_t i, int32_t j, int32_t k, BellCandidate& b,
-                 const std::function<double()>& penalty = nullptr)
-{
-    const int32_t c = bellCell(i, j, k);
-    auto worst = [&](const BellCandidate& cand)
-    {
-        s.writeBell(c, cand);
-        double e = 0.0;
-        for (float r : kRates) e = std::max(e, s.bellError(i, j, k, r));
-        return penalty ? e + penalty() : e;
-    };
-    const float q0 = FilterDesignTables::kBellQAxis[j];
-    const float g0 = 2.0f * static_cast<float>(k - 15);
-    BellCandidate best = b;
-    double bestError = worst(b);
-    auto candidate = [&](const double* v)
-    {
-        BellCandidate cand = b;
-        cand.q =
-            std::min(static_cast<float>(q0 * std::exp2(std::clamp(v[0], -3.0, 3.0))), kBellMaxQ);
-        float g = std::clamp(static_cast<float>(v[1]), -kBellMaxGain, kBellMaxGain);
-        if (g * g0 <= 0.0f) g = g0 > 0.0f ? 0.01f : -0.01f;
-        cand.gain = g;
-        if (b.length > 0)
-            cand.centre =
-                std::round(std::clamp(static_cast<float>(v[2]), 0.45f, 0.7f) * 1e4f) / 1e4f;
-        return cand;
-    };
-    auto score = [&](const double* v)
-    {
-        const BellCandidate cand = candidate(v);
-        const double e = worst(cand);
-        if (e < bestError)
-        {
-            bestError = e;
-            best = cand;
-        }
-        return e;
-    };
-    const int32_t n = b.length > 0 ? 3 : 2;
-    double x[4] = {std::log2((b.q > 0.0f ? b.q : q0) / q0), b.gain != 0.0f ? b.gain : g0, b.centre,
-                   0.0};
-    simplex(score, x, n, 0.2, 80);
-    simplex(score, x, n, 0.04, 60);
-    b = best;
-    s.writeBell(c, best);
-    return bestError;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Bell top rows
 
@@ -644,161 +363,6 @@ double fitTopRow(Searcher& s, int32_t k)
     return std::max(hi, -lo);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Interpolation between cells
-
-// The points between grid point (a, b, g) and the next ones.
-template <class Error>
-double betweenScore(int32_t a, int32_t b, int32_t g, int32_t qPoints, Error error)
-{
-    if (a == kF - 1) return 0.0;
-    double worst = error(a, b, g, 0.5f, 0.0f, 0.0f);
-    if (b == qPoints - 1) return worst;
-    worst = std::max(worst, error(a, b, g, 0.5f, 0.5f, 0.0f));
-    if (g < kG - 1) worst = std::max(worst, error(a, b, g, 0.5f, 0.5f, 0.5f));
-    return worst;
-}
-
-// A grid's bounds on its grid points, lower on the frequency axis up to lowBandTop; the
-// search keeps kBoundMarginDb below them.
-struct GridBounds
-{
-    float lowBandTop;
-    double lowBand, whole;
-    double at(int32_t i) const
-    {
-        return (FilterDesignTables::kShelfAxis[i] <= lowBandTop ? lowBand : whole) - kBoundMarginDb;
-    }
-};
-
-// The errors on the points whose lookup reads cell (i, j, k): for every grid point whose corner
-// cube holds the cell, the point itself (in `grid`), and the worst of the points halfway to the
-// next frequency point, to the next frequency and Q points and the cube's centre (`between`).
-// Cells searched on their own grid points alone can interpolate far from the prototype between
-// them.
-struct CubeErrors
-{
-    double grid[8] = {};
-    int32_t frequencyIndex[8] = {};
-    int32_t points = 0;
-    double between = 0.0;
-    double worst() const { return std::max(between, *std::max_element(grid, grid + points)); }
-};
-
-template <class Error>
-CubeErrors cubeScore(int32_t i, int32_t j, int32_t k, int32_t qPoints, Error error)
-{
-    CubeErrors e;
-    for (int32_t a = std::max(i - 1, 0); a <= i; ++a)
-        for (int32_t b = std::max(j - 1, 0); b <= j; ++b)
-            for (int32_t g = std::max(k - 1, 0); g <= k; ++g)
-            {
-                e.frequencyIndex[e.points] = a;
-                e.grid[e.points++] = error(a, b, g, 0.0f, 0.0f, 0.0f);
-                e.between = std::max(e.between, betweenScore(a, b, g, qPoints, error));
-            }
-    return e;
-}
-
-// Sweeps over the cells flagged in `active`, each taking whichever of its candidates (its own
-// values, the plain section's, its neighbours') gives the least worst error with the grid as it
-// stands, without moving any grid point it reads beyond its bound or, where it was already
-// beyond, its error before. Cells of one colour (the parities of their indices) share no cube, so
-// each colour is searched in parallel, every searcher starting from the grid as the previous
-// colours left it.
-template <class Data, class Candidate, class Read, class Write, class Error, class Plain, class Mix>
-void refineBetweenCells(Data& grid, int32_t qPoints, const std::vector<char>& active,
-                        int32_t sweeps, GridBounds limit, Read read, Write write, Error error,
-                        Plain plain, Mix mix)
-{
-    const int32_t cells = kF * qPoints * kG;
-    for (int32_t sweep = 0; sweep < sweeps; ++sweep)
-    {
-        int32_t changed = 0;
-        for (int32_t colour = 0; colour < 8; ++colour)
-        {
-            std::vector<int32_t> todo;
-            for (int32_t c = 0; c < cells; ++c)
-            {
-                const int32_t i = c / (qPoints * kG), j = (c / kG) % qPoints, k = c % kG;
-                if (active[static_cast<size_t>(c)] &&
-                    ((i & 1) | ((j & 1) << 1) | ((k & 1) << 2)) == colour)
-                    todo.push_back(c);
-            }
-            std::vector<Candidate> chosen(todo.size());
-            std::vector<char> moved(todo.size(), 0);
-            gridsearch::parallel<Searcher>(
-                static_cast<int32_t>(todo.size()),
-                [&](Searcher& s, int32_t n)
-                {
-                    if (!s.synced)
-                    {
-                        std::memcpy(&s.data<Data>(), &grid, sizeof(Data));
-                        s.synced = true;
-                    }
-                    Data& d = s.data<Data>();
-                    const int32_t c = todo[static_cast<size_t>(n)];
-                    const int32_t i = c / (qPoints * kG), j = (c / kG) % qPoints, k = c % kG;
-                    auto score = [&](const Candidate& cand)
-                    {
-                        write(d, c, cand);
-                        return cubeScore(i, j, k, qPoints,
-                                         [&](int32_t a, int32_t b, int32_t g, float ff, float fq,
-                                             float fg) { return error(s, a, b, g, ff, fq, fg); });
-                    };
-                    const Candidate own = read(d, c);
-                    Candidate best = own;
-                    const CubeErrors before = score(own);
-                    double bestScore = before.worst();
-                    std::vector<Candidate> tries = plain(own);
-                    auto neighbour = [&](int32_t n)
-                    {
-                        tries.push_back(read(d, n));
-                        tries.push_back(mix(own, read(d, n)));
-                    };
-                    if (i > 0) neighbour(c - qPoints * kG);
-                    if (i < kF - 1) neighbour(c + qPoints * kG);
-                    if (j > 0) neighbour(c - kG);
-                    if (j < qPoints - 1) neighbour(c + kG);
-                    // A neighbour in gain lends all but its gain, which stands for its own step.
-                    for (int32_t dk : {-1, 1})
-                        if (k + dk >= 0 && k + dk < kG && k != 15)
-                        {
-                            Candidate t = read(d, c + dk);
-                            t.gain = own.gain;
-                            tries.push_back(t);
-                            tries.push_back(mix(own, t));
-                        }
-                    for (const Candidate& t : tries)
-                    {
-                        const CubeErrors after = score(t);
-                        bool keeps = true;
-                        for (int32_t p = 0; p < after.points; ++p)
-                            keeps = keeps &&
-                                    after.grid[p] <=
-                                        std::max(before.grid[p], limit.at(after.frequencyIndex[p]));
-                        const double e = after.worst();
-                        if (keeps && e < bestScore - 1e-3)
-                        {
-                            bestScore = e;
-                            best = t;
-                            moved[static_cast<size_t>(n)] = 1;
-                        }
-                    }
-                    write(d, c, best);
-                    chosen[static_cast<size_t>(n)] = best;
-                });
-            for (size_t n = 0; n < todo.size(); ++n)
-            {
-                write(grid, todo[n], chosen[n]);
-                changed += moved[n];
-            }
-        }
-        std::fprintf(stderr, "between cells: sweep %d, %d cells changed\n", sweep, changed);
-        if (changed == 0) break;
-    }
-}
-
 void writeShelfSource(const char* path, const ShelfSetAData& d)
 {
     FILE* out = gridsearch::openGenerated(path, "matched_grids");
@@ -858,6 +422,32 @@ void range(const char* name, const float* v, int32_t cells)
 // Between the grid's points in frequency and Q, at gain points and halfway between them
 // (44.1 kHz), where the lookup interpolates between cells: the worst and the worst per
 // frequency interval; false beyond the bound.
+// Bells just below each grid frequency point (44.1 kHz): the lookup there reads the next
+// frequency's cells at almost their full weight, but runs a correction only where the cells at
+// the lower point hold one, so a cell that relies on its correction can sound without it.
+void reportJustBelow(const BellGridData& bell)
+{
+    std::vector<double> worst(kBellCells, 0.0);
+    gridsearch::parallel<Searcher>(kBellCells,
+                                   [&](Searcher& s, int32_t c)
+                                   {
+                                       if (!s.synced)
+                                       {
+                                           s.bell() = bell;
+                                           s.synced = true;
+                                       }
+                                       const int32_t i = c / (kBellQ * kG);
+                                       if (i == 0) return;
+                                       worst[static_cast<size_t>(c)] =
+                                           justBelow(s, i, (c / kG) % kBellQ, c % kG);
+                                   });
+    int32_t over = 0;
+    for (double e : worst) over += e > kBellTargetDb;
+    std::printf("  just below the grid's frequency points (44.1 kHz): worst %.3f dB, %d beyond "
+                "%.2f dB\n",
+                *std::max_element(worst.begin(), worst.end()), over, kBellTargetDb);
+}
+
 bool reportBetween(bool bellGrid, const ShelfSetAData& shelf, const BellGridData& bell)
 {
     const int32_t qPoints = bellGrid ? kBellQ : kShelfQ;
@@ -908,6 +498,37 @@ bool reportBetween(bool bellGrid, const ShelfSetAData& shelf, const BellGridData
 
 // Bells (types 14 and 19) above the grid's last frequency at every gain point of the grid's
 // gain axis, read from the given top rows: the worst deviation per rate; false beyond the bound.
+// The least worst deviation any top rows can reach at rate `rate`: above the grid the lookup reads
+// the rows by gain alone, so every bell of one gain (every frequency and Q the report measures)
+// gets one response, which at each check frequency lies at best halfway between the highest and
+// the lowest of their prototypes. The doubled bell of gain 2 G reads the rows at G and squares
+// their response, so it doubles the single bell's floor at G.
+double topRowsFloor(float rate)
+{
+    const float top = 20000.0f * rate / 44100.0f;
+    const std::vector<double> xs = shelfgrid::checkFrequencies();
+    double floor = 0.0;
+    for (int32_t k = 0; k < kG; ++k)
+    {
+        const double g = 2.0 * (k - 15);
+        double spread = 0.0;
+        for (double x : xs)
+        {
+            double lo = 1e9, hi = -1e9;
+            for (float f : {top * 1.001f, 0.5f * (top + 0.5f * rate), 0.49f * rate})
+                for (float q : FilterDesignTables::kBellQAxis)
+                {
+                    const double p = prototypeDb(14, x, f, q, g);
+                    lo = std::min(lo, p);
+                    hi = std::max(hi, p);
+                }
+            spread = std::max(spread, 0.5 * (hi - lo));
+        }
+        floor = std::max(floor, std::abs(k - 15) <= 7 ? 2.0 * spread : spread);
+    }
+    return floor;
+}
+
 bool reportTopRows(const BellTopRows& rows, const char* which)
 {
     double worst[3] = {0.0, 0.0, 0.0};
@@ -935,11 +556,83 @@ bool reportTopRows(const BellTopRows& rows, const char* which)
                     }
     }
     std::printf("bell top rows (%s, above the last frequency point): worst %.3f / %.3f / %.3f dB "
-                "at 44.1 / 48 / 96 kHz (bound %.1f dB); %.3f dB within +-12 dB and Q 0.3-2\n",
-                which, worst[0], worst[1], worst[2], kTopRowsBoundDb, worstModerate);
+                "at 44.1 / 48 / 96 kHz (bound %.1f dB; no rows read by gain alone can reach below "
+                "%.3f / %.3f / %.3f dB); %.3f dB within +-12 dB and Q 0.3-2\n",
+                which, worst[0], worst[1], worst[2], kTopRowsBoundDb, topRowsFloor(kRates[0]),
+                topRowsFloor(kRates[1]), topRowsFloor(kRates[2]), worstModerate);
     bool within = true;
     for (double w : worst) within = within && w <= kTopRowsBoundDb;
     return within;
+}
+
+// How close one section can come at the stored set A's worst grid points, each shelf on its own:
+// with the members that serve every rate (Q, second Q and, for the high shelf, the gain; the
+// lookup gives the low shelf its applied gain), and with a stored frequency as well (stored in
+// Hz, it would not follow the axis to other rates). A broad search from many starts at 44.1 kHz.
+void reportShelfFloor()
+{
+    Searcher s;
+    s.shelf() = kShelfSetA;
+    struct Point
+    {
+        double error;
+        int32_t i, j, k, type;
+    };
+    std::vector<Point> points;
+    for (int32_t i = 0; i < kF; ++i)
+        for (int32_t j = 0; j < kShelfQ; ++j)
+            for (int32_t k = 0; k < kG; ++k)
+                for (int32_t type : {10, 11})
+                    points.push_back({s.shelfError(i, j, k, type), i, j, k, type});
+    std::sort(points.begin(), points.end(),
+              [](const Point& a, const Point& b) { return a.error > b.error; });
+    for (int32_t type : {10, 11})
+    {
+        int32_t shown = 0;
+        for (const Point& p : points)
+        {
+            if (p.type != type || shown++ >= 2) continue;
+            const int32_t c = shelfCell(p.i, p.j, p.k);
+            const float q0 = FilterDesignTables::kShelfQAxis[p.j];
+            const float f0 = FilterDesignTables::kShelfAxis[p.i];
+            const float g0 = 2.0f * static_cast<float>(p.k - 15);
+            double best[2] = {1e9, 1e9};
+            for (int32_t withFrequency : {0, 1})
+            {
+                auto error = [&](const double* v)
+                {
+                    ShelfCandidate cand;
+                    cand.q = static_cast<float>(q0 * std::exp2(std::clamp(v[0], -8.0, 8.0)));
+                    cand.q2 = static_cast<float>(q0 * std::exp2(std::clamp(v[1], -8.0, 8.0)));
+                    cand.gain = static_cast<float>(std::clamp(v[2], -60.0, 60.0));
+                    if (cand.gain * g0 <= 0.0f) cand.gain = g0 > 0.0f ? 0.01f : -0.01f;
+                    if (withFrequency)
+                        cand.frequency =
+                            static_cast<float>(std::clamp(f0 * std::exp2(v[3]), 20.0, 21900.0));
+                    s.writeShelf(c, cand);
+                    const double e = s.shelfError(p.i, p.j, p.k, type);
+                    best[withFrequency] = std::min(best[withFrequency], e);
+                    return e;
+                };
+                for (double a : {-3.0, -1.0, 0.0, 1.0, 3.0})
+                    for (double b : {-4.0, -2.0, 0.0, 2.0, 4.0, 6.0})
+                        for (double shift : {-1.0, -0.3, 0.0, 0.1})
+                        {
+                            if (!withFrequency && shift != 0.0) continue;
+                            double x[4] = {a, b, 0.6 * g0, shift};
+                            simplex(error, x, withFrequency ? 4 : 3, 0.5, 150);
+                            simplex(error, x, withFrequency ? 4 : 3, 0.05, 100);
+                        }
+            }
+            s.writeShelf(c, ShelfCandidate{kShelfSetA.frequency[c], kShelfSetA.q[c],
+                                           kShelfSetA.q2[c], kShelfSetA.gain[c]});
+            std::printf("%s shelf (type %d) at %g Hz, Q %g, %g dB: stored %.2f dB; alone, best "
+                        "found %.2f dB with its Qs%s, %.2f dB with a stored frequency too "
+                        "(44.1 kHz)\n",
+                        type == 10 ? "high" : "low", type, f0, q0, type == 10 ? g0 : -g0, p.error,
+                        best[0], type == 10 ? " and gain" : "", best[1]);
+        }
+    }
 }
 
 // Searches the top rows, reports them and prints them as the initialisers of
@@ -996,17 +689,35 @@ void searchTopRows()
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--shelf-floor") == 0)
+    {
+        reportShelfFloor();
+        return 0;
+    }
     if (argc >= 2 && std::strcmp(argv[1], "--top-rows") == 0)
     {
         searchTopRows();
         return reportTopRows(FilterDesignTables::bellTopRows(), "as stored") ? 0 : 1;
     }
-    if (!gridsearch::outputArguments(argc, argv, 2, "<ShelfSetA.cpp> <BellGrid.cpp> | --top-rows"))
+    // --from-stored: the stored grids stand for the searches, and only the last passes run on
+    // them (a quick way to try them; the committed grids come from the full run).
+    const bool fromStored = argc >= 2 && std::strcmp(argv[1], "--from-stored") == 0;
+    if (fromStored)
+    {
+        --argc;
+        ++argv;
+    }
+    if (!gridsearch::outputArguments(
+            argc, argv, 2,
+            "[--from-stored] <ShelfSetA.cpp> <BellGrid.cpp> | --top-rows | --shelf-floor"))
         return 2;
     bool ok = true;
 
     // Shelf set A: every cell on its own (the lookup at a grid point reads that cell's values).
     auto shelf = std::make_unique<ShelfSetAData>();
+    if (fromStored)
+        *shelf = kShelfSetA;
+    else
     {
         std::vector<ShelfResult> fits(kShelfCells);
         gridsearch::parallel<Searcher>(kShelfCells,
@@ -1049,6 +760,9 @@ int main(int argc, char** argv)
     // The bell grid: no correction where that meets the target, then the corrections.
     auto bell = std::make_unique<BellGridData>();
     Searcher::neutral(*bell);
+    if (fromStored)
+        *bell = kBellGrid;
+    else
     {
         std::vector<BellResult> plain(kBellCells), corrected(kBellCells);
         gridsearch::parallel<Searcher>(kBellCells,
@@ -1204,11 +918,7 @@ int main(int argc, char** argv)
         refineBetweenCells<BellGridData, BellCandidate>(
             *bell, kBellQ, active, 8,
             GridBounds{kBellLowBandTop, kBellLowBandBoundDb, kBellTradeBoundDb},
-            [](const BellGridData& d, int32_t c)
-            {
-                return BellCandidate{d.kind[c], d.correctionLength[c], d.windowFlat[c], d.q[c],
-                                     d.gain[c], d.sincCentre[c]};
-            },
+            [](const BellGridData& d, int32_t c) { return cellCandidate(d, c); },
             [](BellGridData& d, int32_t c, const BellCandidate& b)
             {
                 d.kind[c] = b.kind;
@@ -1259,18 +969,14 @@ int main(int argc, char** argv)
                                              float fg) { return error(s, a, b, g, ff, fq, fg); })
                             .between;
                     };
-                    double before = 0.0;
-                    for (float r : kRates) before = std::max(before, s.bellError(i, j, k, r));
+                    const double before = bellPointWorst(s, i, j, k);
                     if (before <= kToleranceDb) return;
-                    const BellCandidate own{bell->kind[c],       bell->correctionLength[c],
-                                            bell->windowFlat[c], bell->q[c],
-                                            bell->gain[c],       bell->sincCentre[c]};
+                    const BellCandidate own = cellCandidate(*bell, c);
                     const double betweenBefore = between();
                     auto accept = [&](const BellCandidate& b)
                     {
                         s.writeBell(c, b);
-                        double after = 0.0;
-                        for (float r : kRates) after = std::max(after, s.bellError(i, j, k, r));
+                        const double after = bellPointWorst(s, i, j, k);
                         if (after < before - 0.01 && between() <= betweenBefore + 1e-3)
                         {
                             chosen[static_cast<size_t>(c)] = b;
@@ -1319,6 +1025,19 @@ int main(int argc, char** argv)
         }
         std::fprintf(stderr, "bell grid: %d cells refitted after the choice between cells\n",
                      refitted);
+    }
+    std::fprintf(stderr, "bell grid: %d cells near the top take the default kind\n",
+                 defaultKindNearTheTop(*bell));
+    std::fprintf(stderr, "bell grid: %d corrected cells take their plain Q and gain\n",
+                 plainBelowCorrectedCells(*bell, kBellTargetDb - kBoundMarginDb, kBellTargetDb));
+    // Grid points still beyond the bound: their corrections searched with their upper cells',
+    // again while that changes any (each change reshapes its neighbours' choices).
+    for (int32_t round = 0; round < 4; ++round)
+    {
+        const int32_t changed = jointCorrections(*bell, kBellTargetDb - kBoundMarginDb);
+        std::fprintf(stderr, "bell grid: joint search round %d, %d grid points changed\n", round,
+                     changed);
+        if (changed == 0) break;
     }
 
     // Report: every grid point of the finished grids at 44.1, 48 and 96 kHz, and the points
@@ -1461,7 +1180,17 @@ int main(int argc, char** argv)
                     count(bell->q, kBellCells, zero), count(bell->gain, kBellCells, zero));
     }
     ok = reportResponses(bellAt, bellMid, kBellBoundDb, kBellPointsBeyondTolerance) && ok;
+    {
+        int32_t beyond[3] = {0, 0, 0};
+        for (int32_t r = 0; r < 3; ++r)
+            for (double e : bellAt[r]) beyond[r] += e > kBellTargetDb;
+        std::printf("  grid points beyond the target %.2f dB: %d / %d / %d at 44.1 / 48 / 96 kHz "
+                    "(at most %d)\n",
+                    kBellTargetDb, beyond[0], beyond[1], beyond[2], kBellPointsBeyondTarget);
+        for (int32_t b : beyond) ok = ok && b <= kBellPointsBeyondTarget;
+    }
     ok = reportBetween(true, *shelf, *bell) && ok;
+    reportJustBelow(*bell);
 
     ok = reportTopRows(FilterDesignTables::bellTopRows(), "as stored") && ok;
 

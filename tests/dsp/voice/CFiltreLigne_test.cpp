@@ -24,14 +24,14 @@ class LineFilterRig
 {
 public:
     explicit LineFilterRig(float rate = 44100.0f, int32_t mode = CFiltreLigne::kModeLowPass,
-                           float cutoff = 1000.0f, float q = 0.707f)
-        : rate_(rate)
+                           float cutoff = 1000.0f, float q = 0.707f, int32_t block = kBlock)
+        : rate_(rate), block_(block)
     {
         CSharedTables::acquire();
-        audio_.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
-        cutoffSource_.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
-        resonanceSource_.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
-        filter.init(rate, kBlock, CSharedTables::get(CSharedTables::kSine8192),
+        audio_.allocate(block, kValueFloat, kRatePerSample, kPolarityBipolar);
+        cutoffSource_.allocate(block, kValueFloat, kRatePerSample, kPolarityBipolar);
+        resonanceSource_.allocate(block, kValueFloat, kRatePerSample, kPolarityBipolar);
+        filter.init(rate, block, CSharedTables::get(CSharedTables::kSine8192),
                     CSharedTables::get(CSharedTables::kRatio192));
         filter.connect(CFiltreLigne::kInputAudio, &audio_.output(), 7, 0, 1);
         filter.setAmount(7, CFiltreLigne::kInputAudio, 1.0f);
@@ -52,27 +52,28 @@ public:
             filter.connect(CFiltreLigne::kInputCutoff, &cutoffSource_.output(), 3, 0, 1);
         cutoffConnected_ = true;
         filter.setAmount(3, CFiltreLigne::kInputCutoff, 1.0f);
-        std::fill_n(cutoffSource_.buffer(), kBlock, semitones);
+        std::fill_n(cutoffSource_.buffer(), block_, semitones);
     }
     float* cutoffBuffer() { return cutoffSource_.buffer(); }
     float* audioBuffer() { return audio_.buffer(); }
+    float* resonanceBuffer() { return resonanceSource_.buffer(); }
     void modulateResonance(float value)
     {
         filter.connect(CFiltreLigne::kInputResonance, &resonanceSource_.output(), 4, 0, 1);
         filter.setAmount(4, CFiltreLigne::kInputResonance, 1.0f);
-        std::fill_n(resonanceSource_.buffer(), kBlock, value);
+        std::fill_n(resonanceSource_.buffer(), block_, value);
     }
 
     // Runs blocks; input(n) gives the input sample n (counted from the first call).
     std::vector<float> render(int blocks, const std::function<float(long)>& input)
     {
-        return offline::render(blocks, kBlock,
+        return offline::render(blocks, block_,
                                [&](float* dst)
                                {
-                                   for (int k = 0; k < kBlock; ++k)
+                                   for (int k = 0; k < block_; ++k)
                                        audio_.buffer()[k] = input(position_++);
                                    filter.process();
-                                   std::copy_n(filter.outputBuffer(), kBlock, dst);
+                                   std::copy_n(filter.outputBuffer(), block_, dst);
                                });
     }
     std::vector<float> impulseResponse(int blocks, float amplitude = 0.01f)
@@ -85,6 +86,7 @@ public:
 
 private:
     float rate_;
+    int32_t block_;
     long position_ = 0;
     bool cutoffConnected_ = false;
     ModOutputPort audio_, cutoffSource_, resonanceSource_;
@@ -371,7 +373,7 @@ TEST(LineFilter, ProcessAllocatesNothingAndRedesignsPerSampleWithAPerSampleSourc
 // Filters run side by side, four to a vector, give what each gives alone: every mode, fixed
 // designs and per-sample cutoffs (a slow sweep the designs interpolate, an audio-rate one they
 // do not, a value held in steps, whose designs repeat the last one), in a group of eight, or of
-// seven that leaves a lane empty, with nothing allocated.
+// seven that leaves a lane empty, with nothing allocated, in blocks of any length.
 TEST(LineFilter, SideBySideMatchesFilterByFilter)
 {
     struct Setting
@@ -390,55 +392,166 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
                                 {kHigh, 60.0f, 0.7f, 0.05f},
                                 {kLow, 12000.0f, 20.0f, 0.0f}};
     constexpr int32_t kCount = 8;
-    std::vector<std::unique_ptr<LineFilterRig>> alone, together;
-    for (const Setting& s : settings)
-        for (auto* rigs : {&alone, &together})
-        {
-            rigs->push_back(std::make_unique<LineFilterRig>(44100.0f, s.mode, s.cutoff, s.q));
-            if (s.sweep != 0.0f) rigs->back()->modulateCutoff(0.0f);
-        }
-    CFiltreLigne* filters[kCount];
-    for (int32_t i = 0; i < kCount; ++i) filters[i] = &together[i]->filter;
-    uint32_t noise = 1;
-    double peak = 0.0, worst = 0.0;
-    AllocationCounter count;
-    for (int32_t block = 0; block < 60; ++block)
+    // The voices' block, and one that ends in less than four samples.
+    for (const int32_t length : {kBlock, 15})
     {
+        std::vector<std::unique_ptr<LineFilterRig>> alone, together;
+        for (const Setting& s : settings)
+            for (auto* rigs : {&alone, &together})
+            {
+                rigs->push_back(
+                    std::make_unique<LineFilterRig>(44100.0f, s.mode, s.cutoff, s.q, length));
+                if (s.sweep != 0.0f) rigs->back()->modulateCutoff(0.0f);
+            }
+        CFiltreLigne* filters[kCount];
+        for (int32_t i = 0; i < kCount; ++i) filters[i] = &together[i]->filter;
+        uint32_t noise = 1;
+        double peak = 0.0, worst = 0.0;
+        AllocationCounter count;
+        for (int32_t block = 0; block < 60; ++block)
+        {
+            for (int32_t i = 0; i < kCount; ++i)
+                for (int32_t k = 0; k < length; ++k)
+                {
+                    noise = noise * 1664525u + 1013904223u;
+                    const float x = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
+                    const float t = static_cast<float>(block * length + k);
+                    const float u = settings[i].sweep < 0.0f
+                                        ? 0.5f * static_cast<float>((block * length + k) / 16 % 24)
+                                        : 24.0f * std::sin(settings[i].sweep * t / 24.0f);
+                    for (auto* rigs : {&alone, &together})
+                    {
+                        (*rigs)[i]->audioBuffer()[k] = x;
+                        if (settings[i].sweep != 0.0f) (*rigs)[i]->cutoffBuffer()[k] = u;
+                    }
+                }
+            // Every other block the last filter sits out.
+            const int32_t running = block % 2 ? kCount - 1 : kCount;
+            for (int32_t i = 0; i < running; ++i) alone[i]->filter.process();
+            CFiltreLigne::processSideBySide(filters, running);
+            for (int32_t i = 0; i < kCount; ++i)
+                for (int32_t k = 0; k < length; ++k)
+                {
+                    const double a = alone[i]->filter.outputBuffer()[k];
+                    const double b = together[i]->filter.outputBuffer()[k];
+                    peak = std::max(peak, std::fabs(a));
+                    worst = std::max(worst, std::fabs(a - b));
+                }
+        }
+        EXPECT_EQ(count.allocations(), 0);
+        ASSERT_GT(peak, 0.1);
+        // The interpolated designs' share of the glide (and the fused products of the AVX2 and
+        // AVX-512 builds) differ in the coefficients' last bits, far below the output's 24 bits.
+        EXPECT_LT(worst, 1e-6 * peak) << length;
         for (int32_t i = 0; i < kCount; ++i)
+            EXPECT_EQ(alone[i]->filter.effectiveCutoff(), together[i]->filter.effectiveCutoff())
+                << i << " " << length;
+    }
+}
+
+// A slow per-sample sweep, which the designs interpolate, with samples off it (a cutoff step
+// either way, a resonance step) that must have designs of their own: the output, alone and side by
+// side, follows a filter designed exactly at every sample.
+TEST(LineFilter, SamplesOffAnInterpolatedSweepKeepTheirOwnDesigns)
+{
+    struct Setting
+    {
+        int32_t mode;
+        float cutoff, q;
+    };
+    const Setting settings[] = {{CFiltreLigne::kModeLowPass, 1500.0f, 1.5f},
+                                {CFiltreLigne::kModeHighPass, 300.0f, 0.707f},
+                                {CFiltreLigne::kModeBandPass, 2000.0f, 3.0f}};
+    constexpr float kRate = 44100.0f;
+    for (const Setting& setting : settings)
+    {
+        // Alone, side by side, and a twin that designs each sample exactly.
+        LineFilterRig alone(kRate, setting.mode, setting.cutoff, setting.q),
+            together(kRate, setting.mode, setting.cutoff, setting.q),
+            twin(kRate, setting.mode, setting.cutoff, setting.q);
+        CFiltreLigne::Coefficients r = alone.filter.targetCoefficients();
+        for (LineFilterRig* rig : {&alone, &together, &twin})
+        {
+            rig->modulateCutoff(0.0f);
+            rig->modulateResonance(0.0f);
+        }
+        CFiltreLigne* group[1] = {&together.filter};
+        const float p = static_cast<float>(std::pow(10.0, -32.0 / kRate));
+        const double c = static_cast<float>(dsp::onePole(0.5, kRate * 0.001f));
+        float dc = 0.0f;
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0, peak = 0.0, worst = 0.0;
+        uint32_t noise = 7;
+        for (int32_t block = 0; block < 40; ++block)
+        {
+            float input[kBlock], u[kBlock], resonance[kBlock];
             for (int32_t k = 0; k < kBlock; ++k)
             {
                 noise = noise * 1664525u + 1013904223u;
-                const float x = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
-                const float t = static_cast<float>(block * kBlock + k);
-                const float u = settings[i].sweep < 0.0f
-                                    ? 0.5f * static_cast<float>((block * kBlock + k) / 16 % 24)
-                                    : 24.0f * std::sin(settings[i].sweep * t / 24.0f);
-                for (auto* rigs : {&alone, &together})
-                {
-                    (*rigs)[i]->audioBuffer()[k] = x;
-                    if (settings[i].sweep != 0.0f) (*rigs)[i]->cutoffBuffer()[k] = u;
-                }
+                input[k] = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
+                u[k] = 0.002f * static_cast<float>(block * kBlock + k);
+                resonance[k] = 0.02f;
             }
-        // Every other block the last filter sits out.
-        const int32_t running = block % 2 ? kCount - 1 : kCount;
-        for (int32_t i = 0; i < running; ++i) alone[i]->filter.process();
-        CFiltreLigne::processSideBySide(filters, running);
-        for (int32_t i = 0; i < kCount; ++i)
+            // Every other block: steps at the start, in the middle and at the end of the block.
+            if (block % 2)
+            {
+                for (int32_t k : {4, 13, 22, 31, 42}) u[k] += k % 2 ? -3.0f : 3.0f;
+                resonance[17] = 0.1f;
+            }
+            for (LineFilterRig* rig : {&alone, &together, &twin})
+                for (int32_t k = 0; k < kBlock; ++k)
+                {
+                    rig->audioBuffer()[k] = input[k];
+                    rig->cutoffBuffer()[k] = u[k];
+                    rig->resonanceBuffer()[k] = resonance[k];
+                }
+            alone.filter.process();
+            CFiltreLigne::processSideBySide(group, 1);
+            twin.filter.process();
             for (int32_t k = 0; k < kBlock; ++k)
             {
-                const double a = alone[i]->filter.outputBuffer()[k];
-                const double b = together[i]->filter.outputBuffer()[k];
-                peak = std::max(peak, std::fabs(a));
-                worst = std::max(worst, std::fabs(a - b));
+                const CFiltreLigne::Coefficients t = twin.filter.designFor(u[k], resonance[k]);
+                float in = input[k];
+                dc = in * (1.0f - p) + dc * p;
+                in -= dc;
+                const double x = in;
+                r = CFiltreLigne::between(r, t, c);
+                const double y = r.b0 * x + r.b1 * x1 + r.b2 * x2 - r.a2 * y2 - r.a1 * y1;
+                x2 = x1;
+                x1 = x;
+                y2 = y1;
+                y1 = y;
+                const double expected =
+                    setting.mode == CFiltreLigne::kModeHighPass ? y : 4.0 * std::atan(y / 4.0);
+                peak = std::max(peak, std::fabs(expected));
+                for (LineFilterRig* rig : {&alone, &together})
+                    worst = std::max(worst, std::fabs(rig->filter.outputBuffer()[k] - expected));
             }
+        }
+        ASSERT_GT(peak, 0.05) << setting.mode;
+        EXPECT_LT(worst, 1e-4 * peak) << setting.mode;
     }
-    EXPECT_EQ(count.allocations(), 0);
-    ASSERT_GT(peak, 0.1);
-    // Bit for bit on the baseline build; the fused products of the AVX2 build differ far below
-    // the output's 24 bits.
-    EXPECT_LT(worst, 1e-6 * peak);
-    for (int32_t i = 0; i < kCount; ++i)
-        EXPECT_EQ(alone[i]->filter.effectiveCutoff(), together[i]->filter.effectiveCutoff()) << i;
+}
+
+// A cutoff modulation ends with its last per-sample source, whether the list then empties or
+// keeps a block-rate source (at amount 0).
+TEST(LineFilter, CutoffModulationEndsWithItsPerSampleSource)
+{
+    for (const bool keepBlockRate : {false, true})
+    {
+        LineFilterRig rig(44100.0f, CFiltreLigne::kModeLowPass, 1000.0f, 0.707f);
+        ModOutputPort blockRate;
+        blockRate.allocate(1, kValueFloat, kRatePerBlock, kPolarityBipolar);
+        blockRate.buffer()[0] = 1.0f;
+        rig.modulateCutoff(12.0f);
+        if (keepBlockRate)
+            rig.filter.connect(CFiltreLigne::kInputCutoff, &blockRate.output(), 5, 0, 1);
+        rig.render(2, [](long) { return 0.1f; });
+        EXPECT_NEAR(rig.filter.effectiveCutoff() / rig.filter.smoothedCutoff(), 2.0, 1e-3);
+        rig.filter.disconnect(CFiltreLigne::kInputCutoff, 3);
+        rig.render(1, [](long) { return 0.1f; });
+        EXPECT_NEAR(rig.filter.effectiveCutoff() / rig.filter.smoothedCutoff(), 1.0, 1e-3)
+            << keepBlockRate;
+    }
 }
 
 TEST(LineFilter, BandPassPeaksAtUnityAndLowPassSaturatesWithinTwoPi)

@@ -224,7 +224,7 @@ TEST(MatchedGrids, EveryGridPointFollowsItsPrototypeWithinTheGeneratorsBound)
         m.setMatchedDesign(1);
         const float r = rate / 44100.0f;
         double worstShelf = 0.0, worstBell = 0.0, lowShelf = 0.0, lowBell = 0.0;
-        int32_t bellPointsBeyondTolerance = 0;
+        int32_t bellPointsBeyondTolerance = 0, bellPointsBeyondTarget = 0;
         for (int32_t i = 0; i < kF; ++i)
         {
             const float axis = FilterDesignTables::kShelfAxis[i];
@@ -243,6 +243,7 @@ TEST(MatchedGrids, EveryGridPointFollowsItsPrototypeWithinTheGeneratorsBound)
                         point = std::max(point, deviation(m, 19, f, 4.0f * q, 2.0f * g));
                     bell = std::max(bell, point);
                     bellPointsBeyondTolerance += point > kToleranceDb;
+                    bellPointsBeyondTarget += point > kBellTargetDb;
                 }
             }
             worstShelf = std::max(worstShelf, shelf);
@@ -255,6 +256,7 @@ TEST(MatchedGrids, EveryGridPointFollowsItsPrototypeWithinTheGeneratorsBound)
         EXPECT_LE(lowShelf, kShelfSetALowBandBoundDb) << rate;
         EXPECT_LE(lowBell, kBellLowBandBoundDb) << rate;
         EXPECT_LE(bellPointsBeyondTolerance, kBellPointsBeyondTolerance) << rate;
+        EXPECT_LE(bellPointsBeyondTarget, kBellPointsBeyondTarget) << rate;
     }
 }
 
