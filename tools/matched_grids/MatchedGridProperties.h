@@ -51,7 +51,7 @@ constexpr double kBellBoundDb = 1.83;
 // The bound the bell's grid points are searched for, and the most of them (at any of the three
 // rates) still beyond it.
 constexpr double kBellTargetDb = 1.5;
-constexpr int32_t kBellPointsBeyondTarget = 15;
+constexpr int32_t kBellPointsBeyondTarget = 13;
 // The most bell grid points (of 7,812, at any of the three rates) beyond the tolerance.
 constexpr int32_t kBellPointsBeyondTolerance = 1175;
 // Lower on the frequency axis (up to these axis points) one section follows more closely.

@@ -596,7 +596,7 @@ bool reportTopRows(const BellTopRows& rows, const char* which)
                     }
     }
     std::printf("bell top rows (%s, above the last frequency point): worst %.3f / %.3f / %.3f dB "
-                "at 44.1 / 48 / 96 kHz (bound %.1f dB; no rows read by gain alone can reach below "
+                "at 44.1 / 48 / 96 kHz (bound %.2f dB; no rows read by gain alone can reach below "
                 "%.3f / %.3f / %.3f dB); %.3f dB within +-12 dB and Q 0.3-2\n",
                 which, worst[0], worst[1], worst[2], kTopRowsBoundDb, topRowsFloor(kRates[0]),
                 topRowsFloor(kRates[1]), topRowsFloor(kRates[2]), worstModerate);
