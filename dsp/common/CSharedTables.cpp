@@ -135,5 +135,7 @@ int32_t CSharedTables::useCount()
 
 double semitonesToRatio(double semitones)
 {
-    return std::pow(kSemitoneBase, semitones);
+    // exp of the scaled exponent: the effects call this per sample, and exp costs a fraction of
+    // pow for a result within a few units in the last place of it.
+    return std::exp(semitones * kLogSemitoneBase);
 }

@@ -80,3 +80,5 @@ public:
 double semitonesToRatio(double semitones);
 
 constexpr double kSemitoneBase = 1.059463094;
+// ln(kSemitoneBase) of the base as the double holds it, to the double nearest the exact value.
+constexpr double kLogSemitoneBase = 0.057762264707532585019458;

@@ -57,6 +57,32 @@ public:
         if (mode_ == 3 && buffer_) return quadraticInverted(delaySamples(delayMs, length_ - 4));
         return readOther(delayMs);
     }
+    // A quadratic read at a delay that holds for a while: the delay's whole samples and the
+    // interpolation weights worked out once, so that readTap(tap) gives exactly what read(delayMs)
+    // gives, sample after sample, without the conversions. Only while quadraticReads().
+    struct QuadraticTap
+    {
+        int32_t whole = 0;
+        double w0 = 0.0;
+        double w1 = 0.0;
+        double w2 = 0.0;
+    };
+    bool quadraticReads() const { return mode_ == 3 && buffer_; }
+    QuadraticTap quadraticTap(float delayMs) const
+    {
+        return tapAt(delaySamples(delayMs, length_ - 4));
+    }
+    double readTap(const QuadraticTap& t) const
+    {
+        int32_t j = last_ - t.whole;
+        j = j < 3 ? 3 : j > 2 * length_ - 1 ? 2 * length_ - 1 : j;
+        // One test covers the three samples when the oldest of them was written since the reset.
+        const bool written = writtenSinceReset(j - 2);
+        const double x0 = written ? buffer_[j] : at(j);
+        const double x1 = written ? buffer_[j - 1] : at(j - 1);
+        const double x2 = written ? buffer_[j - 2] : at(j - 2);
+        return t.w1 * x1 - t.w0 * x0 - t.w2 * x2;
+    }
     double readHeldA(float delayMs) { return readHeld(delayMs, accumulatorA_, heldA_); }
     double readHeldB(float delayMs) { return readHeld(delayMs, accumulatorB_, heldB_); }
 
@@ -74,20 +100,17 @@ public:
 
 private:
     // The quadratic read with inverted sign at a delay of d samples, clamped into the buffer.
-    double quadraticInverted(double d) const
+    double quadraticInverted(double d) const { return readTap(tapAt(d)); }
+    static QuadraticTap tapAt(double d)
     {
-        const int32_t k = static_cast<int32_t>(d);
-        const double f = d - k;
-        int32_t j = last_ - k;
-        j = j < 3 ? 3 : j > 2 * length_ - 1 ? 2 * length_ - 1 : j;
+        QuadraticTap t;
+        t.whole = static_cast<int32_t>(d);
+        const double f = d - t.whole;
         const double a = 1.0 - f;
-        // One test covers the three samples when the oldest of them was written since the reset.
-        const bool written = writtenSinceReset(j - 2);
-        const double x0 = written ? buffer_[j] : at(j);
-        const double x1 = written ? buffer_[j - 1] : at(j - 1);
-        const double x2 = written ? buffer_[j - 2] : at(j - 2);
-        return (1.5 * f * f - 0.5 * (f + 1.0) * (f + 1.0)) * x1 - 0.5 * a * a * x0 -
-               0.5 * f * f * x2;
+        t.w1 = 1.5 * f * f - 0.5 * (f + 1.0) * (f + 1.0);
+        t.w0 = 0.5 * a * a;
+        t.w2 = 0.5 * f * f;
+        return t;
     }
     double readOther(float delayMs);
     // Whether buffer index j (at most last_) was written since the last reset. Only the first

@@ -288,10 +288,13 @@ float CPhaser::filter(Channel& ch, double notch, double drive, float input)
     const double k = bilinearFactor_ / d;
     const double pole = 1.0 - k;
     const double norm = 1.0 / (1.0 + k);
+    // The sample runs through the stages one after another: each stage's part that does not
+    // depend on its input is formed first, so that only one multiply and one add wait on it.
     double u = ch.allpassOut[5];
     for (int s = 0; s < 5; ++s)
     {
-        const double y = (u + ch.lowpassIn[s] - pole * ch.lowpassOut[s]) * norm;
+        const double held = (ch.lowpassIn[s] - pole * ch.lowpassOut[s]) * norm;
+        const double y = u * norm + held;
         ch.lowpassIn[s] = u;
         ch.lowpassOut[s] = y;
         u = y;
@@ -309,7 +312,8 @@ float CPhaser::filter(Channel& ch, double notch, double drive, float input)
     double v = e + q;
     for (int s6 = 0; s6 < 6; ++s6)
     {
-        const double a = b * (v + ch.allpassOut[s6]) - ch.allpassIn[s6];
+        const double held = b * ch.allpassOut[s6] - ch.allpassIn[s6];
+        const double a = b * v + held;
         ch.allpassIn[s6] = v;
         ch.allpassOut[s6] = a;
         v = a;

@@ -457,6 +457,7 @@ void CReverb::renderLate(int32_t count)
         if (pole_ == poleTarget_ && feedback_ == feedbackTarget_) changing_ = 0;
     }
     network_.setDamping(pole_, feedback_);
+    network_.prefetch(count);
 
     const float g = networkGain_;
     double inputSum = 0.0;
@@ -510,6 +511,19 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
     updateLevelModulation(count);
     updateInputModulation(count);
 
+    // An unmodulated pre-delay that has settled stays where it is for the whole block: the early
+    // taps then read at fixed delays, with their weights worked out once.
+    const bool settled = !preDelayActive_ && preDelayLine_.quadraticReads() &&
+                         preDelay_ + (preDelayTarget_ - preDelay_) * preDelayCoefficient_ ==
+                             preDelay_;
+    CDelayLine::QuadraticTap taps[2][kEarlyTaps];
+    if (settled)
+        for (int32_t k = 0; k < kEarlyTaps; ++k)
+        {
+            taps[0][k] = preDelayLine_.quadraticTap(kTapsLeft[k] * preDelay_);
+            taps[1][k] = preDelayLine_.quadraticTap(kTapsRight[k] * preDelay_);
+        }
+
     for (int32_t i = 0; i < count; ++i)
     {
         if (levelActive_)
@@ -533,11 +547,18 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
 
         const float p = preDelay_;
         double early[2] = {0.0, 0.0};
-        for (int32_t k = 0; k < kEarlyTaps; ++k)
-        {
-            early[0] += kTapGains[k] * preDelayLine_.read(kTapsLeft[k] * p);
-            early[1] += kTapGains[k] * preDelayLine_.read(kTapsRight[k] * p);
-        }
+        if (settled)
+            for (int32_t k = 0; k < kEarlyTaps; ++k)
+            {
+                early[0] += kTapGains[k] * preDelayLine_.readTap(taps[0][k]);
+                early[1] += kTapGains[k] * preDelayLine_.readTap(taps[1][k]);
+            }
+        else
+            for (int32_t k = 0; k < kEarlyTaps; ++k)
+            {
+                early[0] += kTapGains[k] * preDelayLine_.read(kTapsLeft[k] * p);
+                early[1] += kTapGains[k] * preDelayLine_.read(kTapsRight[k] * p);
+            }
 
         double m = (static_cast<double>(inLeft[i]) + inRight[i]) * 0.5;
         if (inputActive_) m *= inputModulation_[i];

@@ -35,6 +35,12 @@ public:
     // nothing back.
     void setType(int32_t type);
 
+    // Before a block of `count` samples: brings the stretches of the lines it reaches into the
+    // cache (see CReverbTank::prefetch).
+    void prefetch(int32_t count) const
+    {
+        for (const CReverbTank& t : tanks_) t.prefetch(count);
+    }
     void processLeft(float x);
     void processRight(float x);
     float outputLeft() const

@@ -102,6 +102,39 @@ void CReverbTank::setCounts(int32_t taps, int32_t stages)
     stageCount_ = std::clamp(stages, 0, kMaxStages);
 }
 
+void CReverbTank::prefetch(int32_t count) const
+{
+    if (disabled_ || !left_.line || !right_.line) return;
+    prefetch(left_, count);
+    prefetch(right_, count);
+}
+
+void CReverbTank::prefetch(const Channel& c, int32_t count) const
+{
+    constexpr int32_t kPerLine = 64 / static_cast<int32_t>(sizeof(double));
+    auto stretch = [&](int32_t delay, bool written)
+    {
+        const int32_t first = c.write - delay;
+        for (int32_t i = 0; i <= count; i += kPerLine)
+        {
+            const double* p = c.line + ((first + i) & kMask);
+            if (written)
+                __builtin_prefetch(p, 1);
+            else
+                __builtin_prefetch(p, 0);
+        }
+    };
+    stretch(0, true);
+    for (int32_t i = 0; i < stageCount_; ++i)
+    {
+        stretch(c.stages[i].aSamples, true);
+        stretch(c.stages[i].bSamples, true);
+    }
+    for (int32_t i = 0; i < tapCount_; ++i) stretch(c.taps[i].samples + 1, false);
+    stretch(c.feedbackSamples, false);
+    if (c.offsetSamples != 0) stretch(c.offsetSamples, true);
+}
+
 int32_t CReverbTank::toSamples(float ms) const
 {
     const double samples = static_cast<double>(ms) * sampleRate_ / 1000.0 + 0.5;

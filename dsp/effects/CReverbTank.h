@@ -52,6 +52,11 @@ public:
     void setFeedbackTap(int32_t channel, float readMs, float offsetMs);
     void setDamping(float a, float b);
 
+    // Asks the cache for every stretch of the lines that the next `count` samples read or
+    // write: the accesses run as dozens of interleaved streams, more than the hardware
+    // prefetcher follows, so that without this most of them wait on memory.
+    void prefetch(int32_t count) const;
+
     void writeLeft(float x) { write(left_, x); }
     void writeRight(float x) { write(right_, x); }
     double readFeedbackLeft() const { return readFeedback(left_); }
@@ -113,6 +118,7 @@ private:
         int32_t stale = 0;
     };
 
+    void prefetch(const Channel& c, int32_t count) const;
     int32_t toSamples(float ms) const;
     void recomputeDelays(Channel& c);
     // How far behind the write position any access of the channel reaches, in samples.

@@ -184,13 +184,35 @@ void CMixerVCADouble::process()
     gains_.stage = dsp::flushTinyOrNan(stepGain(gains_.stage, gains_.stageTarget, shell_.k.kB));
     gains_.level = stepGain(gains_.level, gains_.levelTarget, shell_.k.kB);
 
+    // The usual wiring: each bank one per-sample source, its gain unmodulated. Its weighted
+    // samples w v[j] g then go straight into the output's one pass instead of through the bank
+    // buffer, with the same operations in the same order.
+    bool direct = true;
+    for (int32_t i = 0; i < kBanks; ++i)
+    {
+        const ModInputList16& list = shell_.inputs.lists[kSignalsA + i];
+        direct = direct && (list.empty() || (singlePerSampleEntry(list) && !shell_.mod[i].present));
+    }
+    float directWeight[kBanks] = {0.0f, 0.0f};
+    const float* directSource[kBanks] = {nullptr, nullptr};
+
     for (int32_t i = 0; i < kBanks; ++i)
     {
         Bank& b = bank_[i];
         if (!shell_.inputs.lists[kSignalsA + i].empty())
         {
             b.present = 1;
-            runBank(i);
+            if (direct)
+            {
+                ModInputEntry& e = shell_.inputs.lists[kSignalsA + i].slots[0];
+                directWeight[i] = stepWeight(e, shell_.k.kB);
+                directSource[i] = sourceData(e.source);
+                b.perSample = true;
+            }
+            else
+            {
+                runBank(i);
+            }
         }
         else if (b.present)
         {
@@ -228,10 +250,21 @@ void CMixerVCADouble::process()
         const bool samplesB = !emptyB && bank_[1].perSample;
         const float heldA = emptyA ? 0.0f : a[0];
         const float heldB = emptyB ? 0.0f : b[0];
+        const float* __restrict va = directSource[0];
+        const float* __restrict vb = directSource[1];
+        const float wa = directWeight[0], wb = directWeight[1];
+        const float ga = gains_.bank[0], gb = gains_.bank[1];
         // The output stage applies in the same pass.
         auto sumBanks = [&](auto stage)
         {
-            if (samplesA && samplesB)
+            if (direct && samplesA && samplesB)
+                for (int32_t j = 0; j < n; ++j)
+                    o[j] = stage(j, (0.0f + wa * va[j] * ga) + wb * vb[j] * gb);
+            else if (direct && samplesA)
+                for (int32_t j = 0; j < n; ++j) o[j] = stage(j, (0.0f + wa * va[j] * ga) + 0.0f);
+            else if (direct)
+                for (int32_t j = 0; j < n; ++j) o[j] = stage(j, 0.0f + wb * vb[j] * gb);
+            else if (samplesA && samplesB)
                 for (int32_t j = 0; j < n; ++j) o[j] = stage(j, (0.0f + a[j]) + b[j]);
             else if (samplesA)
                 for (int32_t j = 0; j < n; ++j) o[j] = stage(j, (0.0f + a[j]) + heldB);

@@ -6,6 +6,17 @@
 namespace
 {
 constexpr int32_t kModulationLists = 4;
+
+// What an absent modulation multiplies by: x * 1 is x exactly.
+struct Ones
+{
+    float values[kMaxBlockLength];
+    constexpr Ones() : values()
+    {
+        for (float& v : values) v = 1.0f;
+    }
+};
+constexpr Ones kOnes;
 } // namespace
 
 int32_t CMixerVCAMulti::init(float sampleRate, int32_t blockLength)
@@ -118,6 +129,8 @@ void CMixerVCAMulti::process()
     gains_.stage = dsp::flushTinyOrNan(stepGain(gains_.stage, gains_.stageTarget, shell_.k.kB));
     gains_.level = dsp::flushTinyOrNan(stepGain(gains_.level, gains_.levelTarget, shell_.k.kB));
 
+    if (offsetForm_ == 1 && processDirect(out, n)) return;
+
     bool any = false;
     for (int32_t i = 0; i < kBanks; ++i)
     {
@@ -167,4 +180,42 @@ void CMixerVCAMulti::process()
         for (int32_t j = 0; j < n; ++j) out[j] = out[j] * m[j] * d * l;
     else
         for (int32_t j = 0; j < n; ++j) out[j] = out[j] * (m[j] + d) * l;
+}
+
+bool CMixerVCAMulti::processDirect(float* out, int32_t n)
+{
+    for (int32_t i = 0; i < kBanks; ++i)
+        if (!singlePerSampleEntry(shell_.inputs.lists[kSignalsA + i])) return false;
+    // The usual wiring: each of the three lines one per-sample source. Every sample's weighted
+    // bank sum and output stage then form in one pass, with the same operations in the same
+    // order as bank by bank through the output buffer.
+    float w[kBanks], g[kBanks];
+    const float* __restrict v[kBanks];
+    const float* __restrict mv[kBanks];
+    for (int32_t i = 0; i < kBanks; ++i)
+    {
+        ModInputEntry& e = shell_.inputs.lists[kSignalsA + i].slots[0];
+        bank_[i].present = 1;
+        w[i] = stepWeight(e, shell_.k.kB);
+        v[i] = sourceData(e.source);
+        g[i] = gains_.bank[i];
+        mv[i] = shell_.mod[i].present ? shell_.mod[i].buffer : kOnes.values;
+    }
+    float* __restrict o = out;
+    auto sum = [&](int32_t j)
+    {
+        float x = w[0] * v[0][j] * g[0] * mv[0][j];
+        x = x + w[1] * v[1][j] * g[1] * mv[1][j];
+        return x + w[2] * v[2][j] * g[2] * mv[2][j];
+    };
+    if (!shell_.mod[3].present)
+    {
+        for (int32_t j = 0; j < n; ++j) o[j] = sum(j);
+        return true;
+    }
+    const float d = gains_.stage;
+    const float l = gains_.level;
+    const float* __restrict m = shell_.mod[3].buffer;
+    for (int32_t j = 0; j < n; ++j) o[j] = sum(j) * m[j] * d * l;
+    return true;
 }

@@ -65,6 +65,9 @@ private:
     template <bool kAdd, class Input>
     void weightBank(float* out, float g, const ModulationChannel& m, Input in) const;
     void clearBuffers();
+    // The offset form's one-pass mix when every bank is a single per-sample source; answers
+    // false, having done nothing, for any other wiring.
+    bool processDirect(float* out, int32_t n);
 
     MixerGains<3> gains_;
     InstanceCount<CMixerVCAMulti> count_;

@@ -107,4 +107,16 @@ TEST(SemitonesToRatio, UsesTheTenDigitBase)
     EXPECT_NE(semitonesToRatio(12.0), 2.0);
     EXPECT_NEAR(semitonesToRatio(-12.0) * semitonesToRatio(12.0), 1.0, 1e-15);
 }
+
+// Over the whole range the callers use (oscillator pitch, filter cutoffs, effect sweeps), the
+// ratio stays within a few parts in 10^15 of the ten-digit base raised by pow.
+TEST(SemitonesToRatio, MatchesThePowerOfTheBaseAcrossTheRange)
+{
+    for (double s : {-192.0, -96.5, -48.0, -24.0, -7.3, -0.001, 1e-9, 0.5, 3.7, 24.0, 60.25, 96.0,
+                     150.0, 192.0})
+    {
+        const double exact = std::pow(kSemitoneBase, s);
+        EXPECT_NEAR(semitonesToRatio(s) / exact, 1.0, 4e-15) << s;
+    }
+}
 } // namespace

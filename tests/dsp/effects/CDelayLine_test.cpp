@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "dsp/effects/CDelayLine.h"
 #include "support/AllocationCounter.h"
@@ -150,3 +151,28 @@ TEST(DelayLineReset, ReadsExactlyLikeAFreshLine)
     }
 }
 } // namespace
+
+// A tap worked out once reads exactly what the quadratic read gives at the same delay, sample
+// after sample while the line fills after a reset and its index wraps: fractional, whole and
+// zero delays, one past the end of the line, and delays that are not usable.
+TEST(DelayLineTap, ReadsExactlyLikeTheQuadraticRead)
+{
+    CDelayLine line;
+    ASSERT_EQ(line.init(44100.0f, 5.0f), 0);
+    line.allocate();
+    ASSERT_TRUE(line.quadraticReads());
+    const float delays[] = {0.0f, 0.013f, 1.0f, 2.3456f, 4.99f, 50.0f, -1.0f, NAN};
+    CDelayLine::QuadraticTap taps[std::size(delays)];
+    for (size_t k = 0; k < std::size(delays); ++k) taps[k] = line.quadraticTap(delays[k]);
+    for (int32_t n = 0; n < 3 * line.length(); ++n)
+    {
+        if (n == line.length() / 2) line.reset();
+        for (size_t k = 0; k < std::size(delays); ++k)
+            ASSERT_EQ(line.readTap(taps[k]), line.read(delays[k]))
+                << "delay " << delays[k] << " sample " << n;
+        line.write(std::sin(0.1 * n) + 0.001 * n);
+    }
+    // Any other mode reads through read() alone.
+    line.setInterpolation(1);
+    EXPECT_FALSE(line.quadraticReads());
+}

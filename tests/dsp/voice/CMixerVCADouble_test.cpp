@@ -441,6 +441,75 @@ TEST(MixerBanks, SingleSourceMatchesGeneralSum)
         }
 }
 
+// Banks of one per-sample source each, their gains unmodulated, go into the output in one pass.
+// That pass must give what the bank buffers give: the same mixer with a silent second entry of
+// amount 0 in every used bank takes the buffered path. Bank A, bank B or both, with and without
+// the output stage, in both forms, while weights and gains glide and the sources move.
+TEST(MixerVCADouble, DirectBanksMatchTheBufferedPath)
+{
+    struct Case
+    {
+        bool bankA, bankB, outputStage;
+        int32_t offsetForm;
+    };
+    const Case cases[] = {{true, true, false, 1}, {true, true, true, 1}, {true, true, true, 0},
+                          {true, false, true, 1}, {false, true, true, 1}, {false, true, false, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "A " << c.bankA << " B " << c.bankB << " stage "
+                                        << c.outputStage << " form " << c.offsetForm);
+        TestSource a, b, envelope, silent(0.0f);
+        CMixerVCADouble direct, buffered;
+        const ModOutput* outs[2] = {};
+        CMixerVCADouble* mixers[2] = {&direct, &buffered};
+        for (int32_t k = 0; k < 2; ++k)
+        {
+            CMixerVCADouble& m = *mixers[k];
+            m.init(kRate, kBlock);
+            m.setModulationMode(0, c.offsetForm);
+            m.setGain(0.7f, 0);
+            m.setGain(1.3f, 1);
+            m.setGain(0.8f, CMixerVCADouble::kGainOutputLevel);
+            m.setGain(0.9f, CMixerVCADouble::kGainOutputStage);
+            if (c.bankA) m.connect(CMixerVCADouble::kSignalsA, a.get(), 1, kRangeBipolar, 1);
+            if (c.bankB) m.connect(CMixerVCADouble::kSignalsB, b.get(), 2, kRangeBipolar, 1);
+            m.setAmount(1, CMixerVCADouble::kSignalsA, 0.9f);
+            m.setAmount(2, CMixerVCADouble::kSignalsB, 0.4f);
+            if (k == 1 && c.bankA)
+                m.connect(CMixerVCADouble::kSignalsA, silent.get(), 3, kRangeBipolar, 1);
+            if (k == 1 && c.bankB)
+                m.connect(CMixerVCADouble::kSignalsB, silent.get(), 4, kRangeBipolar, 1);
+            if (c.outputStage)
+            {
+                m.connect(CMixerVCADouble::kOutputModulation, envelope.get(), 5, kRangeUnipolar,
+                          0);
+                m.setAmount(5, CMixerVCADouble::kOutputModulation, 0.8f);
+            }
+            outs[k] = startRunning(m);
+            m.setAmount(1, CMixerVCADouble::kSignalsA, 0.2f);
+            m.setAmount(2, CMixerVCADouble::kSignalsB, 1.0f);
+            m.setGain(0.3f, 0);
+            m.setGain(0.6f, 1);
+        }
+        for (int block = 0; block < 12; ++block)
+        {
+            for (int32_t j = 0; j < kBlock; ++j)
+            {
+                const float t = static_cast<float>(block * kBlock + j);
+                a.buffer[j] = std::sin(0.37f * t);
+                b.buffer[j] = std::cos(0.23f * t);
+                envelope.buffer[j] = 0.5f + 0.5f * std::sin(0.05f * t);
+            }
+            direct.process();
+            buffered.process();
+            ASSERT_EQ(outs[0]->rate, outs[1]->rate);
+            for (int32_t j = 0; j < kBlock; ++j)
+                ASSERT_EQ(outs[0]->data[j], outs[1]->data[j]) << "block " << block << " sample " << j;
+        }
+        EXPECT_NE(outs[0]->data[kBlock - 1], 0.0f);
+    }
+}
+
 TEST(MixerVCADouble, ProcessDoesNotAllocate)
 {
     TestSource env(0.5f), lfo(0.25f, kRatePerBlock), noise(0.1f);

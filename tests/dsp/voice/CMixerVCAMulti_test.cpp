@@ -203,6 +203,71 @@ TEST(MixerVCAMulti, LatchAndReleaseClear)
     EXPECT_TRUE(allEqual(held.out, 7.0f));
 }
 
+// Three lines of one per-sample source each mix in one pass in the offset form. That pass must
+// give what the bank-by-bank path gives: the same mixer with a silent second entry of amount 0 in
+// one bank takes that path. With and without the output stage and bank-gain modulation, while
+// weights and gains glide and the sources move.
+TEST(MixerVCAMulti, OnePassMatchesBankByBank)
+{
+    struct Case
+    {
+        bool outputStage;
+        bool bankModulation;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}, Case{false, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "stage " << c.outputStage << " bank modulation "
+                                        << c.bankModulation);
+        TestSource lines[3], level(0.0f, kRatePerBlock), envelope, silent(0.0f);
+        CMixerVCAMulti onePass, byBank;
+        const ModOutput* outs[2] = {};
+        CMixerVCAMulti* mixers[2] = {&onePass, &byBank};
+        for (int32_t k = 0; k < 2; ++k)
+        {
+            CMixerVCAMulti& m = *mixers[k];
+            m.init(kRate, kBlock);
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                m.connect(CMixerVCAMulti::kSignalsA + i, lines[i].get(), 10 + i, 0, 1);
+                m.setAmount(10 + i, CMixerVCAMulti::kSignalsA + i, 0.3f + 0.2f * i);
+                m.setGain(0.5f + 0.25f * i, i);
+            }
+            if (k == 1) m.connect(CMixerVCAMulti::kSignalsC, silent.get(), 20, 0, 1);
+            if (c.bankModulation)
+            {
+                m.connect(CMixerVCAMulti::kBankGainModulationB, level.get(), 21, kRangeBipolar, 0);
+                m.setAmount(21, CMixerVCAMulti::kBankGainModulationB, 0.7f);
+            }
+            if (c.outputStage)
+            {
+                m.connect(CMixerVCAMulti::kOutputModulation, envelope.get(), 22, kRangeUnipolar,
+                          0);
+                m.setAmount(22, CMixerVCAMulti::kOutputModulation, 0.9f);
+                m.setGain(0.8f, CMixerVCAMulti::kGainOutputLevel);
+                m.setGain(1.1f, CMixerVCAMulti::kGainOutputStage);
+            }
+            outs[k] = startRunning(m);
+            m.setAmount(11, CMixerVCAMulti::kSignalsB, 1.0f);
+            m.setGain(0.2f, 2);
+        }
+        for (int block = 0; block < 12; ++block)
+        {
+            for (int32_t j = 0; j < kBlock; ++j)
+            {
+                const float t = static_cast<float>(block * kBlock + j);
+                for (int32_t i = 0; i < 3; ++i) lines[i].buffer[j] = std::sin((0.1f + 0.13f * i) * t);
+                envelope.buffer[j] = 0.5f + 0.5f * std::cos(0.03f * t);
+            }
+            level.buffer[0] = 0.1f * static_cast<float>(block % 5);
+            onePass.process();
+            byBank.process();
+            for (int32_t j = 0; j < kBlock; ++j)
+                ASSERT_EQ(outs[0]->data[j], outs[1]->data[j]) << "block " << block << " sample " << j;
+        }
+        EXPECT_NE(outs[0]->data[kBlock - 1], 0.0f);
+    }
+}
+
 TEST(MixerVCAMulti, ProcessDoesNotAllocate)
 {
     OutputMixer om;
