@@ -752,6 +752,8 @@ void CEnveloppe::runSamples(int32_t n)
     // other, instead of four dependent steps. The values differ from stepping by rounding only.
     bool onePole = false;
     double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0;
+    // The first eight powers, for runs of eight while a segment is far from its end.
+    double powers[8] = {};
     auto takeBounds = [&]()
     {
         constexpr double kNone = std::numeric_limits<double>::infinity();
@@ -787,6 +789,12 @@ void CEnveloppe::runSamples(int32_t n)
             p2 = p1 * p1;
             p3 = p2 * p1;
             p4 = p2 * p2;
+            const double tail[4] = {p1, p2, p3, p4};
+            for (int32_t k = 0; k < 4; ++k)
+            {
+                powers[k] = tail[k];
+                powers[k + 4] = tail[k] * p4;
+            }
         }
     };
     takeBounds();
@@ -798,9 +806,20 @@ void CEnveloppe::runSamples(int32_t n)
     {
         if (onePole && f == o)
         {
-            // Runs of four while no sample of the run ends the segment; the sample that does
-            // (and any rest of the block shorter than a run) goes through the steps below.
+            // Runs of eight, then of four, while no sample of the run ends the segment; the
+            // sample that does (and any rest of the block shorter than a run) goes through the
+            // steps below.
             const double t = seg.target;
+            while (i + 8 <= n)
+            {
+                const double d = f - t;
+                double v[8];
+                for (int32_t k = 0; k < 8; ++k) v[k] = t + d * powers[k];
+                if (!(inRun(v[0]) && inRun(v[7]) && (v[0] > 0.0) == (v[7] > 0.0))) break;
+                for (int32_t k = 0; k < 8; ++k) out[i + k] = static_cast<float>(v[k]);
+                f = o = v[7];
+                i += 8;
+            }
             while (i + 4 <= n)
             {
                 const double d = f - t;
