@@ -513,9 +513,9 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
 
     // An unmodulated pre-delay that has settled stays where it is for the whole block: the early
     // taps then read at fixed delays, with their weights worked out once.
-    const bool settled = !preDelayActive_ && preDelayLine_.quadraticReads() &&
-                         preDelay_ + (preDelayTarget_ - preDelay_) * preDelayCoefficient_ ==
-                             preDelay_;
+    const bool settled =
+        !preDelayActive_ && preDelayLine_.quadraticReads() &&
+        preDelay_ + (preDelayTarget_ - preDelay_) * preDelayCoefficient_ == preDelay_;
     CDelayLine::QuadraticTap taps[2][kEarlyTaps];
     if (settled)
         for (int32_t k = 0; k < kEarlyTaps; ++k)

@@ -32,11 +32,10 @@
 namespace matchedgrids
 {
 // The corrections the joint search tries (lengths up to the correction buffers).
-constexpr int32_t kJointLengths[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
-                                     15, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38,
-                                     40, 42, 44, 46, 48, 50};
-constexpr float kJointCentres[] = {0.45f, 0.5f,  0.53f, 0.56f, 0.59f,
-                                   0.62f, 0.65f, 0.68f, 0.7f};
+constexpr int32_t kJointLengths[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                     13, 14, 15, 16, 18, 20, 22, 24, 26, 28, 30,
+                                     32, 34, 36, 38, 40, 42, 44, 46, 48, 50};
+constexpr float kJointCentres[] = {0.45f, 0.5f, 0.53f, 0.56f, 0.59f, 0.62f, 0.65f, 0.68f, 0.7f};
 constexpr float kJointFlats[] = {0.0f, 0.4f, 0.8f};
 // Points between grid points that miss by up to kJointSlackBelowDb may move up to
 // kJointBetweenSlackDb beyond the bound (or where they were) for a grid point brought within it.

@@ -452,7 +452,7 @@ TEST(MixerVCADouble, DirectBanksMatchTheBufferedPath)
         bool bankA, bankB, outputStage;
         int32_t offsetForm;
     };
-    const Case cases[] = {{true, true, false, 1}, {true, true, true, 1}, {true, true, true, 0},
+    const Case cases[] = {{true, true, false, 1}, {true, true, true, 1},  {true, true, true, 0},
                           {true, false, true, 1}, {false, true, true, 1}, {false, true, false, 0}};
     for (const Case& c : cases)
     {
@@ -481,8 +481,7 @@ TEST(MixerVCADouble, DirectBanksMatchTheBufferedPath)
                 m.connect(CMixerVCADouble::kSignalsB, silent.get(), 4, kRangeBipolar, 1);
             if (c.outputStage)
             {
-                m.connect(CMixerVCADouble::kOutputModulation, envelope.get(), 5, kRangeUnipolar,
-                          0);
+                m.connect(CMixerVCADouble::kOutputModulation, envelope.get(), 5, kRangeUnipolar, 0);
                 m.setAmount(5, CMixerVCADouble::kOutputModulation, 0.8f);
             }
             outs[k] = startRunning(m);
@@ -504,7 +503,8 @@ TEST(MixerVCADouble, DirectBanksMatchTheBufferedPath)
             buffered.process();
             ASSERT_EQ(outs[0]->rate, outs[1]->rate);
             for (int32_t j = 0; j < kBlock; ++j)
-                ASSERT_EQ(outs[0]->data[j], outs[1]->data[j]) << "block " << block << " sample " << j;
+                ASSERT_EQ(outs[0]->data[j], outs[1]->data[j])
+                    << "block " << block << " sample " << j;
         }
         EXPECT_NE(outs[0]->data[kBlock - 1], 0.0f);
     }

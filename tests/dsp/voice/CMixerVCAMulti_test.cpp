@@ -214,10 +214,11 @@ TEST(MixerVCAMulti, OnePassMatchesBankByBank)
         bool outputStage;
         bool bankModulation;
     };
-    for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}, Case{false, true}})
+    for (const Case c :
+         {Case{false, false}, Case{true, false}, Case{true, true}, Case{false, true}})
     {
-        SCOPED_TRACE(testing::Message() << "stage " << c.outputStage << " bank modulation "
-                                        << c.bankModulation);
+        SCOPED_TRACE(testing::Message()
+                     << "stage " << c.outputStage << " bank modulation " << c.bankModulation);
         TestSource lines[3], level(0.0f, kRatePerBlock), envelope, silent(0.0f);
         CMixerVCAMulti onePass, byBank;
         const ModOutput* outs[2] = {};
@@ -240,8 +241,7 @@ TEST(MixerVCAMulti, OnePassMatchesBankByBank)
             }
             if (c.outputStage)
             {
-                m.connect(CMixerVCAMulti::kOutputModulation, envelope.get(), 22, kRangeUnipolar,
-                          0);
+                m.connect(CMixerVCAMulti::kOutputModulation, envelope.get(), 22, kRangeUnipolar, 0);
                 m.setAmount(22, CMixerVCAMulti::kOutputModulation, 0.9f);
                 m.setGain(0.8f, CMixerVCAMulti::kGainOutputLevel);
                 m.setGain(1.1f, CMixerVCAMulti::kGainOutputStage);
@@ -255,14 +255,16 @@ TEST(MixerVCAMulti, OnePassMatchesBankByBank)
             for (int32_t j = 0; j < kBlock; ++j)
             {
                 const float t = static_cast<float>(block * kBlock + j);
-                for (int32_t i = 0; i < 3; ++i) lines[i].buffer[j] = std::sin((0.1f + 0.13f * i) * t);
+                for (int32_t i = 0; i < 3; ++i)
+                    lines[i].buffer[j] = std::sin((0.1f + 0.13f * i) * t);
                 envelope.buffer[j] = 0.5f + 0.5f * std::cos(0.03f * t);
             }
             level.buffer[0] = 0.1f * static_cast<float>(block % 5);
             onePass.process();
             byBank.process();
             for (int32_t j = 0; j < kBlock; ++j)
-                ASSERT_EQ(outs[0]->data[j], outs[1]->data[j]) << "block " << block << " sample " << j;
+                ASSERT_EQ(outs[0]->data[j], outs[1]->data[j])
+                    << "block " << block << " sample " << j;
         }
         EXPECT_NE(outs[0]->data[kBlock - 1], 0.0f);
     }
