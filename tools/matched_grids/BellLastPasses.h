@@ -42,12 +42,6 @@ constexpr float kJointFlats[] = {0.0f, 0.4f, 0.8f};
 constexpr double kJointSlackBelowDb = 3.0;
 constexpr double kJointBetweenSlackDb = 1.0;
 
-inline BellCandidate cellCandidate(const BellGridData& d, int32_t c)
-{
-    return BellCandidate{d.kind[c], d.correctionLength[c], d.windowFlat[c], d.q[c],
-                         d.gain[c], d.sincCentre[c]};
-}
-
 // The grid point's worst deviation over the three rates.
 inline double bellPointWorst(Searcher& s, int32_t i, int32_t j, int32_t k)
 {

@@ -32,6 +32,24 @@ struct BellCandidate
     float centre = 0.5f;
 };
 
+// A bell cell's stored values as a candidate, and a candidate stored into its cell (its kind
+// too unless keepKind).
+inline BellCandidate cellCandidate(const BellGridData& d, int32_t c)
+{
+    return BellCandidate{d.kind[c], d.correctionLength[c], d.windowFlat[c], d.q[c],
+                         d.gain[c], d.sincCentre[c]};
+}
+inline void storeBellCell(BellGridData& d, int32_t c, const BellCandidate& b, bool keepKind = false)
+{
+    if (!keepKind) d.kind[c] = b.kind;
+    d.correctionLength[c] = b.length;
+    d.sincIndex[c] = b.length > 0 ? kBellSincIndex : 0;
+    d.windowFlat[c] = b.flat;
+    d.sincCentre[c] = b.centre;
+    d.q[c] = b.q;
+    d.gain[c] = b.gain;
+}
+
 // The bell top rows' searched columns (one copy serves every sample rate).
 constexpr int32_t kTop = FilterDesignTables::kBellTopPoints;
 struct TopRowsData
@@ -180,16 +198,7 @@ public:
                 for (int32_t g = k; g <= std::min(k + 1, kG - 1); ++g)
                     writeBell(bellCell(a, q, g), b);
     }
-    void writeBell(int32_t c, const BellCandidate& b)
-    {
-        if (!fixedKinds_) bell_->kind[c] = b.kind;
-        bell_->correctionLength[c] = b.length;
-        bell_->sincIndex[c] = b.length > 0 ? kBellSincIndex : 0;
-        bell_->windowFlat[c] = b.flat;
-        bell_->sincCentre[c] = b.centre;
-        bell_->q[c] = b.q;
-        bell_->gain[c] = b.gain;
-    }
+    void writeBell(int32_t c, const BellCandidate& b) { storeBellCell(*bell_, c, b, fixedKinds_); }
 
     // The kinds as they stand in the finished grid; candidates then leave them alone.
     void fixKinds(const int32_t* kinds)

@@ -936,13 +936,8 @@ int main(int argc, char** argv)
         {
             const BellCandidate& b = needs[c] || keeps[c] ? corrected[static_cast<size_t>(c)].best
                                                           : plain[static_cast<size_t>(c)].best;
+            storeBellCell(*bell, c, b, true);
             bell->kind[c] = kinds[c];
-            bell->correctionLength[c] = b.length;
-            bell->sincIndex[c] = b.length > 0 ? kBellSincIndex : 0;
-            bell->windowFlat[c] = b.flat;
-            bell->sincCentre[c] = b.centre;
-            bell->q[c] = b.q;
-            bell->gain[c] = b.gain;
         }
         std::fprintf(stderr, "bell grid: corrections searched\n");
         // Between the cells: the cells around every cube whose points miss by more than the
@@ -981,16 +976,7 @@ int main(int argc, char** argv)
             *bell, kBellQ, active, 8,
             GridBounds{kBellLowBandTop, kBellLowBandBoundDb, kBellTradeBoundDb},
             [](const BellGridData& d, int32_t c) { return cellCandidate(d, c); },
-            [](BellGridData& d, int32_t c, const BellCandidate& b)
-            {
-                d.kind[c] = b.kind;
-                d.correctionLength[c] = b.length;
-                d.sincIndex[c] = b.length > 0 ? kBellSincIndex : 0;
-                d.windowFlat[c] = b.flat;
-                d.sincCentre[c] = b.centre;
-                d.q[c] = b.q;
-                d.gain[c] = b.gain;
-            },
+            [](BellGridData& d, int32_t c, const BellCandidate& b) { storeBellCell(d, c, b); },
             error,
             // The plain section, and the cell's own section without its correction.
             [](const BellCandidate& own)
