@@ -84,6 +84,24 @@ constexpr int32_t kBellDefaultKind = 12;
 constexpr float kBellMaxQ = 13.98f;
 constexpr float kBellMaxGain = 31.0f;
 
+// Bell top rows of the given columns, every sample-rate copy the same, on the stored gain axis.
+inline BellTopRows topRowsOneCopy(const float* gain, const float* frequency, const float* q,
+                                  const float* centre, const int32_t* length,
+                                  const float* outputGain)
+{
+    BellTopRows rows = FilterDesignTables::bellTopRows();
+    rows.gain = gain;
+    rows.frequency = frequency;
+    rows.q = q;
+    for (int32_t copy = 0; copy < 4; ++copy)
+    {
+        rows.sincCentre[copy] = centre;
+        rows.correctionLength[copy] = length;
+        rows.outputGain[copy] = outputGain;
+    }
+    return rows;
+}
+
 inline int32_t shelfCell(int32_t i, int32_t j, int32_t k)
 {
     return (i * kShelfQ + j) * kG + k;

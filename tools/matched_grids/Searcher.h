@@ -60,17 +60,7 @@ struct TopRowsData
     // The rows as the lookup reads them, every sample-rate copy the same.
     BellTopRows view() const
     {
-        BellTopRows rows = FilterDesignTables::bellTopRows();
-        rows.gain = gain;
-        rows.frequency = frequency;
-        rows.q = q;
-        for (int32_t copy = 0; copy < 4; ++copy)
-        {
-            rows.sincCentre[copy] = centre;
-            rows.correctionLength[copy] = length;
-            rows.outputGain[copy] = outputGain;
-        }
-        return rows;
+        return topRowsOneCopy(gain, frequency, q, centre, length, outputGain);
     }
 };
 

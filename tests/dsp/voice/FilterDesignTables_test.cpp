@@ -4,6 +4,7 @@
 
 #include "dsp/voice/FilterDesignTables.h"
 #include "tools/lowpass2_grid/LowPass2Properties.h"
+#include "tools/matched_grids/MatchedGridProperties.h"
 
 namespace
 {
@@ -228,17 +229,7 @@ struct TopRowsFixture
     const float outputGain[10] = {1.0033f, 1.0089f, 1.017f, 1.0177f, 1, 1, 1, 1, 1, 1};
     BellTopRows rows() const
     {
-        BellTopRows r = FilterDesignTables::bellTopRows();
-        r.gain = gain;
-        r.frequency = frequency;
-        r.q = q;
-        for (int32_t copy = 0; copy < 4; ++copy)
-        {
-            r.sincCentre[copy] = centre;
-            r.correctionLength[copy] = length;
-            r.outputGain[copy] = outputGain;
-        }
-        return r;
+        return matchedgrids::topRowsOneCopy(gain, frequency, q, centre, length, outputGain);
     }
 };
 
