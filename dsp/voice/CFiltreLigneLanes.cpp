@@ -86,6 +86,29 @@ template <class V, size_t... L>
     return V{p[L][i]...};
 }
 
+// The first range of fastmath::fastAtan: tan(pi/8).
+constexpr double kAtanLow = 0.41421356237309503;
+
+template <class D, class M>
+[[gnu::always_inline]] inline D absolute(const D& x)
+{
+    return (D)((M)x & ~(M)(-D{}));
+}
+
+// The bitwise or of every lane.
+template <class M>
+[[gnu::always_inline]] inline int64_t orLanes(const M& m)
+{
+    constexpr int32_t kCount = sizeof(M) / sizeof(int64_t);
+    if constexpr (kCount == 8)
+        return orLanes(__builtin_shufflevector(m, m, 0, 1, 2, 3) |
+                       __builtin_shufflevector(m, m, 4, 5, 6, 7));
+    else if constexpr (kCount == 4)
+        return orLanes(__builtin_shufflevector(m, m, 0, 1) | __builtin_shufflevector(m, m, 2, 3));
+    else
+        return m[0] | m[1];
+}
+
 template <int N, bool PerSample>
 [[gnu::always_inline]] inline void filterLanes(Lanes<N>& L, int32_t n)
 {
@@ -103,7 +126,9 @@ template <int N, bool PerSample>
     F s = L.dc, gain = L.gain;
     const F dcPole = L.dcPole, dcPoleComplement = L.dcPoleComplement;
     const F gainTarget = L.gainTarget, gainCoeff = L.gainCoeff;
-    // Sample k once the coefficients have moved towards its design.
+    // Sample k once the coefficients have moved towards its design: the biquad's output waits
+    // in `filtered` for the saturation and the gain, which take no part in the recursions.
+    D filtered[kLaneBlock];
     const auto step = [&](int32_t k)
     {
         F in = L.audio[k];
@@ -115,16 +140,7 @@ template <int N, bool PerSample>
         x1 = x;
         y2 = y1;
         y1 = y;
-        D v = y;
-        if (anySaturate)
-        {
-            const D quarter = y * 0.25;
-            D a;
-            fastmath::fastAtanLanes<D, M>(quarter, a);
-            v = saturate ? 4.0 * a : y;
-        }
-        gain += (gainTarget - gain) * gainCoeff;
-        L.audio[k] = __builtin_convertvector(__builtin_convertvector(gain, D) * v, F);
+        filtered[k] = y;
     };
     if constexpr (PerSample)
     {
@@ -173,6 +189,39 @@ template <int N, bool PerSample>
             step(k);
         }
     }
+    // The saturation, 4 atan(y / 4) in the lanes that saturate, then the output gain. Where
+    // every lane of every sample lies in the polynomial's first range (the usual case), atan
+    // is that polynomial alone (fastmath::fastAtanLanes takes the same path for such a vector).
+    bool lowRange = anySaturate;
+    if (anySaturate)
+    {
+        M outside = M{};
+        for (int32_t k = 0; k < n; ++k)
+            outside |= (M)(kAtanLow - absolute<D, M>(filtered[k] * 0.25));
+        lowRange = orLanes(outside) >= 0;
+    }
+    const auto output = [&](int32_t k, const D& v)
+    {
+        gain += (gainTarget - gain) * gainCoeff;
+        L.audio[k] = __builtin_convertvector(__builtin_convertvector(gain, D) * v, F);
+    };
+    if (!anySaturate)
+        for (int32_t k = 0; k < n; ++k) output(k, filtered[k]);
+    else if (lowRange)
+        for (int32_t k = 0; k < n; ++k)
+        {
+            const D y = filtered[k];
+            const D q = y * 0.25;
+            output(k, saturate ? 4.0 * (q * fastmath::atanOverX(q * q)) : y);
+        }
+    else
+        for (int32_t k = 0; k < n; ++k)
+        {
+            const D y = filtered[k];
+            D a;
+            fastmath::fastAtanLanes<D, M>(y * 0.25, a);
+            output(k, saturate ? 4.0 * a : y);
+        }
     for (int32_t i = 0; i < 5; ++i) L.running[i] = r[i];
     L.x1 = x1;
     L.x2 = x2;
