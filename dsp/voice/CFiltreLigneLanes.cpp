@@ -15,7 +15,9 @@
 #include "dsp/voice/CFiltreLigne.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "dsp/common/DspMath.h"
@@ -200,28 +202,48 @@ template <int N, bool PerSample>
             outside |= (M)(kAtanLow - absolute<D, M>(filtered[k] * 0.25));
         lowRange = orLanes(outside) >= 0;
     }
-    const auto output = [&](int32_t k, const D& v)
+    // A gain on its target in every lane stays there (each step adds a zero that changes
+    // nothing, a negative zero aside): its product needs no glide.
+    bool steady = true;
+    for (int32_t l = 0; l < N; ++l)
+        steady = steady && gain[l] == gainTarget[l] && std::isfinite(gainCoeff[l]) &&
+                 (gain[l] != 0.0f || !std::signbit(gain[l]));
+    const auto pass = [&](auto steadyGain, const auto& shape)
     {
-        gain += (gainTarget - gain) * gainCoeff;
-        L.audio[k] = __builtin_convertvector(__builtin_convertvector(gain, D) * v, F);
+        const D held = __builtin_convertvector(gain, D);
+        for (int32_t k = 0; k < n; ++k)
+        {
+            const D v = shape(filtered[k]);
+            if constexpr (decltype(steadyGain)::value)
+                L.audio[k] = __builtin_convertvector(held * v, F);
+            else
+            {
+                gain += (gainTarget - gain) * gainCoeff;
+                L.audio[k] = __builtin_convertvector(__builtin_convertvector(gain, D) * v, F);
+            }
+        }
+    };
+    const auto shaped = [&](const auto& shape)
+    { steady ? pass(std::true_type{}, shape) : pass(std::false_type{}, shape); };
+    const auto lowAtan = [](const D& y)
+    {
+        const D q = y * 0.25;
+        return 4.0 * (q * fastmath::atanOverX(q * q));
     };
     if (!anySaturate)
-        for (int32_t k = 0; k < n; ++k) output(k, filtered[k]);
+        shaped([](const D& y) { return y; });
+    else if (lowRange && orLanes(~saturate) == 0)
+        shaped(lowAtan);
     else if (lowRange)
-        for (int32_t k = 0; k < n; ++k)
-        {
-            const D y = filtered[k];
-            const D q = y * 0.25;
-            output(k, saturate ? 4.0 * (q * fastmath::atanOverX(q * q)) : y);
-        }
+        shaped([&](const D& y) { return saturate ? lowAtan(y) : y; });
     else
-        for (int32_t k = 0; k < n; ++k)
-        {
-            const D y = filtered[k];
-            D a;
-            fastmath::fastAtanLanes<D, M>(y * 0.25, a);
-            output(k, saturate ? 4.0 * a : y);
-        }
+        shaped(
+            [&](const D& y)
+            {
+                D a;
+                fastmath::fastAtanLanes<D, M>(y * 0.25, a);
+                return saturate ? 4.0 * a : y;
+            });
     for (int32_t i = 0; i < 5; ++i) L.running[i] = r[i];
     L.x1 = x1;
     L.x2 = x2;
