@@ -287,6 +287,19 @@ void run(Lanes<8>& L, int32_t n, bool perSample)
     perSample ? runPerSample8(L, n) : runFixed8(L, n);
 }
 
+// A 4 x 4 block of floats transposed: out[j][i] = in[i][j].
+[[gnu::always_inline]] inline void transpose(const Float4 (&in)[4], Float4 (&out)[4])
+{
+    const Float4 t0 = __builtin_shuffle(in[0], in[1], Int4{0, 4, 1, 5});
+    const Float4 t1 = __builtin_shuffle(in[2], in[3], Int4{0, 4, 1, 5});
+    const Float4 t2 = __builtin_shuffle(in[0], in[1], Int4{2, 6, 3, 7});
+    const Float4 t3 = __builtin_shuffle(in[2], in[3], Int4{2, 6, 3, 7});
+    out[0] = __builtin_shuffle(t0, t1, Int4{0, 1, 4, 5});
+    out[1] = __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7});
+    out[2] = __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5});
+    out[3] = __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7});
+}
+
 // Four blocks into lane order, block l's sample k to lane l of sample k's vector, four samples
 // at a time, and back. A group of eight lanes takes its first four blocks and its last four
 // apart: `lanes` points at the group's first lane to fill, `stride` floats from one sample's
@@ -296,16 +309,9 @@ void transpose(const float* const* blocks, float* lanes, int32_t stride, int32_t
     int32_t k = 0;
     for (; k + 4 <= n; k += 4)
     {
-        Float4 r[4];
+        Float4 r[4], v[4];
         for (int32_t l = 0; l < 4; ++l) std::memcpy(&r[l], blocks[l] + k, sizeof(Float4));
-        const Float4 t0 = __builtin_shuffle(r[0], r[1], Int4{0, 4, 1, 5});
-        const Float4 t1 = __builtin_shuffle(r[2], r[3], Int4{0, 4, 1, 5});
-        const Float4 t2 = __builtin_shuffle(r[0], r[1], Int4{2, 6, 3, 7});
-        const Float4 t3 = __builtin_shuffle(r[2], r[3], Int4{2, 6, 3, 7});
-        const Float4 v[4] = {__builtin_shuffle(t0, t1, Int4{0, 1, 4, 5}),
-                             __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7}),
-                             __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5}),
-                             __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7})};
+        transpose(r, v);
         for (int32_t j = 0; j < 4; ++j)
             std::memcpy(lanes + (k + j) * stride, &v[j], sizeof(Float4));
     }
@@ -318,17 +324,10 @@ void transpose(const float* lanes, int32_t stride, float* const* blocks, int32_t
     int32_t k = 0;
     for (; k + 4 <= n; k += 4)
     {
-        Float4 v[4];
+        Float4 v[4], r[4];
         for (int32_t j = 0; j < 4; ++j)
             std::memcpy(&v[j], lanes + (k + j) * stride, sizeof(Float4));
-        const Float4 t0 = __builtin_shuffle(v[0], v[1], Int4{0, 4, 1, 5});
-        const Float4 t1 = __builtin_shuffle(v[2], v[3], Int4{0, 4, 1, 5});
-        const Float4 t2 = __builtin_shuffle(v[0], v[1], Int4{2, 6, 3, 7});
-        const Float4 t3 = __builtin_shuffle(v[2], v[3], Int4{2, 6, 3, 7});
-        const Float4 r[4] = {__builtin_shuffle(t0, t1, Int4{0, 1, 4, 5}),
-                             __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7}),
-                             __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5}),
-                             __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7})};
+        transpose(v, r);
         for (int32_t l = 0; l < 4; ++l) std::memcpy(blocks[l] + k, &r[l], sizeof(Float4));
     }
     for (; k < n; ++k)
