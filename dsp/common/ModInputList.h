@@ -23,15 +23,26 @@ constexpr int32_t kRangeDepthMapped = 2; // bipolar, mapped onto 0..1 by the LFO
 // Combine flag: 1 adds the entry into the input's sum; anything else multiplies the product.
 constexpr int32_t kCombineAdd = 1;
 
+// 24 bytes: the flags are narrowed so that they fill the gap before the pointer. A block walks
+// the counted entries of every list of every voice, so the denser the slots, the fewer cache
+// lines it touches.
 struct ModInputEntry
 {
     ConnectionKey key = kNoKey;
+    int16_t rangeFlag = 0;
+    int16_t combineFlag = 0;
     const ModOutput* source = nullptr;
     float amount = 0.0f;
     float amountInUse = 0.0f;
-    int32_t rangeFlag = 0;
-    int32_t combineFlag = 0;
 };
+static_assert(sizeof(ModInputEntry) == 24, "the entry's layout leaves no padding");
+
+// A flag narrowed for storage. Saturating keeps every comparison a consumer makes (equal to 0, 1
+// or 2, or not) answering as it would for the full value.
+inline int16_t narrowFlag(int32_t flag)
+{
+    return static_cast<int16_t>(flag < INT16_MIN ? INT16_MIN : flag > INT16_MAX ? INT16_MAX : flag);
+}
 
 template <int N>
 struct ModInputList
@@ -48,7 +59,7 @@ struct ModInputList
     void clear(const ModOutput* silent = &silentOutput())
     {
         count = 0;
-        for (auto& e : slots) e = ModInputEntry{kNoKey, silent, 0.0f, 0.0f, 0, 0};
+        for (auto& e : slots) e = ModInputEntry{kNoKey, 0, 0, silent, 0.0f, 0.0f};
     }
 
     // Appends an entry; answers 1 when the list was full (the entry then sits uncounted in the
@@ -62,8 +73,8 @@ struct ModInputList
         e.source = source ? source : &silentOutput();
         e.amount = 0.0f;
         e.amountInUse = 0.0f;
-        e.rangeFlag = rangeFlag;
-        e.combineFlag = combineFlag;
+        e.rangeFlag = narrowFlag(rangeFlag);
+        e.combineFlag = narrowFlag(combineFlag);
         ++count;
         if (count >= N)
         {

@@ -57,6 +57,25 @@ TEST(ModInputList, NewEntryStartsAtZeroAndSetAmountLeavesAmountInUse)
     EXPECT_EQ(list.slots[0].amountInUse, 0.5f);
 }
 
+TEST(ModInputList, StoredFlagsCompareAsTheGivenOnes)
+{
+    // The flags are stored narrow; whatever value arrives, every test a consumer makes on it
+    // (equal to a range or combine constant, or not) must answer as for the value given.
+    const int32_t cases[] = {0, 1, 2, -1, 65537, 65536 + 2, -65535, INT32_MAX, INT32_MIN};
+    for (const int32_t flag : cases)
+    {
+        ModInputList5 list;
+        list.connect(&sourceA, 1, flag, flag);
+        const ModInputEntry& e = list.slots[0];
+        for (const int32_t constant : {0, 1, 2})
+        {
+            EXPECT_EQ(e.rangeFlag == constant, flag == constant) << flag << " vs " << constant;
+            EXPECT_EQ(e.combineFlag == constant, flag == constant) << flag << " vs " << constant;
+        }
+        EXPECT_EQ(e.rangeFlag < 0, flag < 0) << flag;
+    }
+}
+
 TEST(ModInputList, DuplicateKeysAreSetAndRemovedTogether)
 {
     ModInputList16 list;
