@@ -298,7 +298,8 @@ void CNoiseBank::process()
         {
             q = r * q * (1.0 - q);
             const double white = 2.0 * q - 1.0;
-            const double y = b0 * white + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            // The last output's term added last: the loop's chain is one multiply and one add.
+            const double y = (b0 * white + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
             x2 = x1;
             x1 = white;
             y2 = y1;
