@@ -373,15 +373,10 @@ TEST(Oscillator, PitchPeakIsTheLargestMagnitudeAnywhereInTheBlock)
     for (const auto& c : cases)
     {
         Osc o(44100.0f, 440.0f);
-        float buffer[kBlock];
-        std::fill(buffer, buffer + kBlock, 0.25f);
-        buffer[c.at] = c.value;
-        buffer[c.at == 3 ? 4 : 3] = std::nanf("");
-        ModOutput src;
-        src.rate = kRatePerSample;
-        src.polarity = kPolarityBipolar;
-        src.data = buffer;
-        o.osc.connect(COscillator::kInputPitch, &src, 7, 0, 0);
+        Source src(0.25f, kRatePerSample, kPolarityBipolar);
+        src.buffer[c.at] = c.value;
+        src.buffer[c.at == 3 ? 4 : 3] = std::nanf("");
+        o.osc.connect(COscillator::kInputPitch, &src.out, 7, 0, 0);
         o.osc.setAmount(7, COscillator::kInputPitch, 1.0f);
         o.osc.process();
         EXPECT_EQ(o.osc.pitchModPeak(), std::fabs(c.value)) << c.at;
