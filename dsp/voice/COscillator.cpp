@@ -565,6 +565,17 @@ void COscillator::process()
         syncWriteIndex_ = (syncWriteIndex_ + kBlockLength) & ringMask_;
     }
 
+    // The block the mix reads at the end was rendered two blocks ago and has mostly left the
+    // caches since: fetch it while the rendering runs.
+    for (int32_t w : {kPulse, kSaw, kTriangle, kSine})
+    {
+        if (!rendering_[w]) continue;
+        const double* const ring = rings_[w];
+        for (int32_t k = 0; k < kBlockLength; k += 8)
+            __builtin_prefetch(ring + ((readIndex_ + k) & ringMask_));
+        __builtin_prefetch(ring + ((readIndex_ + kBlockLength - 1) & ringMask_));
+    }
+
     // The process-wide random state is taken once, stepped locally for every value this block
     // draws, and handed back. On one thread the sequence is exactly that of stepping the shared
     // state value by value; engines on other threads never tear it.
