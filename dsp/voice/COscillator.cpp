@@ -42,6 +42,23 @@ float offsetCoefficient(float timeMs, float samplesPerMs)
     const double t = static_cast<double>(timeMs) * samplesPerMs;
     return t > 0.0 ? static_cast<float>(1.0 - std::exp(-COscillator::kBlockLength / t)) : 1.0f;
 }
+
+// The largest magnitude of a block's values and peak, ignoring NaN like std::max. Eight running
+// maxima the compiler keeps in vector registers: a maximum does not round, so any order of the
+// samples gives the same value.
+float blockPeak(const float* __restrict x, float peak)
+{
+    constexpr int32_t kLanes = 8;
+    constexpr int32_t kWhole = COscillator::kBlockLength / kLanes * kLanes;
+    float lanes[kLanes];
+    for (float& l : lanes) l = peak;
+    for (int32_t k = 0; k < kWhole; k += kLanes)
+        for (int32_t j = 0; j < kLanes; ++j) lanes[j] = std::max(lanes[j], std::fabs(x[k + j]));
+    for (int32_t k = kWhole; k < COscillator::kBlockLength; ++k)
+        peak = std::max(peak, std::fabs(x[k]));
+    for (float l : lanes) peak = std::max(peak, l);
+    return peak;
+}
 } // namespace
 
 COscillator::COscillator()
@@ -542,9 +559,21 @@ void COscillator::process()
     if (syncSource_)
     {
         const int32_t* events = syncSource_->events ? syncSource_->events : silentEventBuffer();
-        for (int32_t k = 0; k < kBlockLength; ++k)
-            syncRing_[(syncWriteIndex_ + k) & ringMask_] = events[k];
+        const int32_t first = std::min(kBlockLength, ringSize_ - syncWriteIndex_);
+        std::copy_n(events, first, syncRing_ + syncWriteIndex_);
+        std::copy_n(events + first, kBlockLength - first, syncRing_);
         syncWriteIndex_ = (syncWriteIndex_ + kBlockLength) & ringMask_;
+    }
+
+    // The block the mix reads at the end was rendered two blocks ago and has mostly left the
+    // caches since: fetch it while the rendering runs.
+    for (int32_t w : {kPulse, kSaw, kTriangle, kSine})
+    {
+        if (!rendering_[w]) continue;
+        const double* const ring = rings_[w];
+        for (int32_t k = 0; k < kBlockLength; k += 8)
+            __builtin_prefetch(ring + ((readIndex_ + k) & ringMask_));
+        __builtin_prefetch(ring + ((readIndex_ + kBlockLength - 1) & ringMask_));
     }
 
     // The process-wide random state is taken once, stepped locally for every value this block
@@ -956,8 +985,8 @@ void COscillator::evaluateInputs()
                 {
                     const float v = e.amount * src[k];
                     pitchMod_[k] = first ? v : pitchMod_[k] + v;
-                    peak = std::max(peak, std::fabs(pitchMod_[k]));
                 }
+                peak = blockPeak(pitchMod_, peak);
                 first = false;
                 // Followed sample by sample only while it reaches 1.5 semitones beyond every
                 // excursion seen before; otherwise its first sample joins the block value.
@@ -1236,8 +1265,13 @@ void COscillator::updateCycle()
 
     // Triangle: rises from 0 at the cycle start to 0.5 at the fraction c, falls back to 0.
     const double c = std::clamp(static_cast<double>(w), 0.2, 0.8);
-    rising_ = {0.25 / c, -0.5 / c};
-    falling_ = {0.25 / (1.0 - c), 0.5 / (1.0 - c)};
+    // The lines depend on the width alone, which mostly stands still while the period drifts.
+    if (c != lineWidth_)
+    {
+        lineWidth_ = c;
+        rising_ = {0.25 / c, -0.5 / c};
+        falling_ = {0.25 / (1.0 - c), 0.5 / (1.0 - c)};
+    }
     symmetryLine_ = y > c ? falling_ : rising_;
     int64_t n = static_cast<int64_t>(units * c + 0.5);
     n = std::clamp<int64_t>(n, 1, periodUnits_ > 1 ? periodUnits_ - 1 : 1);

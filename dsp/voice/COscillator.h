@@ -287,6 +287,7 @@ private:
 
     // Shape.
     Line rising_, falling_, symmetryLine_;
+    double lineWidth_ = -1.0; // the clamped width rising_ and falling_ were made for
     double risingScale_ = 0.0;
     double fallingScale_ = 0.0;
     float pulseWidthInUse_ = 0.1f;

@@ -365,6 +365,8 @@ void COscillator::mixWaveforms()
     bool mixWritten = false;
     bool anyRan = false;
     float sample[kBlockLength];
+    // A block wraps around the ring at most once: two runs without the index mask.
+    const int32_t first = std::min(kBlockLength, ringSize_ - readIndex_);
 
     static constexpr int32_t kOrder[kWaveCount] = {kTriangle, kPulse, kSpare, kSaw, kSine};
     for (int32_t w : kOrder)
@@ -372,11 +374,12 @@ void COscillator::mixWaveforms()
         double* const ring = rings_[w];
         if (!rendering_[w])
         {
-            if (w != kSine)
+            // Nothing ever writes the spare's ring.
+            if (w == kTriangle || w == kPulse || w == kSaw)
             {
                 clearRingBlock(ring);
             }
-            else if (sineRingDirty_)
+            else if (w == kSine && sineRingDirty_)
             {
                 std::fill(ring, ring + ringSize_, 0.0);
                 sineRingDirty_ = 0;
@@ -384,8 +387,6 @@ void COscillator::mixWaveforms()
             continue;
         }
         anyRan = true;
-        // A block wraps around the ring at most once: two runs without the index mask.
-        const int32_t first = std::min(kBlockLength, ringSize_ - readIndex_);
         const double* const head = ring + readIndex_;
         if (w == kSine)
         {
@@ -505,8 +506,8 @@ void COscillator::mixWaveforms()
     {
         eventOut_.output().scale = static_cast<float>(periodInUse_);
         int32_t* const events = eventOut_.eventBuffer();
-        for (int32_t k = 0; k < kBlockLength; ++k)
-            events[k] = eventRing_[(readIndex_ + k) & ringMask_];
+        std::copy_n(eventRing_ + readIndex_, first, events);
+        std::copy_n(eventRing_, kBlockLength - first, events + first);
         eventRingDirty_ = 1;
     }
     else if (eventRingDirty_)

@@ -361,6 +361,28 @@ TEST(Oscillator, PerSamplePitchIsFollowedOnlyWhileItsPeakGrows)
     o.osc.release(COscillator::kOutputMix);
 }
 
+// The remembered pitch peak is the largest magnitude of the block wherever it lies (each lane of
+// the running maxima and the tail), and a NaN sample does not hide it.
+TEST(Oscillator, PitchPeakIsTheLargestMagnitudeAnywhereInTheBlock)
+{
+    const struct
+    {
+        int at;
+        float value;
+    } cases[] = {{0, -5.0f}, {7, 6.0f}, {13, -2.5f}, {39, -7.0f}, {40, 8.0f}, {43, -9.0f}};
+    for (const auto& c : cases)
+    {
+        Osc o(44100.0f, 440.0f);
+        Source src(0.25f, kRatePerSample, kPolarityBipolar);
+        src.buffer[c.at] = c.value;
+        src.buffer[c.at == 3 ? 4 : 3] = std::nanf("");
+        o.osc.connect(COscillator::kInputPitch, &src.out, 7, 0, 0);
+        o.osc.setAmount(7, COscillator::kInputPitch, 1.0f);
+        o.osc.process();
+        EXPECT_EQ(o.osc.pitchModPeak(), std::fabs(c.value)) << c.at;
+    }
+}
+
 // The width glides per update by 1 - exp(-blockLength / rate) toward a new target, and the
 // update runs every sample while it glides.
 TEST(Oscillator, WidthGlidesPerSampleTowardANewTarget)
