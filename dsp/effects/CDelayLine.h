@@ -83,6 +83,19 @@ public:
         const double x2 = written ? buffer_[j - 2] : at(j - 2);
         return t.w1 * x1 - t.w0 * x0 - t.w2 * x2;
     }
+    // Where readTap(t) reads over the next `count` samples, one written between reads, when
+    // that is one straight stretch: the result p gives readTap(t) before the i-th of those
+    // writes as t.w1 * p[i - 1] - t.w0 * p[i] - t.w2 * p[i - 2]. Null when the stretch would
+    // wrap, clamp, or reach samples from before the last reset.
+    const double* tapRun(const QuadraticTap& t, int32_t count) const
+    {
+        // The oldest sample read, at the first read, was written since the reset: so is every
+        // later one, the count of written samples growing with the reads.
+        const bool written = filled_ >= length_ || t.whole + 2 < filled_;
+        if (!buffer_ || !written || last_ + count > 2 * length_) return nullptr;
+        const int32_t j = last_ - t.whole;
+        return j >= 3 ? buffer_ + j : nullptr;
+    }
     double readHeldA(float delayMs) { return readHeld(delayMs, accumulatorA_, heldA_); }
     double readHeldB(float delayMs) { return readHeld(delayMs, accumulatorB_, heldB_); }
 

@@ -72,6 +72,10 @@ public:
 
     // One block of count samples; in and out may be the same buffer.
     void process(const float* in, float* out, int32_t count);
+    // The same as left.process(inLeft, outLeft, count) and right.process(inRight, outRight,
+    // count), the two bands side by side in one vector while both run on fixed coefficients.
+    static void processPair(CResonatorBand& left, CResonatorBand& right, const float* inLeft,
+                            const float* inRight, float* outLeft, float* outRight, int32_t count);
 
     // Read-outs.
     float sampleRate() const { return sampleRate_; }
@@ -87,6 +91,9 @@ public:
     static int32_t liveInstances() { return InstanceCount<CResonatorBand>::live(); }
 
 private:
+    // The settings and the design for the next block; answers whether the coefficients glide.
+    bool prepare();
+    void flushDecay(float* out, int32_t count);
     void design();
     void bilinear();
     void runFixed(const float* in, float* out, int32_t count);

@@ -209,6 +209,92 @@ void CReverbNetwork::process(float x)
     }
 }
 
+template <int Channel>
+void CReverbNetwork::processBlock(const float* in, float* out, int32_t count)
+{
+    // The tanks' accesses as straight stretches for the whole block, when none wraps; otherwise
+    // the block runs sample by sample.
+    CReverbTank::Run runs[kTankCount];
+    int32_t running[kTankCount];
+    int32_t n = 0;
+    bool straight = true;
+    for (int32_t k = 0; k < kTankCount; ++k)
+    {
+        if (tanks_[k].disabled()) continue;
+        straight = straight && tanks_[k].beginRun(Channel, count, runs[n]);
+        running[n++] = k;
+    }
+    if (!straight)
+    {
+        for (int32_t j = 0; j < count; ++j)
+        {
+            process<Channel>(in[j]);
+            out[j] = Channel == 0 ? outputLeft() : outputRight();
+        }
+        return;
+    }
+
+    const bool known = type_ >= 1 && type_ <= 3;
+    const double(*matrix)[3] = known ? kMatrix[type_ - 1][Channel] : nullptr;
+    // The same arithmetic, in the same order, as process and the tanks' per-sample calls.
+    for (int32_t j = 0; j < count; ++j)
+    {
+        float x = in[j];
+        if (std::fabs(x) < kInputFlush) x = 0.0f;
+        float o[kTankCount] = {0.0f, 0.0f, 0.0f};
+        for (int32_t r = 0; r < n; ++r)
+        {
+            CReverbTank::Run& t = runs[r];
+            t.head[j] = x;
+            for (int32_t i = 0; i < t.stages; ++i)
+            {
+                double& pa = t.a[i][j];
+                double& pb = t.b[i][j];
+                const double g = t.gain[i];
+                const double d = pb - g * pa;
+                pa += g * d;
+                pb = d;
+            }
+        }
+        for (int32_t r = 0; r < n; ++r) o[running[r]] = static_cast<float>(runs[r].feedback[j]);
+        for (int32_t r = 0; r < n; ++r)
+        {
+            double feed = 0.0;
+            if (known)
+            {
+                const double(&row)[3] = matrix[running[r]];
+                feed = row[0] * o[0] + row[1] * o[1] + row[2] * o[2];
+            }
+            CReverbTank::Run& t = runs[r];
+            t.feedbackGain += (t.feedbackTarget - t.feedbackGain) * t.smoothing;
+            const double v = t.pole2 * t.s1 + t.feedbackGain * feed - t.poleSquared * t.s2;
+            t.s2 = t.s1;
+            t.s1 = v;
+            t.offset[j] += v;
+        }
+        float y[kTankCount] = {0.0f, 0.0f, 0.0f};
+        for (int32_t r = 0; r < n; ++r)
+        {
+            const CReverbTank::Run& t = runs[r];
+            double sum = 0.0;
+            for (int32_t i = 0; i < t.taps; ++i) sum += t.tapGain[i] * t.tap[i][j];
+            y[running[r]] = static_cast<float>(sum);
+        }
+        out[j] = static_cast<float>(static_cast<double>(y[0]) + y[1] + y[2]);
+    }
+    for (int32_t r = 0; r < n; ++r) tanks_[running[r]].endRun(Channel, count, runs[r]);
+}
+
+void CReverbNetwork::processBlockLeft(const float* in, float* out, int32_t count)
+{
+    processBlock<0>(in, out, count);
+}
+
+void CReverbNetwork::processBlockRight(const float* in, float* out, int32_t count)
+{
+    processBlock<1>(in, out, count);
+}
+
 void CReverbNetwork::processLeft(float x)
 {
     process<0>(x);

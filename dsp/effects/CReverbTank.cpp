@@ -135,6 +135,58 @@ void CReverbTank::prefetch(const Channel& c, int32_t count) const
     if (c.offsetSamples != 0) stretch(c.offsetSamples, true);
 }
 
+bool CReverbTank::beginRun(int32_t channelIndex, int32_t count, Run& run) const
+{
+    const Channel* c = channel(channelIndex);
+    if (disabled_ || !c || !c->line || stageCount_ > kRunStages || count <= 0) return false;
+    bool straight = true;
+    // The stretch of `count` positions that starts `delay` samples behind the write position.
+    auto at = [&](int32_t delay)
+    {
+        const int32_t first = (c->write - delay) & kMask;
+        straight = straight && first + count <= kLineLength;
+        return c->line + first;
+    };
+    run.head = at(0);
+    run.stages = stageCount_;
+    for (int32_t i = 0; i < stageCount_; ++i)
+    {
+        const Stage& s = c->stages[i];
+        run.a[i] = at(s.aSamples);
+        run.b[i] = at(s.bSamples);
+        run.gain[i] = s.gain;
+    }
+    // A tap is read after the write position has moved on by one.
+    run.taps = std::max(tapCount_, 0);
+    for (int32_t i = 0; i < run.taps; ++i)
+    {
+        run.tap[i] = at(c->taps[i].samples);
+        run.tapGain[i] = c->taps[i].gain;
+    }
+    run.feedback = at(c->feedbackSamples);
+    run.offset = at(c->offsetSamples);
+    run.feedbackGain = c->feedbackGain;
+    run.feedbackTarget = feedbackTarget_;
+    run.smoothing = gainSmoothing_;
+    run.pole2 = pole2_;
+    run.poleSquared = poleSquared_;
+    run.s1 = c->s1;
+    run.s2 = c->s2;
+    return straight;
+}
+
+void CReverbTank::endRun(int32_t channelIndex, int32_t count, const Run& run)
+{
+    Channel* c = channel(channelIndex);
+    if (!c || count <= 0) return;
+    active_ = 1;
+    c->feedbackGain = run.feedbackGain;
+    c->s1 = run.s1;
+    c->s2 = run.s2;
+    c->write = (c->write + count) & kMask;
+    c->stale = std::max(c->stale - count, 0);
+}
+
 int32_t CReverbTank::toSamples(float ms) const
 {
     const double samples = static_cast<double>(ms) * sampleRate_ / 1000.0 + 0.5;

@@ -57,6 +57,37 @@ public:
     // prefetcher follows, so that without this most of them wait on memory.
     void prefetch(int32_t count) const;
 
+    // One channel's accesses over the next samples of a block as straight stretches of its line:
+    // each position a sample touches is the block start's position plus the sample's index. The
+    // owner runs the samples on these pointers with the same arithmetic as write, readFeedback,
+    // inject and output, then hands the states back with endRun.
+    static constexpr int32_t kRunStages = 16;
+    struct Run
+    {
+        double* head = nullptr;
+        const double* feedback = nullptr;
+        double* offset = nullptr;
+        int32_t stages = 0;
+        int32_t taps = 0;
+        double* a[kRunStages] = {};
+        double* b[kRunStages] = {};
+        double gain[kRunStages] = {};
+        const double* tap[kMaxTaps] = {};
+        double tapGain[kMaxTaps] = {};
+        double feedbackGain = 0.0;
+        double feedbackTarget = 0.0;
+        double smoothing = 0.0;
+        double pole2 = 0.0;
+        double poleSquared = 0.0;
+        double s1 = 0.0;
+        double s2 = 0.0;
+    };
+    // Fills `run` for `count` samples of a channel of an enabled tank; answers false when a
+    // stretch would wrap around the end of the line (a block in a few dozen) or the tank has
+    // more stages than a run holds: the owner then takes the per-sample calls.
+    bool beginRun(int32_t channel, int32_t count, Run& run) const;
+    // After `count` samples run on `run`: the states it carried and the write position.
+    void endRun(int32_t channel, int32_t count, const Run& run);
     void writeLeft(float x) { write(left_, x); }
     void writeRight(float x) { write(right_, x); }
     double readFeedbackLeft() const { return readFeedback(left_); }
