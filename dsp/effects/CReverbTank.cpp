@@ -89,6 +89,34 @@ void CReverbTank::coverReach(Channel& c)
     c.stale = 0;
 }
 
+void CReverbTank::delaysChanged(Channel& c)
+{
+    coverReach(c);
+    updateGap(c);
+}
+
+void CReverbTank::updateGap(Channel& c)
+{
+    // Every distance behind the write position that a sample's work touches: the write and the
+    // feedback's addition, the stages' ends, the feedback read and the taps.
+    int32_t delays[2 + 2 * kMaxStages + 1 + kMaxTaps];
+    int32_t n = 0;
+    delays[n++] = 0;
+    delays[n++] = c.offsetSamples;
+    for (int32_t i = 0; i < stageCount_; ++i)
+    {
+        delays[n++] = c.stages[i].aSamples;
+        delays[n++] = c.stages[i].bSamples;
+    }
+    delays[n++] = c.feedbackSamples;
+    for (int32_t i = 0; i < tapCount_; ++i) delays[n++] = c.taps[i].samples;
+    std::sort(delays, delays + n);
+    int32_t gap = kLineLength;
+    for (int32_t i = 1; i < n; ++i)
+        if (delays[i] != delays[i - 1]) gap = std::min(gap, delays[i] - delays[i - 1]);
+    c.gap = gap;
+}
+
 void CReverbTank::setDisabled(int32_t disabled)
 {
     const int32_t next = (disabled || !left_.line || !right_.line) ? 1 : 0;
@@ -100,6 +128,8 @@ void CReverbTank::setCounts(int32_t taps, int32_t stages)
 {
     tapCount_ = std::clamp(taps, 0, kMaxTaps);
     stageCount_ = std::clamp(stages, 0, kMaxStages);
+    updateGap(left_);
+    updateGap(right_);
 }
 
 void CReverbTank::prefetch(int32_t count) const
@@ -148,6 +178,7 @@ bool CReverbTank::beginRun(int32_t channelIndex, int32_t count, Run& run) const
         return c->line + first;
     };
     run.head = at(0);
+    run.gap = c->gap;
     run.stages = stageCount_;
     for (int32_t i = 0; i < stageCount_; ++i)
     {
@@ -204,7 +235,7 @@ void CReverbTank::recomputeDelays(Channel& c)
     for (Tap& t : c.taps) t.samples = toSamples(t.ms);
     c.feedbackSamples = toSamples(c.feedbackMs);
     c.offsetSamples = toSamples(c.offsetMs);
-    coverReach(c);
+    delaysChanged(c);
 }
 
 CReverbTank::Channel* CReverbTank::channel(int32_t index)
@@ -224,7 +255,7 @@ void CReverbTank::setTap(int32_t channelIndex, int32_t index, float ms, float ga
     c->taps[index].ms = ms;
     c->taps[index].samples = toSamples(ms);
     c->taps[index].gain = gain;
-    coverReach(*c);
+    delaysChanged(*c);
 }
 
 void CReverbTank::setStage(int32_t channelIndex, int32_t index, float aMs, float bMs, float gain)
@@ -237,7 +268,7 @@ void CReverbTank::setStage(int32_t channelIndex, int32_t index, float aMs, float
     s.aSamples = toSamples(std::min(aMs, longestDelay_));
     s.bSamples = toSamples(std::min(bMs, longestDelay_));
     s.gain = gain;
-    coverReach(*c);
+    delaysChanged(*c);
 }
 
 void CReverbTank::setFeedbackTap(int32_t channelIndex, float readMs, float offsetMs)
@@ -248,7 +279,7 @@ void CReverbTank::setFeedbackTap(int32_t channelIndex, float readMs, float offse
     c->feedbackSamples = toSamples(readMs);
     c->offsetMs = offsetMs;
     c->offsetSamples = toSamples(offsetMs);
-    coverReach(*c);
+    delaysChanged(*c);
 }
 
 void CReverbTank::setDamping(float a, float b)

@@ -69,6 +69,10 @@ public:
         double* offset = nullptr;
         int32_t stages = 0;
         int32_t taps = 0;
+        // Within this many consecutive samples no position of the line is touched by two
+        // accesses at different delays: the samples' work may then run stage by stage over
+        // them, every position still seeing its accesses in the order sample after sample.
+        int32_t gap = 0;
         double* a[kRunStages] = {};
         double* b[kRunStages] = {};
         double gain[kRunStages] = {};
@@ -147,6 +151,8 @@ private:
         // Positions [write, write + stale) still hold what the line held before it was last
         // emptied; each write overwrites one of them.
         int32_t stale = 0;
+        // The smallest distance between two different delays of the channel's accesses.
+        int32_t gap = 0;
     };
 
     void prefetch(const Channel& c, int32_t count) const;
@@ -156,6 +162,9 @@ private:
     int32_t reach(const Channel& c) const;
     // Zeroes the stale positions when a delay now reaches into them.
     void coverReach(Channel& c);
+    void updateGap(Channel& c);
+    // After any delay or count of a channel changed.
+    void delaysChanged(Channel& c);
     Channel* channel(int32_t index);
     const Channel* channel(int32_t index) const;
 
