@@ -525,6 +525,18 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
     CDelayLine::QuadraticTap taps[2][kEarlyTaps];
     const double* runs[2][kEarlyTaps];
     bool straight = settled;
+    // A gliding, unmodulated pre-delay stays between where it is and its target: when no read
+    // at the longest delay that allows can clamp, wrap or reach before the reset, the taps read
+    // the line directly, their weights worked out sample by sample as read() does.
+    const double* recent = nullptr;
+    if (!settled && !preDelayActive_)
+    {
+        const float longest = std::max(preDelay_, preDelayTarget_);
+        float longestMs = 0.0f;
+        for (int32_t k = 0; k < kEarlyTaps; ++k)
+            longestMs = std::max({longestMs, kTapsLeft[k] * longest, kTapsRight[k] * longest});
+        recent = preDelayLine_.recentRun(longestMs, count);
+    }
     if (settled)
         for (int32_t k = 0; k < kEarlyTaps; ++k)
         {
@@ -568,6 +580,17 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
                     const double* x = runs[c][k] + i;
                     early[c] += kTapGains[k] * (t.w1 * x[-1] - t.w0 * x[0] - t.w2 * x[-2]);
                 }
+        else if (recent)
+            for (int32_t k = 0; k < kEarlyTaps; ++k)
+            {
+                const float delays[2] = {kTapsLeft[k] * p, kTapsRight[k] * p};
+                for (int32_t c = 0; c < 2; ++c)
+                {
+                    const CDelayLine::QuadraticTap t = preDelayLine_.quadraticTap(delays[c]);
+                    const double* x = recent + i - t.whole;
+                    early[c] += kTapGains[k] * (t.w1 * x[-1] - t.w0 * x[0] - t.w2 * x[-2]);
+                }
+            }
         else if (settled)
             for (int32_t k = 0; k < kEarlyTaps; ++k)
             {

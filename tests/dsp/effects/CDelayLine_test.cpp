@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -216,5 +217,40 @@ TEST(DelayLineTap, StretchReadsLikeTheTap)
     }
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(given, blocks * 8 / 10);
+    EXPECT_LT(given, blocks);
+}
+
+// Reads at a delay that glides from sample to sample, taken from the block's straight stretch,
+// give what read() gives; the stretch is refused while the longest delay reaches before the
+// reset.
+TEST(DelayLineTap, GlidingReadsFromTheStretch)
+{
+    CDelayLine line;
+    ASSERT_EQ(line.init(44100.0f, 50.0f), 0);
+    line.allocate();
+    int32_t given = 0, blocks = 0, mismatches = 0;
+    float delay = 45.0f;
+    int32_t n = 0;
+    for (int32_t b = 0; n < 3 * line.length(); ++b, ++blocks)
+    {
+        if (b == 150) line.reset();
+        const float target = (b / 40) % 2 ? 2.0f : 45.0f;
+        const int32_t count = b % 3 ? 44 : 13;
+        const double* recent = line.recentRun(std::max(delay, target), count);
+        given += recent != nullptr;
+        for (int32_t i = 0; i < count; ++i, ++n)
+        {
+            delay += (target - delay) * 0.01f;
+            if (recent)
+            {
+                const CDelayLine::QuadraticTap t = line.quadraticTap(delay);
+                const double* x = recent + i - t.whole;
+                mismatches += t.w1 * x[-1] - t.w0 * x[0] - t.w2 * x[-2] != line.read(delay);
+            }
+            line.write(std::sin(0.1 * n) + 0.001 * n);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(given, blocks * 7 / 10);
     EXPECT_LT(given, blocks);
 }
