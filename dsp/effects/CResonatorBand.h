@@ -8,8 +8,9 @@
 // reset or a sample-rate change takes the design at once.
 //
 // The engine holds twelve instances (band b, channel c, stage s is number b + 3c + 6s), sets
-// them through setParameters between blocks and calls process once per internal block; in and
-// out may be the same buffer. Frequencies are kept inside 1 Hz .. 0.49 x the sample rate and Q
+// them through setParameters between blocks and once per internal block runs each band beside
+// the same band of the other channel (processPair, the two in one vector); in and out may be the
+// same buffer. Frequencies are kept inside 1 Hz .. 0.49 x the sample rate and Q
 // inside 0.01 .. 1000 when a design is made, so that no setting can make a band unstable.
 #pragma once
 

@@ -16,7 +16,8 @@
 // the zeroed stretch zeroes the stale part first. Lines with nothing written since they were
 // last emptied are not touched at all.
 // Per sample the owner calls write, readFeedback, inject and advance for each channel, then reads
-// the channel's output.
+// the channel's output; or, for a block, takes the channel's accesses as straight stretches of its
+// line (beginRun), runs the same arithmetic on them and hands the states back (endRun).
 #pragma once
 
 #include <cstdint>
