@@ -364,7 +364,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
     eventState_ = 0;
 }
 
-int32_t COscillator::replayShifted(int32_t count, int32_t ev)
+__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
+COscillator::replayShifted(int32_t count, int32_t ev)
 {
     const int32_t mask = ringMask_;
     const int32_t now = writeIndex_;
