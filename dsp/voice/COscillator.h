@@ -6,7 +6,8 @@
 // phase crosses a breakpoint of the cycle (cycle end, pulse edge, triangle corners) the crossing's
 // sub-sample position is measured and, a fixed number of samples later, a band-limited step (saw,
 // pulse) or integrated step (triangle corner) from OscillatorStepTables is added around it, after
-// which the last samples are rendered again so that close breakpoints are found in order.
+// which the last samples are rendered again so that close breakpoints are found in order (where
+// only their phase moves, by adding the shift to the rings instead of rendering them one by one).
 //
 // Pitch: a frequency factor in Hz set by the voice, moved by modulation in semitones, by a
 // decaying per-note pitch offset and by an instability made of two logistic-map random
