@@ -912,11 +912,15 @@ int32_t COscillator::crossing(int32_t& ev)
         const bool cycleStart = pulseWidthInUse_ > 0.0f ? segment_ == kNoSegment : segment_ == 0;
         if (cycleStart) ev = eventOffset_;
         // The samples rendered again keep their increment when the cycle update below changes
-        // nothing: then the shortcut renders them.
+        // nothing (a change of rate alone moves the period too): then the shortcut renders them.
         const bool shaped = shapePending_ && cycleStart;
-        const bool quick = shortcutOpen_ && !startPending_ && frequency_ == frequencyInUse_ &&
-                           (!shaped || (pendingWidth_ == pulseWidthInUse_ &&
-                                        pendingSymmetry_ == symmetryInUse_));
+        const bool quick =
+            shortcutOpen_ && !startPending_ &&
+            (!shaped || (pendingWidth_ == pulseWidthInUse_ &&
+                         pendingSymmetry_ == symmetryInUse_)) &&
+            (!(shaped || periodPending_) ||
+             (frequency_ == frequencyInUse_ && periodUnitsOf(1.0 / frequency_) == periodUnits_ &&
+              phases_ / static_cast<double>(periodUnits_) == increment_));
         extra = applyEvent(eventOffset_, !quick);
         if (shaped)
         {
@@ -1159,10 +1163,7 @@ int32_t COscillator::updatePitchAndWidth()
 
 void COscillator::updateCycle()
 {
-    // The period in 1/P-sample units. 64 bits: at high rates a period near the 0.1 Hz floor
-    // exceeds 32 bits.
-    periodUnits_ = static_cast<int64_t>(static_cast<double>(rateTimesPhases_) * periodInUse_ + 0.5);
-    if (periodUnits_ < 1) periodUnits_ = 1;
+    periodUnits_ = periodUnitsOf(periodInUse_);
     const double units = static_cast<double>(periodUnits_);
     increment_ = phases_ / units;
     if (sineRendering_)

@@ -183,6 +183,13 @@ private:
     void evaluateLevelList(const ModInputList16& list, float& value, float* buffer);
     int32_t updatePitchAndWidth();
     void updateCycle();
+    // The period in 1/P-sample units (at least one). 64 bits: at high rates a period near the
+    // 0.1 Hz floor exceeds 32 bits.
+    int64_t periodUnitsOf(double period) const
+    {
+        const auto units = static_cast<int64_t>(static_cast<double>(rateTimesPhases_) * period + 0.5);
+        return units < 1 ? 1 : units;
+    }
     // Adds a crossing's correction and moves to the next segment; answers the samples to render
     // again, which it takes back when `rewinds`.
     int32_t applyEvent(int32_t offset, bool rewinds);

@@ -622,7 +622,8 @@ TEST(Oscillator, SineSwitchedOnAgainKeepsThePhaseItWouldHaveHad)
 // The shortcuts (a wait keeps only the phases it renders ahead; a correction adds the shift of
 // the samples it renders again instead of rendering them) sound as the long way at every rate
 // class, shape and pitch, the sine and the cycle-start events included, under pitch changes
-// once a block and at every sample, a width followed at every sample and a sync source.
+// once a block and at every sample, a width followed at every sample, a sync source and changes
+// of rate.
 TEST(Oscillator, ShortcutsSoundAsTheLongWay)
 {
     enum Mod
@@ -631,7 +632,8 @@ TEST(Oscillator, ShortcutsSoundAsTheLongWay)
         kPitchPerBlock,
         kPitchPerSample,
         kWidthPerSample,
-        kSync
+        kSync,
+        kRateChange
     };
     struct Case
     {
@@ -647,6 +649,7 @@ TEST(Oscillator, ShortcutsSoundAsTheLongWay)
         {44100.0f, 11000.0f, 0.6f, true, kPitchPerSample},
         {44100.0f, 14000.0f, 0.2f, true, kWidthPerSample},
         {44100.0f, 16000.0f, 0.3f, true, kSync},
+        {44100.0f, 12000.0f, 0.3f, true, kRateChange},
     };
     for (const Case& c : cases)
     {
@@ -659,7 +662,11 @@ TEST(Oscillator, ShortcutsSoundAsTheLongWay)
             COscillator::setShortcuts(shortcuts);
             restartSharedRandomStates();
             Osc o(c.rate, c.frequency, true, true, c.triangle);
-            o.osc.setInstability(0.5f, 0.5f * 0.0001f);
+            // Without instability a change of rate is the only change of period.
+            if (c.mod == kRateChange)
+                o.osc.setInstability(0.0f, 0.0f);
+            else
+                o.osc.setInstability(0.5f, 0.5f * 0.0001f);
             o.osc.setPulseWidth(c.width, 0, 1);
             o.osc.setWaveforms(1, 1, 0, c.triangle, 1, 0);
             Source mod(0.0f, c.mod == kPitchPerBlock ? kRatePerBlock : kRatePerSample,
@@ -689,6 +696,8 @@ TEST(Oscillator, ShortcutsSoundAsTheLongWay)
                     mod.buffer[k] = static_cast<float>(std::sin(0.01 * (b * kBlock + k)));
                     syncEvents[k] = (b * kBlock + k) % 97 == 0 ? 0 : -1;
                 }
+                if (c.mod == kRateChange && b % 50 == 25)
+                    o.osc.setSampleRate(b % 100 == 25 ? 48000.0f : c.rate);
                 o.osc.process();
                 mix[shortcuts].insert(mix[shortcuts].end(), mixOut->data, mixOut->data + kBlock);
                 sine[shortcuts].insert(sine[shortcuts].end(), sineOut->data,
