@@ -25,16 +25,6 @@ constexpr double kCycleClampLow = 1e-13;
 constexpr double kCycleClampHigh = 0.9999999999999;
 constexpr int32_t kNoSegment = 4;
 
-// The sine phase brought back below the table size: x - trunc(x / size) x size. Below twice the
-// size (every pitch up to the rate's own Nyquist) that is one select and one exact subtraction,
-// which keeps the conversion off the phase's sample-to-sample dependency chain; a phase beyond
-// takes the full formula.
-inline double wrapSinePhase(double x, double size, double inverseSize)
-{
-    const double once = x - (x >= size ? size : 0.0);
-    return once < size && once > -size ? once : x - std::trunc(x * inverseSize) * size;
-}
-
 // The per-update decay of the pitch offset. A time of zero or below ends the offset at the first
 // update instead of making it grow.
 float offsetCoefficient(float timeMs, float samplesPerMs)
@@ -681,7 +671,7 @@ void COscillator::renderStep()
     int32_t waiting = eventState_;
     const int32_t delay = eventDelay_;
     const double wobble = 2.0 * std::fabs(jitter);
-    const bool deferWaits = waitsDeferred_.load(std::memory_order_relaxed);
+    const bool shortcuts = shortcuts_.load(std::memory_order_relaxed);
     bool steadyFall = increment > wobble;
 
     auto handOver = [&]()
@@ -837,8 +827,20 @@ void COscillator::renderStep()
             else
             {
                 handOver();
-                remaining += crossing(ev);
+                shortcutOpen_ = shortcuts && !update && steadyFall;
+                int32_t extra = crossing(ev);
+                // A shortcut that stopped at a further correction due at the sample it reached.
+                while (extra == kCorrectionDue)
+                {
+                    if (--budget <= 0) shortcutOpen_ = false;
+                    ev = -1;
+                    extra = crossing(ev);
+                }
                 takeBack();
+                remaining += replayOwed_;
+                replayOwed_ = 0;
+                if (extra == kReplayed) continue;
+                remaining += extra;
             }
         }
         // Samples held back for a correction that did not come (the block's budget ran out).
@@ -857,7 +859,7 @@ void COscillator::renderStep()
             if (!update)
             {
                 const int32_t n = std::min({delay - eventCount, remaining, budget - 1});
-                if (deferWaits && n == delay - eventCount && n < remaining && n <= kMaxDeferred &&
+                if (shortcuts && n == delay - eventCount && n < remaining && n <= kMaxDeferred &&
                     deferredCount_ == 0)
                 {
                     // The wait ends within this block, so the correction's rewind takes these
@@ -938,8 +940,18 @@ int32_t COscillator::crossing(int32_t& ev)
     {
         const bool cycleStart = pulseWidthInUse_ > 0.0f ? segment_ == kNoSegment : segment_ == 0;
         if (cycleStart) ev = eventOffset_;
-        extra = applyEvent(eventOffset_);
-        if (shapePending_ && cycleStart)
+        // The samples rendered again keep their increment when the cycle update below changes
+        // nothing (a change of rate alone moves the period too): then the shortcut renders them.
+        const bool shaped = shapePending_ && cycleStart;
+        const bool quick =
+            shortcutOpen_ && !startPending_ &&
+            (!shaped || (pendingWidth_ == pulseWidthInUse_ &&
+                         pendingSymmetry_ == symmetryInUse_)) &&
+            (!(shaped || periodPending_) ||
+             (frequency_ == frequencyInUse_ && periodUnitsOf(1.0 / frequency_) == periodUnits_ &&
+              phases_ / static_cast<double>(periodUnits_) == increment_));
+        extra = applyEvent(eventOffset_, !quick);
+        if (shaped)
         {
             pulseWidthInUse_ = pendingWidth_;
             symmetryInUse_ = pendingSymmetry_;
@@ -956,6 +968,7 @@ int32_t COscillator::crossing(int32_t& ev)
             periodInUse_ = 1.0 / frequency_;
             updateCycle();
         }
+        if (quick) return replayShifted(extra, ev);
     }
     return extra;
 }
@@ -1179,10 +1192,7 @@ int32_t COscillator::updatePitchAndWidth()
 
 void COscillator::updateCycle()
 {
-    // The period in 1/P-sample units. 64 bits: at high rates a period near the 0.1 Hz floor
-    // exceeds 32 bits.
-    periodUnits_ = static_cast<int64_t>(static_cast<double>(rateTimesPhases_) * periodInUse_ + 0.5);
-    if (periodUnits_ < 1) periodUnits_ = 1;
+    periodUnits_ = periodUnitsOf(periodInUse_);
     const double units = static_cast<double>(periodUnits_);
     increment_ = phases_ / units;
     if (sineRendering_)
