@@ -20,6 +20,7 @@
 namespace
 {
 using Double4 = double __attribute__((vector_size(32)));
+using Double2 = double __attribute__((vector_size(16)));
 using Mask4 = int64_t __attribute__((vector_size(32)));
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
@@ -60,12 +61,10 @@ struct Rates
 {
     return __builtin_convertvector(m, Mask4);
 }
-template <class M>
-[[gnu::always_inline]] inline bool anyLane(const M& m)
+// Whether any lane of a mask is set (one instruction for the sign bits of four lanes).
+[[gnu::always_inline]] inline bool anyLane(const Int4& m)
 {
-    bool any = false;
-    for (int32_t l = 0; l < static_cast<int32_t>(sizeof(M) / sizeof(m[0])); ++l) any |= m[l] != 0;
-    return any;
+    return __builtin_ia32_movmskps((Float4)m) != 0;
 }
 
 // tan of a single-precision argument, rounded to single precision as the library's tanf would:
@@ -97,25 +96,27 @@ template <class M>
 
 // 10^(x / 20), as fastmath::fastDbToFactor: lane by lane, the whole part of the power of two
 // into the exponent bits, the fraction through the polynomial, the library outside its range.
-[[gnu::always_inline]] inline double dbToFactor(double db)
+[[gnu::always_inline]] inline double dbToFactor(float db)
 {
     return fastmath::fastDbToFactor(db);
 }
-[[gnu::always_inline]] inline Double4 dbToFactor(const Double4& db)
+[[gnu::always_inline]] inline Double4 dbToFactor(const Float4& dbFloat)
 {
+    // Within +-6000 dB the power of two lies well inside the polynomial's range; beyond (or for
+    // a value that is not a number) the lane takes the function for one value.
+    const Int4 outside = ~((Float4)((Int4)dbFloat & 0x7fffffff) <= 6000.0f);
+    const Double4 db = wide(outside ? Float4{} : dbFloat);
     const Double4 x = db * (3.3219280948873623 / 20.0); // log2(10) / 20
-    const Mask4 inside = (x >= -1022.0) & (x < 1023.0);
-    const Double4 xs = inside ? x : Double4{};
     // The whole part, truncated (the range fits 32 bits) and one lower for a negative fraction.
-    const Int4 truncated = __builtin_convertvector(xs, Int4);
+    const Int4 truncated = __builtin_convertvector(x, Int4);
     const Double4 t = __builtin_convertvector(truncated, Double4);
-    const Mask4 above = t > xs;
-    const Double4 p = fastmath::exp2Unit(xs - (above ? t - 1.0 : t));
+    const Mask4 above = t > x;
+    const Double4 p = fastmath::exp2Unit(x - (above ? t - 1.0 : t));
     const Mask4 whole = __builtin_convertvector(truncated, Mask4) + above;
     Double4 out = p * (Double4)((whole + 1023) << 52);
-    if (anyLane(~inside))
+    if (anyLane(outside))
         for (int32_t l = 0; l < kLanes; ++l)
-            if (!inside[l]) out[l] = std::exp2(x[l]);
+            if (outside[l]) out[l] = fastmath::fastDbToFactor(dbFloat[l]);
     return out;
 }
 
@@ -125,9 +126,10 @@ template <class M>
 }
 [[gnu::always_inline]] inline Double4 squareRoot(const Double4& a)
 {
-    Double4 out;
-    for (int32_t l = 0; l < kLanes; ++l) out[l] = std::sqrt(a[l]);
-    return out;
+    // Two halves through the baseline's square root (one instruction each in every build).
+    const Double2 low = __builtin_ia32_sqrtpd(__builtin_shufflevector(a, a, 0, 1));
+    const Double2 high = __builtin_ia32_sqrtpd(__builtin_shufflevector(a, a, 2, 3));
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3);
 }
 
 // One division and five products: the products differ from five divisions by at most one unit
@@ -157,7 +159,7 @@ template <class D, class F>
     q1 = q1 > 0.01f ? q1 : 0.01f;
     q2 = q2 == 0.0f ? q1 : q2;
     constexpr double kInversePi = 1.0 / dsp::kPi;
-    const D a = dbToFactor(wide(gainDb));
+    const D a = dbToFactor(gainDb);
     const F argument = narrow(wide(frequency) * rate.piOverRate);
     const D bracket = wide(narrow(wide(rate.shelfRate * tanOfFloat(argument)) * kInversePi));
     const D w = 2.0 * dsp::kPi * bracket;
