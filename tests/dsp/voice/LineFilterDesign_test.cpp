@@ -169,11 +169,11 @@ TEST(LineFilterDesign, InterpolatedDesignWithinFiveHundredthsOfADecibelOfItsOwnD
     CSharedTables::release();
 }
 
-// A block whose cutoff moves at the audio rate designs its samples four at a time in vector
-// registers: the block's last design, whichever lane and group it took (blocks of 2 to 9
-// samples), equals the design of its inputs alone, bit for bit, over modes, rates (one so low
-// that the high-pass corner leaves the tangent's polynomial) and inputs out of range or not
-// numbers.
+// A block whose cutoff moves at the audio rate finds its samples' sections and designs them four
+// at a time in vector registers: the block's last design and read-outs, whichever lane and group
+// it took (blocks of 2 to 9 samples), equal those of its inputs alone, bit for bit, over modes,
+// rates (one so low that the high-pass corner leaves the tangent's polynomial) and inputs out of
+// range or not numbers.
 TEST(LineFilterDesign, DesignsOfABlockEqualDesignsAlone)
 {
     struct Case
@@ -224,6 +224,8 @@ TEST(LineFilterDesign, DesignsOfABlockEqualDesignsAlone)
             resonanceSource.buffer()[length - 1] = c.resonance;
             filter.process();
             const CFiltreLigne::Coefficients inBlock = filter.targetCoefficients();
+            const float readOuts[4] = {filter.effectiveCutoff(), filter.effectiveQ(),
+                                       filter.designFrequency(), filter.designGain()};
             const int32_t cellI = filter.gridFrequencyIndex(), cellJ = filter.gridQIndex();
             filter.designFor(-1.0f, 0.5f); // another design first: the next one is not kept
             const CFiltreLigne::Coefficients alone = filter.designFor(c.u, c.resonance);
@@ -235,6 +237,10 @@ TEST(LineFilterDesign, DesignsOfABlockEqualDesignsAlone)
                     << c.mode << " " << c.rate << " " << c.u << " " << length << " " << i;
             EXPECT_EQ(filter.gridFrequencyIndex(), cellI);
             EXPECT_EQ(filter.gridQIndex(), cellJ);
+            EXPECT_EQ(filter.effectiveCutoff(), readOuts[0]);
+            EXPECT_EQ(filter.effectiveQ(), readOuts[1]);
+            EXPECT_EQ(filter.designFrequency(), readOuts[2]);
+            EXPECT_EQ(filter.designGain(), readOuts[3]);
             ASSERT_TRUE(std::isfinite(alone.a1) && std::isfinite(alone.b0)) << c.mode << c.rate;
             filter.free();
         }
