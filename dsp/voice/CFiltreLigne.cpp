@@ -604,52 +604,59 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
         present = 0;
         return false;
     }
-    // The first per-sample source writes the buffer, the others add to it: the same sums as
-    // from a buffer of zeros.
-    bool perSample = false;
+    // The per-block sources' sum first, in the list's order; the last per-sample source is
+    // the one whose pass also adds the glide of that sum.
     float sum = 0.0f;
+    const ModInputEntry* last = nullptr;
     for (const ModInputEntry& e : list)
     {
-        const ModOutput* src = e.source;
-        if (src->rate == kRatePerSample)
-        {
-            const float* d = src->data;
-            if (perSample)
-                for (int32_t k = 0; k < n; ++k) buffer[k] += e.amount * d[k];
-            else
-                for (int32_t k = 0; k < n; ++k) buffer[k] = e.amount * d[k];
-            perSample = true;
-        }
+        if (e.source->rate == kRatePerSample)
+            last = &e;
         else
-        {
-            sum += e.amount * src->data[0];
-        }
+            sum += e.amount * e.source->data[0];
     }
-    if (!perSample) std::fill(buffer, buffer + n, 0.0f);
     buffer[n] = 0.0f;
     // A sum or glide that left the numbers (amounts beyond the float range) would stick: the
     // glide then starts again from the sum, as after a new connection.
     if (!std::isfinite(sum)) sum = 0.0f;
     float a = std::isfinite(blockSum) ? blockSum : sum;
     const float c = modulationCoeff_;
-    if (a + (sum - a) * c == a)
+    // The glide has settled (on the sum, or within a step too small to move it) where every
+    // sample would add the same value.
+    const bool settled = a + (sum - a) * c == a;
+    // The first per-sample source writes the buffer, the others add to it: the same sums as
+    // from a buffer of zeros. Where the glide has settled, the last one's pass adds its value
+    // (nothing, where it is 0) in the same order of operations as a pass of its own.
+    bool first = true;
+    for (const ModInputEntry& e : list)
     {
-        // The glide has settled (on the sum, or within a step too small to move it): every
-        // sample of the loop below would add the same value (nothing, where it is 0).
-        if (a != 0.0f)
-            for (int32_t k = 0; k < n; ++k) buffer[k] += a;
+        if (e.source->rate != kRatePerSample) continue;
+        const float* d = e.source->data;
+        const float w = e.amount;
+        if (&e == last && settled && a != 0.0f)
+        {
+            if (first)
+                for (int32_t k = 0; k < n; ++k) buffer[k] = w * d[k] + a;
+            else
+                for (int32_t k = 0; k < n; ++k) buffer[k] = (buffer[k] + w * d[k]) + a;
+        }
+        else if (first)
+            for (int32_t k = 0; k < n; ++k) buffer[k] = w * d[k];
+        else
+            for (int32_t k = 0; k < n; ++k) buffer[k] += w * d[k];
+        first = false;
     }
-    else
-    {
+    if (!settled)
         for (int32_t k = 0; k < n; ++k)
         {
             a += (sum - a) * c;
-            buffer[k] += a;
+            buffer[k] = (last ? buffer[k] : 0.0f) + a;
         }
-    }
+    else if (!last)
+        std::fill(buffer, buffer + n, 0.0f + a);
     blockSum = std::isfinite(a) ? dsp::flushTiny(a, 1e-37f) : sum;
     present = 1;
-    return perSample;
+    return last != nullptr;
 }
 
 void CFiltreLigne::computeModulation()
@@ -894,7 +901,16 @@ bool CFiltreLigne::beginBlock()
         dcState_ = 0.0f;
         return false;
     }
-    std::fill(out, out + n, 0.0f);
+    // The sum starts at 0: the first source stores 0 + a d (the same value, signed zeros
+    // included, as added to a cleared buffer), the others add. A source that is this filter's
+    // own output reads the cleared buffer, as it always has.
+    bool first = true;
+    for (const ModInputEntry& e : audio_)
+        if (e.source->data == out)
+        {
+            std::fill(out, out + n, 0.0f);
+            first = false;
+        }
     for (ModInputEntry& e : audio_)
     {
         if (std::fabs(e.amount - e.amountInUse) > 1e-4f)
@@ -904,10 +920,18 @@ bool CFiltreLigne::beginBlock()
             e.amountInUse = e.amount;
         const float a = e.amountInUse;
         const float* d = e.source->data;
-        if (e.source->rate == kRatePerBlock)
-            for (int32_t k = 0; k < n; ++k) out[k] += a * d[0];
+        float* o = out;
+        const float held = a * d[0];
+        const bool perBlock = e.source->rate == kRatePerBlock;
+        if (first && perBlock)
+            for (int32_t k = 0; k < n; ++k) o[k] = 0.0f + held;
+        else if (first)
+            for (int32_t k = 0; k < n; ++k) o[k] = 0.0f + a * d[k];
+        else if (perBlock)
+            for (int32_t k = 0; k < n; ++k) o[k] += held;
         else
-            for (int32_t k = 0; k < n; ++k) out[k] += a * d[k];
+            for (int32_t k = 0; k < n; ++k) o[k] += a * d[k];
+        first = false;
     }
 
     // With a per-sample modulation every sample has its own design; they are designed a chunk

@@ -118,9 +118,11 @@ public:
         return target_;
     }
     void process();
-    // Runs the blocks of count filters (each as process() would) side by side, four at a time
-    // in vector registers: the same results, lane by lane, for a fraction of the time.
-    static void processSideBySide(CFiltreLigne* const* filters, int32_t count);
+    // Runs the blocks of count filters (each as process() would) side by side, four or eight
+    // at a time in vector registers: the same results, lane by lane, for a fraction of the
+    // time. Groups of `width` (4 or 8) filters at most; any other width takes the widest the
+    // processor holds in one register.
+    static void processSideBySide(CFiltreLigne* const* filters, int32_t count, int32_t width = 0);
     static constexpr int32_t kSideBySideBlock = 64; // the longest block run side by side
     // A stretch of a block's samples whose designs lie on one line: from + delta t, each
     // sample with its own fraction t of the way.

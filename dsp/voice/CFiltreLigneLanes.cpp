@@ -1,11 +1,12 @@
-// The line filters of several voices side by side: four filters' blocks run as the lanes of
-// vector registers, each lane with the operations of CFiltreLigne::filterLoop. With designs
-// fixed for the block, the baseline build (SSE2) gives every lane the scalar loop's result bit
-// for bit; designs interpolated within the block enter the coefficient glide as c from +
-// (c delta) t rather than c (from + delta t), and on processors with AVX2 and FMA (or AVX-512,
-// whose 32 registers hold the loop's state without spilling it) another build of the loop is
-// chosen when the library loads, with fused products: both differ from the scalar loop in the
-// last bits of the coefficients, far below the 24-bit output.
+// The line filters of several voices side by side: four or eight filters' blocks run as the
+// lanes of vector registers, each lane with the operations of CFiltreLigne::filterLoop. With
+// designs fixed for the block, the baseline build (SSE2) gives every lane the scalar loop's
+// result bit for bit; designs interpolated within the block enter the coefficient glide as
+// c from + (c delta) t rather than c (from + delta t), and on processors with AVX2 and FMA (or
+// AVX-512, whose 32 registers hold the loop's state without spilling it) another build of the
+// loop is chosen when the library loads, with fused products: both differ from the scalar loop
+// in the last bits of the coefficients, far below the 24-bit output. Groups of eight run only
+// where one AVX-512 register holds them; elsewhere four.
 //
 // The designs, the glides that run once a block, the input sum and the denormal guard stay
 // the filter's own (beginBlock, designSegments, endBlock); the per-sample loop, with the
@@ -14,79 +15,134 @@
 #include "dsp/voice/CFiltreLigne.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "dsp/common/DspMath.h"
 #include "dsp/common/FastMath.h"
 
 namespace
 {
-using Double4 = double __attribute__((vector_size(32)));
-using Mask4 = int64_t __attribute__((vector_size(32)));
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = int32_t __attribute__((vector_size(16)));
 using Segment = CFiltreLigne::Segment;
 using Coefficients = CFiltreLigne::Coefficients;
 static_assert(sizeof(Coefficients) == 5 * sizeof(double), "the coefficients are read as an array");
 
-constexpr int32_t kLanes = 4;
+// The vector types of a group of N lanes: four in one AVX2 register, eight in one AVX-512
+// register (or split over two, or four, narrower ones where the processor has none).
+template <int N>
+struct LaneTypes;
+template <>
+struct LaneTypes<4>
+{
+    using D = double __attribute__((vector_size(32)));
+    using M = int64_t __attribute__((vector_size(32)));
+    using F = float __attribute__((vector_size(16)));
+};
+template <>
+struct LaneTypes<8>
+{
+    using D = double __attribute__((vector_size(64)));
+    using M = int64_t __attribute__((vector_size(64)));
+    using F = float __attribute__((vector_size(32)));
+};
+using Float4 = LaneTypes<4>::F;
+using Int4 = int32_t __attribute__((vector_size(16)));
+
 // The longest block run side by side (the voices' internal block is 44 samples); a longer one
 // runs filter by filter.
 constexpr int32_t kLaneBlock = CFiltreLigne::kSideBySideBlock;
+// The widest group: eight filters at once.
+constexpr int32_t kMaxLanes = 8;
 
-// Four filters' state and block, lane by lane.
+// N filters' state and block, lane by lane.
+template <int N>
 struct Lanes
 {
+    using D = typename LaneTypes<N>::D;
+    using M = typename LaneTypes<N>::M;
+    using F = typename LaneTypes<N>::F;
     // Running and (without per-sample designs) target coefficients: a1, a2, b0, b1, b2.
-    Double4 running[5];
-    Double4 target[5];
-    Double4 x1, x2, y1, y2;
-    Double4 c, keep;
-    Mask4 saturate; // all bits set in a lane that saturates
-    Float4 dc, dcPole, dcPoleComplement;
-    Float4 gain, gainTarget, gainCoeff;
+    D running[5];
+    D target[5];
+    D x1, x2, y1, y2;
+    D c, keep;
+    M saturate; // all bits set in a lane that saturates
+    F dc, dcPole, dcPoleComplement;
+    F gain, gainTarget, gainCoeff;
     // Per-sample designs: each lane's segments, and the samples' fractions of the way.
-    const Segment* segments[kLanes];
-    int32_t segmentCount[kLanes];
-    Double4 fractions[kLaneBlock];
+    const Segment* segments[N];
+    int32_t segmentCount[N];
+    D fractions[kLaneBlock];
     // The input, sample by sample, replaced by the output.
-    Float4 audio[kLaneBlock];
+    F audio[kLaneBlock];
 };
 
-template <bool PerSample>
-[[gnu::always_inline]] inline void filterLanes(Lanes& L, int32_t n)
+// Coefficient i of every lane's design, built in registers (lane by lane stores and a vector
+// load of them would stall on the store forwarding).
+template <class V, size_t... L>
+[[gnu::always_inline]] inline V gatherLanes(const double* const* p, int32_t i,
+                                            std::index_sequence<L...>)
 {
-    Double4 r[5];
+    return V{p[L][i]...};
+}
+
+// The first range of fastmath::fastAtan: tan(pi/8).
+constexpr double kAtanLow = 0.41421356237309503;
+
+template <class D, class M>
+[[gnu::always_inline]] inline D absolute(const D& x)
+{
+    return (D)((M)x & ~(M)(-D{}));
+}
+
+// The bitwise or of every lane.
+template <class M>
+[[gnu::always_inline]] inline int64_t orLanes(const M& m)
+{
+    constexpr int32_t kCount = sizeof(M) / sizeof(int64_t);
+    if constexpr (kCount == 8)
+        return orLanes(__builtin_shufflevector(m, m, 0, 1, 2, 3) |
+                       __builtin_shufflevector(m, m, 4, 5, 6, 7));
+    else if constexpr (kCount == 4)
+        return orLanes(__builtin_shufflevector(m, m, 0, 1) | __builtin_shufflevector(m, m, 2, 3));
+    else
+        return m[0] | m[1];
+}
+
+template <int N, bool PerSample>
+[[gnu::always_inline]] inline void filterLanes(Lanes<N>& L, int32_t n)
+{
+    using D = typename Lanes<N>::D;
+    using M = typename Lanes<N>::M;
+    using F = typename Lanes<N>::F;
+    D r[5];
     for (int32_t i = 0; i < 5; ++i) r[i] = L.running[i];
-    Double4 x1 = L.x1, x2 = L.x2, y1 = L.y1, y2 = L.y2;
-    const Double4 c = L.c, keep = L.keep;
-    const Mask4 saturate = L.saturate;
-    const bool anySaturate = (saturate[0] | saturate[1] | saturate[2] | saturate[3]) != 0;
-    Float4 s = L.dc, gain = L.gain;
-    const Float4 dcPole = L.dcPole, dcPoleComplement = L.dcPoleComplement;
-    const Float4 gainTarget = L.gainTarget, gainCoeff = L.gainCoeff;
-    // Sample k once the coefficients have moved towards its design.
+    D x1 = L.x1, x2 = L.x2, y1 = L.y1, y2 = L.y2;
+    const D c = L.c, keep = L.keep;
+    const M saturate = L.saturate;
+    int64_t any = 0;
+    for (int32_t l = 0; l < N; ++l) any |= saturate[l];
+    const bool anySaturate = any != 0;
+    F s = L.dc, gain = L.gain;
+    const F dcPole = L.dcPole, dcPoleComplement = L.dcPoleComplement;
+    const F gainTarget = L.gainTarget, gainCoeff = L.gainCoeff;
+    // Sample k once the coefficients have moved towards its design: the biquad's output waits
+    // in `filtered` for the saturation and the gain, which take no part in the recursions.
+    D filtered[kLaneBlock];
     const auto step = [&](int32_t k)
     {
-        Float4 in = L.audio[k];
+        F in = L.audio[k];
         s = in * dcPoleComplement + s * dcPole;
         in -= s;
-        const Double4 x = __builtin_convertvector(in, Double4);
-        const Double4 y = (r[2] * x + r[3] * x1 + r[4] * x2 - r[1] * y2) - r[0] * y1;
+        const D x = __builtin_convertvector(in, D);
+        const D y = (r[2] * x + r[3] * x1 + r[4] * x2 - r[1] * y2) - r[0] * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
-        Double4 v = y;
-        if (anySaturate)
-        {
-            const Double4 quarter = y * 0.25;
-            Double4 a;
-            fastmath::fastAtanLanes<Double4, Mask4>(quarter, a);
-            v = saturate ? 4.0 * a : y;
-        }
-        gain += (gainTarget - gain) * gainCoeff;
-        L.audio[k] = __builtin_convertvector(__builtin_convertvector(gain, Double4) * v, Float4);
+        filtered[k] = y;
     };
     if constexpr (PerSample)
     {
@@ -94,44 +150,40 @@ template <bool PerSample>
         // line, from + delta t, and its share of the glide, c (from + delta t), is taken as
         // c from + (c delta) t (the same sum to the last bits), one product and one sum a
         // coefficient, as with a design read from memory.
-        int32_t next[kLanes] = {};
+        int32_t next[N] = {};
         for (int32_t k = 0; k < n;)
         {
             int32_t end = n;
-            alignas(32) double from[5][kLanes], delta[5][kLanes];
-            for (int32_t l = 0; l < kLanes; ++l)
+            const double* from[N];
+            const double* delta[N];
+            for (int32_t l = 0; l < N; ++l)
             {
                 const Segment& g = L.segments[l][next[l]];
-                const double* f = &g.from.a1;
-                const double* d = &g.delta.a1;
-                for (int32_t i = 0; i < 5; ++i)
-                {
-                    from[i][l] = f[i];
-                    delta[i][l] = d[i];
-                }
+                from[l] = &g.from.a1;
+                delta[l] = &g.delta.a1;
                 if (next[l] + 1 < L.segmentCount[l])
                     end = std::min(end, L.segments[l][next[l] + 1].start);
             }
-            Double4 fc[5], dc[5];
+            D fc[5], dc[5];
             for (int32_t i = 0; i < 5; ++i)
             {
-                fc[i] = *reinterpret_cast<const Double4*>(from[i]) * c;
-                dc[i] = *reinterpret_cast<const Double4*>(delta[i]) * c;
+                fc[i] = gatherLanes<D>(from, i, std::make_index_sequence<N>()) * c;
+                dc[i] = gatherLanes<D>(delta, i, std::make_index_sequence<N>()) * c;
             }
             for (; k < end; ++k)
             {
-                const Double4 t = L.fractions[k];
+                const D t = L.fractions[k];
                 for (int32_t i = 0; i < 5; ++i) r[i] = r[i] * keep + (fc[i] + dc[i] * t);
                 step(k);
             }
-            for (int32_t l = 0; l < kLanes; ++l)
+            for (int32_t l = 0; l < N; ++l)
                 if (next[l] + 1 < L.segmentCount[l] && L.segments[l][next[l] + 1].start == end)
                     ++next[l];
         }
     }
     else
     {
-        Double4 tc[5];
+        D tc[5];
         for (int32_t i = 0; i < 5; ++i) tc[i] = L.target[i] * c;
         for (int32_t k = 0; k < n; ++k)
         {
@@ -139,6 +191,59 @@ template <bool PerSample>
             step(k);
         }
     }
+    // The saturation, 4 atan(y / 4) in the lanes that saturate, then the output gain. Where
+    // every lane of every sample lies in the polynomial's first range (the usual case), atan
+    // is that polynomial alone (fastmath::fastAtanLanes takes the same path for such a vector).
+    bool lowRange = anySaturate;
+    if (anySaturate)
+    {
+        M outside = M{};
+        for (int32_t k = 0; k < n; ++k)
+            outside |= (M)(kAtanLow - absolute<D, M>(filtered[k] * 0.25));
+        lowRange = orLanes(outside) >= 0;
+    }
+    // A gain on its target in every lane stays there (each step adds a zero that changes
+    // nothing, a negative zero aside): its product needs no glide.
+    bool steady = true;
+    for (int32_t l = 0; l < N; ++l)
+        steady = steady && gain[l] == gainTarget[l] && std::isfinite(gainCoeff[l]) &&
+                 (gain[l] != 0.0f || !std::signbit(gain[l]));
+    const auto pass = [&](auto steadyGain, const auto& shape)
+    {
+        const D held = __builtin_convertvector(gain, D);
+        for (int32_t k = 0; k < n; ++k)
+        {
+            const D v = shape(filtered[k]);
+            if constexpr (decltype(steadyGain)::value)
+                L.audio[k] = __builtin_convertvector(held * v, F);
+            else
+            {
+                gain += (gainTarget - gain) * gainCoeff;
+                L.audio[k] = __builtin_convertvector(__builtin_convertvector(gain, D) * v, F);
+            }
+        }
+    };
+    const auto shaped = [&](const auto& shape)
+    { steady ? pass(std::true_type{}, shape) : pass(std::false_type{}, shape); };
+    const auto lowAtan = [](const D& y)
+    {
+        const D q = y * 0.25;
+        return 4.0 * (q * fastmath::atanOverX(q * q));
+    };
+    if (!anySaturate)
+        shaped([](const D& y) { return y; });
+    else if (lowRange && orLanes(~saturate) == 0)
+        shaped(lowAtan);
+    else if (lowRange)
+        shaped([&](const D& y) { return saturate ? lowAtan(y) : y; });
+    else
+        shaped(
+            [&](const D& y)
+            {
+                D a;
+                fastmath::fastAtanLanes<D, M>(y * 0.25, a);
+                return saturate ? 4.0 * a : y;
+            });
     for (int32_t i = 0; i < 5; ++i) L.running[i] = r[i];
     L.x1 = x1;
     L.x2 = x2;
@@ -148,60 +253,103 @@ template <bool PerSample>
     L.gain = gain;
 }
 
-// The loop for the processor the library runs on: the baseline, or AVX2 with FMA.
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
-runFixed(Lanes& L, int32_t n)
+// The loops for the processor the library runs on: the baseline, AVX2 with FMA, or AVX-512.
+#define TS_LANE_LOOP(name, lanes, perSample)                                                       \
+    __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void name(       \
+        Lanes<lanes>& L, int32_t n)                                                                \
+    {                                                                                              \
+        filterLanes<lanes, perSample>(L, n);                                                       \
+    }
+TS_LANE_LOOP(runFixed4, 4, false)
+TS_LANE_LOOP(runPerSample4, 4, true)
+TS_LANE_LOOP(runFixed8, 8, false)
+TS_LANE_LOOP(runPerSample8, 8, true)
+#undef TS_LANE_LOOP
+
+// Eight lanes where the processor holds them in one register (AVX-512); elsewhere the
+// wider group would be split over several registers, and spill them, for no gain.
+int32_t widestGroup()
 {
-    filterLanes<false>(L, n);
-}
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
-runPerSample(Lanes& L, int32_t n)
-{
-    filterLanes<true>(L, n);
+    static const int32_t widest = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("x86-64-v4") ? 8 : 4;
+    }();
+    return widest;
 }
 
-// Four blocks into lane order (block l's sample k to lane l of vector k), four samples at a time,
-// and back.
-void transpose(const float* const* blocks, Float4* lanes, int32_t n)
+void run(Lanes<4>& L, int32_t n, bool perSample)
+{
+    perSample ? runPerSample4(L, n) : runFixed4(L, n);
+}
+void run(Lanes<8>& L, int32_t n, bool perSample)
+{
+    perSample ? runPerSample8(L, n) : runFixed8(L, n);
+}
+
+// A 4 x 4 block of floats transposed: out[j][i] = in[i][j].
+[[gnu::always_inline]] inline void transpose(const Float4 (&in)[4], Float4 (&out)[4])
+{
+    const Float4 t0 = __builtin_shuffle(in[0], in[1], Int4{0, 4, 1, 5});
+    const Float4 t1 = __builtin_shuffle(in[2], in[3], Int4{0, 4, 1, 5});
+    const Float4 t2 = __builtin_shuffle(in[0], in[1], Int4{2, 6, 3, 7});
+    const Float4 t3 = __builtin_shuffle(in[2], in[3], Int4{2, 6, 3, 7});
+    out[0] = __builtin_shuffle(t0, t1, Int4{0, 1, 4, 5});
+    out[1] = __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7});
+    out[2] = __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5});
+    out[3] = __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7});
+}
+
+// Four blocks into lane order, block l's sample k to lane l of sample k's vector, four samples
+// at a time, and back. A group of eight lanes takes its first four blocks and its last four
+// apart: `lanes` points at the group's first lane to fill, `stride` floats from one sample's
+// vector to the next.
+void transpose(const float* const* blocks, float* lanes, int32_t stride, int32_t n)
 {
     int32_t k = 0;
     for (; k + 4 <= n; k += 4)
     {
-        Float4 r[kLanes];
-        for (int32_t l = 0; l < kLanes; ++l) std::memcpy(&r[l], blocks[l] + k, sizeof(Float4));
-        const Float4 t0 = __builtin_shuffle(r[0], r[1], Int4{0, 4, 1, 5});
-        const Float4 t1 = __builtin_shuffle(r[2], r[3], Int4{0, 4, 1, 5});
-        const Float4 t2 = __builtin_shuffle(r[0], r[1], Int4{2, 6, 3, 7});
-        const Float4 t3 = __builtin_shuffle(r[2], r[3], Int4{2, 6, 3, 7});
-        lanes[k] = __builtin_shuffle(t0, t1, Int4{0, 1, 4, 5});
-        lanes[k + 1] = __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7});
-        lanes[k + 2] = __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5});
-        lanes[k + 3] = __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7});
+        Float4 r[4], v[4];
+        for (int32_t l = 0; l < 4; ++l) std::memcpy(&r[l], blocks[l] + k, sizeof(Float4));
+        transpose(r, v);
+        for (int32_t j = 0; j < 4; ++j)
+            std::memcpy(lanes + (k + j) * stride, &v[j], sizeof(Float4));
     }
     for (; k < n; ++k)
-        for (int32_t l = 0; l < kLanes; ++l) lanes[k][l] = blocks[l][k];
+        for (int32_t l = 0; l < 4; ++l) lanes[k * stride + l] = blocks[l][k];
 }
 
-void transpose(const Float4* lanes, float* const* blocks, int32_t n)
+void transpose(const float* lanes, int32_t stride, float* const* blocks, int32_t n)
 {
     int32_t k = 0;
     for (; k + 4 <= n; k += 4)
     {
-        const Float4 t0 = __builtin_shuffle(lanes[k], lanes[k + 1], Int4{0, 4, 1, 5});
-        const Float4 t1 = __builtin_shuffle(lanes[k + 2], lanes[k + 3], Int4{0, 4, 1, 5});
-        const Float4 t2 = __builtin_shuffle(lanes[k], lanes[k + 1], Int4{2, 6, 3, 7});
-        const Float4 t3 = __builtin_shuffle(lanes[k + 2], lanes[k + 3], Int4{2, 6, 3, 7});
-        const Float4 r[kLanes] = {__builtin_shuffle(t0, t1, Int4{0, 1, 4, 5}),
-                                  __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7}),
-                                  __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5}),
-                                  __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7})};
-        for (int32_t l = 0; l < kLanes; ++l) std::memcpy(blocks[l] + k, &r[l], sizeof(Float4));
+        Float4 v[4], r[4];
+        for (int32_t j = 0; j < 4; ++j)
+            std::memcpy(&v[j], lanes + (k + j) * stride, sizeof(Float4));
+        transpose(v, r);
+        for (int32_t l = 0; l < 4; ++l) std::memcpy(blocks[l] + k, &r[l], sizeof(Float4));
     }
     for (; k < n; ++k)
-        for (int32_t l = 0; l < kLanes; ++l) blocks[l][k] = lanes[k][l];
+        for (int32_t l = 0; l < 4; ++l) blocks[l][k] = lanes[k * stride + l];
 }
 
-void setLane(Double4* lanes, int32_t l, const CFiltreLigne::Coefficients& c)
+template <int N>
+void toLanes(const float* const* blocks, Lanes<N>& L, int32_t n)
+{
+    float* lanes = reinterpret_cast<float*>(L.audio);
+    for (int32_t g = 0; g < N; g += 4) transpose(blocks + g, lanes + g, N, n);
+}
+
+template <int N>
+void fromLanes(const Lanes<N>& L, float* const* blocks, int32_t n)
+{
+    const float* lanes = reinterpret_cast<const float*>(L.audio);
+    for (int32_t g = 0; g < N; g += 4) transpose(lanes + g, N, blocks + g, n);
+}
+
+template <class D>
+void setLane(D* lanes, int32_t l, const CFiltreLigne::Coefficients& c)
 {
     lanes[0][l] = c.a1;
     lanes[1][l] = c.a2;
@@ -210,29 +358,39 @@ void setLane(Double4* lanes, int32_t l, const CFiltreLigne::Coefficients& c)
     lanes[4][l] = c.b2;
 }
 
-CFiltreLigne::Coefficients lane(const Double4* lanes, int32_t l)
+template <class D>
+CFiltreLigne::Coefficients lane(const D* lanes, int32_t l)
 {
     return {lanes[0][l], lanes[1][l], lanes[2][l], lanes[3][l], lanes[4][l]};
 }
 } // namespace
 
-void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count)
+void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count, int32_t width)
 {
-    // The filters whose block reaches the filter loop, in groups of four.
-    CFiltreLigne* group[kLanes];
+    // The filters whose block reaches the filter loop, in groups of eight (of four for a last
+    // group that fills no more than four lanes) or of four.
+    const int32_t widest = width == 4 || width == 8 ? width : widestGroup();
+    CFiltreLigne* group[kMaxLanes];
     int32_t size = 0;
-    Lanes L;
-    const float* inputs[kLanes];
-    float* outputs[kLanes];
-    alignas(16) static constexpr float silence[kLaneBlock] = {};
-    alignas(16) float scratch[kLaneBlock];
-    Segment segmentStore[kLanes][kLaneBlock];
-    const auto run = [&]
+    Lanes<4> lanes4;
+    Lanes<8> lanes8;
+    alignas(32) static constexpr float silence[kLaneBlock] = {};
+    alignas(32) float scratch[kLaneBlock];
+    // Room for the lanes' segments, left uninitialised (a Segment's default values would be
+    // written over every time).
+    union SegmentStore
     {
+        SegmentStore() {}
+        Segment lanes[kMaxLanes][kLaneBlock];
+    } segmentStore;
+    const auto run = [&]<int N>(Lanes<N>& L)
+    {
+        const float* inputs[N];
+        float* outputs[N];
         const int32_t n = group[0]->blockLength_;
         bool perSample = false;
         for (int32_t l = 0; l < size; ++l) perSample = perSample || group[l]->perSampleDesign_;
-        for (int32_t l = 0; l < kLanes; ++l)
+        for (int32_t l = 0; l < N; ++l)
         {
             // A lane left empty runs a copy of the first filter's state on silence.
             CFiltreLigne& f = *group[l < size ? l : 0];
@@ -258,29 +416,24 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
             if (perSample)
             {
                 double* fractions = reinterpret_cast<double*>(&L.fractions[0]) + l;
-                Segment* segments = segmentStore[l];
+                Segment* segments = segmentStore.lanes[l];
                 if (used)
-                    L.segmentCount[l] = f.designSegments(segments, fractions, kLanes);
+                    L.segmentCount[l] = f.designSegments(segments, fractions, N);
                 else
                 {
                     segments[0] = {0, f.target_, {0.0, 0.0, 0.0, 0.0, 0.0}};
                     L.segmentCount[l] = 1;
-                    for (int32_t k = 0; k < n; ++k) fractions[k * kLanes] = 0.0;
+                    for (int32_t k = 0; k < n; ++k) fractions[k * N] = 0.0;
                 }
                 L.segments[l] = segments;
             }
         }
-        transpose(inputs, L.audio, n);
-        if (perSample)
-        {
-            runPerSample(L, n);
-        }
-        else
-            runFixed(L, n);
+        toLanes(inputs, L, n);
+        ::run(L, n, perSample);
         // A lane left empty writes its silence to a scratch block.
-        for (int32_t l = 0; l < kLanes; ++l)
+        for (int32_t l = 0; l < N; ++l)
             outputs[l] = l < size ? group[l]->output_.buffer() : scratch;
-        transpose(L.audio, outputs, n);
+        fromLanes(L, outputs, n);
         for (int32_t l = 0; l < size; ++l)
         {
             CFiltreLigne& f = *group[l];
@@ -296,6 +449,13 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
         }
         size = 0;
     };
+    const auto runGroup = [&]
+    {
+        if (size > 4)
+            run(lanes8);
+        else
+            run(lanes4);
+    };
     for (int32_t i = 0; i < count; ++i)
     {
         CFiltreLigne& f = *filters[i];
@@ -306,7 +466,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
         }
         if (!f.beginBlock()) continue;
         group[size++] = &f;
-        if (size == kLanes) run();
+        if (size == widest) runGroup();
     }
-    if (size > 0) run();
+    if (size > 0) runGroup();
 }

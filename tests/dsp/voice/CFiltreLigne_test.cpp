@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "dsp/common/CSharedTables.h"
@@ -370,10 +371,10 @@ TEST(LineFilter, ProcessAllocatesNothingAndRedesignsPerSampleWithAPerSampleSourc
                 std::pow(1.059463094, 21.5), 1e-3);
 }
 
-// Filters run side by side, four to a vector, give what each gives alone: every mode, fixed
-// designs and per-sample cutoffs (a slow sweep the designs interpolate, an audio-rate one they
-// do not, a value held in steps, whose designs repeat the last one), in a group of eight, or of
-// seven that leaves a lane empty, with nothing allocated, in blocks of any length.
+// Filters run side by side, four or eight to a vector, give what each gives alone: every mode,
+// fixed designs and per-sample cutoffs (a slow sweep the designs interpolate, an audio-rate one
+// they do not, a value held in steps, whose designs repeat the last one), in a group of eight, or
+// of seven that leaves a lane empty, with nothing allocated, in blocks of any length.
 TEST(LineFilter, SideBySideMatchesFilterByFilter)
 {
     struct Setting
@@ -392,8 +393,10 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
                                 {kHigh, 60.0f, 0.7f, 0.05f},
                                 {kLow, 12000.0f, 20.0f, 0.0f}};
     constexpr int32_t kCount = 8;
-    // The voices' block, and one that ends in less than four samples.
-    for (const int32_t length : {kBlock, 15})
+    // Groups of four and of eight lanes, in the voices' block and in one that ends in less than
+    // four samples.
+    const std::pair<int32_t, int32_t> cases[] = {{4, kBlock}, {8, kBlock}, {4, 15}, {8, 15}};
+    for (const auto& [width, length] : cases)
     {
         std::vector<std::unique_ptr<LineFilterRig>> alone, together;
         for (const Setting& s : settings)
@@ -428,7 +431,7 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
             // Every other block the last filter sits out.
             const int32_t running = block % 2 ? kCount - 1 : kCount;
             for (int32_t i = 0; i < running; ++i) alone[i]->filter.process();
-            CFiltreLigne::processSideBySide(filters, running);
+            CFiltreLigne::processSideBySide(filters, running, width);
             for (int32_t i = 0; i < kCount; ++i)
                 for (int32_t k = 0; k < length; ++k)
                 {
@@ -442,10 +445,10 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
         ASSERT_GT(peak, 0.1);
         // The interpolated designs' share of the glide (and the fused products of the AVX2 and
         // AVX-512 builds) differ in the coefficients' last bits, far below the output's 24 bits.
-        EXPECT_LT(worst, 1e-6 * peak) << length;
+        EXPECT_LT(worst, 1e-6 * peak) << width << " " << length;
         for (int32_t i = 0; i < kCount; ++i)
             EXPECT_EQ(alone[i]->filter.effectiveCutoff(), together[i]->filter.effectiveCutoff())
-                << i << " " << length;
+                << i << " " << width << " " << length;
     }
 }
 
