@@ -145,7 +145,8 @@ void CChorus::clearFilterStates()
     for (SectionState& s : states_) s = SectionState{};
 }
 
-float CChorus::runSection(const float* c, SectionState& s, float x)
+// Inline in the sample loop: four sections run per sample.
+[[gnu::always_inline]] inline float CChorus::runSection(const float* c, SectionState& s, float x)
 {
     float y = c[0] * x + c[1] * s.x1 + c[2] * s.x2 - c[3] * s.y1 - c[4] * s.y2;
     if (std::fabs(y) < 1e-37f) y = 0.0f;

@@ -83,6 +83,22 @@ public:
         const double x2 = written ? buffer_[j - 2] : at(j - 2);
         return t.w1 * x1 - t.w0 * x0 - t.w2 * x2;
     }
+    // Where readTap(t) reads over the next `count` samples, one written between reads, when
+    // that is one straight stretch: the result p gives readTap(t) before the i-th of those
+    // writes as t.w1 * p[i - 1] - t.w0 * p[i] - t.w2 * p[i - 2]. Null when the stretch would
+    // wrap, clamp, or reach samples from before the last reset.
+    const double* tapRun(const QuadraticTap& t, int32_t count) const
+    {
+        return straight(t.whole, count) ? buffer_ + (last_ - t.whole) : nullptr;
+    }
+    // The same for reads whose delays change from read to read, none longer than `longestMs`:
+    // the result p gives read(delayMs) before the i-th write, with t = quadraticTap(delayMs), as
+    // t.w1 * q[-1] - t.w0 * q[0] - t.w2 * q[-2] where q = p + i - t.whole. Null as tapRun.
+    const double* recentRun(float longestMs, int32_t count) const
+    {
+        const int32_t whole = static_cast<int32_t>(delaySamples(longestMs, length_ - 4));
+        return quadraticReads() && straight(whole, count) ? buffer_ + last_ : nullptr;
+    }
     double readHeldA(float delayMs) { return readHeld(delayMs, accumulatorA_, heldA_); }
     double readHeldB(float delayMs) { return readHeld(delayMs, accumulatorB_, heldB_); }
 
@@ -113,6 +129,15 @@ private:
         return t;
     }
     double readOther(float delayMs);
+    // Whether `count` reads, a write after each, at delays of at most `whole` whole samples take
+    // their samples from one straight stretch: no clamp, no wrap of the index, and nothing from
+    // before the last reset (the oldest sample of the first read was written since: so is every
+    // later one, the count of written samples growing with the reads).
+    bool straight(int32_t whole, int32_t count) const
+    {
+        const bool written = filled_ >= length_ || whole + 2 < filled_;
+        return buffer_ && written && last_ + count <= 2 * length_ && last_ - whole >= 3;
+    }
     // Whether buffer index j (at most last_) was written since the last reset. Only the first
     // length samples after a reset take the comparison.
     bool writtenSinceReset(int32_t j) const { return filled_ >= length_ || last_ - j < filled_; }

@@ -46,8 +46,7 @@ int32_t CPhaser::init(float sampleRate, const SharedTable* sine, int32_t blockLe
     halfWidth_ = 0.5f;
     drift_ = 0.1;
     driftFactor_ = 0.9999999;
-    left_ = Channel{};
-    right_ = Channel{};
+    channels_ = Channels{};
 
     rateInput_.clear();
     sweepInput_.clear();
@@ -96,8 +95,7 @@ void CPhaser::reset()
 {
     // Every filter state, outputs and DC blockers included: a non-finite value left in any of
     // them would silence the phaser for good.
-    left_ = Channel{};
-    right_ = Channel{};
+    channels_ = Channels{};
     // A smoothed value that a broken modulation made non-finite restarts at its target.
     auto settle = [](float& value, float target)
     {
@@ -278,52 +276,63 @@ float CPhaser::foldNotch(float notch)
     return notch;
 }
 
-float CPhaser::filter(Channel& ch, double notch, double drive, float input)
+void CPhaser::filter(float leftNotch, float rightNotch, double drive, float leftIn, float rightIn,
+                     float& leftWet, float& rightWet)
 {
-    double q = input;
-    if (std::fabs(q) < 1e-20) q = 0.0;
-    const double d = (1.0 + 0.05 * drift_) * notch;
+    using Mask = int64_t __attribute__((vector_size(16)));
+    Channels& ch = channels_;
+    const Pair zero = {0.0, 0.0};
+    const Pair tiny = zero + 1e-20;
+    const Pair sign = -zero; // -0.0 in both lanes
+    auto magnitude = [&](Pair x) { return (Pair)((Mask)x & ~(Mask)sign); };
+    Pair q = {leftIn, rightIn};
+    q = magnitude(q) < tiny ? zero : q;
+    const Pair notch = {leftNotch, rightNotch};
+    const Pair d = (1.0 + 0.05 * drift_) * notch;
 
     // Feedback: five bilinear one-pole low-passes at d over the previous channel output.
-    const double k = bilinearFactor_ / d;
-    const double pole = 1.0 - k;
-    const double norm = 1.0 / (1.0 + k);
+    const Pair k = bilinearFactor_ / d;
+    const Pair pole = 1.0 - k;
+    const Pair norm = 1.0 / (1.0 + k);
     // The sample runs through the stages one after another: each stage's part that does not
     // depend on its input is formed first, so that only one multiply and one add wait on it.
-    double u = ch.allpassOut[5];
+    Pair u = ch.allpassOut[5];
     for (int s = 0; s < 5; ++s)
     {
-        const double held = (ch.lowpassIn[s] - pole * ch.lowpassOut[s]) * norm;
-        const double y = u * norm + held;
+        const Pair held = (ch.lowpassIn[s] - pole * ch.lowpassOut[s]) * norm;
+        const Pair y = u * norm + held;
         ch.lowpassIn[s] = u;
         ch.lowpassOut[s] = y;
         u = y;
     }
-    const double saturated = 10.0 * std::atan(0.1 * drive * u);
-
-    const float s = static_cast<float>(saturated);
-    ch.dcState = dcComplement_ * s + dcCoefficient_ * ch.dcState;
-    const float e = s - ch.dcState;
+    const Pair driven = 0.1 * drive * u;
+    Pair e;
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        const float s = static_cast<float>(10.0 * std::atan(driven[lane]));
+        float& dc = ch.dcState[lane];
+        dc = dcComplement_ * s + dcCoefficient_ * dc;
+        e[lane] = s - dc;
+    }
     ch.lowpassOut[4] = e;
 
     // Six first-order all-passes with their break at d.
-    const double c = angularStep_ * d;
-    const double b = (2.0 - c) / (2.0 + c);
-    double v = e + q;
+    const Pair c = angularStep_ * d;
+    const Pair b = (2.0 - c) / (2.0 + c);
+    Pair v = e + q;
     for (int s6 = 0; s6 < 6; ++s6)
     {
-        const double held = b * ch.allpassOut[s6] - ch.allpassIn[s6];
-        const double a = b * v + held;
+        const Pair held = b * ch.allpassOut[s6] - ch.allpassIn[s6];
+        const Pair a = b * v + held;
         ch.allpassIn[s6] = v;
         ch.allpassOut[s6] = a;
         v = a;
     }
-    if (std::fabs(v) < 1e-20)
-    {
-        ch.allpassOut[5] = 0.0;
-        return 0.0f;
-    }
-    return static_cast<float>(v);
+    const Mask silent = magnitude(v) < tiny;
+    ch.allpassOut[5] = silent ? zero : ch.allpassOut[5];
+    v = silent ? zero : v;
+    leftWet = static_cast<float>(v[0]);
+    rightWet = static_cast<float>(v[1]);
 }
 
 void CPhaser::render(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
@@ -346,8 +355,8 @@ void CPhaser::render(const float* inLeft, const float* inRight, float* outLeft, 
                   ? effect::clampNan(static_cast<float>(sweepTarget_ * semitonesToRatio(sweepSum_)),
                                      300.0f, 8000.0f)
                   : sweepTarget_;
-    flush(left_.dcState);
-    flush(right_.dcState);
+    flush(channels_.dcState[0]);
+    flush(channels_.dcState[1]);
 
     const float sm = smoothing_;
     for (int32_t i = 0; i < count; ++i)
@@ -379,8 +388,9 @@ void CPhaser::render(const float* inLeft, const float* inRight, float* outLeft, 
 
         const float x = inLeft[i];
         const float y = inRight[i];
-        const float leftWet = filter(left_, leftNotch_, resonance_, x);
-        const float rightWet = filter(right_, rightNotch_, resonance_, y);
+        float leftWet;
+        float rightWet;
+        filter(leftNotch_, rightNotch_, resonance_, x, y, leftWet, rightWet);
 
         const float h = halfWidth_;
         float outL;
@@ -409,6 +419,6 @@ void CPhaser::render(const float* inLeft, const float* inRight, float* outLeft, 
     flush(resonance_);
     flush(amount_);
     flush(halfWidth_);
-    flush(left_.dcState);
-    flush(right_.dcState);
+    flush(channels_.dcState[0]);
+    flush(channels_.dcState[1]);
 }

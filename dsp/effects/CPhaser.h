@@ -82,18 +82,24 @@ public:
     int64_t memoryBytes() const;
 
 private:
-    struct Channel
+    // The two channels' filter states side by side, left in lane 0 and right in lane 1: both
+    // channels run the same operations, so that one vector instruction does the work of two.
+    using Pair = double __attribute__((vector_size(16)));
+    struct Channels
     {
-        double allpassIn[6]{};
-        double allpassOut[6]{};
-        double lowpassIn[5]{};
-        double lowpassOut[5]{};
-        float dcState = 0.0f;
+        Pair allpassIn[6]{};
+        Pair allpassOut[6]{};
+        Pair lowpassIn[5]{};
+        Pair lowpassOut[5]{};
+        float dcState[2] = {0.0f, 0.0f};
     };
 
     void render(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                 int32_t count, bool blend, float fade);
-    float filter(Channel& ch, double notch, double drive, float input);
+    // Both channels' wet samples for their notches and inputs, each lane exactly as one
+    // channel alone would give it.
+    void filter(float leftNotch, float rightNotch, double drive, float leftIn, float rightIn,
+                float& leftWet, float& rightWet);
     void updateDryWetModulation(int32_t count);
     void updateBlockModulation();
     void updateCoefficients();
@@ -127,8 +133,7 @@ private:
     float dcComplement_ = 0.0f;
     double angularStep_ = 0.0;
     double bilinearFactor_ = 0.0;
-    Channel left_;
-    Channel right_;
+    Channels channels_;
 
     ModInputListEngine rateInput_;
     ModInputListEngine sweepInput_;

@@ -199,10 +199,8 @@ void CResonatorBand::runGliding(const float* in, float* out, int32_t count)
     y2_ = y2;
 }
 
-void CResonatorBand::process(const float* in, float* out, int32_t count)
+bool CResonatorBand::prepare()
 {
-    if (!in || !out || count <= 0) return;
-
     // The settings as the design uses them: inside the range where the bilinear transform of
     // the prototype has its poles strictly inside the unit circle.
     frequency_ = limit(baseFrequency_, kMinimumFrequency, kMaximumFrequencyRatio * sampleRate_);
@@ -232,12 +230,70 @@ void CResonatorBand::process(const float* in, float* out, int32_t count)
         for (int32_t k = 0; k < kCoefficientCount; ++k)
             if (std::fabs(current_[k] - target_[k]) > kSettled) gliding = true;
     }
-    if (gliding)
+    return gliding;
+}
+
+void CResonatorBand::process(const float* in, float* out, int32_t count)
+{
+    if (!in || !out || count <= 0) return;
+    if (prepare())
         runGliding(in, out, count);
     else
         runFixed(in, out, count);
+    flushDecay(out, count);
+}
 
-    // A decaying band ends in exact zeros instead of running on in denormals.
+void CResonatorBand::processPair(CResonatorBand& left, CResonatorBand& right, const float* inLeft,
+                                 const float* inRight, float* outLeft, float* outRight,
+                                 int32_t count)
+{
+    if (!inLeft || !inRight || !outLeft || !outRight || count <= 0) return;
+    const bool glidingLeft = left.prepare();
+    const bool glidingRight = right.prepare();
+    if (glidingLeft || glidingRight)
+    {
+        for (CResonatorBand* band : {&left, &right})
+        {
+            const bool l = band == &left;
+            if (l ? glidingLeft : glidingRight)
+                band->runGliding(l ? inLeft : inRight, l ? outLeft : outRight, count);
+            else
+                band->runFixed(l ? inLeft : inRight, l ? outLeft : outRight, count);
+        }
+    }
+    else
+    {
+        // Both bands on fixed coefficients: the left in lane 0, the right in lane 1, each lane
+        // with the operations runFixed does.
+        using Pair = double __attribute__((vector_size(16)));
+        for (CResonatorBand* band : {&left, &right})
+            for (int32_t k = 0; k < kCoefficientCount; ++k) band->current_[k] = band->target_[k];
+        auto both = [&](int32_t k) { return Pair{left.current_[k], right.current_[k]}; };
+        const Pair a1 = both(kA1), a2 = both(kA2);
+        const Pair b0 = both(kB0), b1 = both(kB1), b2 = both(kB2);
+        Pair x1 = {left.x1_, right.x1_}, x2 = {left.x2_, right.x2_};
+        Pair y1 = {left.y1_, right.y1_}, y2 = {left.y2_, right.y2_};
+        for (int32_t n = 0; n < count; ++n)
+        {
+            const Pair x = {inLeft[n], inRight[n]};
+            const Pair y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            outLeft[n] = static_cast<float>(y[0]);
+            outRight[n] = static_cast<float>(y[1]);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+        }
+        left.x1_ = x1[0], left.x2_ = x2[0], left.y1_ = y1[0], left.y2_ = y2[0];
+        right.x1_ = x1[1], right.x2_ = x2[1], right.y1_ = y1[1], right.y2_ = y2[1];
+    }
+    left.flushDecay(outLeft, count);
+    right.flushDecay(outRight, count);
+}
+
+// A decaying band ends in exact zeros instead of running on in denormals.
+void CResonatorBand::flushDecay(float* out, int32_t count)
+{
     const double first = out[0];
     if (first != 0.0 && std::fabs(first) < kFlushTrigger)
     {

@@ -8,8 +8,9 @@
 // reset or a sample-rate change takes the design at once.
 //
 // The engine holds twelve instances (band b, channel c, stage s is number b + 3c + 6s), sets
-// them through setParameters between blocks and calls process once per internal block; in and
-// out may be the same buffer. Frequencies are kept inside 1 Hz .. 0.49 x the sample rate and Q
+// them through setParameters between blocks and once per internal block runs each band beside
+// the same band of the other channel (processPair, the two in one vector); in and out may be the
+// same buffer. Frequencies are kept inside 1 Hz .. 0.49 x the sample rate and Q
 // inside 0.01 .. 1000 when a design is made, so that no setting can make a band unstable.
 #pragma once
 
@@ -72,6 +73,10 @@ public:
 
     // One block of count samples; in and out may be the same buffer.
     void process(const float* in, float* out, int32_t count);
+    // The same as left.process(inLeft, outLeft, count) and right.process(inRight, outRight,
+    // count), the two bands side by side in one vector while both run on fixed coefficients.
+    static void processPair(CResonatorBand& left, CResonatorBand& right, const float* inLeft,
+                            const float* inRight, float* outLeft, float* outRight, int32_t count);
 
     // Read-outs.
     float sampleRate() const { return sampleRate_; }
@@ -87,6 +92,9 @@ public:
     static int32_t liveInstances() { return InstanceCount<CResonatorBand>::live(); }
 
 private:
+    // The settings and the design for the next block; answers whether the coefficients glide.
+    bool prepare();
+    void flushDecay(float* out, int32_t count);
     void design();
     void bilinear();
     void runFixed(const float* in, float* out, int32_t count);

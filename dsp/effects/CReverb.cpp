@@ -459,21 +459,27 @@ void CReverb::renderLate(int32_t count)
     network_.setDamping(pole_, feedback_);
     network_.prefetch(count);
 
+    // The network's inputs at the start-up gain; each channel's block then runs through the
+    // network in place, its output replacing its input.
     const float g = networkGain_;
     double inputSum = 0.0;
-    float lastLeft = 0.0f, lastRight = 0.0f;
     for (int32_t j = 0; j < count; ++j)
     {
         const float u = g * networkInLeft_[j];
-        network_.processLeft(u);
-        lastLeft = network_.outputLeft();
-        earlyLeft_[j] += lateGain_ * g * lastLeft;
         const float v = g * networkInRight_[j];
-        network_.processRight(v);
-        lastRight = network_.outputRight();
-        earlyRight_[j] += lateGain_ * g * lastRight;
+        networkInLeft_[j] = u;
+        networkInRight_[j] = v;
         inputSum += static_cast<double>(u) + v;
     }
+    network_.processBlockLeft(networkInLeft_, networkInLeft_, count);
+    network_.processBlockRight(networkInRight_, networkInRight_, count);
+    for (int32_t j = 0; j < count; ++j)
+    {
+        earlyLeft_[j] += lateGain_ * g * networkInLeft_[j];
+        earlyRight_[j] += lateGain_ * g * networkInRight_[j];
+    }
+    const float lastLeft = networkInLeft_[count - 1];
+    const float lastRight = networkInRight_[count - 1];
 
     // A network that has given (near) silence for 11 blocks is emptied, once per silent stretch.
     if (std::fabs(inputSum) >= kSilence) silenceCount_ = 0;
@@ -517,11 +523,30 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
         !preDelayActive_ && preDelayLine_.quadraticReads() &&
         preDelay_ + (preDelayTarget_ - preDelay_) * preDelayCoefficient_ == preDelay_;
     CDelayLine::QuadraticTap taps[2][kEarlyTaps];
+    const double* runs[2][kEarlyTaps];
+    bool straight = settled;
+    // A gliding, unmodulated pre-delay stays between where it is and its target: when no read
+    // at the longest delay that allows can clamp, wrap or reach before the reset, the taps read
+    // the line directly, their weights worked out sample by sample as read() does.
+    const double* recent = nullptr;
+    if (!settled && !preDelayActive_)
+    {
+        const float longest = std::max(preDelay_, preDelayTarget_);
+        float longestMs = 0.0f;
+        for (int32_t k = 0; k < kEarlyTaps; ++k)
+            longestMs = std::max({longestMs, kTapsLeft[k] * longest, kTapsRight[k] * longest});
+        recent = preDelayLine_.recentRun(longestMs, count);
+    }
     if (settled)
         for (int32_t k = 0; k < kEarlyTaps; ++k)
         {
             taps[0][k] = preDelayLine_.quadraticTap(kTapsLeft[k] * preDelay_);
             taps[1][k] = preDelayLine_.quadraticTap(kTapsRight[k] * preDelay_);
+            for (int32_t c = 0; c < 2; ++c)
+            {
+                runs[c][k] = preDelayLine_.tapRun(taps[c][k], count);
+                straight = straight && runs[c][k];
+            }
         }
 
     for (int32_t i = 0; i < count; ++i)
@@ -547,7 +572,26 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
 
         const float p = preDelay_;
         double early[2] = {0.0, 0.0};
-        if (settled)
+        if (straight)
+            for (int32_t k = 0; k < kEarlyTaps; ++k)
+                for (int32_t c = 0; c < 2; ++c)
+                {
+                    const CDelayLine::QuadraticTap& t = taps[c][k];
+                    const double* x = runs[c][k] + i;
+                    early[c] += kTapGains[k] * (t.w1 * x[-1] - t.w0 * x[0] - t.w2 * x[-2]);
+                }
+        else if (recent)
+            for (int32_t k = 0; k < kEarlyTaps; ++k)
+            {
+                const float delays[2] = {kTapsLeft[k] * p, kTapsRight[k] * p};
+                for (int32_t c = 0; c < 2; ++c)
+                {
+                    const CDelayLine::QuadraticTap t = preDelayLine_.quadraticTap(delays[c]);
+                    const double* x = recent + i - t.whole;
+                    early[c] += kTapGains[k] * (t.w1 * x[-1] - t.w0 * x[0] - t.w2 * x[-2]);
+                }
+            }
+        else if (settled)
             for (int32_t k = 0; k < kEarlyTaps; ++k)
             {
                 early[0] += kTapGains[k] * preDelayLine_.readTap(taps[0][k]);

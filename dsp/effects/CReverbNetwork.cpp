@@ -1,5 +1,6 @@
 #include "dsp/effects/CReverbNetwork.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -92,6 +93,35 @@ constexpr double kMatrix[3][2][3][3] = {
 };
 
 constexpr double kInputFlush = 1e-15;
+
+// One nested all-pass stage over `count` consecutive samples whose two ends never meet within
+// them: the stage's arithmetic of CReverbTank, free to run several samples per instruction.
+void allPassRun(double* __restrict a, double* __restrict b, double g, int32_t count)
+{
+    for (int32_t j = 0; j < count; ++j)
+    {
+        const double pa = a[j];
+        const double d = b[j] - g * pa;
+        a[j] = pa + g * d;
+        b[j] = d;
+    }
+}
+
+// The same where both ends sit at one delay (the b write then wins, as sample by sample).
+void allPassStretch(double* a, double* b, double g, int32_t count)
+{
+    if (a != b)
+    {
+        allPassRun(a, b, g, count);
+        return;
+    }
+    for (int32_t j = 0; j < count; ++j)
+    {
+        const double d = b[j] - g * a[j];
+        a[j] += g * d;
+        b[j] = d;
+    }
+}
 } // namespace
 
 int32_t CReverbNetwork::init(float sampleRate)
@@ -207,6 +237,98 @@ void CReverbNetwork::process(float x)
         else
             t.advanceRight();
     }
+}
+
+template <int Channel>
+void CReverbNetwork::processBlock(const float* in, float* out, int32_t count)
+{
+    // The tanks' accesses as straight stretches for the whole block, when none wraps; otherwise
+    // the block runs sample by sample.
+    CReverbTank::Run runs[kTankCount];
+    int32_t running[kTankCount];
+    int32_t n = 0;
+    bool straight = true;
+    for (int32_t k = 0; k < kTankCount; ++k)
+    {
+        if (tanks_[k].disabled()) continue;
+        straight = straight && tanks_[k].beginRun(Channel, count, runs[n]);
+        running[n++] = k;
+    }
+    if (!straight)
+    {
+        for (int32_t j = 0; j < count; ++j)
+        {
+            process<Channel>(in[j]);
+            out[j] = Channel == 0 ? outputLeft() : outputRight();
+        }
+        return;
+    }
+
+    const bool known = type_ >= 1 && type_ <= 3;
+    const double(*matrix)[3] = known ? kMatrix[type_ - 1][Channel] : nullptr;
+    // The samples run in stretches short enough that no line position is touched at two
+    // different delays within one (see CReverbTank::Run::gap): each stretch writes its inputs,
+    // runs every stage over all of its samples, then mixes and feeds back sample by sample. Every
+    // position sees the same operations in the same order as sample-by-sample processing.
+    int32_t stretch = count;
+    for (int32_t r = 0; r < n; ++r) stretch = std::min(stretch, runs[r].gap);
+    stretch = std::max(stretch, 1);
+    for (int32_t first = 0; first < count; first += stretch)
+    {
+        const int32_t end = std::min(count, first + stretch);
+        for (int32_t j = first; j < end; ++j)
+        {
+            float x = in[j];
+            if (std::fabs(x) < kInputFlush) x = 0.0f;
+            for (int32_t r = 0; r < n; ++r) runs[r].head[j] = x;
+        }
+        for (int32_t r = 0; r < n; ++r)
+        {
+            const CReverbTank::Run& t = runs[r];
+            for (int32_t i = 0; i < t.stages; ++i)
+                allPassStretch(t.a[i] + first, t.b[i] + first, t.gain[i], end - first);
+        }
+        for (int32_t j = first; j < end; ++j)
+        {
+            float o[kTankCount] = {0.0f, 0.0f, 0.0f};
+            for (int32_t r = 0; r < n; ++r) o[running[r]] = static_cast<float>(runs[r].feedback[j]);
+            float y[kTankCount] = {0.0f, 0.0f, 0.0f};
+            for (int32_t r = 0; r < n; ++r)
+            {
+                double feed = 0.0;
+                if (known)
+                {
+                    const double(&row)[3] = matrix[running[r]];
+                    feed = row[0] * o[0] + row[1] * o[1] + row[2] * o[2];
+                }
+                CReverbTank::Run& t = runs[r];
+                t.feedbackGain += (t.feedbackTarget - t.feedbackGain) * t.smoothing;
+                const double v = t.pole2 * t.s1 + t.feedbackGain * feed - t.poleSquared * t.s2;
+                t.s2 = t.s1;
+                t.s1 = v;
+                t.offset[j] += v;
+            }
+            for (int32_t r = 0; r < n; ++r)
+            {
+                const CReverbTank::Run& t = runs[r];
+                double sum = 0.0;
+                for (int32_t i = 0; i < t.taps; ++i) sum += t.tapGain[i] * t.tap[i][j];
+                y[running[r]] = static_cast<float>(sum);
+            }
+            out[j] = static_cast<float>(static_cast<double>(y[0]) + y[1] + y[2]);
+        }
+    }
+    for (int32_t r = 0; r < n; ++r) tanks_[running[r]].endRun(Channel, count, runs[r]);
+}
+
+void CReverbNetwork::processBlockLeft(const float* in, float* out, int32_t count)
+{
+    processBlock<0>(in, out, count);
+}
+
+void CReverbNetwork::processBlockRight(const float* in, float* out, int32_t count)
+{
+    processBlock<1>(in, out, count);
 }
 
 void CReverbNetwork::processLeft(float x)

@@ -7,7 +7,8 @@
 // (configuration B); the type also selects the matrix. The configuration's delays follow the
 // sample rate: a new rate applies the current configuration again.
 //
-// Per sample the owner calls processLeft, outputLeft, processRight, outputRight.
+// Per sample the owner calls processLeft, outputLeft, processRight, outputRight; or per block
+// processBlockLeft and processBlockRight (the channels share nothing).
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,10 @@ public:
     {
         for (const CReverbTank& t : tanks_) t.prefetch(count);
     }
+    // A block of one channel: out[j] is what outputLeft (outputRight) gives after
+    // processLeft(in[j]) (processRight), sample after sample; in and out may be the same buffer.
+    void processBlockLeft(const float* in, float* out, int32_t count);
+    void processBlockRight(const float* in, float* out, int32_t count);
     void processLeft(float x);
     void processRight(float x);
     float outputLeft() const
@@ -69,6 +74,8 @@ private:
     void applyConfiguration(Configuration configuration);
     template <int Channel>
     void process(float x);
+    template <int Channel>
+    void processBlock(const float* in, float* out, int32_t count);
 
     float sampleRate_ = 44100.0f;
     float samplesPerMs_ = 44.1f;

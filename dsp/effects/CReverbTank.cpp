@@ -89,6 +89,34 @@ void CReverbTank::coverReach(Channel& c)
     c.stale = 0;
 }
 
+void CReverbTank::delaysChanged(Channel& c)
+{
+    coverReach(c);
+    updateGap(c);
+}
+
+void CReverbTank::updateGap(Channel& c)
+{
+    // Every distance behind the write position that a sample's work touches: the write and the
+    // feedback's addition, the stages' ends, the feedback read and the taps.
+    int32_t delays[2 + 2 * kMaxStages + 1 + kMaxTaps];
+    int32_t n = 0;
+    delays[n++] = 0;
+    delays[n++] = c.offsetSamples;
+    for (int32_t i = 0; i < stageCount_; ++i)
+    {
+        delays[n++] = c.stages[i].aSamples;
+        delays[n++] = c.stages[i].bSamples;
+    }
+    delays[n++] = c.feedbackSamples;
+    for (int32_t i = 0; i < tapCount_; ++i) delays[n++] = c.taps[i].samples;
+    std::sort(delays, delays + n);
+    int32_t gap = kLineLength;
+    for (int32_t i = 1; i < n; ++i)
+        if (delays[i] != delays[i - 1]) gap = std::min(gap, delays[i] - delays[i - 1]);
+    c.gap = gap;
+}
+
 void CReverbTank::setDisabled(int32_t disabled)
 {
     const int32_t next = (disabled || !left_.line || !right_.line) ? 1 : 0;
@@ -100,6 +128,8 @@ void CReverbTank::setCounts(int32_t taps, int32_t stages)
 {
     tapCount_ = std::clamp(taps, 0, kMaxTaps);
     stageCount_ = std::clamp(stages, 0, kMaxStages);
+    updateGap(left_);
+    updateGap(right_);
 }
 
 void CReverbTank::prefetch(int32_t count) const
@@ -135,6 +165,59 @@ void CReverbTank::prefetch(const Channel& c, int32_t count) const
     if (c.offsetSamples != 0) stretch(c.offsetSamples, true);
 }
 
+bool CReverbTank::beginRun(int32_t channelIndex, int32_t count, Run& run) const
+{
+    const Channel* c = channel(channelIndex);
+    if (disabled_ || !c || !c->line || stageCount_ > kRunStages || count <= 0) return false;
+    bool straight = true;
+    // The stretch of `count` positions that starts `delay` samples behind the write position.
+    auto at = [&](int32_t delay)
+    {
+        const int32_t first = (c->write - delay) & kMask;
+        straight = straight && first + count <= kLineLength;
+        return c->line + first;
+    };
+    run.head = at(0);
+    run.gap = c->gap;
+    run.stages = stageCount_;
+    for (int32_t i = 0; i < stageCount_; ++i)
+    {
+        const Stage& s = c->stages[i];
+        run.a[i] = at(s.aSamples);
+        run.b[i] = at(s.bSamples);
+        run.gain[i] = s.gain;
+    }
+    // A tap is read after the write position has moved on by one.
+    run.taps = std::max(tapCount_, 0);
+    for (int32_t i = 0; i < run.taps; ++i)
+    {
+        run.tap[i] = at(c->taps[i].samples);
+        run.tapGain[i] = c->taps[i].gain;
+    }
+    run.feedback = at(c->feedbackSamples);
+    run.offset = at(c->offsetSamples);
+    run.feedbackGain = c->feedbackGain;
+    run.feedbackTarget = feedbackTarget_;
+    run.smoothing = gainSmoothing_;
+    run.pole2 = pole2_;
+    run.poleSquared = poleSquared_;
+    run.s1 = c->s1;
+    run.s2 = c->s2;
+    return straight;
+}
+
+void CReverbTank::endRun(int32_t channelIndex, int32_t count, const Run& run)
+{
+    Channel* c = channel(channelIndex);
+    if (!c || count <= 0) return;
+    active_ = 1;
+    c->feedbackGain = run.feedbackGain;
+    c->s1 = run.s1;
+    c->s2 = run.s2;
+    c->write = (c->write + count) & kMask;
+    c->stale = std::max(c->stale - count, 0);
+}
+
 int32_t CReverbTank::toSamples(float ms) const
 {
     const double samples = static_cast<double>(ms) * sampleRate_ / 1000.0 + 0.5;
@@ -152,7 +235,7 @@ void CReverbTank::recomputeDelays(Channel& c)
     for (Tap& t : c.taps) t.samples = toSamples(t.ms);
     c.feedbackSamples = toSamples(c.feedbackMs);
     c.offsetSamples = toSamples(c.offsetMs);
-    coverReach(c);
+    delaysChanged(c);
 }
 
 CReverbTank::Channel* CReverbTank::channel(int32_t index)
@@ -172,7 +255,7 @@ void CReverbTank::setTap(int32_t channelIndex, int32_t index, float ms, float ga
     c->taps[index].ms = ms;
     c->taps[index].samples = toSamples(ms);
     c->taps[index].gain = gain;
-    coverReach(*c);
+    delaysChanged(*c);
 }
 
 void CReverbTank::setStage(int32_t channelIndex, int32_t index, float aMs, float bMs, float gain)
@@ -185,7 +268,7 @@ void CReverbTank::setStage(int32_t channelIndex, int32_t index, float aMs, float
     s.aSamples = toSamples(std::min(aMs, longestDelay_));
     s.bSamples = toSamples(std::min(bMs, longestDelay_));
     s.gain = gain;
-    coverReach(*c);
+    delaysChanged(*c);
 }
 
 void CReverbTank::setFeedbackTap(int32_t channelIndex, float readMs, float offsetMs)
@@ -196,7 +279,7 @@ void CReverbTank::setFeedbackTap(int32_t channelIndex, float readMs, float offse
     c->feedbackSamples = toSamples(readMs);
     c->offsetMs = offsetMs;
     c->offsetSamples = toSamples(offsetMs);
-    coverReach(*c);
+    delaysChanged(*c);
 }
 
 void CReverbTank::setDamping(float a, float b)

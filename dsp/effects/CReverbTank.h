@@ -16,7 +16,8 @@
 // the zeroed stretch zeroes the stale part first. Lines with nothing written since they were
 // last emptied are not touched at all.
 // Per sample the owner calls write, readFeedback, inject and advance for each channel, then reads
-// the channel's output.
+// the channel's output; or, for a block, takes the channel's accesses as straight stretches of its
+// line (beginRun), runs the same arithmetic on them and hands the states back (endRun).
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,41 @@ public:
     // prefetcher follows, so that without this most of them wait on memory.
     void prefetch(int32_t count) const;
 
+    // One channel's accesses over the next samples of a block as straight stretches of its line:
+    // each position a sample touches is the block start's position plus the sample's index. The
+    // owner runs the samples on these pointers with the same arithmetic as write, readFeedback,
+    // inject and output, then hands the states back with endRun.
+    static constexpr int32_t kRunStages = 16;
+    struct Run
+    {
+        double* head = nullptr;
+        const double* feedback = nullptr;
+        double* offset = nullptr;
+        int32_t stages = 0;
+        int32_t taps = 0;
+        // Within this many consecutive samples no position of the line is touched by two
+        // accesses at different delays: the samples' work may then run stage by stage over
+        // them, every position still seeing its accesses in the order sample after sample.
+        int32_t gap = 0;
+        double* a[kRunStages] = {};
+        double* b[kRunStages] = {};
+        double gain[kRunStages] = {};
+        const double* tap[kMaxTaps] = {};
+        double tapGain[kMaxTaps] = {};
+        double feedbackGain = 0.0;
+        double feedbackTarget = 0.0;
+        double smoothing = 0.0;
+        double pole2 = 0.0;
+        double poleSquared = 0.0;
+        double s1 = 0.0;
+        double s2 = 0.0;
+    };
+    // Fills `run` for `count` samples of a channel of an enabled tank; answers false when a
+    // stretch would wrap around the end of the line (a block in a few dozen) or the tank has
+    // more stages than a run holds: the owner then takes the per-sample calls.
+    bool beginRun(int32_t channel, int32_t count, Run& run) const;
+    // After `count` samples run on `run`: the states it carried and the write position.
+    void endRun(int32_t channel, int32_t count, const Run& run);
     void writeLeft(float x) { write(left_, x); }
     void writeRight(float x) { write(right_, x); }
     double readFeedbackLeft() const { return readFeedback(left_); }
@@ -116,6 +152,8 @@ private:
         // Positions [write, write + stale) still hold what the line held before it was last
         // emptied; each write overwrites one of them.
         int32_t stale = 0;
+        // The smallest distance between two different delays of the channel's accesses.
+        int32_t gap = 0;
     };
 
     void prefetch(const Channel& c, int32_t count) const;
@@ -125,6 +163,9 @@ private:
     int32_t reach(const Channel& c) const;
     // Zeroes the stale positions when a delay now reaches into them.
     void coverReach(Channel& c);
+    void updateGap(Channel& c);
+    // After any delay or count of a channel changed.
+    void delaysChanged(Channel& c);
     Channel* channel(int32_t index);
     const Channel* channel(int32_t index) const;
 

@@ -413,18 +413,29 @@ void EffectsChain::processResonator(const Switches& on, const float* inL, const 
     float g = resonatorGain_;
     g = g - (g - 0.7943f) * on.resonatorGlide;
     const bool second = on.resonatorSecondStage != 0;
-    auto channel = [&](const float* in, float* out, int32_t first)
+    // Band b of the left channel runs beside the same band of the right one (b + 3), then its
+    // second stage (b + 6 beside b + 9). A channel's output is (band 2 + band 1 + band 0) x g:
+    // the third and second bands' sum is formed in the scratch buffers before the first band
+    // takes the output buffers.
+    auto band = [&](int32_t b, float* left, float* right)
     {
-        bands[first].process(in, out, n);
-        if (second) bands[first + 6].process(out, out, n);
-        bands[first + 1].process(in, scratchA, n);
-        if (second) bands[first + 7].process(scratchA, scratchA, n);
-        bands[first + 2].process(in, scratchB, n);
-        if (second) bands[first + 8].process(scratchB, scratchB, n);
-        for (int32_t i = 0; i < n; ++i) out[i] = (scratchB[i] + scratchA[i] + out[i]) * g;
+        CResonatorBand::processPair(bands[b], bands[b + 3], inL, inR, left, right, n);
+        if (second)
+            CResonatorBand::processPair(bands[b + 6], bands[b + 9], left, right, left, right, n);
     };
-    channel(inL, outL, 0);
-    channel(inR, outR, 3);
+    band(2, scratchA, scratchB);
+    band(1, outL, outR);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        scratchA[i] += outL[i];
+        scratchB[i] += outR[i];
+    }
+    band(0, outL, outR);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        outL[i] = (scratchA[i] + outL[i]) * g;
+        outR[i] = (scratchB[i] + outR[i]) * g;
+    }
     resonatorGain_ = g;
 }
 

@@ -93,6 +93,7 @@ int32_t CEnveloppe::init(float sampleRate, int32_t blockLength)
                        &holdTimeMod_, &pauseTimeMod_, &attackLevelMod_, &outputLevelMod_,
                        &triggerIn_, &chokeIn_, &gateIn_, &unusedIn_})
         list->clear();
+    modulationEntries_ = 0;
 
     blockLength_ = blockLength;
     bool ok = true;
@@ -197,7 +198,18 @@ int32_t CEnveloppe::connect(int32_t kind, const ModOutput* source, ConnectionKey
                             int32_t rangeFlag, int32_t combineFlag)
 {
     List* list = modulationList(kind);
-    return list ? list->connect(source, key, rangeFlag, combineFlag) : 0;
+    if (!list) return 0;
+    const int32_t full = list->connect(source, key, rangeFlag, combineFlag);
+    countModulation();
+    return full;
+}
+
+void CEnveloppe::countModulation()
+{
+    modulationEntries_ = 0;
+    for (const List* l : {&sustainLevelMod_, &attackTimeMod_, &decayTimeMod_, &releaseTimeMod_,
+                          &holdTimeMod_, &pauseTimeMod_, &attackLevelMod_, &outputLevelMod_})
+        modulationEntries_ += l->count;
 }
 
 void CEnveloppe::setAmount(ConnectionKey key, int32_t kind, float amount)
@@ -208,7 +220,11 @@ void CEnveloppe::setAmount(ConnectionKey key, int32_t kind, float amount)
 
 void CEnveloppe::disconnect(int32_t kind, ConnectionKey key)
 {
-    if (List* list = modulationList(kind)) list->disconnect(key);
+    if (List* list = modulationList(kind))
+    {
+        list->disconnect(key);
+        countModulation();
+    }
 }
 
 void CEnveloppe::connectTrigger(int32_t kind, const ModOutput* source, ConnectionKey key)
@@ -418,6 +434,26 @@ float CEnveloppe::modulatedLevel(const List& list, float parameter, bool outputL
 
 void CEnveloppe::modulate()
 {
+    if (modulationEntries_ == 0)
+    {
+        // What the lists' empty sums leave: the times and levels as set.
+        attackCoef_ = attackBase_;
+        decayCoef_ = decayBase_;
+        decaySecond_ = decaySecondBase_;
+        holdSamples_ = samplesFor(holdTime_);
+        pauseSamples_ = samplesFor(pauseTime_);
+        releaseCoef_ = releaseBase_;
+        if (twoStageRelease_ != 0)
+        {
+            releaseSecond_ = releaseSecondBase_;
+            releaseHold_ = releaseHoldBase_;
+            releaseHoldSecond_ = releaseHoldSecondBase_;
+        }
+        outputLevelEffective_ = outputLevel_;
+        attackLevelEffective_ = attackLevel_;
+        sustainEffective_ = sustainLevel_;
+        return;
+    }
     // Times: 2^(8 s) in double; an empty list or a sum of exactly 0 leaves the time as set.
     const float attackSum = weightedSum(attackTimeMod_);
     if (attackSum != 0.0f)

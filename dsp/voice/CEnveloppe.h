@@ -136,6 +136,7 @@ private:
     void recomputeCoefficients();
     void recomputeHoldCoefficients();
     void modulate();
+    void countModulation();
     float modulatedLevel(const List& list, float parameter, bool outputLevel) const;
     int32_t samplesFor(double ms) const;
     void settle();
@@ -159,15 +160,8 @@ private:
     float timeScale_ = 1.0f;
     int32_t triggered_ = 0;
 
-    // Modulation inputs.
-    List sustainLevelMod_;
-    List attackTimeMod_;
-    List decayTimeMod_;
-    List releaseTimeMod_;
-    List holdTimeMod_;
-    List pauseTimeMod_;
-    List attackLevelMod_;
-    List outputLevelMod_;
+    // Entries over the eight modulation lists: with none, a block reads none of the lists.
+    int32_t modulationEntries_ = 0;
 
     // Flow.
     int32_t pauseFlag_ = 0;
@@ -255,4 +249,14 @@ private:
     List chokeIn_;
     List gateIn_;
     List unusedIn_;
+
+    // Modulation inputs, last: most envelopes have none, and the state above stays on few lines.
+    List sustainLevelMod_;
+    List attackTimeMod_;
+    List decayTimeMod_;
+    List releaseTimeMod_;
+    List holdTimeMod_;
+    List pauseTimeMod_;
+    List attackLevelMod_;
+    List outputLevelMod_;
 };

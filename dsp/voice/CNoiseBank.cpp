@@ -287,6 +287,9 @@ void CNoiseBank::process()
     const double r = 4.0 * factor_;
     double q = q_;
     double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_, d = dc_;
+    // The coefficients in locals: the stores to the stream could otherwise alias them.
+    const double b0 = b0_, b1 = b1_, b2 = b2_, a1 = a1_, a2 = a2_;
+    const double dcGain = dcGain_, dcPole = dcPole_;
     for (int32_t v = 0; v < kVoices; ++v)
     {
         if (!voiceActive_[v]) continue;
@@ -295,12 +298,13 @@ void CNoiseBank::process()
         {
             q = r * q * (1.0 - q);
             const double white = 2.0 * q - 1.0;
-            const double y = b0_ * white + b1_ * x1 + b2_ * x2 - a1_ * y1 - a2_ * y2;
+            // The last output's term added last: the loop's chain is one multiply and one add.
+            const double y = (b0 * white + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
             x2 = x1;
             x1 = white;
             y2 = y1;
             y1 = y;
-            d = y * dcGain_ + d * dcPole_;
+            d = y * dcGain + d * dcPole;
             raw[i] = y - d;
         }
     }

@@ -25,22 +25,29 @@ constexpr double kCycleClampLow = 1e-13;
 constexpr double kCycleClampHigh = 0.9999999999999;
 constexpr int32_t kNoSegment = 4;
 
-// The sine phase brought back below the table size: x - trunc(x / size) x size. Below twice the
-// size (every pitch up to the rate's own Nyquist) that is one select and one exact subtraction,
-// which keeps the conversion off the phase's sample-to-sample dependency chain; a phase beyond
-// takes the full formula.
-inline double wrapSinePhase(double x, double size, double inverseSize)
-{
-    const double once = x - (x >= size ? size : 0.0);
-    return once < size && once > -size ? once : x - std::trunc(x * inverseSize) * size;
-}
-
 // The per-update decay of the pitch offset. A time of zero or below ends the offset at the first
 // update instead of making it grow.
 float offsetCoefficient(float timeMs, float samplesPerMs)
 {
     const double t = static_cast<double>(timeMs) * samplesPerMs;
     return t > 0.0 ? static_cast<float>(1.0 - std::exp(-COscillator::kBlockLength / t)) : 1.0f;
+}
+
+// The largest magnitude of a block's values and peak, ignoring NaN like std::max. Eight running
+// maxima the compiler keeps in vector registers: a maximum does not round, so any order of the
+// samples gives the same value.
+float blockPeak(const float* __restrict x, float peak)
+{
+    constexpr int32_t kLanes = 8;
+    constexpr int32_t kWhole = COscillator::kBlockLength / kLanes * kLanes;
+    float lanes[kLanes];
+    for (float& l : lanes) l = peak;
+    for (int32_t k = 0; k < kWhole; k += kLanes)
+        for (int32_t j = 0; j < kLanes; ++j) lanes[j] = std::max(lanes[j], std::fabs(x[k + j]));
+    for (int32_t k = kWhole; k < COscillator::kBlockLength; ++k)
+        peak = std::max(peak, std::fabs(x[k]));
+    for (float l : lanes) peak = std::max(peak, l);
+    return peak;
 }
 } // namespace
 
@@ -542,9 +549,21 @@ void COscillator::process()
     if (syncSource_)
     {
         const int32_t* events = syncSource_->events ? syncSource_->events : silentEventBuffer();
-        for (int32_t k = 0; k < kBlockLength; ++k)
-            syncRing_[(syncWriteIndex_ + k) & ringMask_] = events[k];
+        const int32_t first = std::min(kBlockLength, ringSize_ - syncWriteIndex_);
+        std::copy_n(events, first, syncRing_ + syncWriteIndex_);
+        std::copy_n(events + first, kBlockLength - first, syncRing_);
         syncWriteIndex_ = (syncWriteIndex_ + kBlockLength) & ringMask_;
+    }
+
+    // The block the mix reads at the end was rendered two blocks ago and has mostly left the
+    // caches since: fetch it while the rendering runs.
+    for (int32_t w : {kPulse, kSaw, kTriangle, kSine})
+    {
+        if (!rendering_[w]) continue;
+        const double* const ring = rings_[w];
+        for (int32_t k = 0; k < kBlockLength; k += 8)
+            __builtin_prefetch(ring + ((readIndex_ + k) & ringMask_));
+        __builtin_prefetch(ring + ((readIndex_ + kBlockLength - 1) & ringMask_));
     }
 
     // The process-wide random state is taken once, stepped locally for every value this block
@@ -652,7 +671,7 @@ void COscillator::renderStep()
     int32_t waiting = eventState_;
     const int32_t delay = eventDelay_;
     const double wobble = 2.0 * std::fabs(jitter);
-    const bool deferWaits = waitsDeferred_.load(std::memory_order_relaxed);
+    const bool shortcuts = shortcuts_.load(std::memory_order_relaxed);
     bool steadyFall = increment > wobble;
 
     auto handOver = [&]()
@@ -808,8 +827,20 @@ void COscillator::renderStep()
             else
             {
                 handOver();
-                remaining += crossing(ev);
+                shortcutOpen_ = shortcuts && !update && steadyFall;
+                int32_t extra = crossing(ev);
+                // A shortcut that stopped at a further correction due at the sample it reached.
+                while (extra == kCorrectionDue)
+                {
+                    if (--budget <= 0) shortcutOpen_ = false;
+                    ev = -1;
+                    extra = crossing(ev);
+                }
                 takeBack();
+                remaining += replayOwed_;
+                replayOwed_ = 0;
+                if (extra == kReplayed) continue;
+                remaining += extra;
             }
         }
         // Samples held back for a correction that did not come (the block's budget ran out).
@@ -828,7 +859,7 @@ void COscillator::renderStep()
             if (!update)
             {
                 const int32_t n = std::min({delay - eventCount, remaining, budget - 1});
-                if (deferWaits && n == delay - eventCount && n < remaining && n <= kMaxDeferred &&
+                if (shortcuts && n == delay - eventCount && n < remaining && n <= kMaxDeferred &&
                     deferredCount_ == 0)
                 {
                     // The wait ends within this block, so the correction's rewind takes these
@@ -909,8 +940,18 @@ int32_t COscillator::crossing(int32_t& ev)
     {
         const bool cycleStart = pulseWidthInUse_ > 0.0f ? segment_ == kNoSegment : segment_ == 0;
         if (cycleStart) ev = eventOffset_;
-        extra = applyEvent(eventOffset_);
-        if (shapePending_ && cycleStart)
+        // The samples rendered again keep their increment when the cycle update below changes
+        // nothing (a change of rate alone moves the period too): then the shortcut renders them.
+        const bool shaped = shapePending_ && cycleStart;
+        const bool quick =
+            shortcutOpen_ && !startPending_ &&
+            (!shaped || (pendingWidth_ == pulseWidthInUse_ &&
+                         pendingSymmetry_ == symmetryInUse_)) &&
+            (!(shaped || periodPending_) ||
+             (frequency_ == frequencyInUse_ && periodUnitsOf(1.0 / frequency_) == periodUnits_ &&
+              phases_ / static_cast<double>(periodUnits_) == increment_));
+        extra = applyEvent(eventOffset_, !quick);
+        if (shaped)
         {
             pulseWidthInUse_ = pendingWidth_;
             symmetryInUse_ = pendingSymmetry_;
@@ -927,6 +968,7 @@ int32_t COscillator::crossing(int32_t& ev)
             periodInUse_ = 1.0 / frequency_;
             updateCycle();
         }
+        if (quick) return replayShifted(extra, ev);
     }
     return extra;
 }
@@ -956,8 +998,8 @@ void COscillator::evaluateInputs()
                 {
                     const float v = e.amount * src[k];
                     pitchMod_[k] = first ? v : pitchMod_[k] + v;
-                    peak = std::max(peak, std::fabs(pitchMod_[k]));
                 }
+                peak = blockPeak(pitchMod_, peak);
                 first = false;
                 // Followed sample by sample only while it reaches 1.5 semitones beyond every
                 // excursion seen before; otherwise its first sample joins the block value.
@@ -1150,10 +1192,7 @@ int32_t COscillator::updatePitchAndWidth()
 
 void COscillator::updateCycle()
 {
-    // The period in 1/P-sample units. 64 bits: at high rates a period near the 0.1 Hz floor
-    // exceeds 32 bits.
-    periodUnits_ = static_cast<int64_t>(static_cast<double>(rateTimesPhases_) * periodInUse_ + 0.5);
-    if (periodUnits_ < 1) periodUnits_ = 1;
+    periodUnits_ = periodUnitsOf(periodInUse_);
     const double units = static_cast<double>(periodUnits_);
     increment_ = phases_ / units;
     if (sineRendering_)
@@ -1236,8 +1275,13 @@ void COscillator::updateCycle()
 
     // Triangle: rises from 0 at the cycle start to 0.5 at the fraction c, falls back to 0.
     const double c = std::clamp(static_cast<double>(w), 0.2, 0.8);
-    rising_ = {0.25 / c, -0.5 / c};
-    falling_ = {0.25 / (1.0 - c), 0.5 / (1.0 - c)};
+    // The lines depend on the width alone, which mostly stands still while the period drifts.
+    if (c != lineWidth_)
+    {
+        lineWidth_ = c;
+        rising_ = {0.25 / c, -0.5 / c};
+        falling_ = {0.25 / (1.0 - c), 0.5 / (1.0 - c)};
+    }
     symmetryLine_ = y > c ? falling_ : rising_;
     int64_t n = static_cast<int64_t>(units * c + 0.5);
     n = std::clamp<int64_t>(n, 1, periodUnits_ > 1 ? periodUnits_ - 1 : 1);

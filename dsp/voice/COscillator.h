@@ -6,7 +6,8 @@
 // phase crosses a breakpoint of the cycle (cycle end, pulse edge, triangle corners) the crossing's
 // sub-sample position is measured and, a fixed number of samples later, a band-limited step (saw,
 // pulse) or integrated step (triangle corner) from OscillatorStepTables is added around it, after
-// which the last samples are rendered again so that close breakpoints are found in order.
+// which the last samples are rendered again so that close breakpoints are found in order (where
+// only their phase moves, by adding the shift to the rings instead of rendering them one by one).
 //
 // Pitch: a frequency factor in Hz set by the voice, moved by modulation in semitones, by a
 // decaying per-note pitch offset and by an instability made of two logistic-map random
@@ -100,10 +101,12 @@ public:
     void setLineOn(int32_t) {}
 
     static int32_t instances() { return InstanceCount<COscillator>::live(); }
-    // Whether a wait for a correction keeps only the phases of the samples it renders ahead
-    // (the default) or writes them like any other: both give the same sound, and the checks that
-    // compare the two paths switch it for the whole process.
-    static void setWaitsDeferred(bool on) { waitsDeferred_.store(on, std::memory_order_relaxed); }
+    // Whether the rendering takes its shortcuts (the default): a wait for a correction keeps only
+    // the phases of the samples it renders ahead, and a correction whose samples rendered again
+    // differ from their first render only by a shift of phase adds the difference instead of
+    // rendering them one by one. Both ways give the same sound; the checks that compare them
+    // switch it for the whole process.
+    static void setShortcuts(bool on) { shortcuts_.store(on, std::memory_order_relaxed); }
 
     // The bounds that keep the jitter's logistic map inside the open unit interval.
     static constexpr double kSampleClampLow = 1e-16;
@@ -126,6 +129,11 @@ public:
     static uint64_t stepReplay(uint64_t s)
     {
         return s * 6364136223846793005ULL + 1442695040888963407ULL;
+    }
+    // The step undone (the multiplier's inverse modulo 2^64).
+    static uint64_t stepBackReplay(uint64_t s)
+    {
+        return (s - 1442695040888963407ULL) * 13877824140714322085ULL;
     }
 
     // Read-outs for the voice's tests and diagnostics.
@@ -175,8 +183,25 @@ private:
     void evaluateLevelList(const ModInputList16& list, float& value, float* buffer);
     int32_t updatePitchAndWidth();
     void updateCycle();
-    int32_t applyEvent(int32_t offset);
+    // The period in 1/P-sample units (at least one). 64 bits: at high rates a period near the
+    // 0.1 Hz floor exceeds 32 bits.
+    int64_t periodUnitsOf(double period) const
+    {
+        const auto units = static_cast<int64_t>(static_cast<double>(rateTimesPhases_) * period + 0.5);
+        return units < 1 ? 1 : units;
+    }
+    // Adds a crossing's correction and moves to the next segment; answers the samples to render
+    // again, which it takes back when `rewinds`.
+    int32_t applyEvent(int32_t offset, bool rewinds);
+    // Answers the samples to render again, or one of these when the shortcut rendered them.
+    static constexpr int32_t kReplayed = -1;      // up to the sample now, which is written
+    static constexpr int32_t kCorrectionDue = -2; // up to a sample whose correction falls due
     int32_t crossing(int32_t& event);
+    // The shortcut for the `count` samples a correction takes back and the sample now: with every
+    // draw kept and the increment unchanged, each is rendered again at the phase the take-back
+    // puts it plus the jitter drawn since, so only that difference is added to the rings, up to
+    // the first crossing found again (its wait is written as any other).
+    int32_t replayShifted(int32_t count, int32_t event);
     // Where a breakpoint lies behind the phase that has just passed it, in table phases.
     int32_t crossingOffset(double threshold, double phase) const
     {
@@ -204,12 +229,21 @@ private:
             return falling_;
         }
     }
+    // The sine phase brought back below the table size: x - trunc(x / size) x size. Below twice the
+    // size (every pitch up to the rate's own Nyquist) that is one select and one exact subtraction,
+    // which keeps the conversion off the phase's sample-to-sample dependency chain; a phase beyond
+    // takes the full formula.
+    static double wrapSinePhase(double x, double size, double inverseSize)
+    {
+        const double once = x - (x >= size ? size : 0.0);
+        return once < size && once > -size ? once : x - std::trunc(x * inverseSize) * size;
+    }
     void catchUpSine();
     void clearRingBlock(double* ring);
     void mixWaveforms();
 
     InstanceCount<COscillator> instanceCount_;
-    static inline std::atomic<bool> waitsDeferred_{true};
+    static inline std::atomic<bool> shortcuts_{true};
 
     // State.
     int32_t initialised_ = 0;
@@ -250,6 +284,10 @@ private:
     int32_t writeIndex_ = 0;
     // Samples from writeIndex_ on that a rewind took back, to be rendered again.
     int32_t replay_ = 0;
+    // Whether the crossing now handled may take the shortcut, and the samples a shortcut left to
+    // render again (both set and read by the block's sample loop).
+    bool shortcutOpen_ = false;
+    int32_t replayOwed_ = 0;
     // The state the jitter of samples rendered again is drawn from (seeded at each note).
     uint64_t replayState_ = 0;
     int32_t syncWriteIndex_ = 0;
@@ -287,6 +325,7 @@ private:
 
     // Shape.
     Line rising_, falling_, symmetryLine_;
+    double lineWidth_ = -1.0; // the clamped width rising_ and falling_ were made for
     double risingScale_ = 0.0;
     double fallingScale_ = 0.0;
     float pulseWidthInUse_ = 0.1f;

@@ -95,6 +95,20 @@ void takeBackDeferred(double* __restrict triangle, double* __restrict saw, doubl
     }
 }
 
+// Adds to n slots what rendering them again at `phases` adds beyond their take-back at phases
+// falling from `top` by `increment` a slot: the triangle's slope and the saw's half times the
+// shift (the pulse's value is the same both times).
+void addShift(double* __restrict triangle, double* __restrict saw, const double* __restrict phases,
+              double top, double increment, double slope, int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const double moved = phases[k] - (top - kSlotIndex[k] * increment);
+        triangle[k] += slope * moved;
+        saw[k] += 0.5 * moved;
+    }
+}
+
 // Adds the naive values of n slots rendered at the given phases on the line offset + slope *
 // phase (triangle), the saw's line and a constant pulse.
 void addNaive(double* __restrict triangle, double* __restrict saw, double* __restrict pulse,
@@ -114,7 +128,7 @@ void addNaive(double* __restrict triangle, double* __restrict saw, double* __res
 // Wider vectors where the processor has them: the corrections and take-backs are runs of
 // independent slots.
 __attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
-COscillator::applyEvent(int32_t a)
+COscillator::applyEvent(int32_t a, bool rewinds)
 {
     const int32_t b = eventCount_;
     eventCount_ = 0;
@@ -229,7 +243,7 @@ COscillator::applyEvent(int32_t a)
         break;
     }
     nextThreshold_ = thresholds_[segment_];
-    rewind(b + 1);
+    if (rewinds) rewind(b + 1);
     return b + 1;
 }
 
@@ -350,6 +364,126 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
     eventState_ = 0;
 }
 
+__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
+COscillator::replayShifted(int32_t count, int32_t ev)
+{
+    const int32_t mask = ringMask_;
+    const int32_t now = writeIndex_;
+    const int32_t first = (now - count) & mask;
+    // The shortcut runs over the slots without wrapping around the ring (the sine's reach one
+    // beyond the sample now); the few corrections that would wrap take the rewind.
+    if (count > kTakeBackRun || first + count + 2 > mask + 1) [[unlikely]]
+    {
+        rewind(count);
+        return count;
+    }
+    if (deferredCount_ != 0) flushDeferred();
+    double* const saw = rings_[kSaw] + first;
+    double* const pulse = rings_[kPulse] + first;
+    double* const triangle = rings_[kTriangle] + first;
+    const Line line = triangleLine();
+    const double increment = increment_;
+    const double jitter = 0.0002 * static_cast<double>(instability_);
+    const double threshold = nextThreshold_;
+    const double pulseValue = pulseValue_;
+    const int32_t delay = eventDelay_;
+
+    // The phases the samples are rendered again at (the take-back's phase of the first, then one
+    // step each with a draw of the replay generator, as renderStep draws it), and the first of
+    // them found crossing again.
+    const double* const cosine = sineTable_ + sineSize_ / 4;
+    const int32_t replayShift = 64 - std::countr_zero(static_cast<uint32_t>(sineSize_ / 2));
+    const double top = phase_ + count * increment;
+    double again[kTakeBackRun + 1];
+    again[0] = top;
+    int32_t found = count + 1;
+    double x = top;
+    uint64_t state = replayState_;
+    for (int32_t k = 1; k <= count; ++k)
+    {
+        state = stepReplay(state);
+        x += cosine[state >> replayShift] * jitter - increment;
+        again[k] = x;
+        if (found > count && threshold >= x) found = k;
+    }
+    // Its correction may fall due before the sample now: the samples from there on are only
+    // taken back, and rendered again once that correction is done.
+    const bool due = found + delay <= count;
+    const int32_t end = due ? found + delay : count;
+    const int32_t owed = count - end;
+    addShift(triangle, saw, again, top, increment, line.slope, end);
+    takeBackNaive(triangle + end, saw + end, pulse + end, line.offset, line.slope, pulseValue,
+                  top - end * increment, increment, owed);
+
+    // Samples before the crossing found again are finished: their event (the correction's own on
+    // the first) and the sine's phase (in the slot after), which the rewind steps back and the
+    // samples rendered again forward, leaving it where it is up to rounding unless a correction
+    // falls due before the sample now.
+    const int32_t finished = std::min(found, due ? end : count + 1);
+    int32_t* const events = eventRing_ + first;
+    events[0] = ev;
+    for (int32_t k = 1; k < finished; ++k) events[k] = -1;
+    if (sineRendering_)
+    {
+        const double size = sineSize_;
+        const double step = sineIncrement_;
+        auto sineBack = [&](int32_t steps)
+        {
+            double sine = sinePhase_ - steps * step;
+            if (sine < 0.0) sine -= fastmath::fastFloor(sine / size) * size;
+            if (sine >= size) sine -= size;
+            return sine;
+        };
+        double* const sine = rings_[kSine] + first + 1;
+        double phase = sineBack(count);
+        for (int32_t k = 0; k < finished; ++k)
+        {
+            sine[k] = phase;
+            phase = wrapSinePhase(phase + step, size, 1.0 / size);
+        }
+        if (owed > 0) sinePhase_ = sineBack(owed);
+    }
+    else
+    {
+        sineSteps_ -= owed;
+    }
+
+    if (found <= count)
+    {
+        eventOffset_ = crossingOffset(threshold, again[found]);
+        eventState_ = 1;
+    }
+    else
+    {
+        eventState_ = 0;
+    }
+    if (due)
+    {
+        writeIndex_ = (first + end) & mask;
+        phase_ = again[end];
+        eventCount_ = delay;
+        replay_ = std::min(replay_ + owed, ringMask_);
+        replayOwed_ += owed;
+        modIndex_ -= owed;
+        // The draws of the samples rendered again after the one reached are drawn again then.
+        for (int32_t k = end; k < count; ++k) state = stepBackReplay(state);
+    }
+    else
+    {
+        phase_ = again[count];
+        triangle[count] += line.at(phase_);
+        saw[count] += 0.25 + 0.5 * phase_;
+        pulse[count] += pulseValue;
+        writeIndex_ = (now + 1) & mask;
+        ++modIndex_;
+        eventCount_ = found <= count ? 1 + count - found : 0;
+    }
+    replayState_ = state;
+    sawValue_ = 0.25 + 0.5 * phase_;
+    triangleValue_ = line.at(phase_);
+    return due ? kCorrectionDue : kReplayed;
+}
+
 void COscillator::clearRingBlock(double* ring)
 {
     const int32_t start = (readIndex_ - lookahead_) & ringMask_;
@@ -365,6 +499,8 @@ void COscillator::mixWaveforms()
     bool mixWritten = false;
     bool anyRan = false;
     float sample[kBlockLength];
+    // A block wraps around the ring at most once: two runs without the index mask.
+    const int32_t first = std::min(kBlockLength, ringSize_ - readIndex_);
 
     static constexpr int32_t kOrder[kWaveCount] = {kTriangle, kPulse, kSpare, kSaw, kSine};
     for (int32_t w : kOrder)
@@ -372,11 +508,12 @@ void COscillator::mixWaveforms()
         double* const ring = rings_[w];
         if (!rendering_[w])
         {
-            if (w != kSine)
+            // Nothing ever writes the spare's ring.
+            if (w == kTriangle || w == kPulse || w == kSaw)
             {
                 clearRingBlock(ring);
             }
-            else if (sineRingDirty_)
+            else if (w == kSine && sineRingDirty_)
             {
                 std::fill(ring, ring + ringSize_, 0.0);
                 sineRingDirty_ = 0;
@@ -384,8 +521,6 @@ void COscillator::mixWaveforms()
             continue;
         }
         anyRan = true;
-        // A block wraps around the ring at most once: two runs without the index mask.
-        const int32_t first = std::min(kBlockLength, ringSize_ - readIndex_);
         const double* const head = ring + readIndex_;
         if (w == kSine)
         {
@@ -505,8 +640,8 @@ void COscillator::mixWaveforms()
     {
         eventOut_.output().scale = static_cast<float>(periodInUse_);
         int32_t* const events = eventOut_.eventBuffer();
-        for (int32_t k = 0; k < kBlockLength; ++k)
-            events[k] = eventRing_[(readIndex_ + k) & ringMask_];
+        std::copy_n(eventRing_ + readIndex_, first, events);
+        std::copy_n(eventRing_, kBlockLength - first, events + first);
         eventRingDirty_ = 1;
     }
     else if (eventRingDirty_)

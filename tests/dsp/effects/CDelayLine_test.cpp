@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -175,4 +176,81 @@ TEST(DelayLineTap, ReadsExactlyLikeTheQuadraticRead)
     // Any other mode reads through read() alone.
     line.setInterpolation(1);
     EXPECT_FALSE(line.quadraticReads());
+}
+
+// A tap's straight stretch for a block reads what readTap reads, sample after sample with a
+// write between reads, across the refill after a reset and the wrap of the index; it is given
+// for most blocks, and refused where a read would clamp, wrap or reach before the reset.
+TEST(DelayLineTap, StretchReadsLikeTheTap)
+{
+    CDelayLine line;
+    ASSERT_EQ(line.init(44100.0f, 50.0f), 0);
+    line.allocate();
+    const float delays[] = {0.0f, 0.013f, 1.0f, 23.456f, 49.9f};
+    const int32_t lengths[] = {44, 7, 1, 128};
+    int32_t given = 0, blocks = 0, mismatches = 0;
+    int32_t n = 0;
+    for (int32_t b = 0; n < 3 * line.length(); ++b)
+    {
+        if (b == 150) line.reset();
+        const int32_t count = lengths[b % 4];
+        const double* runs[std::size(delays)];
+        CDelayLine::QuadraticTap taps[std::size(delays)];
+        for (size_t k = 0; k < std::size(delays); ++k)
+        {
+            taps[k] = line.quadraticTap(delays[k]);
+            runs[k] = line.tapRun(taps[k], count);
+            given += runs[k] != nullptr;
+            ++blocks;
+        }
+        for (int32_t i = 0; i < count; ++i, ++n)
+        {
+            for (size_t k = 0; k < std::size(delays); ++k)
+            {
+                if (!runs[k]) continue;
+                const CDelayLine::QuadraticTap& t = taps[k];
+                const double* x = runs[k] + i;
+                mismatches += t.w1 * x[-1] - t.w0 * x[0] - t.w2 * x[-2] != line.readTap(t);
+            }
+            line.write(std::sin(0.1 * n) + 0.001 * n);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(given, blocks * 8 / 10);
+    EXPECT_LT(given, blocks);
+}
+
+// Reads at a delay that glides from sample to sample, taken from the block's straight stretch,
+// give what read() gives; the stretch is refused while the longest delay reaches before the
+// reset.
+TEST(DelayLineTap, GlidingReadsFromTheStretch)
+{
+    CDelayLine line;
+    ASSERT_EQ(line.init(44100.0f, 50.0f), 0);
+    line.allocate();
+    int32_t given = 0, blocks = 0, mismatches = 0;
+    float delay = 45.0f;
+    int32_t n = 0;
+    for (int32_t b = 0; n < 3 * line.length(); ++b, ++blocks)
+    {
+        if (b == 150) line.reset();
+        const float target = (b / 40) % 2 ? 2.0f : 45.0f;
+        const int32_t count = b % 3 ? 44 : 13;
+        const double* recent = line.recentRun(std::max(delay, target), count);
+        given += recent != nullptr;
+        for (int32_t i = 0; i < count; ++i, ++n)
+        {
+            delay += (target - delay) * 0.01f;
+            if (recent)
+            {
+                const CDelayLine::QuadraticTap t = line.quadraticTap(delay);
+                const double* x = recent + i - t.whole;
+                mismatches += t.w1 * x[-1] - t.w0 * x[0] - t.w2 * x[-2] != line.read(delay);
+            }
+            line.write(std::sin(0.1 * n) + 0.001 * n);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(given, blocks * 7 / 10);
+    EXPECT_LT(given, blocks);
 }

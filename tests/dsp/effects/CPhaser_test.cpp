@@ -191,6 +191,36 @@ TEST_F(PhaserTest, WidthZeroGivesIdenticalChannels)
         ASSERT_EQ(out.left[n], out.right[n]) << n;
 }
 
+// The channels share their filter work but nothing of their signals: at width 1 the left output
+// is the right channel's mix alone, so a different left input leaves it unchanged bit for bit,
+// while the right output follows the left input.
+TEST_F(PhaserTest, ChannelsRunApart)
+{
+    auto a = make(1000.0f, 0.8f, 1.0f, 1.0f);
+    auto b = make(1000.0f, 0.8f, 1.0f, 1.0f);
+    a->setOn(1);
+    b->setOn(1);
+    auto right = [](std::size_t n) { return 0.5f * std::sin(0.021f * static_cast<float>(n)); };
+    const fxtest::Stereo outA =
+        run(*a, 600,
+            [&](std::size_t n, int c) { return c == 1 ? right(n) : 0.3f * std::sin(0.05f * n); });
+    const fxtest::Stereo outB = run(*b, 600,
+                                    [&](std::size_t n, int c)
+                                    { return c == 1 ? right(n) : ((n / 50) % 2 ? 0.4f : -0.4f); });
+    // Past the switch-on fade, which blends each output with its own channel's input.
+    ASSERT_FALSE(a->fading());
+    const std::size_t from = 400 * kBlock;
+    int differentLeft = 0, differentRight = 0;
+    for (std::size_t n = from; n < outA.left.size(); ++n)
+    {
+        differentLeft += outA.left[n] != outB.left[n];
+        differentRight += outA.right[n] != outB.right[n];
+    }
+    EXPECT_EQ(differentLeft, 0);
+    EXPECT_GT(differentRight, 1000);
+    EXPECT_GT(offline::rms(outA.left, from), 0.05);
+}
+
 TEST_F(PhaserTest, RightChannelLagFollowsTheWidth)
 {
     struct Case

@@ -290,4 +290,62 @@ TEST(ResonatorBand, LifecycleAndNoAllocationInProcess)
     }
     EXPECT_EQ(CResonatorBand::liveInstances(), before);
 }
+
+// Two bands run side by side give, bit for bit, what each gives alone: both on fixed
+// coefficients, one of them gliding toward a new setting, in place, and down to the flush of a
+// decaying band.
+TEST(ResonatorBand, PairMatchesTwoSingleBands)
+{
+    struct Case
+    {
+        const char* name;
+        float rightFrequencyLater; // 0: the right band keeps its setting
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"fixed", 0.0f, false}, {"right glides", 3000.0f, false}, {"in place", 0.0f, true}};
+    for (const Case& c : cases)
+    {
+        CResonatorBand single[2], paired[2];
+        for (int i = 0; i < 2; ++i)
+            for (CResonatorBand* b : {&single[i], &paired[i]})
+            {
+                b->init(44100.0f, kBlock);
+                b->setParameters(i == 0 ? CResonatorBand::kCodeBandPass
+                                        : CResonatorBand::kCodeLowPass,
+                                 i == 0 ? 700.0f : 1800.0f, 1.5f, 4.0f, 15.0f, 1.0f, 0);
+            }
+        std::vector<float> in[2], expect[2], got[2];
+        int mismatches = 0;
+        for (int block = 0; block < 400; ++block)
+        {
+            if (block == 10 && c.rightFrequencyLater > 0.0f)
+                for (CResonatorBand* b : {&single[1], &paired[1]})
+                    b->setParameters(CResonatorBand::kCodeLowPass, c.rightFrequencyLater, 1.5f,
+                                     4.0f, 15.0f, 1.0f, 0);
+            for (int i = 0; i < 2; ++i)
+            {
+                in[i].resize(kBlock);
+                for (int n = 0; n < kBlock; ++n)
+                {
+                    const int t = block * kBlock + n;
+                    // Sound for 100 blocks, then silence for the bands to decay into.
+                    in[i][n] = block < 100 ? std::sin(0.01f * (i + 1) * t) : 0.0f;
+                }
+                expect[i] = in[i];
+                single[i].process(expect[i].data(), expect[i].data(), kBlock);
+                got[i].assign(kBlock, 0.0f);
+                if (c.inPlace) got[i] = in[i];
+            }
+            float* outL = got[0].data();
+            float* outR = got[1].data();
+            CResonatorBand::processPair(paired[0], paired[1], c.inPlace ? outL : in[0].data(),
+                                        c.inPlace ? outR : in[1].data(), outL, outR, kBlock);
+            for (int i = 0; i < 2; ++i)
+                for (int n = 0; n < kBlock; ++n) mismatches += got[i][n] != expect[i][n];
+        }
+        EXPECT_EQ(mismatches, 0) << c.name;
+        EXPECT_EQ(got[0].back(), 0.0f) << c.name << ": the decayed band is flushed to zero";
+    }
+}
 } // namespace

@@ -58,13 +58,14 @@ TEST(RealisticPatch, PlaysWithoutAllocatingAtEveryCostlySetting)
 }
 
 // At the highest detune every line plays at the top pitch, where the oscillators keep only the
-// phases of what a wait renders ahead: the engine sounds as when every sample is written.
-TEST(RealisticPatch, TopPitchSoundsAlikeWithWaitsDeferredOrWritten)
+// phases of what a wait renders ahead and add the shift of what a correction renders again: the
+// engine sounds as when every sample is written and rendered again one by one.
+TEST(RealisticPatch, TopPitchSoundsAlikeWithOrWithoutShortcuts)
 {
     std::vector<float> runs[2];
-    for (const bool deferred : {false, true})
+    for (const bool shortcuts : {false, true})
     {
-        COscillator::setWaitsDeferred(deferred);
+        COscillator::setShortcuts(shortcuts);
         restartSharedRandomStates();
         EngineRig rig;
         CMoteurSynthese& e = *rig.engine;
@@ -72,9 +73,9 @@ TEST(RealisticPatch, TopPitchSoundsAlikeWithWaitsDeferredOrWritten)
         realistic::highestDetune(e);
         for (int32_t i = 0; i < realistic::kKeys; ++i) rig.noteOn(realistic::keyOf(i));
         const EngineRig::Stereo out = rig.render(0.3);
-        runs[deferred] = out.left;
+        runs[shortcuts] = out.left;
     }
-    COscillator::setWaitsDeferred(true);
+    COscillator::setShortcuts(true);
     ASSERT_GT(offline::peakAbs(runs[0]), 0.0);
     EXPECT_LT(offline::differenceDb(runs[1], runs[0]), -140.0);
 }

@@ -361,6 +361,28 @@ TEST(Oscillator, PerSamplePitchIsFollowedOnlyWhileItsPeakGrows)
     o.osc.release(COscillator::kOutputMix);
 }
 
+// The remembered pitch peak is the largest magnitude of the block wherever it lies (each lane of
+// the running maxima and the tail), and a NaN sample does not hide it.
+TEST(Oscillator, PitchPeakIsTheLargestMagnitudeAnywhereInTheBlock)
+{
+    const struct
+    {
+        int at;
+        float value;
+    } cases[] = {{0, -5.0f}, {7, 6.0f}, {13, -2.5f}, {39, -7.0f}, {40, 8.0f}, {43, -9.0f}};
+    for (const auto& c : cases)
+    {
+        Osc o(44100.0f, 440.0f);
+        Source src(0.25f, kRatePerSample, kPolarityBipolar);
+        src.buffer[c.at] = c.value;
+        src.buffer[c.at == 3 ? 4 : 3] = std::nanf("");
+        o.osc.connect(COscillator::kInputPitch, &src.out, 7, 0, 0);
+        o.osc.setAmount(7, COscillator::kInputPitch, 1.0f);
+        o.osc.process();
+        EXPECT_EQ(o.osc.pitchModPeak(), std::fabs(c.value)) << c.at;
+    }
+}
+
 // The width glides per update by 1 - exp(-blockLength / rate) toward a new target, and the
 // update runs every sample while it glides.
 TEST(Oscillator, WidthGlidesPerSampleTowardANewTarget)
@@ -619,37 +641,101 @@ TEST(Oscillator, SineSwitchedOnAgainKeepsThePhaseItWouldHaveHad)
     }
 }
 
-// A wait for a correction keeps only the phases it renders ahead; writing them at once, as the
-// samples around it are, gives the same sound at every rate class, shape and pitch, alone and
-// through the engine at the top pitch.
-TEST(Oscillator, DeferredWaitsSoundAsWrittenOnes)
+// The shortcuts (a wait keeps only the phases it renders ahead; a correction adds the shift of
+// the samples it renders again instead of rendering them) sound as the long way at every rate
+// class, shape and pitch, the sine and the cycle-start events included, under pitch changes
+// once a block and at every sample, a width followed at every sample, a sync source and changes
+// of rate.
+TEST(Oscillator, ShortcutsSoundAsTheLongWay)
 {
+    enum Mod
+    {
+        kNone,
+        kPitchPerBlock,
+        kPitchPerSample,
+        kWidthPerSample,
+        kSync,
+        kRateChange
+    };
     struct Case
     {
         float rate, frequency, width;
         bool triangle;
+        Mod mod;
     };
     const Case cases[] = {
-        {44100.0f, 16000.0f, 0.3f, true},  {44100.0f, 4186.0f, 0.9f, true},
-        {48000.0f, 16000.0f, 0.1f, false}, {96000.0f, 9000.0f, 0.5f, true},
-        {44100.0f, 440.0f, 0.5f, true},
+        {44100.0f, 16000.0f, 0.3f, true, kNone},   {44100.0f, 4186.0f, 0.9f, true, kNone},
+        {48000.0f, 16000.0f, 0.1f, false, kNone},  {96000.0f, 9000.0f, 0.5f, true, kNone},
+        {44100.0f, 440.0f, 0.5f, true, kNone},     {8000.0f, 3900.0f, 0.3f, true, kNone},
+        {44100.0f, 11000.0f, 0.3f, true, kPitchPerBlock},
+        {44100.0f, 11000.0f, 0.6f, true, kPitchPerSample},
+        {44100.0f, 14000.0f, 0.2f, true, kWidthPerSample},
+        {44100.0f, 16000.0f, 0.3f, true, kSync},
+        {44100.0f, 12000.0f, 0.3f, true, kRateChange},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.rate << " Hz rate, " << c.frequency << " Hz");
-        std::vector<float> runs[2];
-        for (const bool deferred : {false, true})
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz rate, " << c.frequency << " Hz, mod "
+                                        << c.mod);
+        std::vector<float> mix[2], sine[2];
+        std::vector<int32_t> events[2];
+        for (const bool shortcuts : {false, true})
         {
-            COscillator::setWaitsDeferred(deferred);
+            COscillator::setShortcuts(shortcuts);
             restartSharedRandomStates();
             Osc o(c.rate, c.frequency, true, true, c.triangle);
-            o.osc.setInstability(0.5f, 0.5f * 0.0001f);
+            // Without instability a change of rate is the only change of period.
+            if (c.mod == kRateChange)
+                o.osc.setInstability(0.0f, 0.0f);
+            else
+                o.osc.setInstability(0.5f, 0.5f * 0.0001f);
             o.osc.setPulseWidth(c.width, 0, 1);
-            runs[deferred] = o.render(300);
+            o.osc.setWaveforms(1, 1, 0, c.triangle, 1, 0);
+            Source mod(0.0f, c.mod == kPitchPerBlock ? kRatePerBlock : kRatePerSample,
+                       kPolarityBipolar);
+            int32_t syncEvents[kBlock];
+            ModOutput sync;
+            sync.valueType = kValueEvents;
+            sync.events = syncEvents;
+            if (c.mod == kPitchPerBlock || c.mod == kPitchPerSample)
+            {
+                o.osc.connect(COscillator::kInputPitch, &mod.out, 1, 0, 0);
+                o.osc.setAmount(1, COscillator::kInputPitch, 3.0f);
+            }
+            if (c.mod == kWidthPerSample)
+            {
+                o.osc.connect(COscillator::kInputWidth, &mod.out, 1, 0, 0);
+                o.osc.setAmount(1, COscillator::kInputWidth, 0.2f);
+            }
+            if (c.mod == kSync) o.osc.connect(COscillator::kInputSync, &sync, 1, 0, 0);
+            const ModOutput* sineOut = o.osc.getSource(COscillator::kOutputSine);
+            const ModOutput* eventOut = o.osc.getSource(COscillator::kOutputEvents);
+            const ModOutput* mixOut = o.osc.getSource(COscillator::kOutputMix);
+            for (int b = 0; b < 300; ++b)
+            {
+                for (int k = 0; k < kBlock; ++k)
+                {
+                    mod.buffer[k] = static_cast<float>(std::sin(0.01 * (b * kBlock + k)));
+                    syncEvents[k] = (b * kBlock + k) % 97 == 0 ? 0 : -1;
+                }
+                if (c.mod == kRateChange && b % 50 == 25)
+                    o.osc.setSampleRate(b % 100 == 25 ? 48000.0f : c.rate);
+                o.osc.process();
+                mix[shortcuts].insert(mix[shortcuts].end(), mixOut->data, mixOut->data + kBlock);
+                sine[shortcuts].insert(sine[shortcuts].end(), sineOut->data,
+                                       sineOut->data + kBlock);
+                events[shortcuts].insert(events[shortcuts].end(), eventOut->events,
+                                         eventOut->events + kBlock);
+            }
         }
-        COscillator::setWaitsDeferred(true);
-        ASSERT_GT(offline::peakAbs(runs[0]), 0.0);
-        EXPECT_LT(offline::differenceDb(runs[1], runs[0]), -140.0);
+        COscillator::setShortcuts(true);
+        ASSERT_GT(offline::peakAbs(mix[0]), 0.0);
+        ASSERT_GT(offline::peakAbs(sine[0]), 0.0);
+        EXPECT_LT(offline::differenceDb(mix[1], mix[0]), -140.0);
+        EXPECT_LT(offline::differenceDb(sine[1], sine[0]), -140.0);
+        EXPECT_EQ(events[1], events[0]);
+        EXPECT_GT(std::count_if(events[0].begin(), events[0].end(), [](int32_t e) { return e >= 0; }),
+                  100);
     }
 }
 
