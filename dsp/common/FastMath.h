@@ -21,12 +21,13 @@ namespace fastmath
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kQuarterPi = 0.78539816339744831;
 
-// tan(x) / x as a polynomial in s = x^2, |x| <= pi/4.
-inline double tanOverX(double s)
+// tan(x) / x as a polynomial in s = x^2, |x| <= pi/4 (for a double, or for several at once).
+template <typename T>
+inline T tanOverX(T s)
 {
-    const double s2 = s * s;
-    const double s4 = s2 * s2;
-    const double s8 = s4 * s4;
+    const T s2 = s * s;
+    const T s4 = s2 * s2;
+    const T s8 = s4 * s4;
     return 0.99999999999409972 + s * ((((0.33333333524396191 + 0.13333323176573747 * s) +
                                         (0.053970336459038412 + 0.021847954733219873 * s) * s2) +
                                        ((0.0089899443235393704 + 0.0031444794447917828 * s) +
@@ -130,12 +131,13 @@ inline double fastFloor(double x)
     return t > x ? t - 1.0 : t;
 }
 
-// 2^f for 0 <= f <= 1.
-inline double exp2Unit(double f)
+// 2^f for 0 <= f <= 1 (for a double, or for several at once).
+template <typename T>
+inline T exp2Unit(T f)
 {
-    const double f2 = f * f;
-    const double f4 = f2 * f2;
-    const double f8 = f4 * f4;
+    const T f2 = f * f;
+    const T f4 = f2 * f2;
+    const T f8 = f4 * f4;
     return 0.99999999999998146 +
            f * ((((0.69314718056364188 + 0.24022650683730054 * f) +
                   (0.055504110219301302 + 0.0096181190503053758 * f) * f2) +

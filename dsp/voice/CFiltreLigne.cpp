@@ -33,30 +33,6 @@ float perBlockCoeff(float samplesPerMs, int32_t blockLength, float ms)
     return static_cast<float>(dsp::onePole(ms, samplesPerMs, blockLength));
 }
 
-// One division and five products: the products differ from five divisions by at most one unit in
-// the last place of a double.
-[[gnu::always_inline]] inline CFiltreLigne::Coefficients normalise(double a0, double a1, double a2,
-                                                                   double b0, double b1, double b2)
-{
-    const double r = 1.0 / a0;
-    CFiltreLigne::Coefficients c;
-    c.a1 = a1 * r;
-    c.a2 = a2 * r;
-    c.b0 = b0 * r;
-    c.b1 = b1 * r;
-    c.b2 = b2 * r;
-    return c;
-}
-
-// tan of a single-precision argument, rounded to single precision as the library's tanf would:
-// the polynomial inside +-pi/2, the library outside (corners past the Nyquist limit at low host
-// rates, where the high-pass design keeps its old behaviour).
-[[gnu::always_inline]] inline float tanOfFloat(float x)
-{
-    if (std::fabs(x) < 1.5707963f) return static_cast<float>(fastmath::fastTan(x));
-    return std::tan(x);
-}
-
 // The body of CFiltreLigne::bandFactor, inlined into the per-sample designs.
 [[gnu::always_inline]] inline float bandFactorOf(float f)
 {
@@ -69,33 +45,6 @@ float perBlockCoeff(float samplesPerMs, int32_t blockLength, float ms)
     return 1.0f;
 }
 
-// The body of CFiltreLigne::designHighShelf, inlined into the per-sample designs.
-[[gnu::always_inline]] inline CFiltreLigne::Coefficients
-shelfDesign(const CFiltreLigne::ShelfRate& rate, float frequency, float q1, float q2, float gainDb)
-{
-    if (gainDb == 0.0f) return CFiltreLigne::Coefficients{};
-    // Above the Nyquist limit the prewarped corner would turn negative and the section unstable
-    // (host rates below 44.1 kHz ask for such corners); at or below 0 it would not be a corner.
-    if (!(frequency <= rate.highest)) frequency = rate.highest;
-    if (!(frequency >= 1.0f)) frequency = 1.0f;
-    if (!(q1 > 0.01f)) q1 = 0.01f;
-    if (q2 == 0.0f) q2 = q1;
-    constexpr double kInversePi = 1.0 / dsp::kPi;
-    const double a = fastmath::fastDbToFactor(gainDb);
-    const float argument = static_cast<float>(frequency * rate.piOverRate);
-    const float bracket = static_cast<float>(
-        static_cast<double>(rate.sampleRate * tanOfFloat(argument)) * kInversePi);
-    const double w = 2.0 * dsp::kPi * bracket;
-    const double v = static_cast<float>(std::sqrt(a));
-    const double wk = w * rate.halfPeriod;
-    const double wk2 = wk * wk;
-    // The reciprocal of the Q product is ready long before the corner (which waits on the tan).
-    const double wkOverQs = wk * (1.0 / (static_cast<double>(q1) * q2));
-    const double n1 = wkOverQs * v * q1;
-    const double d1 = wkOverQs * q2;
-    return normalise(1.0 + d1 + wk2, 2.0 * (wk2 - 1.0), 1.0 - d1 + wk2, a + n1 + wk2,
-                     2.0 * (wk2 - a), a - n1 + wk2);
-}
 } // namespace
 
 CFiltreLigne::CFiltreLigne() = default;
@@ -130,7 +79,13 @@ CFiltreLigne::Coefficients CFiltreLigne::designHighShelf(float sampleRate, float
 CFiltreLigne::Coefficients CFiltreLigne::designHighShelf(const ShelfRate& rate, float frequency,
                                                          float q1, float q2, float gainDb)
 {
-    return shelfDesign(rate, frequency, q1, q2, gainDb);
+    SectionRate r{};
+    r.mode = kModeLowPass;
+    r.shelf = rate;
+    const Section s{frequency, q1, q2, gainDb};
+    Coefficients c;
+    designSections(r, &s, 1, &c);
+    return c;
 }
 
 int32_t CFiltreLigne::init(float sampleRate, int32_t blockLength, const SharedTable* /*sine*/,
@@ -206,6 +161,7 @@ void CFiltreLigne::setSampleRate(float sampleRate)
             scaledLowPassInverseSpan_[i] =
                 i < nF - 1 ? 1.0f / ((fa[i + 1] - fa[i]) * rateRatio_) : 1.0f;
         }
+        for (int32_t i = nF; i < 4 * kAxisQuads; ++i) scaledLowPassAxis_[i] = INFINITY;
     }
     designed_ = false;
     const int32_t n = blockLength_ > 0 ? blockLength_ : 1;
@@ -413,18 +369,35 @@ bool CFiltreLigne::interpolationPossible(int32_t low, int32_t high) const
     return false;
 }
 
-void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, Coefficients* targets,
-                              int32_t cellI, int32_t cellJ)
+void CFiltreLigne::addExact(int32_t base, int32_t k, const Section& s)
+{
+    exactOffsets_[exactCount_] = k - base;
+    exactSections_[exactCount_++] = s;
+}
+
+void CFiltreLigne::designChunk(int32_t base, Coefficients* targets)
+{
+    // The chunk's last sample is designed last: its inputs are the ones remembered, as after a
+    // design of its own.
+    if (exactCount_ == 0) return;
+    designSections(sectionRate(), exactSections_, exactCount_, exactDesigns_);
+    for (int32_t i = 0; i < exactCount_; ++i) targets[exactOffsets_[i]] = exactDesigns_[i];
+    target_ = exactDesigns_[exactCount_ - 1];
+    const int32_t last = base + exactOffsets_[exactCount_ - 1];
+    remember(cutoffBuffer_[last], resonanceBuffer_[last]);
+    exactCount_ = 0;
+}
+
+void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, int32_t cellI,
+                              int32_t cellJ)
 {
     // Interpolated from the designs at both ends when the cutoff stays close between them (and
-    // both lie in one low-pass grid cell); else halved. The last design run is high's, so that
-    // the last one of the block is its last sample's.
+    // both lie in one low-pass grid cell); else halved. Only the sections are found here (they
+    // decide the cells); the designs follow for the whole chunk at once. The last section found
+    // is high's, so that the read-outs at the end of the block are its last sample's.
     const int32_t count = high - low - 1;
     const auto exact = [&](int32_t k)
-    {
-        design(k);
-        targets[k - base] = target_;
-    };
+    { addExact(base, k, section(cutoffBuffer_[k], resonanceBuffer_[k])); };
     if (count <= 0)
     {
         exact(high);
@@ -436,11 +409,11 @@ void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, Coefficie
     {
         if (interpolable(low + 1, count, spanFractions_ + (low + 1 - base)))
         {
-            design(high);
+            const Section s = section(cutoffBuffer_[high], resonanceBuffer_[high]);
             if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
             {
                 // The filter loop interpolates the samples between as it runs them.
-                targets[high - base] = target_;
+                addExact(base, high, s);
                 spanStretches_[stretchCount_++] = {low, high};
                 return;
             }
@@ -454,25 +427,37 @@ void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, Coefficie
         return;
     }
     const int32_t middle = low + (high - low) / 2;
-    designSpan(base, low, middle, targets, cellI, cellJ);
-    designSpan(base, middle, high, targets, gridFrequencyIndex_, gridQIndex_);
+    designSpan(base, low, middle, cellI, cellJ);
+    designSpan(base, middle, high, gridFrequencyIndex_, gridQIndex_);
 }
 
-void CFiltreLigne::designInputs(float u, float resonance)
+void CFiltreLigne::remember(float u, float resonance)
 {
-    // Cutoff: modulation in semitones, then the limits (a value that is not a number takes the
-    // lowest cutoff).
-    // The same inputs design the same coefficients: keep them (a NaN never compares equal, so it
-    // always designs).
-    if (designed_ && u == designedCutoffInput_ && resonance == designedResonanceInput_ &&
-        cutoff_ == designedCutoff_ && q_ == designedQ_ && mode_ == designedMode_)
-        return;
     designed_ = true;
     designedCutoffInput_ = u;
     designedResonanceInput_ = resonance;
     designedCutoff_ = cutoff_;
     designedQ_ = q_;
     designedMode_ = mode_;
+}
+
+void CFiltreLigne::designInputs(float u, float resonance)
+{
+    // The same inputs design the same coefficients: keep them (a NaN never compares equal, so it
+    // always designs).
+    if (designed_ && u == designedCutoffInput_ && resonance == designedResonanceInput_ &&
+        cutoff_ == designedCutoff_ && q_ == designedQ_ && mode_ == designedMode_)
+        return;
+    remember(u, resonance);
+    const Section s = section(u, resonance);
+    designSections(sectionRate(), &s, 1, &target_);
+}
+
+[[gnu::always_inline]] inline CFiltreLigne::Section CFiltreLigne::section(float u,
+                                                                         float resonance)
+{
+    // Cutoff: modulation in semitones, then the limits (a value that is not a number takes the
+    // lowest cutoff).
     float f;
     if (u < -192.0f || !(u == u))
         f = 5.0f;
@@ -488,39 +473,12 @@ void CFiltreLigne::designInputs(float u, float resonance)
     q *= bandFactorOf(f);
     effectiveQ_ = q;
 
-    switch (mode_)
-    {
-    case kModeHighPass:
-    {
-        // s^2 / (s^2 + (w / q) s + w^2) by the bilinear transform with s = (1 - z^-1) / k,
-        // every term scaled by (w k)^2 before the normalisation.
-        const double w = 2.0 * dsp::kPi * sampleRate_ * tanOfFloat(f * samplePeriod_);
-        const double wk = w * halfPeriod_;
-        const double wk2 = wk * wk;
-        const double e = wk * (1.0 / q);
-        target_ = normalise(1.0 + e + wk2, 2.0 * (wk2 - 1.0), 1.0 - e + wk2, 1.0, -2.0, 1.0);
-        designQ_ = designQ2_ = q;
-        designFrequency_ = f;
-        designGain_ = shelfGainFallback_;
-        designType_ = 3;
-        break;
-    }
-    case kModeBandPass:
-    {
-        const double w = 2.0 * dsp::kPi * sampleRate_ * tanOfFloat(f * samplePeriod_);
-        const double e = w * halfPeriod_ * (1.0 / q);
-        const double k = w * w * halfPeriodSquared_;
-        target_ = normalise(1.0 + e + k, 2.0 * (k - 1.0), 1.0 - e + k, e, 0.0, -e);
-        designQ_ = designQ2_ = q;
-        designFrequency_ = f;
-        designGain_ = shelfGainFallback_;
-        designType_ = 15;
-        break;
-    }
-    default:
-        designLowPass(f, q);
-        break;
-    }
+    if (mode_ != kModeHighPass && mode_ != kModeBandPass) return lowPassSection(f, q);
+    designQ_ = designQ2_ = q;
+    designFrequency_ = f;
+    designGain_ = shelfGainFallback_;
+    designType_ = mode_ == kModeHighPass ? 3 : 15;
+    return {f, q, q, 0.0f};
 }
 
 const CFiltreLigne::LowPassCell* CFiltreLigne::lowPassCells()
@@ -560,25 +518,40 @@ const CFiltreLigne::LowPassCell* CFiltreLigne::lowPassCells()
     return cells.cell;
 }
 
-const float* CFiltreLigne::lowPassInverseQSpans()
+const CFiltreLigne::QAxis& CFiltreLigne::lowPassQAxis()
 {
     using T = FilterDesignTables;
     constexpr int32_t nQ = T::kLowPass2QPoints;
-    struct Spans
+    static const QAxis axis = []
     {
-        float inverse[nQ];
-    };
-    static const Spans spans = []
-    {
-        Spans built{};
+        QAxis built{};
+        for (int32_t j = 0; j < 4 * kQAxisQuads; ++j)
+            built.points[j] = j < nQ ? T::kLowPass2QAxis[j] : INFINITY;
         for (int32_t j = 0; j + 1 < nQ; ++j)
-            built.inverse[j] = 1.0f / (T::kLowPass2QAxis[j + 1] - T::kLowPass2QAxis[j]);
+            built.inverseSpans[j] = 1.0f / (T::kLowPass2QAxis[j + 1] - T::kLowPass2QAxis[j]);
         return built;
     }();
-    return spans.inverse;
+    return axis;
 }
 
-[[gnu::always_inline]] inline void CFiltreLigne::designLowPass(float f, float q)
+namespace
+{
+// The points of an axis (rising, padded with +inf to a multiple of four) at or below x, counted
+// four at a time: none for a value that is not a number.
+[[gnu::always_inline]] inline int32_t pointsAtOrBelow(const float* axis, int32_t quads, float x)
+{
+    Int4 count{};
+    for (int32_t i = 0; i < quads; ++i)
+    {
+        Float4 a;
+        std::memcpy(&a, axis + 4 * i, sizeof a);
+        count += a <= x;
+    }
+    return -(count[0] + count[1] + count[2] + count[3]);
+}
+} // namespace
+
+[[gnu::always_inline]] inline CFiltreLigne::Section CFiltreLigne::lowPassSection(float f, float q)
 {
     using T = FilterDesignTables;
     constexpr int32_t nF = T::kLowPassPoints;
@@ -586,16 +559,17 @@ const float* CFiltreLigne::lowPassInverseQSpans()
     const float* qa = T::kLowPass2QAxis;
     const float* scaled = scaledLowPassAxis_;
 
-    // The last point at or below f (0 when none is, or f is not a number), found from the last
-    // design's position: the axes rise, so the walk ends where a search from the top would.
-    int32_t i = std::clamp(gridFrequencyIndex_, 0, nF - 1);
-    while (i < nF - 1 && f >= scaled[i + 1]) ++i;
-    while (i > 0 && !(f >= scaled[i])) --i;
+    // The last point at or below f (0 when none is, or f is not a number), and the same on the Q
+    // axis: the last design's cell where it still holds (the axes rise, padded with +inf), else
+    // counted without a branch, since a cutoff at the audio rate jumps between cells.
+    int32_t i = gridFrequencyIndex_;
+    if (!(scaled[i] <= f && f < scaled[i + 1]))
+        i = std::max(pointsAtOrBelow(scaled, kAxisQuads, f) - 1, 0);
     const float ff = i < nF - 1 ? (f - scaled[i]) * scaledLowPassInverseSpan_[i] : 0.0f;
-    int32_t j = std::clamp(gridQIndex_, 0, nQ - 1);
-    while (j < nQ - 1 && q >= qa[j + 1]) ++j;
-    while (j > 0 && !(q >= qa[j])) --j;
-    const float fq = j < nQ - 1 ? (q - qa[j]) * inverseQSpans_[j] : 0.0f;
+    int32_t j = gridQIndex_;
+    if (!(qAxis_.points[j] <= q && q < qAxis_.points[j + 1]))
+        j = std::max(pointsAtOrBelow(qAxis_.points, kQAxisQuads, q) - 1, 0);
+    const float fq = j < nQ - 1 ? (q - qa[j]) * qAxis_.inverseSpans[j] : 0.0f;
     gridFrequencyIndex_ = i;
     gridQIndex_ = j;
     gridFrequencyFraction_ = ff;
@@ -615,7 +589,7 @@ const float* CFiltreLigne::lowPassInverseQSpans()
     designQ_ = r[1];
     designQ2_ = r[2];
     designGain_ = r[3];
-    target_ = shelfDesign(shelfRate_, designFrequency_, designQ_, designQ2_, designGain_);
+    return {r[0], r[1], r[2], r[3]};
 }
 
 bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blockSum,
@@ -702,40 +676,41 @@ void CFiltreLigne::designEach(Sink& sink)
         return;
     }
     // Exact designs at the block's first and last samples (and at most kDesignSpan apart); the
-    // samples between are interpolated where designSpan finds them close. The chunk's designs
-    // live in a member: a local array would be initialised again at every block.
+    // samples between are interpolated where designSpan finds them close. A chunk's exact designs
+    // are made together, the first sample's with the first chunk's. The chunk's designs live in a
+    // member: a local array would be initialised again at every block.
     Coefficients* span = spanTargets_;
-    span[0] = target_;
-    sink.exact(0, span[0]);
-    for (int32_t a = 0; a < n - 1;)
+    exactCount_ = 0;
+    addExact(0, 0, section(cutoffBuffer_[0], resonanceBuffer_[0]));
+    for (int32_t a = 0;;)
     {
         const int32_t b = std::min(a + kDesignSpan, n - 1);
-        if (interpolationPossible(a, b))
+        const bool stretches = interpolationPossible(a, b);
+        if (stretches)
         {
             stretchCount_ = 0;
-            designSpan(a, a, b, span, gridFrequencyIndex_, gridQIndex_);
-            int32_t k = a + 1;
-            for (int32_t i = 0; i < stretchCount_; ++i)
-            {
-                const Stretch st = spanStretches_[i];
-                for (; k <= st.low; ++k) sink.exact(k, span[k - a]);
-                sink.between(st.low, st.high, span[st.low - a], span[st.high - a],
-                             spanFractions_ + (st.low + 1 - a));
-                k = st.high;
-            }
-            for (; k <= b; ++k) sink.exact(k, span[k - a]);
-            span[0] = span[b - a];
+            designSpan(a, a, b, gridFrequencyIndex_, gridQIndex_);
         }
         else
         {
-            // Every sample has its own design, as designSpan would find: one after the other.
+            // Every sample has its own design, as designSpan would find.
             for (int32_t k = a + 1; k <= b; ++k)
-            {
-                design(k);
-                sink.exact(k, target_);
-            }
-            span[0] = target_;
+                addExact(a, k, section(cutoffBuffer_[k], resonanceBuffer_[k]));
         }
+        designChunk(a, span);
+        if (a == 0) sink.exact(0, span[0]);
+        int32_t k = a + 1;
+        for (int32_t i = 0; stretches && i < stretchCount_; ++i)
+        {
+            const Stretch st = spanStretches_[i];
+            for (; k <= st.low; ++k) sink.exact(k, span[k - a]);
+            sink.between(st.low, st.high, span[st.low - a], span[st.high - a],
+                         spanFractions_ + (st.low + 1 - a));
+            k = st.high;
+        }
+        for (; k <= b; ++k) sink.exact(k, span[k - a]);
+        if (b == n - 1) break;
+        span[0] = span[b - a];
         a = b;
     }
 }
@@ -960,8 +935,9 @@ bool CFiltreLigne::beginBlock()
     }
 
     // With a per-sample modulation every sample has its own design; they are designed a chunk
-    // at a time ahead of the filter, since none depends on the filter's state.
-    design(0);
+    // at a time ahead of the filter (the first sample's with the first chunk), since none
+    // depends on the filter's state.
+    if (!perSampleDesign_) design(0);
     gliding_ = std::fabs(gainTarget_ - gain_) > 1e-4f;
     if (!gliding_) gain_ = gainTarget_;
     // The mode and the gain glide are fixed for the block: one loop for each pair, so that the

@@ -169,6 +169,37 @@ private:
     // Designs the target coefficients from the modulation buffers at sample position i.
     void design(int32_t i);
     void designInputs(float u, float resonance);
+    // A design in two stages: the section's parameters from the inputs (cheap, and what the
+    // read-outs show), then the coefficients from them (tan, 10^(x/20), a square root and the
+    // normalisation), several sections at a time. For the low-pass the parameters are the
+    // shelf's corner, Q, second Q and gain (dB); for the other modes the cutoff and the Q.
+    struct Section
+    {
+        float frequency, q1, q2, gain;
+    };
+    // The constants the second stage takes from the mode and the sample rate.
+    struct SectionRate
+    {
+        int32_t mode;
+        ShelfRate shelf;
+        float sampleRate, samplePeriod;
+        double halfPeriod, halfPeriodSquared;
+    };
+    Section section(float u, float resonance);
+    // The coefficients of count sections, four at a time in vector registers (each lane with
+    // the operations of one design alone).
+    static void designSections(const SectionRate& rate, const Section* sections, int32_t count,
+                               Coefficients* out);
+    SectionRate sectionRate() const
+    {
+        return {mode_, shelfRate_, sampleRate_, samplePeriod_, halfPeriod_, halfPeriodSquared_};
+    }
+    // Remembers the inputs of the design now in target_.
+    void remember(float u, float resonance);
+    // Adds sample k's design to the chunk's exact designs (slot k - base), in the order of the
+    // samples; designChunk then designs them all.
+    void addExact(int32_t base, int32_t k, const Section& s);
+    void designChunk(int32_t base, Coefficients* targets);
     // Whether the designs of the count samples from i on may be interpolated from those of
     // samples i - 1 and i + count, whose cutoffs lie within kInterpolationSpan of each other (the
     // fractions of the way go to t).
@@ -176,12 +207,11 @@ private:
     // Whether designSpan could interpolate any stretch of the samples low .. high (false where
     // it certainly designs every one).
     bool interpolationPossible(int32_t low, int32_t high) const;
-    // Designs the samples low + 1 .. high into targets[k - base], from the design of low (in the
-    // low-pass grid cell cellI, cellJ) already in targets; a stretch it interpolates keeps only
-    // its ends there, and goes to the stretch list with its fractions.
-    void designSpan(int32_t base, int32_t low, int32_t high, Coefficients* targets, int32_t cellI,
-                    int32_t cellJ);
-    void designLowPass(float f, float q);
+    // Finds the designs of the samples low + 1 .. high, from the design of low (in the low-pass
+    // grid cell cellI, cellJ): a stretch it interpolates needs only its ends' exact designs, and
+    // goes to the stretch list with its fractions; every other sample goes to the exact designs.
+    void designSpan(int32_t base, int32_t low, int32_t high, int32_t cellI, int32_t cellJ);
+    Section lowPassSection(float f, float q);
     bool modulationSum(ModInputList16& list, float* buffer, float& blockSum, int32_t& present);
     void computeModulation();
     float cutoffFactor(float semitones) const;
@@ -259,7 +289,9 @@ private:
 
     // The rate's shelf constants and the low-pass frequency axis scaled to the rate.
     ShelfRate shelfRate_{};
-    float scaledLowPassAxis_[FilterDesignTables::kLowPassPoints] = {};
+    // (padded with +inf, at least one, to whole vectors)
+    static constexpr int32_t kAxisQuads = (FilterDesignTables::kLowPassPoints + 4) / 4;
+    float scaledLowPassAxis_[4 * kAxisQuads] = {};
     float scaledLowPassInverseSpan_[FilterDesignTables::kLowPassPoints] =
         {}; // 1 / the cell's width
 
@@ -267,9 +299,16 @@ private:
     // by side, which of them are missing, and the section type; built once for all filters.
     struct LowPassCell;
     static const LowPassCell* lowPassCells();
-    // 1 / the width of each cell of the low-pass Q axis.
-    static const float* lowPassInverseQSpans();
-    const float* inverseQSpans_ = lowPassInverseQSpans();
+    // The low-pass Q axis padded with +inf (at least one) to whole vectors, and 1 / the width of
+    // each cell.
+    static constexpr int32_t kQAxisQuads = (FilterDesignTables::kLowPass2QPoints + 4) / 4;
+    struct QAxis
+    {
+        float points[4 * kQAxisQuads];
+        float inverseSpans[FilterDesignTables::kLowPass2QPoints];
+    };
+    static const QAxis& lowPassQAxis();
+    const QAxis& qAxis_ = lowPassQAxis();
     const LowPassCell* cells_ = lowPassCells();
     // The inputs of the last design: equal inputs skip the next one.
     bool designed_ = false;
@@ -292,6 +331,12 @@ private:
     Stretch spanStretches_[kDesignSpan] = {};
     int32_t stretchCount_ = 0;
     float spanFractions_[kDesignSpan + 1] = {};
+    // The chunk's samples designed exactly (offsets from the chunk's start), their sections and
+    // designs.
+    int32_t exactOffsets_[kDesignSpan + 1] = {};
+    Section exactSections_[kDesignSpan + 1] = {};
+    Coefficients exactDesigns_[kDesignSpan + 1] = {};
+    int32_t exactCount_ = 0;
     double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
     int32_t denormalCount_ = 0;
 

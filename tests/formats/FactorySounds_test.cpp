@@ -116,8 +116,11 @@ class Marlow final : public Instrument
 public:
     bool ok() const { return pair_.ok(); }
     // Bank select and program change as a host sends them: the three parameters in one block.
-    // Plays blocks, 1 ms apart, until the processor has told the controller of a load and the
-    // controller shows the program `named`; answers whether that happened within two seconds.
+    // Plays blocks, each followed by the editor's idle message, until the processor has told the
+    // controller of a load and the controller shows the program `named`; answers whether that
+    // happened within two seconds of audio. The idle messages keep the processor's own
+    // housekeeping thread quiet, so the load falls on the same block in every run and the sound
+    // that follows does not depend on the machine's load.
     template <class Named>
     bool choose(int group, int subGroup, int program, Named named)
     {
@@ -125,17 +128,19 @@ public:
         const auto step = [](int n)
         { return static_cast<Vst::ParamValue>(n) / marlow::kMidiDataSteps; };
         const int32 notices = pair_.toController.count(kLoadNotice);
+        idle();
         vst3test::ParamChanges changes;
         changes.add(marlow::kBankSelectMsbParam, 0, step(group));
         changes.add(marlow::kBankSelectLsbParam, 0, step(subGroup));
         changes.add(marlow::kProgramParam, 0, step(program));
         pair_.process(kBlock, nullptr, &changes);
-        const auto sent = std::chrono::steady_clock::now();
-        while (pair_.toController.count(kLoadNotice) == notices || !named(programName()))
+        constexpr int kMostBlocks = static_cast<int>(2.0 * kRate) / kBlock;
+        for (int blocks = 0;
+             pair_.toController.count(kLoadNotice) == notices || !named(programName()); ++blocks)
         {
-            if (std::chrono::steady_clock::now() - sent > std::chrono::seconds(2)) return false;
+            if (blocks == kMostBlocks) return false;
+            idle();
             pair_.process(kBlock);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     }

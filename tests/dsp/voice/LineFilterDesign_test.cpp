@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 
 #include "dsp/common/CSharedTables.h"
 #include "dsp/common/DspMath.h"
@@ -165,6 +166,84 @@ TEST(LineFilterDesign, InterpolatedDesignWithinFiveHundredthsOfADecibelOfItsOwnD
                 }
     EXPECT_GT(compared, 400);
     EXPECT_LT(worst, 0.05);
+    CSharedTables::release();
+}
+
+// A block whose cutoff moves at the audio rate finds its samples' sections and designs them four
+// at a time in vector registers: the block's last design and read-outs, whichever lane and group
+// it took (blocks of 2 to 9 samples), equal those of its inputs alone, bit for bit, over modes,
+// rates (one so low that the high-pass corner leaves the tangent's polynomial) and inputs out of
+// range or not numbers.
+TEST(LineFilterDesign, DesignsOfABlockEqualDesignsAlone)
+{
+    struct Case
+    {
+        int32_t mode;
+        float rate, cutoff, q, u, resonance;
+    };
+    constexpr int32_t kLow = CFiltreLigne::kModeLowPass, kHigh = CFiltreLigne::kModeHighPass,
+                      kBand = CFiltreLigne::kModeBandPass;
+    const Case cases[] = {{kLow, 44100.0f, 1500.0f, 1.5f, 7.3f, 0.1f},
+                          {kLow, 48000.0f, 300.0f, 8.0f, -30.0f, 0.9f},
+                          {kLow, 96000.0f, 9000.0f, 0.707f, 250.0f, 0.0f},
+                          {kLow, 22050.0f, 15000.0f, 40.0f, NAN, NAN},
+                          {kHigh, 44100.0f, 60.0f, 0.707f, 19.0f, 0.02f},
+                          {kHigh, 8000.0f, 12000.0f, 2.0f, 3.0f, 0.0f},
+                          {kHigh, 192000.0f, 20.0f, 0.5f, -INFINITY, INFINITY},
+                          {kBand, 44100.0f, 2000.0f, 4.0f, -4.5f, -1.0f},
+                          {kBand, 22050.0f, 8000.0f, 12.0f, INFINITY, 0.3f}};
+    CSharedTables::acquire();
+    for (const Case& c : cases)
+        for (int32_t length = 2; length <= 9; ++length)
+        {
+            ModOutputPort audio, cutoffSource, resonanceSource;
+            for (ModOutputPort* p : {&audio, &cutoffSource, &resonanceSource})
+                p->allocate(length, kValueFloat, kRatePerSample, kPolarityBipolar);
+            CFiltreLigne filter;
+            filter.init(c.rate, length, CSharedTables::get(CSharedTables::kSine8192),
+                        CSharedTables::get(CSharedTables::kRatio192));
+            filter.connect(CFiltreLigne::kInputAudio, &audio.output(), 7, 0, 1);
+            filter.connect(CFiltreLigne::kInputCutoff, &cutoffSource.output(), 3, 0, 1);
+            filter.connect(CFiltreLigne::kInputResonance, &resonanceSource.output(), 4, 0, 1);
+            for (int32_t key = 3; key <= 7; ++key)
+                filter.setAmount(key, key == 3 ? CFiltreLigne::kInputCutoff
+                                      : key == 4 ? CFiltreLigne::kInputResonance
+                                                 : CFiltreLigne::kInputAudio,
+                                 1.0f);
+            filter.setParameters(c.cutoff, c.q, 1.0f, c.mode);
+            filter.getSource();
+            filter.setVoiceActive(1);
+            // Steps of several semitones: no two samples' designs interpolate.
+            for (int32_t k = 0; k < length; ++k)
+            {
+                audio.buffer()[k] = k % 2 ? 0.1f : -0.1f;
+                cutoffSource.buffer()[k] = 5.0f * static_cast<float>(k % 3) - 4.0f;
+                resonanceSource.buffer()[k] = 0.05f * static_cast<float>(k % 4);
+            }
+            cutoffSource.buffer()[length - 1] = c.u;
+            resonanceSource.buffer()[length - 1] = c.resonance;
+            filter.process();
+            const CFiltreLigne::Coefficients inBlock = filter.targetCoefficients();
+            const float readOuts[4] = {filter.effectiveCutoff(), filter.effectiveQ(),
+                                       filter.designFrequency(), filter.designGain()};
+            const int32_t cellI = filter.gridFrequencyIndex(), cellJ = filter.gridQIndex();
+            filter.designFor(-1.0f, 0.5f); // another design first: the next one is not kept
+            const CFiltreLigne::Coefficients alone = filter.designFor(c.u, c.resonance);
+            const double inBlockValues[5] = {inBlock.a1, inBlock.a2, inBlock.b0, inBlock.b1,
+                                             inBlock.b2};
+            const double aloneValues[5] = {alone.a1, alone.a2, alone.b0, alone.b1, alone.b2};
+            for (int32_t i = 0; i < 5; ++i)
+                EXPECT_EQ(std::memcmp(&inBlockValues[i], &aloneValues[i], sizeof(double)), 0)
+                    << c.mode << " " << c.rate << " " << c.u << " " << length << " " << i;
+            EXPECT_EQ(filter.gridFrequencyIndex(), cellI);
+            EXPECT_EQ(filter.gridQIndex(), cellJ);
+            EXPECT_EQ(filter.effectiveCutoff(), readOuts[0]);
+            EXPECT_EQ(filter.effectiveQ(), readOuts[1]);
+            EXPECT_EQ(filter.designFrequency(), readOuts[2]);
+            EXPECT_EQ(filter.designGain(), readOuts[3]);
+            ASSERT_TRUE(std::isfinite(alone.a1) && std::isfinite(alone.b0)) << c.mode << c.rate;
+            filter.free();
+        }
     CSharedTables::release();
 }
 

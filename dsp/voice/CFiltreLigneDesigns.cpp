@@ -1,0 +1,271 @@
+// The second stage of the line filters' designs: the corner's tangent, the gain's factor, the
+// square root and the normalisation, for one section or for four side by side as the lanes of
+// vector registers. The designs are latency bound (one chain of polynomials and divisions each);
+// side by side they share it. The math is written once for both (double or Double4), and each
+// lane does what a design alone does, operation for operation: the same coefficients, bit for
+// bit, in every build (this file fuses no product into a sum). On processors with AVX2 (or
+// AVX-512) a build of the side-by-side designs for them is chosen when the library loads.
+//
+// The first stage (the inputs' limits, the grid cell and its tables) stays with the filter,
+// which hands the sections here, one at a time or a chunk of a block's samples at once.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "dsp/common/DspMath.h"
+#include "dsp/common/FastMath.h"
+#include "dsp/voice/CFiltreLigne.h"
+
+namespace
+{
+using Double4 = double __attribute__((vector_size(32)));
+using Double2 = double __attribute__((vector_size(16)));
+using Mask4 = int64_t __attribute__((vector_size(32)));
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+using Coefficients = CFiltreLigne::Coefficients;
+constexpr int32_t kLanes = 4;
+
+// The constants of one call, from the filter's mode and rate.
+struct Rates
+{
+    int32_t mode;
+    float highest, shelfRate, sampleRate, samplePeriod;
+    double piOverRate, shelfHalfPeriod, halfPeriod, halfPeriodSquared;
+};
+
+// The conversions and selects the designs take, for one design (double, float, bool) or for
+// four side by side (Double4, Float4, and their lane masks).
+[[gnu::always_inline]] inline double wide(float x)
+{
+    return x;
+}
+[[gnu::always_inline]] inline float narrow(double x)
+{
+    return static_cast<float>(x);
+}
+[[gnu::always_inline]] inline bool wideMask(bool m)
+{
+    return m;
+}
+[[gnu::always_inline]] inline Double4 wide(const Float4& x)
+{
+    return __builtin_convertvector(x, Double4);
+}
+[[gnu::always_inline]] inline Float4 narrow(const Double4& x)
+{
+    return __builtin_convertvector(x, Float4);
+}
+[[gnu::always_inline]] inline Mask4 wideMask(const Int4& m)
+{
+    return __builtin_convertvector(m, Mask4);
+}
+// Whether any lane of a mask is set (one instruction for the sign bits of four lanes).
+[[gnu::always_inline]] inline bool anyLane(const Int4& m)
+{
+    return __builtin_ia32_movmskps((Float4)m) != 0;
+}
+
+// tan of a single-precision argument, rounded to single precision as the library's tanf would:
+// the polynomial inside +-pi/2, the library outside (corners past the Nyquist limit at low host
+// rates, where the high-pass design keeps its old behaviour).
+[[gnu::always_inline]] inline float tanOfFloat(float x)
+{
+    if (std::fabs(x) < 1.5707963f) return static_cast<float>(fastmath::fastTan(x));
+    return std::tan(x);
+}
+[[gnu::always_inline]] inline Float4 tanOfFloat(const Float4& x)
+{
+    const Int4 inside = (Float4)((Int4)x & 0x7fffffff) < 1.5707963f;
+    const Double4 xd = wide(inside ? x : Float4{});
+    // fastmath::fastTan lane by lane: above pi/4, tan(x) = 1 / tan(pi/2 - x).
+    constexpr double kHalfPiLow = 6.123233995736766e-17;
+    const Double4 a = (Double4)((Mask4)xd & INT64_MAX);
+    const Mask4 small = a <= fastmath::kQuarterPi;
+    const Double4 d = (fastmath::kHalfPi - a) + kHalfPiLow;
+    const Double4 y = small ? xd : d;
+    const Double4 p = y * fastmath::tanOverX(y * y);
+    const Double4 t = 1.0 / p;
+    Float4 out = narrow(small ? p : (xd < 0.0 ? -t : t));
+    if (anyLane(~inside))
+        for (int32_t l = 0; l < kLanes; ++l)
+            if (!inside[l]) out[l] = std::tan(x[l]);
+    return out;
+}
+
+// 10^(x / 20), as fastmath::fastDbToFactor: lane by lane, the whole part of the power of two
+// into the exponent bits, the fraction through the polynomial, the library outside its range.
+[[gnu::always_inline]] inline double dbToFactor(float db)
+{
+    return fastmath::fastDbToFactor(db);
+}
+[[gnu::always_inline]] inline Double4 dbToFactor(const Float4& dbFloat)
+{
+    // Within +-6000 dB the power of two lies well inside the polynomial's range; beyond (or for
+    // a value that is not a number) the lane takes the function for one value.
+    const Int4 outside = ~((Float4)((Int4)dbFloat & 0x7fffffff) <= 6000.0f);
+    const Double4 db = wide(outside ? Float4{} : dbFloat);
+    const Double4 x = db * (3.3219280948873623 / 20.0); // log2(10) / 20
+    // The whole part, truncated (the range fits 32 bits) and one lower for a negative fraction.
+    const Int4 truncated = __builtin_convertvector(x, Int4);
+    const Double4 t = __builtin_convertvector(truncated, Double4);
+    const Mask4 above = t > x;
+    const Double4 p = fastmath::exp2Unit(x - (above ? t - 1.0 : t));
+    const Mask4 whole = __builtin_convertvector(truncated, Mask4) + above;
+    Double4 out = p * (Double4)((whole + 1023) << 52);
+    if (anyLane(outside))
+        for (int32_t l = 0; l < kLanes; ++l)
+            if (outside[l]) out[l] = fastmath::fastDbToFactor(dbFloat[l]);
+    return out;
+}
+
+[[gnu::always_inline]] inline double squareRoot(double a)
+{
+    return std::sqrt(a);
+}
+[[gnu::always_inline]] inline Double4 squareRoot(const Double4& a)
+{
+    // Two halves through the baseline's square root (one instruction each in every build).
+    const Double2 low = __builtin_ia32_sqrtpd(__builtin_shufflevector(a, a, 0, 1));
+    const Double2 high = __builtin_ia32_sqrtpd(__builtin_shufflevector(a, a, 2, 3));
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3);
+}
+
+// One division and five products: the products differ from five divisions by at most one unit
+// in the last place of a double.
+template <class D>
+[[gnu::always_inline]] inline void normalise(D (&c)[5], const D& a0, const D& a1, const D& a2,
+                                             const D& b0, const D& b1, const D& b2)
+{
+    const D r = 1.0 / a0;
+    c[0] = a1 * r;
+    c[1] = a2 * r;
+    c[2] = b0 * r;
+    c[3] = b1 * r;
+    c[4] = b2 * r;
+}
+
+// CFiltreLigne::designHighShelf: (A s^2 + (W sqrt(A) / q2) s + W^2) / (s^2 + (W / q1) s + W^2)
+// by the bilinear transform, prewarped at the frequency; gain 0 dB passes the signal.
+template <class D, class F>
+[[gnu::always_inline]] inline void shelf(const Rates& rate, F frequency, F q1, F q2,
+                                         const F& gainDb, D (&c)[5])
+{
+    // Above the Nyquist limit the prewarped corner would turn negative and the section unstable
+    // (host rates below 44.1 kHz ask for such corners); at or below 0 it would not be a corner.
+    frequency = frequency <= rate.highest ? frequency : rate.highest;
+    frequency = frequency >= 1.0f ? frequency : 1.0f;
+    q1 = q1 > 0.01f ? q1 : 0.01f;
+    q2 = q2 == 0.0f ? q1 : q2;
+    constexpr double kInversePi = 1.0 / dsp::kPi;
+    const D a = dbToFactor(gainDb);
+    const F argument = narrow(wide(frequency) * rate.piOverRate);
+    const D bracket = wide(narrow(wide(rate.shelfRate * tanOfFloat(argument)) * kInversePi));
+    const D w = 2.0 * dsp::kPi * bracket;
+    const D v = wide(narrow(squareRoot(a)));
+    const D q1d = wide(q1), q2d = wide(q2);
+    const D wk = w * rate.shelfHalfPeriod;
+    const D wk2 = wk * wk;
+    // The reciprocal of the Q product is ready long before the corner (which waits on the tan).
+    const D wkOverQs = wk * (1.0 / (q1d * q2d));
+    const D n1 = wkOverQs * v * q1d;
+    const D d1 = wkOverQs * q2d;
+    normalise<D>(c, 1.0 + d1 + wk2, 2.0 * (wk2 - 1.0), 1.0 - d1 + wk2, a + n1 + wk2,
+                 2.0 * (wk2 - a), a - n1 + wk2);
+    const auto pass = wideMask(gainDb == 0.0f);
+    const D zero{}, one = zero + 1.0;
+    c[0] = pass ? zero : c[0];
+    c[1] = pass ? zero : c[1];
+    c[2] = pass ? one : c[2];
+    c[3] = pass ? zero : c[3];
+    c[4] = pass ? zero : c[4];
+}
+
+// The high-pass s^2 / (s^2 + (w / q) s + w^2) and the band-pass (w / q) s / (s^2 + (w / q) s +
+// w^2) by the bilinear transform with s = (1 - z^-1) / k, every term scaled by (w k)^2 before
+// the normalisation.
+template <class D, class F>
+[[gnu::always_inline]] inline void highOrBandPass(const Rates& rate, const F& f, const F& q,
+                                                  D (&c)[5])
+{
+    const D w = 2.0 * dsp::kPi * rate.sampleRate * wide(tanOfFloat(f * rate.samplePeriod));
+    const D qd = wide(q);
+    if (rate.mode == CFiltreLigne::kModeHighPass)
+    {
+        const D wk = w * rate.halfPeriod;
+        const D wk2 = wk * wk;
+        const D e = wk * (1.0 / qd);
+        const D one = D{} + 1.0;
+        normalise<D>(c, 1.0 + e + wk2, 2.0 * (wk2 - 1.0), 1.0 - e + wk2, one, -2.0 * one, one);
+    }
+    else
+    {
+        const D e = w * rate.halfPeriod * (1.0 / qd);
+        const D k = w * w * rate.halfPeriodSquared;
+        normalise<D>(c, 1.0 + e + k, 2.0 * (k - 1.0), 1.0 - e + k, e, D{}, -e);
+    }
+}
+
+template <class D, class F>
+[[gnu::always_inline]] inline void design(const Rates& rate, const F& frequency, const F& q1,
+                                          const F& q2, const F& gain, D (&c)[5])
+{
+    if (rate.mode != CFiltreLigne::kModeHighPass && rate.mode != CFiltreLigne::kModeBandPass)
+        shelf(rate, frequency, q1, q2, gain, c);
+    else
+        highOrBandPass(rate, frequency, q1, c);
+}
+
+// One section (four floats: frequency, q1, q2, gain) into its design.
+void designOne(const Rates& rate, const float* section, Coefficients& out)
+{
+    double c[5];
+    design(rate, section[0], section[1], section[2], section[3], c);
+    out = {c[0], c[1], c[2], c[3], c[4]};
+}
+
+// The sections into count designs, four at a time (a short group repeats its last section).
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
+designGroups(const Rates& rate, const float* sections, int32_t count, Coefficients* out)
+{
+    for (int32_t first = 0; first < count; first += kLanes)
+    {
+        Float4 s[kLanes];
+        for (int32_t l = 0; l < kLanes; ++l)
+            std::memcpy(&s[l], sections + 4 * std::min(first + l, count - 1), sizeof(Float4));
+        const Float4 t0 = __builtin_shuffle(s[0], s[1], Int4{0, 4, 1, 5});
+        const Float4 t1 = __builtin_shuffle(s[2], s[3], Int4{0, 4, 1, 5});
+        const Float4 t2 = __builtin_shuffle(s[0], s[1], Int4{2, 6, 3, 7});
+        const Float4 t3 = __builtin_shuffle(s[2], s[3], Int4{2, 6, 3, 7});
+        Double4 c[5];
+        design(rate, __builtin_shuffle(t0, t1, Int4{0, 1, 4, 5}),
+               __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7}),
+               __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5}),
+               __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7}), c);
+        const int32_t lanes = std::min(kLanes, count - first);
+        for (int32_t l = 0; l < lanes; ++l)
+            out[first + l] = {c[0][l], c[1][l], c[2][l], c[3][l], c[4][l]};
+    }
+}
+} // namespace
+
+void CFiltreLigne::designSections(const SectionRate& rate, const Section* sections,
+                                  int32_t count, Coefficients* out)
+{
+    static_assert(sizeof(Section) == 4 * sizeof(float), "a section is read as four floats");
+    const Rates r{rate.mode,
+                  rate.shelf.highest,
+                  rate.shelf.sampleRate,
+                  rate.sampleRate,
+                  rate.samplePeriod,
+                  rate.shelf.piOverRate,
+                  rate.shelf.halfPeriod,
+                  rate.halfPeriod,
+                  rate.halfPeriodSquared};
+    // A design alone is cheaper in scalar registers than in a group of four.
+    if (count == 1)
+        designOne(r, &sections[0].frequency, *out);
+    else
+        designGroups(r, &sections[0].frequency, count, out);
+}
