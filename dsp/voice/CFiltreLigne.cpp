@@ -388,8 +388,7 @@ void CFiltreLigne::designChunk(int32_t base, Coefficients* targets)
     exactCount_ = 0;
 }
 
-void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, int32_t cellI,
-                              int32_t cellJ)
+void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, int32_t cellI, int32_t cellJ)
 {
     // Interpolated from the designs at both ends when the cutoff stays close between them (and
     // both lie in one low-pass grid cell); else halved. Only the sections are found here (they
@@ -453,8 +452,7 @@ void CFiltreLigne::designInputs(float u, float resonance)
     designSections(sectionRate(), &s, 1, &target_);
 }
 
-[[gnu::always_inline]] inline CFiltreLigne::Section CFiltreLigne::section(float u,
-                                                                         float resonance)
+[[gnu::always_inline]] inline CFiltreLigne::Section CFiltreLigne::section(float u, float resonance)
 {
     // Cutoff: modulation in semitones, then the limits (a value that is not a number takes the
     // lowest cutoff).

@@ -250,8 +250,8 @@ designGroups(const Rates& rate, const float* sections, int32_t count, Coefficien
 }
 } // namespace
 
-void CFiltreLigne::designSections(const SectionRate& rate, const Section* sections,
-                                  int32_t count, Coefficients* out)
+void CFiltreLigne::designSections(const SectionRate& rate, const Section* sections, int32_t count,
+                                  Coefficients* out)
 {
     static_assert(sizeof(Section) == 4 * sizeof(float), "a section is read as four floats");
     const Rates r{rate.mode,

@@ -945,8 +945,8 @@ int32_t COscillator::crossing(int32_t& ev)
         const bool shaped = shapePending_ && cycleStart;
         const bool quick =
             shortcutOpen_ && !startPending_ &&
-            (!shaped || (pendingWidth_ == pulseWidthInUse_ &&
-                         pendingSymmetry_ == symmetryInUse_)) &&
+            (!shaped ||
+             (pendingWidth_ == pulseWidthInUse_ && pendingSymmetry_ == symmetryInUse_)) &&
             (!(shaped || periodPending_) ||
              (frequency_ == frequencyInUse_ && periodUnitsOf(1.0 / frequency_) == periodUnits_ &&
               phases_ / static_cast<double>(periodUnits_) == increment_));

@@ -187,7 +187,8 @@ private:
     // 0.1 Hz floor exceeds 32 bits.
     int64_t periodUnitsOf(double period) const
     {
-        const auto units = static_cast<int64_t>(static_cast<double>(rateTimesPhases_) * period + 0.5);
+        const auto units =
+            static_cast<int64_t>(static_cast<double>(rateTimesPhases_) * period + 0.5);
         return units < 1 ? 1 : units;
     }
     // Adds a crossing's correction and moves to the next segment; answers the samples to render

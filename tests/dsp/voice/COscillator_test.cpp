@@ -664,9 +664,12 @@ TEST(Oscillator, ShortcutsSoundAsTheLongWay)
         Mod mod;
     };
     const Case cases[] = {
-        {44100.0f, 16000.0f, 0.3f, true, kNone},   {44100.0f, 4186.0f, 0.9f, true, kNone},
-        {48000.0f, 16000.0f, 0.1f, false, kNone},  {96000.0f, 9000.0f, 0.5f, true, kNone},
-        {44100.0f, 440.0f, 0.5f, true, kNone},     {8000.0f, 3900.0f, 0.3f, true, kNone},
+        {44100.0f, 16000.0f, 0.3f, true, kNone},
+        {44100.0f, 4186.0f, 0.9f, true, kNone},
+        {48000.0f, 16000.0f, 0.1f, false, kNone},
+        {96000.0f, 9000.0f, 0.5f, true, kNone},
+        {44100.0f, 440.0f, 0.5f, true, kNone},
+        {8000.0f, 3900.0f, 0.3f, true, kNone},
         {44100.0f, 11000.0f, 0.3f, true, kPitchPerBlock},
         {44100.0f, 11000.0f, 0.6f, true, kPitchPerSample},
         {44100.0f, 14000.0f, 0.2f, true, kWidthPerSample},
@@ -675,8 +678,8 @@ TEST(Oscillator, ShortcutsSoundAsTheLongWay)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.rate << " Hz rate, " << c.frequency << " Hz, mod "
-                                        << c.mod);
+        SCOPED_TRACE(testing::Message()
+                     << c.rate << " Hz rate, " << c.frequency << " Hz, mod " << c.mod);
         std::vector<float> mix[2], sine[2];
         std::vector<int32_t> events[2];
         for (const bool shortcuts : {false, true})
@@ -734,8 +737,9 @@ TEST(Oscillator, ShortcutsSoundAsTheLongWay)
         EXPECT_LT(offline::differenceDb(mix[1], mix[0]), -140.0);
         EXPECT_LT(offline::differenceDb(sine[1], sine[0]), -140.0);
         EXPECT_EQ(events[1], events[0]);
-        EXPECT_GT(std::count_if(events[0].begin(), events[0].end(), [](int32_t e) { return e >= 0; }),
-                  100);
+        EXPECT_GT(
+            std::count_if(events[0].begin(), events[0].end(), [](int32_t e) { return e >= 0; }),
+            100);
     }
 }
 

@@ -206,9 +206,10 @@ TEST(LineFilterDesign, DesignsOfABlockEqualDesignsAlone)
             filter.connect(CFiltreLigne::kInputCutoff, &cutoffSource.output(), 3, 0, 1);
             filter.connect(CFiltreLigne::kInputResonance, &resonanceSource.output(), 4, 0, 1);
             for (int32_t key = 3; key <= 7; ++key)
-                filter.setAmount(key, key == 3 ? CFiltreLigne::kInputCutoff
-                                      : key == 4 ? CFiltreLigne::kInputResonance
-                                                 : CFiltreLigne::kInputAudio,
+                filter.setAmount(key,
+                                 key == 3   ? CFiltreLigne::kInputCutoff
+                                 : key == 4 ? CFiltreLigne::kInputResonance
+                                            : CFiltreLigne::kInputAudio,
                                  1.0f);
             filter.setParameters(c.cutoff, c.q, 1.0f, c.mode);
             filter.getSource();
