@@ -66,6 +66,10 @@ public:
         double w0 = 0.0;
         double w1 = 0.0;
         double w2 = 0.0;
+        // The read from the sample at the tap's whole delay and the two written before it.
+        double weigh(double x0, double x1, double x2) const { return w1 * x1 - w0 * x0 - w2 * x2; }
+        // The same from a straight stretch, x pointing at the sample at the whole delay.
+        double weigh(const double* x) const { return weigh(x[0], x[-1], x[-2]); }
     };
     bool quadraticReads() const { return mode_ == 3 && buffer_; }
     QuadraticTap quadraticTap(float delayMs) const
@@ -81,19 +85,19 @@ public:
         const double x0 = written ? buffer_[j] : at(j);
         const double x1 = written ? buffer_[j - 1] : at(j - 1);
         const double x2 = written ? buffer_[j - 2] : at(j - 2);
-        return t.w1 * x1 - t.w0 * x0 - t.w2 * x2;
+        return t.weigh(x0, x1, x2);
     }
     // Where readTap(t) reads over the next `count` samples, one written between reads, when
     // that is one straight stretch: the result p gives readTap(t) before the i-th of those
-    // writes as t.w1 * p[i - 1] - t.w0 * p[i] - t.w2 * p[i - 2]. Null when the stretch would
-    // wrap, clamp, or reach samples from before the last reset.
+    // writes as t.weigh(p + i). Null when the stretch would wrap, clamp, or reach samples from
+    // before the last reset.
     const double* tapRun(const QuadraticTap& t, int32_t count) const
     {
         return straight(t.whole, count) ? buffer_ + (last_ - t.whole) : nullptr;
     }
     // The same for reads whose delays change from read to read, none longer than `longestMs`:
     // the result p gives read(delayMs) before the i-th write, with t = quadraticTap(delayMs), as
-    // t.w1 * q[-1] - t.w0 * q[0] - t.w2 * q[-2] where q = p + i - t.whole. Null as tapRun.
+    // t.weigh(p + i - t.whole). Null as tapRun.
     const double* recentRun(float longestMs, int32_t count) const
     {
         const int32_t whole = static_cast<int32_t>(delaySamples(longestMs, length_ - 4));

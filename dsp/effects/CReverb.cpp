@@ -578,7 +578,7 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
                 {
                     const CDelayLine::QuadraticTap& t = taps[c][k];
                     const double* x = runs[c][k] + i;
-                    early[c] += kTapGains[k] * (t.w1 * x[-1] - t.w0 * x[0] - t.w2 * x[-2]);
+                    early[c] += kTapGains[k] * t.weigh(x);
                 }
         else if (recent)
             for (int32_t k = 0; k < kEarlyTaps; ++k)
@@ -588,7 +588,7 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
                 {
                     const CDelayLine::QuadraticTap t = preDelayLine_.quadraticTap(delays[c]);
                     const double* x = recent + i - t.whole;
-                    early[c] += kTapGains[k] * (t.w1 * x[-1] - t.w0 * x[0] - t.w2 * x[-2]);
+                    early[c] += kTapGains[k] * t.weigh(x);
                 }
             }
         else if (settled)

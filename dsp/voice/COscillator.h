@@ -239,6 +239,8 @@ private:
         const double once = x - (x >= size ? size : 0.0);
         return once < size && once > -size ? once : x - std::trunc(x * inverseSize) * size;
     }
+    // The sine's phase `steps` increments back, into 0 .. size again.
+    double sinePhaseBack(int32_t steps) const;
     void catchUpSine();
     void clearRingBlock(double* ring);
     void mixWaveforms();

@@ -345,12 +345,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
         triangleValue_ = line.at(phase_);
         if (sineRendering_)
         {
-            // The sine phase steps back as many increments, into 0 .. size again.
-            const double size = sineSize_;
-            double sine = sinePhase_ - count * sineIncrement_;
-            if (sine < 0.0) sine -= fastmath::fastFloor(sine / size) * size;
-            if (sine >= size) sine -= size;
-            sinePhase_ = sine;
+            // The sine phase steps back as many increments.
+            sinePhase_ = sinePhaseBack(count);
         }
         else
         {
@@ -362,6 +358,15 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
     // The samples rendered again draw their jitter apart from the shared map.
     replay_ = std::min(replay_ + count, ringMask_);
     eventState_ = 0;
+}
+
+double COscillator::sinePhaseBack(int32_t steps) const
+{
+    const double size = sineSize_;
+    double sine = sinePhase_ - steps * sineIncrement_;
+    if (sine < 0.0) sine -= fastmath::fastFloor(sine / size) * size;
+    if (sine >= size) sine -= size;
+    return sine;
 }
 
 __attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
@@ -427,21 +432,14 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     {
         const double size = sineSize_;
         const double step = sineIncrement_;
-        auto sineBack = [&](int32_t steps)
-        {
-            double sine = sinePhase_ - steps * step;
-            if (sine < 0.0) sine -= fastmath::fastFloor(sine / size) * size;
-            if (sine >= size) sine -= size;
-            return sine;
-        };
         double* const sine = rings_[kSine] + first + 1;
-        double phase = sineBack(count);
+        double phase = sinePhaseBack(count);
         for (int32_t k = 0; k < finished; ++k)
         {
             sine[k] = phase;
             phase = wrapSinePhase(phase + step, size, 1.0 / size);
         }
-        if (owed > 0) sinePhase_ = sineBack(owed);
+        if (owed > 0) sinePhase_ = sinePhaseBack(owed);
     }
     else
     {
