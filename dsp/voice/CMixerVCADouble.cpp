@@ -176,7 +176,10 @@ void CMixerVCADouble::process()
     const ModulationRule rule =
         offsetForm_ == 1 ? ModulationRule::OffsetProduct : ModulationRule::Product;
     for (int32_t i = 0; i < 3; ++i)
+    {
         evaluateModulation(shell_.inputs.lists[i], shell_.mod[i], rule, 1.0f, n, shell_.k.k2);
+        shell_.mod[i].expand(n);
+    }
 
     for (int32_t i = 0; i < kBanks; ++i)
         gains_.bank[i] =
