@@ -201,9 +201,15 @@ int32_t CFiltreLigne::connect(int32_t kind, const ModOutput* source, ConnectionK
 
 void CFiltreLigne::setAmount(ConnectionKey key, int32_t kind, float amount)
 {
-    if (kind == kInputAudio) audio_.setAmount(key, amount);
-    if (kind == kInputCutoff) cutoffMod_.setAmount(key, amount);
-    if (kind == kInputResonance) resonanceMod_.setAmount(key, amount);
+    // Only the counted entries: the filter never reads an uncounted slot, and a connection
+    // that fills one writes every field. The engine sets amounts on every voice every block.
+    ModInputList16* list = kind == kInputAudio       ? &audio_
+                           : kind == kInputCutoff    ? &cutoffMod_
+                           : kind == kInputResonance ? &resonanceMod_
+                                                     : nullptr;
+    if (!list) return;
+    for (ModInputEntry& e : *list)
+        if (e.key == key) e.amount = amount;
 }
 
 void CFiltreLigne::disconnect(int32_t kind, ConnectionKey key)
@@ -603,14 +609,15 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
         return false;
     }
     // The per-block sources' sum first, in the list's order; the last per-sample source is
-    // the one whose pass also adds the glide of that sum.
+    // the one whose pass also adds the glide of that sum. An entry of amount 0 adds nothing
+    // (the sum, which starts at +0, is never -0), so its source is not read.
     float sum = 0.0f;
     const ModInputEntry* last = nullptr;
     for (const ModInputEntry& e : list)
     {
         if (e.source->rate == kRatePerSample)
             last = &e;
-        else
+        else if (e.amount != 0.0f)
             sum += e.amount * e.source->data[0];
     }
     buffer[n] = 0.0f;

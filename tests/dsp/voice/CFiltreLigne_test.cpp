@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <utility>
@@ -555,6 +556,24 @@ TEST(LineFilter, CutoffModulationEndsWithItsPerSampleSource)
         EXPECT_NEAR(rig.filter.effectiveCutoff() / rig.filter.smoothedCutoff(), 1.0, 1e-3)
             << keepBlockRate;
     }
+}
+
+// Per-block cutoff sources add amount x value; one of amount 0 adds nothing, whatever it holds,
+// and the amount set last on a connection is the one that counts.
+TEST(LineFilter, PerBlockCutoffSourcesAddTheirAmounts)
+{
+    LineFilterRig rig(44100.0f, CFiltreLigne::kModeLowPass, 1000.0f, 0.707f);
+    ModOutputPort octave, unused;
+    for (ModOutputPort* p : {&octave, &unused})
+        p->allocate(1, kValueFloat, kRatePerBlock, kPolarityBipolar);
+    octave.buffer()[0] = 1.0f;
+    unused.buffer()[0] = std::numeric_limits<float>::quiet_NaN();
+    rig.filter.connect(CFiltreLigne::kInputCutoff, &unused.output(), 5, 0, 1);
+    rig.filter.connect(CFiltreLigne::kInputCutoff, &octave.output(), 6, 0, 1);
+    rig.filter.setAmount(6, CFiltreLigne::kInputCutoff, 24.0f);
+    rig.filter.setAmount(6, CFiltreLigne::kInputCutoff, 12.0f);
+    rig.render(20, [](long) { return 0.1f; });
+    EXPECT_NEAR(rig.filter.effectiveCutoff() / rig.filter.smoothedCutoff(), 2.0, 1e-3);
 }
 
 TEST(LineFilter, BandPassPeaksAtUnityAndLowPassSaturatesWithinTwoPi)
