@@ -173,6 +173,8 @@ void CMixerVCADouble::process()
     }
 
     const int32_t n = shell_.blockLength;
+    for (int32_t i : {kSignalsA, kSignalsB, kOutputModulation})
+        prefetchSources(shell_.inputs.lists[i], n);
     const ModulationRule rule =
         offsetForm_ == 1 ? ModulationRule::OffsetProduct : ModulationRule::Product;
     for (int32_t i = 0; i < 3; ++i)

@@ -111,6 +111,7 @@ void CMixerVCAMulti::process()
     }
 
     const int32_t n = shell_.blockLength;
+    for (int32_t i = 0; i < kBanks; ++i) prefetchSources(shell_.inputs.lists[kSignalsA + i], n);
     // An empty list's smoothing state rests at 1 under the product rule and at 0 under the
     // offset-product and sum rules.
     ModulationRule rule = ModulationRule::OffsetProduct;

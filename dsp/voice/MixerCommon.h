@@ -265,6 +265,18 @@ inline void evaluateModulation(const ModInputList16& list, ModulationChannel& ch
     }
 }
 
+// Asks for the blocks of a list's sources ahead of their use: a mixer reads buffers that other
+// modules wrote long before, so each first touch would otherwise wait on memory in turn.
+inline void prefetchSources(const ModInputList16& list, int32_t blockLength)
+{
+    for (const ModInputEntry& e : list)
+    {
+        const float* v = e.source ? e.source->data : nullptr;
+        if (!v) continue;
+        for (int32_t j = 0; j < blockLength; j += 16) __builtin_prefetch(v + j);
+    }
+}
+
 // What summing a signal bank found.
 struct BankSum
 {
