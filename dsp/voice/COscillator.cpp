@@ -223,6 +223,8 @@ int32_t COscillator::init(float sampleRate, int32_t line, const SharedTable* sin
     }
     mixLevelTarget_ = 0.0f;
     sineRendering_ = 0;
+    sineHeard_ = 1;
+    sineSilent_ = 0;
     totalUses_ = 0;
     inUse_ = 0;
     wasInUse_ = 0;
@@ -559,7 +561,7 @@ void COscillator::process()
     // caches since: fetch it while the rendering runs.
     for (int32_t w : {kPulse, kSaw, kTriangle, kSine})
     {
-        if (!rendering_[w]) continue;
+        if (!rendering_[w] || (w == kSine && !sineHeard_)) continue;
         const double* const ring = rings_[w];
         for (int32_t k = 0; k < kBlockLength; k += 8)
             __builtin_prefetch(ring + ((readIndex_ + k) & ringMask_));
