@@ -510,7 +510,7 @@ void COscillator::clearRingBlock(double* ring)
     std::fill(ring, ring + (kBlockLength - first), 0.0);
 }
 
-void COscillator::mixWaveforms()
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::mixWaveforms()
 {
     const bool mixHeld = mixOut_.held();
     float* const mix = mixOut_.buffer();
