@@ -898,8 +898,8 @@ void COscillator::renderStep()
             r.pulseValue = pulseValue;
             r.sineIncrement = sineIncrement;
             r.sineSize = sineSize;
-            RunState state{phase, random, sinePhase, sawValue, triangleValue, replayState,
-                           writeIndex, replay};
+            RunState state{phase,         random,      sinePhase,  sawValue,
+                           triangleValue, replayState, writeIndex, replay};
             // The sine's phase wraps with one subtraction while it stays in 0 .. size and moves
             // by less than the size (any pitch up to the rate): as wrapSinePhase does there.
             const bool plainWrap = sinePhase >= 0.0 && sinePhase < sineSize &&

@@ -231,8 +231,7 @@ void CVoice::processSources()
         if (!o.isInUse()) continue;
         // A line's sine goes to the first bank of its second line mixer, which weighs it by the
         // sine level: at level zero, and with nothing else holding it, nobody hears it.
-        o.setSineHeard(o.sineUses() != 1 ||
-                       !lineMixers_[2 * line + 1].silences(0, o.sineOutput()));
+        o.setSineHeard(o.sineUses() != 1 || !lineMixers_[2 * line + 1].silences(0, o.sineOutput()));
         o.process();
     }
     for (auto& r : resonantFilters_)

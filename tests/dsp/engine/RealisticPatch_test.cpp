@@ -101,7 +101,7 @@ TEST(RealisticPatch, SineSwitchedInMidNoteSoundsAsWhenAlwaysLookedUp)
             const EngineRig::Stereo part = rig.render(seconds);
             out.insert(out.end(), part.left.begin(), part.left.end());
         };
-        play(1.2); // the mixers' sine gains glide from their start to zero
+        play(1.2);           // the mixers' sine gains glide from their start to zero
         int32_t unheard = 0; // the three lines of the six voices that play
         for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v)
             for (int32_t o = 0; o < 3; ++o) unheard += e.voice(v).oscillator(o).sineHeard() == 0;

@@ -260,10 +260,10 @@ TEST(MixerVCADouble, SilencesExactlyTheBanksThatPassNothing)
         bool silent;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, 1, 1, false, true}, {0.0f, 0.0f, 1, 1, true, true},   // g M
-        {0.0f, 0.0f, 1, 0, true, true},                                     // (M + 1) g
-        {0.0f, 0.0f, 0, 0, false, true}, {0.0f, 0.0f, 0, 0, true, false},  // g + M
-        {0.0f, 0.0f, 2, 0, true, false},                                    // clamped g + M
+        {0.0f, 0.0f, 1, 1, false, true},  {0.0f, 0.0f, 1, 1, true, true},  // g M
+        {0.0f, 0.0f, 1, 0, true, true},                                    // (M + 1) g
+        {0.0f, 0.0f, 0, 0, false, true},  {0.0f, 0.0f, 0, 0, true, false}, // g + M
+        {0.0f, 0.0f, 2, 0, true, false},                                   // clamped g + M
         {0.0f, 0.5f, 1, 1, false, false}, // the target leaves zero: heard in this block
         {0.5f, 0.0f, 1, 1, false, false}, // still gliding down
     };
