@@ -2,8 +2,10 @@
 
 #include "dsp/common/DspMath.h"
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -25,6 +27,13 @@ inline float weightedSum(const ModInputList16& list)
     float s = 0.0f;
     for (const auto& e : list) s += e.amount * sourceValue(e);
     return std::isfinite(s) ? s : 0.0f;
+}
+
+template <class T>
+inline bool sameBits(T a, T b)
+{
+    using Bits = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
+    return std::bit_cast<Bits>(a) == std::bit_cast<Bits>(b);
 }
 
 // Sum of the values over a list, amounts not read.
@@ -108,6 +117,7 @@ int32_t CEnveloppe::init(float sampleRate, int32_t blockLength)
         return 1;
     }
     allocated_ = true;
+    syncPorts();
     return 0;
 }
 
@@ -135,12 +145,28 @@ void CEnveloppe::free()
 {
     for (auto& p : outputs_) p.free();
     allocated_ = false;
+    syncPorts();
+}
+
+void CEnveloppe::syncPorts()
+{
+    heldMask_ = 0;
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        buffers_[k] = outputs_[k].buffer();
+        if (outputs_[k].held()) heldMask_ |= 1 << k;
+    }
+    triggerCount_ = triggerIn_.count;
+    chokeCount_ = chokeIn_.count;
+    gateCount_ = gateIn_.count;
+    resting_ = false;
 }
 
 void CEnveloppe::reset()
 {
     triggerSum_ = chokeSum_ = gateSum_ = 0.0f;
-    if (float* b = outputs_[1].buffer()) std::fill(b, b + blockLength_, 0.0f);
+    if (float* b = buffers_[1]) std::fill(b, b + blockLength_, 0.0f);
+    resting_ = false;
     state_ = kIdle;
     gated_ = 0;
     chokeLatched_ = 0;
@@ -230,6 +256,7 @@ void CEnveloppe::disconnect(int32_t kind, ConnectionKey key)
 void CEnveloppe::connectTrigger(int32_t kind, const ModOutput* source, ConnectionKey key)
 {
     if (List* list = triggerList(kind)) list->connect(source, key, 0, 0);
+    syncPorts();
 }
 
 void CEnveloppe::disconnectTrigger(int32_t kind, ConnectionKey key)
@@ -237,6 +264,7 @@ void CEnveloppe::disconnectTrigger(int32_t kind, ConnectionKey key)
     List* list = triggerList(kind);
     if (!list) return;
     list->disconnect(key);
+    syncPorts();
     gateOff();
 }
 
@@ -252,7 +280,9 @@ const ModOutput* CEnveloppe::getSource(int32_t kind)
     ++totalUses_;
     active_ = 1;
     usedSinceReset_ = 1;
-    return p->acquire();
+    const ModOutput* record = p->acquire();
+    syncPorts();
+    return record;
 }
 
 void CEnveloppe::release(int32_t kind)
@@ -260,6 +290,7 @@ void CEnveloppe::release(int32_t kind)
     ModOutputPort* p = port(kind);
     if (!p) return;
     p->release();
+    syncPorts();
     if (--totalUses_ <= 0)
     {
         totalUses_ = 0;
@@ -540,7 +571,8 @@ void CEnveloppe::trigger(int32_t offset)
     modulate();
     peak_ = attackLevelEffective_;
     floor_ = initialLevel_;
-    if (float* out = outputs_[0].buffer()) std::fill(out, out + blockLength_, floor_);
+    if (float* out = buffers_[0]) std::fill(out, out + blockLength_, floor_);
+    resting_ = false;
     chokeLatched_ = 0;
     gateOpen_ = 1;
     noteReleased_ = 0;
@@ -565,7 +597,8 @@ void CEnveloppe::gateOff()
 void CEnveloppe::settle()
 {
     const float value = dsp::flushTiny(floor_, 1e-38f);
-    if (float* out = outputs_[0].buffer()) std::fill(out, out + blockLength_, value);
+    if (float* out = buffers_[0]) std::fill(out, out + blockLength_, value);
+    resting_ = false;
     gateOpen_ = 0;
     pauseCounter_ = 0;
     chokeLatched_ = 0;
@@ -595,15 +628,15 @@ int32_t CEnveloppe::processBlock(int32_t length)
     const int32_t n = std::clamp(length, 0, blockLength_);
 
     // Input values (element 0 of every source; 0 for an empty list).
-    triggerSum_ = plainSum(triggerIn_);
-    chokeSum_ = plainSum(chokeIn_);
-    gateSum_ = plainSum(gateIn_);
+    triggerSum_ = triggerCount_ > 0 ? plainSum(triggerIn_) : 0.0f;
+    chokeSum_ = chokeCount_ > 0 ? plainSum(chokeIn_) : 0.0f;
+    gateSum_ = gateCount_ > 0 ? plainSum(gateIn_) : 0.0f;
 
     // Trigger, gate and choke, by level with hysteresis (above 0.4 starts, below 0.1 ends).
     if (pauseFlag_ == 0)
     {
         pauseCounter_ = 0;
-        if (!triggerIn_.empty())
+        if (triggerCount_ > 0)
         {
             if (triggerSum_ > 0.4f)
             {
@@ -621,13 +654,13 @@ int32_t CEnveloppe::processBlock(int32_t length)
             }
             if (gated_ == 1 && gateOpen_ == 1 && gateSum_ < 0.1f) gateOff();
         }
-        else if (!gateIn_.empty())
+        else if (gateCount_ > 0)
         {
             gated_ = 1;
             if (gateOpen_ == 0 && gateSum_ > 0.4f) trigger(0);
             if (gateOpen_ == 1 && gateSum_ < 0.1f) gateOff();
         }
-        if (!chokeIn_.empty() && chokeSum_ > 0.4f && chokeLatched_ == 0)
+        if (chokeCount_ > 0 && chokeSum_ > 0.4f && chokeLatched_ == 0)
         {
             chokeLatched_ = 1;
             if (state_ != kFinished && state_ != kIdle) state_ = kChoke;
@@ -635,7 +668,7 @@ int32_t CEnveloppe::processBlock(int32_t length)
     }
     else
     {
-        if (!triggerIn_.empty() && triggerSum_ > 0.4f)
+        if (triggerCount_ > 0 && triggerSum_ > 0.4f)
         {
             trigger(0);
             gated_ = 1;
@@ -659,9 +692,9 @@ int32_t CEnveloppe::processBlock(int32_t length)
         {
             settle();
             const int32_t len = blockLength_;
-            std::fill(outputs_[1].buffer(), outputs_[1].buffer() + len, 0.0f);
-            std::fill(outputs_[2].buffer(), outputs_[2].buffer() + len, -1.0f);
-            std::fill(outputs_[3].buffer(), outputs_[3].buffer() + len, -outputLevel_);
+            std::fill(buffers_[1], buffers_[1] + len, 0.0f);
+            std::fill(buffers_[2], buffers_[2] + len, -1.0f);
+            std::fill(buffers_[3], buffers_[3] + len, -outputLevel_);
             wasRunning_ = 0;
         }
         return state_;
@@ -670,8 +703,34 @@ int32_t CEnveloppe::processBlock(int32_t length)
     // Modulation of the levels and rates.
     modulate();
 
+    const float level = outputLevelEffective_;
+    float* e = buffers_[0];
+    const bool rests = restsOnSustain();
+    if (rests)
+    {
+        // A sustain at rest: every sample of the block holds its value. A buffer written with the
+        // same value, length (and level) by the last block holds it still and is not written.
+        const float value = static_cast<float>(outputStage_);
+        const bool same = resting_ && restingLength_ == n && sameBits(restingValue_, outputStage_);
+        const int32_t kept = same ? (sameBits(restingLevel_, level) ? restingMask_ : 1) : 0;
+        if ((kept & 1) == 0) std::fill(e, e + n, value);
+        const int32_t held = heldMask_ | 1;
+        if ((held & ~kept & 2) != 0) std::fill(buffers_[1], buffers_[1] + n, value * level);
+        if ((held & ~kept & 4) != 0) std::fill(buffers_[2], buffers_[2] + n, 2.0f * value - 1.0f);
+        if ((held & ~kept & 8) != 0)
+            std::fill(buffers_[3], buffers_[3] + n, (2.0f * value - 1.0f) * level);
+        firstStage_ = outputStage_;
+        resting_ = true;
+        restingMask_ = kept | held;
+        restingLength_ = n;
+        restingLevel_ = level;
+        restingValue_ = outputStage_;
+        wasRunning_ = 1;
+        return state_;
+    }
+    resting_ = false;
+
     // The started block holds the initial level; otherwise the sample loop.
-    float* e = outputs_[0].buffer();
     if (state_ == kStarted)
     {
         std::fill(e, e + n, static_cast<float>(firstStage_));
@@ -684,20 +743,19 @@ int32_t CEnveloppe::processBlock(int32_t length)
     }
 
     // Derived outputs (levelled, bipolar), only while held.
-    const float level = outputLevelEffective_;
-    if (outputs_[1].held())
+    if ((heldMask_ & 2) != 0)
     {
-        float* out = outputs_[1].buffer();
+        float* out = buffers_[1];
         for (int32_t i = 0; i < n; ++i) out[i] = e[i] * level;
     }
-    if (outputs_[2].held())
+    if ((heldMask_ & 4) != 0)
     {
-        float* out = outputs_[2].buffer();
+        float* out = buffers_[2];
         for (int32_t i = 0; i < n; ++i) out[i] = 2.0f * e[i] - 1.0f;
     }
-    if (outputs_[3].held())
+    if ((heldMask_ & 8) != 0)
     {
-        float* out = outputs_[3].buffer();
+        float* out = buffers_[3];
         for (int32_t i = 0; i < n; ++i) out[i] = (2.0f * e[i] - 1.0f) * level;
     }
 
@@ -768,9 +826,21 @@ CEnveloppe::Segment CEnveloppe::segmentFor(int32_t state, bool twoStageAbove)
     }
 }
 
+bool CEnveloppe::restsOnSustain() const
+{
+    if (state_ != kSustain || pauseFlag_ != 0 || repeatFlag_ != 0 || gated_ == 0) return false;
+    // The sample loop's first step toward the sustain level (the segment's second smoother passes
+    // the first one through): when it moves neither smoother, every later step repeats it and
+    // the block holds the value throughout.
+    const double o = outputStage_;
+    const double f =
+        dsp::flushTiny(o + (static_cast<double>(sustainEffective_) - o) * sustainCoef_);
+    return !std::isnan(o) && sameBits(f, o) && sameBits(dsp::flushTiny(o + (f - o)), o);
+}
+
 void CEnveloppe::runSamples(int32_t n)
 {
-    float* out = outputs_[0].buffer();
+    float* out = buffers_[0];
     const bool twoStageAbove = twoStageRelease_ != 0 && outputStage_ > 0.5;
     Segment seg = segmentFor(state_, twoStageAbove);
     double f = seg.b == 1.0f ? outputStage_ : firstStage_;

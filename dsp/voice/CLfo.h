@@ -123,6 +123,7 @@ private:
     void renderBlock();
     void fill(int32_t kind, float value);
     List* list(int32_t kind);
+    void countInputs();
     double baseRate() const;
 
     InstanceCount<CLfoInstances> instance_;
@@ -138,6 +139,10 @@ private:
     int32_t flagB_ = 1;
     int32_t flagC_ = 0;
     int32_t flagD_ = 0;
+
+    // Entries of each input list (by input kind), so that a block reads a list's own lines only
+    // when it holds any.
+    int32_t entries_[5] = {};
 
     List rateIn_;
     List depthIn_;
@@ -209,6 +214,9 @@ private:
     int32_t snap_ = 0;
 
     float mixState_ = 0.0f;
+    // The mix buffer holds mixRestingValue_ throughout when the last block rested from its start.
+    bool mixResting_ = false;
+    float mixRestingValue_ = 0.0f;
     float depthCoef_ = 0.0f;
     float mixCoef_ = 0.0f;
 
