@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -27,6 +28,17 @@ inline float weightedSum(const ModInputList16& list)
     float s = 0.0f;
     for (const auto& e : list) s += e.amount * sourceValue(e);
     return std::isfinite(s) ? s : 0.0f;
+}
+
+// Two doubles in one vector register (SSE2, part of the baseline instruction set).
+using Double2 = double __attribute__((vector_size(16)));
+using Float2 = float __attribute__((vector_size(8)));
+
+// Stores two doubles as floats, each rounded as a scalar conversion rounds it.
+inline void storeFloats(float* out, Double2 v)
+{
+    const Float2 f = __builtin_convertvector(v, Float2);
+    std::memcpy(out, &f, sizeof f);
 }
 
 template <class T>
@@ -857,9 +869,9 @@ void CEnveloppe::runSamples(int32_t n)
     // distance to the target times the first four powers of (1 - a), independently of each
     // other, instead of four dependent steps. The values differ from stepping by rounding only.
     bool onePole = false;
-    double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0;
-    // The first eight powers, for runs of eight while a segment is far from its end.
-    double powers[8] = {};
+    // The first eight powers in pairs, for runs of eight (or four) while a segment is far from
+    // its end: two samples to a vector register.
+    Double2 powers[4] = {};
     auto takeBounds = [&]()
     {
         constexpr double kNone = std::numeric_limits<double>::infinity();
@@ -891,16 +903,14 @@ void CEnveloppe::runSamples(int32_t n)
         }
         if (onePole)
         {
-            p1 = 1.0 - static_cast<double>(seg.a);
-            p2 = p1 * p1;
-            p3 = p2 * p1;
-            p4 = p2 * p2;
-            const double tail[4] = {p1, p2, p3, p4};
-            for (int32_t k = 0; k < 4; ++k)
-            {
-                powers[k] = tail[k];
-                powers[k + 4] = tail[k] * p4;
-            }
+            const double p1 = 1.0 - static_cast<double>(seg.a);
+            const double p2 = p1 * p1;
+            const double p3 = p2 * p1;
+            const double p4 = p2 * p2;
+            powers[0] = Double2{p1, p2};
+            powers[1] = Double2{p3, p4};
+            powers[2] = powers[0] * p4;
+            powers[3] = powers[1] * p4;
         }
     };
     takeBounds();
@@ -919,28 +929,27 @@ void CEnveloppe::runSamples(int32_t n)
             while (i + 8 <= n)
             {
                 const double d = f - t;
-                double v[8];
-                for (int32_t k = 0; k < 8; ++k) v[k] = t + d * powers[k];
-                if (!(inRun(v[0]) && inRun(v[7]) && (v[0] > 0.0) == (v[7] > 0.0))) break;
-                for (int32_t k = 0; k < 8; ++k) out[i + k] = static_cast<float>(v[k]);
-                f = o = v[7];
+                const Double2 v01 = t + d * powers[0];
+                const Double2 v67 = t + d * powers[3];
+                if (!(inRun(v01[0]) && inRun(v67[1]) && (v01[0] > 0.0) == (v67[1] > 0.0))) break;
+                storeFloats(out + i, v01);
+                storeFloats(out + i + 2, t + d * powers[1]);
+                storeFloats(out + i + 4, t + d * powers[2]);
+                storeFloats(out + i + 6, v67);
+                f = o = v67[1];
                 i += 8;
             }
             while (i + 4 <= n)
             {
                 const double d = f - t;
-                const double v0 = t + d * p1;
-                const double v1 = t + d * p2;
-                const double v2 = t + d * p3;
-                const double v3 = t + d * p4;
-                // The run moves monotonically from v0 to v3: when both ends are inside the
-                // bounds on the same side of 0, so is every value between them.
-                if (!(inRun(v0) && inRun(v3) && (v0 > 0.0) == (v3 > 0.0))) break;
-                out[i] = static_cast<float>(v0);
-                out[i + 1] = static_cast<float>(v1);
-                out[i + 2] = static_cast<float>(v2);
-                out[i + 3] = static_cast<float>(v3);
-                f = o = v3;
+                const Double2 v01 = t + d * powers[0];
+                const Double2 v23 = t + d * powers[1];
+                // The run moves monotonically from its first value to its last: when both are
+                // inside the bounds on the same side of 0, so is every value between them.
+                if (!(inRun(v01[0]) && inRun(v23[1]) && (v01[0] > 0.0) == (v23[1] > 0.0))) break;
+                storeFloats(out + i, v01);
+                storeFloats(out + i + 2, v23);
+                f = o = v23[1];
                 i += 4;
             }
             if (i >= n) break;
