@@ -253,14 +253,15 @@ private:
     int32_t usedSinceReset_ = 0;
     int32_t totalUses_ = 0;
 
-    // Outputs 24..27 (their buffers start unallocated; the records read the silent buffer).
-    ModOutputPort outputs_[4];
     bool allocated_ = false;
-
     // Block values of the trigger, choke and gate inputs.
     float triggerSum_ = 0.0f;
     float chokeSum_ = 0.0f;
     float gateSum_ = 0.0f;
+
+    // Outputs 24..27 (their buffers start unallocated; the records read the silent buffer). A
+    // block reads their buffers and holders from the state above.
+    ModOutputPort outputs_[4];
     List triggerIn_;
     List chokeIn_;
     List gateIn_;

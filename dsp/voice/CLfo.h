@@ -143,12 +143,8 @@ private:
     // Entries of each input list (by input kind), so that a block reads a list's own lines only
     // when it holds any.
     int32_t entries_[5] = {};
+    bool allocated_ = false;
 
-    List rateIn_;
-    List depthIn_;
-    List symmetryIn_;
-    List retriggerIn_;
-    List gateIn_;
     float retriggerSum_ = 0.0f;
     float gateSum_ = 0.0f;
 
@@ -237,9 +233,14 @@ private:
     int32_t active_ = 0;
     int32_t latch_ = 0;
 
-    // Outputs 5..15.
+    // Outputs 5..15, then the input lists: a block reads of them only what it uses, after the
+    // state above.
     ModOutputPort outputs_[11];
-    bool allocated_ = false;
+    List rateIn_;
+    List depthIn_;
+    List symmetryIn_;
+    List retriggerIn_;
+    List gateIn_;
 };
 
 using CLfo = CLfoT<kLfoInputSlots>;
