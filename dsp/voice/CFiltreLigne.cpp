@@ -89,19 +89,17 @@ CFiltreLigne::Coefficients CFiltreLigne::designHighShelf(const ShelfRate& rate, 
 }
 
 int32_t CFiltreLigne::init(float sampleRate, int32_t blockLength, const SharedTable* /*sine*/,
-                           const SharedTable* ratio192)
+                           const SharedTable* /*ratio192*/)
 {
     free();
     blockLength_ = std::clamp(blockLength, 1, kMaxBlockLength);
     output_.allocate(blockLength_, kValueFloat, kRatePerSample, kPolarityBipolar);
-    cutoffBuffer_ = new (std::nothrow) float[blockLength_ + 1]();
-    resonanceBuffer_ = new (std::nothrow) float[blockLength_ + 1]();
-    if (ratio192 && ratio192->data && ratio192->lastIndex > 0)
-    {
-        cutoffCurve_ = *ratio192;
-        cutoffIndexScale_ = cutoffCurve_.lastIndex / 384.0;
-    }
-
+    // One slot before the block holds the inputs of the last design, shifted to the block's
+    // cutoff, where the block's designs may start from it.
+    float* cutoffs = new (std::nothrow) float[blockLength_ + 2]();
+    float* resonances = new (std::nothrow) float[blockLength_ + 2]();
+    cutoffBuffer_ = cutoffs ? cutoffs + 1 : nullptr;
+    resonanceBuffer_ = resonances ? resonances + 1 : nullptr;
     audio_.clear();
     cutoffMod_.clear();
     resonanceMod_.clear();
@@ -176,8 +174,8 @@ void CFiltreLigne::setSampleRate(float sampleRate)
 void CFiltreLigne::free()
 {
     output_.free();
-    delete[] cutoffBuffer_;
-    delete[] resonanceBuffer_;
+    delete[] (cutoffBuffer_ ? cutoffBuffer_ - 1 : nullptr);
+    delete[] (resonanceBuffer_ ? resonanceBuffer_ - 1 : nullptr);
     cutoffBuffer_ = nullptr;
     resonanceBuffer_ = nullptr;
     blockLength_ = 0;
@@ -291,17 +289,12 @@ void CFiltreLigne::reset()
 
 inline float CFiltreLigne::cutoffFactor(float u) const
 {
-    if (!cutoffCurve_.data)
-        return static_cast<float>(semitonesToRatio(std::clamp(u, -192.f, 192.f)));
-    if (u > 192.0f) return static_cast<float>(cutoffCurve_.valueAbove);
-    const double position = (static_cast<double>(u) + 192.0) * cutoffIndexScale_;
-    int32_t i = static_cast<int32_t>(position);
-    if (i >= cutoffCurve_.lastIndex)
-        return static_cast<float>(cutoffCurve_.data[cutoffCurve_.lastIndex]);
-    if (i < 0) i = 0;
-    const double f = position - i;
-    return static_cast<float>(cutoffCurve_.data[i] +
-                              f * (cutoffCurve_.data[i + 1] - cutoffCurve_.data[i]));
+    // kSemitoneBase^u over +-192 semitones, computed rather than read from the shared ratio
+    // curve: the curve's 128 KB fall out of the first-level cache between the voices' designs,
+    // and its straight lines between points lie within 3e-7 of the power.
+    constexpr double kLog2SemitoneBase = kLogSemitoneBase / 0.69314718055994530942;
+    return static_cast<float>(
+        fastmath::fastExp2(std::clamp(static_cast<double>(u), -192.0, 192.0) * kLog2SemitoneBase));
 }
 
 inline void CFiltreLigne::design(int32_t i)
@@ -428,6 +421,21 @@ void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, int32_t c
     const int32_t middle = low + (high - low) / 2;
     designSpan(base, low, middle, cellI, cellJ);
     designSpan(base, middle, high, gridFrequencyIndex_, gridQIndex_);
+}
+
+bool CFiltreLigne::continuesLastDesign()
+{
+    // The last design's inputs as this block's would give them: its cutoff input shifted by the
+    // glide of the cutoff since (the sections scale the cutoff by kSemitoneBase^input). A glide
+    // that moved the cutoff by more than a percent leaves more than an interpolation's span to
+    // cover; within it, ln r = 2 (r - 1) / (r + 1) to 1e-7.
+    if (!designed_ || designedMode_ != mode_ || designedQ_ != q_) return false;
+    const double r = static_cast<double>(designedCutoff_) / cutoff_;
+    if (!(std::fabs(r - 1.0) < 0.01)) return false;
+    const double shift = 2.0 * (r - 1.0) / (r + 1.0) * (1.0 / kLogSemitoneBase);
+    cutoffBuffer_[-1] = static_cast<float>(designedCutoffInput_ + shift);
+    resonanceBuffer_[-1] = designedResonanceInput_;
+    return true;
 }
 
 void CFiltreLigne::remember(float u, float resonance)
@@ -679,8 +687,18 @@ void CFiltreLigne::designEach(Sink& sink)
     // member: a local array would be initialised again at every block.
     Coefficients* span = spanTargets_;
     exactCount_ = 0;
-    addExact(0, 0, section(cutoffBuffer_[0], resonanceBuffer_[0]));
-    for (int32_t a = 0;;)
+    // The first chunk starts from the last design (the previous block's last sample) where it
+    // holds at this block's cutoff, Q and mode: a cutoff that moves slowly then needs no exact
+    // design at the block's first sample.
+    int32_t a = 0;
+    if (continuesLastDesign())
+    {
+        a = -1;
+        span[0] = target_;
+    }
+    else
+        addExact(0, 0, section(cutoffBuffer_[0], resonanceBuffer_[0]));
+    for (;;)
     {
         const int32_t b = std::min(a + kDesignSpan, n - 1);
         const bool stretches = interpolationPossible(a, b);

@@ -91,7 +91,7 @@ public:
     CFiltreLigne& operator=(const CFiltreLigne&) = delete;
     ~CFiltreLigne();
 
-    // Only the second table (the semitone-ratio curve over +-192 semitones) is used. Answers 0.
+    // Neither table is used (the cutoff's semitone ratio is computed). Answers 0.
     int32_t init(float sampleRate, int32_t blockLength, const SharedTable* sine,
                  const SharedTable* ratio192);
     void setSampleRate(float sampleRate);
@@ -194,6 +194,9 @@ private:
     {
         return {mode_, shelfRate_, sampleRate_, samplePeriod_, halfPeriod_, halfPeriodSquared_};
     }
+    // Whether the block's designs may start from the last design (in target_): then its inputs,
+    // as this block's cutoff would give them, go to the slots before the block's inputs.
+    bool continuesLastDesign();
     // Remembers the inputs of the design now in target_.
     void remember(float u, float resonance);
     // Adds sample k's design to the chunk's exact designs (slot k - base), in the order of the
@@ -356,7 +359,4 @@ private:
     float driftSmoothing_ = 2e-6f;
     float driftDepth_ = 1.0f;
     float drift_ = 0.0f;
-
-    SharedTable cutoffCurve_{};
-    double cutoffIndexScale_ = 0.0; // the curve's points per semitone
 };
