@@ -362,7 +362,7 @@ bool CFiltreLigne::interpolationPossible(int32_t low, int32_t high) const
     return false;
 }
 
-void CFiltreLigne::addExact(int32_t base, int32_t k, const Section& s)
+inline void CFiltreLigne::addExact(int32_t base, int32_t k, const Section& s)
 {
     exactOffsets_[exactCount_] = k - base;
     exactSections_[exactCount_++] = s;
@@ -411,11 +411,10 @@ void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, int32_t c
             }
         }
     }
-    if (count == 1)
+    if (count == 1 || !interpolationPossible(low, high))
     {
-        // Both halves are single samples.
-        exact(low + 1);
-        exact(high);
+        // Single samples all (as the halves would find: a cutoff at the audio rate).
+        for (int32_t k = low + 1; k <= high; ++k) exact(k);
         return;
     }
     const int32_t middle = low + (high - low) / 2;
