@@ -12,6 +12,7 @@
 // Four floats or four 32-bit integers in one SSE2 register.
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
 
 struct CFiltreLigne::LowPassCell
 {
@@ -303,7 +304,7 @@ inline void CFiltreLigne::design(int32_t i)
                  resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f);
 }
 
-bool CFiltreLigne::interpolable(int32_t i, int32_t count, float* t) const
+bool CFiltreLigne::interpolable(int32_t i, int32_t count) const
 {
     const float ua = cutoffBuffer_[i - 1];
     const float ub = cutoffBuffer_[i + count];
@@ -311,7 +312,10 @@ bool CFiltreLigne::interpolable(int32_t i, int32_t count, float* t) const
     const float* u = cutoffBuffer_ + i;
     const float* resonance = resonanceBuffer_ + i;
     // Written so that a value that is not a number fails every test, and without an early exit,
-    // four samples at a time: a stretch that fails is rare.
+    // four samples at a time: a stretch that fails is rare. The fractions go straight to where
+    // the sink reads them (a stretch that fails leaves them to the designs found instead).
+    const int32_t stride = fractionStride_;
+    double* t = fractionOut_ + (i - fractionFirst_) * stride;
     if (!(resonanceBuffer_[i + count] == r)) return false;
     const float span = ub - ua; // within kInterpolationSpan: the caller has checked the ends
     const bool still = span == 0.0f;
@@ -334,14 +338,15 @@ bool CFiltreLigne::interpolable(int32_t i, int32_t count, float* t) const
             good &= (fraction >= 0.0f) & (fraction <= 1.0f);
         }
         good &= rk == r;
-        std::memcpy(t + k, &fraction, sizeof fraction);
+        const Double4 wide = __builtin_convertvector(fraction, Double4);
+        for (int32_t l = 0; l < 4; ++l) t[(k + l) * stride] = wide[l];
     }
     bool ok = (good[0] & good[1] & good[2] & good[3]) != 0;
     for (; k < count; ++k)
     {
         const float fraction = still ? 0.0f : (u[k] - ua) / span;
         ok = ok && resonance[k] == r && (still ? u[k] == ua : fraction >= 0.0f && fraction <= 1.0f);
-        t[k] = fraction;
+        t[k * stride] = fraction;
     }
     return ok;
 }
@@ -399,7 +404,7 @@ void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, int32_t c
     // this at every level, without the call.
     if (std::fabs(cutoffBuffer_[high] - cutoffBuffer_[low]) <= kInterpolationSpan)
     {
-        if (interpolable(low + 1, count, spanFractions_ + (low + 1 - base)))
+        if (interpolable(low + 1, count))
         {
             const Section s = section(cutoffBuffer_[high], resonanceBuffer_[high]);
             if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
@@ -701,6 +706,8 @@ void CFiltreLigne::designEach(Sink& sink)
     {
         const int32_t b = std::min(a + kDesignSpan, n - 1);
         const bool stretches = interpolationPossible(a, b);
+        fractionOut_ = sink.fractionsFrom(a + 1, fractionStride_);
+        fractionFirst_ = a + 1;
         if (stretches)
         {
             stretchCount_ = 0;
@@ -720,7 +727,7 @@ void CFiltreLigne::designEach(Sink& sink)
             const Stretch st = spanStretches_[i];
             for (; k <= st.low; ++k) sink.exact(k, span[k - a]);
             sink.between(st.low, st.high, span[st.low - a], span[st.high - a],
-                         spanFractions_ + (st.low + 1 - a));
+                         fractionOut_ + (st.low + 1 - fractionFirst_) * fractionStride_);
             k = st.high;
         }
         for (; k <= b; ++k) sink.exact(k, span[k - a]);
@@ -744,13 +751,20 @@ template <class Put>
 struct EachSample
 {
     const Put& put;
+    // The fractions of a chunk's samples (from sample first on), one after another.
+    double* chunkFractions;
+    double* fractionsFrom(int32_t /*first*/, int32_t& stride) const
+    {
+        stride = 1;
+        return chunkFractions;
+    }
     void hold(int32_t n, const CFiltreLigne::Coefficients& c) const
     {
         for (int32_t k = 0; k < n; ++k) put(k, c);
     }
     void exact(int32_t k, const CFiltreLigne::Coefficients& c) const { put(k, c); }
     void between(int32_t low, int32_t high, const CFiltreLigne::Coefficients& from,
-                 const CFiltreLigne::Coefficients& to, const float* fractions) const
+                 const CFiltreLigne::Coefficients& to, const double* fractions) const
     {
         const CFiltreLigne::Coefficients d = difference(to, from);
         for (int32_t k = low + 1; k < high; ++k)
@@ -770,6 +784,12 @@ struct Segments
     int32_t stride;
     int32_t count = 0;
     static constexpr CFiltreLigne::Coefficients kNone{0.0, 0.0, 0.0, 0.0, 0.0};
+    // The fractions are written in place, from sample first on.
+    double* fractionsFrom(int32_t first, int32_t& s) const
+    {
+        s = stride;
+        return fractions + first * stride;
+    }
     void hold(int32_t n, const CFiltreLigne::Coefficients& c)
     {
         segments[count++] = {0, c, kNone};
@@ -780,11 +800,10 @@ struct Segments
         segments[count++] = {k, c, kNone};
         fractions[k * stride] = 0.0;
     }
-    void between(int32_t low, int32_t high, const CFiltreLigne::Coefficients& from,
-                 const CFiltreLigne::Coefficients& to, const float* f)
+    void between(int32_t low, int32_t /*high*/, const CFiltreLigne::Coefficients& from,
+                 const CFiltreLigne::Coefficients& to, const double* /*fractions*/)
     {
         segments[count++] = {low + 1, from, difference(to, from)};
-        for (int32_t k = low + 1; k < high; ++k) fractions[k * stride] = f[k - low - 1];
     }
 };
 } // namespace
@@ -836,7 +855,7 @@ void CFiltreLigne::filterLoop(float* out)
         if constexpr (Gliding) gain += (gainTarget - gain) * gc;
         out[k] = static_cast<float>(gain * v);
     };
-    EachSample<decltype(filterSample)> sink{filterSample};
+    EachSample<decltype(filterSample)> sink{filterSample, spanFractions_};
     designEach(sink);
     if constexpr (kDeferred)
     {

@@ -205,8 +205,8 @@ private:
     void designChunk(int32_t base, Coefficients* targets);
     // Whether the designs of the count samples from i on may be interpolated from those of
     // samples i - 1 and i + count, whose cutoffs lie within kInterpolationSpan of each other (the
-    // fractions of the way go to t).
-    bool interpolable(int32_t i, int32_t count, float* t) const;
+    // fractions of the way go to the sink's fractions).
+    bool interpolable(int32_t i, int32_t count) const;
     // Whether designSpan could interpolate any stretch of the samples low .. high (false where
     // it certainly designs every one).
     bool interpolationPossible(int32_t low, int32_t high) const;
@@ -228,7 +228,9 @@ private:
     // Hands the block's designs to a sink, in the order of the samples: sink.hold(n, c) for a
     // block with one design, else sink.exact(k, c) for a sample designed on its own and
     // sink.between(low, high, from, to, fractions) for the samples strictly between low and high,
-    // interpolated from the designs of both ends (fractions[j] for sample low + 1 + j).
+    // interpolated from the designs of both ends (fractions[j stride] for sample low + 1 + j).
+    // The fractions are written where sink.fractionsFrom(first, stride) says: sample k's (k at
+    // or after first) at that pointer plus (k - first) stride.
     template <class Sink>
     void designEach(Sink& sink);
     // The block's designs as segments, for the filters run side by side: from segment s's start
@@ -333,7 +335,11 @@ private:
     };
     Stretch spanStretches_[kDesignSpan] = {};
     int32_t stretchCount_ = 0;
-    float spanFractions_[kDesignSpan + 1] = {};
+    double spanFractions_[kDesignSpan + 1] = {};
+    // Where the chunk's fractions go: sample k's at fractionOut_[(k - fractionFirst_) stride].
+    double* fractionOut_ = nullptr;
+    int32_t fractionFirst_ = 0;
+    int32_t fractionStride_ = 1;
     // The chunk's samples designed exactly (offsets from the chunk's start), their sections and
     // designs.
     int32_t exactOffsets_[kDesignSpan + 1] = {};
