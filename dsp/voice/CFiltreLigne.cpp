@@ -378,9 +378,8 @@ void CFiltreLigne::designChunk(int32_t base, Coefficients* targets)
     // The chunk's last sample is designed last: its inputs are the ones remembered, as after a
     // design of its own.
     if (exactCount_ == 0) return;
-    designSections(sectionRate(), exactSections_, exactCount_, exactDesigns_);
-    for (int32_t i = 0; i < exactCount_; ++i) targets[exactOffsets_[i]] = exactDesigns_[i];
-    target_ = exactDesigns_[exactCount_ - 1];
+    designSections(sectionRate(), exactSections_, exactCount_, targets, exactOffsets_);
+    target_ = targets[exactOffsets_[exactCount_ - 1]];
     const int32_t last = base + exactOffsets_[exactCount_ - 1];
     remember(cutoffBuffer_[last], resonanceBuffer_[last]);
     exactCount_ = 0;
@@ -431,12 +430,12 @@ bool CFiltreLigne::continuesLastDesign()
 {
     // The last design's inputs as this block's would give them: its cutoff input shifted by the
     // glide of the cutoff since (the sections scale the cutoff by kSemitoneBase^input). A glide
-    // that moved the cutoff by more than a percent leaves more than an interpolation's span to
-    // cover; within it, ln r = 2 (r - 1) / (r + 1) to 1e-7.
+    // that moved the cutoff by a percent or more leaves more than an interpolation's span to
+    // cover; within it, ln(1 + d) = d (1 - d (1/2 - d / 3)) to 3e-9.
     if (!designed_ || designedMode_ != mode_ || designedQ_ != q_) return false;
-    const double r = static_cast<double>(designedCutoff_) / cutoff_;
-    if (!(std::fabs(r - 1.0) < 0.01)) return false;
-    const double shift = 2.0 * (r - 1.0) / (r + 1.0) * (1.0 / kLogSemitoneBase);
+    const double d = static_cast<double>(designedCutoff_) / cutoff_ - 1.0;
+    if (!(std::fabs(d) < 0.01)) return false;
+    const double shift = d * (1.0 - d * (0.5 - d * (1.0 / 3.0))) * (1.0 / kLogSemitoneBase);
     cutoffBuffer_[-1] = static_cast<float>(designedCutoffInput_ + shift);
     resonanceBuffer_[-1] = designedResonanceInput_;
     return true;

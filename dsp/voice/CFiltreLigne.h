@@ -187,9 +187,9 @@ private:
     };
     Section section(float u, float resonance);
     // The coefficients of count sections, four at a time in vector registers (each lane with
-    // the operations of one design alone).
+    // the operations of one design alone), to out[i] or, given offsets, to out[offsets[i]].
     static void designSections(const SectionRate& rate, const Section* sections, int32_t count,
-                               Coefficients* out);
+                               Coefficients* out, const int32_t* offsets = nullptr);
     SectionRate sectionRate() const
     {
         return {mode_, shelfRate_, sampleRate_, samplePeriod_, halfPeriod_, halfPeriodSquared_};
@@ -340,11 +340,9 @@ private:
     double* fractionOut_ = nullptr;
     int32_t fractionFirst_ = 0;
     int32_t fractionStride_ = 1;
-    // The chunk's samples designed exactly (offsets from the chunk's start), their sections and
-    // designs.
+    // The chunk's samples designed exactly (offsets from the chunk's start) and their sections.
     int32_t exactOffsets_[kDesignSpan + 1] = {};
     Section exactSections_[kDesignSpan + 1] = {};
-    Coefficients exactDesigns_[kDesignSpan + 1] = {};
     int32_t exactCount_ = 0;
     double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
     int32_t denormalCount_ = 0;
