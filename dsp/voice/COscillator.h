@@ -25,6 +25,7 @@
 #include <cstdint>
 
 #include "dsp/common/CSharedTables.h"
+#include "dsp/common/FastMath.h"
 #include "dsp/common/InstanceCount.h"
 #include "dsp/common/ModInputList.h"
 #include "dsp/common/ModOutput.h"
@@ -239,8 +240,16 @@ private:
         const double once = x - (x >= size ? size : 0.0);
         return once < size && once > -size ? once : x - std::trunc(x * inverseSize) * size;
     }
-    // The sine's phase `steps` increments back, into 0 .. size again.
-    double sinePhaseBack(int32_t steps) const;
+    // The sine's phase `steps` increments back, into 0 .. size again. The size is a power of two,
+    // so the product with its inverse equals the quotient exactly (without a division's wait).
+    double sinePhaseBack(int32_t steps) const
+    {
+        const double size = sineSize_;
+        double sine = sinePhase_ - steps * sineIncrement_;
+        if (sine < 0.0) sine -= fastmath::fastFloor(sine * (1.0 / size)) * size;
+        if (sine >= size) sine -= size;
+        return sine;
+    }
     void catchUpSine();
     void clearRingBlock(double* ring);
     void mixWaveforms();

@@ -57,8 +57,8 @@ void addCycleEnd(double* __restrict saw, double* __restrict pulse, const float* 
 constexpr int32_t kTakeBackRun = 64;
 constexpr auto kSlotIndex = []
 {
-    std::array<double, kTakeBackRun> v{};
-    for (int32_t k = 0; k < kTakeBackRun; ++k) v[k] = k;
+    std::array<double, kTakeBackRun + 1> v{};
+    for (int32_t k = 0; k <= kTakeBackRun; ++k) v[k] = k;
     return v;
 }();
 
@@ -360,15 +360,6 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
     eventState_ = 0;
 }
 
-double COscillator::sinePhaseBack(int32_t steps) const
-{
-    const double size = sineSize_;
-    double sine = sinePhase_ - steps * sineIncrement_;
-    if (sine < 0.0) sine -= fastmath::fastFloor(sine / size) * size;
-    if (sine >= size) sine -= size;
-    return sine;
-}
-
 __attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
 COscillator::replayShifted(int32_t count, int32_t ev)
 {
@@ -430,14 +421,18 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     for (int32_t k = 1; k < finished; ++k) events[k] = -1;
     if (sineRendering_)
     {
+        // Each slot's phase from the first's at once (not stepped from slot to slot), so that
+        // the slots run in vectors: the phases are not negative and stay far below 2^31 table
+        // lengths, so the whole turns they hold are a truncation.
         const double size = sineSize_;
+        const double inverseSize = 1.0 / size;
         const double step = sineIncrement_;
         double* const sine = rings_[kSine] + first + 1;
-        double phase = sinePhaseBack(count);
+        const double base = sinePhaseBack(count);
         for (int32_t k = 0; k < finished; ++k)
         {
-            sine[k] = phase;
-            phase = wrapSinePhase(phase + step, size, 1.0 / size);
+            const double x = base + kSlotIndex[k] * step;
+            sine[k] = x - static_cast<double>(static_cast<int32_t>(x * inverseSize)) * size;
         }
         if (owed > 0) sinePhase_ = sinePhaseBack(owed);
     }
