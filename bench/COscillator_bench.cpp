@@ -137,14 +137,14 @@ void BM_OscillatorJitterFloor(benchmark::State& state)
     uint64_t replay = 1;
     for (auto _ : state)
     {
-        uint32_t sum = 0;
+        double sum = 0.0;
         for (int o = 0; o < kOscillators; ++o)
         {
             for (int i = 0; i < kMapDraws; ++i) x = COscillator::stepJitter(x, 4.0);
             for (int i = 0; i < kOwnDraws; ++i)
             {
                 replay = COscillator::stepReplay(replay);
-                sum += static_cast<uint32_t>(replay >> 52);
+                sum += COscillator::replaySwing(replay);
             }
         }
         benchmark::DoNotOptimize(x);

@@ -636,9 +636,6 @@ void COscillator::renderStep()
     double* const triangle = rings_[kTriangle];
     double* const sine = rings_[kSine];
     int32_t* const events = eventRing_;
-    const double* const cosine = sineTable_ + sineSize_ / 4;
-    // The table's size is a power of two: the draw's top bits index its half from a quarter on.
-    const int32_t replayShift = 64 - std::countr_zero(static_cast<uint32_t>(sineSize_ / 2));
     const double jitter = 0.0002 * static_cast<double>(instability_);
     const double randomScale = 4.0 * static_cast<double>(randomFactor_);
     const double sineSize = sineSize_;
@@ -665,7 +662,7 @@ void COscillator::renderStep()
     Line line = triangleLine();
     int32_t writeIndex = writeIndex_;
     int32_t replay = replay_;
-    uint64_t replayState = replayState_;
+    double replayDrift = replayDrift_;
     int32_t modIndex = modIndex_;
     int32_t eventCount = eventCount_;
     int32_t waiting = eventState_;
@@ -684,7 +681,6 @@ void COscillator::renderStep()
         triangleValue_ = triangleValue;
         writeIndex_ = writeIndex;
         replay_ = replay;
-        replayState_ = replayState;
         modIndex_ = modIndex;
         eventCount_ = eventCount;
     };
@@ -703,7 +699,7 @@ void COscillator::renderStep()
         line = triangleLine();
         writeIndex = writeIndex_;
         replay = replay_;
-        replayState = replayState_;
+        replayDrift = replayDrift_;
         modIndex = modIndex_;
         eventCount = eventCount_;
         waiting = eventState_;
@@ -711,26 +707,22 @@ void COscillator::renderStep()
     };
 
     // One sample's phase and naive values; step() moves the sine's phase too. A sample rendered
-    // for the first time steps the jitter's map. One rendered again after a rewind draws its
-    // jitter from the oscillator's own generator instead: a value of the same distribution (the
-    // map's values x spread as cos(pi u) = 1 - 2x for u even on 0 .. 1), without waiting for the
-    // map's previous step.
+    // for the first time steps the jitter's map. One rendered again after a rewind takes the
+    // jitter step its correction drew for all it renders again instead (see replayDrift), without
+    // waiting for the map's previous step.
     auto drift = [&]()
     {
-        double swing; // 1 - 2x
         if (replay > 0)
         {
             --replay;
-            replayState = stepReplay(replayState);
-            swing = cosine[replayState >> replayShift];
+            phase += replayDrift - increment;
         }
         else
         {
             const double next = stepJitter(random, randomScale);
             random = next;
-            swing = 1.0 - 2.0 * next;
+            phase += (1.0 - 2.0 * next) * jitter - increment;
         }
-        phase += swing * jitter - increment;
     };
     auto advance = [&]()
     {
@@ -866,16 +858,14 @@ void COscillator::renderStep()
                     // samples back right after: only their phases are kept, and the rewind adds
                     // and takes back their values in one pass, instead of a write to three rings
                     // per sample that the take-back then reads again.
-                    // The steps of drift() in two tight runs: the draws still owed to the
-                    // samples rendered again, then the map's.
+                    // The steps of drift() in two tight runs: the samples still to render
+                    // again, then the map's draws.
                     const int32_t owed = std::min(n, replay);
                     double p = phase;
-                    uint64_t state = replayState;
                     double* const out = deferredPhase_;
                     for (int32_t k = 0; k < owed; ++k)
                     {
-                        state = stepReplay(state);
-                        p += cosine[state >> replayShift] * jitter - increment;
+                        p += replayDrift - increment;
                         out[k] = p;
                     }
                     double x = random;
@@ -887,7 +877,6 @@ void COscillator::renderStep()
                     }
                     random = x;
                     replay -= owed;
-                    replayState = state;
                     phase = p;
                     deferredFirst_ = writeIndex;
                     deferredCount_ = n;

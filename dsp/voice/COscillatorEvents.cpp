@@ -243,6 +243,8 @@ COscillator::applyEvent(int32_t a, bool rewinds)
         break;
     }
     nextThreshold_ = thresholds_[segment_];
+    replayState_ = stepReplay(replayState_);
+    replayDrift_ = replayDrift(replayState_, b + 1, 0.0002 * static_cast<double>(instability_));
     if (rewinds) rewind(b + 1);
     return b + 1;
 }
@@ -379,26 +381,22 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     double* const triangle = rings_[kTriangle] + first;
     const Line line = triangleLine();
     const double increment = increment_;
-    const double jitter = 0.0002 * static_cast<double>(instability_);
     const double threshold = nextThreshold_;
     const double pulseValue = pulseValue_;
     const int32_t delay = eventDelay_;
 
     // The phases the samples are rendered again at (the take-back's phase of the first, then one
-    // step each with a draw of the replay generator, as renderStep draws it), and the first of
-    // them found crossing again.
-    const double* const cosine = sineTable_ + sineSize_ / 4;
-    const int32_t replayShift = 64 - std::countr_zero(static_cast<uint32_t>(sineSize_ / 2));
+    // step each with the correction's jitter step, as renderStep steps it), and the first of them
+    // found crossing again.
     const double top = phase_ + count * increment;
     double again[kTakeBackRun + 1];
     again[0] = top;
     int32_t found = count + 1;
     double x = top;
-    uint64_t state = replayState_;
+    const double drift = replayDrift_;
     for (int32_t k = 1; k <= count; ++k)
     {
-        state = stepReplay(state);
-        x += cosine[state >> replayShift] * jitter - increment;
+        x += drift - increment;
         again[k] = x;
         if (found > count && threshold >= x) found = k;
     }
@@ -458,8 +456,6 @@ COscillator::replayShifted(int32_t count, int32_t ev)
         replay_ = std::min(replay_ + owed, ringMask_);
         replayOwed_ += owed;
         modIndex_ -= owed;
-        // The draws of the samples rendered again after the one reached are drawn again then.
-        for (int32_t k = end; k < count; ++k) state = stepBackReplay(state);
     }
     else
     {
@@ -471,7 +467,6 @@ COscillator::replayShifted(int32_t count, int32_t ev)
         ++modIndex_;
         eventCount_ = found <= count ? 1 + count - found : 0;
     }
-    replayState_ = state;
     sawValue_ = 0.25 + 0.5 * phase_;
     triangleValue_ = line.at(phase_);
     return due ? kCorrectionDue : kReplayed;
