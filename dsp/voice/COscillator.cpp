@@ -142,6 +142,7 @@ int32_t COscillator::init(float sampleRate, int32_t line, const SharedTable* sin
         return 1;
     sineSize_ = sineTable->pointCount;
     sineMask_ = sineTable->lastIndex;
+    inverseSineSize_ = 1.0 / sineSize_;
     sineTable_ = sineTable->data;
 
     // Modulation buffers: pitch and width with their history, then four level buffers.

@@ -253,12 +253,12 @@ private:
         return once < size && once > -size ? once : x - std::trunc(x * inverseSize) * size;
     }
     // The sine's phase `steps` increments back, into 0 .. size again. The size is a power of two,
-    // so the product with its inverse equals the quotient exactly (without a division's wait).
+    // so the product with its inverse equals the quotient exactly, without a division's wait.
     double sinePhaseBack(int32_t steps) const
     {
         const double size = sineSize_;
         double sine = sinePhase_ - steps * sineIncrement_;
-        if (sine < 0.0) sine -= fastmath::fastFloor(sine * (1.0 / size)) * size;
+        if (sine < 0.0) sine -= fastmath::fastFloor(sine * inverseSineSize_) * size;
         if (sine >= size) sine -= size;
         return sine;
     }
@@ -409,6 +409,7 @@ private:
     // Sine.
     int32_t sineSize_ = 8192;
     int32_t sineMask_ = 8191;
+    double inverseSineSize_ = 1.0 / 8192; // exact: the size is a power of two
     double sinePhase_ = 0.0;
     const double* sineTable_ = nullptr;
     double sineIncrement_ = 2048.0;

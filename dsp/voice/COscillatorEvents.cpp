@@ -423,7 +423,7 @@ COscillator::replayShifted(int32_t count, int32_t ev)
         // the slots run in vectors: the phases are not negative and stay far below 2^31 table
         // lengths, so the whole turns they hold are a truncation.
         const double size = sineSize_;
-        const double inverseSize = 1.0 / size;
+        const double inverseSize = inverseSineSize_;
         const double step = sineIncrement_;
         double* const sine = rings_[kSine] + first + 1;
         const double base = sinePhaseBack(count);
