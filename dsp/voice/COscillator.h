@@ -144,8 +144,9 @@ public:
     // square, and the near-normal spread of such a sum).
     static double replayDrift(uint64_t state, int32_t count, double jitter)
     {
-        const double scale = count <= kMaxReplayScaled ? replayScales_[count]
-                                                      : 1.0 / std::sqrt(static_cast<double>(count));
+        const double scale = count <= kMaxReplayScaled
+                                 ? replayScales_[count]
+                                 : 1.0 / std::sqrt(static_cast<double>(count));
         return replaySwing(state) * scale * jitter;
     }
 
