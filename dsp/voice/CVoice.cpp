@@ -225,8 +225,15 @@ void CVoice::processSources()
 {
     for (auto& l : lfos_) l.process();
     if (!activeNow_) return;
-    for (auto& o : oscillators_)
-        if (o.isInUse()) o.process();
+    for (int32_t line = 0; line < kLines; ++line)
+    {
+        COscillator& o = oscillators_[line];
+        if (!o.isInUse()) continue;
+        // A line's sine goes to the first bank of its second line mixer, which weighs it by the
+        // sine level: at level zero, and with nothing else holding it, nobody hears it.
+        o.setSineHeard(o.sineUses() != 1 || !lineMixers_[2 * line + 1].silences(0, o.sineOutput()));
+        o.process();
+    }
     for (auto& r : resonantFilters_)
         if (r.isRunning()) r.process();
 }
