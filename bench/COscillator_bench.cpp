@@ -124,27 +124,27 @@ BENCHMARK(BM_OscillatorTopPitch)
     ->ArgNames({"rate", "hz"});
 
 // The jitter's draws under the top pitch, when all 48 oscillators play at the highest pitch (the
-// highest detune: 876 samples rendered each a block, rewound samples included). Only the 44
-// first renders (and the block's own draw) step the process-wide map, each waiting for the one
-// before across all oscillators; the samples rendered again draw from each oscillator's own
-// generator. cpu% is what that many draws cost per second of audio.
+// highest detune). Only the 44 first renders (and the block's own draw) step the process-wide
+// map, each waiting for the one before across all oscillators; each of the some 64 corrections a
+// block draws once from the oscillator's own generator for all the samples it renders again.
+// cpu% is what that many draws cost per second of audio.
 void BM_OscillatorJitterFloor(benchmark::State& state)
 {
     constexpr int kOscillators = 48;
     constexpr int kMapDraws = kBlock + 1;
-    constexpr int kOwnDraws = 876 - kMapDraws;
+    constexpr int kOwnDraws = 64;
     double x = 0.2;
     uint64_t replay = 1;
     for (auto _ : state)
     {
-        uint32_t sum = 0;
+        double sum = 0.0;
         for (int o = 0; o < kOscillators; ++o)
         {
             for (int i = 0; i < kMapDraws; ++i) x = COscillator::stepJitter(x, 4.0);
             for (int i = 0; i < kOwnDraws; ++i)
             {
                 replay = COscillator::stepReplay(replay);
-                sum += static_cast<uint32_t>(replay >> 52);
+                sum += COscillator::replayDrift(replay, 12, 0.0002);
             }
         }
         benchmark::DoNotOptimize(x);

@@ -57,8 +57,7 @@ struct TightRun
     double* triangle;
     int32_t* events;
     double* sine;
-    const double* cosine;
-    int32_t replayShift;
+    double replayDrift;
     int32_t mask;
     double threshold;
     double jitter;
@@ -79,7 +78,6 @@ struct RunState
     double sinePhase;
     double sawValue;
     double triangleValue;
-    uint64_t replayState;
     int32_t writeIndex;
     int32_t replay;
 };
@@ -87,8 +85,8 @@ struct RunState
 // Samples that cross nothing, from the one stepped last, with the steps of renderStep's drift(),
 // write() and step(): each adds its naive values to the rings and marks no event, its sine phase
 // (kSine) goes to the slot after it, and the next sample is stepped, until one crosses or `limit`
-// are done. The samples rendered again draw from the replay generator, in a loop of their own,
-// the others step the map. Answers the samples done.
+// are done. The samples rendered again take their correction's jitter step, in a loop of their
+// own, the others step the map. Answers the samples done.
 template <bool kSine>
 int32_t runUncrossed(const TightRun& r, RunState& s, int32_t limit)
 {
@@ -105,7 +103,7 @@ int32_t runUncrossed(const TightRun& r, RunState& s, int32_t limit)
     double sinePhase = s.sinePhase;
     int32_t w = s.writeIndex;
     int32_t done = 0;
-    auto finish = [&](double swing)
+    auto finish = [&](double move)
     {
         saw[w] += sawValue;
         pulse[w] += pulseValue;
@@ -119,19 +117,16 @@ int32_t runUncrossed(const TightRun& r, RunState& s, int32_t limit)
             sinePhase = sinePhase >= sineSize ? sinePhase - sineSize : sinePhase;
         }
         ++done;
-        phase += swing * jitter - increment;
+        phase += move;
         sawValue = 0.25 + 0.5 * phase;
         triangleValue = lineOffset + lineSlope * phase;
     };
     int32_t replay = s.replay;
-    uint64_t replayState = s.replayState;
-    const double* const cosine = r.cosine;
-    const int32_t replayShift = r.replayShift;
+    const double replayDrift = r.replayDrift;
     while (replay > 0 && !(threshold >= phase) && done < limit)
     {
         --replay;
-        replayState = COscillator::stepReplay(replayState);
-        finish(cosine[replayState >> replayShift]);
+        finish(replayDrift - increment);
     }
     double x = s.random;
     const double randomScale = r.randomScale;
@@ -139,14 +134,13 @@ int32_t runUncrossed(const TightRun& r, RunState& s, int32_t limit)
         while (!(threshold >= phase) && done < limit)
         {
             x = COscillator::stepJitter(x, randomScale);
-            finish(1.0 - 2.0 * x);
+            finish((1.0 - 2.0 * x) * jitter - increment);
         }
     s.phase = phase;
     s.random = x;
     s.sinePhase = sinePhase;
     s.sawValue = sawValue;
     s.triangleValue = triangleValue;
-    s.replayState = replayState;
     s.writeIndex = w;
     s.replay = replay;
     return done;
@@ -244,6 +238,7 @@ int32_t COscillator::init(float sampleRate, int32_t line, const SharedTable* sin
         return 1;
     sineSize_ = sineTable->pointCount;
     sineMask_ = sineTable->lastIndex;
+    inverseSineSize_ = 1.0 / sineSize_;
     sineTable_ = sineTable->data;
 
     // Modulation buffers: pitch and width with their history, then four level buffers.
@@ -740,9 +735,6 @@ void COscillator::renderStep()
     double* const triangle = rings_[kTriangle];
     double* const sine = rings_[kSine];
     int32_t* const events = eventRing_;
-    const double* const cosine = sineTable_ + sineSize_ / 4;
-    // The table's size is a power of two: the draw's top bits index its half from a quarter on.
-    const int32_t replayShift = 64 - std::countr_zero(static_cast<uint32_t>(sineSize_ / 2));
     const double jitter = 0.0002 * static_cast<double>(instability_);
     const double randomScale = 4.0 * static_cast<double>(randomFactor_);
     const double sineSize = sineSize_;
@@ -769,7 +761,7 @@ void COscillator::renderStep()
     Line line = triangleLine();
     int32_t writeIndex = writeIndex_;
     int32_t replay = replay_;
-    uint64_t replayState = replayState_;
+    double replayDrift = replayDrift_;
     int32_t modIndex = modIndex_;
     int32_t eventCount = eventCount_;
     int32_t waiting = eventState_;
@@ -788,7 +780,6 @@ void COscillator::renderStep()
         triangleValue_ = triangleValue;
         writeIndex_ = writeIndex;
         replay_ = replay;
-        replayState_ = replayState;
         modIndex_ = modIndex;
         eventCount_ = eventCount;
     };
@@ -807,7 +798,7 @@ void COscillator::renderStep()
         line = triangleLine();
         writeIndex = writeIndex_;
         replay = replay_;
-        replayState = replayState_;
+        replayDrift = replayDrift_;
         modIndex = modIndex_;
         eventCount = eventCount_;
         waiting = eventState_;
@@ -815,26 +806,22 @@ void COscillator::renderStep()
     };
 
     // One sample's phase and naive values; step() moves the sine's phase too. A sample rendered
-    // for the first time steps the jitter's map. One rendered again after a rewind draws its
-    // jitter from the oscillator's own generator instead: a value of the same distribution (the
-    // map's values x spread as cos(pi u) = 1 - 2x for u even on 0 .. 1), without waiting for the
-    // map's previous step.
+    // for the first time steps the jitter's map. One rendered again after a rewind takes the
+    // jitter step its correction drew for all it renders again instead (see replayDrift), without
+    // waiting for the map's previous step.
     auto drift = [&]()
     {
-        double swing; // 1 - 2x
         if (replay > 0)
         {
             --replay;
-            replayState = stepReplay(replayState);
-            swing = cosine[replayState >> replayShift];
+            phase += replayDrift - increment;
         }
         else
         {
             const double next = stepJitter(random, randomScale);
             random = next;
-            swing = 1.0 - 2.0 * next;
+            phase += (1.0 - 2.0 * next) * jitter - increment;
         }
-        phase += swing * jitter - increment;
     };
     auto advance = [&]()
     {
@@ -886,8 +873,7 @@ void COscillator::renderStep()
             r.triangle = triangle;
             r.events = events;
             r.sine = sine;
-            r.cosine = cosine;
-            r.replayShift = replayShift;
+            r.replayDrift = replayDrift;
             r.mask = mask;
             r.threshold = threshold;
             r.jitter = jitter;
@@ -898,8 +884,7 @@ void COscillator::renderStep()
             r.pulseValue = pulseValue;
             r.sineIncrement = sineIncrement;
             r.sineSize = sineSize;
-            RunState state{phase,         random,      sinePhase,  sawValue,
-                           triangleValue, replayState, writeIndex, replay};
+            RunState state{phase, random, sinePhase, sawValue, triangleValue, writeIndex, replay};
             // The sine's phase wraps with one subtraction while it stays in 0 .. size and moves
             // by less than the size (any pitch up to the rate): as wrapSinePhase does there.
             const bool plainWrap = sinePhase >= 0.0 && sinePhase < sineSize &&
@@ -916,7 +901,6 @@ void COscillator::renderStep()
             sinePhase = state.sinePhase;
             sawValue = state.sawValue;
             triangleValue = state.triangleValue;
-            replayState = state.replayState;
             writeIndex = state.writeIndex;
             replay = state.replay;
             remaining -= run;
@@ -994,16 +978,14 @@ void COscillator::renderStep()
                     // samples back right after: only their phases are kept, and the rewind adds
                     // and takes back their values in one pass, instead of a write to three rings
                     // per sample that the take-back then reads again.
-                    // The steps of drift() in two tight runs: the draws still owed to the
-                    // samples rendered again, then the map's.
+                    // The steps of drift() in two tight runs: the samples still to render
+                    // again, then the map's draws.
                     const int32_t owed = std::min(n, replay);
                     double p = phase;
-                    uint64_t state = replayState;
                     double* const out = deferredPhase_;
                     for (int32_t k = 0; k < owed; ++k)
                     {
-                        state = stepReplay(state);
-                        p += cosine[state >> replayShift] * jitter - increment;
+                        p += replayDrift - increment;
                         out[k] = p;
                     }
                     double x = random;
@@ -1015,7 +997,6 @@ void COscillator::renderStep()
                     }
                     random = x;
                     replay -= owed;
-                    replayState = state;
                     phase = p;
                     deferredFirst_ = writeIndex;
                     deferredCount_ = n;

@@ -20,11 +20,13 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 
 #include "dsp/common/CSharedTables.h"
+#include "dsp/common/FastMath.h"
 #include "dsp/common/InstanceCount.h"
 #include "dsp/common/ModInputList.h"
 #include "dsp/common/ModOutput.h"
@@ -146,10 +148,22 @@ public:
     {
         return s * 6364136223846793005ULL + 1442695040888963407ULL;
     }
-    // The step undone (the multiplier's inverse modulo 2^64).
-    static uint64_t stepBackReplay(uint64_t s)
+    // The draw of a generator's state: its top bits pick one of kReplayLevels values of a normal
+    // spread at the midpoints of its even quantile steps, scaled to the mean square of the map's
+    // 1 - 2x (exactly 1/2, mean 0).
+    static constexpr int32_t kReplayBits = 12;
+    static constexpr int32_t kReplayLevels = 1 << kReplayBits;
+    static double replaySwing(uint64_t s) { return replaySwings_[s >> (64 - kReplayBits)]; }
+    // The jitter step of each of `count` samples a correction renders again, from one draw of
+    // the generator at `state`: the samples fall by the same step, and where they end has
+    // wandered as far as `count` separate draws of 1 - 2x would have taken it (the same mean
+    // square, and the near-normal spread of such a sum).
+    static double replayDrift(uint64_t state, int32_t count, double jitter)
     {
-        return (s - 1442695040888963407ULL) * 13877824140714322085ULL;
+        const double scale = count <= kMaxReplayScaled
+                                 ? replayScales_[count]
+                                 : 1.0 / std::sqrt(static_cast<double>(count));
+        return replaySwing(state) * scale * jitter;
     }
 
     // Read-outs for the voice's tests and diagnostics.
@@ -214,9 +228,9 @@ private:
     static constexpr int32_t kReplayed = -1;      // up to the sample now, which is written
     static constexpr int32_t kCorrectionDue = -2; // up to a sample whose correction falls due
     int32_t crossing(int32_t& event);
-    // The shortcut for the `count` samples a correction takes back and the sample now: with every
-    // draw kept and the increment unchanged, each is rendered again at the phase the take-back
-    // puts it plus the jitter drawn since, so only that difference is added to the rings, up to
+    // The shortcut for the `count` samples a correction takes back and the sample now: with the
+    // increment unchanged, each is rendered again at the phase the take-back puts it plus the
+    // jitter steps since, so only that difference is added to the rings, up to
     // the first crossing found again (its wait is written as any other).
     int32_t replayShifted(int32_t count, int32_t event);
     // Where a breakpoint lies behind the phase that has just passed it, in table phases.
@@ -255,8 +269,16 @@ private:
         const double once = x - (x >= size ? size : 0.0);
         return once < size && once > -size ? once : x - std::trunc(x * inverseSize) * size;
     }
-    // The sine's phase `steps` increments back, into 0 .. size again.
-    double sinePhaseBack(int32_t steps) const;
+    // The sine's phase `steps` increments back, into 0 .. size again. The size is a power of two,
+    // so the product with its inverse equals the quotient exactly, without a division's wait.
+    double sinePhaseBack(int32_t steps) const
+    {
+        const double size = sineSize_;
+        double sine = sinePhase_ - steps * sineIncrement_;
+        if (sine < 0.0) sine -= fastmath::fastFloor(sine * inverseSineSize_) * size;
+        if (sine >= size) sine -= size;
+        return sine;
+    }
     void catchUpSine();
     void clearRingBlock(double* ring);
     void mixWaveforms();
@@ -264,6 +286,36 @@ private:
     InstanceCount<COscillator> instanceCount_;
     static inline std::atomic<bool> shortcuts_{true};
     static inline std::atomic<bool> skipsUnheardSine_{true};
+    static constexpr int32_t kMaxReplayScaled = 64;
+    // 1 / sqrt(count) for the counts of a correction (0 unused).
+    static inline const std::array<double, kMaxReplayScaled + 1> replayScales_ = []
+    {
+        std::array<double, kMaxReplayScaled + 1> t{};
+        for (int32_t i = 1; i <= kMaxReplayScaled; ++i) t[i] = 1.0 / std::sqrt(double(i));
+        return t;
+    }();
+    static inline const std::array<double, kReplayLevels> replaySwings_ = []
+    {
+        std::array<double, kReplayLevels> t{};
+        double square = 0.0;
+        for (int32_t i = 0; i < kReplayLevels / 2; ++i)
+        {
+            // The normal quantile of the upper half's midpoints, by bisection on erfc.
+            const double tail = (i + 0.5) / kReplayLevels; // above the value
+            double low = 0.0, high = 10.0;
+            for (int32_t step = 0; step < 80; ++step)
+            {
+                const double mid = 0.5 * (low + high);
+                (0.5 * std::erfc(mid / 1.4142135623730951) > tail ? low : high) = mid;
+            }
+            t[kReplayLevels - 1 - i] = low;
+            t[i] = -low;
+            square += 2.0 * low * low;
+        }
+        const double scale = std::sqrt(0.5 * kReplayLevels / square);
+        for (double& v : t) v *= scale;
+        return t;
+    }();
 
     // State.
     int32_t initialised_ = 0;
@@ -308,8 +360,10 @@ private:
     // render again (both set and read by the block's sample loop).
     bool shortcutOpen_ = false;
     int32_t replayOwed_ = 0;
-    // The state the jitter of samples rendered again is drawn from (seeded at each note).
+    // The state the jitter of samples rendered again is drawn from (seeded at each note), and the
+    // jitter step of each, drawn at the last correction.
     uint64_t replayState_ = 0;
+    double replayDrift_ = 0.0;
     int32_t syncWriteIndex_ = 0;
     // The samples a wait for a correction rendered ahead without adding them to the rings: their
     // phases, from slot deferredFirst_ on, and the line and pulse value they were rendered on. The
@@ -373,6 +427,7 @@ private:
     // Sine.
     int32_t sineSize_ = 8192;
     int32_t sineMask_ = 8191;
+    double inverseSineSize_ = 1.0 / 8192; // exact: the size is a power of two
     double sinePhase_ = 0.0;
     const double* sineTable_ = nullptr;
     double sineIncrement_ = 2048.0;

@@ -77,8 +77,8 @@ inline float sineOfPhase(double p, double inverseSize)
 constexpr int32_t kTakeBackRun = 64;
 constexpr auto kSlotIndex = []
 {
-    std::array<double, kTakeBackRun> v{};
-    for (int32_t k = 0; k < kTakeBackRun; ++k) v[k] = k;
+    std::array<double, kTakeBackRun + 1> v{};
+    for (int32_t k = 0; k <= kTakeBackRun; ++k) v[k] = k;
     return v;
 }();
 
@@ -263,6 +263,8 @@ COscillator::applyEvent(int32_t a, bool rewinds)
         break;
     }
     nextThreshold_ = thresholds_[segment_];
+    replayState_ = stepReplay(replayState_);
+    replayDrift_ = replayDrift(replayState_, b + 1, 0.0002 * static_cast<double>(instability_));
     if (rewinds) rewind(b + 1);
     return b + 1;
 }
@@ -380,15 +382,6 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
     eventState_ = 0;
 }
 
-double COscillator::sinePhaseBack(int32_t steps) const
-{
-    const double size = sineSize_;
-    double sine = sinePhase_ - steps * sineIncrement_;
-    if (sine < 0.0) sine -= fastmath::fastFloor(sine / size) * size;
-    if (sine >= size) sine -= size;
-    return sine;
-}
-
 __attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
 COscillator::replayShifted(int32_t count, int32_t ev)
 {
@@ -408,26 +401,22 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     double* const triangle = rings_[kTriangle] + first;
     const Line line = triangleLine();
     const double increment = increment_;
-    const double jitter = 0.0002 * static_cast<double>(instability_);
     const double threshold = nextThreshold_;
     const double pulseValue = pulseValue_;
     const int32_t delay = eventDelay_;
 
     // The phases the samples are rendered again at (the take-back's phase of the first, then one
-    // step each with a draw of the replay generator, as renderStep draws it), and the first of
-    // them found crossing again.
-    const double* const cosine = sineTable_ + sineSize_ / 4;
-    const int32_t replayShift = 64 - std::countr_zero(static_cast<uint32_t>(sineSize_ / 2));
+    // step each with the correction's jitter step, as renderStep steps it), and the first of them
+    // found crossing again.
     const double top = phase_ + count * increment;
     double again[kTakeBackRun + 1];
     again[0] = top;
     int32_t found = count + 1;
     double x = top;
-    uint64_t state = replayState_;
+    const double drift = replayDrift_;
     for (int32_t k = 1; k <= count; ++k)
     {
-        state = stepReplay(state);
-        x += cosine[state >> replayShift] * jitter - increment;
+        x += drift - increment;
         again[k] = x;
         if (found > count && threshold >= x) found = k;
     }
@@ -450,14 +439,18 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     for (int32_t k = 1; k < finished; ++k) events[k] = -1;
     if (sineRendering_)
     {
+        // Each slot's phase from the first's at once (not stepped from slot to slot), so that
+        // the slots run in vectors: the phases are not negative and stay far below 2^31 table
+        // lengths, so the whole turns they hold are a truncation.
         const double size = sineSize_;
+        const double inverseSize = inverseSineSize_;
         const double step = sineIncrement_;
         double* const sine = rings_[kSine] + first + 1;
-        double phase = sinePhaseBack(count);
+        const double base = sinePhaseBack(count);
         for (int32_t k = 0; k < finished; ++k)
         {
-            sine[k] = phase;
-            phase = wrapSinePhase(phase + step, size, 1.0 / size);
+            const double x = base + kSlotIndex[k] * step;
+            sine[k] = x - static_cast<double>(static_cast<int32_t>(x * inverseSize)) * size;
         }
         if (owed > 0) sinePhase_ = sinePhaseBack(owed);
     }
@@ -483,8 +476,6 @@ COscillator::replayShifted(int32_t count, int32_t ev)
         replay_ = std::min(replay_ + owed, ringMask_);
         replayOwed_ += owed;
         modIndex_ -= owed;
-        // The draws of the samples rendered again after the one reached are drawn again then.
-        for (int32_t k = end; k < count; ++k) state = stepBackReplay(state);
     }
     else
     {
@@ -496,7 +487,6 @@ COscillator::replayShifted(int32_t count, int32_t ev)
         ++modIndex_;
         eventCount_ = found <= count ? 1 + count - found : 0;
     }
-    replayState_ = state;
     sawValue_ = 0.25 + 0.5 * phase_;
     triangleValue_ = line.at(phase_);
     return due ? kCorrectionDue : kReplayed;

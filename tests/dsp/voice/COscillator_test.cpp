@@ -947,3 +947,35 @@ TEST(Oscillator, JitterWanderKeepsItsSpreadRangeAndSpectrum)
         EXPECT_LT(w.balance, 1.35);
     }
 }
+
+// A correction renders its samples again with one jitter step drawn for all of them: over
+// `count` samples that step moves the phase as far as `count` draws of 1 - 2x (mean 0, mean
+// square count / 2) and spreads near normally, as such a sum does (about 4.6 % of the draws
+// beyond twice the spread, none beyond five times).
+TEST(Oscillator, ReplayDriftSpreadsAsTheDrawsItStandsFor)
+{
+    constexpr double kJitter = 0.0002;
+    for (const int32_t count : {1, 12, 64, 100})
+    {
+        SCOPED_TRACE(count);
+        constexpr int kDraws = 200000;
+        uint64_t state = 12345;
+        double sum = 0.0, square = 0.0, peak = 0.0;
+        int wide = 0;
+        const double spread = std::sqrt(count / 2.0);
+        for (int i = 0; i < kDraws; ++i)
+        {
+            state = COscillator::stepReplay(state);
+            const double moved = count * COscillator::replayDrift(state, count, kJitter) / kJitter;
+            sum += moved;
+            square += moved * moved;
+            peak = std::max(peak, std::fabs(moved));
+            if (std::fabs(moved) > 2.0 * spread) ++wide;
+        }
+        EXPECT_NEAR(sum / kDraws, 0.0, 0.01 * spread);
+        EXPECT_NEAR(std::sqrt(square / kDraws), spread, 0.01 * spread);
+        EXPECT_NEAR(static_cast<double>(wide) / kDraws, 0.0455, 0.004);
+        EXPECT_GT(peak, 3.0 * spread);
+        EXPECT_LT(peak, 5.0 * spread);
+    }
+}
