@@ -114,7 +114,9 @@ float CEffectLfo::readAt(int32_t offset) const
 {
     if (!table_) return 0.0f;
     int32_t i = static_cast<int32_t>(phase_ - static_cast<float>(offset));
-    i %= points_;
+    // The phase lies within one cycle and the offsets the effects set within another: one
+    // addition brings the index back, and only an offset beyond a cycle takes the division.
+    if (i < -points_ || i >= points_) i %= points_;
     if (i < 0) i += points_;
     return static_cast<float>(table_[i]);
 }

@@ -79,6 +79,7 @@ void CMoteurSynthese::init(float sampleRate)
         lastEnvelopeTrigger_[v] = 6;
         voiceActive_[v] = 0;
     }
+    lfoDepthsKnown_ = false; // the voices' lists start empty again
     blockLength_ = voices_[0].getBlockLength();
     resonatorGlide_ = static_cast<float>(1.0 - std::exp(-blockLength_ / (samplesPerMs_ * 70.0)));
 
