@@ -125,11 +125,50 @@ void allPassStretch(double* a, double* b, double g, int32_t count)
 // Samples mixed at once: the chunk's feeds and tank outputs sit in arrays on the stack.
 constexpr int32_t kMixChunk = 64;
 
+// The damping filters of N running tanks over m samples, each filtering its feed and adding the
+// result into its line. The filters are recurrences: the tanks run side by side in one loop so
+// that their chains overlap rather than wait on each other.
+template <int N>
+[[gnu::always_inline]] inline void filterTanks(CReverbTank::Run* runs,
+                                               const double (*__restrict feed)[kMixChunk],
+                                               int32_t first, int32_t m)
+{
+    double gain[N], s1[N], s2[N], target[N], smoothing[N], pole2[N], poleSquared[N];
+    double* offset[N];
+    for (int r = 0; r < N; ++r)
+    {
+        const CReverbTank::Run& t = runs[r];
+        gain[r] = t.feedbackGain;
+        s1[r] = t.s1;
+        s2[r] = t.s2;
+        target[r] = t.feedbackTarget;
+        smoothing[r] = t.smoothing;
+        pole2[r] = t.pole2;
+        poleSquared[r] = t.poleSquared;
+        offset[r] = t.offset + first;
+    }
+    for (int32_t j = 0; j < m; ++j)
+        for (int r = 0; r < N; ++r)
+        {
+            gain[r] += (target[r] - gain[r]) * smoothing[r];
+            const double v = pole2[r] * s1[r] + gain[r] * feed[r][j] - poleSquared[r] * s2[r];
+            s2[r] = s1[r];
+            s1[r] = v;
+            offset[r][j] += v;
+        }
+    for (int r = 0; r < N; ++r)
+    {
+        runs[r].feedbackGain = gain[r];
+        runs[r].s1 = s1[r];
+        runs[r].s2 = s2[r];
+    }
+}
+
 // The mixing of samples [first, end) of a stretch: each tank's feedback tap through the matrix
 // and the tank's damping filter back into its line, and the tanks' output taps summed into out.
 // Within a stretch no feedback read or output tap touches a position the filter adds to, so the
-// work runs in three passes: the feeds, the filters (the only recurrence, tank by tank), then
-// the taps; every value comes out of the same operations in the same order as sample by sample.
+// work runs in three passes: the feeds, the filters, then the taps; every value comes out of the
+// same operations in the same order as sample by sample.
 void mixChunk(CReverbTank::Run* runs, const int32_t* running, int32_t n,
               const double (*matrix)[3], int32_t first, int32_t end, float* out)
 {
@@ -144,44 +183,34 @@ void mixChunk(CReverbTank::Run* runs, const int32_t* running, int32_t n,
         double* __restrict o = feedback[running[r]];
         for (int32_t j = 0; j < m; ++j) o[j] = static_cast<float>(f[j]);
     }
+    double feed[kTanks][kMixChunk];
+    for (int32_t r = 0; r < n; ++r)
+    {
+        double* __restrict f = feed[r];
+        if (matrix)
+        {
+            const double(&row)[3] = matrix[running[r]];
+            for (int32_t j = 0; j < m; ++j)
+                f[j] = row[0] * feedback[0][j] + row[1] * feedback[1][j] + row[2] * feedback[2][j];
+        }
+        else
+        {
+            for (int32_t j = 0; j < m; ++j) f[j] = 0.0;
+        }
+    }
+    if (n == 3)
+        filterTanks<3>(runs, feed, first, m);
+    else if (n == 2)
+        filterTanks<2>(runs, feed, first, m);
+    else if (n == 1)
+        filterTanks<1>(runs, feed, first, m);
+
     float y[kTanks][kMixChunk];
     for (int32_t k = 0; k < kTanks; ++k)
         for (int32_t j = 0; j < m; ++j) y[k][j] = 0.0f;
     for (int32_t r = 0; r < n; ++r)
     {
-        CReverbTank::Run& t = runs[r];
-        double feed[kMixChunk];
-        if (matrix)
-        {
-            const double(&row)[3] = matrix[running[r]];
-            for (int32_t j = 0; j < m; ++j)
-                feed[j] = row[0] * feedback[0][j] + row[1] * feedback[1][j] +
-                          row[2] * feedback[2][j];
-        }
-        else
-        {
-            for (int32_t j = 0; j < m; ++j) feed[j] = 0.0;
-        }
-        double gain = t.feedbackGain;
-        double s1 = t.s1;
-        double s2 = t.s2;
-        const double target = t.feedbackTarget;
-        const double smoothing = t.smoothing;
-        const double pole2 = t.pole2;
-        const double poleSquared = t.poleSquared;
-        double* __restrict offset = t.offset + first;
-        for (int32_t j = 0; j < m; ++j)
-        {
-            gain += (target - gain) * smoothing;
-            const double v = pole2 * s1 + gain * feed[j] - poleSquared * s2;
-            s2 = s1;
-            s1 = v;
-            offset[j] += v;
-        }
-        t.feedbackGain = gain;
-        t.s1 = s1;
-        t.s2 = s2;
-
+        const CReverbTank::Run& t = runs[r];
         double sum[kMixChunk];
         for (int32_t j = 0; j < m; ++j) sum[j] = 0.0;
         for (int32_t i = 0; i < t.taps; ++i)
