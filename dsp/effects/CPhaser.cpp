@@ -276,7 +276,8 @@ float CPhaser::foldNotch(float notch)
     return notch;
 }
 
-void CPhaser::filter(float leftNotch, float rightNotch, double drive, float leftIn, float rightIn,
+// Inline in the sample loop.
+[[gnu::always_inline]] inline void CPhaser::filter(float leftNotch, float rightNotch, double drive, float leftIn, float rightIn,
                      float& leftWet, float& rightWet)
 {
     using Mask = int64_t __attribute__((vector_size(16)));
