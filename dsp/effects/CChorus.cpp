@@ -194,7 +194,7 @@ void CChorus::process(const float* inLeft, const float* inRight, float* outLeft,
         const float a = static_cast<float>(lfoA_.tick());
         const float b = static_cast<float>(lfoB_.tick());
 
-        const float target = static_cast<float>(2.1 * semitonesToRatio(4.5f * (a - b)));
+        const float target = static_cast<float>(2.1 * tapRatio_(4.5f * (a - b)));
         tapDelay_ -= (tapDelay_ - target) * glide;
 
         const float r1 = static_cast<float>(line_.read(tapDelay_));

@@ -16,6 +16,7 @@
 #include "dsp/common/ModInputList.h"
 #include "dsp/effects/CDelayLine.h"
 #include "dsp/effects/CEffectLfo.h"
+#include "dsp/effects/EffectSupport.h"
 
 class CChorus
 {
@@ -82,6 +83,7 @@ private:
     float glide_ = 0.0f;
 
     CDelayLine line_;
+    effect::SweepRatio tapRatio_;
     CEffectLfo lfoA_;
     CEffectLfo lfoB_;
 
