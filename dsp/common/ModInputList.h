@@ -51,6 +51,9 @@ struct ModInputList
     static constexpr int kSlots = N;
 
     int32_t count = 0;
+    // Slots from `extent` on have not been written since the list was cleared: they hold no key,
+    // so that a search by key stops there (it fills the gap before the slots).
+    int32_t extent = 0;
     ModInputEntry slots[N]{};
 
     ModInputList() { clear(); }
@@ -59,6 +62,7 @@ struct ModInputList
     void clear(const ModOutput* silent = &silentOutput())
     {
         count = 0;
+        extent = 0;
         for (auto& e : slots) e = ModInputEntry{kNoKey, 0, 0, silent, 0.0f, 0.0f};
     }
 
@@ -68,7 +72,9 @@ struct ModInputList
     int32_t connect(const ModOutput* source, ConnectionKey key, int32_t rangeFlag,
                     int32_t combineFlag)
     {
-        ModInputEntry& e = slots[count < N ? count : N - 1];
+        const int32_t at = count < N ? count : N - 1;
+        if (at >= extent) extent = at + 1;
+        ModInputEntry& e = slots[at];
         e.key = key;
         e.source = source ? source : &silentOutput();
         e.amount = 0.0f;
@@ -106,8 +112,9 @@ struct ModInputList
     // Sets the amount of every slot, counted or not, whose key matches.
     void setAmount(ConnectionKey key, float amount)
     {
-        for (auto& e : slots)
-            if (e.key == key) e.amount = amount;
+        const int32_t end = key == kNoKey ? N : extent;
+        for (int32_t i = 0; i < end; ++i)
+            if (slots[i].key == key) slots[i].amount = amount;
     }
 
     // Activation: every counted entry takes its amount at once.
@@ -122,6 +129,9 @@ struct ModInputList
     ModInputEntry* begin() { return slots; }
     ModInputEntry* end() { return slots + count; }
 };
+
+static_assert(sizeof(ModInputList<16>) == 8 + 16 * sizeof(ModInputEntry),
+              "the extent sits in the gap before the slots");
 
 // A list's counted entries as a read-out: the first entry and the count (null and 0 for none).
 template <int N>

@@ -2,8 +2,11 @@
 
 #include "dsp/common/DspMath.h"
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -25,6 +28,24 @@ inline float weightedSum(const ModInputList16& list)
     float s = 0.0f;
     for (const auto& e : list) s += e.amount * sourceValue(e);
     return std::isfinite(s) ? s : 0.0f;
+}
+
+// Two doubles in one vector register (SSE2, part of the baseline instruction set).
+using Double2 = double __attribute__((vector_size(16)));
+using Float2 = float __attribute__((vector_size(8)));
+
+// Stores two doubles as floats, each rounded as a scalar conversion rounds it.
+inline void storeFloats(float* out, Double2 v)
+{
+    const Float2 f = __builtin_convertvector(v, Float2);
+    std::memcpy(out, &f, sizeof f);
+}
+
+template <class T>
+inline bool sameBits(T a, T b)
+{
+    using Bits = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
+    return std::bit_cast<Bits>(a) == std::bit_cast<Bits>(b);
 }
 
 // Sum of the values over a list, amounts not read.
@@ -108,6 +129,7 @@ int32_t CEnveloppe::init(float sampleRate, int32_t blockLength)
         return 1;
     }
     allocated_ = true;
+    syncPorts();
     return 0;
 }
 
@@ -135,12 +157,28 @@ void CEnveloppe::free()
 {
     for (auto& p : outputs_) p.free();
     allocated_ = false;
+    syncPorts();
+}
+
+void CEnveloppe::syncPorts()
+{
+    heldMask_ = 0;
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        buffers_[k] = outputs_[k].buffer();
+        if (outputs_[k].held()) heldMask_ |= 1 << k;
+    }
+    triggerCount_ = triggerIn_.count;
+    chokeCount_ = chokeIn_.count;
+    gateCount_ = gateIn_.count;
+    resting_ = false;
 }
 
 void CEnveloppe::reset()
 {
     triggerSum_ = chokeSum_ = gateSum_ = 0.0f;
-    if (float* b = outputs_[1].buffer()) std::fill(b, b + blockLength_, 0.0f);
+    if (float* b = buffers_[1]) std::fill(b, b + blockLength_, 0.0f);
+    resting_ = false;
     state_ = kIdle;
     gated_ = 0;
     chokeLatched_ = 0;
@@ -230,6 +268,7 @@ void CEnveloppe::disconnect(int32_t kind, ConnectionKey key)
 void CEnveloppe::connectTrigger(int32_t kind, const ModOutput* source, ConnectionKey key)
 {
     if (List* list = triggerList(kind)) list->connect(source, key, 0, 0);
+    syncPorts();
 }
 
 void CEnveloppe::disconnectTrigger(int32_t kind, ConnectionKey key)
@@ -237,6 +276,7 @@ void CEnveloppe::disconnectTrigger(int32_t kind, ConnectionKey key)
     List* list = triggerList(kind);
     if (!list) return;
     list->disconnect(key);
+    syncPorts();
     gateOff();
 }
 
@@ -252,7 +292,9 @@ const ModOutput* CEnveloppe::getSource(int32_t kind)
     ++totalUses_;
     active_ = 1;
     usedSinceReset_ = 1;
-    return p->acquire();
+    const ModOutput* record = p->acquire();
+    syncPorts();
+    return record;
 }
 
 void CEnveloppe::release(int32_t kind)
@@ -260,6 +302,7 @@ void CEnveloppe::release(int32_t kind)
     ModOutputPort* p = port(kind);
     if (!p) return;
     p->release();
+    syncPorts();
     if (--totalUses_ <= 0)
     {
         totalUses_ = 0;
@@ -540,7 +583,8 @@ void CEnveloppe::trigger(int32_t offset)
     modulate();
     peak_ = attackLevelEffective_;
     floor_ = initialLevel_;
-    if (float* out = outputs_[0].buffer()) std::fill(out, out + blockLength_, floor_);
+    if (float* out = buffers_[0]) std::fill(out, out + blockLength_, floor_);
+    resting_ = false;
     chokeLatched_ = 0;
     gateOpen_ = 1;
     noteReleased_ = 0;
@@ -565,7 +609,8 @@ void CEnveloppe::gateOff()
 void CEnveloppe::settle()
 {
     const float value = dsp::flushTiny(floor_, 1e-38f);
-    if (float* out = outputs_[0].buffer()) std::fill(out, out + blockLength_, value);
+    if (float* out = buffers_[0]) std::fill(out, out + blockLength_, value);
+    resting_ = false;
     gateOpen_ = 0;
     pauseCounter_ = 0;
     chokeLatched_ = 0;
@@ -595,15 +640,15 @@ int32_t CEnveloppe::processBlock(int32_t length)
     const int32_t n = std::clamp(length, 0, blockLength_);
 
     // Input values (element 0 of every source; 0 for an empty list).
-    triggerSum_ = plainSum(triggerIn_);
-    chokeSum_ = plainSum(chokeIn_);
-    gateSum_ = plainSum(gateIn_);
+    triggerSum_ = triggerCount_ > 0 ? plainSum(triggerIn_) : 0.0f;
+    chokeSum_ = chokeCount_ > 0 ? plainSum(chokeIn_) : 0.0f;
+    gateSum_ = gateCount_ > 0 ? plainSum(gateIn_) : 0.0f;
 
     // Trigger, gate and choke, by level with hysteresis (above 0.4 starts, below 0.1 ends).
     if (pauseFlag_ == 0)
     {
         pauseCounter_ = 0;
-        if (!triggerIn_.empty())
+        if (triggerCount_ > 0)
         {
             if (triggerSum_ > 0.4f)
             {
@@ -621,13 +666,13 @@ int32_t CEnveloppe::processBlock(int32_t length)
             }
             if (gated_ == 1 && gateOpen_ == 1 && gateSum_ < 0.1f) gateOff();
         }
-        else if (!gateIn_.empty())
+        else if (gateCount_ > 0)
         {
             gated_ = 1;
             if (gateOpen_ == 0 && gateSum_ > 0.4f) trigger(0);
             if (gateOpen_ == 1 && gateSum_ < 0.1f) gateOff();
         }
-        if (!chokeIn_.empty() && chokeSum_ > 0.4f && chokeLatched_ == 0)
+        if (chokeCount_ > 0 && chokeSum_ > 0.4f && chokeLatched_ == 0)
         {
             chokeLatched_ = 1;
             if (state_ != kFinished && state_ != kIdle) state_ = kChoke;
@@ -635,7 +680,7 @@ int32_t CEnveloppe::processBlock(int32_t length)
     }
     else
     {
-        if (!triggerIn_.empty() && triggerSum_ > 0.4f)
+        if (triggerCount_ > 0 && triggerSum_ > 0.4f)
         {
             trigger(0);
             gated_ = 1;
@@ -659,9 +704,9 @@ int32_t CEnveloppe::processBlock(int32_t length)
         {
             settle();
             const int32_t len = blockLength_;
-            std::fill(outputs_[1].buffer(), outputs_[1].buffer() + len, 0.0f);
-            std::fill(outputs_[2].buffer(), outputs_[2].buffer() + len, -1.0f);
-            std::fill(outputs_[3].buffer(), outputs_[3].buffer() + len, -outputLevel_);
+            std::fill(buffers_[1], buffers_[1] + len, 0.0f);
+            std::fill(buffers_[2], buffers_[2] + len, -1.0f);
+            std::fill(buffers_[3], buffers_[3] + len, -outputLevel_);
             wasRunning_ = 0;
         }
         return state_;
@@ -670,8 +715,34 @@ int32_t CEnveloppe::processBlock(int32_t length)
     // Modulation of the levels and rates.
     modulate();
 
+    const float level = outputLevelEffective_;
+    float* e = buffers_[0];
+    const bool rests = restsOnSustain();
+    if (rests)
+    {
+        // A sustain at rest: every sample of the block holds its value. A buffer written with the
+        // same value, length (and level) by the last block holds it still and is not written.
+        const float value = static_cast<float>(outputStage_);
+        const bool same = resting_ && restingLength_ == n && sameBits(restingValue_, outputStage_);
+        const int32_t kept = same ? (sameBits(restingLevel_, level) ? restingMask_ : 1) : 0;
+        if ((kept & 1) == 0) std::fill(e, e + n, value);
+        const int32_t held = heldMask_ | 1;
+        if ((held & ~kept & 2) != 0) std::fill(buffers_[1], buffers_[1] + n, value * level);
+        if ((held & ~kept & 4) != 0) std::fill(buffers_[2], buffers_[2] + n, 2.0f * value - 1.0f);
+        if ((held & ~kept & 8) != 0)
+            std::fill(buffers_[3], buffers_[3] + n, (2.0f * value - 1.0f) * level);
+        firstStage_ = outputStage_;
+        resting_ = true;
+        restingMask_ = kept | held;
+        restingLength_ = n;
+        restingLevel_ = level;
+        restingValue_ = outputStage_;
+        wasRunning_ = 1;
+        return state_;
+    }
+    resting_ = false;
+
     // The started block holds the initial level; otherwise the sample loop.
-    float* e = outputs_[0].buffer();
     if (state_ == kStarted)
     {
         std::fill(e, e + n, static_cast<float>(firstStage_));
@@ -684,20 +755,19 @@ int32_t CEnveloppe::processBlock(int32_t length)
     }
 
     // Derived outputs (levelled, bipolar), only while held.
-    const float level = outputLevelEffective_;
-    if (outputs_[1].held())
+    if ((heldMask_ & 2) != 0)
     {
-        float* out = outputs_[1].buffer();
+        float* out = buffers_[1];
         for (int32_t i = 0; i < n; ++i) out[i] = e[i] * level;
     }
-    if (outputs_[2].held())
+    if ((heldMask_ & 4) != 0)
     {
-        float* out = outputs_[2].buffer();
+        float* out = buffers_[2];
         for (int32_t i = 0; i < n; ++i) out[i] = 2.0f * e[i] - 1.0f;
     }
-    if (outputs_[3].held())
+    if ((heldMask_ & 8) != 0)
     {
-        float* out = outputs_[3].buffer();
+        float* out = buffers_[3];
         for (int32_t i = 0; i < n; ++i) out[i] = (2.0f * e[i] - 1.0f) * level;
     }
 
@@ -768,9 +838,21 @@ CEnveloppe::Segment CEnveloppe::segmentFor(int32_t state, bool twoStageAbove)
     }
 }
 
+bool CEnveloppe::restsOnSustain() const
+{
+    if (state_ != kSustain || pauseFlag_ != 0 || repeatFlag_ != 0 || gated_ == 0) return false;
+    // The sample loop's first step toward the sustain level (the segment's second smoother passes
+    // the first one through): when it moves neither smoother, every later step repeats it and
+    // the block holds the value throughout.
+    const double o = outputStage_;
+    const double f =
+        dsp::flushTiny(o + (static_cast<double>(sustainEffective_) - o) * sustainCoef_);
+    return !std::isnan(o) && sameBits(f, o) && sameBits(dsp::flushTiny(o + (f - o)), o);
+}
+
 void CEnveloppe::runSamples(int32_t n)
 {
-    float* out = outputs_[0].buffer();
+    float* out = buffers_[0];
     const bool twoStageAbove = twoStageRelease_ != 0 && outputStage_ > 0.5;
     Segment seg = segmentFor(state_, twoStageAbove);
     double f = seg.b == 1.0f ? outputStage_ : firstStage_;
@@ -787,9 +869,9 @@ void CEnveloppe::runSamples(int32_t n)
     // distance to the target times the first four powers of (1 - a), independently of each
     // other, instead of four dependent steps. The values differ from stepping by rounding only.
     bool onePole = false;
-    double p1 = 0.0, p2 = 0.0, p3 = 0.0, p4 = 0.0;
-    // The first eight powers, for runs of eight while a segment is far from its end.
-    double powers[8] = {};
+    // The first eight powers in pairs, for runs of eight (or four) while a segment is far from
+    // its end: two samples to a vector register.
+    Double2 powers[4] = {};
     auto takeBounds = [&]()
     {
         constexpr double kNone = std::numeric_limits<double>::infinity();
@@ -821,16 +903,14 @@ void CEnveloppe::runSamples(int32_t n)
         }
         if (onePole)
         {
-            p1 = 1.0 - static_cast<double>(seg.a);
-            p2 = p1 * p1;
-            p3 = p2 * p1;
-            p4 = p2 * p2;
-            const double tail[4] = {p1, p2, p3, p4};
-            for (int32_t k = 0; k < 4; ++k)
-            {
-                powers[k] = tail[k];
-                powers[k + 4] = tail[k] * p4;
-            }
+            const double p1 = 1.0 - static_cast<double>(seg.a);
+            const double p2 = p1 * p1;
+            const double p3 = p2 * p1;
+            const double p4 = p2 * p2;
+            powers[0] = Double2{p1, p2};
+            powers[1] = Double2{p3, p4};
+            powers[2] = powers[0] * p4;
+            powers[3] = powers[1] * p4;
         }
     };
     takeBounds();
@@ -849,28 +929,27 @@ void CEnveloppe::runSamples(int32_t n)
             while (i + 8 <= n)
             {
                 const double d = f - t;
-                double v[8];
-                for (int32_t k = 0; k < 8; ++k) v[k] = t + d * powers[k];
-                if (!(inRun(v[0]) && inRun(v[7]) && (v[0] > 0.0) == (v[7] > 0.0))) break;
-                for (int32_t k = 0; k < 8; ++k) out[i + k] = static_cast<float>(v[k]);
-                f = o = v[7];
+                const Double2 v01 = t + d * powers[0];
+                const Double2 v67 = t + d * powers[3];
+                if (!(inRun(v01[0]) && inRun(v67[1]) && (v01[0] > 0.0) == (v67[1] > 0.0))) break;
+                storeFloats(out + i, v01);
+                storeFloats(out + i + 2, t + d * powers[1]);
+                storeFloats(out + i + 4, t + d * powers[2]);
+                storeFloats(out + i + 6, v67);
+                f = o = v67[1];
                 i += 8;
             }
             while (i + 4 <= n)
             {
                 const double d = f - t;
-                const double v0 = t + d * p1;
-                const double v1 = t + d * p2;
-                const double v2 = t + d * p3;
-                const double v3 = t + d * p4;
-                // The run moves monotonically from v0 to v3: when both ends are inside the
-                // bounds on the same side of 0, so is every value between them.
-                if (!(inRun(v0) && inRun(v3) && (v0 > 0.0) == (v3 > 0.0))) break;
-                out[i] = static_cast<float>(v0);
-                out[i + 1] = static_cast<float>(v1);
-                out[i + 2] = static_cast<float>(v2);
-                out[i + 3] = static_cast<float>(v3);
-                f = o = v3;
+                const Double2 v01 = t + d * powers[0];
+                const Double2 v23 = t + d * powers[1];
+                // The run moves monotonically from its first value to its last: when both are
+                // inside the bounds on the same side of 0, so is every value between them.
+                if (!(inRun(v01[0]) && inRun(v23[1]) && (v01[0] > 0.0) == (v23[1] > 0.0))) break;
+                storeFloats(out + i, v01);
+                storeFloats(out + i + 2, v23);
+                f = o = v23[1];
                 i += 4;
             }
             if (i >= n) break;

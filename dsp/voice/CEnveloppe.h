@@ -140,6 +140,8 @@ private:
     float modulatedLevel(const List& list, float parameter, bool outputLevel) const;
     int32_t samplesFor(double ms) const;
     void settle();
+    void syncPorts();
+    bool restsOnSustain() const;
     void runSamples(int32_t n);
     Segment segmentFor(int32_t state, bool twoStageAbove);
     Segment attackSegment() const;
@@ -162,6 +164,20 @@ private:
 
     // Entries over the eight modulation lists: with none, a block reads none of the lists.
     int32_t modulationEntries_ = 0;
+    // Entries of the trigger, choke and gate lists, and the outputs' buffers and holders: a block
+    // reads them here, on the lines of the state, instead of on the lists' and ports' own lines.
+    int32_t triggerCount_ = 0;
+    int32_t chokeCount_ = 0;
+    int32_t gateCount_ = 0;
+    int32_t heldMask_ = 0; // bit k: output k has a holder
+    float* buffers_[4] = {};
+    // A resting sustain's block: its value, level, length and the outputs it wrote. While the
+    // next block rests on the same value, the buffers already hold it and are not written again.
+    bool resting_ = false;
+    int32_t restingMask_ = 0;
+    int32_t restingLength_ = 0;
+    float restingLevel_ = 0.0f;
+    double restingValue_ = 0.0;
 
     // Flow.
     int32_t pauseFlag_ = 0;
@@ -237,14 +253,15 @@ private:
     int32_t usedSinceReset_ = 0;
     int32_t totalUses_ = 0;
 
-    // Outputs 24..27 (their buffers start unallocated; the records read the silent buffer).
-    ModOutputPort outputs_[4];
     bool allocated_ = false;
-
     // Block values of the trigger, choke and gate inputs.
     float triggerSum_ = 0.0f;
     float chokeSum_ = 0.0f;
     float gateSum_ = 0.0f;
+
+    // Outputs 24..27 (their buffers start unallocated; the records read the silent buffer). A
+    // block reads their buffers and holders from the state above.
+    ModOutputPort outputs_[4];
     List triggerIn_;
     List chokeIn_;
     List gateIn_;

@@ -12,6 +12,7 @@
 // Four floats or four 32-bit integers in one SSE2 register.
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
+using Double4 = double __attribute__((vector_size(32)));
 
 struct CFiltreLigne::LowPassCell
 {
@@ -89,19 +90,17 @@ CFiltreLigne::Coefficients CFiltreLigne::designHighShelf(const ShelfRate& rate, 
 }
 
 int32_t CFiltreLigne::init(float sampleRate, int32_t blockLength, const SharedTable* /*sine*/,
-                           const SharedTable* ratio192)
+                           const SharedTable* /*ratio192*/)
 {
     free();
     blockLength_ = std::clamp(blockLength, 1, kMaxBlockLength);
     output_.allocate(blockLength_, kValueFloat, kRatePerSample, kPolarityBipolar);
-    cutoffBuffer_ = new (std::nothrow) float[blockLength_ + 1]();
-    resonanceBuffer_ = new (std::nothrow) float[blockLength_ + 1]();
-    if (ratio192 && ratio192->data && ratio192->lastIndex > 0)
-    {
-        cutoffCurve_ = *ratio192;
-        cutoffIndexScale_ = cutoffCurve_.lastIndex / 384.0;
-    }
-
+    // One slot before the block holds the inputs of the last design, shifted to the block's
+    // cutoff, where the block's designs may start from it.
+    float* cutoffs = new (std::nothrow) float[blockLength_ + 2]();
+    float* resonances = new (std::nothrow) float[blockLength_ + 2]();
+    cutoffBuffer_ = cutoffs ? cutoffs + 1 : nullptr;
+    resonanceBuffer_ = resonances ? resonances + 1 : nullptr;
     audio_.clear();
     cutoffMod_.clear();
     resonanceMod_.clear();
@@ -176,8 +175,8 @@ void CFiltreLigne::setSampleRate(float sampleRate)
 void CFiltreLigne::free()
 {
     output_.free();
-    delete[] cutoffBuffer_;
-    delete[] resonanceBuffer_;
+    delete[] (cutoffBuffer_ ? cutoffBuffer_ - 1 : nullptr);
+    delete[] (resonanceBuffer_ ? resonanceBuffer_ - 1 : nullptr);
     cutoffBuffer_ = nullptr;
     resonanceBuffer_ = nullptr;
     blockLength_ = 0;
@@ -201,9 +200,15 @@ int32_t CFiltreLigne::connect(int32_t kind, const ModOutput* source, ConnectionK
 
 void CFiltreLigne::setAmount(ConnectionKey key, int32_t kind, float amount)
 {
-    if (kind == kInputAudio) audio_.setAmount(key, amount);
-    if (kind == kInputCutoff) cutoffMod_.setAmount(key, amount);
-    if (kind == kInputResonance) resonanceMod_.setAmount(key, amount);
+    // Only the counted entries: the filter never reads an uncounted slot, and a connection
+    // that fills one writes every field. The engine sets amounts on every voice every block.
+    ModInputList16* list = kind == kInputAudio       ? &audio_
+                           : kind == kInputCutoff    ? &cutoffMod_
+                           : kind == kInputResonance ? &resonanceMod_
+                                                     : nullptr;
+    if (!list) return;
+    for (ModInputEntry& e : *list)
+        if (e.key == key) e.amount = amount;
 }
 
 void CFiltreLigne::disconnect(int32_t kind, ConnectionKey key)
@@ -291,17 +296,23 @@ void CFiltreLigne::reset()
 
 inline float CFiltreLigne::cutoffFactor(float u) const
 {
-    if (!cutoffCurve_.data)
-        return static_cast<float>(semitonesToRatio(std::clamp(u, -192.f, 192.f)));
-    if (u > 192.0f) return static_cast<float>(cutoffCurve_.valueAbove);
-    const double position = (static_cast<double>(u) + 192.0) * cutoffIndexScale_;
-    int32_t i = static_cast<int32_t>(position);
-    if (i >= cutoffCurve_.lastIndex)
-        return static_cast<float>(cutoffCurve_.data[cutoffCurve_.lastIndex]);
-    if (i < 0) i = 0;
-    const double f = position - i;
-    return static_cast<float>(cutoffCurve_.data[i] +
-                              f * (cutoffCurve_.data[i + 1] - cutoffCurve_.data[i]));
+    // kSemitoneBase^u over +-192 semitones, computed rather than read from the shared ratio
+    // curve (whose 128 KB fall out of the first-level cache between the voices' designs): 2^x,
+    // the whole part into the exponent bits, the fraction through a polynomial of the sixth
+    // degree that lies within 3e-9 of the power (the curve's straight lines, within 3e-7).
+    constexpr double kLog2SemitoneBase = kLogSemitoneBase / 0.69314718055994530942;
+    const double x = std::clamp(static_cast<double>(u), -192.0, 192.0) * kLog2SemitoneBase;
+    const double n = fastmath::fastFloor(x);
+    const double f = x - n;
+    const double f2 = f * f;
+    const double p =
+        (1.0000000025307454 + 0.6931469327588616 * f) +
+        f2 * ((0.24023045441236401 + 0.05548063019645923 * f) +
+              f2 * ((0.009684186310822214 + 0.001239133183006765 * f) + f2 * 0.00021865784801363908));
+    const uint64_t bits = static_cast<uint64_t>(static_cast<int64_t>(n) + 1023) << 52;
+    double scale;
+    std::memcpy(&scale, &bits, sizeof scale);
+    return static_cast<float>(p * scale);
 }
 
 inline void CFiltreLigne::design(int32_t i)
@@ -310,7 +321,7 @@ inline void CFiltreLigne::design(int32_t i)
                  resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f);
 }
 
-bool CFiltreLigne::interpolable(int32_t i, int32_t count, float* t) const
+bool CFiltreLigne::interpolable(int32_t i, int32_t count) const
 {
     const float ua = cutoffBuffer_[i - 1];
     const float ub = cutoffBuffer_[i + count];
@@ -318,7 +329,10 @@ bool CFiltreLigne::interpolable(int32_t i, int32_t count, float* t) const
     const float* u = cutoffBuffer_ + i;
     const float* resonance = resonanceBuffer_ + i;
     // Written so that a value that is not a number fails every test, and without an early exit,
-    // four samples at a time: a stretch that fails is rare.
+    // four samples at a time: a stretch that fails is rare. The fractions go straight to where
+    // the sink reads them (a stretch that fails leaves them to the designs found instead).
+    const int32_t stride = fractionStride_;
+    double* t = fractionOut_ + (i - fractionFirst_) * stride;
     if (!(resonanceBuffer_[i + count] == r)) return false;
     const float span = ub - ua; // within kInterpolationSpan: the caller has checked the ends
     const bool still = span == 0.0f;
@@ -341,14 +355,15 @@ bool CFiltreLigne::interpolable(int32_t i, int32_t count, float* t) const
             good &= (fraction >= 0.0f) & (fraction <= 1.0f);
         }
         good &= rk == r;
-        std::memcpy(t + k, &fraction, sizeof fraction);
+        const Double4 wide = __builtin_convertvector(fraction, Double4);
+        for (int32_t l = 0; l < 4; ++l) t[(k + l) * stride] = wide[l];
     }
     bool ok = (good[0] & good[1] & good[2] & good[3]) != 0;
     for (; k < count; ++k)
     {
         const float fraction = still ? 0.0f : (u[k] - ua) / span;
         ok = ok && resonance[k] == r && (still ? u[k] == ua : fraction >= 0.0f && fraction <= 1.0f);
-        t[k] = fraction;
+        t[k * stride] = fraction;
     }
     return ok;
 }
@@ -369,7 +384,7 @@ bool CFiltreLigne::interpolationPossible(int32_t low, int32_t high) const
     return false;
 }
 
-void CFiltreLigne::addExact(int32_t base, int32_t k, const Section& s)
+inline void CFiltreLigne::addExact(int32_t base, int32_t k, const Section& s)
 {
     exactOffsets_[exactCount_] = k - base;
     exactSections_[exactCount_++] = s;
@@ -380,9 +395,8 @@ void CFiltreLigne::designChunk(int32_t base, Coefficients* targets)
     // The chunk's last sample is designed last: its inputs are the ones remembered, as after a
     // design of its own.
     if (exactCount_ == 0) return;
-    designSections(sectionRate(), exactSections_, exactCount_, exactDesigns_);
-    for (int32_t i = 0; i < exactCount_; ++i) targets[exactOffsets_[i]] = exactDesigns_[i];
-    target_ = exactDesigns_[exactCount_ - 1];
+    designSections(sectionRate(), exactSections_, exactCount_, targets, exactOffsets_);
+    target_ = targets[exactOffsets_[exactCount_ - 1]];
     const int32_t last = base + exactOffsets_[exactCount_ - 1];
     remember(cutoffBuffer_[last], resonanceBuffer_[last]);
     exactCount_ = 0;
@@ -406,7 +420,7 @@ void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, int32_t c
     // this at every level, without the call.
     if (std::fabs(cutoffBuffer_[high] - cutoffBuffer_[low]) <= kInterpolationSpan)
     {
-        if (interpolable(low + 1, count, spanFractions_ + (low + 1 - base)))
+        if (interpolable(low + 1, count))
         {
             const Section s = section(cutoffBuffer_[high], resonanceBuffer_[high]);
             if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
@@ -418,16 +432,30 @@ void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, int32_t c
             }
         }
     }
-    if (count == 1)
+    if (count == 1 || !interpolationPossible(low, high))
     {
-        // Both halves are single samples.
-        exact(low + 1);
-        exact(high);
+        // Single samples all (as the halves would find: a cutoff at the audio rate).
+        for (int32_t k = low + 1; k <= high; ++k) exact(k);
         return;
     }
     const int32_t middle = low + (high - low) / 2;
     designSpan(base, low, middle, cellI, cellJ);
     designSpan(base, middle, high, gridFrequencyIndex_, gridQIndex_);
+}
+
+bool CFiltreLigne::continuesLastDesign()
+{
+    // The last design's inputs as this block's would give them: its cutoff input shifted by the
+    // glide of the cutoff since (the sections scale the cutoff by kSemitoneBase^input). A glide
+    // that moved the cutoff by a percent or more leaves more than an interpolation's span to
+    // cover; within it, ln(1 + d) = d (1 - d (1/2 - d / 3)) to 3e-9.
+    if (!designed_ || designedMode_ != mode_ || designedQ_ != q_) return false;
+    const double d = static_cast<double>(designedCutoff_) / cutoff_ - 1.0;
+    if (!(std::fabs(d) < 0.01)) return false;
+    const double shift = d * (1.0 - d * (0.5 - d * (1.0 / 3.0))) * (1.0 / kLogSemitoneBase);
+    cutoffBuffer_[-1] = static_cast<float>(designedCutoffInput_ + shift);
+    resonanceBuffer_[-1] = designedResonanceInput_;
+    return true;
 }
 
 void CFiltreLigne::remember(float u, float resonance)
@@ -603,14 +631,15 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
         return false;
     }
     // The per-block sources' sum first, in the list's order; the last per-sample source is
-    // the one whose pass also adds the glide of that sum.
+    // the one whose pass also adds the glide of that sum. An entry of amount 0 adds nothing
+    // (the sum, which starts at +0, is never -0), so its source is not read.
     float sum = 0.0f;
     const ModInputEntry* last = nullptr;
     for (const ModInputEntry& e : list)
     {
         if (e.source->rate == kRatePerSample)
             last = &e;
-        else
+        else if (e.amount != 0.0f)
             sum += e.amount * e.source->data[0];
     }
     buffer[n] = 0.0f;
@@ -679,11 +708,23 @@ void CFiltreLigne::designEach(Sink& sink)
     // member: a local array would be initialised again at every block.
     Coefficients* span = spanTargets_;
     exactCount_ = 0;
-    addExact(0, 0, section(cutoffBuffer_[0], resonanceBuffer_[0]));
-    for (int32_t a = 0;;)
+    // The first chunk starts from the last design (the previous block's last sample) where it
+    // holds at this block's cutoff, Q and mode: a cutoff that moves slowly then needs no exact
+    // design at the block's first sample.
+    int32_t a = 0;
+    if (continuesLastDesign())
+    {
+        a = -1;
+        span[0] = target_;
+    }
+    else
+        addExact(0, 0, section(cutoffBuffer_[0], resonanceBuffer_[0]));
+    for (;;)
     {
         const int32_t b = std::min(a + kDesignSpan, n - 1);
         const bool stretches = interpolationPossible(a, b);
+        fractionOut_ = sink.fractionsFrom(a + 1, fractionStride_);
+        fractionFirst_ = a + 1;
         if (stretches)
         {
             stretchCount_ = 0;
@@ -703,7 +744,7 @@ void CFiltreLigne::designEach(Sink& sink)
             const Stretch st = spanStretches_[i];
             for (; k <= st.low; ++k) sink.exact(k, span[k - a]);
             sink.between(st.low, st.high, span[st.low - a], span[st.high - a],
-                         spanFractions_ + (st.low + 1 - a));
+                         fractionOut_ + (st.low + 1 - fractionFirst_) * fractionStride_);
             k = st.high;
         }
         for (; k <= b; ++k) sink.exact(k, span[k - a]);
@@ -727,13 +768,20 @@ template <class Put>
 struct EachSample
 {
     const Put& put;
+    // The fractions of a chunk's samples (from sample first on), one after another.
+    double* chunkFractions;
+    double* fractionsFrom(int32_t /*first*/, int32_t& stride) const
+    {
+        stride = 1;
+        return chunkFractions;
+    }
     void hold(int32_t n, const CFiltreLigne::Coefficients& c) const
     {
         for (int32_t k = 0; k < n; ++k) put(k, c);
     }
     void exact(int32_t k, const CFiltreLigne::Coefficients& c) const { put(k, c); }
     void between(int32_t low, int32_t high, const CFiltreLigne::Coefficients& from,
-                 const CFiltreLigne::Coefficients& to, const float* fractions) const
+                 const CFiltreLigne::Coefficients& to, const double* fractions) const
     {
         const CFiltreLigne::Coefficients d = difference(to, from);
         for (int32_t k = low + 1; k < high; ++k)
@@ -753,6 +801,12 @@ struct Segments
     int32_t stride;
     int32_t count = 0;
     static constexpr CFiltreLigne::Coefficients kNone{0.0, 0.0, 0.0, 0.0, 0.0};
+    // The fractions are written in place, from sample first on.
+    double* fractionsFrom(int32_t first, int32_t& s) const
+    {
+        s = stride;
+        return fractions + first * stride;
+    }
     void hold(int32_t n, const CFiltreLigne::Coefficients& c)
     {
         segments[count++] = {0, c, kNone};
@@ -763,11 +817,10 @@ struct Segments
         segments[count++] = {k, c, kNone};
         fractions[k * stride] = 0.0;
     }
-    void between(int32_t low, int32_t high, const CFiltreLigne::Coefficients& from,
-                 const CFiltreLigne::Coefficients& to, const float* f)
+    void between(int32_t low, int32_t /*high*/, const CFiltreLigne::Coefficients& from,
+                 const CFiltreLigne::Coefficients& to, const double* /*fractions*/)
     {
         segments[count++] = {low + 1, from, difference(to, from)};
-        for (int32_t k = low + 1; k < high; ++k) fractions[k * stride] = f[k - low - 1];
     }
 };
 } // namespace
@@ -819,7 +872,7 @@ void CFiltreLigne::filterLoop(float* out)
         if constexpr (Gliding) gain += (gainTarget - gain) * gc;
         out[k] = static_cast<float>(gain * v);
     };
-    EachSample<decltype(filterSample)> sink{filterSample};
+    EachSample<decltype(filterSample)> sink{filterSample, spanFractions_};
     designEach(sink);
     if constexpr (kDeferred)
     {

@@ -91,7 +91,7 @@ public:
     CFiltreLigne& operator=(const CFiltreLigne&) = delete;
     ~CFiltreLigne();
 
-    // Only the second table (the semitone-ratio curve over +-192 semitones) is used. Answers 0.
+    // Neither table is used (the cutoff's semitone ratio is computed). Answers 0.
     int32_t init(float sampleRate, int32_t blockLength, const SharedTable* sine,
                  const SharedTable* ratio192);
     void setSampleRate(float sampleRate);
@@ -187,13 +187,16 @@ private:
     };
     Section section(float u, float resonance);
     // The coefficients of count sections, four at a time in vector registers (each lane with
-    // the operations of one design alone).
+    // the operations of one design alone), to out[i] or, given offsets, to out[offsets[i]].
     static void designSections(const SectionRate& rate, const Section* sections, int32_t count,
-                               Coefficients* out);
+                               Coefficients* out, const int32_t* offsets = nullptr);
     SectionRate sectionRate() const
     {
         return {mode_, shelfRate_, sampleRate_, samplePeriod_, halfPeriod_, halfPeriodSquared_};
     }
+    // Whether the block's designs may start from the last design (in target_): then its inputs,
+    // as this block's cutoff would give them, go to the slots before the block's inputs.
+    bool continuesLastDesign();
     // Remembers the inputs of the design now in target_.
     void remember(float u, float resonance);
     // Adds sample k's design to the chunk's exact designs (slot k - base), in the order of the
@@ -202,8 +205,8 @@ private:
     void designChunk(int32_t base, Coefficients* targets);
     // Whether the designs of the count samples from i on may be interpolated from those of
     // samples i - 1 and i + count, whose cutoffs lie within kInterpolationSpan of each other (the
-    // fractions of the way go to t).
-    bool interpolable(int32_t i, int32_t count, float* t) const;
+    // fractions of the way go to the sink's fractions).
+    bool interpolable(int32_t i, int32_t count) const;
     // Whether designSpan could interpolate any stretch of the samples low .. high (false where
     // it certainly designs every one).
     bool interpolationPossible(int32_t low, int32_t high) const;
@@ -225,7 +228,9 @@ private:
     // Hands the block's designs to a sink, in the order of the samples: sink.hold(n, c) for a
     // block with one design, else sink.exact(k, c) for a sample designed on its own and
     // sink.between(low, high, from, to, fractions) for the samples strictly between low and high,
-    // interpolated from the designs of both ends (fractions[j] for sample low + 1 + j).
+    // interpolated from the designs of both ends (fractions[j stride] for sample low + 1 + j).
+    // The fractions are written where sink.fractionsFrom(first, stride) says: sample k's (k at
+    // or after first) at that pointer plus (k - first) stride.
     template <class Sink>
     void designEach(Sink& sink);
     // The block's designs as segments, for the filters run side by side: from segment s's start
@@ -330,12 +335,14 @@ private:
     };
     Stretch spanStretches_[kDesignSpan] = {};
     int32_t stretchCount_ = 0;
-    float spanFractions_[kDesignSpan + 1] = {};
-    // The chunk's samples designed exactly (offsets from the chunk's start), their sections and
-    // designs.
+    double spanFractions_[kDesignSpan + 1] = {};
+    // Where the chunk's fractions go: sample k's at fractionOut_[(k - fractionFirst_) stride].
+    double* fractionOut_ = nullptr;
+    int32_t fractionFirst_ = 0;
+    int32_t fractionStride_ = 1;
+    // The chunk's samples designed exactly (offsets from the chunk's start) and their sections.
     int32_t exactOffsets_[kDesignSpan + 1] = {};
     Section exactSections_[kDesignSpan + 1] = {};
-    Coefficients exactDesigns_[kDesignSpan + 1] = {};
     int32_t exactCount_ = 0;
     double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
     int32_t denormalCount_ = 0;
@@ -356,7 +363,4 @@ private:
     float driftSmoothing_ = 2e-6f;
     float driftDepth_ = 1.0f;
     float drift_ = 0.0f;
-
-    SharedTable cutoffCurve_{};
-    double cutoffIndexScale_ = 0.0; // the curve's points per semitone
 };

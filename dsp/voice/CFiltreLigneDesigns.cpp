@@ -225,9 +225,11 @@ void designOne(const Rates& rate, const float* section, Coefficients& out)
     out = {c[0], c[1], c[2], c[3], c[4]};
 }
 
-// The sections into count designs, four at a time (a short group repeats its last section).
+// The sections into count designs, four at a time (a short group repeats its last section):
+// design i to out[i], or to out[offsets[i]] given offsets.
 __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
-designGroups(const Rates& rate, const float* sections, int32_t count, Coefficients* out)
+designGroups(const Rates& rate, const float* sections, int32_t count, Coefficients* out,
+             const int32_t* offsets)
 {
     for (int32_t first = 0; first < count; first += kLanes)
     {
@@ -245,13 +247,14 @@ designGroups(const Rates& rate, const float* sections, int32_t count, Coefficien
                __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7}), c);
         const int32_t lanes = std::min(kLanes, count - first);
         for (int32_t l = 0; l < lanes; ++l)
-            out[first + l] = {c[0][l], c[1][l], c[2][l], c[3][l], c[4][l]};
+            out[offsets ? offsets[first + l] : first + l] = {c[0][l], c[1][l], c[2][l], c[3][l],
+                                                             c[4][l]};
     }
 }
 } // namespace
 
 void CFiltreLigne::designSections(const SectionRate& rate, const Section* sections, int32_t count,
-                                  Coefficients* out)
+                                  Coefficients* out, const int32_t* offsets)
 {
     static_assert(sizeof(Section) == 4 * sizeof(float), "a section is read as four floats");
     const Rates r{rate.mode,
@@ -265,7 +268,7 @@ void CFiltreLigne::designSections(const SectionRate& rate, const Section* sectio
                   rate.halfPeriodSquared};
     // A design alone is cheaper in scalar registers than in a group of four.
     if (count == 1)
-        designOne(r, &sections[0].frequency, *out);
+        designOne(r, &sections[0].frequency, out[offsets ? offsets[0] : 0]);
     else
-        designGroups(r, &sections[0].frequency, count, out);
+        designGroups(r, &sections[0].frequency, count, out, offsets);
 }

@@ -456,9 +456,23 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
         else
             run(lanes4);
     };
+    // The next filter's state, while this one starts its block: the filters lie far apart (one
+    // voice's whole state between two), so each one's first touch would wait on memory.
+    const auto prefetch = [](const CFiltreLigne& f)
+    {
+        const void* const lines[] = {&f.audio_,   &f.audio_.slots[2], &f.cutoffMod_,
+                                     &f.cutoffMod_.slots[2], &f.cutoffMod_.slots[4],
+                                     &f.resonanceMod_,       &f.modulationCoeff_,
+                                     &f.q_,                  &f.designType_,
+                                     &f.target_,             &f.running_,
+                                     &f.x1_,                 &f.perSampleDesign_,
+                                     &f.driftState_};
+        for (const void* p : lines) __builtin_prefetch(p);
+    };
     for (int32_t i = 0; i < count; ++i)
     {
         CFiltreLigne& f = *filters[i];
+        if (i + 1 < count) prefetch(*filters[i + 1]);
         if (f.blockLength_ > kLaneBlock || (size > 0 && f.blockLength_ != group[0]->blockLength_))
         {
             f.process();

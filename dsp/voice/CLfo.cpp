@@ -1,6 +1,7 @@
 #include "dsp/voice/CLfo.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <new>
 
@@ -28,6 +29,11 @@ inline float sourceValue(const ModInputEntry& e)
 {
     const float x = e.source->data[0];
     return std::isfinite(x) ? x : 0.0f;
+}
+
+inline bool sameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
 } // namespace
@@ -117,6 +123,7 @@ int32_t CLfoT<N>::init(float sampleRate, const SharedTable* sine, int32_t blockL
     totalUses_ = active_ = latch_ = 0;
 
     for (List* l : {&rateIn_, &depthIn_, &symmetryIn_, &retriggerIn_, &gateIn_}) l->clear();
+    countInputs();
 
     bool ok = true;
     for (auto& out : outputs_)
@@ -156,6 +163,7 @@ void CLfoT<N>::free()
     randomRaw_.reset();
     randomScaled_.reset();
     allocated_ = false;
+    mixResting_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -254,18 +262,27 @@ typename CLfoT<N>::List* CLfoT<N>::list(int32_t kind)
 }
 
 template <int N>
+void CLfoT<N>::countInputs()
+{
+    for (int32_t kind = kInRate; kind <= kInGate; ++kind) entries_[kind] = list(kind)->count;
+}
+
+template <int N>
 int32_t CLfoT<N>::connect(int32_t kind, const ModOutput* source, ConnectionKey key,
                           int32_t rangeFlag, int32_t combineFlag)
 {
     if (kind < kInRate || kind > kInSymmetry) return 0;
     if (kind == kInSymmetry) changed_ = 1;
-    return list(kind)->connect(source, key, rangeFlag, combineFlag);
+    const int32_t full = list(kind)->connect(source, key, rangeFlag, combineFlag);
+    countInputs();
+    return full;
 }
 
 template <int N>
 void CLfoT<N>::connectTrigger(int32_t kind, const ModOutput* source, ConnectionKey key)
 {
     if (kind == kInRetrigger || kind == kInGate) list(kind)->connect(source, key, 0, 0);
+    countInputs();
 }
 
 template <int N>
@@ -280,6 +297,7 @@ void CLfoT<N>::disconnect(int32_t kind, ConnectionKey key)
 {
     if (kind < kInRate || kind > kInSymmetry) return;
     list(kind)->disconnect(key);
+    countInputs();
     changed_ = 1;
 }
 
@@ -287,6 +305,7 @@ template <int N>
 void CLfoT<N>::disconnectTrigger(int32_t kind, ConnectionKey key)
 {
     if (kind == kInRetrigger || kind == kInGate) list(kind)->disconnect(key);
+    countInputs();
 }
 
 // Use counting: each output kind steps its demand and the switches of the generator behind it.
@@ -399,6 +418,7 @@ void CLfoT<N>::process()
         {
             latch_ = 0;
             for (auto& out : outputs_) out.clear();
+            mixResting_ = false;
         }
         return;
     }
@@ -425,7 +445,8 @@ void CLfoT<N>::prepareBlock()
 {
     // Retrigger: held at the start of every block in which the sum exceeds 0.4.
     retriggerSum_ = 0.0f;
-    for (const auto& e : retriggerIn_) retriggerSum_ += sourceValue(e);
+    if (entries_[kInRetrigger] > 0)
+        for (const auto& e : retriggerIn_) retriggerSum_ += sourceValue(e);
     if (retriggerSum_ > 0.4f)
     {
         sinePhase_ = 0.0f;
@@ -437,29 +458,33 @@ void CLfoT<N>::prepareBlock()
 
     // Gate, used by the level step after the outputs.
     gateSum_ = 0.0f;
-    for (const auto& e : gateIn_) gateSum_ += sourceValue(e);
+    if (entries_[kInGate] > 0)
+        for (const auto& e : gateIn_) gateSum_ += sourceValue(e);
 
     // Depth, rate and symmetry sums.
     float depthSum = 0.0f;
-    for (const auto& e : depthIn_)
-    {
-        const float v = sourceValue(e);
-        const float a = e.amount;
-        if (e.rangeFlag == kRangeDepthMapped)
-            depthSum += a < 0.0f ? (v - 1.0f) * 0.5f * a : (v + 1.0f) * 0.5f * a;
-        else
-            depthSum += v * a;
-    }
+    if (entries_[kInDepth] > 0)
+        for (const auto& e : depthIn_)
+        {
+            const float v = sourceValue(e);
+            const float a = e.amount;
+            if (e.rangeFlag == kRangeDepthMapped)
+                depthSum += a < 0.0f ? (v - 1.0f) * 0.5f * a : (v + 1.0f) * 0.5f * a;
+            else
+                depthSum += v * a;
+        }
     depthSum_ = dsp::finiteOr(depthSum, 0.0f);
     float rateSum = 0.0f;
-    for (const auto& e : rateIn_) rateSum += sourceValue(e) * e.amount;
+    if (entries_[kInRate] > 0)
+        for (const auto& e : rateIn_) rateSum += sourceValue(e) * e.amount;
     rateSum = dsp::finiteOr(rateSum, 0.0f);
     float symmetrySum = 0.0f;
-    for (const auto& e : symmetryIn_) symmetrySum += sourceValue(e) * e.amount;
+    if (entries_[kInSymmetry] > 0)
+        for (const auto& e : symmetryIn_) symmetrySum += sourceValue(e) * e.amount;
     symmetrySum = dsp::finiteOr(symmetrySum, 0.0f);
 
     // Depth, smoothed once per block.
-    if (!depthIn_.empty())
+    if (entries_[kInDepth] > 0)
     {
         depth_ = depth_ - (depth_ - depthSum_) * depthCoef_;
         if (std::fabs(depth_) < 1e-10f) depth_ = 0.0f;
@@ -678,7 +703,12 @@ void CLfoT<N>::renderBlock()
             if (resting) break;
             out[i] = state;
         }
-        std::fill(out + i, out + n, state);
+        // A block resting from its first sample on the value the last one rested on finds the
+        // buffer holding it already.
+        const bool kept = i == 0 && mixResting_ && sameBits(mixRestingValue_, state);
+        if (!kept) std::fill(out + i, out + n, state);
+        mixResting_ = i == 0;
+        mixRestingValue_ = state;
         mixState_ = dsp::flushTiny(state);
     }
 
@@ -689,7 +719,7 @@ void CLfoT<N>::renderBlock()
         if (blocksCounted_ > delayBlocks_)
             level_ = dsp::flushTiny(level_ + (targetLevel_ - level_) * fadeCoef_);
     };
-    if (gateIn_.empty())
+    if (entries_[kInGate] == 0)
     {
         level_ = targetLevel_;
         blocksCounted_ = 0;

@@ -123,6 +123,7 @@ private:
     void renderBlock();
     void fill(int32_t kind, float value);
     List* list(int32_t kind);
+    void countInputs();
     double baseRate() const;
 
     InstanceCount<CLfoInstances> instance_;
@@ -139,11 +140,11 @@ private:
     int32_t flagC_ = 0;
     int32_t flagD_ = 0;
 
-    List rateIn_;
-    List depthIn_;
-    List symmetryIn_;
-    List retriggerIn_;
-    List gateIn_;
+    // Entries of each input list (by input kind), so that a block reads a list's own lines only
+    // when it holds any.
+    int32_t entries_[5] = {};
+    bool allocated_ = false;
+
     float retriggerSum_ = 0.0f;
     float gateSum_ = 0.0f;
 
@@ -209,6 +210,9 @@ private:
     int32_t snap_ = 0;
 
     float mixState_ = 0.0f;
+    // The mix buffer holds mixRestingValue_ throughout when the last block rested from its start.
+    bool mixResting_ = false;
+    float mixRestingValue_ = 0.0f;
     float depthCoef_ = 0.0f;
     float mixCoef_ = 0.0f;
 
@@ -229,9 +233,14 @@ private:
     int32_t active_ = 0;
     int32_t latch_ = 0;
 
-    // Outputs 5..15.
+    // Outputs 5..15, then the input lists: a block reads of them only what it uses, after the
+    // state above.
     ModOutputPort outputs_[11];
-    bool allocated_ = false;
+    List rateIn_;
+    List depthIn_;
+    List symmetryIn_;
+    List retriggerIn_;
+    List gateIn_;
 };
 
 using CLfo = CLfoT<kLfoInputSlots>;

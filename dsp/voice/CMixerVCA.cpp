@@ -69,6 +69,7 @@ void CMixerVCA::process()
                        ModulationRule::Signed, 1.0f, n, shell_.k.k2, &snapRequest_);
     evaluateModulation(shell_.inputs.lists[kOutputModulation], shell_.mod[1],
                        ModulationRule::Signed, 1.0f, n, shell_.k.k2, &snapRequest_);
+    for (ModulationChannel& m : shell_.mod) m.expand(n);
 
     ModInputList16& signals = shell_.inputs.lists[kSignals];
     if (signals.empty())

@@ -50,6 +50,18 @@ void CMixerVCADouble::setModulationMode(int32_t mode, int32_t offsetForm)
     }
 }
 
+bool CMixerVCADouble::silences(int32_t bank, const ModOutput* source) const
+{
+    if (bank < 0 || bank >= kBanks) return false;
+    if (gains_.bank[bank] != 0.0f || gains_.bankTarget[bank] != 0.0f) return false;
+    // The clamped and the plain additive forms add the modulation to the gain.
+    const bool multiplied = offsetForm_ == 1 || gainMode_ != 0;
+    if (!multiplied && !shell_.inputs.lists[kBankGainModulationA + bank].empty()) return false;
+    for (const ModInputEntry& e : shell_.inputs.lists[kSignalsA + bank])
+        if (e.source == source) return true;
+    return false;
+}
+
 void CMixerVCADouble::latch(int32_t on)
 {
     const int32_t now = on != 0 ? 1 : 0;
@@ -173,14 +185,23 @@ void CMixerVCADouble::process()
     }
 
     const int32_t n = shell_.blockLength;
+    for (int32_t i : {kSignalsA, kSignalsB, kOutputModulation})
+        prefetchSources(shell_.inputs.lists[i], n);
     const ModulationRule rule =
         offsetForm_ == 1 ? ModulationRule::OffsetProduct : ModulationRule::Product;
     for (int32_t i = 0; i < 3; ++i)
+    {
         evaluateModulation(shell_.inputs.lists[i], shell_.mod[i], rule, 1.0f, n, shell_.k.k2);
+        shell_.mod[i].expand(n);
+    }
 
     for (int32_t i = 0; i < kBanks; ++i)
-        gains_.bank[i] =
-            dsp::flushTinyOrNan(stepGain(gains_.bank[i], gains_.bankTarget[i], shell_.k.kB));
+    {
+        // A glide whose step no longer moves it (the step rounds away, or flushes to zero in the
+        // audio thread's mode) lands on its target instead of stopping just short of it.
+        const float g = stepGain(gains_.bank[i], gains_.bankTarget[i], shell_.k.kB);
+        gains_.bank[i] = dsp::flushTinyOrNan(g == gains_.bank[i] ? gains_.bankTarget[i] : g);
+    }
     gains_.stage = dsp::flushTinyOrNan(stepGain(gains_.stage, gains_.stageTarget, shell_.k.kB));
     gains_.level = stepGain(gains_.level, gains_.levelTarget, shell_.k.kB);
 

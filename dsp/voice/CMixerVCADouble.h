@@ -56,6 +56,10 @@ public:
     }
     int32_t gainMode() const { return gainMode_; }
     int32_t clamp() const { return clamp_; }
+    // Whether `source` is a signal of `bank` that the next process weighs by nothing: the bank's
+    // gain stands at zero with a target of zero, and its modulation (if any) multiplies that
+    // gain. Asked before the block's process, between the setters and the mixing.
+    bool silences(int32_t bank, const ModOutput* source) const;
 
 private:
     struct Bank

@@ -111,6 +111,7 @@ void CMixerVCAMulti::process()
     }
 
     const int32_t n = shell_.blockLength;
+    for (int32_t i = 0; i < kBanks; ++i) prefetchSources(shell_.inputs.lists[kSignalsA + i], n);
     // An empty list's smoothing state rests at 1 under the product rule and at 0 under the
     // offset-product and sum rules.
     ModulationRule rule = ModulationRule::OffsetProduct;
@@ -130,6 +131,7 @@ void CMixerVCAMulti::process()
     gains_.level = dsp::flushTinyOrNan(stepGain(gains_.level, gains_.levelTarget, shell_.k.kB));
 
     if (offsetForm_ == 1 && processDirect(out, n)) return;
+    for (ModulationChannel& m : shell_.mod) m.expand(n);
 
     bool any = false;
     for (int32_t i = 0; i < kBanks; ++i)
@@ -192,30 +194,69 @@ bool CMixerVCAMulti::processDirect(float* out, int32_t n)
     float w[kBanks], g[kBanks];
     const float* __restrict v[kBanks];
     const float* __restrict mv[kBanks];
+    // A bank-gain modulation that holds one value over the block (per-block sources whose glide
+    // has settled: the usual pan and level) multiplies as that value, ((w v) g) m, without a
+    // buffer; `varying` marks the banks that read theirs.
+    float held[kBanks];
+    int32_t varying = 0;
     for (int32_t i = 0; i < kBanks; ++i)
     {
         ModInputEntry& e = shell_.inputs.lists[kSignalsA + i].slots[0];
+        const ModulationChannel& c = shell_.mod[i];
         bank_[i].present = 1;
         w[i] = stepWeight(e, shell_.k.kB);
         v[i] = sourceData(e.source);
         g[i] = gains_.bank[i];
-        mv[i] = shell_.mod[i].present ? shell_.mod[i].buffer : kOnes.values;
+        held[i] = !c.present ? 1.0f : c.state;
+        mv[i] = c.present && !c.constant ? c.buffer : kOnes.values;
+        if (c.present && !c.constant) varying |= 1 << i;
     }
+    ModulationChannel& stage = shell_.mod[3];
+    const float d = gains_.stage;
+    const float l = gains_.level;
     float* __restrict o = out;
+    if (varying == 0)
+    {
+        auto sum = [&](int32_t j)
+        {
+            float x = w[0] * v[0][j] * g[0] * held[0];
+            x = x + w[1] * v[1][j] * g[1] * held[1];
+            return x + w[2] * v[2][j] * g[2] * held[2];
+        };
+        if (!stage.present)
+            for (int32_t j = 0; j < n; ++j) o[j] = sum(j);
+        else if (stage.constant)
+        {
+            const float m = stage.state;
+            for (int32_t j = 0; j < n; ++j) o[j] = sum(j) * m * d * l;
+        }
+        else
+        {
+            const float* __restrict m = stage.buffer;
+            for (int32_t j = 0; j < n; ++j) o[j] = sum(j) * m[j] * d * l;
+        }
+        return true;
+    }
     auto sum = [&](int32_t j)
     {
         float x = w[0] * v[0][j] * g[0] * mv[0][j];
         x = x + w[1] * v[1][j] * g[1] * mv[1][j];
         return x + w[2] * v[2][j] * g[2] * mv[2][j];
     };
-    if (!shell_.mod[3].present)
+    // Held values go through their buffers here: this wiring is rare.
+    for (int32_t i = 0; i < kBanks; ++i)
+        if (shell_.mod[i].constant)
+        {
+            shell_.mod[i].expand(n);
+            mv[i] = shell_.mod[i].buffer;
+        }
+    stage.expand(n);
+    if (!stage.present)
     {
         for (int32_t j = 0; j < n; ++j) o[j] = sum(j);
         return true;
     }
-    const float d = gains_.stage;
-    const float l = gains_.level;
-    const float* __restrict m = shell_.mod[3].buffer;
+    const float* __restrict m = stage.buffer;
     for (int32_t j = 0; j < n; ++j) o[j] = sum(j) * m[j] * d * l;
     return true;
 }

@@ -49,6 +49,108 @@ float blockPeak(const float* __restrict x, float peak)
     for (float l : lanes) peak = std::max(peak, l);
     return peak;
 }
+// What a tight run of renderStep reads: the rings and the constants of the stretch.
+struct TightRun
+{
+    double* saw;
+    double* pulse;
+    double* triangle;
+    int32_t* events;
+    double* sine;
+    const double* cosine;
+    int32_t replayShift;
+    int32_t mask;
+    double threshold;
+    double jitter;
+    double increment;
+    double randomScale;
+    double lineOffset;
+    double lineSlope;
+    double pulseValue;
+    double sineIncrement;
+    double sineSize;
+};
+
+// And what it steps.
+struct RunState
+{
+    double phase;
+    double random;
+    double sinePhase;
+    double sawValue;
+    double triangleValue;
+    uint64_t replayState;
+    int32_t writeIndex;
+    int32_t replay;
+};
+
+// Samples that cross nothing, from the one stepped last, with the steps of renderStep's drift(),
+// write() and step(): each adds its naive values to the rings and marks no event, its sine phase
+// (kSine) goes to the slot after it, and the next sample is stepped, until one crosses or `limit`
+// are done. The samples rendered again draw from the replay generator, in a loop of their own,
+// the others step the map. Answers the samples done.
+template <bool kSine>
+int32_t runUncrossed(const TightRun& r, RunState& s, int32_t limit)
+{
+    double* const __restrict saw = r.saw;
+    double* const __restrict pulse = r.pulse;
+    double* const __restrict triangle = r.triangle;
+    int32_t* const __restrict events = r.events;
+    double* const __restrict sine = r.sine;
+    const double threshold = r.threshold, jitter = r.jitter, increment = r.increment;
+    const double lineOffset = r.lineOffset, lineSlope = r.lineSlope, pulseValue = r.pulseValue;
+    const double sineIncrement = r.sineIncrement, sineSize = r.sineSize;
+    const int32_t mask = r.mask;
+    double phase = s.phase, sawValue = s.sawValue, triangleValue = s.triangleValue;
+    double sinePhase = s.sinePhase;
+    int32_t w = s.writeIndex;
+    int32_t done = 0;
+    auto finish = [&](double swing)
+    {
+        saw[w] += sawValue;
+        pulse[w] += pulseValue;
+        triangle[w] += triangleValue;
+        events[w] = -1;
+        w = (w + 1) & mask;
+        if constexpr (kSine)
+        {
+            sine[w] = sinePhase;
+            sinePhase += sineIncrement;
+            sinePhase = sinePhase >= sineSize ? sinePhase - sineSize : sinePhase;
+        }
+        ++done;
+        phase += swing * jitter - increment;
+        sawValue = 0.25 + 0.5 * phase;
+        triangleValue = lineOffset + lineSlope * phase;
+    };
+    int32_t replay = s.replay;
+    uint64_t replayState = s.replayState;
+    const double* const cosine = r.cosine;
+    const int32_t replayShift = r.replayShift;
+    while (replay > 0 && !(threshold >= phase) && done < limit)
+    {
+        --replay;
+        replayState = COscillator::stepReplay(replayState);
+        finish(cosine[replayState >> replayShift]);
+    }
+    double x = s.random;
+    const double randomScale = r.randomScale;
+    if (replay == 0)
+        while (!(threshold >= phase) && done < limit)
+        {
+            x = COscillator::stepJitter(x, randomScale);
+            finish(1.0 - 2.0 * x);
+        }
+    s.phase = phase;
+    s.random = x;
+    s.sinePhase = sinePhase;
+    s.sawValue = sawValue;
+    s.triangleValue = triangleValue;
+    s.replayState = replayState;
+    s.writeIndex = w;
+    s.replay = replay;
+    return done;
+}
 } // namespace
 
 COscillator::COscillator()
@@ -223,6 +325,8 @@ int32_t COscillator::init(float sampleRate, int32_t line, const SharedTable* sin
     }
     mixLevelTarget_ = 0.0f;
     sineRendering_ = 0;
+    sineHeard_ = 1;
+    sineSilent_ = 0;
     totalUses_ = 0;
     inUse_ = 0;
     wasInUse_ = 0;
@@ -559,7 +663,7 @@ void COscillator::process()
     // caches since: fetch it while the rendering runs.
     for (int32_t w : {kPulse, kSaw, kTriangle, kSine})
     {
-        if (!rendering_[w]) continue;
+        if (!rendering_[w] || (w == kSine && !sineHeard_)) continue;
         const double* const ring = rings_[w];
         for (int32_t k = 0; k < kBlockLength; k += 8)
             __builtin_prefetch(ring + ((readIndex_ + k) & ringMask_));
@@ -776,32 +880,56 @@ void COscillator::renderStep()
         {
             // Samples that cross nothing, in a tight run: each is finished as below and the next
             // one stepped, until one crosses or the block's last sample is stepped.
+            TightRun r;
+            r.saw = saw;
+            r.pulse = pulse;
+            r.triangle = triangle;
+            r.events = events;
+            r.sine = sine;
+            r.cosine = cosine;
+            r.replayShift = replayShift;
+            r.mask = mask;
+            r.threshold = threshold;
+            r.jitter = jitter;
+            r.increment = increment;
+            r.randomScale = randomScale;
+            r.lineOffset = line.offset;
+            r.lineSlope = line.slope;
+            r.pulseValue = pulseValue;
+            r.sineIncrement = sineIncrement;
+            r.sineSize = sineSize;
+            RunState state{phase,         random,      sinePhase,  sawValue,
+                           triangleValue, replayState, writeIndex, replay};
+            // The sine's phase wraps with one subtraction while it stays in 0 .. size and moves
+            // by less than the size (any pitch up to the rate): as wrapSinePhase does there.
+            const bool plainWrap = sinePhase >= 0.0 && sinePhase < sineSize &&
+                                   sineIncrement >= 0.0 && sineIncrement < sineSize;
+            int32_t run;
             if (!sineOn)
-            {
-                // The same steps, with the sine's owed steps and the slots counted once.
-                int32_t run = 0;
-                while (!(threshold >= phase) && remaining > 0)
-                {
-                    const int32_t w = writeIndex;
-                    saw[w] += sawValue;
-                    pulse[w] += pulseValue;
-                    triangle[w] += triangleValue;
-                    events[w] = -1;
-                    writeIndex = (w + 1) & mask;
-                    --remaining;
-                    ++run;
-                    advance();
-                }
-                modIndex += run;
-                sineSteps += run;
-            }
+                run = runUncrossed<false>(r, state, remaining);
+            else if (plainWrap)
+                run = runUncrossed<true>(r, state, remaining);
             else
+                run = 0;
+            phase = state.phase;
+            random = state.random;
+            sinePhase = state.sinePhase;
+            sawValue = state.sawValue;
+            triangleValue = state.triangleValue;
+            replayState = state.replayState;
+            writeIndex = state.writeIndex;
+            replay = state.replay;
+            remaining -= run;
+            modIndex += run;
+            if (!sineOn)
+                sineSteps += run;
+            else if (!plainWrap)
             {
                 while (!(threshold >= phase) && remaining > 0)
                 {
                     const int32_t w = write();
                     events[w] = -1;
-                    if (sineOn) sine[writeIndex] = sinePhase;
+                    sine[writeIndex] = sinePhase;
                     --remaining;
                     step();
                 }

@@ -99,6 +99,22 @@ public:
     void setOutputLevel(float level, int32_t kind);
     void setPitchOffset(float semitones, float timeMs);
     void setLineOn(int32_t) {}
+    // Whether anything hears the sine output this block (the default). Its one holder may weigh
+    // it by nothing: the block's table lookups are then skipped and the output holds zeros. The
+    // phases stay rendered, so a sine heard again reads its ring as if it had never stopped.
+    void setSineHeard(int32_t heard)
+    {
+        sineHeard_ = heard != 0 || !skipsUnheardSine_.load(std::memory_order_relaxed) ? 1 : 0;
+    }
+    // Whether a sine that nothing hears skips its lookups (the default); the check that compares
+    // both ways switches it for the whole process.
+    static void setSkipsUnheardSine(bool on)
+    {
+        skipsUnheardSine_.store(on, std::memory_order_relaxed);
+    }
+    int32_t sineHeard() const { return sineHeard_; }
+    const ModOutput* sineOutput() const { return &sineOut_.output(); }
+    int32_t sineUses() const { return sineOut_.uses(); }
 
     static int32_t instances() { return InstanceCount<COscillator>::live(); }
     // Whether the rendering takes its shortcuts (the default): a wait for a correction keeps only
@@ -247,6 +263,7 @@ private:
 
     InstanceCount<COscillator> instanceCount_;
     static inline std::atomic<bool> shortcuts_{true};
+    static inline std::atomic<bool> skipsUnheardSine_{true};
 
     // State.
     int32_t initialised_ = 0;
@@ -414,4 +431,6 @@ private:
     float levelNow_[kWaveCount] = {};
     int32_t rendering_[kWaveCount] = {};
     int32_t sineRendering_ = 0;
+    int32_t sineHeard_ = 1;
+    int32_t sineSilent_ = 0; // the sine output holds the zeros of a block that nothing heard
 };

@@ -51,6 +51,26 @@ void addCycleEnd(double* __restrict saw, double* __restrict pulse, const float* 
     }
 }
 
+// sin(2 pi p x inverseSize) for a phase p in table units, computed rather than read: the table's
+// reads, one cache line per sample at most pitches, cost more than a polynomial that runs in
+// vectors. The phase is brought into -1/2 .. 1/2 of a cycle (adding and taking away 1.5 x 2^52
+// rounds to the nearest integer), folded into -1/4 .. 1/4 (sin(pi t) = sin(pi (1 - t))), where an
+// odd polynomial of degree 9 stays within 3.4e-9 of the sine: below the table's own linear
+// interpolation error and the float the value is stored in.
+inline float sineOfPhase(double p, double inverseSize)
+{
+    constexpr double kRound = 6755399441055744.0;
+    const double cycles = p * inverseSize;
+    const double t = 2.0 * (cycles - ((cycles + kRound) - kRound)); // sin(pi t), -1 .. 1
+    const double a = std::fabs(t);
+    const double x = std::copysign(std::min(a, 1.0 - a), t);
+    const double u = x * x;
+    return static_cast<float>(
+        x * (3.1415925800447417 +
+             u * (-5.167706878927201 +
+                  u * (2.550031377291908 + u * (-0.5980451741823831 + u * 0.0772201290594693)))));
+}
+
 // 0, 1, 2, ... as doubles: a slot's distance read from here instead of converted keeps the
 // take-back's loop free of conversions, which lets it run in pairs without a long tail. A rewind
 // runs in pieces of at most kTakeBackRun slots (one piece at the delays of every rate class).
@@ -490,7 +510,7 @@ void COscillator::clearRingBlock(double* ring)
     std::fill(ring, ring + (kBlockLength - first), 0.0);
 }
 
-void COscillator::mixWaveforms()
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::mixWaveforms()
 {
     const bool mixHeld = mixOut_.held();
     float* const mix = mixOut_.buffer();
@@ -501,6 +521,9 @@ void COscillator::mixWaveforms()
     const int32_t first = std::min(kBlockLength, ringSize_ - readIndex_);
 
     static constexpr int32_t kOrder[kWaveCount] = {kTriangle, kPulse, kSpare, kSaw, kSine};
+    // One sample's step of an output level's 50 ms glide, landing on the target once near it.
+    auto nextLevel = [k = perSample50ms_](float level, float target)
+    { return std::fabs(level - target) > 0.01f ? level - (level - target) * k : target; };
     for (int32_t w : kOrder)
     {
         double* const ring = rings_[w];
@@ -519,21 +542,33 @@ void COscillator::mixWaveforms()
             continue;
         }
         anyRan = true;
+        if (w == kSine)
+        {
+            if (!sineHeard_ && sineOut_.held())
+            {
+                // Nothing hears this block (the mix takes no sine while the output is held): the
+                // lookups are skipped, the level glides on and the output holds zeros.
+                float level = levelNow_[kSine];
+                const float target = levelTarget_[kSine];
+                if (std::fabs(level - target) <= 0.01f)
+                    level = target;
+                else
+                    for (int32_t k = 0; k < kBlockLength; ++k) level = nextLevel(level, target);
+                levelNow_[kSine] = level;
+                if (!sineSilent_) std::fill_n(sineOut_.buffer(), kBlockLength, 0.0f);
+                sineSilent_ = 1;
+                continue;
+            }
+            sineSilent_ = 0;
+        }
         const double* const head = ring + readIndex_;
         if (w == kSine)
         {
-            // The sine's ring holds phases (0, the cleared slot, reads the table's 0).
-            const double* const table = sineTable_;
-            const int32_t sineMask = sineMask_;
-            auto sineAt = [&](double phase)
-            {
-                const int32_t whole = static_cast<int32_t>(phase);
-                const int32_t i = whole & sineMask;
-                const double f = static_cast<float>(phase - static_cast<double>(whole));
-                return static_cast<float>((1.0 - f) * table[i] + f * table[i + 1]);
-            };
-            for (int32_t k = 0; k < first; ++k) sample[k] = sineAt(head[k]);
-            for (int32_t k = first; k < kBlockLength; ++k) sample[k] = sineAt(ring[k - first]);
+            // The sine's ring holds phases in table units (0, the cleared slot, gives 0).
+            const double inverseSize = 1.0 / static_cast<double>(sineSize_);
+            for (int32_t k = 0; k < first; ++k) sample[k] = sineOfPhase(head[k], inverseSize);
+            for (int32_t k = first; k < kBlockLength; ++k)
+                sample[k] = sineOfPhase(ring[k - first], inverseSize);
         }
         else
         {
@@ -610,10 +645,7 @@ void COscillator::mixWaveforms()
             else
                 for (int32_t k = 0; k < kBlockLength; ++k)
                 {
-                    if (std::fabs(level - target) > 0.01f)
-                        level = level - (level - target) * perSample50ms_;
-                    else
-                        level = target;
+                    level = nextLevel(level, target);
                     out[k] = sample[k] * level * (factor ? factor[k] : 1.0f);
                 }
             levelNow_[w] = level;

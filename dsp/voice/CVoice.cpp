@@ -1,5 +1,7 @@
 #include "dsp/voice/CVoice.h"
 
+#include <algorithm>
+
 #include "dsp/common/SharedRandomState.h"
 
 namespace
@@ -225,8 +227,15 @@ void CVoice::processSources()
 {
     for (auto& l : lfos_) l.process();
     if (!activeNow_) return;
-    for (auto& o : oscillators_)
-        if (o.isInUse()) o.process();
+    for (int32_t line = 0; line < kLines; ++line)
+    {
+        COscillator& o = oscillators_[line];
+        if (!o.isInUse()) continue;
+        // A line's sine goes to the first bank of its second line mixer, which weighs it by the
+        // sine level: at level zero, and with nothing else holding it, nobody hears it.
+        o.setSineHeard(o.sineUses() != 1 || !lineMixers_[2 * line + 1].silences(0, o.sineOutput()));
+        o.process();
+    }
     for (auto& r : resonantFilters_)
         if (r.isRunning()) r.process();
 }
@@ -234,23 +243,25 @@ void CVoice::processSources()
 void CVoice::processLineFilters(CVoice* voices, int32_t count)
 {
     // Filter by filter in the voice's order (a line's low-pass reads its high-pass of this
-    // block), each over every voice at once: no voice reads another's.
-    CFiltreLigne* running[64];
-    for (int32_t f = 0; f < kLineFilters; ++f)
+    // block), each over every voice at once: no voice reads another's. The running filters are
+    // gathered in one pass over the voices, so that each voice's flags are read once.
+    constexpr int32_t kChunk = 64;
+    CFiltreLigne* running[kLineFilters][kChunk];
+    for (int32_t first = 0; first < count; first += kChunk)
     {
-        int32_t n = 0;
-        for (int32_t v = 0; v < count; ++v)
+        const int32_t last = std::min(count, first + kChunk);
+        int32_t n[kLineFilters] = {};
+        for (int32_t v = first; v < last; ++v)
         {
-            CFiltreLigne& filter = voices[v].lineFilters_[f];
-            if (!voices[v].activeNow_ || !filter.isRunning()) continue;
-            running[n++] = &filter;
-            if (n == 64)
+            if (!voices[v].activeNow_) continue;
+            for (int32_t f = 0; f < kLineFilters; ++f)
             {
-                CFiltreLigne::processSideBySide(running, n);
-                n = 0;
+                CFiltreLigne& filter = voices[v].lineFilters_[f];
+                if (filter.isRunning()) running[f][n[f]++] = &filter;
             }
         }
-        CFiltreLigne::processSideBySide(running, n);
+        for (int32_t f = 0; f < kLineFilters; ++f)
+            CFiltreLigne::processSideBySide(running[f], n[f]);
     }
 }
 

@@ -93,6 +93,17 @@ struct ModulationChannel
     float* buffer = nullptr;
     int32_t present = 0;
     float state = 0.0f;
+    // Every sample's value is `state`, and the buffer was left unwritten: a list of per-block
+    // sources whose glide has settled. A consumer either folds the one value into its gains or
+    // calls expand() for the buffer.
+    int32_t constant = 0;
+
+    void expand(int32_t blockLength)
+    {
+        if (!constant) return;
+        std::fill(buffer, buffer + blockLength, state);
+        constant = 0;
+    }
 };
 
 namespace mixer_detail
@@ -191,6 +202,7 @@ inline void evaluate(const ModInputList16& list, ModulationChannel& ch, int32_t 
         }
     }
 
+    ch.constant = 0;
     if (!blockSeen)
     {
         // Per-sample sources act at once; the last value is where a later block part starts.
@@ -212,8 +224,10 @@ inline void evaluate(const ModInputList16& list, ModulationChannel& ch, int32_t 
         [&](float& out, float value) { out = kSumRule ? value + out : value * out; }, sampleSeen);
     if (sampleSeen)
         for (int32_t j = moving; j < blockLength; ++j) m[j] = kSumRule ? s + m[j] : s * m[j];
-    else
+    else if (moving > 0)
         std::fill(m + moving, m + blockLength, s);
+    else
+        ch.constant = 1;
     ch.state = dsp::flushTinyOrNan(s);
 }
 } // namespace mixer_detail
@@ -228,6 +242,7 @@ inline void evaluateModulation(const ModInputList16& list, ModulationChannel& ch
     if (list.count <= 0)
     {
         ch.present = 0;
+        ch.constant = 0;
         ch.state = emptyState;
         return;
     }
@@ -247,6 +262,18 @@ inline void evaluateModulation(const ModInputList16& list, ModulationChannel& ch
     case ModulationRule::Sum:
         mixer_detail::evaluate<ModulationRule::Sum>(list, ch, blockLength, k2, snapRequest);
         break;
+    }
+}
+
+// Asks for the blocks of a list's sources ahead of their use: a mixer reads buffers that other
+// modules wrote long before, so each first touch would otherwise wait on memory in turn.
+inline void prefetchSources(const ModInputList16& list, int32_t blockLength)
+{
+    for (const ModInputEntry& e : list)
+    {
+        const float* v = e.source ? e.source->data : nullptr;
+        if (!v) continue;
+        for (int32_t j = 0; j < blockLength; j += 16) __builtin_prefetch(v + j);
     }
 }
 

@@ -79,4 +79,43 @@ TEST(RealisticPatch, TopPitchSoundsAlikeWithOrWithoutShortcuts)
     ASSERT_GT(offline::peakAbs(runs[0]), 0.0);
     EXPECT_LT(offline::differenceDb(runs[1], runs[0]), -140.0);
 }
+
+// The sine goes to each line's mixer, which weighs it by the sine level: once that level has
+// glided to zero nothing hears it and the oscillators skip its lookups. Switched in and out
+// mid-note, line by line, the engine sounds as when the sine is always looked up.
+TEST(RealisticPatch, SineSwitchedInMidNoteSoundsAsWhenAlwaysLookedUp)
+{
+    std::vector<float> runs[2];
+    for (const bool skips : {false, true})
+    {
+        COscillator::setSkipsUnheardSine(skips);
+        restartSharedRandomStates();
+        EngineRig rig;
+        CMoteurSynthese& e = *rig.engine;
+        realistic::setUp(e);
+        for (int32_t k = 0; k < 3; ++k) e.setSineLevel(k, 0.0f);
+        for (int32_t i = 0; i < 6; ++i) rig.noteOn(realistic::keyOf(2 * i));
+        std::vector<float>& out = runs[skips];
+        const auto play = [&](double seconds)
+        {
+            const EngineRig::Stereo part = rig.render(seconds);
+            out.insert(out.end(), part.left.begin(), part.left.end());
+        };
+        play(1.2);           // the mixers' sine gains glide from their start to zero
+        int32_t unheard = 0; // the three lines of the six voices that play
+        for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v)
+            for (int32_t o = 0; o < 3; ++o) unheard += e.voice(v).oscillator(o).sineHeard() == 0;
+        EXPECT_EQ(unheard, skips ? 18 : 0);
+        e.setSineLevel(0, 0.8f);
+        play(0.1);
+        e.setSineLevel(0, 0.0f);
+        e.setSineLevel(2, 0.5f);
+        play(0.3);
+        e.setSineLevel(0, 0.6f);
+        play(0.1);
+    }
+    COscillator::setSkipsUnheardSine(true);
+    ASSERT_GT(offline::peakAbs(runs[0]), 0.0);
+    EXPECT_LT(offline::differenceDb(runs[1], runs[0]), -120.0);
+}
 } // namespace

@@ -411,6 +411,70 @@ TEST(Envelope, SustainFollowsLevelChangesThroughItsSmoother)
     EXPECT_EQ(rig.env.getState(), CEnveloppe::kSustain);
 }
 
+// A sustain at rest leaves its buffers as the last block wrote them. Whatever happens while it
+// rests, each held output must read what the value and the output level make of it.
+TEST(Envelope, RestingSustainKeepsEveryHeldOutputCurrent)
+{
+    enum Step
+    {
+        LevelMoves,      // the output level's source changes
+        TakeDerived,     // the derived outputs are taken while resting
+        RetakeAfterMove, // one is given back, the level moves, it is taken again
+        SustainMoves,    // the sustain level moves and comes to rest again
+    };
+    for (const Step step : {LevelMoves, TakeDerived, RetakeAfterMove, SustainMoves})
+    {
+        SCOPED_TRACE(static_cast<int>(step));
+        Rig rig;
+        Source levelSource;
+        levelSource.set(0.6f);
+        rig.env.connect(CEnveloppe::kInOutputLevel, &levelSource.out, 50, kRangeBipolar,
+                        kCombineAdd);
+        rig.env.setAmount(50, CEnveloppe::kInOutputLevel, 0.5f);
+        rig.env.setAttack(1.0f);
+        rig.env.setDecay(1.0f);
+        rig.env.setSustainLevel(0.5f);
+        if (step == TakeDerived)
+            for (int k = 1; k < 4; ++k) rig.env.release(CEnveloppe::kOutValue + k);
+        rig.noteOn();
+        rig.runUntil(CEnveloppe::kSustain);
+        for (int b = 0; b < 400; ++b) rig.block();
+        switch (step)
+        {
+        case LevelMoves:
+            levelSource.set(-0.2f);
+            break;
+        case TakeDerived:
+            for (int k = 1; k < 4; ++k) rig.env.getSource(CEnveloppe::kOutValue + k);
+            break;
+        case RetakeAfterMove:
+            rig.env.release(CEnveloppe::kOutLevelled);
+            levelSource.set(-0.2f);
+            rig.block();
+            levelSource.set(0.6f);
+            rig.block();
+            rig.env.getSource(CEnveloppe::kOutLevelled);
+            levelSource.set(-0.2f);
+            break;
+        case SustainMoves:
+            rig.env.setSustainLevel(0.25f);
+            for (int b = 0; b < 400; ++b) rig.block();
+            break;
+        }
+        rig.block();
+        const float level = 1.0f + 0.5f * levelSource.values[0];
+        const float v = rig.out[0]->data[0];
+        EXPECT_EQ(v, step == SustainMoves ? 0.25f : 0.5f);
+        for (int i = 0; i < kBlock; ++i)
+        {
+            ASSERT_EQ(rig.out[0]->data[i], v) << i;
+            ASSERT_EQ(rig.out[1]->data[i], v * level) << i;
+            ASSERT_EQ(rig.out[2]->data[i], 2.0f * v - 1.0f) << i;
+            ASSERT_EQ(rig.out[3]->data[i], (2.0f * v - 1.0f) * level) << i;
+        }
+    }
+}
+
 // Release rates with the pedal: two-stage release sets the pedal hold at every trigger; the hold
 // stretches the release by the sustain time until the pedal goes up.
 TEST(Envelope, PedalHoldStretchesTheRelease)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <utility>
@@ -452,19 +453,22 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
     }
 }
 
-// A slow per-sample sweep, which the designs interpolate, with samples off it (a cutoff step
-// either way, a resonance step) that must have designs of their own: the output, alone and side by
-// side, follows a filter designed exactly at every sample.
+// A slow per-sample sweep, which the designs interpolate (from one block's last design into the
+// next block, also while the cutoff glides to a new setting either way), with samples off it (a
+// cutoff step either way, a resonance step) that must have designs of their own: the output, alone
+// and side by side, follows a filter designed exactly at every sample.
 TEST(LineFilter, SamplesOffAnInterpolatedSweepKeepTheirOwnDesigns)
 {
     struct Setting
     {
         int32_t mode;
-        float cutoff, q;
+        float cutoff, q, glideTo;
     };
-    const Setting settings[] = {{CFiltreLigne::kModeLowPass, 1500.0f, 1.5f},
-                                {CFiltreLigne::kModeHighPass, 300.0f, 0.707f},
-                                {CFiltreLigne::kModeBandPass, 2000.0f, 3.0f}};
+    const Setting settings[] = {{CFiltreLigne::kModeLowPass, 1500.0f, 1.5f, 1500.0f},
+                                {CFiltreLigne::kModeHighPass, 300.0f, 0.707f, 300.0f},
+                                {CFiltreLigne::kModeBandPass, 2000.0f, 3.0f, 2000.0f},
+                                {CFiltreLigne::kModeLowPass, 1200.0f, 12.0f, 1230.0f},
+                                {CFiltreLigne::kModeBandPass, 3000.0f, 20.0f, 2930.0f}};
     constexpr float kRate = 44100.0f;
     for (const Setting& setting : settings)
     {
@@ -494,8 +498,11 @@ TEST(LineFilter, SamplesOffAnInterpolatedSweepKeepTheirOwnDesigns)
                 u[k] = 0.002f * static_cast<float>(block * kBlock + k);
                 resonance[k] = 0.02f;
             }
+            if (block == 6)
+                for (LineFilterRig* rig : {&alone, &together, &twin})
+                    rig->filter.setParameters(setting.glideTo, setting.q, 0.0f, setting.mode);
             // Every other block: steps at the start, in the middle and at the end of the block.
-            if (block % 2)
+            if (block % 2 && setting.glideTo == setting.cutoff)
             {
                 for (int32_t k : {4, 13, 22, 31, 42}) u[k] += k % 2 ? -3.0f : 3.0f;
                 resonance[17] = 0.1f;
@@ -555,6 +562,24 @@ TEST(LineFilter, CutoffModulationEndsWithItsPerSampleSource)
         EXPECT_NEAR(rig.filter.effectiveCutoff() / rig.filter.smoothedCutoff(), 1.0, 1e-3)
             << keepBlockRate;
     }
+}
+
+// Per-block cutoff sources add amount x value; one of amount 0 adds nothing, whatever it holds,
+// and the amount set last on a connection is the one that counts.
+TEST(LineFilter, PerBlockCutoffSourcesAddTheirAmounts)
+{
+    LineFilterRig rig(44100.0f, CFiltreLigne::kModeLowPass, 1000.0f, 0.707f);
+    ModOutputPort octave, unused;
+    for (ModOutputPort* p : {&octave, &unused})
+        p->allocate(1, kValueFloat, kRatePerBlock, kPolarityBipolar);
+    octave.buffer()[0] = 1.0f;
+    unused.buffer()[0] = std::numeric_limits<float>::quiet_NaN();
+    rig.filter.connect(CFiltreLigne::kInputCutoff, &unused.output(), 5, 0, 1);
+    rig.filter.connect(CFiltreLigne::kInputCutoff, &octave.output(), 6, 0, 1);
+    rig.filter.setAmount(6, CFiltreLigne::kInputCutoff, 24.0f);
+    rig.filter.setAmount(6, CFiltreLigne::kInputCutoff, 12.0f);
+    rig.render(20, [](long) { return 0.1f; });
+    EXPECT_NEAR(rig.filter.effectiveCutoff() / rig.filter.smoothedCutoff(), 2.0, 1e-3);
 }
 
 TEST(LineFilter, BandPassPeaksAtUnityAndLowPassSaturatesWithinTwoPi)

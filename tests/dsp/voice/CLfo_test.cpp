@@ -545,6 +545,30 @@ TEST(Lfo, MixGlidesSampleBySampleAndRests)
     EXPECT_GT(resting, 1000);
 }
 
+// A mix resting from the start of its block leaves its buffer as the last block wrote it. The
+// buffer zeroed while no one held the LFO must still be written again once it is taken back.
+TEST(Lfo, MixRestingWhenReleasedIsWrittenAgainWhenTakenBack)
+{
+    Rig rig;
+    rig.lfo.setWaveforms(0, 0, 0, 0, 1, 0);
+    rig.lfo.setRate(0.1f, 1.0);
+    const ModOutput* mix = rig.take(CLfo::kOutMix);
+    rig.take(CLfo::kOutSquare);
+    for (int b = 0; b < 200; ++b) rig.lfo.process();
+    const float rest = mix->data[0];
+    ASSERT_NE(rest, 0.0f);
+    rig.lfo.process();
+    ASSERT_EQ(mix->data[0], rest);
+    rig.lfo.release(CLfo::kOutMix);
+    rig.lfo.release(CLfo::kOutSquare);
+    rig.lfo.process();
+    ASSERT_EQ(mix->data[0], 0.0f);
+    rig.take(CLfo::kOutMix);
+    rig.take(CLfo::kOutSquare);
+    rig.lfo.process();
+    for (int i = 0; i < kBlock; ++i) EXPECT_EQ(mix->data[i], rest) << i;
+}
+
 // The random value: renewed once per cycle into the mix only (flag C clear), or at every quarter
 // step of the shaped phase into the random outputs too (flag C set). A held gate snaps the mix so
 // that it shows the block values unsmoothed.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "MixerTestSupport.h"
 #include "dsp/voice/CMixerVCADouble.h"
@@ -240,6 +242,62 @@ TEST(MixerVCADouble, GainModesAndClamp)
         line.mixer.process();
         EXPECT_NEAR(line.out->data[0], c.expected, 1e-6f)
             << c.firstMode << "," << c.secondMode << " form " << c.offsetForm << " v " << c.value;
+    }
+}
+
+// A bank whose gain stands at zero with a target of zero, under no modulation or one that
+// multiplies the gain, passes nothing of its signal: silences says so then and only then, which
+// the output shows by not changing with the signal's value.
+TEST(MixerVCADouble, SilencesExactlyTheBanksThatPassNothing)
+{
+    struct Case
+    {
+        float gainAtStart; // snapped when the mixer starts
+        float gainThen;    // the target set before the block
+        int32_t mode;
+        int32_t offsetForm;
+        bool modulated;
+        bool silent;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 1, 1, false, true},  {0.0f, 0.0f, 1, 1, true, true},  // g M
+        {0.0f, 0.0f, 1, 0, true, true},                                    // (M + 1) g
+        {0.0f, 0.0f, 0, 0, false, true},  {0.0f, 0.0f, 0, 0, true, false}, // g + M
+        {0.0f, 0.0f, 2, 0, true, false},                                   // clamped g + M
+        {0.0f, 0.5f, 1, 1, false, false}, // the target leaves zero: heard in this block
+        {0.5f, 0.0f, 1, 1, false, false}, // still gliding down
+    };
+    for (const Case& c : cases)
+    {
+        bool answers[2] = {};
+        std::vector<float> outputs[2];
+        for (int32_t run = 0; run < 2; ++run)
+        {
+            TestSource signal(run == 0 ? 1.0f : -0.5f), other(0.25f), mod(0.5f);
+            LineMixer line;
+            line.mixer.connect(CMixerVCADouble::kSignalsB, other.get(), 3, kRangeBipolar, 1);
+            line.mixer.setAmount(3, CMixerVCADouble::kSignalsB, 1.0f);
+            line.mixer.connect(CMixerVCADouble::kSignalsA, signal.get(), 4, kRangeBipolar, 1);
+            line.mixer.setAmount(4, CMixerVCADouble::kSignalsA, 1.0f);
+            line.mixer.setModulationMode(c.mode, c.offsetForm);
+            line.mixer.setGain(c.gainAtStart, 0);
+            if (c.modulated)
+                line.modulate(CMixerVCADouble::kBankGainModulationA, mod, 1.0f, kRangeBipolar);
+            line.start();
+            line.mixer.setGain(c.gainThen, 0);
+            answers[run] = line.mixer.silences(0, signal.get());
+            EXPECT_FALSE(line.mixer.silences(0, other.get())); // a signal of the other bank
+            EXPECT_FALSE(line.mixer.silences(1, signal.get()));
+            line.mixer.process();
+            outputs[run] = block(line.out);
+        }
+        const std::string name = std::to_string(c.gainAtStart) + " " + std::to_string(c.gainThen) +
+                                 " mode " + std::to_string(c.mode) + " form " +
+                                 std::to_string(c.offsetForm) + " mod " +
+                                 std::to_string(c.modulated);
+        EXPECT_EQ(answers[0], c.silent) << name;
+        EXPECT_EQ(answers[1], c.silent) << name;
+        EXPECT_EQ(outputs[0] == outputs[1], c.silent) << name;
     }
 }
 

@@ -205,21 +205,26 @@ TEST(MixerVCAMulti, LatchAndReleaseClear)
 
 // Three lines of one per-sample source each mix in one pass in the offset form. That pass must
 // give what the bank-by-bank path gives: the same mixer with a silent second entry of amount 0 in
-// one bank takes that path. With and without the output stage and bank-gain modulation, while
-// weights and gains glide and the sources move.
+// one bank takes that path. With and without the output stage (from a per-sample or a per-block
+// source) and bank-gain modulation, while weights and gains glide and the sources move, and after
+// the per-block values have held long enough for their glides to settle.
 TEST(MixerVCAMulti, OnePassMatchesBankByBank)
 {
     struct Case
     {
         bool outputStage;
         bool bankModulation;
+        bool perBlockStage;
     };
-    for (const Case c :
-         {Case{false, false}, Case{true, false}, Case{true, true}, Case{false, true}})
+    for (const Case c : {Case{false, false, false}, Case{true, false, false},
+                         Case{true, true, false}, Case{false, true, false}, Case{true, true, true},
+                         Case{true, false, true}})
     {
-        SCOPED_TRACE(testing::Message()
-                     << "stage " << c.outputStage << " bank modulation " << c.bankModulation);
+        SCOPED_TRACE(testing::Message() << "stage " << c.outputStage << " bank modulation "
+                                        << c.bankModulation << " per-block stage "
+                                        << c.perBlockStage);
         TestSource lines[3], level(0.0f, kRatePerBlock), envelope, silent(0.0f);
+        TestSource pan(0.6f, kRatePerBlock);
         CMixerVCAMulti onePass, byBank;
         const ModOutput* outs[2] = {};
         CMixerVCAMulti* mixers[2] = {&onePass, &byBank};
@@ -241,7 +246,8 @@ TEST(MixerVCAMulti, OnePassMatchesBankByBank)
             }
             if (c.outputStage)
             {
-                m.connect(CMixerVCAMulti::kOutputModulation, envelope.get(), 22, kRangeUnipolar, 0);
+                m.connect(CMixerVCAMulti::kOutputModulation,
+                          c.perBlockStage ? pan.get() : envelope.get(), 22, kRangeUnipolar, 0);
                 m.setAmount(22, CMixerVCAMulti::kOutputModulation, 0.9f);
                 m.setGain(0.8f, CMixerVCAMulti::kGainOutputLevel);
                 m.setGain(1.1f, CMixerVCAMulti::kGainOutputStage);
@@ -250,7 +256,7 @@ TEST(MixerVCAMulti, OnePassMatchesBankByBank)
             m.setAmount(11, CMixerVCAMulti::kSignalsB, 1.0f);
             m.setGain(0.2f, 2);
         }
-        for (int block = 0; block < 12; ++block)
+        for (int block = 0; block < 60; ++block)
         {
             for (int32_t j = 0; j < kBlock; ++j)
             {
@@ -259,7 +265,8 @@ TEST(MixerVCAMulti, OnePassMatchesBankByBank)
                     lines[i].buffer[j] = std::sin((0.1f + 0.13f * i) * t);
                 envelope.buffer[j] = 0.5f + 0.5f * std::cos(0.03f * t);
             }
-            level.buffer[0] = 0.1f * static_cast<float>(block % 5);
+            if (block < 8) level.buffer[0] = 0.1f * static_cast<float>(block % 5);
+            if (block < 12) pan.buffer[0] = 0.6f - 0.05f * static_cast<float>(block % 3);
             onePass.process();
             byBank.process();
             for (int32_t j = 0; j < kBlock; ++j)

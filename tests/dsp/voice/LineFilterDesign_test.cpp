@@ -169,6 +169,33 @@ TEST(LineFilterDesign, InterpolatedDesignWithinFiveHundredthsOfADecibelOfItsOwnD
     CSharedTables::release();
 }
 
+// The cutoff modulation scales the cutoff by kSemitoneBase^u (computed, not read from a curve):
+// within 3e-7 of the power over the range, where the float product is the only other rounding.
+TEST(LineFilterDesign, CutoffModulationScalesByTheSemitoneRatio)
+{
+    CSharedTables::acquire();
+    CFiltreLigne filter;
+    filter.init(44100.0f, kBlock, CSharedTables::get(CSharedTables::kSine8192),
+                CSharedTables::get(CSharedTables::kRatio192));
+    double worst = 0.0;
+    for (const float cutoff : {6.0f, 1000.0f, 19000.0f})
+    {
+        filter.setParameters(cutoff, 0.707f, 1.0f, CFiltreLigne::kModeHighPass);
+        filter.reset();
+        for (float u = -192.0f; u <= 192.0f; u += 0.0731f)
+        {
+            const double expected = filter.smoothedCutoff() * std::pow(kSemitoneBase, double(u));
+            if (!(expected > 5.0 && expected < 20000.0)) continue; // the limits take over
+            filter.designFor(u, 0.0f);
+            worst = std::max(worst, std::fabs(filter.effectiveCutoff() / expected - 1.0));
+        }
+    }
+    filter.free();
+    CSharedTables::release();
+    RecordProperty("largest_relative_difference", std::to_string(worst));
+    EXPECT_LT(worst, 3e-7);
+}
+
 // A block whose cutoff moves at the audio rate finds its samples' sections and designs them four
 // at a time in vector registers: the block's last design and read-outs, whichever lane and group
 // it took (blocks of 2 to 9 samples), equal those of its inputs alone, bit for bit, over modes,

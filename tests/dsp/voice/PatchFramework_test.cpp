@@ -125,6 +125,27 @@ TEST(ModInputList, SetAmountReachesTheUncountedSlotAndEmptySlotsAreSilent)
     EXPECT_EQ(list.slots[1].amount, 0.75f);
 }
 
+// A key left behind in an uncounted slot by removals still takes its amount, as it would if
+// every slot were searched.
+TEST(ModInputList, SetAmountReachesKeysLeftBehindByRemovals)
+{
+    ModInputList5 list;
+    const ModOutput* sources[3] = {&sourceA, &sourceB, &sourceC};
+    for (int32_t k = 0; k < 5; ++k) list.connect(sources[k % 3], 10 + k, 0, 1);
+    list.disconnect(10);
+    list.disconnect(11);
+    ModInputList5 searched = list;
+    for (const ConnectionKey key : {13, 14, 12})
+    {
+        list.setAmount(key, 0.5f + key);
+        for (auto& e : searched.slots)
+            if (e.key == key) e.amount = 0.5f + key;
+    }
+    for (int32_t i = 0; i < ModInputList5::kSlots; ++i)
+        EXPECT_EQ(list.slots[i].amount, searched.slots[i].amount) << i;
+    EXPECT_EQ(list.slots[4].amount, 14.5f) << "the spare slot's key";
+}
+
 TEST(ModOutputPort, UseCountingAndClearing)
 {
     ModOutputPort port;
