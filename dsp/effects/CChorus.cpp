@@ -145,11 +145,14 @@ void CChorus::clearFilterStates()
     for (SectionState& s : states_) s = SectionState{};
 }
 
-// Inline in the sample loop: four sections run per sample.
-[[gnu::always_inline]] inline float CChorus::runSection(const float* c, SectionState& s, float x)
+// Inline in the sample loop: two sections run per sample, each for both taps.
+[[gnu::always_inline]] inline CChorus::Pair CChorus::runSection(const float* c, SectionState& s,
+                                                                Pair x)
 {
-    float y = c[0] * x + c[1] * s.x1 + c[2] * s.x2 - c[3] * s.y1 - c[4] * s.y2;
-    if (std::fabs(y) < 1e-37f) y = 0.0f;
+    using Mask = int32_t __attribute__((vector_size(8)));
+    Pair y = c[0] * x + c[1] * s.x1 + c[2] * s.x2 - c[3] * s.y1 - c[4] * s.y2;
+    const Pair magnitude = (Pair)((Mask)y & 0x7fffffff);
+    y = magnitude < 1e-37f ? Pair{} : y;
     s.x2 = s.x1;
     s.x1 = x;
     s.y2 = s.y1;
@@ -191,13 +194,14 @@ void CChorus::process(const float* inLeft, const float* inRight, float* outLeft,
         const float a = static_cast<float>(lfoA_.tick());
         const float b = static_cast<float>(lfoB_.tick());
 
-        const float target = static_cast<float>(2.1 * semitonesToRatio(4.5f * (a - b)));
+        const float target = static_cast<float>(2.1 * tapRatio_(4.5f * (a - b)));
         tapDelay_ -= (tapDelay_ - target) * glide;
 
         const float r1 = static_cast<float>(line_.read(tapDelay_));
         const float r2 = static_cast<float>(line_.read(2.0f * tapDelay_));
-        const float t1 = runSection(highPass_, states_[2], runSection(lowPass_, states_[0], r1));
-        const float t2 = runSection(highPass_, states_[3], runSection(lowPass_, states_[1], r2));
+        const Pair t = runSection(highPass_, states_[1], runSection(lowPass_, states_[0], Pair{r1, r2}));
+        const float t1 = t[0];
+        const float t2 = t[1];
 
         const float left = inLeft[i];
         const float right = inRight[i];

@@ -16,6 +16,7 @@
 #include "dsp/common/ModInputList.h"
 #include "dsp/effects/CDelayLine.h"
 #include "dsp/effects/CEffectLfo.h"
+#include "dsp/effects/EffectSupport.h"
 
 class CChorus
 {
@@ -64,11 +65,14 @@ public:
     int64_t memoryBytes() const;
 
 private:
+    // The two taps' states side by side, tap 1 in lane 0 and tap 2 in lane 1: both taps run the
+    // same sections, so one vector instruction does the work of two.
+    using Pair = float __attribute__((vector_size(8)));
     struct SectionState
     {
-        float y1 = 0.0f, y2 = 0.0f, x1 = 0.0f, x2 = 0.0f;
+        Pair y1{}, y2{}, x1{}, x2{};
     };
-    static float runSection(const float* c, SectionState& s, float x);
+    static Pair runSection(const float* c, SectionState& s, Pair x);
     void clearFilterStates();
     void updateRates();
 
@@ -79,6 +83,7 @@ private:
     float glide_ = 0.0f;
 
     CDelayLine line_;
+    effect::SweepRatio tapRatio_;
     CEffectLfo lfoA_;
     CEffectLfo lfoB_;
 
@@ -88,8 +93,8 @@ private:
     float speed_ = 0.15f;
     int32_t mode_ = 0;
 
-    // Tap 1 low-pass, tap 2 low-pass, tap 1 high-pass, tap 2 high-pass.
-    SectionState states_[4]{};
+    // The low-pass and the high-pass of both taps.
+    SectionState states_[2]{};
     float lowPass_[5]{};
     float highPass_[5]{};
 

@@ -296,6 +296,23 @@ void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, f
     const float fast = fastGlide_;
     const float slow = slowGlide_;
     const float maxMs = maximumTimeMs();
+    // A line whose time is not modulated and has settled reads at the same delay for the whole
+    // block: its weights are worked out once and the reads walk the line directly, giving what
+    // read() gives sample after sample.
+    auto settledRun = [&](bool modulated, float time, float current, const CDelayLine& line,
+                          CDelayLine::QuadraticTap& tap) -> const double*
+    {
+        if (modulated || !line.quadraticReads()) return nullptr;
+        if (current + (effect::clampNan(time, kMinimumTimeMs, maxMs) - current) * slow != current)
+            return nullptr;
+        tap = line.quadraticTap(current);
+        return line.tapRun(tap, count);
+    };
+    CDelayLine::QuadraticTap tapLeft;
+    CDelayLine::QuadraticTap tapRight;
+    const double* runLeft = settledRun(modulatedLeft_, timeLeft_, currentTimeLeft_, left_, tapLeft);
+    const double* runRight =
+        settledRun(modulatedRight_, timeRight_, currentTimeRight_, right_, tapRight);
     for (int32_t i = 0; i < count; ++i)
     {
         wet_ += (dryWet_ - wet_) * fast;
@@ -326,8 +343,8 @@ void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, f
         flush(currentCrossLeft_);
         flush(currentCrossRight_);
 
-        const double l = left_.read(currentTimeLeft_);
-        const double r = right_.read(currentTimeRight_);
+        const double l = runLeft ? tapLeft.weigh(runLeft + i) : left_.read(currentTimeLeft_);
+        const double r = runRight ? tapRight.weigh(runRight + i) : right_.read(currentTimeRight_);
         const float x = inLeft[i];
         const float y = inRight[i];
 

@@ -91,30 +91,23 @@ int32_t CEffectLfo::offsetPoints(float offset) const
     return static_cast<int32_t>(points);
 }
 
-double CEffectLfo::tick()
+void CEffectLfo::wrapPhase()
 {
-    if (!table_) return 0.0;
     const float n = static_cast<float>(points_);
-    phase_ += n * tickDuration_ * rate_;
-    if (phase_ > static_cast<float>(lastPoint_))
-    {
-        phase_ -= n;
-        // A rate far above the sample rate could leave the phase beyond one more wrap.
-        if (phase_ > static_cast<float>(lastPoint_)) phase_ = std::fmod(phase_, n) - n;
-        if (!(phase_ > -1.0f)) // also NaN
-            phase_ = 0.0f;
-    }
-    const int32_t i = static_cast<int32_t>(phase_);
-    const double f = static_cast<double>(phase_) - i;
-    lastValue_ = (1.0 - f) * table_[i] + f * table_[i + 1];
-    return lastValue_;
+    phase_ -= n;
+    // A rate far above the sample rate could leave the phase beyond one more wrap.
+    if (phase_ > static_cast<float>(lastPoint_)) phase_ = std::fmod(phase_, n) - n;
+    if (!(phase_ > -1.0f)) // also NaN
+        phase_ = 0.0f;
 }
 
 float CEffectLfo::readAt(int32_t offset) const
 {
     if (!table_) return 0.0f;
     int32_t i = static_cast<int32_t>(phase_ - static_cast<float>(offset));
-    i %= points_;
+    // The phase lies within one cycle and the offsets the effects set within another: one
+    // addition brings the index back, and only an offset beyond a cycle takes the division.
+    if (i < -points_ || i >= points_) i %= points_;
     if (i < 0) i += points_;
     return static_cast<float>(table_[i]);
 }

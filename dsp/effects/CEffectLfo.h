@@ -32,7 +32,17 @@ public:
     void setPhaseOffsetA(float offset) { offsetA_ = offsetPoints(offset); }
     void setPhaseOffsetB(float offset) { offsetB_ = offsetPoints(offset); }
 
-    double tick();
+    // Inline: the effects call it every sample.
+    double tick()
+    {
+        if (!table_) return 0.0;
+        phase_ += static_cast<float>(points_) * tickDuration_ * rate_;
+        if (phase_ > static_cast<float>(lastPoint_)) wrapPhase();
+        const int32_t i = static_cast<int32_t>(phase_);
+        const double f = static_cast<double>(phase_) - i;
+        lastValue_ = (1.0 - f) * table_[i] + f * table_[i + 1];
+        return lastValue_;
+    }
     float readAtOffsetA() const { return readAt(offsetA_); }
     float readAtOffsetB() const { return readAt(offsetB_); }
     double tickRandomTriangle();
@@ -44,6 +54,7 @@ public:
 
 private:
     int32_t offsetPoints(float offset) const;
+    void wrapPhase();
     float readAt(int32_t offset) const;
 
     float sampleRate_ = 44100.0f;

@@ -276,7 +276,8 @@ float CPhaser::foldNotch(float notch)
     return notch;
 }
 
-void CPhaser::filter(float leftNotch, float rightNotch, double drive, float leftIn, float rightIn,
+// Inline in the sample loop.
+[[gnu::always_inline]] inline void CPhaser::filter(float leftNotch, float rightNotch, double drive, float leftIn, float rightIn,
                      float& leftWet, float& rightWet)
 {
     using Mask = int64_t __attribute__((vector_size(16)));
@@ -381,8 +382,8 @@ void CPhaser::render(const float* inLeft, const float* inRight, float* outLeft, 
         const double leftValue = lfo_.tick();
         const double rightValue = lfo_.readAtOffsetA();
         const double depth = static_cast<double>(amount_) * 24.0;
-        float leftNotch = static_cast<float>(sweep_ * semitonesToRatio(leftValue * depth));
-        float rightNotch = static_cast<float>(sweep_ * semitonesToRatio(rightValue * depth));
+        float leftNotch = static_cast<float>(sweep_ * leftRatio_(leftValue * depth));
+        float rightNotch = static_cast<float>(sweep_ * rightRatio_(rightValue * depth));
         leftNotch_ = effect::clampNan(foldNotch(leftNotch), 20.0f, 22000.0f);
         rightNotch_ = effect::clampNan(foldNotch(rightNotch), 20.0f, 22000.0f);
 

@@ -19,6 +19,7 @@
 #include "dsp/common/CSharedTables.h"
 #include "dsp/common/ModInputList.h"
 #include "dsp/effects/CEffectLfo.h"
+#include "dsp/effects/EffectSupport.h"
 #include "dsp/effects/OnOffFade.h"
 
 class CPhaser
@@ -115,6 +116,8 @@ private:
     OnOffFade fade_;
 
     CEffectLfo lfo_;
+    effect::SweepRatio leftRatio_;
+    effect::SweepRatio rightRatio_;
     bool ownTable_ = false;
     float amount_ = 0.5f;
     float amountTarget_ = 0.5f;

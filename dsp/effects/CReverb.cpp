@@ -549,8 +549,33 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
             }
         }
 
+    // Settled taps that all reach further back than the block never read what the block
+    // writes: their sums are formed ahead, tap after tap over a stretch of samples, in the same
+    // order as sample by sample.
+    bool ahead = straight;
+    for (int32_t k = 0; k < kEarlyTaps && ahead; ++k)
+        ahead = taps[0][k].whole >= count && taps[1][k].whole >= count;
+    constexpr int32_t kStretch = 64;
+    double earlyAhead[2][kStretch];
     for (int32_t i = 0; i < count; ++i)
     {
+        if (ahead && i % kStretch == 0)
+        {
+            const int32_t n = std::min(kStretch, count - i);
+            for (int32_t c = 0; c < 2; ++c)
+            {
+                double* __restrict sum = earlyAhead[c];
+                for (int32_t j = 0; j < n; ++j) sum[j] = 0.0;
+                for (int32_t k = 0; k < kEarlyTaps; ++k)
+                {
+                    const CDelayLine::QuadraticTap t = taps[c][k];
+                    const double g = kTapGains[k];
+                    const double* __restrict x = runs[c][k] + i;
+                    for (int32_t j = 0; j < n; ++j)
+                        sum[j] += g * (t.w1 * x[j - 1] - t.w0 * x[j] - t.w2 * x[j - 2]);
+                }
+            }
+        }
         if (levelActive_)
             level_ +=
                 (std::min(1.0f, std::max(0.0f, levelModulation_[i] + levelTarget_)) - level_) *
@@ -572,7 +597,12 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
 
         const float p = preDelay_;
         double early[2] = {0.0, 0.0};
-        if (straight)
+        if (ahead)
+        {
+            early[0] = earlyAhead[0][i % kStretch];
+            early[1] = earlyAhead[1][i % kStretch];
+        }
+        else if (straight)
             for (int32_t k = 0; k < kEarlyTaps; ++k)
                 for (int32_t c = 0; c < 2; ++c)
                 {

@@ -122,6 +122,110 @@ void allPassStretch(double* a, double* b, double g, int32_t count)
         b[j] = d;
     }
 }
+// Samples mixed at once: the chunk's feeds and tank outputs sit in arrays on the stack.
+constexpr int32_t kMixChunk = 64;
+
+// The damping filters of N running tanks over m samples, each filtering its feed and adding the
+// result into its line. The filters are recurrences: the tanks run side by side in one loop so
+// that their chains overlap rather than wait on each other.
+template <int N>
+[[gnu::always_inline]] inline void filterTanks(CReverbTank::Run* runs,
+                                               const double (*__restrict feed)[kMixChunk],
+                                               int32_t first, int32_t m)
+{
+    double gain[N], s1[N], s2[N], target[N], smoothing[N], pole2[N], poleSquared[N];
+    double* offset[N];
+    for (int r = 0; r < N; ++r)
+    {
+        const CReverbTank::Run& t = runs[r];
+        gain[r] = t.feedbackGain;
+        s1[r] = t.s1;
+        s2[r] = t.s2;
+        target[r] = t.feedbackTarget;
+        smoothing[r] = t.smoothing;
+        pole2[r] = t.pole2;
+        poleSquared[r] = t.poleSquared;
+        offset[r] = t.offset + first;
+    }
+    for (int32_t j = 0; j < m; ++j)
+        for (int r = 0; r < N; ++r)
+        {
+            gain[r] += (target[r] - gain[r]) * smoothing[r];
+            const double v = pole2[r] * s1[r] + gain[r] * feed[r][j] - poleSquared[r] * s2[r];
+            s2[r] = s1[r];
+            s1[r] = v;
+            offset[r][j] += v;
+        }
+    for (int r = 0; r < N; ++r)
+    {
+        runs[r].feedbackGain = gain[r];
+        runs[r].s1 = s1[r];
+        runs[r].s2 = s2[r];
+    }
+}
+
+// The mixing of samples [first, end) of a stretch: each tank's feedback tap through the matrix
+// and the tank's damping filter back into its line, and the tanks' output taps summed into out.
+// Within a stretch no feedback read or output tap touches a position the filter adds to, so the
+// work runs in three passes: the feeds, the filters, then the taps; every value comes out of the
+// same operations in the same order as sample by sample.
+void mixChunk(CReverbTank::Run* runs, const int32_t* running, int32_t n,
+              const double (*matrix)[3], int32_t first, int32_t end, float* out)
+{
+    constexpr int32_t kTanks = CReverbNetwork::kTankCount;
+    const int32_t m = end - first;
+    double feedback[kTanks][kMixChunk];
+    for (int32_t k = 0; k < kTanks; ++k)
+        for (int32_t j = 0; j < m; ++j) feedback[k][j] = 0.0;
+    for (int32_t r = 0; r < n; ++r)
+    {
+        const double* __restrict f = runs[r].feedback + first;
+        double* __restrict o = feedback[running[r]];
+        for (int32_t j = 0; j < m; ++j) o[j] = static_cast<float>(f[j]);
+    }
+    double feed[kTanks][kMixChunk];
+    for (int32_t r = 0; r < n; ++r)
+    {
+        double* __restrict f = feed[r];
+        if (matrix)
+        {
+            const double(&row)[3] = matrix[running[r]];
+            for (int32_t j = 0; j < m; ++j)
+                f[j] = row[0] * feedback[0][j] + row[1] * feedback[1][j] + row[2] * feedback[2][j];
+        }
+        else
+        {
+            for (int32_t j = 0; j < m; ++j) f[j] = 0.0;
+        }
+    }
+    if (n == 3)
+        filterTanks<3>(runs, feed, first, m);
+    else if (n == 2)
+        filterTanks<2>(runs, feed, first, m);
+    else if (n == 1)
+        filterTanks<1>(runs, feed, first, m);
+
+    float y[kTanks][kMixChunk];
+    for (int32_t k = 0; k < kTanks; ++k)
+        for (int32_t j = 0; j < m; ++j) y[k][j] = 0.0f;
+    for (int32_t r = 0; r < n; ++r)
+    {
+        const CReverbTank::Run& t = runs[r];
+        double sum[kMixChunk];
+        for (int32_t j = 0; j < m; ++j) sum[j] = 0.0;
+        for (int32_t i = 0; i < t.taps; ++i)
+        {
+            const double g = t.tapGain[i];
+            const double* __restrict x = t.tap[i] + first;
+            for (int32_t j = 0; j < m; ++j) sum[j] += g * x[j];
+        }
+        float* __restrict yr = y[running[r]];
+        for (int32_t j = 0; j < m; ++j) yr[j] = static_cast<float>(sum[j]);
+    }
+    float* __restrict o = out + first;
+    for (int32_t j = 0; j < m; ++j)
+        o[j] = static_cast<float>(static_cast<double>(y[0][j]) + y[1][j] + y[2][j]);
+}
 } // namespace
 
 int32_t CReverbNetwork::init(float sampleRate)
@@ -288,35 +392,8 @@ void CReverbNetwork::processBlock(const float* in, float* out, int32_t count)
             for (int32_t i = 0; i < t.stages; ++i)
                 allPassStretch(t.a[i] + first, t.b[i] + first, t.gain[i], end - first);
         }
-        for (int32_t j = first; j < end; ++j)
-        {
-            float o[kTankCount] = {0.0f, 0.0f, 0.0f};
-            for (int32_t r = 0; r < n; ++r) o[running[r]] = static_cast<float>(runs[r].feedback[j]);
-            float y[kTankCount] = {0.0f, 0.0f, 0.0f};
-            for (int32_t r = 0; r < n; ++r)
-            {
-                double feed = 0.0;
-                if (known)
-                {
-                    const double(&row)[3] = matrix[running[r]];
-                    feed = row[0] * o[0] + row[1] * o[1] + row[2] * o[2];
-                }
-                CReverbTank::Run& t = runs[r];
-                t.feedbackGain += (t.feedbackTarget - t.feedbackGain) * t.smoothing;
-                const double v = t.pole2 * t.s1 + t.feedbackGain * feed - t.poleSquared * t.s2;
-                t.s2 = t.s1;
-                t.s1 = v;
-                t.offset[j] += v;
-            }
-            for (int32_t r = 0; r < n; ++r)
-            {
-                const CReverbTank::Run& t = runs[r];
-                double sum = 0.0;
-                for (int32_t i = 0; i < t.taps; ++i) sum += t.tapGain[i] * t.tap[i][j];
-                y[running[r]] = static_cast<float>(sum);
-            }
-            out[j] = static_cast<float>(static_cast<double>(y[0]) + y[1] + y[2]);
-        }
+        for (int32_t j = first; j < end; j += kMixChunk)
+            mixChunk(runs, running, n, matrix, j, std::min(end, j + kMixChunk), out);
     }
     for (int32_t r = 0; r < n; ++r) tanks_[running[r]].endRun(Channel, count, runs[r]);
 }

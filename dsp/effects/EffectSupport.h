@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
+#include "dsp/common/CSharedTables.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/common/ModInputList.h"
 
@@ -26,6 +28,32 @@ inline float clampSampleRate(float rate)
 
 using dsp::finiteOr;
 using dsp::onePole;
+
+// semitonesToRatio for a sweep that moves little from one sample to the next (the chorus's and
+// the phaser's LFOs): the power is taken once at an anchor, and near it the ratio follows as the
+// anchor's ratio times e^d, d the step in natural-log units, by its series to d^4. Within a
+// hundredth of that unit the series is good to 1e-12 of the power; a step beyond, or a value
+// that is not finite, takes the power again and anchors there.
+class SweepRatio
+{
+public:
+    double operator()(double semitones)
+    {
+        const double d = (semitones - anchor_) * kLogSemitoneBase;
+        if (!(std::fabs(d) <= kReach))
+        {
+            anchor_ = semitones;
+            ratio_ = semitonesToRatio(semitones);
+            return ratio_;
+        }
+        return ratio_ * (1.0 + d * (1.0 + d * (0.5 + d * (1.0 / 6.0 + d * (1.0 / 24.0)))));
+    }
+
+private:
+    static constexpr double kReach = 0.01;
+    double anchor_ = std::numeric_limits<double>::quiet_NaN();
+    double ratio_ = 1.0;
+};
 
 // Limits to lo..hi; NaN becomes lo.
 inline float clampNan(float value, float lo, float hi)

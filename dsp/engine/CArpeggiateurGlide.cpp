@@ -287,12 +287,21 @@ void CArpeggiateur::updateGlide()
         {
             const float target = o.pressureTarget[v] * afterRange_;
             float s = o.pressureState[v];
+            // A state the smoothing no longer moves (its first step gives it back, sign and
+            // all) holds for the whole block.
+            const float next = dsp::flushTiny(s - (s - target) * coefficient30_);
+            const bool settled = next == s && std::signbit(next) == std::signbit(s);
             if (float* b = o.pressure[v].buffer())
-                for (int32_t n = 0; n < blockLength_; ++n)
-                {
-                    s = dsp::flushTiny(s - (s - target) * coefficient30_);
-                    b[n] = s;
-                }
+            {
+                if (settled)
+                    std::fill(b, b + blockLength_, s);
+                else
+                    for (int32_t n = 0; n < blockLength_; ++n)
+                    {
+                        s = dsp::flushTiny(s - (s - target) * coefficient30_);
+                        b[n] = s;
+                    }
+            }
             o.pressureState[v] = s;
             o.pressureRunning[v] = 1;
         }

@@ -79,6 +79,7 @@ void CMoteurSynthese::init(float sampleRate)
         lastEnvelopeTrigger_[v] = 6;
         voiceActive_[v] = 0;
     }
+    lfoDepthsKnown_ = false; // the voices' lists start empty again
     blockLength_ = voices_[0].getBlockLength();
     resonatorGlide_ = static_cast<float>(1.0 - std::exp(-blockLength_ / (samplesPerMs_ * 70.0)));
 
@@ -444,12 +445,12 @@ void CMoteurSynthese::renderBlock(float* left, float* right)
         if (!voices_[i].isActive() || !voiceLeft_[i] || !voiceRight_[i]) continue;
         const float* l = voiceLeft_[i];
         const float* r = voiceRight_[i];
+        // In single precision: the gain is a power of two, so the product is exact and the sum
+        // rounds once, as the same sum formed in double and rounded to float does.
         for (int32_t s = 0; s < block; ++s)
         {
-            mixLeft_[s] =
-                static_cast<float>(mixLeft_[s] + static_cast<double>(l[s]) * kVoiceSumGain);
-            mixRight_[s] =
-                static_cast<float>(mixRight_[s] + static_cast<double>(r[s]) * kVoiceSumGain);
+            mixLeft_[s] += l[s] * kVoiceSumGain;
+            mixRight_[s] += r[s] * kVoiceSumGain;
         }
     }
     // Ring modulator and chorus, in place on the mix.
@@ -461,19 +462,22 @@ void CMoteurSynthese::renderBlock(float* left, float* right)
     processEffects(left, right, block);
     // Output scaling. A block that is not finite anywhere is replaced by silence and every
     // module is reset, so that one fault never reaches the host's mix.
-    bool finite = true;
-    for (int32_t s = 0; s < block; ++s)
+    // The doubling is exact in single precision. A sample is not finite when its exponent bits
+    // are all set: one test per sample that runs several samples at once.
+    uint32_t notFinite = 0;
+    auto doubleAndCheck = [&notFinite](float* x, int32_t count)
     {
-        left[s] = static_cast<float>(static_cast<double>(left[s]) * kOutputDoubling);
-        finite = finite && std::isfinite(left[s]);
-    }
-    if (right)
-        for (int32_t s = 0; s < block; ++s)
+        for (int32_t s = 0; s < count; ++s)
         {
-            right[s] = static_cast<float>(static_cast<double>(right[s]) * kOutputDoubling);
-            finite = finite && std::isfinite(right[s]);
+            x[s] *= kOutputDoubling;
+            uint32_t bits;
+            std::memcpy(&bits, &x[s], sizeof bits);
+            notFinite |= (~bits & 0x7f800000u) == 0 ? 1u : 0u;
         }
-    if (!finite)
+    };
+    doubleAndCheck(left, block);
+    if (right) doubleAndCheck(right, block);
+    if (notFinite)
     {
         std::fill(left, left + block, 0.0f);
         if (right) std::fill(right, right + block, 0.0f);

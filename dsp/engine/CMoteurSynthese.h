@@ -359,6 +359,12 @@ private:
     float afterVco_ = 0.0f;
     float afterVcf_ = 0.0f;
     float velocityPitch_ = 0.0f;
+    // The sub-oscillator LFO depths each voice's rows last took (pitch, cutoff), applied again
+    // only when they change. A patch edit may have re-weighted or re-made those rows: it marks
+    // them unknown, and the next block applies every depth afresh.
+    float lfoDepthPitch_[kVoices] = {};
+    float lfoDepthCutoff_[kVoices] = {};
+    bool lfoDepthsKnown_ = false;
     // The shared tables and the keyboard pair.
     bool tablesHeld_ = false;
     KeyboardPair keyboard_;

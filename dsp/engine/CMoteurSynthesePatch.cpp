@@ -1,6 +1,8 @@
 // The engine's patch operations: its own destination and source ids, the ids that fan out to
 // several voice destinations, and the default patch wired at initialisation.
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "dsp/engine/CMoteurSynthese.h"
 #include "dsp/engine/DefaultPatch.h"
@@ -140,6 +142,7 @@ int32_t CMoteurSynthese::connect(int32_t destination, ConnectionKey key, const M
                                  int32_t voice, int32_t rangeFlag, int32_t combineFlag)
 {
     if (!source) return 0; // nothing to connect
+    lfoDepthsKnown_ = false;
     if (destination >= 0 && destination < kVoiceDestinationCount)
         return validVoice(voice)
                    ? voices_[voice].connect(destination, key, source, rangeFlag, combineFlag)
@@ -183,6 +186,7 @@ void CMoteurSynthese::setAmount(int32_t destination, int32_t source, int32_t key
                                 float amount, int32_t voice)
 {
     const ConnectionKey key = source + keyOffset;
+    lfoDepthsKnown_ = false;
     if (destination >= 0 && destination < kVoiceDestinationCount)
     {
         if (validVoice(voice)) voices_[voice].setAmount(destination, source, keyOffset, amount);
@@ -217,6 +221,7 @@ void CMoteurSynthese::setAmount(int32_t destination, int32_t source, int32_t key
 
 void CMoteurSynthese::disconnect(int32_t destination, ConnectionKey key, int32_t voice)
 {
+    lfoDepthsKnown_ = false;
     if (destination >= 0 && destination < kVoiceDestinationCount)
     {
         if (validVoice(voice)) voices_[voice].disconnect(destination, key);
@@ -373,20 +378,36 @@ void CMoteurSynthese::modifyPatch(int32_t operation, int32_t source, int32_t des
 
 void CMoteurSynthese::updateLfoDepths()
 {
+    constexpr int32_t kSubLfo = 183;
+    if (!lfoDepthsKnown_)
+    {
+        std::fill(std::begin(lfoDepthPitch_), std::end(lfoDepthPitch_), std::nanf(""));
+        std::fill(std::begin(lfoDepthCutoff_), std::end(lfoDepthCutoff_), std::nanf(""));
+        lfoDepthsKnown_ = true;
+    }
     for (int32_t i = 0; i < voiceCount_ && i < kVoices; ++i)
     {
         if (!voiceActive_[i]) continue;
+        CVoice& v = voices_[i];
         const float t = keyboard_.getVoicePressure(i);
         const float vco =
             48.0f * std::min(1.0f, static_cast<float>(static_cast<double>(t * afterVco_) * 0.25 +
                                                       lfoMonoVco_));
-        for (int32_t d : {0, 8, 16}) setAmount(d, 183, 0, vco, i);
-        const float vcf = 48.0f * std::min(1.0f, t * afterVcf_ + lfoMonoVcf_);
-        const float vcfHighPass = static_cast<float>(vcf * 0.33);
-        for (int32_t k = 0; k < 3; ++k)
+        if (!(vco == lfoDepthPitch_[i]))
         {
-            setAmount(315 + 6 * k, 183, 0, vcfHighPass, i);
-            setAmount(318 + 6 * k, 183, 0, vcf, i);
+            for (int32_t d : {0, 8, 16}) v.setAmount(d, kSubLfo, 0, vco);
+            lfoDepthPitch_[i] = vco;
+        }
+        const float vcf = 48.0f * std::min(1.0f, t * afterVcf_ + lfoMonoVcf_);
+        if (!(vcf == lfoDepthCutoff_[i]))
+        {
+            const float vcfHighPass = static_cast<float>(vcf * 0.33);
+            for (int32_t k = 0; k < 3; ++k)
+            {
+                v.setAmount(315 + 6 * k, kSubLfo, 0, vcfHighPass);
+                v.setAmount(318 + 6 * k, kSubLfo, 0, vcf);
+            }
+            lfoDepthCutoff_[i] = vcf;
         }
     }
 }

@@ -275,6 +275,41 @@ TEST_F(DelayTest, OptionalModulationInputsAndWetOutputs)
     EXPECT_GT(offline::peakAbs(std::vector<float>(wetL, wetL + kBlock)), 0.01);
 }
 
+// A settled, unmodulated time reads the lines at a fixed delay worked out once per block: the
+// output is, bit for bit, what the sample-by-sample reads give (a zero modulation buffer takes
+// those), over times shorter and longer than a block, with feedback and cross feedback.
+TEST_F(DelayTest, SettledTimesReadAsSampleBySample)
+{
+    for (float ms : {0.6f, 1.3f, 137.7f, 2000.0f})
+    {
+        CDelay bySample;
+        ASSERT_EQ(bySample.init(kRate, kBlock), 0);
+        ASSERT_EQ(delay.init(kRate, kBlock), 0);
+        for (CDelay* d : {&bySample, &delay})
+        {
+            d->setTimes(ms, 1.5f * ms, 0.0f, 1.0, 1.0, 0.0, 0.0, 0, 0);
+            d->setFeedback(0.6f, 0.5f, 0.2f, 0.3f);
+            d->setDryWet(0.7f);
+            d->setOn(1);
+        }
+        const float zero[kBlock] = {};
+        const auto noise = fxtest::noise(kBlock * 4000, 3);
+        float outA[2][kBlock];
+        float outB[2][kBlock];
+        int mismatches = 0;
+        for (int b = 0; b < 4000; ++b)
+        {
+            const float* in = noise.data() + b * kBlock;
+            bySample.process(zero, zero, in, in, outA[0], outA[1], nullptr, nullptr, kBlock, 0);
+            delay.process(nullptr, nullptr, in, in, outB[0], outB[1], nullptr, nullptr, kBlock, 0);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < kBlock; ++i) mismatches += outA[c][i] != outB[c][i];
+        }
+        EXPECT_EQ(mismatches, 0) << ms << " ms";
+        EXPECT_EQ(delay.currentTimeLeft(), bySample.currentTimeLeft()) << ms << " ms";
+    }
+}
+
 TEST_F(DelayTest, DryWetZeroPassesTheInput)
 {
     delay.setDryWet(0.0f);

@@ -189,6 +189,39 @@ TEST(Reverb, PreDelayModulationScalesAndLimits)
     }
 }
 
+// A settled pre-delay reads its early taps at fixed delays worked out once per block, summed
+// ahead of the block when every tap reaches further back than it: the output is, bit for bit,
+// what the sample-by-sample reads give (a zero modulation buffer takes those), for pre-delays
+// whose taps lie within a block and beyond it.
+TEST(Reverb, SettledEarlyTapsReadAsSampleBySample)
+{
+    for (float ms : {1.0f, 1.5f, 30.0f, 400.0f})
+    {
+        Reverb bySample;
+        Reverb byBlock;
+        for (Reverb* r : {&bySample, &byBlock}) r->reverb.setPreDelay(ms);
+        const float zero[kBlock] = {};
+        uint32_t seed = 7;
+        int mismatches = 0;
+        for (int b = 0; b < 3000; ++b)
+        {
+            float in[kBlock];
+            for (float& x : in)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                x = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+            }
+            bySample.reverb.process(zero, 0, in, in, bySample.left, bySample.right, kBlock);
+            byBlock.reverb.process(nullptr, 0, in, in, byBlock.left, byBlock.right, kBlock);
+            for (int i = 0; i < kBlock; ++i)
+                mismatches += (bySample.left[i] != byBlock.left[i]) +
+                              (bySample.right[i] != byBlock.right[i]);
+        }
+        EXPECT_EQ(mismatches, 0) << ms << " ms";
+        EXPECT_EQ(byBlock.reverb.preDelay(), bySample.reverb.preDelay()) << ms << " ms";
+    }
+}
+
 TEST(Reverb, LevelZeroIsSilentAndLevelModulationIsLimited)
 {
     const float fs = 44100.0f;

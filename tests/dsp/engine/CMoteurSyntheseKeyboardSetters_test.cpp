@@ -312,6 +312,35 @@ TEST(KeyboardSetters, PortamentoGlidesOnlyWhileThePedalIsDown)
     EXPECT_EQ(keys.glideActive(0), 1);
 }
 
+// A voice's poly pressure glides toward each new value within a block, then holds it in every
+// sample, and a new value sets it moving again at once.
+TEST(KeyboardSetters, PolyPressureGlidesHoldsAndMovesAgain)
+{
+    EngineRig rig;
+    CMoteurSynthese& e = *rig.engine;
+    rig.noteOn(72);
+    block(rig);
+    int32_t voice = -1;
+    for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v)
+        if (e.keyboard().section(0).voiceKey(v) == 72) voice = v;
+    ASSERT_GE(voice, 0);
+    const ModOutput* pressure = e.keyboard().getSource(KeyboardKind::kPolyPressure, 0, voice);
+    e.setAfterRange(1.0f);
+    for (float value : {0.8f, 0.0f, 0.3f})
+    {
+        e.setPressure(value, 72, 0);
+        block(rig);
+        const float* b = pressure->data;
+        for (int32_t n = 1; n < kBlock; ++n)
+            EXPECT_EQ(value > b[0] ? b[n] > b[n - 1] : b[n] < b[n - 1], true)
+                << value << " sample " << n;
+        block(rig, 2500);
+        for (int32_t n = 0; n < kBlock; ++n) EXPECT_EQ(b[n], b[0]) << value << " sample " << n;
+        EXPECT_NEAR(b[0], value, 1e-4f);
+        EXPECT_EQ(e.keyboard().getVoicePressure(voice), b[kBlock - 1]);
+    }
+}
+
 TEST(KeyboardSetters, ControllersAndKeyScalingReachTheKeyboardOutputs)
 {
     EngineRig rig;

@@ -137,6 +137,25 @@ TEST(VoiceSetters, SubOscillatorDepthsReachActiveVoicesAtTheNextBlock)
         EXPECT_NEAR(amountOf(e, v, 315, 183), 3.96f, 1e-5) << v;
     }
     EXPECT_EQ(amountOf(e, 5, 0, 183), 0.0f) << "an inactive voice keeps its depths";
+
+    // Depths are applied again only when they change, so every other way a row can change must
+    // still end in the depth: a patch edit that re-weights it, a row made anew, a new depth, and
+    // a voice that becomes active.
+    e.setAmount(318, 183, 0, 7.0f, 3);
+    e.setAmount(8, 183, 0, -1.0f, 0);
+    e.setVoiceActive(5, 1);
+    rig.renderFrames(44);
+    EXPECT_FLOAT_EQ(amountOf(e, 3, 318, 183), 12.0f) << "re-weighted row";
+    EXPECT_FLOAT_EQ(amountOf(e, 0, 8, 183), 24.0f) << "re-weighted row";
+    EXPECT_FLOAT_EQ(amountOf(e, 5, 0, 183), 24.0f) << "voice made active";
+    e.disconnect(16, 183, 7);
+    e.connectSource(16, 183, 0, 7, 7, 0, 0);
+    rig.renderFrames(44);
+    EXPECT_FLOAT_EQ(amountOf(e, 7, 16, 183), 24.0f) << "row made anew";
+    e.setSubOscLfoDepths(0.25f, 0.5f, 0.0f);
+    rig.renderFrames(44);
+    EXPECT_FLOAT_EQ(amountOf(e, 9, 0, 183), 12.0f) << "new depth";
+    EXPECT_FLOAT_EQ(amountOf(e, 9, 318, 183), 24.0f) << "new depth";
 }
 
 // No level, depth, bend or gain beyond its range can push the instrument into overflow: a chord
