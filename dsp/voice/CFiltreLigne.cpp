@@ -321,7 +321,7 @@ inline void CFiltreLigne::design(int32_t i)
                  resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f);
 }
 
-bool CFiltreLigne::interpolable(int32_t i, int32_t count) const
+bool CFiltreLigne::interpolable(DesignScratch& d, int32_t i, int32_t count) const
 {
     const float ua = cutoffBuffer_[i - 1];
     const float ub = cutoffBuffer_[i + count];
@@ -331,8 +331,8 @@ bool CFiltreLigne::interpolable(int32_t i, int32_t count) const
     // Written so that a value that is not a number fails every test, and without an early exit,
     // four samples at a time: a stretch that fails is rare. The fractions go straight to where
     // the sink reads them (a stretch that fails leaves them to the designs found instead).
-    const int32_t stride = fractionStride_;
-    double* t = fractionOut_ + (i - fractionFirst_) * stride;
+    const int32_t stride = d.fractionStride;
+    double* t = d.fractionOut + (i - d.fractionFirst) * stride;
     if (!(resonanceBuffer_[i + count] == r)) return false;
     const float span = ub - ua; // within kInterpolationSpan: the caller has checked the ends
     const bool still = span == 0.0f;
@@ -384,25 +384,26 @@ bool CFiltreLigne::interpolationPossible(int32_t low, int32_t high) const
     return false;
 }
 
-inline void CFiltreLigne::addExact(int32_t base, int32_t k, const Section& s)
+inline void CFiltreLigne::addExact(DesignScratch& d, int32_t base, int32_t k, const Section& s)
 {
-    exactOffsets_[exactCount_] = k - base;
-    exactSections_[exactCount_++] = s;
+    d.exactOffsets[d.exactCount] = k - base;
+    d.exactSections[d.exactCount++] = s;
 }
 
-void CFiltreLigne::designChunk(int32_t base, Coefficients* targets)
+void CFiltreLigne::designChunk(DesignScratch& d, int32_t base)
 {
     // The chunk's last sample is designed last: its inputs are the ones remembered, as after a
     // design of its own.
-    if (exactCount_ == 0) return;
-    designSections(sectionRate(), exactSections_, exactCount_, targets, exactOffsets_);
-    target_ = targets[exactOffsets_[exactCount_ - 1]];
-    const int32_t last = base + exactOffsets_[exactCount_ - 1];
+    if (d.exactCount == 0) return;
+    designSections(sectionRate(), d.exactSections, d.exactCount, d.targets, d.exactOffsets);
+    target_ = d.targets[d.exactOffsets[d.exactCount - 1]];
+    const int32_t last = base + d.exactOffsets[d.exactCount - 1];
     remember(cutoffBuffer_[last], resonanceBuffer_[last]);
-    exactCount_ = 0;
+    d.exactCount = 0;
 }
 
-void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, int32_t cellI, int32_t cellJ)
+void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32_t high,
+                              int32_t cellI, int32_t cellJ)
 {
     // Interpolated from the designs at both ends when the cutoff stays close between them (and
     // both lie in one low-pass grid cell); else halved. Only the sections are found here (they
@@ -410,7 +411,7 @@ void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, int32_t c
     // is high's, so that the read-outs at the end of the block are its last sample's.
     const int32_t count = high - low - 1;
     const auto exact = [&](int32_t k)
-    { addExact(base, k, section(cutoffBuffer_[k], resonanceBuffer_[k])); };
+    { addExact(d, base, k, section(cutoffBuffer_[k], resonanceBuffer_[k])); };
     if (count <= 0)
     {
         exact(high);
@@ -420,14 +421,14 @@ void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, int32_t c
     // this at every level, without the call.
     if (std::fabs(cutoffBuffer_[high] - cutoffBuffer_[low]) <= kInterpolationSpan)
     {
-        if (interpolable(low + 1, count))
+        if (interpolable(d, low + 1, count))
         {
             const Section s = section(cutoffBuffer_[high], resonanceBuffer_[high]);
             if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
             {
                 // The filter loop interpolates the samples between as it runs them.
-                addExact(base, high, s);
-                spanStretches_[stretchCount_++] = {low, high};
+                addExact(d, base, high, s);
+                d.stretches[d.stretchCount++] = {low, high};
                 return;
             }
         }
@@ -439,8 +440,8 @@ void CFiltreLigne::designSpan(int32_t base, int32_t low, int32_t high, int32_t c
         return;
     }
     const int32_t middle = low + (high - low) / 2;
-    designSpan(base, low, middle, cellI, cellJ);
-    designSpan(base, middle, high, gridFrequencyIndex_, gridQIndex_);
+    designSpan(d, base, low, middle, cellI, cellJ);
+    designSpan(d, base, middle, high, gridFrequencyIndex_, gridQIndex_);
 }
 
 bool CFiltreLigne::continuesLastDesign()
@@ -704,10 +705,10 @@ void CFiltreLigne::designEach(Sink& sink)
     }
     // Exact designs at the block's first and last samples (and at most kDesignSpan apart); the
     // samples between are interpolated where designSpan finds them close. A chunk's exact designs
-    // are made together, the first sample's with the first chunk's. The chunk's designs live in a
-    // member: a local array would be initialised again at every block.
-    Coefficients* span = spanTargets_;
-    exactCount_ = 0;
+    // are made together, the first sample's with the first chunk's.
+    DesignScratch d;
+    Coefficients* span = d.targets;
+    d.exactCount = 0;
     // The first chunk starts from the last design (the previous block's last sample) where it
     // holds at this block's cutoff, Q and mode: a cutoff that moves slowly then needs no exact
     // design at the block's first sample.
@@ -718,33 +719,33 @@ void CFiltreLigne::designEach(Sink& sink)
         span[0] = target_;
     }
     else
-        addExact(0, 0, section(cutoffBuffer_[0], resonanceBuffer_[0]));
+        addExact(d, 0, 0, section(cutoffBuffer_[0], resonanceBuffer_[0]));
     for (;;)
     {
         const int32_t b = std::min(a + kDesignSpan, n - 1);
         const bool stretches = interpolationPossible(a, b);
-        fractionOut_ = sink.fractionsFrom(a + 1, fractionStride_);
-        fractionFirst_ = a + 1;
+        d.fractionOut = sink.fractionsFrom(a + 1, d.fractionStride);
+        d.fractionFirst = a + 1;
         if (stretches)
         {
-            stretchCount_ = 0;
-            designSpan(a, a, b, gridFrequencyIndex_, gridQIndex_);
+            d.stretchCount = 0;
+            designSpan(d, a, a, b, gridFrequencyIndex_, gridQIndex_);
         }
         else
         {
             // Every sample has its own design, as designSpan would find.
             for (int32_t k = a + 1; k <= b; ++k)
-                addExact(a, k, section(cutoffBuffer_[k], resonanceBuffer_[k]));
+                addExact(d, a, k, section(cutoffBuffer_[k], resonanceBuffer_[k]));
         }
-        designChunk(a, span);
+        designChunk(d, a);
         if (a == 0) sink.exact(0, span[0]);
         int32_t k = a + 1;
-        for (int32_t i = 0; stretches && i < stretchCount_; ++i)
+        for (int32_t i = 0; stretches && i < d.stretchCount; ++i)
         {
-            const Stretch st = spanStretches_[i];
+            const Stretch st = d.stretches[i];
             for (; k <= st.low; ++k) sink.exact(k, span[k - a]);
             sink.between(st.low, st.high, span[st.low - a], span[st.high - a],
-                         fractionOut_ + (st.low + 1 - fractionFirst_) * fractionStride_);
+                         d.fractionOut + (st.low + 1 - d.fractionFirst) * d.fractionStride);
             k = st.high;
         }
         for (; k <= b; ++k) sink.exact(k, span[k - a]);
@@ -872,7 +873,9 @@ void CFiltreLigne::filterLoop(float* out)
         if constexpr (Gliding) gain += (gainTarget - gain) * gc;
         out[k] = static_cast<float>(gain * v);
     };
-    EachSample<decltype(filterSample)> sink{filterSample, spanFractions_};
+    // A chunk's fractions, left uninitialised (each is written before it is read).
+    double chunkFractions[kDesignSpan + 1];
+    EachSample<decltype(filterSample)> sink{filterSample, chunkFractions};
     designEach(sink);
     if constexpr (kDeferred)
     {

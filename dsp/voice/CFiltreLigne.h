@@ -185,6 +185,36 @@ private:
         float sampleRate, samplePeriod;
         double halfPeriod, halfPeriodSquared;
     };
+    // The working memory of one block's per-sample designs, made by designEach on its caller's
+    // stack: every filter's designs then use the same few kilobytes, which stay in the first
+    // level cache, rather than each filter carrying its own. Left uninitialised (every entry is
+    // written before it is read within the block).
+    struct Stretch
+    {
+        int32_t low, high;
+    };
+    struct DesignScratch
+    {
+        DesignScratch() {}
+        // The designs of one chunk.
+        union
+        {
+            Coefficients targets[kDesignSpan + 1];
+        };
+        // The chunk's interpolated stretches (the samples strictly between low and high, in
+        // order).
+        Stretch stretches[kDesignSpan];
+        int32_t stretchCount;
+        // Where the chunk's fractions go: sample k's at fractionOut[(k - fractionFirst) stride].
+        double* fractionOut;
+        int32_t fractionFirst;
+        int32_t fractionStride;
+        // The chunk's samples designed exactly (offsets from the chunk's start) and their
+        // sections.
+        int32_t exactOffsets[kDesignSpan + 1];
+        Section exactSections[kDesignSpan + 1];
+        int32_t exactCount;
+    };
     Section section(float u, float resonance);
     // The coefficients of count sections, four at a time in vector registers (each lane with
     // the operations of one design alone), to out[i] or, given offsets, to out[offsets[i]].
@@ -201,19 +231,20 @@ private:
     void remember(float u, float resonance);
     // Adds sample k's design to the chunk's exact designs (slot k - base), in the order of the
     // samples; designChunk then designs them all.
-    void addExact(int32_t base, int32_t k, const Section& s);
-    void designChunk(int32_t base, Coefficients* targets);
+    void addExact(DesignScratch& d, int32_t base, int32_t k, const Section& s);
+    void designChunk(DesignScratch& d, int32_t base);
     // Whether the designs of the count samples from i on may be interpolated from those of
     // samples i - 1 and i + count, whose cutoffs lie within kInterpolationSpan of each other (the
     // fractions of the way go to the sink's fractions).
-    bool interpolable(int32_t i, int32_t count) const;
+    bool interpolable(DesignScratch& d, int32_t i, int32_t count) const;
     // Whether designSpan could interpolate any stretch of the samples low .. high (false where
     // it certainly designs every one).
     bool interpolationPossible(int32_t low, int32_t high) const;
     // Finds the designs of the samples low + 1 .. high, from the design of low (in the low-pass
     // grid cell cellI, cellJ): a stretch it interpolates needs only its ends' exact designs, and
     // goes to the stretch list with its fractions; every other sample goes to the exact designs.
-    void designSpan(int32_t base, int32_t low, int32_t high, int32_t cellI, int32_t cellJ);
+    void designSpan(DesignScratch& d, int32_t base, int32_t low, int32_t high, int32_t cellI,
+                    int32_t cellJ);
     Section lowPassSection(float f, float q);
     bool modulationSum(ModInputList16& list, float* buffer, float& blockSum, int32_t& present);
     void computeModulation();
@@ -325,25 +356,6 @@ private:
 
     Coefficients target_{};
     Coefficients running_{};
-    // The designs of one chunk of a per-sample modulated block.
-    Coefficients spanTargets_[kDesignSpan + 1] = {};
-    // The chunk's interpolated stretches (the samples strictly between low and high, in order)
-    // and their samples' fractions of the way.
-    struct Stretch
-    {
-        int32_t low, high;
-    };
-    Stretch spanStretches_[kDesignSpan] = {};
-    int32_t stretchCount_ = 0;
-    double spanFractions_[kDesignSpan + 1] = {};
-    // Where the chunk's fractions go: sample k's at fractionOut_[(k - fractionFirst_) stride].
-    double* fractionOut_ = nullptr;
-    int32_t fractionFirst_ = 0;
-    int32_t fractionStride_ = 1;
-    // The chunk's samples designed exactly (offsets from the chunk's start) and their sections.
-    int32_t exactOffsets_[kDesignSpan + 1] = {};
-    Section exactSections_[kDesignSpan + 1] = {};
-    int32_t exactCount_ = 0;
     double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
     int32_t denormalCount_ = 0;
 
