@@ -695,7 +695,7 @@ void CFiltreLigne::computeModulation()
 }
 
 template <class Sink>
-void CFiltreLigne::designEach(Sink& sink)
+void CFiltreLigne::designEach(Sink& sink, DesignScratch& d)
 {
     const int32_t n = blockLength_;
     if (!perSampleDesign_)
@@ -706,7 +706,6 @@ void CFiltreLigne::designEach(Sink& sink)
     // Exact designs at the block's first and last samples (and at most kDesignSpan apart); the
     // samples between are interpolated where designSpan finds them close. A chunk's exact designs
     // are made together, the first sample's with the first chunk's.
-    DesignScratch d;
     Coefficients* span = d.targets;
     d.exactCount = 0;
     // The first chunk starts from the last design (the previous block's last sample) where it
@@ -876,7 +875,8 @@ void CFiltreLigne::filterLoop(float* out)
     // A chunk's fractions, left uninitialised (each is written before it is read).
     double chunkFractions[kDesignSpan + 1];
     EachSample<decltype(filterSample)> sink{filterSample, chunkFractions};
-    designEach(sink);
+    DesignScratch scratch;
+    designEach(sink, scratch);
     if constexpr (kDeferred)
     {
         const double g = gain;
@@ -1024,6 +1024,7 @@ void CFiltreLigne::endBlock()
 int32_t CFiltreLigne::designSegments(Segment* segments, double* fractions, int32_t stride)
 {
     Segments sink{segments, fractions, stride};
-    designEach(sink);
+    DesignScratch scratch;
+    designEach(sink, scratch);
     return sink.count;
 }

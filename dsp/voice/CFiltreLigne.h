@@ -185,9 +185,9 @@ private:
         float sampleRate, samplePeriod;
         double halfPeriod, halfPeriodSquared;
     };
-    // The working memory of one block's per-sample designs, made by designEach on its caller's
-    // stack: every filter's designs then use the same few kilobytes, which stay in the first
-    // level cache, rather than each filter carrying its own. Left uninitialised (every entry is
+    // The working memory of one block's per-sample designs, on the stack of designEach's caller:
+    // every filter's designs then use the same few kilobytes, which stay in the first level
+    // cache, rather than each filter carrying its own. Left uninitialised (every entry is
     // written before it is read within the block).
     struct Stretch
     {
@@ -261,9 +261,10 @@ private:
     // sink.between(low, high, from, to, fractions) for the samples strictly between low and high,
     // interpolated from the designs of both ends (fractions[j stride] for sample low + 1 + j).
     // The fractions are written where sink.fractionsFrom(first, stride) says: sample k's (k at
-    // or after first) at that pointer plus (k - first) stride.
+    // or after first) at that pointer plus (k - first) stride. The caller holds the scratch, so
+    // that this is inlined into it (a large frame of its own would keep it apart).
     template <class Sink>
-    void designEach(Sink& sink);
+    void designEach(Sink& sink, DesignScratch& d);
     // The block's designs as segments, for the filters run side by side: from segment s's start
     // to the next one's, sample k's design is from + delta fractions[k stride] (delta 0 and
     // fraction 0 for a sample designed on its own). Answers the segment count, at most the
