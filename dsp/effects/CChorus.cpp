@@ -199,7 +199,8 @@ void CChorus::process(const float* inLeft, const float* inRight, float* outLeft,
 
         const float r1 = static_cast<float>(line_.read(tapDelay_));
         const float r2 = static_cast<float>(line_.read(2.0f * tapDelay_));
-        const Pair t = runSection(highPass_, states_[1], runSection(lowPass_, states_[0], Pair{r1, r2}));
+        const Pair t =
+            runSection(highPass_, states_[1], runSection(lowPass_, states_[0], Pair{r1, r2}));
         const float t1 = t[0];
         const float t2 = t[1];
 

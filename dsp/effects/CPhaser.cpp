@@ -277,8 +277,9 @@ float CPhaser::foldNotch(float notch)
 }
 
 // Inline in the sample loop.
-[[gnu::always_inline]] inline void CPhaser::filter(float leftNotch, float rightNotch, double drive, float leftIn, float rightIn,
-                     float& leftWet, float& rightWet)
+[[gnu::always_inline]] inline void CPhaser::filter(float leftNotch, float rightNotch, double drive,
+                                                   float leftIn, float rightIn, float& leftWet,
+                                                   float& rightWet)
 {
     using Mask = int64_t __attribute__((vector_size(16)));
     Channels& ch = channels_;

@@ -169,8 +169,8 @@ template <int N>
 // Within a stretch no feedback read or output tap touches a position the filter adds to, so the
 // work runs in three passes: the feeds, the filters, then the taps; every value comes out of the
 // same operations in the same order as sample by sample.
-void mixChunk(CReverbTank::Run* runs, const int32_t* running, int32_t n,
-              const double (*matrix)[3], int32_t first, int32_t end, float* out)
+void mixChunk(CReverbTank::Run* runs, const int32_t* running, int32_t n, const double (*matrix)[3],
+              int32_t first, int32_t end, float* out)
 {
     constexpr int32_t kTanks = CReverbNetwork::kTankCount;
     const int32_t m = end - first;

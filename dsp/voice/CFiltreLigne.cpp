@@ -175,8 +175,8 @@ void CFiltreLigne::setSampleRate(float sampleRate)
 void CFiltreLigne::free()
 {
     output_.free();
-    delete[] (cutoffBuffer_ ? cutoffBuffer_ - 1 : nullptr);
-    delete[] (resonanceBuffer_ ? resonanceBuffer_ - 1 : nullptr);
+    delete[](cutoffBuffer_ ? cutoffBuffer_ - 1 : nullptr);
+    delete[](resonanceBuffer_ ? resonanceBuffer_ - 1 : nullptr);
     cutoffBuffer_ = nullptr;
     resonanceBuffer_ = nullptr;
     blockLength_ = 0;
@@ -305,10 +305,10 @@ inline float CFiltreLigne::cutoffFactor(float u) const
     const double n = fastmath::fastFloor(x);
     const double f = x - n;
     const double f2 = f * f;
-    const double p =
-        (1.0000000025307454 + 0.6931469327588616 * f) +
-        f2 * ((0.24023045441236401 + 0.05548063019645923 * f) +
-              f2 * ((0.009684186310822214 + 0.001239133183006765 * f) + f2 * 0.00021865784801363908));
+    const double p = (1.0000000025307454 + 0.6931469327588616 * f) +
+                     f2 * ((0.24023045441236401 + 0.05548063019645923 * f) +
+                           f2 * ((0.009684186310822214 + 0.001239133183006765 * f) +
+                                 f2 * 0.00021865784801363908));
     const uint64_t bits = static_cast<uint64_t>(static_cast<int64_t>(n) + 1023) << 52;
     double scale;
     std::memcpy(&scale, &bits, sizeof scale);

@@ -460,12 +460,19 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
     // voice's whole state between two), so each one's first touch would wait on memory.
     const auto prefetch = [](const CFiltreLigne& f)
     {
-        const void* const lines[] = {&f.audio_,   &f.audio_.slots[2], &f.cutoffMod_,
-                                     &f.cutoffMod_.slots[2], &f.cutoffMod_.slots[4],
-                                     &f.resonanceMod_,       &f.modulationCoeff_,
-                                     &f.q_,                  &f.designType_,
-                                     &f.target_,             &f.running_,
-                                     &f.x1_,                 &f.perSampleDesign_,
+        const void* const lines[] = {&f.audio_,
+                                     &f.audio_.slots[2],
+                                     &f.cutoffMod_,
+                                     &f.cutoffMod_.slots[2],
+                                     &f.cutoffMod_.slots[4],
+                                     &f.resonanceMod_,
+                                     &f.modulationCoeff_,
+                                     &f.q_,
+                                     &f.designType_,
+                                     &f.target_,
+                                     &f.running_,
+                                     &f.x1_,
+                                     &f.perSampleDesign_,
                                      &f.driftState_};
         for (const void* p : lines) __builtin_prefetch(p);
     };

@@ -214,8 +214,8 @@ TEST(Reverb, SettledEarlyTapsReadAsSampleBySample)
             bySample.reverb.process(zero, 0, in, in, bySample.left, bySample.right, kBlock);
             byBlock.reverb.process(nullptr, 0, in, in, byBlock.left, byBlock.right, kBlock);
             for (int i = 0; i < kBlock; ++i)
-                mismatches += (bySample.left[i] != byBlock.left[i]) +
-                              (bySample.right[i] != byBlock.right[i]);
+                mismatches +=
+                    (bySample.left[i] != byBlock.left[i]) + (bySample.right[i] != byBlock.right[i]);
         }
         EXPECT_EQ(mismatches, 0) << ms << " ms";
         EXPECT_EQ(byBlock.reverb.preDelay(), bySample.reverb.preDelay()) << ms << " ms";

@@ -23,13 +23,12 @@ TEST(SweepRatio, FollowsSemitonesToRatioOnEveryPath)
     const Path paths[] = {
         {"slow sine", [](int n) { return 9.0 * std::sin(0.0002 * n); }},
         {"fast sine", [](int n) { return 24.0 * std::sin(0.05 * n); }},
-        {"ramp across the anchor's reach",
-         [](int n) { return -30.0 + 0.00001 * n * n; }},
+        {"ramp across the anchor's reach", [](int n) { return -30.0 + 0.00001 * n * n; }},
         {"jumps", [](int n) { return (n % 7 == 0 ? 40.0 : -3.0) + 0.001 * n; }},
         {"not finite between",
-         [](int n)
-         {
-             return n % 50 == 25 ? std::numeric_limits<double>::quiet_NaN() : 0.1 * std::sin(0.01 * n);
+         [](int n) {
+             return n % 50 == 25 ? std::numeric_limits<double>::quiet_NaN()
+                                 : 0.1 * std::sin(0.01 * n);
          }},
     };
     for (const Path& p : paths)

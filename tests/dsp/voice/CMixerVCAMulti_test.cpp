@@ -216,13 +216,13 @@ TEST(MixerVCAMulti, OnePassMatchesBankByBank)
         bool bankModulation;
         bool perBlockStage;
     };
-    for (const Case c : {Case{false, false, false}, Case{true, false, false},
-                         Case{true, true, false}, Case{false, true, false}, Case{true, true, true},
-                         Case{true, false, true}})
+    for (const Case c :
+         {Case{false, false, false}, Case{true, false, false}, Case{true, true, false},
+          Case{false, true, false}, Case{true, true, true}, Case{true, false, true}})
     {
-        SCOPED_TRACE(testing::Message() << "stage " << c.outputStage << " bank modulation "
-                                        << c.bankModulation << " per-block stage "
-                                        << c.perBlockStage);
+        SCOPED_TRACE(testing::Message()
+                     << "stage " << c.outputStage << " bank modulation " << c.bankModulation
+                     << " per-block stage " << c.perBlockStage);
         TestSource lines[3], level(0.0f, kRatePerBlock), envelope, silent(0.0f);
         TestSource pan(0.6f, kRatePerBlock);
         CMixerVCAMulti onePass, byBank;
