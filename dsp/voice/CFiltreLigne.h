@@ -185,14 +185,14 @@ private:
         float sampleRate, samplePeriod;
         double halfPeriod, halfPeriodSquared;
     };
-    // The working memory of one block's per-sample designs, on the stack of designEach's caller:
-    // every filter's designs then use the same few kilobytes, which stay in the first level
-    // cache, rather than each filter carrying its own. Left uninitialised (every entry is
-    // written before it is read within the block).
     struct Stretch
     {
         int32_t low, high;
     };
+    // The working memory of one block's per-sample designs, on the stack of designEach's caller:
+    // every filter's designs then use the same few kilobytes, which stay in the first level
+    // cache, rather than each filter carrying its own. Left uninitialised (every entry is
+    // written before it is read within the block).
     struct DesignScratch
     {
         DesignScratch() {}
