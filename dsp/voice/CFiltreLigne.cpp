@@ -297,22 +297,10 @@ void CFiltreLigne::reset()
 inline float CFiltreLigne::cutoffFactor(float u) const
 {
     // kSemitoneBase^u over +-192 semitones, computed rather than read from the shared ratio
-    // curve (whose 128 KB fall out of the first-level cache between the voices' designs): 2^x,
-    // the whole part into the exponent bits, the fraction through a polynomial of the sixth
-    // degree that lies within 3e-9 of the power (the curve's straight lines, within 3e-7).
+    // curve (whose 128 KB fall out of the first-level cache between the voices' designs).
     constexpr double kLog2SemitoneBase = kLogSemitoneBase / 0.69314718055994530942;
     const double x = std::clamp(static_cast<double>(u), -192.0, 192.0) * kLog2SemitoneBase;
-    const double n = fastmath::fastFloor(x);
-    const double f = x - n;
-    const double f2 = f * f;
-    const double p = (1.0000000025307454 + 0.6931469327588616 * f) +
-                     f2 * ((0.24023045441236401 + 0.05548063019645923 * f) +
-                           f2 * ((0.009684186310822214 + 0.001239133183006765 * f) +
-                                 f2 * 0.00021865784801363908));
-    const uint64_t bits = static_cast<uint64_t>(static_cast<int64_t>(n) + 1023) << 52;
-    double scale;
-    std::memcpy(&scale, &bits, sizeof scale);
-    return static_cast<float>(p * scale);
+    return static_cast<float>(fastmath::fastExp2(x));
 }
 
 inline void CFiltreLigne::design(int32_t i)
