@@ -415,6 +415,7 @@ void COscillator::clearState(bool keepVoiceActive)
     previousSegment_ = 0;
     eventState_ = 0;
     eventCount_ = 0;
+    passed_ = 0;
     eventOffset_ = 0;
     sawValue_ = pulseValue_ = triangleValue_ = 0.0;
     periodUnits_ = 0;
@@ -920,6 +921,13 @@ void COscillator::renderStep()
             }
         }
 
+        // A breakpoint that adds nothing heard passes at once (see passSilentBreakpoint).
+        while (!waiting && threshold >= phase && passSilentBreakpoint())
+        {
+            threshold = nextThreshold_;
+            line = triangleLine();
+            triangleValue = line.at(phase);
+        }
         int32_t ev = -1;
         if (threshold >= phase && --budget > 0)
         {

@@ -125,6 +125,13 @@ public:
     // rendering them one by one. Both ways give the same sound; the checks that compare them
     // switch it for the whole process.
     static void setShortcuts(bool on) { shortcuts_.store(on, std::memory_order_relaxed); }
+    // Whether breakpoints that add nothing heard pass at once where the period is short (the
+    // default; see passSilentBreakpoints). The checks that compare both ways switch it for the
+    // whole process.
+    static void setPassesSilentBreakpoints(bool on)
+    {
+        passesSilent_.store(on, std::memory_order_relaxed);
+    }
 
     // The bounds that keep the jitter's logistic map inside the open unit interval.
     static constexpr double kSampleClampLow = 1e-16;
@@ -182,6 +189,8 @@ public:
     int64_t periodUnits() const { return periodUnits_; }
     int32_t voiceActive() const { return voiceActive_; }
     const ModOutput* syncSource() const { return syncSource_; }
+    // The corrections added since the oscillator was made.
+    int64_t corrections() const { return corrections_; }
 
 private:
     enum Wave : int32_t
@@ -242,6 +251,14 @@ private:
         return static_cast<int32_t>(std::clamp(units, -limit, limit));
     }
     void rewind(int32_t count);
+    // Moves past the symmetry point, a breakpoint of the cycle that adds nothing to any waveform
+    // (the triangle's line is the same on both sides of it).
+    void passSymmetryPoint();
+    // Moves past the breakpoint the phase has just crossed, at once, when it adds nothing heard -
+    // the symmetry point, and the 0.2 and 0.8 points while the triangle is not rendered - and the
+    // period is short: it is then neither waited for nor corrected, and the samples after it are
+    // not rendered again. Answers whether it passed.
+    bool passSilentBreakpoint();
     // Adds the naive values of the samples a wait rendered without writing them (see renderStep).
     void flushDeferred();
     // The line of the triangle in the segment now running.
@@ -285,6 +302,7 @@ private:
 
     InstanceCount<COscillator> instanceCount_;
     static inline std::atomic<bool> shortcuts_{true};
+    static inline std::atomic<bool> passesSilent_{true};
     static inline std::atomic<bool> skipsUnheardSine_{true};
     static constexpr int32_t kMaxReplayScaled = 64;
     // 1 / sqrt(count) for the counts of a correction (0 unused).
@@ -463,6 +481,8 @@ private:
     double triangleValue_ = 0.0;
     int32_t eventState_ = 0;
     int32_t eventCount_ = 0;
+    int64_t corrections_ = 0;
+    int32_t passed_ = 0; // breakpoints passed at once since the last correction
     int32_t eventOffset_ = 0;
     int32_t firstBlock_ = 1;
 

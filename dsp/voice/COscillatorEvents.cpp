@@ -152,6 +152,7 @@ COscillator::applyEvent(int32_t a, bool rewinds)
 {
     const int32_t b = eventCount_;
     eventCount_ = 0;
+    ++corrections_;
     const int32_t P = phases_, Z = zeroIndex_, L = tableLength_, D = eventDelay_;
     const int32_t wc = writeIndex_ - D; // the crossing's slot
     double* const saw = rings_[kSaw];
@@ -245,17 +246,8 @@ COscillator::applyEvent(int32_t a, bool rewinds)
         pulseValue_ -= 0.5;
         break;
     case 2: // the symmetry point
-    {
-        const int32_t before = previousSegment_;
-        previousSegment_ = segment_;
-        segment_ = nextSegment_[segment_];
-        if (w == symmetryInUse_ && before != 4)
-        {
-            previousSegment_ = segment_;
-            segment_ = nextSegment_[segment_];
-        }
+        passSymmetryPoint();
         break;
-    }
     default: // 1 and 3: the 0.2 and 0.8 points, the triangle's peak outside 0.2 .. 0.8
         previousSegment_ = segment_;
         segment_ = nextSegment_[segment_];
@@ -264,9 +256,52 @@ COscillator::applyEvent(int32_t a, bool rewinds)
     }
     nextThreshold_ = thresholds_[segment_];
     replayState_ = stepReplay(replayState_);
-    replayDrift_ = replayDrift(replayState_, b + 1, 0.0002 * static_cast<double>(instability_));
+    // The breakpoints passed since the last correction were not rendered again: this one's
+    // samples carry the wander theirs would have added (the same mean square in all).
+    static constexpr double kCarry[4] = {1.0, 1.4142135623730951, 1.7320508075688772, 2.0};
+    const double carry = kCarry[std::min(passed_, 3)];
+    passed_ = 0;
+    replayDrift_ =
+        replayDrift(replayState_, b + 1, carry * 0.0002 * static_cast<double>(instability_));
     if (rewinds) rewind(b + 1);
     return b + 1;
+}
+
+void COscillator::passSymmetryPoint()
+{
+    const int32_t before = previousSegment_;
+    previousSegment_ = segment_;
+    segment_ = nextSegment_[segment_];
+    if (pulseWidthInUse_ == symmetryInUse_ && before != 4)
+    {
+        previousSegment_ = segment_;
+        segment_ = nextSegment_[segment_];
+    }
+}
+
+bool COscillator::passSilentBreakpoint()
+{
+    // Only where the period is shorter than half the wait: there several breakpoints of a cycle
+    // cross while one waits, and the corrections, not the samples, are the cost.
+    if (2 * periodUnits_ >= static_cast<int64_t>(eventDelay_) * phases_ ||
+        !passesSilent_.load(std::memory_order_relaxed))
+        return false;
+    if (segment_ == 2)
+    {
+        passSymmetryPoint();
+    }
+    else if ((segment_ == 1 || segment_ == 3) && !rendering_[kTriangle])
+    {
+        previousSegment_ = segment_;
+        segment_ = nextSegment_[segment_];
+    }
+    else
+    {
+        return false;
+    }
+    nextThreshold_ = thresholds_[segment_];
+    ++passed_;
+    return true;
 }
 
 void COscillator::flushDeferred()
@@ -401,7 +436,7 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     double* const triangle = rings_[kTriangle] + first;
     const Line line = triangleLine();
     const double increment = increment_;
-    const double threshold = nextThreshold_;
+    double threshold = nextThreshold_;
     const double pulseValue = pulseValue_;
     const int32_t delay = eventDelay_;
 
@@ -419,6 +454,20 @@ COscillator::replayShifted(int32_t count, int32_t ev)
         x += drift - increment;
         again[k] = x;
         if (found > count && threshold >= x) found = k;
+    }
+    // A breakpoint found again that adds nothing heard passes there, and the search goes on for
+    // the next.
+    while (found <= count && passSilentBreakpoint())
+    {
+        threshold = nextThreshold_;
+        int32_t k = found;
+        found = count + 1;
+        for (; k <= count; ++k)
+            if (threshold >= again[k])
+            {
+                found = k;
+                break;
+            }
     }
     // Its correction may fall due before the sample now: the samples from there on are only
     // taken back, and rendered again once that correction is done.

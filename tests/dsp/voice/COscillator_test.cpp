@@ -743,6 +743,65 @@ TEST(Oscillator, ShortcutsSoundAsTheLongWay)
     }
 }
 
+// Where the period is short, the breakpoints that add nothing heard (the symmetry point; the
+// triangle's 0.2 and 0.8 points while it is off) pass without a correction: without jitter, the
+// mix, the sine and the cycle-start events are those of correcting every breakpoint, at widths
+// that put the triangle's corner on each of its points, with the triangle on and off; and the
+// corrections are fewer (one breakpoint of three or four with the triangle on, two with it off).
+// At a longer period every breakpoint is still corrected.
+TEST(Oscillator, SilentBreakpointsPassAtOnceAtShortPeriodsAndSoundTheSame)
+{
+    struct Case
+    {
+        float rate, frequency, width;
+        bool triangle;
+        double fewer; // the share of corrections left, at most
+    };
+    const Case cases[] = {
+        {44100.0f, 16000.0f, 0.1f, false, 0.55}, {44100.0f, 16000.0f, 0.1f, true, 0.8},
+        {44100.0f, 12000.0f, 0.5f, true, 0.7},   {48000.0f, 16000.0f, 0.9f, false, 0.55},
+        {44100.0f, 9000.0f, 0.3f, true, 0.7},    {44100.0f, 3000.0f, 0.3f, false, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz rate, " << c.frequency << " Hz, width "
+                                        << c.width << ", triangle " << c.triangle);
+        std::vector<float> mix[2], sine[2];
+        std::vector<int32_t> events[2];
+        int64_t corrections[2] = {};
+        for (const bool passes : {false, true})
+        {
+            COscillator::setPassesSilentBreakpoints(passes);
+            restartSharedRandomStates();
+            Osc o(c.rate, c.frequency, true, true, c.triangle);
+            o.osc.setPulseWidth(c.width, 0, 1);
+            o.osc.setWaveforms(1, 1, 0, c.triangle, 1, 0);
+            const ModOutput* sineOut = o.osc.getSource(COscillator::kOutputSine);
+            const ModOutput* eventOut = o.osc.getSource(COscillator::kOutputEvents);
+            const ModOutput* mixOut = o.osc.getSource(COscillator::kOutputMix);
+            for (int b = 0; b < 200; ++b)
+            {
+                o.osc.process();
+                mix[passes].insert(mix[passes].end(), mixOut->data, mixOut->data + kBlock);
+                sine[passes].insert(sine[passes].end(), sineOut->data, sineOut->data + kBlock);
+                events[passes].insert(events[passes].end(), eventOut->events,
+                                      eventOut->events + kBlock);
+            }
+            corrections[passes] = o.osc.corrections();
+        }
+        COscillator::setPassesSilentBreakpoints(true);
+        ASSERT_GT(offline::peakAbs(mix[0]), 0.1);
+        EXPECT_LT(offline::differenceDb(mix[1], mix[0]), -140.0);
+        EXPECT_LT(offline::differenceDb(sine[1], sine[0]), -140.0);
+        EXPECT_EQ(events[1], events[0]);
+        ASSERT_GT(corrections[0], 1000);
+        if (c.fewer < 1.0)
+            EXPECT_LT(corrections[1], c.fewer * corrections[0]);
+        else
+            EXPECT_EQ(corrections[1], corrections[0]);
+    }
+}
+
 // After a change of rate the held note keeps its pitch.
 TEST(Oscillator, RateChangeKeepsThePitch)
 {
