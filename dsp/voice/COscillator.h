@@ -258,7 +258,30 @@ private:
     // the symmetry point, and the 0.2 and 0.8 points while the triangle is not rendered - and the
     // period is short: it is then neither waited for nor corrected, and the samples after it are
     // not rendered again. Answers whether it passed.
-    bool passSilentBreakpoint();
+    bool passSilentBreakpoint()
+    {
+        // Only where the period is shorter than half the wait: there several breakpoints of a
+        // cycle cross while one waits, and the corrections, not the samples, are the cost.
+        if (2 * periodUnits_ >= static_cast<int64_t>(eventDelay_) * phases_) return false;
+        if (segment_ == 2)
+        {
+            if (!passesSilent_.load(std::memory_order_relaxed)) return false;
+            passSymmetryPoint();
+        }
+        else if ((segment_ == 1 || segment_ == 3) && !rendering_[kTriangle])
+        {
+            if (!passesSilent_.load(std::memory_order_relaxed)) return false;
+            previousSegment_ = segment_;
+            segment_ = nextSegment_[segment_];
+        }
+        else
+        {
+            return false;
+        }
+        nextThreshold_ = thresholds_[segment_];
+        ++passed_;
+        return true;
+    }
     // Adds the naive values of the samples a wait rendered without writing them (see renderStep).
     void flushDeferred();
     // The line of the triangle in the segment now running.

@@ -197,8 +197,11 @@ COscillator::applyEvent(int32_t a, bool rewinds)
             slot = 0;
         }
     };
+    // The triangle's corrections are left out while it is not rendered: its ring is not heard.
+    const bool triangleHeard = rendering_[kTriangle] != 0;
     auto peak = [&](double scale)
     {
+        if (!triangleHeard) return;
         over(backFirst, backCount,
              [&](int32_t s, int32_t j, int32_t n) { addScaled(triangle + s, ramp + j, scale, n); });
     };
@@ -217,11 +220,16 @@ COscillator::applyEvent(int32_t a, bool rewinds)
     case 4: // the cycle end: saw and pulse step up, the triangle's trough
     {
         const double trough = risingScale_ - fallingScale_;
-        over(backFirst, backCount,
-             [&](int32_t s, int32_t j, int32_t n) {
-                 addCycleEnd(saw + s, pulse + s, triangle + s, step + j, soft + j, ramp + j, trough,
-                             n);
-             });
+        if (triangleHeard)
+            over(backFirst, backCount,
+                 [&](int32_t s, int32_t j, int32_t n) {
+                     addCycleEnd(saw + s, pulse + s, triangle + s, step + j, soft + j, ramp + j,
+                                 trough, n);
+                 });
+        else
+            over(backFirst, backCount,
+                 [&](int32_t s, int32_t j, int32_t n)
+                 { addCycleEnd(saw + s, pulse + s, step + j, soft + j, 0.0, n); });
         over(D, forwardCount,
              [&](int32_t s, int32_t j, int32_t n)
              { addCycleEnd(saw + s, pulse + s, step + j, soft + j, -0.5, n); });
@@ -277,31 +285,6 @@ void COscillator::passSymmetryPoint()
         previousSegment_ = segment_;
         segment_ = nextSegment_[segment_];
     }
-}
-
-bool COscillator::passSilentBreakpoint()
-{
-    // Only where the period is shorter than half the wait: there several breakpoints of a cycle
-    // cross while one waits, and the corrections, not the samples, are the cost.
-    if (2 * periodUnits_ >= static_cast<int64_t>(eventDelay_) * phases_ ||
-        !passesSilent_.load(std::memory_order_relaxed))
-        return false;
-    if (segment_ == 2)
-    {
-        passSymmetryPoint();
-    }
-    else if ((segment_ == 1 || segment_ == 3) && !rendering_[kTriangle])
-    {
-        previousSegment_ = segment_;
-        segment_ = nextSegment_[segment_];
-    }
-    else
-    {
-        return false;
-    }
-    nextThreshold_ = thresholds_[segment_];
-    ++passed_;
-    return true;
 }
 
 void COscillator::flushDeferred()
