@@ -126,7 +126,7 @@ public:
     // switch it for the whole process.
     static void setShortcuts(bool on) { shortcuts_.store(on, std::memory_order_relaxed); }
     // Whether breakpoints that add nothing heard pass at once where the period is short (the
-    // default; see passSilentBreakpoints). The checks that compare both ways switch it for the
+    // default; see passSilentBreakpoint). The checks that compare both ways switch it for the
     // whole process.
     static void setPassesSilentBreakpoints(bool on)
     {
