@@ -743,6 +743,62 @@ TEST(Oscillator, ShortcutsSoundAsTheLongWay)
     }
 }
 
+// Runs of samples stepped ahead of their writes give the very samples of the sample-by-sample
+// loop, whatever the jitter's share of the phase's fall (instability up to 100: steps that rise
+// as often as they fall), the pitch's modulation or the rate.
+TEST(Oscillator, StepsAheadRenderTheSamplesOfTheLoop)
+{
+    struct Case
+    {
+        float rate, frequency, instability;
+        bool perSamplePitch;
+    };
+    const Case cases[] = {
+        {44100.0f, 55.0f, 1.0f, false},   {44100.0f, 440.0f, 20.0f, false},
+        {44100.0f, 30.0f, 100.0f, false}, {44100.0f, 2000.0f, 5.0f, true},
+        {96000.0f, 110.0f, 50.0f, false}, {8000.0f, 700.0f, 1.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz rate, " << c.frequency << " Hz, "
+                                        << c.instability);
+        std::vector<float> mix[2], sine[2];
+        std::vector<int32_t> events[2];
+        for (const bool ahead : {false, true})
+        {
+            COscillator::setStepsAhead(ahead);
+            restartSharedRandomStates();
+            Osc o(c.rate, c.frequency, true, true, true);
+            o.osc.setInstability(c.instability, 0.001f);
+            o.osc.setWaveforms(1, 1, 0, 1, 1, 0);
+            Source mod(0.0f, kRatePerSample, kPolarityBipolar);
+            if (c.perSamplePitch)
+            {
+                o.osc.connect(COscillator::kInputPitch, &mod.out, 1, 0, 0);
+                o.osc.setAmount(1, COscillator::kInputPitch, 2.0f);
+            }
+            const ModOutput* sineOut = o.osc.getSource(COscillator::kOutputSine);
+            const ModOutput* eventOut = o.osc.getSource(COscillator::kOutputEvents);
+            const ModOutput* mixOut = o.osc.getSource(COscillator::kOutputMix);
+            for (int b = 0; b < 200; ++b)
+            {
+                for (int k = 0; k < kBlock; ++k)
+                    mod.buffer[k] = static_cast<float>(std::sin(0.003 * (b * kBlock + k)));
+                o.osc.process();
+                mix[ahead].insert(mix[ahead].end(), mixOut->data, mixOut->data + kBlock);
+                sine[ahead].insert(sine[ahead].end(), sineOut->data, sineOut->data + kBlock);
+                events[ahead].insert(events[ahead].end(), eventOut->events,
+                                     eventOut->events + kBlock);
+            }
+        }
+        COscillator::setStepsAhead(true);
+        ASSERT_GT(offline::peakAbs(mix[0]), 0.1);
+        EXPECT_EQ(mix[1], mix[0]);
+        EXPECT_EQ(sine[1], sine[0]);
+        EXPECT_EQ(events[1], events[0]);
+    }
+}
+
 // After a change of rate the held note keeps its pitch.
 TEST(Oscillator, RateChangeKeepsThePitch)
 {
