@@ -1150,9 +1150,14 @@ int32_t COscillator::crossing(int32_t& ev)
 
 void COscillator::evaluateInputs()
 {
-    // Pitch (semitones): keep the last kHistory samples for rewinds.
-    std::memmove(pitchMod_ - kHistory, pitchMod_ + kBlockLength - kHistory,
-                 kHistory * sizeof(float));
+    // Pitch (semitones): keep the last kHistory samples for rewinds. A block that wrote no values
+    // leaves the history as the copy after the last one that did made it.
+    if (pitchHistoryDue_)
+    {
+        std::memmove(pitchMod_ - kHistory, pitchMod_ + kBlockLength - kHistory,
+                     kHistory * sizeof(float));
+        pitchHistoryDue_ = 0;
+    }
     pitchModPerSample_ = 0;
     if (pitchList_.empty())
     {
@@ -1176,6 +1181,7 @@ void COscillator::evaluateInputs()
                 }
                 peak = blockPeak(pitchMod_, peak);
                 first = false;
+                pitchHistoryDue_ = 1;
                 // Followed sample by sample only while it reaches 1.5 semitones beyond every
                 // excursion seen before; otherwise its first sample joins the block value.
                 if (peak - remembered < 1.5f)
@@ -1205,8 +1211,12 @@ void COscillator::evaluateInputs()
     }
 
     // Pulse width: any per-sample source is followed sample by sample.
-    std::memmove(widthMod_ - kHistory, widthMod_ + kBlockLength - kHistory,
-                 kHistory * sizeof(float));
+    if (widthHistoryDue_)
+    {
+        std::memmove(widthMod_ - kHistory, widthMod_ + kBlockLength - kHistory,
+                     kHistory * sizeof(float));
+        widthHistoryDue_ = 0;
+    }
     widthModPerSample_ = 0;
     if (widthList_.empty())
     {
@@ -1222,6 +1232,7 @@ void COscillator::evaluateInputs()
             if (e.source->rate == kRatePerSample)
             {
                 widthModPerSample_ = 1;
+                widthHistoryDue_ = 1;
                 for (int32_t k = 0; k < kBlockLength; ++k)
                 {
                     const float v = e.amount * src[k];

@@ -452,6 +452,10 @@ private:
     float widthModValue_ = 0.0f;
     float levelValue_[kWaveCount] = {};
     int32_t modIndex_ = 0;
+    // Whether the block's pitch or width values changed since they were last copied into the
+    // history (the copy is then due at the next block).
+    int32_t pitchHistoryDue_ = 0;
+    int32_t widthHistoryDue_ = 0;
 
     // Rendering.
     double phase_ = 0.0;
