@@ -150,8 +150,8 @@ TEST(NoiseBank, VoicesTakeConsecutiveStretchesOfOneStream)
     EXPECT_NE(stretch(v2), before);
 }
 
-// The stream does not depend on how it is cut: blocks of one sample, of an odd length and of the
-// engine's length give the same unscaled samples, bit for bit.
+// The stream does not depend on how it is cut: blocks of one sample, of an odd length, of the
+// engine's length and longer give the same unscaled samples, bit for bit.
 TEST(NoiseBank, StreamIsTheSameWhateverTheBlockLength)
 {
     constexpr int32_t kSamples = 2 * 3 * 5 * 7;
@@ -171,8 +171,8 @@ TEST(NoiseBank, StreamIsTheSameWhateverTheBlockLength)
         return s;
     };
     const std::vector<double> single = streamOf(1);
-    EXPECT_EQ(streamOf(7), single);
-    EXPECT_EQ(streamOf(30), single);
+    for (const int32_t length : {7, 30, 70})
+        EXPECT_EQ(streamOf(length), single) << length;
     EXPECT_NE(single[kSamples - 1], single[kSamples - 2]);
 }
 
