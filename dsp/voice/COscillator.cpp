@@ -166,8 +166,9 @@ int32_t runUncrossed(const TightRun& r, RunState& s, int32_t limit)
             // ring's end (the sine's slot included): their phases are stepped first and their
             // values added to the rings afterwards, in vectors.
             const double reach = (phase - threshold) * perFall;
-            const int32_t room = std::min({limit - done, kRunChunk, r.size - 1 - w});
-            if (reach >= 2.0 && room >= 2)
+            const int32_t room =
+                reach >= 2.0 ? std::min({limit - done, kRunChunk, r.size - 1 - w}) : 0;
+            if (room >= 2) [[likely]]
             {
                 const int32_t n = reach < room ? static_cast<int32_t>(reach) : room;
                 double phases[kRunChunk];
