@@ -173,6 +173,7 @@ void CEnveloppe::setSampleRate(float sampleRate)
 {
     if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate)) return;
     sampleRate_ = sampleRate;
+    resting_ = false; // the sustain's smoother takes a new coefficient
     samplesPerMs_ = sampleRate * 0.001f;
     scaledSamplesPerMs_ = samplesPerMs_ * timeScale_;
 
@@ -748,6 +749,12 @@ int32_t CEnveloppe::processBlock(int32_t length)
         return state_;
     }
 
+    if (stillResting(n))
+    {
+        wasRunning_ = 1;
+        return state_;
+    }
+
     // Modulation of the levels and rates.
     modulate();
 
@@ -872,6 +879,19 @@ CEnveloppe::Segment CEnveloppe::segmentFor(int32_t state, bool twoStageAbove)
         firstStage_ = outputStage_ = floor_;
         return s;
     }
+}
+
+bool CEnveloppe::stillResting(int32_t n) const
+{
+    // The last block rested on its sustain with nothing modulated; when the level it rests on,
+    // the output level and the held outputs are as they were, this block would compute the same
+    // values and find the buffers holding them. The times that a later segment takes are
+    // modulated again by the block that starts it.
+    return resting_ && state_ == kSustain && gated_ != 0 && pauseFlag_ == 0 && repeatFlag_ == 0 &&
+           modulationEntries_ == 0 && restingLength_ == n &&
+           sameBits(sustainEffective_, sustainLevel_) &&
+           sameBits(outputLevelEffective_, outputLevel_) && sameBits(restingLevel_, outputLevel_) &&
+           restingMask_ == (heldMask_ | 1);
 }
 
 bool CEnveloppe::restsOnSustain() const

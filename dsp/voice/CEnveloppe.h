@@ -142,6 +142,7 @@ private:
     void settle();
     void syncPorts();
     bool restsOnSustain() const;
+    bool stillResting(int32_t n) const;
     void runSamples(int32_t n);
     Segment segmentFor(int32_t state, bool twoStageAbove);
     Segment attackSegment() const;
