@@ -187,9 +187,9 @@ void CMixerVCAMulti::process()
 namespace
 {
 // One pass of the usual wiring with held bank-gain modulations: o[j] = sum of v_i[j] c_i over the
-// banks in kBanks (bit i: bank i), times m[j] when kStage. Every per-block factor is folded into
+// banks in kMask (bit i: bank i), times m[j] when kStage. Every per-block factor is folded into
 // the c_i.
-template <int kBanks, bool kStage>
+template <int kMask, bool kStage>
 void mixPass(float* __restrict o, const float* const __restrict* v, const float* c,
              const float* __restrict m, int32_t n)
 {
@@ -200,9 +200,9 @@ void mixPass(float* __restrict o, const float* const __restrict* v, const float*
     for (int32_t j = 0; j < n; ++j)
     {
         float x = 0.0f;
-        if constexpr ((kBanks & 1) != 0) x = v0[j] * c0;
-        if constexpr ((kBanks & 2) != 0) x = (kBanks & 1) != 0 ? x + v1[j] * c1 : v1[j] * c1;
-        if constexpr ((kBanks & 4) != 0) x = (kBanks & 3) != 0 ? x + v2[j] * c2 : v2[j] * c2;
+        if constexpr ((kMask & 1) != 0) x = v0[j] * c0;
+        if constexpr ((kMask & 2) != 0) x = (kMask & 1) != 0 ? x + v1[j] * c1 : v1[j] * c1;
+        if constexpr ((kMask & 4) != 0) x = (kMask & 3) != 0 ? x + v2[j] * c2 : v2[j] * c2;
         if constexpr (kStage) x *= m[j];
         o[j] = x;
     }
