@@ -151,6 +151,7 @@ void CFiltreLigne::setSampleRate(float sampleRate)
     halfPeriod_ = 0.5 / sampleRate;
     halfPeriodSquared_ = halfPeriod_ * halfPeriod_;
     shelfRate_ = shelfRate(sampleRate);
+    logWideSpanLimit_ = std::log(static_cast<double>(wideSpanLimit(sampleRate)));
     {
         constexpr int32_t nF = FilterDesignTables::kLowPassPoints;
         const float* fa = FilterDesignTables::kLowPassAxis;
@@ -322,7 +323,7 @@ bool CFiltreLigne::interpolable(DesignScratch& d, int32_t i, int32_t count) cons
     const int32_t stride = d.fractionStride;
     double* t = d.fractionOut + (i - d.fractionFirst) * stride;
     if (!(resonanceBuffer_[i + count] == r)) return false;
-    const float span = ub - ua; // within kInterpolationSpan: the caller has checked the ends
+    const float span = ub - ua; // within interpolationSpan: the caller has checked the ends
     const bool still = span == 0.0f;
     Int4 good = Int4{} - 1;
     int32_t k = 0;
@@ -356,16 +357,52 @@ bool CFiltreLigne::interpolable(DesignScratch& d, int32_t i, int32_t count) cons
     return ok;
 }
 
+bool CFiltreLigne::heldAtLimit(DesignScratch& d, int32_t i, int32_t count) const
+{
+    const float ua = cutoffBuffer_[i - 1];
+    const float ub = cutoffBuffer_[i + count];
+    const float r = resonanceBuffer_[i - 1];
+    if (!(resonanceBuffer_[i + count] == r)) return false;
+    const bool above = std::min(ua, ub) >= limitedAbove_;
+    if (!above && !(std::max(ua, ub) <= limitedBelow_)) return false;
+    // At or above the upper limit, or (negated) at or below the lower one; a value that is not
+    // a number fails. The fractions are 0: both ends' designs are the same.
+    const float sign = above ? 1.0f : -1.0f;
+    const float bound = above ? limitedAbove_ : -limitedBelow_;
+    const float* u = cutoffBuffer_ + i;
+    const float* resonance = resonanceBuffer_ + i;
+    const int32_t stride = d.fractionStride;
+    double* t = d.fractionOut + (i - d.fractionFirst) * stride;
+    Int4 good = Int4{} - 1;
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        Float4 uk, rk;
+        std::memcpy(&uk, u + k, sizeof uk);
+        std::memcpy(&rk, resonance + k, sizeof rk);
+        good &= (uk * sign >= bound) & (rk == r);
+        for (int32_t l = 0; l < 4; ++l) t[(k + l) * stride] = 0.0;
+    }
+    bool ok = (good[0] & good[1] & good[2] & good[3]) != 0;
+    for (; k < count; ++k)
+    {
+        ok = ok && u[k] * sign >= bound && resonance[k] == r;
+        t[k * stride] = 0.0;
+    }
+    return ok;
+}
+
 bool CFiltreLigne::interpolationPossible(int32_t low, int32_t high) const
 {
-    // An interpolated stretch holds at least three samples within kInterpolationSpan of each
-    // other, so two steps in a row no larger (here: twice as large, for the rounding of the
-    // fractions' test) must be among the chunk's. A cutoff moving at the audio rate has none.
+    // An interpolated stretch holds at least three samples within its span of each other, so
+    // two steps in a row no larger (here: twice as large, for the rounding of the fractions'
+    // test) must be among the chunk's. A cutoff moving at the audio rate has none.
     const float* u = cutoffBuffer_;
     bool previous = false;
     for (int32_t k = low; k < high; ++k)
     {
-        const bool small = std::fabs(u[k + 1] - u[k]) <= 2.0f * kInterpolationSpan;
+        const bool small =
+            std::fabs(u[k + 1] - u[k]) <= 2.0f * interpolationSpan(u[k], u[k + 1]);
         if (small && previous) return true;
         previous = small;
     }
@@ -383,9 +420,19 @@ void CFiltreLigne::designChunk(DesignScratch& d, int32_t base)
     // The chunk's last sample is designed last: its inputs are the ones remembered, as after a
     // design of its own.
     if (d.exactCount == 0) return;
-    designSections(sectionRate(), d.exactSections, d.exactCount, d.targets, d.exactOffsets);
-    target_ = d.targets[d.exactOffsets[d.exactCount - 1]];
-    const int32_t last = base + d.exactOffsets[d.exactCount - 1];
+    const int32_t lastOffset = d.exactOffsets[d.exactCount - 1];
+    // A single section equal to the last design's (a cutoff held at one of its limits while the
+    // cutoff glides) gives that design again.
+    if (d.exactCount == 1 && designed_ && designedMode_ == mode_ &&
+        std::memcmp(&d.exactSections[0], &designedSection_, sizeof(Section)) == 0)
+        d.targets[lastOffset] = target_;
+    else
+    {
+        designSections(sectionRate(), d.exactSections, d.exactCount, d.targets, d.exactOffsets);
+        target_ = d.targets[lastOffset];
+        designedSection_ = d.exactSections[d.exactCount - 1];
+    }
+    const int32_t last = base + lastOffset;
     remember(cutoffBuffer_[last], resonanceBuffer_[last]);
     d.exactCount = 0;
 }
@@ -407,9 +454,13 @@ void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32
     }
     // Ends further apart than the interpolation allows: a cutoff moving at the audio rate fails
     // this at every level, without the call.
-    if (std::fabs(cutoffBuffer_[high] - cutoffBuffer_[low]) <= kInterpolationSpan)
+    const float distance = std::fabs(cutoffBuffer_[high] - cutoffBuffer_[low]);
+    const float span = interpolationSpan(cutoffBuffer_[low], cutoffBuffer_[high]);
+    if (distance <= span)
     {
-        if (interpolable(d, low + 1, count))
+        // Ends held at one of the cutoff's limits (the only case without a bound on their
+        // distance) need every sample between held there: their designs are all the same.
+        if (span == INFINITY ? heldAtLimit(d, low + 1, count) : interpolable(d, low + 1, count))
         {
             const Section s = section(cutoffBuffer_[high], resonanceBuffer_[high]);
             if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
@@ -425,6 +476,24 @@ void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32
     {
         // Single samples all (as the halves would find: a cutoff at the audio rate).
         for (int32_t k = low + 1; k <= high; ++k) exact(k);
+        return;
+    }
+    // A cutoff that moves steadily (an envelope's segment) needs as many stretches as spans
+    // between the ends: equal parts find them at once, where halves would need more levels and,
+    // past two, more stretches. Each part is at least kShortestPart samples long.
+    constexpr int32_t kShortestPart = 4;
+    const float parts = std::min(distance / span, static_cast<float>((high - low) / kShortestPart));
+    if (parts > 2.0f)
+    {
+        const int32_t n = static_cast<int32_t>(std::ceil(parts));
+        int32_t from = low;
+        for (int32_t p = 1; p <= n; ++p)
+        {
+            const int32_t to = low + (high - low) * p / n;
+            designSpan(d, base, from, to, p == 1 ? cellI : gridFrequencyIndex_,
+                       p == 1 ? cellJ : gridQIndex_);
+            from = to;
+        }
         return;
     }
     const int32_t middle = low + (high - low) / 2;
@@ -447,6 +516,28 @@ bool CFiltreLigne::continuesLastDesign()
     return true;
 }
 
+void CFiltreLigne::updateSpans()
+{
+    // The cutoff is cutoff_ kSemitoneBase^u (u held within +-192): it passes a frequency F where
+    // u = (ln F - ln cutoff_) / ln(kSemitoneBase). Each bound keeps a margin of a hundredth of a
+    // semitone for the rounding of the factor. A cutoff at or below 0 (or not a number) takes
+    // the narrow span throughout, limited only beyond +192.
+    limitedAbove_ = 192.0f;
+    limitedBelow_ = -INFINITY;
+    wideSpanBelow_ = -INFINITY;
+    if (!(cutoff_ > 0.0f) || !std::isfinite(cutoff_)) return;
+    constexpr double kInverseLogBase = 1.0 / kLogSemitoneBase;
+    constexpr double kLogHighest = 9.9034875525361280; // ln 20000
+    constexpr double kLogLowest = 1.6094379124341003;  // ln 5
+    constexpr float kMargin = 0.01f;
+    const double logCutoff = std::log(static_cast<double>(cutoff_));
+    wideSpanBelow_ =
+        static_cast<float>((logWideSpanLimit_ - logCutoff) * kInverseLogBase) - kMargin;
+    limitedAbove_ =
+        std::min(static_cast<float>((kLogHighest - logCutoff) * kInverseLogBase) + kMargin, 192.0f);
+    limitedBelow_ = static_cast<float>((kLogLowest - logCutoff) * kInverseLogBase) - kMargin;
+}
+
 void CFiltreLigne::remember(float u, float resonance)
 {
     designed_ = true;
@@ -467,6 +558,7 @@ void CFiltreLigne::designInputs(float u, float resonance)
     remember(u, resonance);
     const Section s = section(u, resonance);
     designSections(sectionRate(), &s, 1, &target_);
+    designedSection_ = s;
 }
 
 [[gnu::always_inline]] inline CFiltreLigne::Section CFiltreLigne::section(float u, float resonance)
@@ -696,6 +788,7 @@ void CFiltreLigne::designEach(Sink& sink, DesignScratch& d)
     // are made together, the first sample's with the first chunk's.
     Coefficients* span = d.targets;
     d.exactCount = 0;
+    updateSpans();
     // The first chunk starts from the last design (the previous block's last sample) where it
     // holds at this block's cutoff, Q and mode: a cutoff that moves slowly then needs no exact
     // design at the block's first sample.
