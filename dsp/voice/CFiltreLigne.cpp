@@ -478,24 +478,6 @@ void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32
         for (int32_t k = low + 1; k <= high; ++k) exact(k);
         return;
     }
-    // A cutoff that moves steadily (an envelope's segment) needs as many stretches as spans
-    // between the ends: equal parts find them at once, where halves would need more levels and,
-    // past two, more stretches. Each part is at least kShortestPart samples long.
-    constexpr int32_t kShortestPart = 4;
-    const float parts = std::min(distance / span, static_cast<float>((high - low) / kShortestPart));
-    if (parts > 2.0f)
-    {
-        const int32_t n = static_cast<int32_t>(std::ceil(parts));
-        int32_t from = low;
-        for (int32_t p = 1; p <= n; ++p)
-        {
-            const int32_t to = low + (high - low) * p / n;
-            designSpan(d, base, from, to, p == 1 ? cellI : gridFrequencyIndex_,
-                       p == 1 ? cellJ : gridQIndex_);
-            from = to;
-        }
-        return;
-    }
     const int32_t middle = low + (high - low) / 2;
     designSpan(d, base, low, middle, cellI, cellJ);
     designSpan(d, base, middle, high, gridFrequencyIndex_, gridQIndex_);
