@@ -46,6 +46,25 @@ float perBlockCoeff(float samplesPerMs, int32_t blockLength, float ms)
     return 1.0f;
 }
 
+// ln x for a positive, finite, normal x (as every positive float is as a double), within 2e-5:
+// the exponent's bits, and for the mantissa m in [1, 2) the series 2 (s + s^3 / 3 + s^5 / 5 +
+// s^7 / 7) in s = (m - 1) / (m + 1) <= 1/3. Cheaper than the library's log where a bound only
+// needs to hold to a margin.
+inline double roughLog(double x)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int64_t exponent = static_cast<int64_t>(bits >> 52) - 1023;
+    bits = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1023} << 52);
+    double m;
+    std::memcpy(&m, &bits, sizeof m);
+    const double s = (m - 1.0) / (m + 1.0);
+    const double s2 = s * s;
+    constexpr double kLog2 = 0.69314718055994530942;
+    return static_cast<double>(exponent) * kLog2 +
+           2.0 * s * (1.0 + s2 * (1.0 / 3.0 + s2 * (1.0 / 5.0 + s2 * (1.0 / 7.0))));
+}
+
 } // namespace
 
 CFiltreLigne::CFiltreLigne() = default;
@@ -502,8 +521,8 @@ void CFiltreLigne::updateSpans()
 {
     // The cutoff is cutoff_ kSemitoneBase^u (u held within +-192): it passes a frequency F where
     // u = (ln F - ln cutoff_) / ln(kSemitoneBase). Each bound keeps a margin of a hundredth of a
-    // semitone for the rounding of the factor. A cutoff at or below 0 (or not a number) takes
-    // the narrow span throughout, limited only beyond +192.
+    // semitone for the rounding of the factor and of the logarithm. A cutoff at or below 0
+    // (or not a number) takes the narrow span throughout, limited only beyond +192.
     limitedAbove_ = 192.0f;
     limitedBelow_ = -INFINITY;
     wideSpanBelow_ = -INFINITY;
@@ -512,7 +531,7 @@ void CFiltreLigne::updateSpans()
     constexpr double kLogHighest = 9.9034875525361280; // ln 20000
     constexpr double kLogLowest = 1.6094379124341003;  // ln 5
     constexpr float kMargin = 0.01f;
-    const double logCutoff = std::log(static_cast<double>(cutoff_));
+    const double logCutoff = roughLog(static_cast<double>(cutoff_));
     wideSpanBelow_ =
         static_cast<float>((logWideSpanLimit_ - logCutoff) * kInverseLogBase) - kMargin;
     limitedAbove_ =
