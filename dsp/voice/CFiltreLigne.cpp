@@ -329,51 +329,69 @@ inline void CFiltreLigne::design(int32_t i)
                  resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f);
 }
 
-bool CFiltreLigne::interpolable(DesignScratch& d, int32_t i, int32_t count) const
+namespace
 {
-    const float ua = cutoffBuffer_[i - 1];
-    const float ub = cutoffBuffer_[i + count];
-    const float r = resonanceBuffer_[i - 1];
-    const float* u = cutoffBuffer_ + i;
-    const float* resonance = resonanceBuffer_ + i;
-    // Written so that a value that is not a number fails every test, and without an early exit,
-    // four samples at a time: a stretch that fails is rare. The fractions go straight to where
-    // the sink reads them (a stretch that fails leaves them to the designs found instead).
-    const int32_t stride = d.fractionStride;
-    double* t = d.fractionOut + (i - d.fractionFirst) * stride;
-    if (!(resonanceBuffer_[i + count] == r)) return false;
-    const float span = ub - ua; // within interpolationSpan: the caller has checked the ends
-    const bool still = span == 0.0f;
+// Whether every sample of a stretch (count cutoff inputs u and resonances from the stretch's
+// first sample on) has the resonance r and, Level, a cutoff input within [a, b] (each sample's
+// design the same: fraction 0) or, else, a fraction (u - a) / b of the way within [0, 1]; the
+// fractions go to t[k stride]. Written so that a value that is not a number fails every test,
+// and without an early exit, four samples at a time: a stretch that fails is rare. The fractions
+// go straight to where the sink reads them (a stretch that fails leaves them to the designs
+// found instead).
+template <bool Level>
+[[gnu::always_inline]] inline bool stretchHolds(const float* u, const float* resonance,
+                                                int32_t count, float r, float a, float b,
+                                                double* t, int32_t stride)
+{
+    const auto test = [a, b](const Float4& uk, Float4& fraction)
+    {
+        if constexpr (Level)
+        {
+            fraction = Float4{};
+            return (uk >= a) & (uk <= b);
+        }
+        else
+        {
+            fraction = (uk - a) / b;
+            return (fraction >= 0.0f) & (fraction <= 1.0f);
+        }
+    };
     Int4 good = Int4{} - 1;
     int32_t k = 0;
     for (; k + 4 <= count; k += 4)
     {
-        Float4 uk, rk;
+        Float4 uk, rk, fraction;
         std::memcpy(&uk, u + k, sizeof uk);
         std::memcpy(&rk, resonance + k, sizeof rk);
-        Float4 fraction;
-        if (still)
-        {
-            good &= uk == ua;
-            fraction = Float4{};
-        }
-        else
-        {
-            fraction = (uk - ua) / span;
-            good &= (fraction >= 0.0f) & (fraction <= 1.0f);
-        }
-        good &= rk == r;
+        good &= test(uk, fraction) & (rk == r);
         const Double4 wide = __builtin_convertvector(fraction, Double4);
         for (int32_t l = 0; l < 4; ++l) t[(k + l) * stride] = wide[l];
     }
     bool ok = (good[0] & good[1] & good[2] & good[3]) != 0;
     for (; k < count; ++k)
     {
-        const float fraction = still ? 0.0f : (u[k] - ua) / span;
-        ok = ok && resonance[k] == r && (still ? u[k] == ua : fraction >= 0.0f && fraction <= 1.0f);
-        t[k * stride] = fraction;
+        Float4 fraction;
+        const Int4 passes = test(Float4{} + u[k], fraction);
+        ok = ok && resonance[k] == r && passes[0] != 0;
+        t[k * stride] = fraction[0];
     }
     return ok;
+}
+} // namespace
+
+bool CFiltreLigne::interpolable(DesignScratch& d, int32_t i, int32_t count) const
+{
+    const float ua = cutoffBuffer_[i - 1];
+    const float ub = cutoffBuffer_[i + count];
+    const float r = resonanceBuffer_[i - 1];
+    if (!(resonanceBuffer_[i + count] == r)) return false;
+    const float span = ub - ua; // within interpolationSpan: the caller has checked the ends
+    const float* u = cutoffBuffer_ + i;
+    const float* resonance = resonanceBuffer_ + i;
+    double* t = d.fractionOut + (i - d.fractionFirst) * d.fractionStride;
+    if (span == 0.0f)
+        return stretchHolds<true>(u, resonance, count, r, ua, ua, t, d.fractionStride);
+    return stretchHolds<false>(u, resonance, count, r, ua, span, t, d.fractionStride);
 }
 
 bool CFiltreLigne::heldAtLimit(DesignScratch& d, int32_t i, int32_t count) const
@@ -382,33 +400,15 @@ bool CFiltreLigne::heldAtLimit(DesignScratch& d, int32_t i, int32_t count) const
     const float ub = cutoffBuffer_[i + count];
     const float r = resonanceBuffer_[i - 1];
     if (!(resonanceBuffer_[i + count] == r)) return false;
+    // At or above the upper limit, or at or below the lower one: both ends' designs are the
+    // same.
     const bool above = std::min(ua, ub) >= limitedAbove_;
     if (!above && !(std::max(ua, ub) <= limitedBelow_)) return false;
-    // At or above the upper limit, or (negated) at or below the lower one; a value that is not
-    // a number fails. The fractions are 0: both ends' designs are the same.
-    const float sign = above ? 1.0f : -1.0f;
-    const float bound = above ? limitedAbove_ : -limitedBelow_;
-    const float* u = cutoffBuffer_ + i;
-    const float* resonance = resonanceBuffer_ + i;
-    const int32_t stride = d.fractionStride;
-    double* t = d.fractionOut + (i - d.fractionFirst) * stride;
-    Int4 good = Int4{} - 1;
-    int32_t k = 0;
-    for (; k + 4 <= count; k += 4)
-    {
-        Float4 uk, rk;
-        std::memcpy(&uk, u + k, sizeof uk);
-        std::memcpy(&rk, resonance + k, sizeof rk);
-        good &= (uk * sign >= bound) & (rk == r);
-        for (int32_t l = 0; l < 4; ++l) t[(k + l) * stride] = 0.0;
-    }
-    bool ok = (good[0] & good[1] & good[2] & good[3]) != 0;
-    for (; k < count; ++k)
-    {
-        ok = ok && u[k] * sign >= bound && resonance[k] == r;
-        t[k * stride] = 0.0;
-    }
-    return ok;
+    return stretchHolds<true>(cutoffBuffer_ + i, resonanceBuffer_ + i, count, r,
+                              above ? limitedAbove_ : -INFINITY,
+                              above ? INFINITY : limitedBelow_,
+                              d.fractionOut + (i - d.fractionFirst) * d.fractionStride,
+                              d.fractionStride);
 }
 
 bool CFiltreLigne::interpolationPossible(int32_t low, int32_t high) const

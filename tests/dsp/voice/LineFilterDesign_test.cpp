@@ -321,21 +321,28 @@ TEST(LineFilterDesign, DesignsOfABlockEqualDesignsAlone)
     CSharedTables::release();
 }
 
-// The per-rate constants and the scaled axis the designs keep follow a new sample rate, and a new
-// mode designs anew, while a per-sample cutoff source holds still.
-TEST(LineFilterDesign, NewSampleRateOrModeDesignsAnew)
+// A filter at 44.1 kHz whose audio and per-sample cutoff inputs are the two ports (blocks of
+// kBlock), both at amount 1.
+void initWithSources(CFiltreLigne& filter, ModOutputPort& audio, ModOutputPort& cutoffSource)
 {
-    CSharedTables::acquire();
-    ModOutputPort audio, cutoffSource;
     audio.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
     cutoffSource.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
-    CFiltreLigne filter;
     filter.init(44100.0f, kBlock, CSharedTables::get(CSharedTables::kSine8192),
                 CSharedTables::get(CSharedTables::kRatio192));
     filter.connect(CFiltreLigne::kInputAudio, &audio.output(), 7, 0, 1);
     filter.setAmount(7, CFiltreLigne::kInputAudio, 1.0f);
     filter.connect(CFiltreLigne::kInputCutoff, &cutoffSource.output(), 3, 0, 1);
     filter.setAmount(3, CFiltreLigne::kInputCutoff, 1.0f);
+}
+
+// The per-rate constants and the scaled axis the designs keep follow a new sample rate, and a new
+// mode designs anew, while a per-sample cutoff source holds still.
+TEST(LineFilterDesign, NewSampleRateOrModeDesignsAnew)
+{
+    CSharedTables::acquire();
+    ModOutputPort audio, cutoffSource;
+    CFiltreLigne filter;
+    initWithSources(filter, audio, cutoffSource);
     std::fill_n(cutoffSource.buffer(), kBlock, 7.0f);
     std::fill_n(audio.buffer(), kBlock, 0.1f);
     filter.setParameters(2000.0f, 2.0f, 1.0f, CFiltreLigne::kModeLowPass);
@@ -372,15 +379,8 @@ namespace
 std::vector<float> lowPassBlock(const std::vector<float>& cutoffs)
 {
     ModOutputPort audio, cutoffSource;
-    audio.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
-    cutoffSource.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
     CFiltreLigne filter;
-    filter.init(44100.0f, kBlock, CSharedTables::get(CSharedTables::kSine8192),
-                CSharedTables::get(CSharedTables::kRatio192));
-    filter.connect(CFiltreLigne::kInputAudio, &audio.output(), 7, 0, 1);
-    filter.setAmount(7, CFiltreLigne::kInputAudio, 1.0f);
-    filter.connect(CFiltreLigne::kInputCutoff, &cutoffSource.output(), 3, 0, 1);
-    filter.setAmount(3, CFiltreLigne::kInputCutoff, 1.0f);
+    initWithSources(filter, audio, cutoffSource);
     filter.setParameters(1500.0f, 1.5f, 1.0f, CFiltreLigne::kModeLowPass);
     filter.getSource();
     filter.setVoiceActive(1);
