@@ -2,7 +2,8 @@
 // lanes of vector registers, each lane with the operations of CFiltreLigne::filterLoop. With
 // designs fixed for the block, the baseline build (SSE2) gives every lane the scalar loop's
 // result bit for bit; designs interpolated within the block enter the coefficient glide as
-// c from + (c delta) t rather than c (from + delta t), and on processors with AVX2 and FMA (or
+// (r keep + c from) + (c delta) t rather than r keep + c (from + delta t), and on processors
+// with AVX2 and FMA (or
 // AVX-512, whose 32 registers hold the loop's state without spilling it) another build of the
 // loop is chosen when the library loads, with fused products: both differ from the scalar loop
 // in the last bits of the coefficients, far below the 24-bit output. Groups of eight run only
@@ -88,6 +89,19 @@ template <class V, size_t... L>
     return V{p[L][i]...};
 }
 
+// The floats of a group in doubles, element by element: the compiler then converts them in
+// one instruction (its conversion of the whole vector takes them apart).
+template <class D, class F, size_t... L>
+[[gnu::always_inline]] inline D widenLanes(const F& v, std::index_sequence<L...>)
+{
+    return D{static_cast<double>(v[L])...};
+}
+template <class D, class F>
+[[gnu::always_inline]] inline D widen(const F& v)
+{
+    return widenLanes<D>(v, std::make_index_sequence<sizeof(F) / sizeof(float)>());
+}
+
 // The first range of fastmath::fastAtan: tan(pi/8).
 constexpr double kAtanLow = 0.41421356237309503;
 
@@ -129,79 +143,128 @@ template <int N, bool PerSample>
     const F dcPole = L.dcPole, dcPoleComplement = L.dcPoleComplement;
     const F gainTarget = L.gainTarget, gainCoeff = L.gainCoeff;
     // Sample k once the coefficients have moved towards its design: the biquad's output waits
-    // in `filtered` for the saturation and the gain, which take no part in the recursions.
+    // in `filtered` for the saturation and the gain, which take no part in the recursions. The
+    // largest output of the lanes that saturate decides which atan they take.
     D filtered[kLaneBlock];
-    const auto step = [&](int32_t k)
+    D peak = D{};
+    // One sample, its state passed in the order x1, x2, y1, y2: the new input and output go
+    // where x2 and y2 were, so that two samples in a row swap the roles without moving them.
+    const auto step = [&](int32_t k, auto trackPeak, D& a1, D& a2, D& b1, D& b2)
+        __attribute__((always_inline))
     {
         F in = L.audio[k];
         s = in * dcPoleComplement + s * dcPole;
         in -= s;
-        const D x = __builtin_convertvector(in, D);
-        const D y = (r[2] * x + r[3] * x1 + r[4] * x2 - r[1] * y2) - r[0] * y1;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
+        const D x = widen<D>(in);
+        const D y = (r[2] * x + r[3] * a1 + r[4] * a2 - r[1] * b2) - r[0] * b1;
+        a2 = x;
+        b2 = y;
         filtered[k] = y;
+        if constexpr (decltype(trackPeak)::value)
+        {
+            const D magnitude = absolute<D, M>(y);
+            peak = magnitude > peak ? magnitude : peak;
+        }
+    };
+    // The samples k .. end - 1 with the coefficients moved by `glide` before each.
+    const auto runSamples = [&](int32_t k, int32_t end, const auto& glide)
+        __attribute__((always_inline))
+    {
+        const auto samples = [&](auto trackPeak) __attribute__((always_inline))
+        {
+            for (; k + 1 < end; k += 2)
+            {
+                glide(k);
+                step(k, trackPeak, x1, x2, y1, y2);
+                glide(k + 1);
+                step(k + 1, trackPeak, x2, x1, y2, y1);
+            }
+            if (k < end)
+            {
+                glide(k);
+                step(k, trackPeak, x1, x2, y1, y2);
+                std::swap(x1, x2);
+                std::swap(y1, y2);
+            }
+        };
+        anySaturate ? samples(std::true_type{}) : samples(std::false_type{});
     };
     if constexpr (PerSample)
     {
         // Runs of samples in which no lane starts a segment: the design of each lane moves on a
         // line, from + delta t, and its share of the glide, c (from + delta t), is taken as
-        // c from + (c delta) t (the same sum to the last bits), one product and one sum a
-        // coefficient, as with a design read from memory.
+        // (c from) + (c delta) t, added in two steps. At a segment's start only the lanes that
+        // start one take their new line.
         int32_t next[N] = {};
+        int32_t nextStart[N];
+        // Each lane's line, lane by lane in memory: a lane that starts a segment writes its
+        // own ten values (a vector built in registers would have to be blended coefficient by
+        // coefficient), and a run reads them as vectors.
+        alignas(sizeof(D)) double from[5][N], delta[5][N];
+        const auto take = [&](int32_t l, const Segment& g) __attribute__((always_inline))
+        {
+            const double* f = &g.from.a1;
+            const double* d = &g.delta.a1;
+            for (int32_t i = 0; i < 5; ++i)
+            {
+                from[i][l] = f[i];
+                delta[i][l] = d[i];
+            }
+        };
+        for (int32_t l = 0; l < N; ++l)
+        {
+            take(l, L.segments[l][0]);
+            nextStart[l] = L.segmentCount[l] > 1 ? L.segments[l][1].start : n;
+        }
         for (int32_t k = 0; k < n;)
         {
             int32_t end = n;
-            const double* from[N];
-            const double* delta[N];
-            for (int32_t l = 0; l < N; ++l)
-            {
-                const Segment& g = L.segments[l][next[l]];
-                from[l] = &g.from.a1;
-                delta[l] = &g.delta.a1;
-                if (next[l] + 1 < L.segmentCount[l])
-                    end = std::min(end, L.segments[l][next[l] + 1].start);
-            }
+            for (int32_t l = 0; l < N; ++l) end = std::min(end, nextStart[l]);
             D fc[5], dc[5];
             for (int32_t i = 0; i < 5; ++i)
             {
-                fc[i] = gatherLanes<D>(from, i, std::make_index_sequence<N>()) * c;
-                dc[i] = gatherLanes<D>(delta, i, std::make_index_sequence<N>()) * c;
+                D f, d;
+                std::memcpy(&f, from[i], sizeof(D));
+                std::memcpy(&d, delta[i], sizeof(D));
+                fc[i] = f * c;
+                dc[i] = d * c;
             }
-            for (; k < end; ++k)
-            {
-                const D t = L.fractions[k];
-                for (int32_t i = 0; i < 5; ++i) r[i] = r[i] * keep + (fc[i] + dc[i] * t);
-                step(k);
-            }
+            runSamples(k, end,
+                       [&](int32_t j) __attribute__((always_inline))
+                       {
+                           const D t = L.fractions[j];
+                           for (int32_t i = 0; i < 5; ++i)
+                           {
+                               r[i] = r[i] * keep + fc[i];
+                               r[i] = dc[i] * t + r[i];
+                           }
+                       });
+            k = end;
             for (int32_t l = 0; l < N; ++l)
-                if (next[l] + 1 < L.segmentCount[l] && L.segments[l][next[l] + 1].start == end)
+                if (nextStart[l] == end && end < n)
+                {
                     ++next[l];
+                    take(l, L.segments[l][next[l]]);
+                    nextStart[l] =
+                        next[l] + 1 < L.segmentCount[l] ? L.segments[l][next[l] + 1].start : n;
+                }
         }
     }
     else
     {
         D tc[5];
         for (int32_t i = 0; i < 5; ++i) tc[i] = L.target[i] * c;
-        for (int32_t k = 0; k < n; ++k)
-        {
-            for (int32_t i = 0; i < 5; ++i) r[i] = r[i] * keep + tc[i];
-            step(k);
-        }
+        runSamples(0, n,
+                   [&](int32_t) __attribute__((always_inline))
+                   {
+                       for (int32_t i = 0; i < 5; ++i) r[i] = r[i] * keep + tc[i];
+                   });
     }
     // The saturation, 4 atan(y / 4) in the lanes that saturate, then the output gain. Where
     // every lane of every sample lies in the polynomial's first range (the usual case), atan
     // is that polynomial alone (fastmath::fastAtanLanes takes the same path for such a vector).
     bool lowRange = anySaturate;
-    if (anySaturate)
-    {
-        M outside = M{};
-        for (int32_t k = 0; k < n; ++k)
-            outside |= (M)(kAtanLow - absolute<D, M>(filtered[k] * 0.25));
-        lowRange = orLanes(outside) >= 0;
-    }
+    for (int32_t l = 0; l < N; ++l) lowRange = lowRange && peak[l] * 0.25 <= kAtanLow;
     // A gain on its target in every lane stays there (each step adds a zero that changes
     // nothing, a negative zero aside): its product needs no glide.
     bool steady = true;
@@ -210,7 +273,7 @@ template <int N, bool PerSample>
                  (gain[l] != 0.0f || !std::signbit(gain[l]));
     const auto pass = [&](auto steadyGain, const auto& shape)
     {
-        const D held = __builtin_convertvector(gain, D);
+        const D held = widen<D>(gain);
         for (int32_t k = 0; k < n; ++k)
         {
             const D v = shape(filtered[k]);
@@ -219,16 +282,17 @@ template <int N, bool PerSample>
             else
             {
                 gain += (gainTarget - gain) * gainCoeff;
-                L.audio[k] = __builtin_convertvector(__builtin_convertvector(gain, D) * v, F);
+                L.audio[k] = __builtin_convertvector(widen<D>(gain) * v, F);
             }
         }
     };
     const auto shaped = [&](const auto& shape)
     { steady ? pass(std::true_type{}, shape) : pass(std::false_type{}, shape); };
+    // 4 (q p(q^2)) for q = y / 4 is y p(q^2) to the bit: the scalings by 4 are exact.
     const auto lowAtan = [](const D& y)
     {
         const D q = y * 0.25;
-        return 4.0 * (q * fastmath::atanOverX(q * q));
+        return y * fastmath::atanOverX(q * q);
     };
     if (!anySaturate)
         shaped([](const D& y) { return y; });
