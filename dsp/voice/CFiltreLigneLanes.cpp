@@ -6,8 +6,10 @@
 // with AVX2 and FMA (or
 // AVX-512, whose 32 registers hold the loop's state without spilling it) another build of the
 // loop is chosen when the library loads, with fused products: both differ from the scalar loop
-// in the last bits of the coefficients, far below the 24-bit output. Groups of eight run only
-// where one AVX-512 register holds them; elsewhere four.
+// in the last bits of the coefficients, far below the 24-bit output. A group whose lanes all
+// saturate within the first range of the atan, with no gain glide, takes the saturation in
+// single precision, two samples a vector: a few units in the output's last place. Groups of
+// eight run only where one AVX-512 register holds them; elsewhere four.
 //
 // The designs, the glides that run once a block, the input sum and the denormal guard stay
 // the filter's own (beginBlock, designSegments, endBlock); the per-sample loop, with the
@@ -40,6 +42,7 @@ struct LaneTypes<4>
     using D = double __attribute__((vector_size(32)));
     using M = int64_t __attribute__((vector_size(32)));
     using F = float __attribute__((vector_size(16)));
+    using P = float __attribute__((vector_size(32))); // two samples' floats
 };
 template <>
 struct LaneTypes<8>
@@ -47,6 +50,7 @@ struct LaneTypes<8>
     using D = double __attribute__((vector_size(64)));
     using M = int64_t __attribute__((vector_size(64)));
     using F = float __attribute__((vector_size(32)));
+    using P = float __attribute__((vector_size(64)));
 };
 using Float4 = LaneTypes<4>::F;
 using Int4 = int32_t __attribute__((vector_size(16)));
@@ -100,6 +104,26 @@ template <class D, class F>
 [[gnu::always_inline]] inline D widen(const F& v)
 {
     return widenLanes<D>(v, std::make_index_sequence<sizeof(F) / sizeof(float)>());
+}
+
+// Two vectors one after the other in one twice as wide.
+template <class P, class F, size_t... L>
+[[gnu::always_inline]] inline P concatLanes(const F& a, const F& b, std::index_sequence<L...>)
+{
+    return __builtin_shufflevector(a, b, L...);
+}
+
+// fastmath::atanOverX in single precision, for a vector of floats.
+template <class P>
+[[gnu::always_inline]] inline P atanOverXSingle(const P& s)
+{
+    const P s2 = s * s;
+    const P s4 = s2 * s2;
+    return 0.99999999999924472f +
+           s * (((-0.33333333276922533f + 0.19999993053558462f * s) +
+                 (-0.14285386553818666f + 0.11103456909750192f * s) * s2) +
+                ((-0.089925529110701008f + 0.069741977010761014f * s) - 0.037655106169750013f * s2) *
+                    s4);
 }
 
 // The first range of fastmath::fastAtan: tan(pi/8).
@@ -296,6 +320,25 @@ template <int N, bool PerSample>
     };
     if (!anySaturate)
         shaped([](const D& y) { return y; });
+    else if (lowRange && orLanes(~saturate) == 0 && steady)
+    {
+        // The usual case of a low-pass group: two samples share one vector of floats, the
+        // polynomial in single precision within a few units of the output's last place.
+        using P = typename LaneTypes<N>::P;
+        const auto pair = [](const F& a, const F& b) __attribute__((always_inline))
+        { return concatLanes<P>(a, b, std::make_index_sequence<2 * N>()); };
+        const P held = pair(gain, gain);
+        int32_t k = 0;
+        for (; k + 1 < n; k += 2)
+        {
+            const P y = pair(__builtin_convertvector(filtered[k], F),
+                             __builtin_convertvector(filtered[k + 1], F));
+            const P q = y * 0.25f;
+            const P v = held * (y * atanOverXSingle(q * q));
+            std::memcpy(&L.audio[k], &v, sizeof(P));
+        }
+        if (k < n) L.audio[k] = __builtin_convertvector(widen<D>(gain) * lowAtan(filtered[k]), F);
+    }
     else if (lowRange && orLanes(~saturate) == 0)
         shaped(lowAtan);
     else if (lowRange)
