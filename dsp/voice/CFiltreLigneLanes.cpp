@@ -1,15 +1,15 @@
 // The line filters of several voices side by side: four or eight filters' blocks run as the
 // lanes of vector registers, each lane with the operations of CFiltreLigne::filterLoop. With
-// designs fixed for the block, the baseline build (SSE2) gives every lane the scalar loop's
-// result bit for bit; designs interpolated within the block enter the coefficient glide as
-// (r keep + c from) + (c delta) t rather than r keep + c (from + delta t), and on processors
-// with AVX2 and FMA (or
-// AVX-512, whose 32 registers hold the loop's state without spilling it) another build of the
-// loop is chosen when the library loads, with fused products: both differ from the scalar loop
-// in the last bits of the coefficients, far below the 24-bit output. A group whose lanes all
-// saturate within the first range of the atan, with no gain glide, takes the saturation in
-// single precision, two samples a vector: a few units in the output's last place. Groups of
-// eight run only where one AVX-512 register holds them; elsewhere four.
+// designs fixed for the block, the baseline build (SSE2) gives every lane that does not saturate
+// the scalar loop's result bit for bit. Designs interpolated within the block enter the
+// coefficient glide as (r keep + c from) + (c delta) t rather than r keep + c (from + delta t);
+// on processors with AVX2 and FMA (or AVX-512, whose 32 registers hold the loop's state without
+// spilling it) another build of the loop is chosen when the library loads, with fused products:
+// both differ from the scalar loop in the last bits of the coefficients, far below the 24-bit
+// output. A group whose lanes all saturate within the first range of the atan, with no gain
+// glide, takes the saturation in single precision, two samples a vector: a few units in the
+// output's last place. Groups of eight run only where one AVX-512 register holds them;
+// elsewhere four.
 //
 // The designs, the glides that run once a block, the input sum and the denormal guard stay
 // the filter's own (beginBlock, designSegments, endBlock); the per-sample loop, with the
