@@ -82,6 +82,9 @@ struct Lanes
     D fractions[kLaneBlock];
     // The input, sample by sample, replaced by the output.
     F audio[kLaneBlock];
+    // Each lane's input and output block.
+    const float* inputs[N];
+    float* outputs[N];
 };
 
 // Coefficient i of every lane's design, built in registers (lane by lane stores and a vector
@@ -360,12 +363,81 @@ template <int N, bool PerSample>
     L.gain = gain;
 }
 
+// A 4 x 4 block of floats transposed: out[j][i] = in[i][j].
+[[gnu::always_inline]] inline void transpose(const Float4 (&in)[4], Float4 (&out)[4])
+{
+    const Float4 t0 = __builtin_shuffle(in[0], in[1], Int4{0, 4, 1, 5});
+    const Float4 t1 = __builtin_shuffle(in[2], in[3], Int4{0, 4, 1, 5});
+    const Float4 t2 = __builtin_shuffle(in[0], in[1], Int4{2, 6, 3, 7});
+    const Float4 t3 = __builtin_shuffle(in[2], in[3], Int4{2, 6, 3, 7});
+    out[0] = __builtin_shuffle(t0, t1, Int4{0, 1, 4, 5});
+    out[1] = __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7});
+    out[2] = __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5});
+    out[3] = __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7});
+}
+
+// Four blocks into lane order, block l's sample k to lane l of sample k's vector, four samples
+// at a time, and back. A group of eight lanes takes its first four blocks and its last four
+// apart: `lanes` points at the group's first lane to fill, `stride` floats from one sample's
+// vector to the next.
+[[gnu::always_inline]] inline void transpose(const float* const* blocks, float* lanes,
+                                             int32_t stride, int32_t n)
+{
+    // The pointers in locals: a copy into the lanes may write any memory, so they would be
+    // read again at every step.
+    const float* const b[4] = {blocks[0], blocks[1], blocks[2], blocks[3]};
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        Float4 r[4], v[4];
+        for (int32_t l = 0; l < 4; ++l) std::memcpy(&r[l], b[l] + k, sizeof(Float4));
+        transpose(r, v);
+        for (int32_t j = 0; j < 4; ++j)
+            std::memcpy(lanes + (k + j) * stride, &v[j], sizeof(Float4));
+    }
+    for (; k < n; ++k)
+        for (int32_t l = 0; l < 4; ++l) lanes[k * stride + l] = b[l][k];
+}
+
+[[gnu::always_inline]] inline void transpose(const float* lanes, int32_t stride,
+                                             float* const* blocks, int32_t n)
+{
+    float* const b[4] = {blocks[0], blocks[1], blocks[2], blocks[3]};
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        Float4 v[4], r[4];
+        for (int32_t j = 0; j < 4; ++j)
+            std::memcpy(&v[j], lanes + (k + j) * stride, sizeof(Float4));
+        transpose(v, r);
+        for (int32_t l = 0; l < 4; ++l) std::memcpy(b[l] + k, &r[l], sizeof(Float4));
+    }
+    for (; k < n; ++k)
+        for (int32_t l = 0; l < 4; ++l) b[l][k] = lanes[k * stride + l];
+}
+
+template <int N>
+[[gnu::always_inline]] inline void toLanes(const float* const* blocks, Lanes<N>& L, int32_t n)
+{
+    float* lanes = reinterpret_cast<float*>(L.audio);
+    for (int32_t g = 0; g < N; g += 4) transpose(blocks + g, lanes + g, N, n);
+}
+
+template <int N>
+[[gnu::always_inline]] inline void fromLanes(const Lanes<N>& L, float* const* blocks, int32_t n)
+{
+    const float* lanes = reinterpret_cast<const float*>(L.audio);
+    for (int32_t g = 0; g < N; g += 4) transpose(lanes + g, N, blocks + g, n);
+}
+
 // The loops for the processor the library runs on: the baseline, AVX2 with FMA, or AVX-512.
 #define TS_LANE_LOOP(name, lanes, perSample)                                                       \
     __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void name(       \
         Lanes<lanes>& L, int32_t n)                                                                \
     {                                                                                              \
+        toLanes(L.inputs, L, n);                                                                   \
         filterLanes<lanes, perSample>(L, n);                                                       \
+        fromLanes(L, L.outputs, n);                                                                \
     }
 TS_LANE_LOOP(runFixed4, 4, false)
 TS_LANE_LOOP(runPerSample4, 4, true)
@@ -392,67 +464,6 @@ void run(Lanes<4>& L, int32_t n, bool perSample)
 void run(Lanes<8>& L, int32_t n, bool perSample)
 {
     perSample ? runPerSample8(L, n) : runFixed8(L, n);
-}
-
-// A 4 x 4 block of floats transposed: out[j][i] = in[i][j].
-[[gnu::always_inline]] inline void transpose(const Float4 (&in)[4], Float4 (&out)[4])
-{
-    const Float4 t0 = __builtin_shuffle(in[0], in[1], Int4{0, 4, 1, 5});
-    const Float4 t1 = __builtin_shuffle(in[2], in[3], Int4{0, 4, 1, 5});
-    const Float4 t2 = __builtin_shuffle(in[0], in[1], Int4{2, 6, 3, 7});
-    const Float4 t3 = __builtin_shuffle(in[2], in[3], Int4{2, 6, 3, 7});
-    out[0] = __builtin_shuffle(t0, t1, Int4{0, 1, 4, 5});
-    out[1] = __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7});
-    out[2] = __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5});
-    out[3] = __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7});
-}
-
-// Four blocks into lane order, block l's sample k to lane l of sample k's vector, four samples
-// at a time, and back. A group of eight lanes takes its first four blocks and its last four
-// apart: `lanes` points at the group's first lane to fill, `stride` floats from one sample's
-// vector to the next.
-void transpose(const float* const* blocks, float* lanes, int32_t stride, int32_t n)
-{
-    int32_t k = 0;
-    for (; k + 4 <= n; k += 4)
-    {
-        Float4 r[4], v[4];
-        for (int32_t l = 0; l < 4; ++l) std::memcpy(&r[l], blocks[l] + k, sizeof(Float4));
-        transpose(r, v);
-        for (int32_t j = 0; j < 4; ++j)
-            std::memcpy(lanes + (k + j) * stride, &v[j], sizeof(Float4));
-    }
-    for (; k < n; ++k)
-        for (int32_t l = 0; l < 4; ++l) lanes[k * stride + l] = blocks[l][k];
-}
-
-void transpose(const float* lanes, int32_t stride, float* const* blocks, int32_t n)
-{
-    int32_t k = 0;
-    for (; k + 4 <= n; k += 4)
-    {
-        Float4 v[4], r[4];
-        for (int32_t j = 0; j < 4; ++j)
-            std::memcpy(&v[j], lanes + (k + j) * stride, sizeof(Float4));
-        transpose(v, r);
-        for (int32_t l = 0; l < 4; ++l) std::memcpy(blocks[l] + k, &r[l], sizeof(Float4));
-    }
-    for (; k < n; ++k)
-        for (int32_t l = 0; l < 4; ++l) blocks[l][k] = lanes[k * stride + l];
-}
-
-template <int N>
-void toLanes(const float* const* blocks, Lanes<N>& L, int32_t n)
-{
-    float* lanes = reinterpret_cast<float*>(L.audio);
-    for (int32_t g = 0; g < N; g += 4) transpose(blocks + g, lanes + g, N, n);
-}
-
-template <int N>
-void fromLanes(const Lanes<N>& L, float* const* blocks, int32_t n)
-{
-    const float* lanes = reinterpret_cast<const float*>(L.audio);
-    for (int32_t g = 0; g < N; g += 4) transpose(lanes + g, N, blocks + g, n);
 }
 
 template <class D>
@@ -492,8 +503,6 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
     } segmentStore;
     const auto run = [&]<int N>(Lanes<N>& L)
     {
-        const float* inputs[N];
-        float* outputs[N];
         const int32_t n = group[0]->blockLength_;
         bool perSample = false;
         for (int32_t l = 0; l < size; ++l) perSample = perSample || group[l]->perSampleDesign_;
@@ -517,7 +526,9 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
             L.gain[l] = f.gain_;
             L.gainTarget[l] = f.gainTarget_;
             L.gainCoeff[l] = f.gainCoeff_;
-            inputs[l] = used ? f.output_.buffer() : silence;
+            L.inputs[l] = used ? f.output_.buffer() : silence;
+            // A lane left empty writes its silence to a scratch block.
+            L.outputs[l] = used ? f.output_.buffer() : scratch;
             // Without a per-sample modulation in any lane, the designs are the targets; a lane
             // left empty holds the first filter's target.
             if (perSample)
@@ -535,12 +546,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
                 L.segments[l] = segments;
             }
         }
-        toLanes(inputs, L, n);
         ::run(L, n, perSample);
-        // A lane left empty writes its silence to a scratch block.
-        for (int32_t l = 0; l < N; ++l)
-            outputs[l] = l < size ? group[l]->output_.buffer() : scratch;
-        fromLanes(L, outputs, n);
         for (int32_t l = 0; l < size; ++l)
         {
             CFiltreLigne& f = *group[l];
