@@ -116,19 +116,6 @@ template <class P, class F, size_t... L>
     return __builtin_shufflevector(a, b, L...);
 }
 
-// fastmath::atanOverX in single precision, for a vector of floats.
-template <class P>
-[[gnu::always_inline]] inline P atanOverXSingle(const P& s)
-{
-    const P s2 = s * s;
-    const P s4 = s2 * s2;
-    return 0.99999999999924472f +
-           s * (((-0.33333333276922533f + 0.19999993053558462f * s) +
-                 (-0.14285386553818666f + 0.11103456909750192f * s) * s2) +
-                ((-0.089925529110701008f + 0.069741977010761014f * s) - 0.037655106169750013f * s2) *
-                    s4);
-}
-
 // The first range of fastmath::fastAtan: tan(pi/8).
 constexpr double kAtanLow = 0.41421356237309503;
 
@@ -337,7 +324,7 @@ template <int N, bool PerSample>
             const P y = pair(__builtin_convertvector(filtered[k], F),
                              __builtin_convertvector(filtered[k + 1], F));
             const P q = y * 0.25f;
-            const P v = held * (y * atanOverXSingle(q * q));
+            const P v = held * (y * fastmath::atanOverX(q * q));
             std::memcpy(&L.audio[k], &v, sizeof(P));
         }
         if (k < n) L.audio[k] = __builtin_convertvector(widen<D>(gain) * lowAtan(filtered[k]), F);
@@ -512,7 +499,8 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
             CFiltreLigne& f = *group[l < size ? l : 0];
             const bool used = l < size;
             setLane(L.running, l, f.running_);
-            setLane(L.target, l, f.target_);
+            // The targets serve only a block without per-sample designs.
+            if (!perSample) setLane(L.target, l, f.target_);
             L.x1[l] = used ? f.x1_ : 0.0;
             L.x2[l] = used ? f.x2_ : 0.0;
             L.y1[l] = used ? f.y1_ : 0.0;
