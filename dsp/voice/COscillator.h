@@ -125,6 +125,10 @@ public:
     // rendering them one by one. Both ways give the same sound; the checks that compare them
     // switch it for the whole process.
     static void setShortcuts(bool on) { shortcuts_.store(on, std::memory_order_relaxed); }
+    // Whether a run of samples that no breakpoint can reach has its phases stepped first and its
+    // values added to the rings afterwards, in vectors (the default). Both ways give the same
+    // samples; the check that compares them switches it for the whole process.
+    static void setStepsAhead(bool on) { stepsAhead_.store(on, std::memory_order_relaxed); }
 
     // The bounds that keep the jitter's logistic map inside the open unit interval.
     static constexpr double kSampleClampLow = 1e-16;
@@ -286,6 +290,7 @@ private:
     InstanceCount<COscillator> instanceCount_;
     static inline std::atomic<bool> shortcuts_{true};
     static inline std::atomic<bool> skipsUnheardSine_{true};
+    static inline std::atomic<bool> stepsAhead_{true};
     static constexpr int32_t kMaxReplayScaled = 64;
     // 1 / sqrt(count) for the counts of a correction (0 unused).
     static inline const std::array<double, kMaxReplayScaled + 1> replayScales_ = []
@@ -447,6 +452,10 @@ private:
     float widthModValue_ = 0.0f;
     float levelValue_[kWaveCount] = {};
     int32_t modIndex_ = 0;
+    // Whether the block's pitch or width values changed since they were last copied into the
+    // history (the copy is then due at the next block).
+    int32_t pitchHistoryDue_ = 0;
+    int32_t widthHistoryDue_ = 0;
 
     // Rendering.
     double phase_ = 0.0;
