@@ -715,15 +715,18 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
     // The per-block sources' sum first, in the list's order; the last per-sample source is
     // the one whose pass also adds the glide of that sum. An entry of amount 0 adds nothing
     // (the sum, which starts at +0, is never -0), so its source is not read.
+    // The per-sample entries are noted on the way, so that their pass reads no other entry.
     float sum = 0.0f;
-    const ModInputEntry* last = nullptr;
+    const ModInputEntry* perSample[ModInputList16::kSlots];
+    int32_t perSampleCount = 0;
     for (const ModInputEntry& e : list)
     {
         if (e.source->rate == kRatePerSample)
-            last = &e;
+            perSample[perSampleCount++] = &e;
         else if (e.amount != 0.0f)
             sum += e.amount * e.source->data[0];
     }
+    const ModInputEntry* last = perSampleCount ? perSample[perSampleCount - 1] : nullptr;
     buffer[n] = 0.0f;
     // A sum or glide that left the numbers (amounts beyond the float range) would stick: the
     // glide then starts again from the sum, as after a new connection.
@@ -737,9 +740,9 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
     // from a buffer of zeros. Where the glide has settled, the last one's pass adds its value
     // (nothing, where it is 0) in the same order of operations as a pass of its own.
     bool first = true;
-    for (const ModInputEntry& e : list)
+    for (int32_t i = 0; i < perSampleCount; ++i)
     {
-        if (e.source->rate != kRatePerSample) continue;
+        const ModInputEntry& e = *perSample[i];
         const float* d = e.source->data;
         const float w = e.amount;
         if (&e == last && settled && a != 0.0f)
