@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace vst3test;
@@ -75,6 +77,50 @@ double changeProgram(PluginPair& pair, ParamValue msb, ParamValue lsb, int32 pro
     }
     return loadedMs;
 }
+
+// The first program of the current bank whose preset is not `name`, with its name (-1 when none).
+std::pair<int32, std::string> otherProgram(IEditController* controller, const std::string& name)
+{
+    for (int32 n = 0; n <= kMidiDataSteps; ++n)
+    {
+        const std::string other = programName(controller, step(n));
+        if (other != "-" && other != name) return {n, other};
+    }
+    return {-1, ""};
+}
+
+// Stands between the relay and the controller and notes the relay's count of load notices at
+// the moment each one is handed to the controller.
+class DeliveryProbe : public IConnectionPoint
+{
+public:
+    VST3TEST_STACK_OBJECT
+    tresult PLUGIN_API connect(IConnectionPoint*) override { return kResultOk; }
+    tresult PLUGIN_API disconnect(IConnectionPoint*) override { return kResultOk; }
+    tresult PLUGIN_API notify(IMessage* message) override
+    {
+        const char* id = message != nullptr ? message->getMessageID() : nullptr;
+        if (id != nullptr && std::string(id) == kNotice)
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            counts_.push_back(relay->count(kNotice));
+        }
+        return next->notify(message);
+    }
+    std::vector<int32> countsAtDelivery()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return counts_;
+    }
+
+    static constexpr const char* kNotice = "PresetChargeProcesseur";
+    MessageRelay* relay = nullptr;
+    IConnectionPoint* next = nullptr;
+
+private:
+    std::mutex mutex_;
+    std::vector<int32> counts_;
+};
 } // namespace
 
 TEST(MarlowProgramChange, LoadsWithoutRunLoopOrEditorAndTheControllerFollows)
@@ -91,13 +137,7 @@ TEST(MarlowProgramChange, LoadsWithoutRunLoopOrEditorAndTheControllerFollows)
     const std::vector<ParamValue> startValues = hostValues(c);
 
     // Another preset of the same bank.
-    int32 target = -1;
-    std::string targetName;
-    for (int32 n = 0; n <= kMidiDataSteps && target < 0; ++n)
-    {
-        const std::string name = programName(c, step(n));
-        if (name != "-" && name != startName) target = n, targetName = name;
-    }
+    const auto [target, targetName] = otherProgram(c, startName);
     ASSERT_GE(target, 0);
 
     const int32 restarts = pair.handler.restartCount(kParamValuesChanged);
@@ -115,6 +155,28 @@ TEST(MarlowProgramChange, LoadsWithoutRunLoopOrEditorAndTheControllerFollows)
     ASSERT_EQ(pair.toController.count("PresetChargeProcesseur"), 2);
     EXPECT_EQ(programName(c, c->getParamNormalized(kProgramParam)), startName);
     EXPECT_EQ(hostValues(c), startValues);
+}
+
+// The worker thread sends the notice, and the tests above read the controller as soon as the
+// relay counts it: the count grows only once the controller has taken the notice.
+TEST(MarlowProgramChange, TheNoticeCountsOnceTheControllerHasTakenIt)
+{
+    DeliveryProbe probe; // outlives the pair, whose worker may send until it is gone
+    PluginPair pair;
+    ASSERT_TRUE(pair.ok());
+    probe.relay = &pair.toController;
+    probe.next = pair.controllerPoint;
+    pair.toController.peer = &probe;
+    pair.renderPeak(24000, kBlock);
+    IEditController* c = pair.controller;
+    const auto [target, targetName] =
+        otherProgram(c, programName(c, c->getParamNormalized(kProgramParam)));
+    ASSERT_GE(target, 0);
+    changeProgram(pair, c->getParamNormalized(kBankSelectMsbParam),
+                  c->getParamNormalized(kBankSelectLsbParam), target);
+    EXPECT_EQ(probe.countsAtDelivery(), std::vector<int32>{0});
+    EXPECT_EQ(pair.toController.count(DeliveryProbe::kNotice), 1);
+    EXPECT_EQ(programName(c, c->getParamNormalized(kProgramParam)), targetName);
 }
 
 TEST(MarlowProgramChange, ANumberWithoutPresetLeavesTheSoundAlone)
