@@ -163,7 +163,10 @@ TEST(MarlowProgramChange, TheNoticeCountsOnceTheControllerHasTakenIt)
     ASSERT_TRUE(pair.ok());
     probe.relay = &pair.toController;
     probe.next = pair.controllerPoint;
+    // Put in place while the processor is disconnected: no worker tick sends meanwhile.
+    pair.processorPoint->disconnect(&pair.toController);
     pair.toController.peer = &probe;
+    pair.processorPoint->connect(&pair.toController);
     pair.renderPeak(24000, kBlock);
     IEditController* c = pair.controller;
     const auto [target, targetName] =
