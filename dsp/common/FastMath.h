@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace fastmath
 {
@@ -49,16 +51,31 @@ inline double fastTan(double x)
     return x < 0.0 ? -t : t;
 }
 
-// atan(w) / w as a polynomial in s = w^2, |w| <= tan(pi/8) (for a double, or for two at once).
+// The element type of a vector (of the vector extension), or the type itself.
+template <typename T>
+auto elementOf()
+{
+    if constexpr (requires(T v) { v[0]; })
+        return static_cast<std::remove_cvref_t<decltype(std::declval<T&>()[0])>>(0);
+    else
+        return T{};
+}
+template <typename T>
+using Element = decltype(elementOf<T>());
+
+// atan(w) / w as a polynomial in s = w^2, |w| <= tan(pi/8) (for a double, or for several at
+// once; a vector of floats evaluates it in single precision).
 template <typename T>
 inline T atanOverX(T s)
 {
+    const auto c = [](double v) { return static_cast<Element<T>>(v); };
     const T s2 = s * s;
     const T s4 = s2 * s2;
-    return 0.99999999999924472 +
-           s * (((-0.33333333276922533 + 0.19999993053558462 * s) +
-                 (-0.14285386553818666 + 0.11103456909750192 * s) * s2) +
-                ((-0.089925529110701008 + 0.069741977010761014 * s) - 0.037655106169750013 * s2) *
+    return c(0.99999999999924472) +
+           s * (((c(-0.33333333276922533) + c(0.19999993053558462) * s) +
+                 (c(-0.14285386553818666) + c(0.11103456909750192) * s) * s2) +
+                ((c(-0.089925529110701008) + c(0.069741977010761014) * s) -
+                 c(0.037655106169750013) * s2) *
                     s4);
 }
 

@@ -48,6 +48,42 @@ inline bool sameBits(T a, T b)
     return std::bit_cast<Bits>(a) == std::bit_cast<Bits>(b);
 }
 
+// The rest of a one-pole segment's block in closed form: out[k] = t + (from - t) p^(k + 1) for
+// k < m, from the first four powers of p in `powers`. The powers advance four samples at a time,
+// so that no sample waits on the one before it. Answers whether the run stays where `inRun`
+// allows (the values move monotonically, so its first and last values tell), with the last value
+// in `last`; when it does not, what was written is to be written again.
+template <class InRun>
+bool closedFormRest(float* out, int32_t m, double t, double from, const Double2* powers,
+                    InRun&& inRun, double& last)
+{
+    const double d = from - t;
+    const double first = t + d * powers[0][0];
+    const double p4 = powers[1][1];
+    const Double2 step = Double2{p4, p4};
+    Double2 lo = powers[0];
+    Double2 hi = powers[1];
+    int32_t k = 0;
+    for (; k + 4 <= m; k += 4)
+    {
+        const Double2 a = t + d * lo;
+        const Double2 b = t + d * hi;
+        storeFloats(out + k, a);
+        storeFloats(out + k + 2, b);
+        last = b[1];
+        lo *= step;
+        hi *= step;
+    }
+    double pk = lo[0];
+    for (; k < m; ++k)
+    {
+        last = t + d * pk;
+        out[k] = static_cast<float>(last);
+        pk *= powers[0][0];
+    }
+    return inRun(first) && inRun(last) && (first > 0.0) == (last > 0.0);
+}
+
 // Sum of the values over a list, amounts not read.
 inline float plainSum(const ModInputList16& list)
 {
@@ -137,6 +173,7 @@ void CEnveloppe::setSampleRate(float sampleRate)
 {
     if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate)) return;
     sampleRate_ = sampleRate;
+    resting_ = false; // the sustain's smoother takes a new coefficient
     samplesPerMs_ = sampleRate * 0.001f;
     scaledSamplesPerMs_ = samplesPerMs_ * timeScale_;
 
@@ -148,8 +185,8 @@ void CEnveloppe::setSampleRate(float sampleRate)
     recomputeHoldCoefficients();
     chokeCoef_ = coefficient(10.0);
     sustainCoef_ = coefficient(2.0);
-    pauseSamples_ = samplesFor(pauseTime_);
-    holdSamples_ = samplesFor(holdTime_);
+    pauseBaseSamples_ = pauseSamples_ = samplesFor(pauseTime_);
+    holdBaseSamples_ = holdSamples_ = samplesFor(holdTime_);
     delaySamples_ = samplesFor(delayTime_);
 }
 
@@ -483,8 +520,8 @@ void CEnveloppe::modulate()
         attackCoef_ = attackBase_;
         decayCoef_ = decayBase_;
         decaySecond_ = decaySecondBase_;
-        holdSamples_ = samplesFor(holdTime_);
-        pauseSamples_ = samplesFor(pauseTime_);
+        holdSamples_ = holdBaseSamples_;
+        pauseSamples_ = pauseBaseSamples_;
         releaseCoef_ = releaseBase_;
         if (twoStageRelease_ != 0)
         {
@@ -712,6 +749,12 @@ int32_t CEnveloppe::processBlock(int32_t length)
         return state_;
     }
 
+    if (stillResting(n))
+    {
+        wasRunning_ = 1;
+        return state_;
+    }
+
     // Modulation of the levels and rates.
     modulate();
 
@@ -838,6 +881,19 @@ CEnveloppe::Segment CEnveloppe::segmentFor(int32_t state, bool twoStageAbove)
     }
 }
 
+bool CEnveloppe::stillResting(int32_t n) const
+{
+    // The last block rested on its sustain with nothing modulated; when the level it rests on,
+    // the output level and the held outputs are as they were, this block would compute the same
+    // values and find the buffers holding them. The times that a later segment takes are
+    // modulated again by the block that starts it.
+    return resting_ && state_ == kSustain && gated_ != 0 && pauseFlag_ == 0 && repeatFlag_ == 0 &&
+           modulationEntries_ == 0 && restingLength_ == n &&
+           sameBits(sustainEffective_, sustainLevel_) &&
+           sameBits(outputLevelEffective_, outputLevel_) && sameBits(restingLevel_, outputLevel_) &&
+           restingMask_ == (heldMask_ | 1);
+}
+
 bool CEnveloppe::restsOnSustain() const
 {
     if (state_ != kSustain || pauseFlag_ != 0 || repeatFlag_ != 0 || gated_ == 0) return false;
@@ -922,6 +978,13 @@ void CEnveloppe::runSamples(int32_t n)
     {
         if (onePole && f == o)
         {
+            // The usual block: the rest of it ends no segment, and comes in one pass.
+            double last = 0.0;
+            if (n - i >= 8 && closedFormRest(out + i, n - i, seg.target, f, powers, inRun, last))
+            {
+                f = o = last;
+                break;
+            }
             // Runs of eight, then of four, while no sample of the run ends the segment; the
             // sample that does (and any rest of the block shorter than a run) goes through the
             // steps below.

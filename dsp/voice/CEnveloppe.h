@@ -142,6 +142,7 @@ private:
     void settle();
     void syncPorts();
     bool restsOnSustain() const;
+    bool stillResting(int32_t n) const;
     void runSamples(int32_t n);
     Segment segmentFor(int32_t state, bool twoStageAbove);
     Segment attackSegment() const;
@@ -204,6 +205,9 @@ private:
     int32_t pauseSamples_ = 0;
     int32_t holdSamples_ = 0;
     int32_t delaySamples_ = 0;
+    // The hold and pause in samples as set, which an unmodulated block takes.
+    int32_t holdBaseSamples_ = 0;
+    int32_t pauseBaseSamples_ = 0;
     float pauseTime_ = 1.0f;
     float holdTime_ = 0.0f;
     float delayTime_ = 0.0f;

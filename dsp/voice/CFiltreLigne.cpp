@@ -46,6 +46,25 @@ float perBlockCoeff(float samplesPerMs, int32_t blockLength, float ms)
     return 1.0f;
 }
 
+// ln x for a positive, finite, normal x (as every positive float is as a double), within 2e-5:
+// the exponent's bits, and for the mantissa m in [1, 2) the series 2 (s + s^3 / 3 + s^5 / 5 +
+// s^7 / 7) in s = (m - 1) / (m + 1) <= 1/3. Cheaper than the library's log where a bound only
+// needs to hold to a margin.
+inline double roughLog(double x)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int64_t exponent = static_cast<int64_t>(bits >> 52) - 1023;
+    bits = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1023} << 52);
+    double m;
+    std::memcpy(&m, &bits, sizeof m);
+    const double s = (m - 1.0) / (m + 1.0);
+    const double s2 = s * s;
+    constexpr double kLog2 = 0.69314718055994530942;
+    return static_cast<double>(exponent) * kLog2 +
+           2.0 * s * (1.0 + s2 * (1.0 / 3.0 + s2 * (1.0 / 5.0 + s2 * (1.0 / 7.0))));
+}
+
 } // namespace
 
 CFiltreLigne::CFiltreLigne() = default;
@@ -151,6 +170,7 @@ void CFiltreLigne::setSampleRate(float sampleRate)
     halfPeriod_ = 0.5 / sampleRate;
     halfPeriodSquared_ = halfPeriod_ * halfPeriod_;
     shelfRate_ = shelfRate(sampleRate);
+    logWideSpanLimit_ = std::log(static_cast<double>(wideSpanLimit(sampleRate)));
     {
         constexpr int32_t nF = FilterDesignTables::kLowPassPoints;
         const float* fa = FilterDesignTables::kLowPassAxis;
@@ -309,63 +329,99 @@ inline void CFiltreLigne::design(int32_t i)
                  resonanceBuffer_ ? resonanceBuffer_[i] : 0.0f);
 }
 
-bool CFiltreLigne::interpolable(DesignScratch& d, int32_t i, int32_t count) const
+namespace
 {
-    const float ua = cutoffBuffer_[i - 1];
-    const float ub = cutoffBuffer_[i + count];
-    const float r = resonanceBuffer_[i - 1];
-    const float* u = cutoffBuffer_ + i;
-    const float* resonance = resonanceBuffer_ + i;
-    // Written so that a value that is not a number fails every test, and without an early exit,
-    // four samples at a time: a stretch that fails is rare. The fractions go straight to where
-    // the sink reads them (a stretch that fails leaves them to the designs found instead).
-    const int32_t stride = d.fractionStride;
-    double* t = d.fractionOut + (i - d.fractionFirst) * stride;
-    if (!(resonanceBuffer_[i + count] == r)) return false;
-    const float span = ub - ua; // within kInterpolationSpan: the caller has checked the ends
-    const bool still = span == 0.0f;
+// Whether every sample of a stretch (count cutoff inputs u and resonances from the stretch's
+// first sample on) has the resonance r and, Level, a cutoff input within [a, b] (each sample's
+// design the same: fraction 0) or, else, a fraction (u - a) / b of the way within [0, 1]; the
+// fractions go to t[k stride]. Written so that a value that is not a number fails every test,
+// and without an early exit, four samples at a time: a stretch that fails is rare. The fractions
+// go straight to where the sink reads them (a stretch that fails leaves them to the designs
+// found instead).
+template <bool Level>
+[[gnu::always_inline]] inline bool stretchHolds(const float* u, const float* resonance,
+                                                int32_t count, float r, float a, float b,
+                                                double* t, int32_t stride)
+{
+    const auto test = [a, b](const Float4& uk, Float4& fraction)
+    {
+        if constexpr (Level)
+        {
+            fraction = Float4{};
+            return (uk >= a) & (uk <= b);
+        }
+        else
+        {
+            fraction = (uk - a) / b;
+            return (fraction >= 0.0f) & (fraction <= 1.0f);
+        }
+    };
     Int4 good = Int4{} - 1;
     int32_t k = 0;
     for (; k + 4 <= count; k += 4)
     {
-        Float4 uk, rk;
+        Float4 uk, rk, fraction;
         std::memcpy(&uk, u + k, sizeof uk);
         std::memcpy(&rk, resonance + k, sizeof rk);
-        Float4 fraction;
-        if (still)
-        {
-            good &= uk == ua;
-            fraction = Float4{};
-        }
-        else
-        {
-            fraction = (uk - ua) / span;
-            good &= (fraction >= 0.0f) & (fraction <= 1.0f);
-        }
-        good &= rk == r;
+        good &= test(uk, fraction) & (rk == r);
         const Double4 wide = __builtin_convertvector(fraction, Double4);
         for (int32_t l = 0; l < 4; ++l) t[(k + l) * stride] = wide[l];
     }
     bool ok = (good[0] & good[1] & good[2] & good[3]) != 0;
     for (; k < count; ++k)
     {
-        const float fraction = still ? 0.0f : (u[k] - ua) / span;
-        ok = ok && resonance[k] == r && (still ? u[k] == ua : fraction >= 0.0f && fraction <= 1.0f);
-        t[k * stride] = fraction;
+        Float4 fraction;
+        const Int4 passes = test(Float4{} + u[k], fraction);
+        ok = ok && resonance[k] == r && passes[0] != 0;
+        t[k * stride] = fraction[0];
     }
     return ok;
+}
+} // namespace
+
+bool CFiltreLigne::interpolable(DesignScratch& d, int32_t i, int32_t count) const
+{
+    const float ua = cutoffBuffer_[i - 1];
+    const float ub = cutoffBuffer_[i + count];
+    const float r = resonanceBuffer_[i - 1];
+    if (!(resonanceBuffer_[i + count] == r)) return false;
+    const float span = ub - ua; // within interpolationSpan: the caller has checked the ends
+    const float* u = cutoffBuffer_ + i;
+    const float* resonance = resonanceBuffer_ + i;
+    double* t = d.fractionOut + (i - d.fractionFirst) * d.fractionStride;
+    if (span == 0.0f)
+        return stretchHolds<true>(u, resonance, count, r, ua, ua, t, d.fractionStride);
+    return stretchHolds<false>(u, resonance, count, r, ua, span, t, d.fractionStride);
+}
+
+bool CFiltreLigne::heldAtLimit(DesignScratch& d, int32_t i, int32_t count) const
+{
+    const float ua = cutoffBuffer_[i - 1];
+    const float ub = cutoffBuffer_[i + count];
+    const float r = resonanceBuffer_[i - 1];
+    if (!(resonanceBuffer_[i + count] == r)) return false;
+    // At or above the upper limit, or at or below the lower one: both ends' designs are the
+    // same.
+    const bool above = std::min(ua, ub) >= limitedAbove_;
+    if (!above && !(std::max(ua, ub) <= limitedBelow_)) return false;
+    return stretchHolds<true>(cutoffBuffer_ + i, resonanceBuffer_ + i, count, r,
+                              above ? limitedAbove_ : -INFINITY,
+                              above ? INFINITY : limitedBelow_,
+                              d.fractionOut + (i - d.fractionFirst) * d.fractionStride,
+                              d.fractionStride);
 }
 
 bool CFiltreLigne::interpolationPossible(int32_t low, int32_t high) const
 {
-    // An interpolated stretch holds at least three samples within kInterpolationSpan of each
-    // other, so two steps in a row no larger (here: twice as large, for the rounding of the
-    // fractions' test) must be among the chunk's. A cutoff moving at the audio rate has none.
+    // An interpolated stretch holds at least three samples within its span of each other, so
+    // two steps in a row no larger (here: twice as large, for the rounding of the fractions'
+    // test) must be among the chunk's. A cutoff moving at the audio rate has none.
     const float* u = cutoffBuffer_;
     bool previous = false;
     for (int32_t k = low; k < high; ++k)
     {
-        const bool small = std::fabs(u[k + 1] - u[k]) <= 2.0f * kInterpolationSpan;
+        const bool small =
+            std::fabs(u[k + 1] - u[k]) <= 2.0f * interpolationSpan(u[k], u[k + 1]);
         if (small && previous) return true;
         previous = small;
     }
@@ -383,9 +439,19 @@ void CFiltreLigne::designChunk(DesignScratch& d, int32_t base)
     // The chunk's last sample is designed last: its inputs are the ones remembered, as after a
     // design of its own.
     if (d.exactCount == 0) return;
-    designSections(sectionRate(), d.exactSections, d.exactCount, d.targets, d.exactOffsets);
-    target_ = d.targets[d.exactOffsets[d.exactCount - 1]];
-    const int32_t last = base + d.exactOffsets[d.exactCount - 1];
+    const int32_t lastOffset = d.exactOffsets[d.exactCount - 1];
+    // A single section equal to the last design's (a cutoff held at one of its limits while the
+    // cutoff glides) gives that design again.
+    if (d.exactCount == 1 && designed_ && designedMode_ == mode_ &&
+        std::memcmp(&d.exactSections[0], &designedSection_, sizeof(Section)) == 0)
+        d.targets[lastOffset] = target_;
+    else
+    {
+        designSections(sectionRate(), d.exactSections, d.exactCount, d.targets, d.exactOffsets);
+        target_ = d.targets[lastOffset];
+        designedSection_ = d.exactSections[d.exactCount - 1];
+    }
+    const int32_t last = base + lastOffset;
     remember(cutoffBuffer_[last], resonanceBuffer_[last]);
     d.exactCount = 0;
 }
@@ -407,9 +473,13 @@ void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32
     }
     // Ends further apart than the interpolation allows: a cutoff moving at the audio rate fails
     // this at every level, without the call.
-    if (std::fabs(cutoffBuffer_[high] - cutoffBuffer_[low]) <= kInterpolationSpan)
+    const float distance = std::fabs(cutoffBuffer_[high] - cutoffBuffer_[low]);
+    const float span = interpolationSpan(cutoffBuffer_[low], cutoffBuffer_[high]);
+    if (distance <= span)
     {
-        if (interpolable(d, low + 1, count))
+        // Ends held at one of the cutoff's limits (the only case without a bound on their
+        // distance) need every sample between held there: their designs are all the same.
+        if (span == INFINITY ? heldAtLimit(d, low + 1, count) : interpolable(d, low + 1, count))
         {
             const Section s = section(cutoffBuffer_[high], resonanceBuffer_[high]);
             if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
@@ -447,6 +517,28 @@ bool CFiltreLigne::continuesLastDesign()
     return true;
 }
 
+void CFiltreLigne::updateSpans()
+{
+    // The cutoff is cutoff_ kSemitoneBase^u (u held within +-192): it passes a frequency F where
+    // u = (ln F - ln cutoff_) / ln(kSemitoneBase). Each bound keeps a margin of a hundredth of a
+    // semitone for the rounding of the factor and of the logarithm. A cutoff at or below 0
+    // (or not a number) takes the narrow span throughout, limited only beyond +192.
+    limitedAbove_ = 192.0f;
+    limitedBelow_ = -INFINITY;
+    wideSpanBelow_ = -INFINITY;
+    if (!(cutoff_ > 0.0f) || !std::isfinite(cutoff_)) return;
+    constexpr double kInverseLogBase = 1.0 / kLogSemitoneBase;
+    constexpr double kLogHighest = 9.9034875525361280; // ln 20000
+    constexpr double kLogLowest = 1.6094379124341003;  // ln 5
+    constexpr float kMargin = 0.01f;
+    const double logCutoff = roughLog(static_cast<double>(cutoff_));
+    wideSpanBelow_ =
+        static_cast<float>((logWideSpanLimit_ - logCutoff) * kInverseLogBase) - kMargin;
+    limitedAbove_ =
+        std::min(static_cast<float>((kLogHighest - logCutoff) * kInverseLogBase) + kMargin, 192.0f);
+    limitedBelow_ = static_cast<float>((kLogLowest - logCutoff) * kInverseLogBase) - kMargin;
+}
+
 void CFiltreLigne::remember(float u, float resonance)
 {
     designed_ = true;
@@ -467,6 +559,7 @@ void CFiltreLigne::designInputs(float u, float resonance)
     remember(u, resonance);
     const Section s = section(u, resonance);
     designSections(sectionRate(), &s, 1, &target_);
+    designedSection_ = s;
 }
 
 [[gnu::always_inline]] inline CFiltreLigne::Section CFiltreLigne::section(float u, float resonance)
@@ -622,15 +715,18 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
     // The per-block sources' sum first, in the list's order; the last per-sample source is
     // the one whose pass also adds the glide of that sum. An entry of amount 0 adds nothing
     // (the sum, which starts at +0, is never -0), so its source is not read.
+    // The per-sample entries are noted on the way, so that their pass reads no other entry.
     float sum = 0.0f;
-    const ModInputEntry* last = nullptr;
+    const ModInputEntry* perSample[ModInputList16::kSlots];
+    int32_t perSampleCount = 0;
     for (const ModInputEntry& e : list)
     {
         if (e.source->rate == kRatePerSample)
-            last = &e;
+            perSample[perSampleCount++] = &e;
         else if (e.amount != 0.0f)
             sum += e.amount * e.source->data[0];
     }
+    const ModInputEntry* last = perSampleCount ? perSample[perSampleCount - 1] : nullptr;
     buffer[n] = 0.0f;
     // A sum or glide that left the numbers (amounts beyond the float range) would stick: the
     // glide then starts again from the sum, as after a new connection.
@@ -644,9 +740,9 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
     // from a buffer of zeros. Where the glide has settled, the last one's pass adds its value
     // (nothing, where it is 0) in the same order of operations as a pass of its own.
     bool first = true;
-    for (const ModInputEntry& e : list)
+    for (int32_t i = 0; i < perSampleCount; ++i)
     {
-        if (e.source->rate != kRatePerSample) continue;
+        const ModInputEntry& e = *perSample[i];
         const float* d = e.source->data;
         const float w = e.amount;
         if (&e == last && settled && a != 0.0f)
@@ -696,6 +792,7 @@ void CFiltreLigne::designEach(Sink& sink, DesignScratch& d)
     // are made together, the first sample's with the first chunk's.
     Coefficients* span = d.targets;
     d.exactCount = 0;
+    updateSpans();
     // The first chunk starts from the last design (the previous block's last sample) where it
     // holds at this block's cutoff, Q and mode: a cutoff that moves slowly then needs no exact
     // design at the block's first sample.

@@ -15,6 +15,8 @@
 // internal block while isRunning, setVoiceActive / setLineActive on note and switch changes.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "dsp/common/CSharedTables.h"
@@ -72,6 +74,18 @@ public:
     // are interpolated from those of the ends: their magnitude responses stay within 0.05 dB of
     // their own designs.
     static constexpr float kInterpolationSpan = 0.125f;
+    // Where both ends' cutoffs lie below kWideSpanHighest of the sample rate (and below
+    // kWideSpanCeiling), away from the Nyquist limit and the 20 kHz limit, the designs bend
+    // little enough that a stretch may cover kWideInterpolationSpan semitones within the same
+    // 0.05 dB.
+    static constexpr float kWideInterpolationSpan = 0.25f;
+    static constexpr float kWideSpanHighest = 0.25f;
+    static constexpr float kWideSpanCeiling = 11000.0f;
+    // The cutoff below which a stretch may cover kWideInterpolationSpan, at a sample rate.
+    static float wideSpanLimit(float sampleRate)
+    {
+        return std::min(kWideSpanHighest * sampleRate, kWideSpanCeiling);
+    }
     // The most samples from one exact per-sample design to the next.
     static constexpr int32_t kDesignSpan = 48;
     // The coefficients a fraction t of the way from a to b.
@@ -237,6 +251,10 @@ private:
     // samples i - 1 and i + count, whose cutoffs lie within kInterpolationSpan of each other (the
     // fractions of the way go to the sink's fractions).
     bool interpolable(DesignScratch& d, int32_t i, int32_t count) const;
+    // Whether the cutoffs of samples i - 1 .. i + count all lie at or beyond the same limit of the
+    // cutoff, with one resonance: then their designs are all the same (the fractions go to the
+    // sink as 0).
+    bool heldAtLimit(DesignScratch& d, int32_t i, int32_t count) const;
     // Whether designSpan could interpolate any stretch of the samples low .. high (false where
     // it certainly designs every one).
     bool interpolationPossible(int32_t low, int32_t high) const;
@@ -347,6 +365,22 @@ private:
     static const QAxis& lowPassQAxis();
     const QAxis& qAxis_ = lowPassQAxis();
     const LowPassCell* cells_ = lowPassCells();
+    // For the block's cutoff (set with the block's designs): the cutoff input below which a
+    // stretch may cover kWideInterpolationSpan, and the inputs at or beyond which the cutoff
+    // stays at one of its limits (20 kHz above, 5 Hz below), where every design of a stretch
+    // between two such inputs is the same whatever their distance.
+    float wideSpanBelow_ = -INFINITY;
+    float limitedAbove_ = 192.0f;
+    float limitedBelow_ = -INFINITY;
+    double logWideSpanLimit_ = 0.0; // ln wideSpanLimit(sampleRate_)
+    void updateSpans();
+    // The span a stretch between cutoff inputs ua and ub may cover in this block.
+    float interpolationSpan(float ua, float ub) const
+    {
+        const float lower = std::min(ua, ub), higher = std::max(ua, ub);
+        if (lower >= limitedAbove_ || higher <= limitedBelow_) return INFINITY;
+        return higher < wideSpanBelow_ ? kWideInterpolationSpan : kInterpolationSpan;
+    }
     // The inputs of the last design: equal inputs skip the next one.
     bool designed_ = false;
     float designedCutoffInput_ = 0.0f;
@@ -354,6 +388,7 @@ private:
     float designedCutoff_ = 0.0f;
     float designedQ_ = 0.0f;
     int32_t designedMode_ = 0;
+    Section designedSection_{}; // the section of the design in target_
 
     Coefficients target_{};
     Coefficients running_{};

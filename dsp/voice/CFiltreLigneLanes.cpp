@@ -1,12 +1,15 @@
 // The line filters of several voices side by side: four or eight filters' blocks run as the
 // lanes of vector registers, each lane with the operations of CFiltreLigne::filterLoop. With
-// designs fixed for the block, the baseline build (SSE2) gives every lane the scalar loop's
-// result bit for bit; designs interpolated within the block enter the coefficient glide as
-// c from + (c delta) t rather than c (from + delta t), and on processors with AVX2 and FMA (or
-// AVX-512, whose 32 registers hold the loop's state without spilling it) another build of the
-// loop is chosen when the library loads, with fused products: both differ from the scalar loop
-// in the last bits of the coefficients, far below the 24-bit output. Groups of eight run only
-// where one AVX-512 register holds them; elsewhere four.
+// designs fixed for the block, the baseline build (SSE2) gives every lane that does not saturate
+// the scalar loop's result bit for bit. Designs interpolated within the block enter the
+// coefficient glide as (r keep + c from) + (c delta) t rather than r keep + c (from + delta t);
+// on processors with AVX2 and FMA (or AVX-512, whose 32 registers hold the loop's state without
+// spilling it) another build of the loop is chosen when the library loads, with fused products:
+// both differ from the scalar loop in the last bits of the coefficients, far below the 24-bit
+// output. A group whose lanes all saturate within the first range of the atan, with no gain
+// glide, takes the saturation in single precision, two samples a vector: a few units in the
+// output's last place. Groups of eight run only where one AVX-512 register holds them;
+// elsewhere four.
 //
 // The designs, the glides that run once a block, the input sum and the denormal guard stay
 // the filter's own (beginBlock, designSegments, endBlock); the per-sample loop, with the
@@ -39,6 +42,7 @@ struct LaneTypes<4>
     using D = double __attribute__((vector_size(32)));
     using M = int64_t __attribute__((vector_size(32)));
     using F = float __attribute__((vector_size(16)));
+    using P = float __attribute__((vector_size(32))); // two samples' floats
 };
 template <>
 struct LaneTypes<8>
@@ -46,6 +50,7 @@ struct LaneTypes<8>
     using D = double __attribute__((vector_size(64)));
     using M = int64_t __attribute__((vector_size(64)));
     using F = float __attribute__((vector_size(32)));
+    using P = float __attribute__((vector_size(64)));
 };
 using Float4 = LaneTypes<4>::F;
 using Int4 = int32_t __attribute__((vector_size(16)));
@@ -77,6 +82,9 @@ struct Lanes
     D fractions[kLaneBlock];
     // The input, sample by sample, replaced by the output.
     F audio[kLaneBlock];
+    // Each lane's input and output block.
+    const float* inputs[N];
+    float* outputs[N];
 };
 
 // Coefficient i of every lane's design, built in registers (lane by lane stores and a vector
@@ -86,6 +94,26 @@ template <class V, size_t... L>
                                             std::index_sequence<L...>)
 {
     return V{p[L][i]...};
+}
+
+// The floats of a group in doubles, element by element: the compiler then converts them in
+// one instruction (its conversion of the whole vector takes them apart).
+template <class D, class F, size_t... L>
+[[gnu::always_inline]] inline D widenLanes(const F& v, std::index_sequence<L...>)
+{
+    return D{static_cast<double>(v[L])...};
+}
+template <class D, class F>
+[[gnu::always_inline]] inline D widen(const F& v)
+{
+    return widenLanes<D>(v, std::make_index_sequence<sizeof(F) / sizeof(float)>());
+}
+
+// Two vectors one after the other in one twice as wide.
+template <class P, class F, size_t... L>
+[[gnu::always_inline]] inline P concatLanes(const F& a, const F& b, std::index_sequence<L...>)
+{
+    return __builtin_shufflevector(a, b, L...);
 }
 
 // The first range of fastmath::fastAtan: tan(pi/8).
@@ -129,79 +157,128 @@ template <int N, bool PerSample>
     const F dcPole = L.dcPole, dcPoleComplement = L.dcPoleComplement;
     const F gainTarget = L.gainTarget, gainCoeff = L.gainCoeff;
     // Sample k once the coefficients have moved towards its design: the biquad's output waits
-    // in `filtered` for the saturation and the gain, which take no part in the recursions.
+    // in `filtered` for the saturation and the gain, which take no part in the recursions. The
+    // largest output of the lanes that saturate decides which atan they take.
     D filtered[kLaneBlock];
-    const auto step = [&](int32_t k)
+    D peak = D{};
+    // One sample, its state passed in the order x1, x2, y1, y2: the new input and output go
+    // where x2 and y2 were, so that two samples in a row swap the roles without moving them.
+    const auto step = [&](int32_t k, auto trackPeak, D& a1, D& a2, D& b1, D& b2)
+        __attribute__((always_inline))
     {
         F in = L.audio[k];
         s = in * dcPoleComplement + s * dcPole;
         in -= s;
-        const D x = __builtin_convertvector(in, D);
-        const D y = (r[2] * x + r[3] * x1 + r[4] * x2 - r[1] * y2) - r[0] * y1;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
+        const D x = widen<D>(in);
+        const D y = (r[2] * x + r[3] * a1 + r[4] * a2 - r[1] * b2) - r[0] * b1;
+        a2 = x;
+        b2 = y;
         filtered[k] = y;
+        if constexpr (decltype(trackPeak)::value)
+        {
+            const D magnitude = absolute<D, M>(y);
+            peak = magnitude > peak ? magnitude : peak;
+        }
+    };
+    // The samples k .. end - 1 with the coefficients moved by `glide` before each.
+    const auto runSamples = [&](int32_t k, int32_t end, const auto& glide)
+        __attribute__((always_inline))
+    {
+        const auto samples = [&](auto trackPeak) __attribute__((always_inline))
+        {
+            for (; k + 1 < end; k += 2)
+            {
+                glide(k);
+                step(k, trackPeak, x1, x2, y1, y2);
+                glide(k + 1);
+                step(k + 1, trackPeak, x2, x1, y2, y1);
+            }
+            if (k < end)
+            {
+                glide(k);
+                step(k, trackPeak, x1, x2, y1, y2);
+                std::swap(x1, x2);
+                std::swap(y1, y2);
+            }
+        };
+        anySaturate ? samples(std::true_type{}) : samples(std::false_type{});
     };
     if constexpr (PerSample)
     {
         // Runs of samples in which no lane starts a segment: the design of each lane moves on a
         // line, from + delta t, and its share of the glide, c (from + delta t), is taken as
-        // c from + (c delta) t (the same sum to the last bits), one product and one sum a
-        // coefficient, as with a design read from memory.
+        // (c from) + (c delta) t, added in two steps. At a segment's start only the lanes that
+        // start one take their new line.
         int32_t next[N] = {};
+        int32_t nextStart[N];
+        // Each lane's line, lane by lane in memory: a lane that starts a segment writes its
+        // own ten values (a vector built in registers would have to be blended coefficient by
+        // coefficient), and a run reads them as vectors.
+        alignas(sizeof(D)) double from[5][N], delta[5][N];
+        const auto take = [&](int32_t l, const Segment& g) __attribute__((always_inline))
+        {
+            const double* f = &g.from.a1;
+            const double* d = &g.delta.a1;
+            for (int32_t i = 0; i < 5; ++i)
+            {
+                from[i][l] = f[i];
+                delta[i][l] = d[i];
+            }
+        };
+        for (int32_t l = 0; l < N; ++l)
+        {
+            take(l, L.segments[l][0]);
+            nextStart[l] = L.segmentCount[l] > 1 ? L.segments[l][1].start : n;
+        }
         for (int32_t k = 0; k < n;)
         {
             int32_t end = n;
-            const double* from[N];
-            const double* delta[N];
-            for (int32_t l = 0; l < N; ++l)
-            {
-                const Segment& g = L.segments[l][next[l]];
-                from[l] = &g.from.a1;
-                delta[l] = &g.delta.a1;
-                if (next[l] + 1 < L.segmentCount[l])
-                    end = std::min(end, L.segments[l][next[l] + 1].start);
-            }
+            for (int32_t l = 0; l < N; ++l) end = std::min(end, nextStart[l]);
             D fc[5], dc[5];
             for (int32_t i = 0; i < 5; ++i)
             {
-                fc[i] = gatherLanes<D>(from, i, std::make_index_sequence<N>()) * c;
-                dc[i] = gatherLanes<D>(delta, i, std::make_index_sequence<N>()) * c;
+                D f, d;
+                std::memcpy(&f, from[i], sizeof(D));
+                std::memcpy(&d, delta[i], sizeof(D));
+                fc[i] = f * c;
+                dc[i] = d * c;
             }
-            for (; k < end; ++k)
-            {
-                const D t = L.fractions[k];
-                for (int32_t i = 0; i < 5; ++i) r[i] = r[i] * keep + (fc[i] + dc[i] * t);
-                step(k);
-            }
+            runSamples(k, end,
+                       [&](int32_t j) __attribute__((always_inline))
+                       {
+                           const D t = L.fractions[j];
+                           for (int32_t i = 0; i < 5; ++i)
+                           {
+                               r[i] = r[i] * keep + fc[i];
+                               r[i] = dc[i] * t + r[i];
+                           }
+                       });
+            k = end;
             for (int32_t l = 0; l < N; ++l)
-                if (next[l] + 1 < L.segmentCount[l] && L.segments[l][next[l] + 1].start == end)
+                if (nextStart[l] == end && end < n)
+                {
                     ++next[l];
+                    take(l, L.segments[l][next[l]]);
+                    nextStart[l] =
+                        next[l] + 1 < L.segmentCount[l] ? L.segments[l][next[l] + 1].start : n;
+                }
         }
     }
     else
     {
         D tc[5];
         for (int32_t i = 0; i < 5; ++i) tc[i] = L.target[i] * c;
-        for (int32_t k = 0; k < n; ++k)
-        {
-            for (int32_t i = 0; i < 5; ++i) r[i] = r[i] * keep + tc[i];
-            step(k);
-        }
+        runSamples(0, n,
+                   [&](int32_t) __attribute__((always_inline))
+                   {
+                       for (int32_t i = 0; i < 5; ++i) r[i] = r[i] * keep + tc[i];
+                   });
     }
     // The saturation, 4 atan(y / 4) in the lanes that saturate, then the output gain. Where
     // every lane of every sample lies in the polynomial's first range (the usual case), atan
     // is that polynomial alone (fastmath::fastAtanLanes takes the same path for such a vector).
     bool lowRange = anySaturate;
-    if (anySaturate)
-    {
-        M outside = M{};
-        for (int32_t k = 0; k < n; ++k)
-            outside |= (M)(kAtanLow - absolute<D, M>(filtered[k] * 0.25));
-        lowRange = orLanes(outside) >= 0;
-    }
+    for (int32_t l = 0; l < N; ++l) lowRange = lowRange && peak[l] * 0.25 <= kAtanLow;
     // A gain on its target in every lane stays there (each step adds a zero that changes
     // nothing, a negative zero aside): its product needs no glide.
     bool steady = true;
@@ -210,7 +287,7 @@ template <int N, bool PerSample>
                  (gain[l] != 0.0f || !std::signbit(gain[l]));
     const auto pass = [&](auto steadyGain, const auto& shape)
     {
-        const D held = __builtin_convertvector(gain, D);
+        const D held = widen<D>(gain);
         for (int32_t k = 0; k < n; ++k)
         {
             const D v = shape(filtered[k]);
@@ -219,19 +296,39 @@ template <int N, bool PerSample>
             else
             {
                 gain += (gainTarget - gain) * gainCoeff;
-                L.audio[k] = __builtin_convertvector(__builtin_convertvector(gain, D) * v, F);
+                L.audio[k] = __builtin_convertvector(widen<D>(gain) * v, F);
             }
         }
     };
     const auto shaped = [&](const auto& shape)
     { steady ? pass(std::true_type{}, shape) : pass(std::false_type{}, shape); };
+    // 4 (q p(q^2)) for q = y / 4 is y p(q^2) to the bit: the scalings by 4 are exact.
     const auto lowAtan = [](const D& y)
     {
         const D q = y * 0.25;
-        return 4.0 * (q * fastmath::atanOverX(q * q));
+        return y * fastmath::atanOverX(q * q);
     };
     if (!anySaturate)
         shaped([](const D& y) { return y; });
+    else if (lowRange && orLanes(~saturate) == 0 && steady)
+    {
+        // The usual case of a low-pass group: two samples share one vector of floats, the
+        // polynomial in single precision within a few units of the output's last place.
+        using P = typename LaneTypes<N>::P;
+        const auto pair = [](const F& a, const F& b) __attribute__((always_inline))
+        { return concatLanes<P>(a, b, std::make_index_sequence<2 * N>()); };
+        const P held = pair(gain, gain);
+        int32_t k = 0;
+        for (; k + 1 < n; k += 2)
+        {
+            const P y = pair(__builtin_convertvector(filtered[k], F),
+                             __builtin_convertvector(filtered[k + 1], F));
+            const P q = y * 0.25f;
+            const P v = held * (y * fastmath::atanOverX(q * q));
+            std::memcpy(&L.audio[k], &v, sizeof(P));
+        }
+        if (k < n) L.audio[k] = __builtin_convertvector(widen<D>(gain) * lowAtan(filtered[k]), F);
+    }
     else if (lowRange && orLanes(~saturate) == 0)
         shaped(lowAtan);
     else if (lowRange)
@@ -253,12 +350,81 @@ template <int N, bool PerSample>
     L.gain = gain;
 }
 
+// A 4 x 4 block of floats transposed: out[j][i] = in[i][j].
+[[gnu::always_inline]] inline void transpose(const Float4 (&in)[4], Float4 (&out)[4])
+{
+    const Float4 t0 = __builtin_shuffle(in[0], in[1], Int4{0, 4, 1, 5});
+    const Float4 t1 = __builtin_shuffle(in[2], in[3], Int4{0, 4, 1, 5});
+    const Float4 t2 = __builtin_shuffle(in[0], in[1], Int4{2, 6, 3, 7});
+    const Float4 t3 = __builtin_shuffle(in[2], in[3], Int4{2, 6, 3, 7});
+    out[0] = __builtin_shuffle(t0, t1, Int4{0, 1, 4, 5});
+    out[1] = __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7});
+    out[2] = __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5});
+    out[3] = __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7});
+}
+
+// Four blocks into lane order, block l's sample k to lane l of sample k's vector, four samples
+// at a time, and back. A group of eight lanes takes its first four blocks and its last four
+// apart: `lanes` points at the group's first lane to fill, `stride` floats from one sample's
+// vector to the next.
+[[gnu::always_inline]] inline void transpose(const float* const* blocks, float* lanes,
+                                             int32_t stride, int32_t n)
+{
+    // The pointers in locals: a copy into the lanes may write any memory, so they would be
+    // read again at every step.
+    const float* const b[4] = {blocks[0], blocks[1], blocks[2], blocks[3]};
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        Float4 r[4], v[4];
+        for (int32_t l = 0; l < 4; ++l) std::memcpy(&r[l], b[l] + k, sizeof(Float4));
+        transpose(r, v);
+        for (int32_t j = 0; j < 4; ++j)
+            std::memcpy(lanes + (k + j) * stride, &v[j], sizeof(Float4));
+    }
+    for (; k < n; ++k)
+        for (int32_t l = 0; l < 4; ++l) lanes[k * stride + l] = b[l][k];
+}
+
+[[gnu::always_inline]] inline void transpose(const float* lanes, int32_t stride,
+                                             float* const* blocks, int32_t n)
+{
+    float* const b[4] = {blocks[0], blocks[1], blocks[2], blocks[3]};
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        Float4 v[4], r[4];
+        for (int32_t j = 0; j < 4; ++j)
+            std::memcpy(&v[j], lanes + (k + j) * stride, sizeof(Float4));
+        transpose(v, r);
+        for (int32_t l = 0; l < 4; ++l) std::memcpy(b[l] + k, &r[l], sizeof(Float4));
+    }
+    for (; k < n; ++k)
+        for (int32_t l = 0; l < 4; ++l) b[l][k] = lanes[k * stride + l];
+}
+
+template <int N>
+[[gnu::always_inline]] inline void toLanes(const float* const* blocks, Lanes<N>& L, int32_t n)
+{
+    float* lanes = reinterpret_cast<float*>(L.audio);
+    for (int32_t g = 0; g < N; g += 4) transpose(blocks + g, lanes + g, N, n);
+}
+
+template <int N>
+[[gnu::always_inline]] inline void fromLanes(const Lanes<N>& L, float* const* blocks, int32_t n)
+{
+    const float* lanes = reinterpret_cast<const float*>(L.audio);
+    for (int32_t g = 0; g < N; g += 4) transpose(lanes + g, N, blocks + g, n);
+}
+
 // The loops for the processor the library runs on: the baseline, AVX2 with FMA, or AVX-512.
 #define TS_LANE_LOOP(name, lanes, perSample)                                                       \
     __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void name(       \
         Lanes<lanes>& L, int32_t n)                                                                \
     {                                                                                              \
+        toLanes(L.inputs, L, n);                                                                   \
         filterLanes<lanes, perSample>(L, n);                                                       \
+        fromLanes(L, L.outputs, n);                                                                \
     }
 TS_LANE_LOOP(runFixed4, 4, false)
 TS_LANE_LOOP(runPerSample4, 4, true)
@@ -285,67 +451,6 @@ void run(Lanes<4>& L, int32_t n, bool perSample)
 void run(Lanes<8>& L, int32_t n, bool perSample)
 {
     perSample ? runPerSample8(L, n) : runFixed8(L, n);
-}
-
-// A 4 x 4 block of floats transposed: out[j][i] = in[i][j].
-[[gnu::always_inline]] inline void transpose(const Float4 (&in)[4], Float4 (&out)[4])
-{
-    const Float4 t0 = __builtin_shuffle(in[0], in[1], Int4{0, 4, 1, 5});
-    const Float4 t1 = __builtin_shuffle(in[2], in[3], Int4{0, 4, 1, 5});
-    const Float4 t2 = __builtin_shuffle(in[0], in[1], Int4{2, 6, 3, 7});
-    const Float4 t3 = __builtin_shuffle(in[2], in[3], Int4{2, 6, 3, 7});
-    out[0] = __builtin_shuffle(t0, t1, Int4{0, 1, 4, 5});
-    out[1] = __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7});
-    out[2] = __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5});
-    out[3] = __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7});
-}
-
-// Four blocks into lane order, block l's sample k to lane l of sample k's vector, four samples
-// at a time, and back. A group of eight lanes takes its first four blocks and its last four
-// apart: `lanes` points at the group's first lane to fill, `stride` floats from one sample's
-// vector to the next.
-void transpose(const float* const* blocks, float* lanes, int32_t stride, int32_t n)
-{
-    int32_t k = 0;
-    for (; k + 4 <= n; k += 4)
-    {
-        Float4 r[4], v[4];
-        for (int32_t l = 0; l < 4; ++l) std::memcpy(&r[l], blocks[l] + k, sizeof(Float4));
-        transpose(r, v);
-        for (int32_t j = 0; j < 4; ++j)
-            std::memcpy(lanes + (k + j) * stride, &v[j], sizeof(Float4));
-    }
-    for (; k < n; ++k)
-        for (int32_t l = 0; l < 4; ++l) lanes[k * stride + l] = blocks[l][k];
-}
-
-void transpose(const float* lanes, int32_t stride, float* const* blocks, int32_t n)
-{
-    int32_t k = 0;
-    for (; k + 4 <= n; k += 4)
-    {
-        Float4 v[4], r[4];
-        for (int32_t j = 0; j < 4; ++j)
-            std::memcpy(&v[j], lanes + (k + j) * stride, sizeof(Float4));
-        transpose(v, r);
-        for (int32_t l = 0; l < 4; ++l) std::memcpy(blocks[l] + k, &r[l], sizeof(Float4));
-    }
-    for (; k < n; ++k)
-        for (int32_t l = 0; l < 4; ++l) blocks[l][k] = lanes[k * stride + l];
-}
-
-template <int N>
-void toLanes(const float* const* blocks, Lanes<N>& L, int32_t n)
-{
-    float* lanes = reinterpret_cast<float*>(L.audio);
-    for (int32_t g = 0; g < N; g += 4) transpose(blocks + g, lanes + g, N, n);
-}
-
-template <int N>
-void fromLanes(const Lanes<N>& L, float* const* blocks, int32_t n)
-{
-    const float* lanes = reinterpret_cast<const float*>(L.audio);
-    for (int32_t g = 0; g < N; g += 4) transpose(lanes + g, N, blocks + g, n);
 }
 
 template <class D>
@@ -385,8 +490,6 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
     } segmentStore;
     const auto run = [&]<int N>(Lanes<N>& L)
     {
-        const float* inputs[N];
-        float* outputs[N];
         const int32_t n = group[0]->blockLength_;
         bool perSample = false;
         for (int32_t l = 0; l < size; ++l) perSample = perSample || group[l]->perSampleDesign_;
@@ -396,7 +499,8 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
             CFiltreLigne& f = *group[l < size ? l : 0];
             const bool used = l < size;
             setLane(L.running, l, f.running_);
-            setLane(L.target, l, f.target_);
+            // The targets serve only a block without per-sample designs.
+            if (!perSample) setLane(L.target, l, f.target_);
             L.x1[l] = used ? f.x1_ : 0.0;
             L.x2[l] = used ? f.x2_ : 0.0;
             L.y1[l] = used ? f.y1_ : 0.0;
@@ -410,7 +514,9 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
             L.gain[l] = f.gain_;
             L.gainTarget[l] = f.gainTarget_;
             L.gainCoeff[l] = f.gainCoeff_;
-            inputs[l] = used ? f.output_.buffer() : silence;
+            L.inputs[l] = used ? f.output_.buffer() : silence;
+            // A lane left empty writes its silence to a scratch block.
+            L.outputs[l] = used ? f.output_.buffer() : scratch;
             // Without a per-sample modulation in any lane, the designs are the targets; a lane
             // left empty holds the first filter's target.
             if (perSample)
@@ -428,12 +534,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
                 L.segments[l] = segments;
             }
         }
-        toLanes(inputs, L, n);
         ::run(L, n, perSample);
-        // A lane left empty writes its silence to a scratch block.
-        for (int32_t l = 0; l < N; ++l)
-            outputs[l] = l < size ? group[l]->output_.buffer() : scratch;
-        fromLanes(L, outputs, n);
         for (int32_t l = 0; l < size; ++l)
         {
             CFiltreLigne& f = *group[l];

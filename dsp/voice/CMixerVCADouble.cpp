@@ -170,6 +170,84 @@ void CMixerVCADouble::applyOutputStage(float* out, int32_t count) const
         for (int32_t j = 0; j < count; ++j) out[j] = out[j] * (d + m[j]) * l;
 }
 
+namespace
+{
+// One pass of the usual wiring: o[j] = (A[j] ca + B[j] cb) x (alpha + beta e[j]), each bank and
+// the stage factor present by its flag. Every per-block factor (weights, bank gains, the output
+// stage's gains) is already folded into ca, cb, alpha and beta.
+template <bool kA, bool kB, bool kStage>
+void mixPass(float* __restrict o, const float* __restrict va, float ca, const float* __restrict vb,
+             float cb, const float* __restrict e, float alpha, float beta, int32_t n)
+{
+    for (int32_t j = 0; j < n; ++j)
+    {
+        float x = 0.0f;
+        if constexpr (kA) x = va[j] * ca;
+        if constexpr (kB) x = kA ? x + vb[j] * cb : vb[j] * cb;
+        if constexpr (kStage) x = x * (alpha + beta * e[j]);
+        o[j] = x;
+    }
+}
+
+template <bool kStage>
+void mixBanks(float* o, const float* va, float ca, const float* vb, float cb, const float* e,
+              float alpha, float beta, int32_t n)
+{
+    if (ca != 0.0f && cb != 0.0f)
+        mixPass<true, true, kStage>(o, va, ca, vb, cb, e, alpha, beta, n);
+    else if (ca != 0.0f)
+        mixPass<true, false, kStage>(o, va, ca, vb, cb, e, alpha, beta, n);
+    else if (cb != 0.0f)
+        mixPass<false, true, kStage>(o, va, ca, vb, cb, e, alpha, beta, n);
+    else
+        std::fill(o, o + n, 0.0f);
+}
+} // namespace
+
+void CMixerVCADouble::mixDirect(float* out, int32_t n, const float* const source[kBanks],
+                                const float weight[kBanks], ModulationRule rule)
+{
+    // A bank whose weight or gain is zero passes nothing and is not read.
+    float ca = source[0] ? weight[0] * gains_.bank[0] : 0.0f;
+    float cb = source[1] ? weight[1] * gains_.bank[1] : 0.0f;
+    ModulationChannel& stage = shell_.mod[2];
+    const ModInputList16& stageList = shell_.inputs.lists[kOutputModulation];
+    const float d = gains_.stage;
+    const float l = gains_.level;
+    // The output stage multiplies by d m l (offset form) or (d + m) l (plain form), and applies
+    // only while its list has entries.
+    LinearModulation lin;
+    if (!linearModulation(stageList, stage, rule, n, lin))
+    {
+        evaluateModulation(stageList, stage, rule, 1.0f, n, shell_.k.k2);
+        if (!stage.present)
+        {
+            mixBanks<false>(out, source[0], ca, source[1], cb, nullptr, 0.0f, 1.0f, n);
+            return;
+        }
+        if (stage.constant)
+        {
+            const float f = offsetForm_ == 1 ? d * stage.state * l : (d + stage.state) * l;
+            mixBanks<false>(out, source[0], ca * f, source[1], cb * f, nullptr, 0.0f, 1.0f, n);
+            return;
+        }
+        lin = LinearModulation{stage.buffer, 0.0f, 1.0f};
+    }
+    float alpha = lin.alpha;
+    if (offsetForm_ == 1)
+    {
+        ca *= d * l;
+        cb *= d * l;
+    }
+    else
+    {
+        alpha += d;
+        ca *= l;
+        cb *= l;
+    }
+    mixBanks<true>(out, source[0], ca, source[1], cb, lin.v, alpha, lin.beta, n);
+}
+
 void CMixerVCADouble::process()
 {
     float* out = shell_.output.buffer();
@@ -189,7 +267,7 @@ void CMixerVCADouble::process()
         prefetchSources(shell_.inputs.lists[i], n);
     const ModulationRule rule =
         offsetForm_ == 1 ? ModulationRule::OffsetProduct : ModulationRule::Product;
-    for (int32_t i = 0; i < 3; ++i)
+    for (int32_t i = 0; i < kBanks; ++i)
     {
         evaluateModulation(shell_.inputs.lists[i], shell_.mod[i], rule, 1.0f, n, shell_.k.k2);
         shell_.mod[i].expand(n);
@@ -206,8 +284,7 @@ void CMixerVCADouble::process()
     gains_.level = stepGain(gains_.level, gains_.levelTarget, shell_.k.kB);
 
     // The usual wiring: each bank one per-sample source, its gain unmodulated. Its weighted
-    // samples w v[j] g then go straight into the output's one pass instead of through the bank
-    // buffer, with the same operations in the same order.
+    // samples then go straight into the output's one pass instead of through the bank buffer.
     bool direct = true;
     for (int32_t i = 0; i < kBanks; ++i)
     {
@@ -255,7 +332,16 @@ void CMixerVCADouble::process()
         std::fill(out, out + n, 0.0f);
         return;
     }
+    if (direct)
+    {
+        shell_.output.output().rate = kRatePerSample;
+        mixDirect(out, n, directSource, directWeight, rule);
+        return;
+    }
 
+    evaluateModulation(shell_.inputs.lists[kOutputModulation], shell_.mod[2], rule, 1.0f, n,
+                       shell_.k.k2);
+    shell_.mod[2].expand(n);
     const bool perSample = (!emptyA && bank_[0].perSample) || (!emptyB && bank_[1].perSample);
     if (perSample)
     {
@@ -271,21 +357,10 @@ void CMixerVCADouble::process()
         const bool samplesB = !emptyB && bank_[1].perSample;
         const float heldA = emptyA ? 0.0f : a[0];
         const float heldB = emptyB ? 0.0f : b[0];
-        const float* __restrict va = directSource[0];
-        const float* __restrict vb = directSource[1];
-        const float wa = directWeight[0], wb = directWeight[1];
-        const float ga = gains_.bank[0], gb = gains_.bank[1];
         // The output stage applies in the same pass.
         auto sumBanks = [&](auto stage)
         {
-            if (direct && samplesA && samplesB)
-                for (int32_t j = 0; j < n; ++j)
-                    o[j] = stage(j, (0.0f + wa * va[j] * ga) + wb * vb[j] * gb);
-            else if (direct && samplesA)
-                for (int32_t j = 0; j < n; ++j) o[j] = stage(j, (0.0f + wa * va[j] * ga) + 0.0f);
-            else if (direct)
-                for (int32_t j = 0; j < n; ++j) o[j] = stage(j, 0.0f + wb * vb[j] * gb);
-            else if (samplesA && samplesB)
+            if (samplesA && samplesB)
                 for (int32_t j = 0; j < n; ++j) o[j] = stage(j, (0.0f + a[j]) + b[j]);
             else if (samplesA)
                 for (int32_t j = 0; j < n; ++j) o[j] = stage(j, (0.0f + a[j]) + heldB);

@@ -76,6 +76,10 @@ private:
     template <class Input>
     void weightBank(float* s, int32_t count, float g, const ModulationChannel& m, Input in) const;
     void applyOutputStage(float* out, int32_t count) const;
+    // The output of the usual wiring (each bank empty or one per-sample source, no bank-gain
+    // modulation) in one pass, output stage included; source[i] is null for an empty bank.
+    void mixDirect(float* out, int32_t n, const float* const source[kBanks],
+                   const float weight[kBanks], ModulationRule rule);
     void clearBuffers();
 
     MixerGains<2> gains_;

@@ -184,19 +184,61 @@ void CMixerVCAMulti::process()
         for (int32_t j = 0; j < n; ++j) out[j] = out[j] * (m[j] + d) * l;
 }
 
+namespace
+{
+// One pass of the usual wiring with held bank-gain modulations: o[j] = sum of v_i[j] c_i over the
+// banks in kMask (bit i: bank i), times m[j] when kStage. Every per-block factor is folded into
+// the c_i.
+template <int kMask, bool kStage>
+void mixPass(float* __restrict o, const float* const __restrict* v, const float* c,
+             const float* __restrict m, int32_t n)
+{
+    const float* __restrict v0 = v[0];
+    const float* __restrict v1 = v[1];
+    const float* __restrict v2 = v[2];
+    const float c0 = c[0], c1 = c[1], c2 = c[2];
+    for (int32_t j = 0; j < n; ++j)
+    {
+        float x = 0.0f;
+        if constexpr ((kMask & 1) != 0) x = v0[j] * c0;
+        if constexpr ((kMask & 2) != 0) x = (kMask & 1) != 0 ? x + v1[j] * c1 : v1[j] * c1;
+        if constexpr ((kMask & 4) != 0) x = (kMask & 3) != 0 ? x + v2[j] * c2 : v2[j] * c2;
+        if constexpr (kStage) x *= m[j];
+        o[j] = x;
+    }
+}
+
+template <bool kStage>
+void mixBanks(float* o, const float* const __restrict* v, const float* c, const float* m,
+              int32_t n)
+{
+    const int32_t banks = (c[0] != 0.0f ? 1 : 0) | (c[1] != 0.0f ? 2 : 0) | (c[2] != 0.0f ? 4 : 0);
+    switch (banks)
+    {
+    case 1: return mixPass<1, kStage>(o, v, c, m, n);
+    case 2: return mixPass<2, kStage>(o, v, c, m, n);
+    case 3: return mixPass<3, kStage>(o, v, c, m, n);
+    case 4: return mixPass<4, kStage>(o, v, c, m, n);
+    case 5: return mixPass<5, kStage>(o, v, c, m, n);
+    case 6: return mixPass<6, kStage>(o, v, c, m, n);
+    case 7: return mixPass<7, kStage>(o, v, c, m, n);
+    default: std::fill(o, o + n, 0.0f);
+    }
+}
+} // namespace
+
 bool CMixerVCAMulti::processDirect(float* out, int32_t n)
 {
     for (int32_t i = 0; i < kBanks; ++i)
         if (!singlePerSampleEntry(shell_.inputs.lists[kSignalsA + i])) return false;
     // The usual wiring: each of the three lines one per-sample source. Every sample's weighted
-    // bank sum and output stage then form in one pass, with the same operations in the same
-    // order as bank by bank through the output buffer.
+    // bank sum and output stage then form in one pass.
     float w[kBanks], g[kBanks];
     const float* __restrict v[kBanks];
     const float* __restrict mv[kBanks];
     // A bank-gain modulation that holds one value over the block (per-block sources whose glide
-    // has settled: the usual pan and level) multiplies as that value, ((w v) g) m, without a
-    // buffer; `varying` marks the banks that read theirs.
+    // has settled: the usual pan and level) multiplies as that value without a buffer; `varying`
+    // marks the banks that read theirs.
     float held[kBanks];
     int32_t varying = 0;
     for (int32_t i = 0; i < kBanks; ++i)
@@ -217,23 +259,23 @@ bool CMixerVCAMulti::processDirect(float* out, int32_t n)
     float* __restrict o = out;
     if (varying == 0)
     {
-        auto sum = [&](int32_t j)
-        {
-            float x = w[0] * v[0][j] * g[0] * held[0];
-            x = x + w[1] * v[1][j] * g[1] * held[1];
-            return x + w[2] * v[2][j] * g[2] * held[2];
-        };
+        // A bank weighted by nothing is not read.
+        float c[kBanks];
+        for (int32_t i = 0; i < kBanks; ++i) c[i] = w[i] * g[i] * held[i];
         if (!stage.present)
-            for (int32_t j = 0; j < n; ++j) o[j] = sum(j);
+        {
+            mixBanks<false>(o, v, c, nullptr, n);
+        }
         else if (stage.constant)
         {
-            const float m = stage.state;
-            for (int32_t j = 0; j < n; ++j) o[j] = sum(j) * m * d * l;
+            const float f = stage.state * d * l;
+            for (float& ci : c) ci *= f;
+            mixBanks<false>(o, v, c, nullptr, n);
         }
         else
         {
-            const float* __restrict m = stage.buffer;
-            for (int32_t j = 0; j < n; ++j) o[j] = sum(j) * m[j] * d * l;
+            for (float& ci : c) ci *= d * l;
+            mixBanks<true>(o, v, c, stage.buffer, n);
         }
         return true;
     }

@@ -294,18 +294,39 @@ void CNoiseBank::process()
     {
         if (!voiceActive_[v]) continue;
         double* raw = raw_.get() + v * n;
-        for (int32_t i = 0; i < n; ++i)
+        // One sample: the last output's term added last, so that the chain from one output to
+        // the next is one multiply and one add.
+        auto sample = [&](double inLast, double inBefore, double outLast, double outBefore,
+                          double& white, double& out)
         {
             q = r * q * (1.0 - q);
-            const double white = 2.0 * q - 1.0;
-            // The last output's term added last: the loop's chain is one multiply and one add.
-            const double y = (b0 * white + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+            white = 2.0 * q - 1.0;
+            out = (b0 * white + b1 * inLast + b2 * inBefore - a2 * outBefore) - a1 * outLast;
+            d = out * dcGain + d * dcPole;
+        };
+        // In pairs, the filter's history renamed rather than shifted at every sample.
+        int32_t i = 0;
+        for (; i + 2 <= n; i += 2)
+        {
+            double w0, w1, o0, o1;
+            sample(x1, x2, y1, y2, w0, o0);
+            raw[i] = o0 - d;
+            sample(w0, x1, o0, y1, w1, o1);
+            raw[i + 1] = o1 - d;
+            x2 = w0;
+            x1 = w1;
+            y2 = o0;
+            y1 = o1;
+        }
+        if (i < n)
+        {
+            double w0, o0;
+            sample(x1, x2, y1, y2, w0, o0);
+            raw[i] = o0 - d;
             x2 = x1;
-            x1 = white;
+            x1 = w0;
             y2 = y1;
-            y1 = y;
-            d = y * dcGain + d * dcPole;
-            raw[i] = y - d;
+            y1 = o0;
         }
     }
     q_ = clampMap(q);

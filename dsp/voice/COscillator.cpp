@@ -68,6 +68,10 @@ struct TightRun
     double pulseValue;
     double sineIncrement;
     double sineSize;
+    // (1 - 1e-7) over the most a sample's phase falls (the margin covers the rounding of the
+    // steps), or 0 where no run is stepped ahead.
+    double perFall;
+    int32_t size;
 };
 
 // And what it steps.
@@ -81,6 +85,30 @@ struct RunState
     int32_t writeIndex;
     int32_t replay;
 };
+
+// The most samples stepped ahead of their writes to the rings.
+constexpr int32_t kRunChunk = 64;
+
+// Adds the naive values of n samples at the given phases to consecutive slots.
+void addRun(double* __restrict saw, double* __restrict pulse, double* __restrict triangle,
+            const double* __restrict phases, double pulseValue, double lineOffset,
+            double lineSlope, int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const double p = phases[k];
+        saw[k] += 0.25 + 0.5 * p;
+        pulse[k] += pulseValue;
+        triangle[k] += lineOffset + lineSlope * p;
+    }
+}
+
+// Marks a slot of a run without an event, one store at a time: as a fill, the compiler would
+// call memset for a handful of slots and save every register around the call.
+inline void noEvent(int32_t* marks, int32_t k)
+{
+    static_cast<volatile int32_t*>(marks)[k] = -1;
+}
 
 // Samples that cross nothing, from the one stepped last, with the steps of renderStep's drift(),
 // write() and step(): each adds its naive values to the rings and marks no event, its sine phase
@@ -130,9 +158,43 @@ int32_t runUncrossed(const TightRun& r, RunState& s, int32_t limit)
     }
     double x = s.random;
     const double randomScale = r.randomScale;
+    const double perFall = r.perFall;
     if (replay == 0)
         while (!(threshold >= phase) && done < limit)
         {
+            // The samples that stay above the threshold even if each fell by the most, up to the
+            // ring's end (the sine's slot included): their phases are stepped first and their
+            // values added to the rings afterwards, in vectors.
+            const double reach = (phase - threshold) * perFall;
+            const int32_t room =
+                reach >= 2.0 ? std::min({limit - done, kRunChunk, r.size - 1 - w}) : 0;
+            if (room >= 2) [[likely]]
+            {
+                const int32_t n = reach < room ? static_cast<int32_t>(reach) : room;
+                double phases[kRunChunk];
+                int32_t* const marks = events + w;
+                double* const sineSlots = sine + w + 1;
+                for (int32_t k = 0; k < n; ++k)
+                {
+                    phases[k] = phase;
+                    x = COscillator::stepJitter(x, randomScale);
+                    phase += (1.0 - 2.0 * x) * jitter - increment;
+                    noEvent(marks, k);
+                    if constexpr (kSine)
+                    {
+                        sineSlots[k] = sinePhase;
+                        sinePhase += sineIncrement;
+                        sinePhase = sinePhase >= sineSize ? sinePhase - sineSize : sinePhase;
+                    }
+                }
+                addRun(saw + w, pulse + w, triangle + w, phases, pulseValue, lineOffset,
+                       lineSlope, n);
+                w += n;
+                done += n;
+                sawValue = 0.25 + 0.5 * phase;
+                triangleValue = lineOffset + lineSlope * phase;
+                continue;
+            }
             x = COscillator::stepJitter(x, randomScale);
             finish((1.0 - 2.0 * x) * jitter - increment);
         }
@@ -415,6 +477,7 @@ void COscillator::clearState(bool keepVoiceActive)
     previousSegment_ = 0;
     eventState_ = 0;
     eventCount_ = 0;
+    passed_ = 0;
     eventOffset_ = 0;
     sawValue_ = pulseValue_ = triangleValue_ = 0.0;
     periodUnits_ = 0;
@@ -884,6 +947,11 @@ void COscillator::renderStep()
             r.pulseValue = pulseValue;
             r.sineIncrement = sineIncrement;
             r.sineSize = sineSize;
+            r.size = ringSize_;
+            // The most a sample's phase falls: the increment and the whole jitter (|1 - 2x| < 1).
+            r.perFall = stepsAhead_.load(std::memory_order_relaxed)
+                            ? (1.0 - 1e-7) / (increment + std::fabs(jitter))
+                            : 0.0;
             RunState state{phase, random, sinePhase, sawValue, triangleValue, writeIndex, replay};
             // The sine's phase wraps with one subtraction while it stays in 0 .. size and moves
             // by less than the size (any pitch up to the rate): as wrapSinePhase does there.
@@ -920,6 +988,13 @@ void COscillator::renderStep()
             }
         }
 
+        // A breakpoint that adds nothing heard passes at once (see passSilentBreakpoint).
+        while (!waiting && threshold >= phase && passSilentBreakpoint())
+        {
+            threshold = nextThreshold_;
+            line = triangleLine();
+            triangleValue = line.at(phase);
+        }
         int32_t ev = -1;
         if (threshold >= phase && --budget > 0)
         {
@@ -1084,9 +1159,14 @@ int32_t COscillator::crossing(int32_t& ev)
 
 void COscillator::evaluateInputs()
 {
-    // Pitch (semitones): keep the last kHistory samples for rewinds.
-    std::memmove(pitchMod_ - kHistory, pitchMod_ + kBlockLength - kHistory,
-                 kHistory * sizeof(float));
+    // Pitch (semitones): keep the last kHistory samples for rewinds. A block that wrote no values
+    // leaves the history as the copy after the last one that did made it.
+    if (pitchHistoryDue_)
+    {
+        std::memmove(pitchMod_ - kHistory, pitchMod_ + kBlockLength - kHistory,
+                     kHistory * sizeof(float));
+        pitchHistoryDue_ = 0;
+    }
     pitchModPerSample_ = 0;
     if (pitchList_.empty())
     {
@@ -1110,6 +1190,7 @@ void COscillator::evaluateInputs()
                 }
                 peak = blockPeak(pitchMod_, peak);
                 first = false;
+                pitchHistoryDue_ = 1;
                 // Followed sample by sample only while it reaches 1.5 semitones beyond every
                 // excursion seen before; otherwise its first sample joins the block value.
                 if (peak - remembered < 1.5f)
@@ -1139,8 +1220,12 @@ void COscillator::evaluateInputs()
     }
 
     // Pulse width: any per-sample source is followed sample by sample.
-    std::memmove(widthMod_ - kHistory, widthMod_ + kBlockLength - kHistory,
-                 kHistory * sizeof(float));
+    if (widthHistoryDue_)
+    {
+        std::memmove(widthMod_ - kHistory, widthMod_ + kBlockLength - kHistory,
+                     kHistory * sizeof(float));
+        widthHistoryDue_ = 0;
+    }
     widthModPerSample_ = 0;
     if (widthList_.empty())
     {
@@ -1156,6 +1241,7 @@ void COscillator::evaluateInputs()
             if (e.source->rate == kRatePerSample)
             {
                 widthModPerSample_ = 1;
+                widthHistoryDue_ = 1;
                 for (int32_t k = 0; k < kBlockLength; ++k)
                 {
                     const float v = e.amount * src[k];

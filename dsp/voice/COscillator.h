@@ -125,6 +125,17 @@ public:
     // rendering them one by one. Both ways give the same sound; the checks that compare them
     // switch it for the whole process.
     static void setShortcuts(bool on) { shortcuts_.store(on, std::memory_order_relaxed); }
+    // Whether breakpoints that add nothing heard pass at once where the period is short (the
+    // default; see passSilentBreakpoint). The checks that compare both ways switch it for the
+    // whole process.
+    static void setPassesSilentBreakpoints(bool on)
+    {
+        passesSilent_.store(on, std::memory_order_relaxed);
+    }
+    // Whether a run of samples that no breakpoint can reach has its phases stepped first and its
+    // values added to the rings afterwards, in vectors (the default). Both ways give the same
+    // samples; the check that compares them switches it for the whole process.
+    static void setStepsAhead(bool on) { stepsAhead_.store(on, std::memory_order_relaxed); }
 
     // The bounds that keep the jitter's logistic map inside the open unit interval.
     static constexpr double kSampleClampLow = 1e-16;
@@ -182,6 +193,8 @@ public:
     int64_t periodUnits() const { return periodUnits_; }
     int32_t voiceActive() const { return voiceActive_; }
     const ModOutput* syncSource() const { return syncSource_; }
+    // The corrections added since the oscillator was made.
+    int64_t corrections() const { return corrections_; }
 
 private:
     enum Wave : int32_t
@@ -242,6 +255,37 @@ private:
         return static_cast<int32_t>(std::clamp(units, -limit, limit));
     }
     void rewind(int32_t count);
+    // Moves past the symmetry point, a breakpoint of the cycle that adds nothing to any waveform
+    // (the triangle's line is the same on both sides of it).
+    void passSymmetryPoint();
+    // Moves past the breakpoint the phase has just crossed, at once, when it adds nothing heard -
+    // the symmetry point, and the 0.2 and 0.8 points while the triangle is not rendered - and the
+    // period is short: it is then neither waited for nor corrected, and the samples after it are
+    // not rendered again. Answers whether it passed.
+    bool passSilentBreakpoint()
+    {
+        // Only where the period is shorter than half the wait: there several breakpoints of a
+        // cycle cross while one waits, and the corrections, not the samples, are the cost.
+        if (2 * periodUnits_ >= static_cast<int64_t>(eventDelay_) * phases_) return false;
+        if (segment_ == 2)
+        {
+            if (!passesSilent_.load(std::memory_order_relaxed)) return false;
+            passSymmetryPoint();
+        }
+        else if ((segment_ == 1 || segment_ == 3) && !rendering_[kTriangle])
+        {
+            if (!passesSilent_.load(std::memory_order_relaxed)) return false;
+            previousSegment_ = segment_;
+            segment_ = nextSegment_[segment_];
+        }
+        else
+        {
+            return false;
+        }
+        nextThreshold_ = thresholds_[segment_];
+        ++passed_;
+        return true;
+    }
     // Adds the naive values of the samples a wait rendered without writing them (see renderStep).
     void flushDeferred();
     // The line of the triangle in the segment now running.
@@ -285,7 +329,9 @@ private:
 
     InstanceCount<COscillator> instanceCount_;
     static inline std::atomic<bool> shortcuts_{true};
+    static inline std::atomic<bool> passesSilent_{true};
     static inline std::atomic<bool> skipsUnheardSine_{true};
+    static inline std::atomic<bool> stepsAhead_{true};
     static constexpr int32_t kMaxReplayScaled = 64;
     // 1 / sqrt(count) for the counts of a correction (0 unused).
     static inline const std::array<double, kMaxReplayScaled + 1> replayScales_ = []
@@ -447,6 +493,10 @@ private:
     float widthModValue_ = 0.0f;
     float levelValue_[kWaveCount] = {};
     int32_t modIndex_ = 0;
+    // Whether the block's pitch or width values changed since they were last copied into the
+    // history (the copy is then due at the next block).
+    int32_t pitchHistoryDue_ = 0;
+    int32_t widthHistoryDue_ = 0;
 
     // Rendering.
     double phase_ = 0.0;
@@ -463,6 +513,8 @@ private:
     double triangleValue_ = 0.0;
     int32_t eventState_ = 0;
     int32_t eventCount_ = 0;
+    int64_t corrections_ = 0;
+    int32_t passed_ = 0; // breakpoints passed at once since the last correction
     int32_t eventOffset_ = 0;
     int32_t firstBlock_ = 1;
 

@@ -152,6 +152,7 @@ COscillator::applyEvent(int32_t a, bool rewinds)
 {
     const int32_t b = eventCount_;
     eventCount_ = 0;
+    ++corrections_;
     const int32_t P = phases_, Z = zeroIndex_, L = tableLength_, D = eventDelay_;
     const int32_t wc = writeIndex_ - D; // the crossing's slot
     double* const saw = rings_[kSaw];
@@ -196,8 +197,11 @@ COscillator::applyEvent(int32_t a, bool rewinds)
             slot = 0;
         }
     };
+    // The triangle's corrections are left out while it is not rendered: its ring is not heard.
+    const bool triangleHeard = rendering_[kTriangle] != 0;
     auto peak = [&](double scale)
     {
+        if (!triangleHeard) return;
         over(backFirst, backCount,
              [&](int32_t s, int32_t j, int32_t n) { addScaled(triangle + s, ramp + j, scale, n); });
     };
@@ -216,11 +220,16 @@ COscillator::applyEvent(int32_t a, bool rewinds)
     case 4: // the cycle end: saw and pulse step up, the triangle's trough
     {
         const double trough = risingScale_ - fallingScale_;
-        over(backFirst, backCount,
-             [&](int32_t s, int32_t j, int32_t n) {
-                 addCycleEnd(saw + s, pulse + s, triangle + s, step + j, soft + j, ramp + j, trough,
-                             n);
-             });
+        if (triangleHeard)
+            over(backFirst, backCount,
+                 [&](int32_t s, int32_t j, int32_t n) {
+                     addCycleEnd(saw + s, pulse + s, triangle + s, step + j, soft + j, ramp + j,
+                                 trough, n);
+                 });
+        else
+            over(backFirst, backCount,
+                 [&](int32_t s, int32_t j, int32_t n)
+                 { addCycleEnd(saw + s, pulse + s, step + j, soft + j, 0.0, n); });
         over(D, forwardCount,
              [&](int32_t s, int32_t j, int32_t n)
              { addCycleEnd(saw + s, pulse + s, step + j, soft + j, -0.5, n); });
@@ -245,17 +254,8 @@ COscillator::applyEvent(int32_t a, bool rewinds)
         pulseValue_ -= 0.5;
         break;
     case 2: // the symmetry point
-    {
-        const int32_t before = previousSegment_;
-        previousSegment_ = segment_;
-        segment_ = nextSegment_[segment_];
-        if (w == symmetryInUse_ && before != 4)
-        {
-            previousSegment_ = segment_;
-            segment_ = nextSegment_[segment_];
-        }
+        passSymmetryPoint();
         break;
-    }
     default: // 1 and 3: the 0.2 and 0.8 points, the triangle's peak outside 0.2 .. 0.8
         previousSegment_ = segment_;
         segment_ = nextSegment_[segment_];
@@ -264,9 +264,27 @@ COscillator::applyEvent(int32_t a, bool rewinds)
     }
     nextThreshold_ = thresholds_[segment_];
     replayState_ = stepReplay(replayState_);
-    replayDrift_ = replayDrift(replayState_, b + 1, 0.0002 * static_cast<double>(instability_));
+    // The breakpoints passed since the last correction were not rendered again: this one's
+    // samples carry the wander theirs would have added (the same mean square in all).
+    static constexpr double kCarry[4] = {1.0, 1.4142135623730951, 1.7320508075688772, 2.0};
+    const double carry = kCarry[std::min(passed_, 3)];
+    passed_ = 0;
+    replayDrift_ =
+        replayDrift(replayState_, b + 1, carry * 0.0002 * static_cast<double>(instability_));
     if (rewinds) rewind(b + 1);
     return b + 1;
+}
+
+void COscillator::passSymmetryPoint()
+{
+    const int32_t before = previousSegment_;
+    previousSegment_ = segment_;
+    segment_ = nextSegment_[segment_];
+    if (pulseWidthInUse_ == symmetryInUse_ && before != 4)
+    {
+        previousSegment_ = segment_;
+        segment_ = nextSegment_[segment_];
+    }
 }
 
 void COscillator::flushDeferred()
@@ -401,7 +419,7 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     double* const triangle = rings_[kTriangle] + first;
     const Line line = triangleLine();
     const double increment = increment_;
-    const double threshold = nextThreshold_;
+    double threshold = nextThreshold_;
     const double pulseValue = pulseValue_;
     const int32_t delay = eventDelay_;
 
@@ -419,6 +437,20 @@ COscillator::replayShifted(int32_t count, int32_t ev)
         x += drift - increment;
         again[k] = x;
         if (found > count && threshold >= x) found = k;
+    }
+    // A breakpoint found again that adds nothing heard passes there, and the search goes on for
+    // the next.
+    while (found <= count && passSilentBreakpoint())
+    {
+        threshold = nextThreshold_;
+        int32_t k = found;
+        found = count + 1;
+        for (; k <= count; ++k)
+            if (threshold >= again[k])
+            {
+                found = k;
+                break;
+            }
     }
     // Its correction may fall due before the sample now: the samples from there on are only
     // taken back, and rendered again once that correction is done.

@@ -235,17 +235,12 @@ inline void evaluate(const ModInputList16& list, ModulationChannel& ch, int32_t 
 // Evaluates one modulation list into its channel. An empty list clears `present`, sets the state
 // to `emptyState` and leaves the buffer as it is. `snapRequest` (may be null): when set, the first
 // list with a per-block entry starts its glide at the new block value, and the request is cleared.
-inline void evaluateModulation(const ModInputList16& list, ModulationChannel& ch,
-                               ModulationRule rule, float emptyState, int32_t blockLength, float k2,
-                               int32_t* snapRequest = nullptr)
+namespace mixer_detail
 {
-    if (list.count <= 0)
-    {
-        ch.present = 0;
-        ch.constant = 0;
-        ch.state = emptyState;
-        return;
-    }
+inline void evaluateEntries(const ModInputList16& list, ModulationChannel& ch,
+                            ModulationRule rule, int32_t blockLength, float k2,
+                            int32_t* snapRequest)
+{
     ch.present = 1;
     switch (rule)
     {
@@ -263,6 +258,75 @@ inline void evaluateModulation(const ModInputList16& list, ModulationChannel& ch
         mixer_detail::evaluate<ModulationRule::Sum>(list, ch, blockLength, k2, snapRequest);
         break;
     }
+}
+} // namespace mixer_detail
+
+inline void evaluateModulation(const ModInputList16& list, ModulationChannel& ch,
+                               ModulationRule rule, float emptyState, int32_t blockLength, float k2,
+                               int32_t* snapRequest = nullptr)
+{
+    // Most lists are empty: that case stays inline at the caller.
+    if (list.count <= 0)
+    {
+        ch.present = 0;
+        ch.constant = 0;
+        ch.state = emptyState;
+        return;
+    }
+    mixer_detail::evaluateEntries(list, ch, rule, blockLength, k2, snapRequest);
+}
+
+// A modulation list of exactly one per-sample entry: its value on sample j is alpha + beta v[j],
+// which a mixer forms inside its own output pass instead of storing the list's buffer first.
+struct LinearModulation
+{
+    const float* v = nullptr;
+    float alpha = 0.0f;
+    float beta = 1.0f;
+};
+
+// When `list` is one per-sample entry, fills `lin` with its straight-line form, sets the channel
+// as evaluateModulation would (present, state at the last sample's value) without writing its
+// buffer, and answers true; otherwise answers false having done nothing. The values differ from
+// the buffered evaluation by rounding only.
+inline bool linearModulation(const ModInputList16& list, ModulationChannel& ch,
+                             ModulationRule rule, int32_t blockLength, LinearModulation& lin)
+{
+    if (list.count != 1 || isPerBlock(list.slots[0].source)) return false;
+    const ModInputEntry& e = list.slots[0];
+    const float a = e.amount;
+    const bool unipolar = e.rangeFlag == kRangeUnipolar;
+    lin.v = sourceData(e.source);
+    switch (rule)
+    {
+    case ModulationRule::Product:
+        lin.alpha = 0.0f;
+        lin.beta = a;
+        break;
+    case ModulationRule::OffsetProduct:
+        // 1 - a + a u (a > 0) or 1 + a u, with u = v or (v + 1) / 2.
+        lin.beta = unipolar ? a : 0.5f * a;
+        lin.alpha = (a > 0.0f ? 1.0f - a : 1.0f) + (unipolar ? 0.0f : lin.beta);
+        break;
+    case ModulationRule::Signed:
+    case ModulationRule::Sum:
+        // An adding entry of a unipolar source adds a (2v - 1).
+        if (mixer_detail::entryAdds(rule, e) && unipolar)
+        {
+            lin.alpha = -a;
+            lin.beta = 2.0f * a;
+        }
+        else
+        {
+            lin.alpha = 0.0f;
+            lin.beta = a;
+        }
+        break;
+    }
+    ch.present = 1;
+    ch.constant = 0;
+    ch.state = lin.alpha + lin.beta * lin.v[blockLength - 1];
+    return true;
 }
 
 // Asks for the blocks of a list's sources ahead of their use: a mixer reads buffers that other

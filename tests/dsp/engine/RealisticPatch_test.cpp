@@ -80,6 +80,35 @@ TEST(RealisticPatch, TopPitchSoundsAlikeWithOrWithoutShortcuts)
     EXPECT_LT(offline::differenceDb(runs[1], runs[0]), -140.0);
 }
 
+// At the top pitch the breakpoints that add nothing heard pass without a correction: without
+// drift the engine sounds as when every breakpoint is corrected, with about half the corrections
+// (saw and pulse, the triangle off: two breakpoints of four a cycle).
+TEST(RealisticPatch, TopPitchPassesSilentBreakpointsAndSoundsAlike)
+{
+    std::vector<float> runs[2];
+    int64_t corrections[2] = {};
+    for (const bool passes : {false, true})
+    {
+        COscillator::setPassesSilentBreakpoints(passes);
+        restartSharedRandomStates();
+        EngineRig rig;
+        CMoteurSynthese& e = *rig.engine;
+        realistic::setUp(e);
+        realistic::highestDetune(e);
+        e.setDrift(0.0f);
+        for (int32_t i = 0; i < realistic::kKeys; ++i) rig.noteOn(realistic::keyOf(i));
+        runs[passes] = rig.render(0.3).left;
+        for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v)
+            for (int32_t o = 0; o < 3; ++o)
+                corrections[passes] += e.voice(v).oscillator(o).corrections();
+    }
+    COscillator::setPassesSilentBreakpoints(true);
+    ASSERT_GT(offline::peakAbs(runs[0]), 0.0);
+    EXPECT_LT(offline::differenceDb(runs[1], runs[0]), -140.0);
+    EXPECT_LT(corrections[1], 0.6 * corrections[0]);
+    EXPECT_GT(corrections[1], 0.4 * corrections[0]);
+}
+
 // The sine goes to each line's mixer, which weighs it by the sine level: once that level has
 // glided to zero nothing hears it and the oscillators skip its lookups. Switched in and out
 // mid-note, line by line, the engine sounds as when the sine is always looked up.

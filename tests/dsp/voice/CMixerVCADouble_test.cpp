@@ -441,7 +441,7 @@ TEST(MixerVCADouble, FaultyInputsDoNotStick)
 }
 
 // A bank of one per-sample source is summed and weighted in one pass. It must give what the
-// general bank sum gives: the same bank with a second, silent entry of amount 0 added (which adds
+// general bank sum gives, within rounding: the same bank with a second, silent entry of amount 0 added (which adds
 // an exact 0) goes through the general path. Both mixer classes, every weighting rule, with and
 // without bank-gain modulation, a weight that glides and sources that move within the block.
 template <class Mixer>
@@ -478,7 +478,8 @@ void expectSingleSourceMatchesGeneralSum(int32_t mode, int32_t offsetForm, bool 
         single.process();
         general.process();
         for (int32_t j = 0; j < kBlock; ++j)
-            ASSERT_EQ(outs[0]->data[j], outs[1]->data[j]) << "block " << b << " sample " << j;
+            ASSERT_NEAR(outs[0]->data[j], outs[1]->data[j], kRoundingBound)
+                << "block " << b << " sample " << j;
     }
 }
 
@@ -499,23 +500,36 @@ TEST(MixerBanks, SingleSourceMatchesGeneralSum)
         }
 }
 
-// Banks of one per-sample source each, their gains unmodulated, go into the output in one pass.
-// That pass must give what the bank buffers give: the same mixer with a silent second entry of
-// amount 0 in every used bank takes the buffered path. Bank A, bank B or both, with and without
-// the output stage, in both forms, while weights and gains glide and the sources move.
+// Banks of one per-sample source each, their gains unmodulated, go into the output in one pass,
+// with an output modulation of one per-sample entry formed inside it. That pass must give what
+// the bank buffers and the modulation buffer give, within rounding: the same mixer with a silent
+// second entry of amount 0 in every used bank takes the buffered path. Bank A, bank B or both,
+// with and without the output stage (unipolar or bipolar, amounts of both signs), in both forms,
+// while weights and gains glide and the sources move.
 TEST(MixerVCADouble, DirectBanksMatchTheBufferedPath)
 {
     struct Case
     {
         bool bankA, bankB, outputStage;
         int32_t offsetForm;
+        int32_t stageRange = kRangeUnipolar;
+        float stageAmount = 0.8f;
     };
-    const Case cases[] = {{true, true, false, 1}, {true, true, true, 1},  {true, true, true, 0},
-                          {true, false, true, 1}, {false, true, true, 1}, {false, true, false, 0}};
+    const Case cases[] = {{true, true, false, 1},
+                          {true, true, true, 1},
+                          {true, true, true, 0},
+                          {true, false, true, 1},
+                          {false, true, true, 1},
+                          {false, true, false, 0},
+                          {true, true, true, 1, kRangeBipolar, 0.8f},
+                          {true, true, true, 1, kRangeBipolar, -0.6f},
+                          {true, true, true, 1, kRangeUnipolar, -0.6f},
+                          {true, true, true, 0, kRangeBipolar, -0.6f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "A " << c.bankA << " B " << c.bankB << " stage "
-                                        << c.outputStage << " form " << c.offsetForm);
+                                        << c.outputStage << " form " << c.offsetForm << " range "
+                                        << c.stageRange << " amount " << c.stageAmount);
         TestSource a, b, envelope, silent(0.0f);
         CMixerVCADouble direct, buffered;
         const ModOutput* outs[2] = {};
@@ -539,8 +553,8 @@ TEST(MixerVCADouble, DirectBanksMatchTheBufferedPath)
                 m.connect(CMixerVCADouble::kSignalsB, silent.get(), 4, kRangeBipolar, 1);
             if (c.outputStage)
             {
-                m.connect(CMixerVCADouble::kOutputModulation, envelope.get(), 5, kRangeUnipolar, 0);
-                m.setAmount(5, CMixerVCADouble::kOutputModulation, 0.8f);
+                m.connect(CMixerVCADouble::kOutputModulation, envelope.get(), 5, c.stageRange, 0);
+                m.setAmount(5, CMixerVCADouble::kOutputModulation, c.stageAmount);
             }
             outs[k] = startRunning(m);
             m.setAmount(1, CMixerVCADouble::kSignalsA, 0.2f);
@@ -561,7 +575,7 @@ TEST(MixerVCADouble, DirectBanksMatchTheBufferedPath)
             buffered.process();
             ASSERT_EQ(outs[0]->rate, outs[1]->rate);
             for (int32_t j = 0; j < kBlock; ++j)
-                ASSERT_EQ(outs[0]->data[j], outs[1]->data[j])
+                ASSERT_NEAR(outs[0]->data[j], outs[1]->data[j], kRoundingBound)
                     << "block " << block << " sample " << j;
         }
         EXPECT_NE(outs[0]->data[kBlock - 1], 0.0f);
@@ -582,5 +596,39 @@ TEST(MixerVCADouble, ProcessDoesNotAllocate)
     line.mixer.setVoiceActive(0);
     line.mixer.process();
     EXPECT_EQ(count.allocations(), 0);
+}
+} // namespace
+
+namespace
+{
+// A bank whose gain stands at zero passes nothing, so the one-pass mixes do not read it: a fault
+// in its source (NaN) stays out of the output, which carries the other banks alone.
+TEST(MixerBanks, BankAtZeroGainIsNotRead)
+{
+    TestSource line(0.5f), faulty(std::numeric_limits<float>::quiet_NaN());
+
+    CMixerVCADouble two;
+    two.init(kRate, kBlock);
+    two.connect(CMixerVCADouble::kSignalsA, line.get(), 1, kRangeBipolar, 1);
+    two.connect(CMixerVCADouble::kSignalsB, faulty.get(), 2, kRangeBipolar, 1);
+    two.setAmount(1, CMixerVCADouble::kSignalsA, 1.0f);
+    two.setAmount(2, CMixerVCADouble::kSignalsB, 1.0f);
+    two.setGain(0.0f, 1);
+    const ModOutput* twoOut = startRunning(two);
+    two.process();
+    EXPECT_TRUE(allEqual(twoOut, 0.5f)) << twoOut->data[0];
+
+    CMixerVCAMulti three;
+    three.init(kRate, kBlock);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        three.connect(CMixerVCAMulti::kSignalsA + i, i == 1 ? line.get() : faulty.get(), 1 + i,
+                      kRangeBipolar, 1);
+        three.setAmount(1 + i, CMixerVCAMulti::kSignalsA + i, 1.0f);
+        if (i != 1) three.setGain(0.0f, i);
+    }
+    const ModOutput* threeOut = startRunning(three);
+    three.process();
+    EXPECT_TRUE(allEqual(threeOut, 0.5f)) << threeOut->data[0];
 }
 } // namespace

@@ -270,7 +270,7 @@ TEST(MixerVCAMulti, OnePassMatchesBankByBank)
             onePass.process();
             byBank.process();
             for (int32_t j = 0; j < kBlock; ++j)
-                ASSERT_EQ(outs[0]->data[j], outs[1]->data[j])
+                ASSERT_NEAR(outs[0]->data[j], outs[1]->data[j], kRoundingBound)
                     << "block " << block << " sample " << j;
         }
         EXPECT_NE(outs[0]->data[kBlock - 1], 0.0f);

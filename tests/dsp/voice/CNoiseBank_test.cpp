@@ -150,6 +150,32 @@ TEST(NoiseBank, VoicesTakeConsecutiveStretchesOfOneStream)
     EXPECT_NE(stretch(v2), before);
 }
 
+// The stream does not depend on how it is cut: blocks of one sample, of an odd length, of the
+// engine's length and longer give the same unscaled samples, bit for bit.
+TEST(NoiseBank, StreamIsTheSameWhateverTheBlockLength)
+{
+    constexpr int32_t kSamples = 2 * 3 * 5 * 7;
+    auto streamOf = [](int32_t length)
+    {
+        CNoiseBank bank;
+        EXPECT_EQ(bank.init(kRate, length), 0);
+        bank.restartStream(0.3);
+        bank.setVoiceActive(5, 1);
+        bank.getSource(CNoiseBank::kWhite, 5);
+        std::vector<double> s;
+        while (static_cast<int32_t>(s.size()) < kSamples)
+        {
+            bank.process();
+            s.insert(s.end(), bank.rawNoise(5), bank.rawNoise(5) + length);
+        }
+        return s;
+    };
+    const std::vector<double> single = streamOf(1);
+    for (const int32_t length : {7, 30, 70})
+        EXPECT_EQ(streamOf(length), single) << length;
+    EXPECT_NE(single[kSamples - 1], single[kSamples - 2]);
+}
+
 // Outputs 0 and 1 of a voice carry the same samples; output 2 is the pink version.
 TEST(NoiseBank, OutputsZeroAndOneAreIdentical)
 {

@@ -89,6 +89,28 @@ double worstAliasDb(const std::vector<float>& x, double f0, double rate, size_t 
     return spectrum::toDb(worst / fundamental);
 }
 
+// The mix, the sine and the cycle events of an oscillator, block after block.
+struct Recording
+{
+    const ModOutput* mixOut;
+    const ModOutput* sineOut;
+    const ModOutput* eventOut;
+    std::vector<float> mix, sine;
+    std::vector<int32_t> events;
+    explicit Recording(COscillator& osc)
+        : mixOut(osc.getSource(COscillator::kOutputMix)),
+          sineOut(osc.getSource(COscillator::kOutputSine)),
+          eventOut(osc.getSource(COscillator::kOutputEvents))
+    {
+    }
+    void take()
+    {
+        mix.insert(mix.end(), mixOut->data, mixOut->data + kBlock);
+        sine.insert(sine.end(), sineOut->data, sineOut->data + kBlock);
+        events.insert(events.end(), eventOut->events, eventOut->events + kBlock);
+    }
+};
+
 int peakBin(const std::vector<double>& amp)
 {
     return static_cast<int>(std::max_element(amp.begin() + 2, amp.end()) - amp.begin());
@@ -680,8 +702,7 @@ TEST(Oscillator, ShortcutsSoundAsTheLongWay)
     {
         SCOPED_TRACE(testing::Message()
                      << c.rate << " Hz rate, " << c.frequency << " Hz, mod " << c.mod);
-        std::vector<float> mix[2], sine[2];
-        std::vector<int32_t> events[2];
+        std::vector<Recording> took;
         for (const bool shortcuts : {false, true})
         {
             COscillator::setShortcuts(shortcuts);
@@ -711,9 +732,7 @@ TEST(Oscillator, ShortcutsSoundAsTheLongWay)
                 o.osc.setAmount(1, COscillator::kInputWidth, 0.2f);
             }
             if (c.mod == kSync) o.osc.connect(COscillator::kInputSync, &sync, 1, 0, 0);
-            const ModOutput* sineOut = o.osc.getSource(COscillator::kOutputSine);
-            const ModOutput* eventOut = o.osc.getSource(COscillator::kOutputEvents);
-            const ModOutput* mixOut = o.osc.getSource(COscillator::kOutputMix);
+            Recording& r = took.emplace_back(o.osc);
             for (int b = 0; b < 300; ++b)
             {
                 for (int k = 0; k < kBlock; ++k)
@@ -724,22 +743,123 @@ TEST(Oscillator, ShortcutsSoundAsTheLongWay)
                 if (c.mod == kRateChange && b % 50 == 25)
                     o.osc.setSampleRate(b % 100 == 25 ? 48000.0f : c.rate);
                 o.osc.process();
-                mix[shortcuts].insert(mix[shortcuts].end(), mixOut->data, mixOut->data + kBlock);
-                sine[shortcuts].insert(sine[shortcuts].end(), sineOut->data,
-                                       sineOut->data + kBlock);
-                events[shortcuts].insert(events[shortcuts].end(), eventOut->events,
-                                         eventOut->events + kBlock);
+                r.take();
             }
         }
         COscillator::setShortcuts(true);
-        ASSERT_GT(offline::peakAbs(mix[0]), 0.0);
-        ASSERT_GT(offline::peakAbs(sine[0]), 0.0);
-        EXPECT_LT(offline::differenceDb(mix[1], mix[0]), -140.0);
-        EXPECT_LT(offline::differenceDb(sine[1], sine[0]), -140.0);
-        EXPECT_EQ(events[1], events[0]);
-        EXPECT_GT(
-            std::count_if(events[0].begin(), events[0].end(), [](int32_t e) { return e >= 0; }),
-            100);
+        const Recording &longWay = took[0], &shortcut = took[1];
+        ASSERT_GT(offline::peakAbs(longWay.mix), 0.0);
+        ASSERT_GT(offline::peakAbs(longWay.sine), 0.0);
+        EXPECT_LT(offline::differenceDb(shortcut.mix, longWay.mix), -140.0);
+        EXPECT_LT(offline::differenceDb(shortcut.sine, longWay.sine), -140.0);
+        EXPECT_EQ(shortcut.events, longWay.events);
+        EXPECT_GT(std::count_if(longWay.events.begin(), longWay.events.end(),
+                                [](int32_t e) { return e >= 0; }),
+                  100);
+    }
+}
+
+// Runs of samples stepped ahead of their writes give the very samples of the sample-by-sample
+// loop, whatever the jitter's share of the phase's fall (instability up to 100: steps that rise
+// as often as they fall), the pitch's modulation or the rate.
+TEST(Oscillator, StepsAheadRenderTheSamplesOfTheLoop)
+{
+    struct Case
+    {
+        float rate, frequency, instability;
+        bool perSamplePitch;
+    };
+    const Case cases[] = {
+        {44100.0f, 55.0f, 1.0f, false},   {44100.0f, 440.0f, 20.0f, false},
+        {44100.0f, 30.0f, 100.0f, false}, {44100.0f, 2000.0f, 5.0f, true},
+        {96000.0f, 110.0f, 50.0f, false}, {8000.0f, 700.0f, 1.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz rate, " << c.frequency << " Hz, "
+                                        << c.instability);
+        std::vector<Recording> took;
+        for (const bool ahead : {false, true})
+        {
+            COscillator::setStepsAhead(ahead);
+            restartSharedRandomStates();
+            Osc o(c.rate, c.frequency, true, true, true);
+            o.osc.setInstability(c.instability, 0.001f);
+            o.osc.setWaveforms(1, 1, 0, 1, 1, 0);
+            Source mod(0.0f, kRatePerSample, kPolarityBipolar);
+            if (c.perSamplePitch)
+            {
+                o.osc.connect(COscillator::kInputPitch, &mod.out, 1, 0, 0);
+                o.osc.setAmount(1, COscillator::kInputPitch, 2.0f);
+            }
+            Recording& r = took.emplace_back(o.osc);
+            for (int b = 0; b < 200; ++b)
+            {
+                for (int k = 0; k < kBlock; ++k)
+                    mod.buffer[k] = static_cast<float>(std::sin(0.003 * (b * kBlock + k)));
+                o.osc.process();
+                r.take();
+            }
+        }
+        COscillator::setStepsAhead(true);
+        const Recording &loop = took[0], &ahead = took[1];
+        ASSERT_GT(offline::peakAbs(loop.mix), 0.1);
+        EXPECT_EQ(ahead.mix, loop.mix);
+        EXPECT_EQ(ahead.sine, loop.sine);
+        EXPECT_EQ(ahead.events, loop.events);
+    }
+}
+
+// Where the period is short, the breakpoints that add nothing heard (the symmetry point; the
+// triangle's 0.2 and 0.8 points while it is off) pass without a correction: without jitter, the
+// mix, the sine and the cycle-start events are those of correcting every breakpoint, at widths
+// that put the triangle's corner on each of its points, with the triangle on and off; and the
+// corrections are fewer (one breakpoint of three or four with the triangle on, two with it off).
+// At a longer period every breakpoint is still corrected.
+TEST(Oscillator, SilentBreakpointsPassAtOnceAtShortPeriodsAndSoundTheSame)
+{
+    struct Case
+    {
+        float rate, frequency, width;
+        bool triangle;
+        double fewer; // the share of corrections left, at most
+    };
+    const Case cases[] = {
+        {44100.0f, 16000.0f, 0.1f, false, 0.55}, {44100.0f, 16000.0f, 0.1f, true, 0.8},
+        {44100.0f, 12000.0f, 0.5f, true, 0.7},   {48000.0f, 16000.0f, 0.9f, false, 0.55},
+        {44100.0f, 9000.0f, 0.3f, true, 0.7},    {44100.0f, 3000.0f, 0.3f, false, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz rate, " << c.frequency << " Hz, width "
+                                        << c.width << ", triangle " << c.triangle);
+        std::vector<Recording> runs;
+        int64_t corrections[2] = {};
+        for (const bool passes : {false, true})
+        {
+            COscillator::setPassesSilentBreakpoints(passes);
+            restartSharedRandomStates();
+            Osc o(c.rate, c.frequency, true, true, c.triangle);
+            o.osc.setPulseWidth(c.width, 0, 1);
+            o.osc.setWaveforms(1, 1, 0, c.triangle, 1, 0);
+            Recording& r = runs.emplace_back(o.osc);
+            for (int b = 0; b < 200; ++b)
+            {
+                o.osc.process();
+                r.take();
+            }
+            corrections[passes] = o.osc.corrections();
+        }
+        COscillator::setPassesSilentBreakpoints(true);
+        ASSERT_GT(offline::peakAbs(runs[0].mix), 0.1);
+        EXPECT_LT(offline::differenceDb(runs[1].mix, runs[0].mix), -140.0);
+        EXPECT_LT(offline::differenceDb(runs[1].sine, runs[0].sine), -140.0);
+        EXPECT_EQ(runs[1].events, runs[0].events);
+        ASSERT_GT(corrections[0], 1000);
+        if (c.fewer < 1.0)
+            EXPECT_LT(corrections[1], c.fewer * corrections[0]);
+        else
+            EXPECT_EQ(corrections[1], corrections[0]);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <vector>
 
 #include "dsp/common/CSharedTables.h"
 #include "dsp/common/DspMath.h"
@@ -169,6 +170,51 @@ TEST(LineFilterDesign, InterpolatedDesignWithinFiveHundredthsOfADecibelOfItsOwnD
     CSharedTables::release();
 }
 
+// Where the higher end's cutoff lies below wideSpanLimit, a design interpolated between two
+// designs kWideInterpolationSpan semitones apart stays within the same 0.05 dB, over corners
+// up to the limit, Qs, modes and rates from 22.05 to 192 kHz.
+TEST(LineFilterDesign, WideSpanBelowItsLimitWithinFiveHundredthsOfADecibel)
+{
+    CSharedTables::acquire();
+    double worst = 0.0;
+    int compared = 0;
+    const float span = CFiltreLigne::kWideInterpolationSpan;
+    for (float rate : {22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f})
+        for (int32_t mode :
+             {CFiltreLigne::kModeLowPass, CFiltreLigne::kModeHighPass, CFiltreLigne::kModeBandPass})
+            for (float cutoff = 6.0f; cutoff < 11000.0f; cutoff *= 1.3f)
+                for (float q : {0.5f, 0.707f, 1.5f, 3.0f, 12.0f, 40.0f})
+                {
+                    CFiltreLigne filter;
+                    filter.init(rate, kBlock, CSharedTables::get(CSharedTables::kSine8192),
+                                CSharedTables::get(CSharedTables::kRatio192));
+                    filter.setParameters(cutoff, q, 1.0f, mode);
+                    filter.reset();
+                    const CFiltreLigne::Coefficients a = filter.designFor(0.0f, 0.0f);
+                    const int cellI = filter.gridFrequencyIndex(), cellJ = filter.gridQIndex();
+                    const CFiltreLigne::Coefficients b = filter.designFor(span, 0.0f);
+                    if (filter.gridFrequencyIndex() != cellI || filter.gridQIndex() != cellJ ||
+                        !(filter.effectiveCutoff() < CFiltreLigne::wideSpanLimit(rate)))
+                    {
+                        filter.free();
+                        continue;
+                    }
+                    for (double t : {0.25, 0.5, 0.75})
+                    {
+                        const CFiltreLigne::Coefficients exact =
+                            filter.designFor(static_cast<float>(t) * span, 0.0f);
+                        worst = std::max(worst, largestDifferenceDb(CFiltreLigne::between(a, b, t),
+                                                                    exact, rate));
+                        ++compared;
+                    }
+                    filter.free();
+                }
+    EXPECT_GT(compared, 2000);
+    EXPECT_LT(worst, 0.05);
+    RecordProperty("largest_difference_db", std::to_string(worst));
+    CSharedTables::release();
+}
+
 // The cutoff modulation scales the cutoff by kSemitoneBase^u (computed, not read from a curve):
 // within 3e-7 of the power over the range, where the float product is the only other rounding.
 TEST(LineFilterDesign, CutoffModulationScalesByTheSemitoneRatio)
@@ -275,21 +321,28 @@ TEST(LineFilterDesign, DesignsOfABlockEqualDesignsAlone)
     CSharedTables::release();
 }
 
-// The per-rate constants and the scaled axis the designs keep follow a new sample rate, and a new
-// mode designs anew, while a per-sample cutoff source holds still.
-TEST(LineFilterDesign, NewSampleRateOrModeDesignsAnew)
+// A filter at 44.1 kHz whose audio and per-sample cutoff inputs are the two ports (blocks of
+// kBlock), both at amount 1.
+void initWithSources(CFiltreLigne& filter, ModOutputPort& audio, ModOutputPort& cutoffSource)
 {
-    CSharedTables::acquire();
-    ModOutputPort audio, cutoffSource;
     audio.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
     cutoffSource.allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
-    CFiltreLigne filter;
     filter.init(44100.0f, kBlock, CSharedTables::get(CSharedTables::kSine8192),
                 CSharedTables::get(CSharedTables::kRatio192));
     filter.connect(CFiltreLigne::kInputAudio, &audio.output(), 7, 0, 1);
     filter.setAmount(7, CFiltreLigne::kInputAudio, 1.0f);
     filter.connect(CFiltreLigne::kInputCutoff, &cutoffSource.output(), 3, 0, 1);
     filter.setAmount(3, CFiltreLigne::kInputCutoff, 1.0f);
+}
+
+// The per-rate constants and the scaled axis the designs keep follow a new sample rate, and a new
+// mode designs anew, while a per-sample cutoff source holds still.
+TEST(LineFilterDesign, NewSampleRateOrModeDesignsAnew)
+{
+    CSharedTables::acquire();
+    ModOutputPort audio, cutoffSource;
+    CFiltreLigne filter;
+    initWithSources(filter, audio, cutoffSource);
     std::fill_n(cutoffSource.buffer(), kBlock, 7.0f);
     std::fill_n(audio.buffer(), kBlock, 0.1f);
     filter.setParameters(2000.0f, 2.0f, 1.0f, CFiltreLigne::kModeLowPass);
@@ -318,3 +371,54 @@ TEST(LineFilterDesign, NewSampleRateOrModeDesignsAnew)
     CSharedTables::release();
 }
 } // namespace
+
+namespace
+{
+// One low-pass block of kBlock samples (after a first block that settles the glides) whose
+// per-sample cutoff input is `cutoffs`, on a fixed noise-like input: the output.
+std::vector<float> lowPassBlock(const std::vector<float>& cutoffs)
+{
+    ModOutputPort audio, cutoffSource;
+    CFiltreLigne filter;
+    initWithSources(filter, audio, cutoffSource);
+    filter.setParameters(1500.0f, 1.5f, 1.0f, CFiltreLigne::kModeLowPass);
+    filter.getSource();
+    filter.setVoiceActive(1);
+    uint32_t noise = 12345;
+    std::vector<float> out;
+    for (int b = 0; b < 2; ++b)
+    {
+        for (int k = 0; k < kBlock; ++k)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            audio.buffer()[k] = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
+            cutoffSource.buffer()[k] = cutoffs[static_cast<size_t>(k)];
+        }
+        filter.process();
+    }
+    out.assign(filter.outputBuffer(), filter.outputBuffer() + kBlock);
+    filter.free();
+    return out;
+}
+} // namespace
+
+// A cutoff driven far past its 20 kHz limit stays there: every sample of a block whose inputs
+// all lie beyond it has the same design, whatever their distance (a sweep sounds as a held
+// input), while a single sample that comes back below the limit is designed as its own.
+TEST(LineFilterDesign, CutoffBeyondItsLimitHoldsTheLimitsDesign)
+{
+    CSharedTables::acquire();
+    std::vector<float> held(kBlock, 80.0f), sweep(kBlock), dip(kBlock, 80.0f);
+    for (int k = 0; k < kBlock; ++k) sweep[static_cast<size_t>(k)] = 60.0f + 0.7f * k;
+    dip[20] = 0.0f; // 1500 Hz, in the middle of the block
+    const std::vector<float> heldOut = lowPassBlock(held);
+    const std::vector<float> sweepOut = lowPassBlock(sweep);
+    const std::vector<float> dipOut = lowPassBlock(dip);
+    EXPECT_EQ(std::memcmp(heldOut.data(), sweepOut.data(), sizeof(float) * kBlock), 0);
+    double difference = 0.0;
+    for (int k = 21; k < kBlock; ++k)
+        difference = std::max(difference, std::fabs(double(dipOut[static_cast<size_t>(k)]) -
+                                                     heldOut[static_cast<size_t>(k)]));
+    EXPECT_GT(difference, 1e-4);
+    CSharedTables::release();
+}

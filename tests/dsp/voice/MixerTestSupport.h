@@ -48,6 +48,11 @@ inline std::vector<float> block(const ModOutput* out, int32_t length = kBlock)
     return std::vector<float>(out->data, out->data + length);
 }
 
+// The one-pass mixes fold a block's weights and gains into one factor per bank, so they differ
+// from the products formed step by step by rounding only: a few units in the last place of the
+// terms, which the tests' signals keep near 1.
+constexpr float kRoundingBound = 1e-6f;
+
 inline bool allEqual(const ModOutput* out, float value, int32_t length = kBlock)
 {
     for (int32_t j = 0; j < length; ++j)
