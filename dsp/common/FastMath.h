@@ -66,7 +66,7 @@ using Element = decltype(elementOf<T>());
 // atan(w) / w as a polynomial in s = w^2, |w| <= tan(pi/8) (for a double, or for several at
 // once; a vector of floats evaluates it in single precision).
 template <typename T>
-inline T atanOverX(T s)
+[[gnu::always_inline]] inline T atanOverX(T s)
 {
     const auto c = [](double v) { return static_cast<Element<T>>(v); };
     const T s2 = s * s;

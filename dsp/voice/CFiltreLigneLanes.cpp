@@ -283,7 +283,7 @@ template <int N, bool PerSample>
     for (int32_t l = 0; l < N; ++l)
         steady = steady && gain[l] == gainTarget[l] && std::isfinite(gainCoeff[l]) &&
                  (gain[l] != 0.0f || !std::signbit(gain[l]));
-    const auto pass = [&](auto steadyGain, const auto& shape)
+    const auto pass = [&](auto steadyGain, const auto& shape) __attribute__((always_inline))
     {
         const D held = widen<D>(gain);
         for (int32_t k = 0; k < n; ++k)
@@ -298,16 +298,16 @@ template <int N, bool PerSample>
             }
         }
     };
-    const auto shaped = [&](const auto& shape)
+    const auto shaped = [&](const auto& shape) __attribute__((always_inline))
     { steady ? pass(std::true_type{}, shape) : pass(std::false_type{}, shape); };
     // 4 (q p(q^2)) for q = y / 4 is y p(q^2) to the bit: the scalings by 4 are exact.
-    const auto lowAtan = [](const D& y)
+    const auto lowAtan = [](const D& y) __attribute__((always_inline))
     {
         const D q = y * 0.25;
         return y * fastmath::atanOverX(q * q);
     };
     if (!anySaturate)
-        shaped([](const D& y) { return y; });
+        shaped([](const D& y) __attribute__((always_inline)) { return y; });
     else if (lowRange && orLanes(~saturate) == 0 && steady)
     {
         // The usual case of a low-pass group: two samples share one vector of floats, the
@@ -332,10 +332,10 @@ template <int N, bool PerSample>
     else if (lowRange && orLanes(~saturate) == 0)
         shaped(lowAtan);
     else if (lowRange)
-        shaped([&](const D& y) { return saturate ? lowAtan(y) : y; });
+        shaped([&](const D& y) __attribute__((always_inline)) { return saturate ? lowAtan(y) : y; });
     else
         shaped(
-            [&](const D& y)
+            [&](const D& y) __attribute__((always_inline))
             {
                 D a;
                 fastmath::fastAtanLanes<D, M>(y * 0.25, a);
