@@ -243,7 +243,10 @@ public:
     void setTransport(int32_t playing, double tempo, double numerator, double denominator,
                       double songPosition, double samplePosition, double secondPosition,
                       int32_t frames, int32_t spare);
-    void idleProcessor();
+    // The housekeeping tick. Answers whether it took a program change or a preset step request
+    // (and so loaded, or tried to load, a preset by itself): the answer comes from taking the
+    // request, so a request that another thread makes meanwhile is told by the tick that loads it.
+    bool idleProcessor();
 
     // MIDI input and learn.
     void processMidiEvent(const VstMidiEvent* event);

@@ -204,9 +204,10 @@ void CTavorSorrel::renderFade(float* left, float* right, int32_t frames)
     zero(right, frames);
 }
 
-void CTavorSorrel::idleProcessor()
+bool CTavorSorrel::idleProcessor()
 {
-    if (initialised_.load() == 0) return;
+    if (initialised_.load() == 0) return false;
+    bool tookRequest = false;
     if (presetManager_ != nullptr)
     {
         // An empty sub-group has no step to take; a stale index counts from its nearest end.
@@ -215,12 +216,21 @@ void CTavorSorrel::idleProcessor()
             count > 0 ? std::clamp(presetManager_->getSelectedIndex(), 0, count - 1) : 0;
         const int32_t subGroup = presetManager_->getSelectedGroup(CClassePreset::kSubGroupLevel);
         const int32_t group = presetManager_->getSelectedGroup(CClassePreset::kGroupLevel);
-        if (previousPresetRequest_.exchange(0) != 0 && count > 0)
-            loadPresetAt(subGroup, group, (selected == 0 ? count : selected) - 1);
-        if (nextPresetRequest_.exchange(0) != 0 && count > 0)
-            loadPresetAt(subGroup, group, selected + 1 == count ? 0 : selected + 1);
+        if (previousPresetRequest_.exchange(0) != 0)
+        {
+            tookRequest = true;
+            if (count > 0) loadPresetAt(subGroup, group, (selected == 0 ? count : selected) - 1);
+        }
+        if (nextPresetRequest_.exchange(0) != 0)
+        {
+            tookRequest = true;
+            if (count > 0) loadPresetAt(subGroup, group, selected + 1 == count ? 0 : selected + 1);
+        }
         if (programChangePending_.exchange(0) != 0)
+        {
+            tookRequest = true;
             loadPresetAt(bankSelectLsb_, bankSelectMsb_, midiProgram_.load());
+        }
     }
     if (++idleTicks_ >= kIdleTicksPerSlowTick)
     {
@@ -232,4 +242,5 @@ void CTavorSorrel::idleProcessor()
         }
     }
     sendPendingNotices();
+    return tookRequest;
 }

@@ -340,12 +340,10 @@ void TavorSorrelVST3::runIdleStep(bool editorNotices)
         std::lock_guard<std::recursive_mutex> lock(idleLock_);
         if (!synth_ || instanceSlot_ < 0) return;
         // A load the housekeeping makes by itself: a program change, or a step through the
-        // presets that the synth object was asked for.
-        const bool ownLoad = synth_->programChangePending() != 0 ||
-                             synth_->previousPresetRequest() != 0 ||
-                             synth_->nextPresetRequest() != 0;
-        synth_->idleProcessor();
-        if (ownLoad) presetNoticeDue_ = true;
+        // presets that the synth object was asked for. The synth object tells it as it takes the
+        // request: a program change that the audio thread decodes while this step runs is told
+        // by the step that loads it, never lost between a look and the load.
+        if (synth_->idleProcessor()) presetNoticeDue_ = true;
         if (editorNotices) sendEditorNotices();
         notice = takePresetNotice();
     }

@@ -340,7 +340,7 @@ TEST(IdleProcessor, PresetStepsAndProgramChangesLoadThroughTheFade)
         synth.setDeferredUpdates(0);
         synth.setParameter(c.step, 1.0f);
         synth.setParameter(c.step, 0.0f);
-        synth.idleProcessor();
+        EXPECT_TRUE(synth.idleProcessor()); // the tick tells the load it made
         // The preset replaces the current memory only at the end of the fade-out.
         EXPECT_EQ(synth.fadeActive(), 1);
         EXPECT_FLOAT_EQ(synth.getParameter(0), stepValue(c.selected));
@@ -354,7 +354,8 @@ TEST(IdleProcessor, PresetStepsAndProgramChangesLoadThroughTheFade)
     synth.decodeMidi(msb, 0);
     synth.decodeMidi(lsb, 0);
     synth.decodeMidi(program, 0);
-    synth.idleProcessor();
+    EXPECT_TRUE(synth.idleProcessor());
+    EXPECT_FALSE(synth.idleProcessor()); // a request is taken once
     settle();
     EXPECT_FLOAT_EQ(synth.getParameter(0), 0.802f);
     EXPECT_STREQ(synth.getCurrentMemory().presetInfo.name, "Z B2");
@@ -364,7 +365,7 @@ TEST(IdleProcessor, PresetStepsAndProgramChangesLoadThroughTheFade)
     // A program beyond the sub-group leaves the sound as it is and starts no fade.
     const uint8_t far[3] = {0xC0, 17, 0};
     synth.decodeMidi(far, 0);
-    synth.idleProcessor();
+    EXPECT_TRUE(synth.idleProcessor()); // taken all the same: its bank select is the new one
     EXPECT_EQ(synth.fadeActive(), 0);
     EXPECT_FLOAT_EQ(synth.getParameter(0), 0.802f);
     EXPECT_STREQ(synth.getCurrentMemory().presetInfo.name, "Z B2");

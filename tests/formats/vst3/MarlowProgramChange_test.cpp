@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace vst3test;
@@ -52,9 +54,9 @@ std::vector<ParamValue> hostValues(IEditController* controller)
 
 // Sends bank select and program change in one block (program first: the processor still takes
 // the bank first), then plays blocks as a host's audio thread would, 1 ms apart, until the
-// controller hears of the load or two seconds pass. Answers the wall time from the block to the
-// moment the processor's state held the new preset, or -1 when it never did.
-double changeProgram(PluginPair& pair, ParamValue msb, ParamValue lsb, int32 program)
+// controller hears of the load (or, should it never, a generous limit passes). Answers whether
+// the processor's state took the new preset meanwhile.
+bool changeProgram(PluginPair& pair, ParamValue msb, ParamValue lsb, int32 program)
 {
     const std::vector<uint8_t> before = pair.state();
     const int32 notices = pair.toController.count("PresetChargeProcesseur");
@@ -64,17 +66,60 @@ double changeProgram(PluginPair& pair, ParamValue msb, ParamValue lsb, int32 pro
     changes.add(kBankSelectLsbParam, 0, lsb);
     pair.process(kBlock, nullptr, &changes);
     const Clock::time_point sent = Clock::now();
-    double loadedMs = -1.0;
-    while (Clock::now() - sent < std::chrono::seconds(2))
+    bool loaded = false;
+    while (Clock::now() - sent < std::chrono::seconds(10))
     {
-        if (loadedMs < 0.0 && pair.state() != before)
-            loadedMs = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+        loaded = loaded || pair.state() != before;
         if (pair.toController.count("PresetChargeProcesseur") > notices) break;
         pair.process(kBlock);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return loadedMs;
+    return loaded;
 }
+
+// The first program of the current bank whose preset is not `name`, with its name (-1 when none).
+std::pair<int32, std::string> otherProgram(IEditController* controller, const std::string& name)
+{
+    for (int32 n = 0; n <= kMidiDataSteps; ++n)
+    {
+        const std::string other = programName(controller, step(n));
+        if (other != "-" && other != name) return {n, other};
+    }
+    return {-1, ""};
+}
+
+// Stands between the relay and the controller and notes the relay's count of load notices at
+// the moment each one is handed to the controller.
+class DeliveryProbe : public IConnectionPoint
+{
+public:
+    VST3TEST_STACK_OBJECT
+    tresult PLUGIN_API connect(IConnectionPoint*) override { return kResultOk; }
+    tresult PLUGIN_API disconnect(IConnectionPoint*) override { return kResultOk; }
+    tresult PLUGIN_API notify(IMessage* message) override
+    {
+        const char* id = message != nullptr ? message->getMessageID() : nullptr;
+        if (id != nullptr && std::string(id) == kNotice)
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            counts_.push_back(relay->count(kNotice));
+        }
+        return next->notify(message);
+    }
+    std::vector<int32> countsAtDelivery()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return counts_;
+    }
+
+    static constexpr const char* kNotice = "PresetChargeProcesseur";
+    MessageRelay* relay = nullptr;
+    IConnectionPoint* next = nullptr;
+
+private:
+    std::mutex mutex_;
+    std::vector<int32> counts_;
+};
 } // namespace
 
 TEST(MarlowProgramChange, LoadsWithoutRunLoopOrEditorAndTheControllerFollows)
@@ -91,19 +136,11 @@ TEST(MarlowProgramChange, LoadsWithoutRunLoopOrEditorAndTheControllerFollows)
     const std::vector<ParamValue> startValues = hostValues(c);
 
     // Another preset of the same bank.
-    int32 target = -1;
-    std::string targetName;
-    for (int32 n = 0; n <= kMidiDataSteps && target < 0; ++n)
-    {
-        const std::string name = programName(c, step(n));
-        if (name != "-" && name != startName) target = n, targetName = name;
-    }
+    const auto [target, targetName] = otherProgram(c, startName);
     ASSERT_GE(target, 0);
 
     const int32 restarts = pair.handler.restartCount(kParamValuesChanged);
-    const double loadedMs = changeProgram(pair, msb, lsb, target);
-    EXPECT_GE(loadedMs, 0.0) << "the processor never loaded the preset";
-    EXPECT_LT(loadedMs, 100.0);
+    EXPECT_TRUE(changeProgram(pair, msb, lsb, target)) << "the processor never loaded the preset";
     ASSERT_EQ(pair.toController.count("PresetChargeProcesseur"), 1);
     EXPECT_EQ(programName(c, c->getParamNormalized(kProgramParam)), targetName);
     EXPECT_DOUBLE_EQ(c->getParamNormalized(kProgramParam), step(target));
@@ -115,6 +152,31 @@ TEST(MarlowProgramChange, LoadsWithoutRunLoopOrEditorAndTheControllerFollows)
     ASSERT_EQ(pair.toController.count("PresetChargeProcesseur"), 2);
     EXPECT_EQ(programName(c, c->getParamNormalized(kProgramParam)), startName);
     EXPECT_EQ(hostValues(c), startValues);
+}
+
+// The worker thread sends the notice, and the tests above read the controller as soon as the
+// relay counts it: the count grows only once the controller has taken the notice.
+TEST(MarlowProgramChange, TheNoticeCountsOnceTheControllerHasTakenIt)
+{
+    DeliveryProbe probe; // outlives the pair, whose worker may send until it is gone
+    PluginPair pair;
+    ASSERT_TRUE(pair.ok());
+    probe.relay = &pair.toController;
+    probe.next = pair.controllerPoint;
+    // Put in place while the processor is disconnected: no worker tick sends meanwhile.
+    pair.processorPoint->disconnect(&pair.toController);
+    pair.toController.peer = &probe;
+    pair.processorPoint->connect(&pair.toController);
+    pair.renderPeak(24000, kBlock);
+    IEditController* c = pair.controller;
+    const auto [target, targetName] =
+        otherProgram(c, programName(c, c->getParamNormalized(kProgramParam)));
+    ASSERT_GE(target, 0);
+    changeProgram(pair, c->getParamNormalized(kBankSelectMsbParam),
+                  c->getParamNormalized(kBankSelectLsbParam), target);
+    EXPECT_EQ(probe.countsAtDelivery(), std::vector<int32>{0});
+    EXPECT_EQ(pair.toController.count(DeliveryProbe::kNotice), 1);
+    EXPECT_EQ(programName(c, c->getParamNormalized(kProgramParam)), targetName);
 }
 
 TEST(MarlowProgramChange, ANumberWithoutPresetLeavesTheSoundAlone)

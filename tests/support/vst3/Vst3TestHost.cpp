@@ -131,9 +131,12 @@ std::string RecordedMessage::text() const
 
 tresult PLUGIN_API MessageRelay::notify(IMessage* message)
 {
-    if (message != nullptr && message->getMessageID() != nullptr)
+    // Read before the other half takes the message, counted after: whoever waits for the count
+    // finds that half's new state.
+    RecordedMessage r;
+    const bool recorded = message != nullptr && message->getMessageID() != nullptr;
+    if (recorded)
     {
-        RecordedMessage r;
         r.id = message->getMessageID();
         if (IAttributeList* a = message->getAttributes(); a != nullptr)
         {
@@ -153,10 +156,14 @@ tresult PLUGIN_API MessageRelay::notify(IMessage* message)
                 r.intValue = v;
             }
         }
+    }
+    const tresult result = peer != nullptr ? peer->notify(message) : kResultOk;
+    if (recorded)
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         messages.push_back(std::move(r));
     }
-    return peer != nullptr ? peer->notify(message) : kResultOk;
+    return result;
 }
 
 int32 MessageRelay::count(const std::string& id) const

@@ -131,9 +131,11 @@ struct RecordedMessage
     std::string text() const; // the block as a text (up to its NUL)
 };
 
-// Sits between the two halves: records every message, then hands it on. Recording and count may
-// happen on different threads (a plug-in's own thread sends too); `messages` and `last` are for
-// tests that send from one thread only.
+// Sits between the two halves: hands every message on, then records it, so that a message counts
+// once the other half has taken it (a test that sees a count grow may read that half's new state
+// at once, whatever thread sent the message). Recording and count may happen on different threads
+// (a plug-in's own thread sends too); `messages` and `last` are for tests that send from one
+// thread only. A message sent while the other half takes one is recorded first.
 class MessageRelay : public IConnectionPoint
 {
 public:
