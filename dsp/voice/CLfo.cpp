@@ -422,8 +422,49 @@ void CLfoT<N>::process()
         }
         return;
     }
+    if (idle())
+    {
+        idleBlock();
+        return;
+    }
     prepareBlock();
     renderBlock();
+}
+
+template <int N>
+float CLfoT<N>::gateInput() const
+{
+    float sum = 0.0f;
+    if (entries_[kInGate] > 0)
+        for (const auto& e : gateIn_) sum += sourceValue(e);
+    return sum;
+}
+
+template <int N>
+bool CLfoT<N>::idle() const
+{
+    // No waveform runs, so no phase moves and the mix sums to 0; nothing modulates the rate,
+    // symmetry or depth and no setter waits to be applied, so the rate and slopes stay; the mix
+    // (if anyone reads it) already rests at 0. A block then changes only the gate's level.
+    const bool waveforms =
+        (sineOn_ | shapedOn_ | rampOn_ | squareOn_ | triangleOn_ | randomOn_) != 0;
+    const bool modulated = (entries_[kInRate] | entries_[kInSymmetry] | entries_[kInDepth] |
+                            entries_[kInRetrigger]) != 0;
+    const bool mixRests = mixDemand_ == 0 || (mixResting_ && sameBits(mixState_, 0.0f) &&
+                                              sameBits(mixRestingValue_, 0.0f));
+    return !waveforms && !modulated && changed_ == 0 && mixRests;
+}
+
+template <int N>
+void CLfoT<N>::idleBlock()
+{
+    // What prepareBlock and renderBlock would leave, without their work.
+    retriggerSum_ = 0.0f;
+    gateSum_ = gateInput();
+    depthSum_ = 0.0f;
+    depth_ = 1.0f;
+    effectiveSymmetry_ = setSymmetry_;
+    stepLevel();
 }
 
 template <int N>
@@ -457,9 +498,7 @@ void CLfoT<N>::prepareBlock()
     }
 
     // Gate, used by the level step after the outputs.
-    gateSum_ = 0.0f;
-    if (entries_[kInGate] > 0)
-        for (const auto& e : gateIn_) gateSum_ += sourceValue(e);
+    gateSum_ = gateInput();
 
     // Depth, rate and symmetry sums.
     float depthSum = 0.0f;
@@ -712,6 +751,12 @@ void CLfoT<N>::renderBlock()
         mixState_ = dsp::flushTiny(state);
     }
 
+    stepLevel();
+}
+
+template <int N>
+void CLfoT<N>::stepLevel()
+{
     // Level: the gate's delayed fade-in, acting from the next block on.
     auto count = [this]
     {

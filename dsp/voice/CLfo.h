@@ -121,6 +121,12 @@ private:
 
     void prepareBlock();
     void renderBlock();
+    // A block in which nothing but the gate's level can change: idleBlock then does what
+    // prepareBlock and renderBlock would, and no more.
+    bool idle() const;
+    void idleBlock();
+    void stepLevel();
+    float gateInput() const;
     void fill(int32_t kind, float value);
     List* list(int32_t kind);
     void countInputs();

@@ -155,10 +155,41 @@ inline int32_t glideSteps(float& s, float target, float k, int32_t blockLength, 
     return blockLength;
 }
 
+// A list whose every entry reads a per-block source and whose glide has settled on the block's
+// value: every sample holds that value (the channel turns constant, its buffer unwritten), found
+// with the same operations in the same order as evaluate below. Answers false, having changed
+// nothing, for any other list or while the glide still moves.
+template <ModulationRule kRule>
+inline bool evaluateHeld(const ModInputList16& list, ModulationChannel& ch, float k2)
+{
+    float q = kRule == ModulationRule::Sum ? 0.0f : 1.0f;
+    bool blockAddSeen = false;
+    for (const ModInputEntry& e : list)
+    {
+        if (!isPerBlock(e.source)) return false;
+        const bool adds = entryAdds(kRule, e);
+        const float c = contribution<kRule>(e.amount, sourceData(e.source)[0], e.rangeFlag, adds);
+        if (kRule == ModulationRule::Signed && adds && !blockAddSeen)
+            q = c;
+        else if (adds)
+            q += c;
+        else
+            q *= c;
+        if (adds) blockAddSeen = true;
+    }
+    const float s = dsp::flushTinyOrNan(ch.state);
+    if (s + (q - s) * k2 != s) return false;
+    ch.constant = 1;
+    ch.state = dsp::flushTinyOrNan(s);
+    return true;
+}
+
 template <ModulationRule kRule>
 inline void evaluate(const ModInputList16& list, ModulationChannel& ch, int32_t blockLength,
                      float k2, int32_t* snapRequest)
 {
+    // The usual list (a level or pan that holds its value) needs none of the buffer work below.
+    if (!(snapRequest && *snapRequest) && evaluateHeld<kRule>(list, ch, k2)) return;
     constexpr bool kSumRule = kRule == ModulationRule::Sum;
     float* m = ch.buffer;
     float q = kSumRule ? 0.0f : 1.0f;

@@ -569,6 +569,50 @@ TEST(Lfo, MixRestingWhenReleasedIsWrittenAgainWhenTakenBack)
     for (int i = 0; i < kBlock; ++i) EXPECT_EQ(mix->data[i], rest) << i;
 }
 
+// An LFO with no waveform on passes its blocks doing next to nothing; switching waveforms on later
+// must sound exactly as if every block had run in full. The second LFO never rests: a rate
+// modulation of amount 0 changes nothing audible but keeps the whole block running.
+TEST(Lfo, RestingWithoutWaveformsMatchesRunningInFull)
+{
+    Rig resting, running;
+    Source gate, rateSource, retrigger;
+    rateSource.set(1.0f);
+    retrigger.set(1.0f);
+    const ModOutput* mix[2];
+    Rig* rigs[2] = {&resting, &running};
+    for (int r = 0; r < 2; ++r)
+    {
+        CLfo& lfo = rigs[r]->lfo;
+        lfo.setRate(3.0f, 1.0);
+        lfo.setDelay(3.0f, 2.0f);
+        lfo.connectTrigger(CLfo::kInGate, &gate.out, 5);
+        // Each instance starts from its own phases: one retrigger aligns them.
+        lfo.connectTrigger(CLfo::kInRetrigger, &retrigger.out, 6);
+        mix[r] = rigs[r]->take(CLfo::kOutMix);
+    }
+    running.lfo.connect(CLfo::kInRate, &rateSource.out, 7, kRangeBipolar, 0);
+    // Gate held, released, between the thresholds, held again; setters while resting.
+    const float gates[] = {1.0f, 1.0f, 1.0f, 0.05f, 0.2f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+    for (int b = 0; b < 120; ++b)
+    {
+        gate.set(gates[b % 10]);
+        for (Rig* rig : rigs)
+        {
+            if (b == 1) rig->lfo.disconnectTrigger(CLfo::kInRetrigger, 6);
+            if (b == 12) rig->lfo.setSymmetry(0.3f);
+            if (b == 25) rig->lfo.setRate(5.0f, 1.0);
+            if (b == 40) rig->lfo.setWaveforms(1, 1, 0, 0, 1, 0);
+            rig->lfo.process();
+        }
+        ASSERT_EQ(resting.lfo.level(), running.lfo.level()) << "block " << b;
+        ASSERT_EQ(resting.lfo.currentRate(), running.lfo.currentRate()) << "block " << b;
+        ASSERT_EQ(resting.lfo.effectiveSymmetry(), running.lfo.effectiveSymmetry()) << b;
+        for (int i = 0; i < kBlock; ++i)
+            ASSERT_EQ(mix[0]->data[i], mix[1]->data[i]) << "block " << b << " sample " << i;
+    }
+    EXPECT_NE(mix[0]->data[0], 0.0f);
+}
+
 // The random value: renewed once per cycle into the mix only (flag C clear), or at every quarter
 // step of the shaped phase into the random outputs too (flag C set). A held gate snaps the mix so
 // that it shows the block values unsmoothed.
