@@ -703,8 +703,7 @@ namespace
 // The per-block set-up, with its per-sample sums, for the processor the library runs on: the
 // baseline or AVX2. No product is fused into a sum in this file (-ffp-contract=off), so both
 // give the same values, the drift's chaotic map included.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) bool
-CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blockSum, int32_t& present)
+[[gnu::always_inline]] inline bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blockSum, int32_t& present)
 {
     const int32_t n = blockLength_;
     if (list.empty())
@@ -774,7 +773,7 @@ CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blockSum
     return last != nullptr;
 }
 
-void CFiltreLigne::computeModulation()
+[[gnu::always_inline]] inline void CFiltreLigne::computeModulation()
 {
     if (!cutoffBuffer_ || !resonanceBuffer_) return;
     perSampleDesign_ = modulationSum(cutoffMod_, cutoffBuffer_, cutoffBlockSum_, cutoffPresent_);
