@@ -340,8 +340,8 @@ namespace
 // found instead).
 template <bool Level>
 [[gnu::always_inline]] inline bool stretchHolds(const float* u, const float* resonance,
-                                                int32_t count, float r, float a, float b,
-                                                double* t, int32_t stride)
+                                                int32_t count, float r, float a, float b, double* t,
+                                                int32_t stride)
 {
     const auto test = [a, b](const Float4& uk, Float4& fraction)
     {
@@ -405,8 +405,7 @@ bool CFiltreLigne::heldAtLimit(DesignScratch& d, int32_t i, int32_t count) const
     const bool above = std::min(ua, ub) >= limitedAbove_;
     if (!above && !(std::max(ua, ub) <= limitedBelow_)) return false;
     return stretchHolds<true>(cutoffBuffer_ + i, resonanceBuffer_ + i, count, r,
-                              above ? limitedAbove_ : -INFINITY,
-                              above ? INFINITY : limitedBelow_,
+                              above ? limitedAbove_ : -INFINITY, above ? INFINITY : limitedBelow_,
                               d.fractionOut + (i - d.fractionFirst) * d.fractionStride,
                               d.fractionStride);
 }
@@ -420,8 +419,7 @@ bool CFiltreLigne::interpolationPossible(int32_t low, int32_t high) const
     bool previous = false;
     for (int32_t k = low; k < high; ++k)
     {
-        const bool small =
-            std::fabs(u[k + 1] - u[k]) <= 2.0f * interpolationSpan(u[k], u[k + 1]);
+        const bool small = std::fabs(u[k + 1] - u[k]) <= 2.0f * interpolationSpan(u[k], u[k + 1]);
         if (small && previous) return true;
         previous = small;
     }

@@ -243,16 +243,15 @@ template <int N, bool PerSample>
                 fc[i] = f * c;
                 dc[i] = d * c;
             }
-            runSamples(k, end,
-                       [&](int32_t j) __attribute__((always_inline))
-                       {
-                           const D t = L.fractions[j];
-                           for (int32_t i = 0; i < 5; ++i)
-                           {
-                               r[i] = r[i] * keep + fc[i];
-                               r[i] = dc[i] * t + r[i];
-                           }
-                       });
+            runSamples(
+                k, end, [&](int32_t j) __attribute__((always_inline)) {
+                    const D t = L.fractions[j];
+                    for (int32_t i = 0; i < 5; ++i)
+                    {
+                        r[i] = r[i] * keep + fc[i];
+                        r[i] = dc[i] * t + r[i];
+                    }
+                });
             k = end;
             for (int32_t l = 0; l < N; ++l)
                 if (nextStart[l] == end && end < n)
@@ -268,11 +267,10 @@ template <int N, bool PerSample>
     {
         D tc[5];
         for (int32_t i = 0; i < 5; ++i) tc[i] = L.target[i] * c;
-        runSamples(0, n,
-                   [&](int32_t) __attribute__((always_inline))
-                   {
-                       for (int32_t i = 0; i < 5; ++i) r[i] = r[i] * keep + tc[i];
-                   });
+        runSamples(
+            0, n, [&](int32_t) __attribute__((always_inline)) {
+                for (int32_t i = 0; i < 5; ++i) r[i] = r[i] * keep + tc[i];
+            });
     }
     // The saturation, 4 atan(y / 4) in the lanes that saturate, then the output gain. Where
     // every lane of every sample lies in the polynomial's first range (the usual case), atan
@@ -316,7 +314,9 @@ template <int N, bool PerSample>
         // polynomial in single precision within a few units of the output's last place.
         using P = typename LaneTypes<N>::P;
         const auto pair = [](const F& a, const F& b) __attribute__((always_inline))
-        { return concatLanes<P>(a, b, std::make_index_sequence<2 * N>()); };
+        {
+            return concatLanes<P>(a, b, std::make_index_sequence<2 * N>());
+        };
         const P held = pair(gain, gain);
         int32_t k = 0;
         for (; k + 1 < n; k += 2)

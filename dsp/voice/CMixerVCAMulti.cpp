@@ -209,20 +209,27 @@ void mixPass(float* __restrict o, const float* const __restrict* v, const float*
 }
 
 template <bool kStage>
-void mixBanks(float* o, const float* const __restrict* v, const float* c, const float* m,
-              int32_t n)
+void mixBanks(float* o, const float* const __restrict* v, const float* c, const float* m, int32_t n)
 {
     const int32_t banks = (c[0] != 0.0f ? 1 : 0) | (c[1] != 0.0f ? 2 : 0) | (c[2] != 0.0f ? 4 : 0);
     switch (banks)
     {
-    case 1: return mixPass<1, kStage>(o, v, c, m, n);
-    case 2: return mixPass<2, kStage>(o, v, c, m, n);
-    case 3: return mixPass<3, kStage>(o, v, c, m, n);
-    case 4: return mixPass<4, kStage>(o, v, c, m, n);
-    case 5: return mixPass<5, kStage>(o, v, c, m, n);
-    case 6: return mixPass<6, kStage>(o, v, c, m, n);
-    case 7: return mixPass<7, kStage>(o, v, c, m, n);
-    default: std::fill(o, o + n, 0.0f);
+    case 1:
+        return mixPass<1, kStage>(o, v, c, m, n);
+    case 2:
+        return mixPass<2, kStage>(o, v, c, m, n);
+    case 3:
+        return mixPass<3, kStage>(o, v, c, m, n);
+    case 4:
+        return mixPass<4, kStage>(o, v, c, m, n);
+    case 5:
+        return mixPass<5, kStage>(o, v, c, m, n);
+    case 6:
+        return mixPass<6, kStage>(o, v, c, m, n);
+    case 7:
+        return mixPass<7, kStage>(o, v, c, m, n);
+    default:
+        std::fill(o, o + n, 0.0f);
     }
 }
 } // namespace

@@ -91,8 +91,8 @@ constexpr int32_t kRunChunk = 64;
 
 // Adds the naive values of n samples at the given phases to consecutive slots.
 void addRun(double* __restrict saw, double* __restrict pulse, double* __restrict triangle,
-            const double* __restrict phases, double pulseValue, double lineOffset,
-            double lineSlope, int32_t n)
+            const double* __restrict phases, double pulseValue, double lineOffset, double lineSlope,
+            int32_t n)
 {
     for (int32_t k = 0; k < n; ++k)
     {
@@ -187,8 +187,8 @@ int32_t runUncrossed(const TightRun& r, RunState& s, int32_t limit)
                         sinePhase = sinePhase >= sineSize ? sinePhase - sineSize : sinePhase;
                     }
                 }
-                addRun(saw + w, pulse + w, triangle + w, phases, pulseValue, lineOffset,
-                       lineSlope, n);
+                addRun(saw + w, pulse + w, triangle + w, phases, pulseValue, lineOffset, lineSlope,
+                       n);
                 w += n;
                 done += n;
                 sawValue = 0.25 + 0.5 * phase;

@@ -237,9 +237,8 @@ inline void evaluate(const ModInputList16& list, ModulationChannel& ch, int32_t 
 // list with a per-block entry starts its glide at the new block value, and the request is cleared.
 namespace mixer_detail
 {
-inline void evaluateEntries(const ModInputList16& list, ModulationChannel& ch,
-                            ModulationRule rule, int32_t blockLength, float k2,
-                            int32_t* snapRequest)
+inline void evaluateEntries(const ModInputList16& list, ModulationChannel& ch, ModulationRule rule,
+                            int32_t blockLength, float k2, int32_t* snapRequest)
 {
     ch.present = 1;
     switch (rule)
@@ -289,8 +288,8 @@ struct LinearModulation
 // as evaluateModulation would (present, state at the last sample's value) without writing its
 // buffer, and answers true; otherwise answers false having done nothing. The values differ from
 // the buffered evaluation by rounding only.
-inline bool linearModulation(const ModInputList16& list, ModulationChannel& ch,
-                             ModulationRule rule, int32_t blockLength, LinearModulation& lin)
+inline bool linearModulation(const ModInputList16& list, ModulationChannel& ch, ModulationRule rule,
+                             int32_t blockLength, LinearModulation& lin)
 {
     if (list.count != 1 || isPerBlock(list.slots[0].source)) return false;
     const ModInputEntry& e = list.slots[0];

@@ -386,14 +386,11 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
     };
     constexpr int32_t kLow = CFiltreLigne::kModeLowPass, kHigh = CFiltreLigne::kModeHighPass;
     // The first four saturate: a group of four of them takes the saturation's shortest path.
-    const Setting settings[] = {{kLow, 800.0f, 0.707f, 0.0f},
-                                {CFiltreLigne::kModeBandPass, 2000.0f, 4.0f, 0.0f},
-                                {kLow, 1500.0f, 8.0f, 0.01f},
-                                {kLow, 300.0f, 1.5f, 1.0f},
-                                {kLow, 2500.0f, 3.0f, -1.0f},
-                                {kHigh, 120.0f, 2.0f, 0.0f},
-                                {kHigh, 60.0f, 0.7f, 0.05f},
-                                {kLow, 12000.0f, 20.0f, 0.0f}};
+    const Setting settings[] = {
+        {kLow, 800.0f, 0.707f, 0.0f}, {CFiltreLigne::kModeBandPass, 2000.0f, 4.0f, 0.0f},
+        {kLow, 1500.0f, 8.0f, 0.01f}, {kLow, 300.0f, 1.5f, 1.0f},
+        {kLow, 2500.0f, 3.0f, -1.0f}, {kHigh, 120.0f, 2.0f, 0.0f},
+        {kHigh, 60.0f, 0.7f, 0.05f},  {kLow, 12000.0f, 20.0f, 0.0f}};
     constexpr int32_t kCount = 8;
     // Groups of four and of eight lanes, in the voices' block and in one that ends in less than
     // four samples.

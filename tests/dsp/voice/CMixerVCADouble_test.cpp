@@ -441,9 +441,10 @@ TEST(MixerVCADouble, FaultyInputsDoNotStick)
 }
 
 // A bank of one per-sample source is summed and weighted in one pass. It must give what the
-// general bank sum gives, within rounding: the same bank with a second, silent entry of amount 0 added (which adds
-// an exact 0) goes through the general path. Both mixer classes, every weighting rule, with and
-// without bank-gain modulation, a weight that glides and sources that move within the block.
+// general bank sum gives, within rounding: the same bank with a second, silent entry of amount 0
+// added (which adds an exact 0) goes through the general path. Both mixer classes, every weighting
+// rule, with and without bank-gain modulation, a weight that glides and sources that move within
+// the block.
 template <class Mixer>
 void expectSingleSourceMatchesGeneralSum(int32_t mode, int32_t offsetForm, bool modulated)
 {

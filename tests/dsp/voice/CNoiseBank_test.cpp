@@ -171,8 +171,7 @@ TEST(NoiseBank, StreamIsTheSameWhateverTheBlockLength)
         return s;
     };
     const std::vector<double> single = streamOf(1);
-    for (const int32_t length : {7, 30, 70})
-        EXPECT_EQ(streamOf(length), single) << length;
+    for (const int32_t length : {7, 30, 70}) EXPECT_EQ(streamOf(length), single) << length;
     EXPECT_NE(single[kSamples - 1], single[kSamples - 2]);
 }
 

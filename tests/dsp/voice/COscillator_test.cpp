@@ -776,8 +776,8 @@ TEST(Oscillator, StepsAheadRenderTheSamplesOfTheLoop)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.rate << " Hz rate, " << c.frequency << " Hz, "
-                                        << c.instability);
+        SCOPED_TRACE(testing::Message()
+                     << c.rate << " Hz rate, " << c.frequency << " Hz, " << c.instability);
         std::vector<Recording> took;
         for (const bool ahead : {false, true})
         {

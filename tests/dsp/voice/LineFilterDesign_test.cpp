@@ -418,7 +418,7 @@ TEST(LineFilterDesign, CutoffBeyondItsLimitHoldsTheLimitsDesign)
     double difference = 0.0;
     for (int k = 21; k < kBlock; ++k)
         difference = std::max(difference, std::fabs(double(dipOut[static_cast<size_t>(k)]) -
-                                                     heldOut[static_cast<size_t>(k)]));
+                                                    heldOut[static_cast<size_t>(k)]));
     EXPECT_GT(difference, 1e-4);
     CSharedTables::release();
 }
