@@ -698,8 +698,10 @@ namespace
     return {r[0], r[1], r[2], r[3]};
 }
 
-bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blockSum,
-                                 int32_t& present)
+// The per-block set-up, with its per-sample sums, for the processor the library runs on: the
+// baseline or AVX2. No product is fused into a sum in this file (-ffp-contract=off), so both
+// give the same values, the drift's chaotic map included.
+[[gnu::always_inline]] inline bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blockSum, int32_t& present)
 {
     const int32_t n = blockLength_;
     if (list.empty())
@@ -769,7 +771,7 @@ bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blo
     return last != nullptr;
 }
 
-void CFiltreLigne::computeModulation()
+[[gnu::always_inline]] inline void CFiltreLigne::computeModulation()
 {
     if (!cutoffBuffer_ || !resonanceBuffer_) return;
     perSampleDesign_ = modulationSum(cutoffMod_, cutoffBuffer_, cutoffBlockSum_, cutoffPresent_);
@@ -996,7 +998,7 @@ void CFiltreLigne::process()
     endBlock();
 }
 
-bool CFiltreLigne::beginBlock()
+__attribute__((target_clones("arch=x86-64-v3", "default"))) bool CFiltreLigne::beginBlock()
 {
     float* out = output_.buffer();
     if (!out || !cutoffBuffer_) return false;
