@@ -701,7 +701,8 @@ namespace
 // The per-block set-up, with its per-sample sums, for the processor the library runs on: the
 // baseline or AVX2. No product is fused into a sum in this file (-ffp-contract=off), so both
 // give the same values, the drift's chaotic map included.
-[[gnu::always_inline]] inline bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer, float& blockSum, int32_t& present)
+[[gnu::always_inline]] inline bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer,
+                                                               float& blockSum, int32_t& present)
 {
     const int32_t n = blockLength_;
     if (list.empty())

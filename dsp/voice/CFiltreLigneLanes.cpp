@@ -299,7 +299,9 @@ template <int N, bool PerSample>
         }
     };
     const auto shaped = [&](const auto& shape) __attribute__((always_inline))
-    { steady ? pass(std::true_type{}, shape) : pass(std::false_type{}, shape); };
+    {
+        steady ? pass(std::true_type{}, shape) : pass(std::false_type{}, shape);
+    };
     // 4 (q p(q^2)) for q = y / 4 is y p(q^2) to the bit: the scalings by 4 are exact.
     const auto lowAtan = [](const D& y) __attribute__((always_inline))
     {
@@ -332,15 +334,14 @@ template <int N, bool PerSample>
     else if (lowRange && orLanes(~saturate) == 0)
         shaped(lowAtan);
     else if (lowRange)
-        shaped([&](const D& y) __attribute__((always_inline)) { return saturate ? lowAtan(y) : y; });
+        shaped([&](const D& y)
+                   __attribute__((always_inline)) { return saturate ? lowAtan(y) : y; });
     else
-        shaped(
-            [&](const D& y) __attribute__((always_inline))
-            {
-                D a;
-                fastmath::fastAtanLanes<D, M>(y * 0.25, a);
-                return saturate ? 4.0 * a : y;
-            });
+        shaped([&](const D& y) __attribute__((always_inline)) {
+            D a;
+            fastmath::fastAtanLanes<D, M>(y * 0.25, a);
+            return saturate ? 4.0 * a : y;
+        });
     for (int32_t i = 0; i < 5; ++i) L.running[i] = r[i];
     L.x1 = x1;
     L.x2 = x2;
