@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -537,6 +538,57 @@ TEST(LineFilter, SamplesOffAnInterpolatedSweepKeepTheirOwnDesigns)
         }
         ASSERT_GT(peak, 0.05) << setting.mode;
         EXPECT_LT(worst, 1e-4 * peak) << setting.mode;
+    }
+}
+
+// A cutoff held beyond its 20 kHz limit block after block keeps the last design only while the
+// resonance, the Q and the mode stay: a step of any of them redesigns, in both paths (alone and
+// side by side), as the same inputs designed on their own would.
+TEST(LineFilter, CutoffHeldAtItsLimitFollowsResonanceQAndMode)
+{
+    struct Step
+    {
+        float resonance, q;
+        int32_t mode;
+    };
+    const Step steps[] = {{0.1f, 1.5f, CFiltreLigne::kModeLowPass},
+                          {0.3f, 1.5f, CFiltreLigne::kModeLowPass},
+                          {0.3f, 6.0f, CFiltreLigne::kModeLowPass},
+                          {0.3f, 6.0f, CFiltreLigne::kModeBandPass},
+                          {0.05f, 6.0f, CFiltreLigne::kModeHighPass}};
+    for (const bool sideBySide : {false, true})
+    {
+        LineFilterRig rig(44100.0f, CFiltreLigne::kModeLowPass, 1500.0f, 1.5f);
+        rig.modulateCutoff(0.0f);
+        rig.modulateResonance(0.0f);
+        CFiltreLigne* group[1] = {&rig.filter};
+        CFiltreLigne::Coefficients previous{};
+        for (const Step& step : steps)
+            for (int32_t block = 0; block < 4; ++block)
+            {
+                rig.filter.setParameters(1500.0f, step.q, 0.0f, step.mode);
+                for (int32_t k = 0; k < kBlock; ++k)
+                {
+                    rig.audioBuffer()[k] = k % 2 ? 0.1f : -0.1f;
+                    rig.cutoffBuffer()[k] = 80.0f + 0.5f * static_cast<float>(k % 3);
+                    rig.resonanceBuffer()[k] = step.resonance;
+                }
+                if (sideBySide)
+                    CFiltreLigne::processSideBySide(group, 1);
+                else
+                    rig.filter.process();
+                const CFiltreLigne::Coefficients inBlock = rig.filter.targetCoefficients();
+                rig.filter.designFor(-1.0f, 0.5f); // another design first: the next one is made
+                const CFiltreLigne::Coefficients alone =
+                    rig.filter.designFor(rig.cutoffBuffer()[kBlock - 1], step.resonance);
+                EXPECT_EQ(std::memcmp(&inBlock, &alone, sizeof inBlock), 0)
+                    << step.resonance << " " << step.q << " " << step.mode << " " << block;
+                if (block == 0 && &step != steps)
+                {
+                    EXPECT_NE(std::memcmp(&inBlock, &previous, sizeof inBlock), 0);
+                }
+                previous = inBlock;
+            }
     }
 }
 
