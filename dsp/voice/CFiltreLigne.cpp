@@ -380,7 +380,9 @@ template <bool Level, bool Write = true>
 }
 } // namespace
 
-bool CFiltreLigne::interpolable(DesignScratch& d, int32_t i, int32_t count) const
+// The fractions' conversions and stores take fewer instructions in the wider registers of AVX2.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) bool
+CFiltreLigne::interpolable(DesignScratch& d, int32_t i, int32_t count) const
 {
     const float ua = cutoffBuffer_[i - 1];
     const float ub = cutoffBuffer_[i + count];
