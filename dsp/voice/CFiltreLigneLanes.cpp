@@ -18,6 +18,7 @@
 #include "dsp/voice/CFiltreLigne.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -169,10 +170,11 @@ template <int N, bool PerSample>
     D peak = D{};
     // A gain on its target in every lane stays there (each step adds a zero that changes
     // nothing, a negative zero aside): its product needs no glide.
+    using I = typename LaneTypes<N>::I;
+    const I holds = (gain == gainTarget) & (absolute<F, I>(gainCoeff) <= F{} + FLT_MAX) &
+                    ((I)gain != (I)(-F{}));
     bool steady = true;
-    for (int32_t l = 0; l < N; ++l)
-        steady = steady && gain[l] == gainTarget[l] && std::isfinite(gainCoeff[l]) &&
-                 (gain[l] != 0.0f || !std::signbit(gain[l]));
+    for (int32_t l = 0; l < N; ++l) steady = steady && holds[l] != 0;
     // Without saturation and with a steady gain, each output is final as it comes: it goes
     // straight to the block rather than through a second pass.
     const bool direct = !anySaturate && steady;
