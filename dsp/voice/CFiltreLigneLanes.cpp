@@ -340,14 +340,14 @@ template <int N, bool PerSample>
         {
             return concatLanes<P>(a, b, std::make_index_sequence<2 * N>());
         };
-        const P heldPair = pair(gain, gain);
+        const P held = pair(gain, gain);
         int32_t k = 0;
         for (; k + 1 < n; k += 2)
         {
             const P y = pair(__builtin_convertvector(filtered[k], F),
                              __builtin_convertvector(filtered[k + 1], F));
             const P q = y * 0.25f;
-            const P v = heldPair * (y * fastmath::atanOverX(q * q));
+            const P v = held * (y * fastmath::atanOverX(q * q));
             std::memcpy(&L.audio[k], &v, sizeof(P));
         }
         if (k < n) L.audio[k] = __builtin_convertvector(widen<D>(gain) * lowAtan(filtered[k]), F);
@@ -423,9 +423,9 @@ template <int N, bool PerSample>
 }
 
 // Four blocks into lane order, block l's sample k to lane l of sample k's vector, eight (then
-// four) samples at a time, and back. A group of eight lanes takes its first four blocks and its last four
-// apart: `lanes` points at the group's first lane to fill, `stride` floats from one sample's
-// vector to the next.
+// four) samples at a time, and back. A group of eight lanes takes its first four blocks and its
+// last four apart: `lanes` points at the group's first lane to fill, `stride` floats from one
+// sample's vector to the next.
 [[gnu::always_inline]] inline void transpose(const float* const* blocks, float* lanes,
                                              int32_t stride, int32_t n)
 {
@@ -538,9 +538,13 @@ struct CFiltreLigne::LaneAccess
         constexpr auto seq = std::make_index_sequence<N>();
         CFiltreLigne* const* f = L.filters;
         const auto d = [&](const auto& get) __attribute__((always_inline))
-        { return gather<D>(f, get, seq); };
+        {
+            return gather<D>(f, get, seq);
+        };
         const auto s = [&](const auto& get) __attribute__((always_inline))
-        { return gather<F>(f, get, seq); };
+        {
+            return gather<F>(f, get, seq);
+        };
         M laneIndex;
         I laneIndex32;
         for (int32_t l = 0; l < N; ++l)
@@ -551,7 +555,9 @@ struct CFiltreLigne::LaneAccess
         const M used = laneIndex < L.used;
         const I used32 = laneIndex32 < L.used;
         const auto live = [&](const D& v) __attribute__((always_inline))
-        { return (D)((M)v & used); };
+        {
+            return (D)((M)v & used);
+        };
         L.running[0] = d([](const CFiltreLigne& g) { return g.running_.a1; });
         L.running[1] = d([](const CFiltreLigne& g) { return g.running_.a2; });
         L.running[2] = d([](const CFiltreLigne& g) { return g.running_.b0; });
@@ -617,7 +623,7 @@ struct CFiltreLigne::LaneAccess
 
 // The loops for the processor the library runs on: the baseline, AVX2 with FMA, or AVX-512.
 #define TS_LANE_LOOP(name, lanes, perSample)                                                       \
-    __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) static void     \
+    __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) static void      \
     name(Lanes<lanes>& L, int32_t n)                                                               \
     {                                                                                              \
         run<lanes, perSample>(L, n);                                                               \
