@@ -313,6 +313,50 @@ void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, f
     const double* runLeft = settledRun(modulatedLeft_, timeLeft_, currentTimeLeft_, left_, tapLeft);
     const double* runRight =
         settledRun(modulatedRight_, timeRight_, currentTimeRight_, right_, tapRight);
+    // The lines' reads l and r of sample i, their feedback into the lines and the outputs.
+    auto finish = [&](int32_t i, double l, double r)
+    {
+        const float x = inLeft[i];
+        const float y = inRight[i];
+
+        double feedLeft = x + currentFeedbackLeft_ * l;
+        double feedRight = y + currentFeedbackRight_ * r;
+        if (std::fabs(feedLeft) < 1e-38) feedLeft = 0.0;
+        if (std::fabs(feedRight) < 1e-38) feedRight = 0.0;
+        left_.write(feedLeft + currentCrossLeft_ * r);
+        right_.write(feedRight + currentCrossRight_ * l);
+
+        const float wetPartLeft = static_cast<float>(wet_ * l);
+        const float wetPartRight = static_cast<float>(wet_ * r);
+        float outL = (1.0f - wet_) * x + wetPartLeft;
+        float outR = (1.0f - wet_) * y + wetPartRight;
+        if (blend)
+        {
+            outL = (1.0f - fade) * x + fade * outL;
+            outR = (1.0f - fade) * y + fade * outR;
+        }
+        outLeft[i] = outL;
+        if (outRight) outRight[i] = outR;
+        if (wetLeft) wetLeft[i] = wetPartLeft;
+        if (wetRight) wetRight[i] = wetPartRight;
+    };
+    // Smoothed values that a step leaves where they are (flushed as each sample flushes them)
+    // stay for the whole block; with both lines read at settled delays too, nothing glides.
+    auto settled = [fast](float value, float target)
+    {
+        float next = value + (target - value) * fast;
+        flush(next);
+        return next == value;
+    };
+    if (runLeft && runRight && settled(wet_, dryWet_) &&
+        settled(currentFeedbackLeft_, feedbackLeft_) &&
+        settled(currentFeedbackRight_, feedbackRight_) && settled(currentCrossLeft_, crossLeft_) &&
+        settled(currentCrossRight_, crossRight_))
+    {
+        for (int32_t i = 0; i < count; ++i)
+            finish(i, tapLeft.weigh(runLeft + i), tapRight.weigh(runRight + i));
+        return;
+    }
     for (int32_t i = 0; i < count; ++i)
     {
         wet_ += (dryWet_ - wet_) * fast;
@@ -345,28 +389,6 @@ void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, f
 
         const double l = runLeft ? tapLeft.weigh(runLeft + i) : left_.read(currentTimeLeft_);
         const double r = runRight ? tapRight.weigh(runRight + i) : right_.read(currentTimeRight_);
-        const float x = inLeft[i];
-        const float y = inRight[i];
-
-        double feedLeft = x + currentFeedbackLeft_ * l;
-        double feedRight = y + currentFeedbackRight_ * r;
-        if (std::fabs(feedLeft) < 1e-38) feedLeft = 0.0;
-        if (std::fabs(feedRight) < 1e-38) feedRight = 0.0;
-        left_.write(feedLeft + currentCrossLeft_ * r);
-        right_.write(feedRight + currentCrossRight_ * l);
-
-        const float wetPartLeft = static_cast<float>(wet_ * l);
-        const float wetPartRight = static_cast<float>(wet_ * r);
-        float outL = (1.0f - wet_) * x + wetPartLeft;
-        float outR = (1.0f - wet_) * y + wetPartRight;
-        if (blend)
-        {
-            outL = (1.0f - fade) * x + fade * outL;
-            outR = (1.0f - fade) * y + fade * outR;
-        }
-        outLeft[i] = outL;
-        if (outRight) outRight[i] = outR;
-        if (wetLeft) wetLeft[i] = wetPartLeft;
-        if (wetRight) wetRight[i] = wetPartRight;
+        finish(i, l, r);
     }
 }
