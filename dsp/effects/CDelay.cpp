@@ -369,8 +369,8 @@ void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, f
     };
     const double* recentLeft = glidingRun(modulatedLeft_, timeLeft_, currentTimeLeft_, left_);
     const double* recentRight = glidingRun(modulatedRight_, timeRight_, currentTimeRight_, right_);
-    const bool pairReads = !runLeft && !runRight && recentLeft && recentRight &&
-                           left_.length() == right_.length();
+    const bool pairReads =
+        !runLeft && !runRight && recentLeft && recentRight && left_.length() == right_.length();
     auto loop = [&](auto steadyTag)
     {
         constexpr bool kSteady = decltype(steadyTag)::value;
@@ -415,8 +415,8 @@ void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, f
             double r;
             if (pairReads)
             {
-                const CDelayLine::QuadraticTapPair t = left_.quadraticTaps(
-                    CDelayLine::MsLanes{currentTimeLeft_, currentTimeRight_});
+                const CDelayLine::QuadraticTapPair t =
+                    left_.quadraticTaps(CDelayLine::MsLanes{currentTimeLeft_, currentTimeRight_});
                 const CDelayLine::Lanes lr =
                     t.weigh(recentLeft + i - t.whole[0], recentRight + i - t.whole[1]);
                 l = lr[0];

@@ -293,8 +293,8 @@ void CResonatorBand::processPair(CResonatorBand& left, CResonatorBand& right, co
 }
 
 bool CResonatorBand::processBank(CResonatorBand* bands, bool second, const float* inLeft,
-                                 const float* inRight, float* outLeft, float* outRight,
-                                 float gain, int32_t count)
+                                 const float* inRight, float* outLeft, float* outRight, float gain,
+                                 int32_t count)
 {
     if (!inLeft || !inRight || !outLeft || !outRight || count <= 0) return false;
     if (outLeft == inLeft || outLeft == inRight || outRight == inLeft || outRight == inRight ||
@@ -328,9 +328,9 @@ bool CResonatorBand::processBank(CResonatorBand* bands, bool second, const float
             const CResonatorBand& l = bands[b + 6 * s];
             const CResonatorBand& r = bands[b + 3 + 6 * s];
             auto both = [&](int32_t k) { return Pair{l.target_[k], r.target_[k]}; };
-            lanes[s][b] = {both(kA1), both(kA2), both(kB0), both(kB1), both(kB2),
-                           Pair{l.x1_, r.x1_}, Pair{l.x2_, r.x2_}, Pair{l.y1_, r.y1_},
-                           Pair{l.y2_, r.y2_}};
+            lanes[s][b] = {both(kA1),          both(kA2),          both(kB0),
+                           both(kB1),          both(kB2),          Pair{l.x1_, r.x1_},
+                           Pair{l.x2_, r.x2_}, Pair{l.y1_, r.y1_}, Pair{l.y2_, r.y2_}};
         }
     // A band whose block would start inside the decay flush's range takes the band-by-band
     // path, which flushes it: its first output decides, so it is worked out ahead on a copy.
