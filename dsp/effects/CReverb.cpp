@@ -65,6 +65,24 @@ float limit(float value, float lo, float hi, float fallback)
     if (value != value) return fallback;
     return std::min(hi, std::max(lo, value));
 }
+// The settled taps of a channel summed over samples [i, i + n) of their straight stretches, tap
+// after tap in the same order as sample by sample. Built for several targets: wider vectors take
+// more samples per instruction, and as no product is fused into a sum in this file, every target
+// gives the same values.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void
+sumTaps(const CDelayLine::QuadraticTap* taps, const double* const* runs, int32_t i, int32_t n,
+        double* __restrict sum)
+{
+    for (int32_t j = 0; j < n; ++j) sum[j] = 0.0;
+    for (int32_t k = 0; k < CReverb::kEarlyTaps; ++k)
+    {
+        const CDelayLine::QuadraticTap t = taps[k];
+        const double g = kTapGains[k];
+        const double* __restrict x = runs[k] + i;
+        for (int32_t j = 0; j < n; ++j)
+            sum[j] += g * (t.w1 * x[j - 1] - t.w0 * x[j] - t.w2 * x[j - 2]);
+    }
+}
 } // namespace
 
 void CReverb::setRateFields(float sampleRate)
@@ -567,19 +585,7 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
         if (ahead && i % kStretch == 0)
         {
             const int32_t n = std::min(kStretch, count - i);
-            for (int32_t c = 0; c < 2; ++c)
-            {
-                double* __restrict sum = earlyAhead[c];
-                for (int32_t j = 0; j < n; ++j) sum[j] = 0.0;
-                for (int32_t k = 0; k < kEarlyTaps; ++k)
-                {
-                    const CDelayLine::QuadraticTap t = taps[c][k];
-                    const double g = kTapGains[k];
-                    const double* __restrict x = runs[c][k] + i;
-                    for (int32_t j = 0; j < n; ++j)
-                        sum[j] += g * (t.w1 * x[j - 1] - t.w0 * x[j] - t.w2 * x[j - 2]);
-                }
-            }
+            for (int32_t c = 0; c < 2; ++c) sumTaps(taps[c], runs[c], i, n, earlyAhead[c]);
         }
         if (levelActive_)
             level_ +=
