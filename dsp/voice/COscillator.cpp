@@ -813,6 +813,7 @@ void COscillator::renderStep()
     const int32_t delay = eventDelay_;
     const double wobble = 2.0 * std::fabs(jitter);
     const bool shortcuts = shortcuts_.load(std::memory_order_relaxed);
+    const bool atOnce = correctsAtOnce_.load(std::memory_order_relaxed);
     bool steadyFall = increment > wobble;
 
     auto handOver = [&]()
@@ -980,7 +981,13 @@ void COscillator::renderStep()
         int32_t ev = -1;
         if (threshold >= phase && --budget > 0)
         {
-            if (waiting && eventCount < delay)
+            if (!waiting && atOnce && deferredCount_ == 0 && correctsAtOnce())
+            {
+                handOver();
+                correctAtOnce();
+                takeBack();
+            }
+            else if (waiting && eventCount < delay)
             {
                 // A crossing waits for its correction.
                 ++eventCount;
@@ -1109,31 +1116,18 @@ int32_t COscillator::crossing(int32_t& ev)
         // The samples rendered again keep their increment when the cycle update below changes
         // nothing (a change of rate alone moves the period too): then the shortcut renders them.
         const bool shaped = shapePending_ && cycleStart;
+        // Where the period is short enough for corrections at once, the samples are rendered
+        // again one by one, so that the crossings among them are corrected at once from here on.
         const bool quick =
             shortcutOpen_ && !startPending_ &&
+            !(correctsAtOnce_.load(std::memory_order_relaxed) && correctsAtOnce()) &&
             (!shaped ||
              (pendingWidth_ == pulseWidthInUse_ && pendingSymmetry_ == symmetryInUse_)) &&
             (!(shaped || periodPending_) ||
              (frequency_ == frequencyInUse_ && periodUnitsOf(1.0 / frequency_) == periodUnits_ &&
               phases_ / static_cast<double>(periodUnits_) == increment_));
         extra = applyEvent(eventOffset_, !quick);
-        if (shaped)
-        {
-            pulseWidthInUse_ = pendingWidth_;
-            symmetryInUse_ = pendingSymmetry_;
-            periodPending_ = 0;
-            shapePending_ = 0;
-            frequencyInUse_ = frequency_;
-            periodInUse_ = 1.0 / frequency_;
-            updateCycle();
-        }
-        if (periodPending_)
-        {
-            periodPending_ = 0;
-            frequencyInUse_ = frequency_;
-            periodInUse_ = 1.0 / frequency_;
-            updateCycle();
-        }
+        takePendingCycle(cycleStart);
         if (quick) return replayShifted(extra, ev);
     }
     return extra;

@@ -129,6 +129,21 @@ void addShift(double* __restrict triangle, double* __restrict saw, const double*
     }
 }
 
+// What a correction made at its crossing adds to the n slots from the crossing on, beyond the
+// table: their values as rendered on the segment before the crossing less those rendered on the
+// segment after (the triangle's lines at phases falling from `top` by `increment` a slot).
+void addBridge(double* __restrict triangle, double* __restrict saw, double* __restrict pulse,
+               double base, double tilt, double sawShift, double pulseShift, double top,
+               double increment, int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k)
+    {
+        triangle[k] += base + tilt * (top - kSlotIndex[k] * increment);
+        saw[k] += sawShift;
+        pulse[k] += pulseShift;
+    }
+}
+
 // Adds the naive values of n slots rendered at the given phases on the line offset + slope *
 // phase (triangle), the saw's line and a constant pulse.
 void addNaive(double* __restrict triangle, double* __restrict saw, double* __restrict pulse,
@@ -148,13 +163,19 @@ void addNaive(double* __restrict triangle, double* __restrict saw, double* __res
 // Wider vectors where the processor has them: the corrections and take-backs are runs of
 // independent slots.
 __attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
-COscillator::applyEvent(int32_t a, bool rewinds)
+COscillator::applyEvent(int32_t a, bool rewinds, bool atOnce)
 {
     const int32_t b = eventCount_;
     eventCount_ = 0;
     ++corrections_;
     const int32_t P = phases_, Z = zeroIndex_, L = tableLength_, D = eventDelay_;
-    const int32_t wc = writeIndex_ - D; // the crossing's slot
+    // The crossing's slot: D samples back when the correction waited for them, the sample now
+    // when it is made at the crossing.
+    const int32_t wc = writeIndex_ - (atOnce ? 0 : D);
+    const Line lineBefore = triangleLine();
+    const double pulseBefore = pulseValue_;
+    const double phaseBefore = phase_;
+    const double wrap = segment_ == 4 ? 1.0 : 0.0; // the cycle end moves the phase on by one
     double* const saw = rings_[kSaw];
     double* const pulse = rings_[kPulse];
     double* const triangle = rings_[kTriangle];
@@ -263,16 +284,84 @@ COscillator::applyEvent(int32_t a, bool rewinds)
         break;
     }
     nextThreshold_ = thresholds_[segment_];
-    replayState_ = stepReplay(replayState_);
-    // The breakpoints passed since the last correction were not rendered again: this one's
-    // samples carry the wander theirs would have added (the same mean square in all).
     static constexpr double kCarry[4] = {1.0, 1.4142135623730951, 1.7320508075688772, 2.0};
     const double carry = kCarry[std::min(passed_, 3)];
     passed_ = 0;
-    replayDrift_ =
-        replayDrift(replayState_, b + 1, carry * 0.0002 * static_cast<double>(instability_));
+    const double jitter = carry * 0.0002 * static_cast<double>(instability_);
+    replayState_ = stepReplay(replayState_);
+    if (atOnce)
+    {
+        // A correction that waits renders its D + 2 samples again with one draw for all: the
+        // phase wanders by that draw on top of the first rendering's, at every breakpoint (with
+        // those passed since). Made at once, the correction moves the phase by the same wander
+        // from the sample now on, so the pitch wanders alike both ways.
+        const double moved = (D + 2) * replayDrift(replayState_, D + 2, jitter);
+        phase_ += moved;
+        const double top = phaseBefore + moved;
+        // The table's part for the D slots from the crossing on stands for slots rendered on the
+        // segment before; these will be rendered on the segment after, from the phase the cycle
+        // end moved on by one.
+        const Line lineAfter = triangleLine();
+        const double base = lineBefore.offset - lineAfter.offset - lineAfter.slope * wrap;
+        const double tilt = lineBefore.slope - lineAfter.slope;
+        const double sawShift = -0.5 * wrap;
+        const double pulseShift = pulseBefore - pulseValue_;
+        const double increment = increment_;
+        over(0, D,
+             [&](int32_t s, int32_t j, int32_t n)
+             {
+                 addBridge(triangle + s, saw + s, pulse + s, base, tilt, sawShift, pulseShift,
+                           top - (j - j0) * increment, increment, n);
+             });
+        return 0;
+    }
+    // The breakpoints passed since the last correction were not rendered again: this one's
+    // samples carry the wander theirs would have added (the same mean square in all).
+    replayDrift_ = replayDrift(replayState_, b + 1, jitter);
     if (rewinds) rewind(b + 1);
     return b + 1;
+}
+
+int32_t COscillator::correctAtOnce()
+{
+    int32_t done = 0;
+    // A cycle spans two samples or more, so a sample crosses a few breakpoints at most; the bound
+    // only keeps a corrupted state finite.
+    for (int32_t guard = 0; guard < 8 && nextThreshold_ >= phase_; ++guard)
+    {
+        if (passSilentBreakpoint()) continue;
+        const bool cycleStart = pulseWidthInUse_ > 0.0f ? segment_ == 4 : segment_ == 0;
+        const int32_t a = crossingOffset(nextThreshold_, phase_);
+        eventOffset_ = a;
+        if (cycleStart) eventRing_[(writeIndex_ - kEventLead) & ringMask_] = a;
+        applyEvent(a, false, true);
+        takePendingCycle(cycleStart);
+        ++done;
+    }
+    sawValue_ = 0.25 + 0.5 * phase_;
+    triangleValue_ = triangleLine().at(phase_);
+    return done;
+}
+
+void COscillator::takePendingCycle(bool cycleStart)
+{
+    if (shapePending_ && cycleStart)
+    {
+        pulseWidthInUse_ = pendingWidth_;
+        symmetryInUse_ = pendingSymmetry_;
+        periodPending_ = 0;
+        shapePending_ = 0;
+        frequencyInUse_ = frequency_;
+        periodInUse_ = 1.0 / frequency_;
+        updateCycle();
+    }
+    if (periodPending_)
+    {
+        periodPending_ = 0;
+        frequencyInUse_ = frequency_;
+        periodInUse_ = 1.0 / frequency_;
+        updateCycle();
+    }
 }
 
 void COscillator::passSymmetryPoint()
