@@ -241,7 +241,24 @@ private:
     }
     // Adds a crossing's correction and moves to the next segment; answers the samples to render
     // again, which it takes back when `rewinds`.
-    int32_t applyEvent(int32_t offset, bool rewinds, bool atOnce = false);
+    int32_t applyEvent(int32_t offset, bool rewinds);
+    // What the correction of a breakpoint adds.
+    enum class Step : int32_t
+    {
+        kCycleEnd,     // the saw's and the pulse's steps up, the triangle's trough
+        kEdge,         // the pulse's step down
+        kEdgeWithPeak, // and the triangle's peak
+        kCorner,       // the triangle's peak alone (the 0.2 or 0.8 point)
+        kNothing       // the symmetry point
+    };
+    // Moves past the breakpoint the phase has crossed (the segment, the pulse's value, the phase
+    // at the cycle end) and answers what its correction adds.
+    Step passBreakpoint();
+    // The jitter step of each of `count` samples a correction renders again, drawn anew.
+    double nextWander(int32_t count);
+    // Adds the correction of the breakpoint the sample now has crossed, at once, and moves past
+    // it (see correctAtOnce).
+    void correctNow(int32_t offset);
     // Whether crossings are corrected at once: where the period is shorter than half the wait
     // for a correction, several breakpoints would cross while one waits, and each correction
     // would render its samples again.
