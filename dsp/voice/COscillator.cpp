@@ -909,7 +909,9 @@ void COscillator::renderStep()
             takeBack();
         }
         step();
-        if (!update && !waiting)
+        // (Where crossings are corrected at once the period is short: a run would end after a
+        // sample or two, so the samples go one by one.)
+        if (!update && !waiting && !(atOnce && correctsAtOnce()))
         {
             // Samples that cross nothing, in a tight run: each is finished as below and the next
             // one stepped, until one crosses or the block's last sample is stepped.
