@@ -908,6 +908,13 @@ void COscillator::renderStep()
             update = updatePitchAndWidth();
             takeBack();
         }
+        if (!update && !waiting && atOnce && replay == 0 && deferredCount_ == 0 && correctsAtOnce())
+        {
+            handOver();
+            remaining -= renderAtOnce(remaining + 1, budget) - 1;
+            takeBack();
+            continue;
+        }
         step();
         // (Where crossings are corrected at once the period is short: a run would end after a
         // sample or two, so the samples go one by one.)

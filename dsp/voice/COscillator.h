@@ -272,6 +272,11 @@ private:
     // cycle start's event goes where a waiting correction puts it. Answers the corrections.
     int32_t correctAtOnce();
     static constexpr int32_t kEventLead = 2;
+    // Renders up to `limit` samples where every crossing is corrected at once (no update within
+    // the block, no wait, no samples to render again), from the members' state; answers the
+    // samples rendered. Stops early where a correction leaves the period too long for that, or
+    // where the block's budget of breakpoints runs out.
+    int32_t renderAtOnce(int32_t limit, int32_t& budget);
     // Takes the pending width and period at a cycle start, or the period alone elsewhere, once a
     // correction is done.
     void takePendingCycle(bool cycleStart);

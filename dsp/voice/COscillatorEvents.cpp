@@ -452,6 +452,84 @@ int32_t COscillator::correctAtOnce()
     return done;
 }
 
+int32_t COscillator::renderAtOnce(int32_t limit, int32_t& budget)
+{
+    // The steps of renderStep's sample loop (drift, advance, step, write) on local copies, for
+    // samples that no update, rewind or wait touches.
+    double* const saw = rings_[kSaw];
+    double* const pulse = rings_[kPulse];
+    double* const triangle = rings_[kTriangle];
+    double* const sine = rings_[kSine];
+    int32_t* const events = eventRing_;
+    const double jitter = 0.0002 * static_cast<double>(instability_);
+    const double randomScale = 4.0 * static_cast<double>(randomFactor_);
+    const double sineSize = sineSize_;
+    const double inverseSineSize = 1.0 / sineSize;
+    const int32_t mask = ringMask_;
+    const bool sineOn = sineRendering_ != 0;
+    double random = random_, phase = phase_, sinePhase = sinePhase_;
+    int64_t sineSteps = sineSteps_;
+    double increment = increment_, sineIncrement = sineIncrement_, threshold = nextThreshold_;
+    double pulseValue = pulseValue_, sawValue = sawValue_, triangleValue = triangleValue_;
+    Line line = triangleLine();
+    int32_t writeIndex = writeIndex_, modIndex = modIndex_;
+    int32_t done = 0;
+    while (done < limit)
+    {
+        random = stepJitter(random, randomScale);
+        phase += (1.0 - 2.0 * random) * jitter - increment;
+        sawValue = 0.25 + 0.5 * phase;
+        triangleValue = line.at(phase);
+        if (sineOn)
+            sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize);
+        else
+            ++sineSteps;
+        ++done;
+        while (threshold >= phase && passSilentBreakpoint())
+        {
+            threshold = nextThreshold_;
+            line = triangleLine();
+            triangleValue = line.at(phase);
+        }
+        bool leave = false;
+        if (threshold >= phase && --budget > 0)
+        {
+            random_ = random;
+            phase_ = phase;
+            writeIndex_ = writeIndex;
+            correctAtOnce();
+            phase = phase_;
+            threshold = nextThreshold_;
+            line = triangleLine();
+            pulseValue = pulseValue_;
+            sawValue = sawValue_;
+            triangleValue = triangleValue_;
+            increment = increment_;
+            sineIncrement = sineIncrement_;
+            // A period no longer short hands the next samples back to the sample loop.
+            leave = !correctsAtOnce();
+        }
+        const int32_t w = writeIndex;
+        saw[w] += sawValue;
+        pulse[w] += pulseValue;
+        triangle[w] += triangleValue;
+        ++modIndex;
+        writeIndex = (w + 1) & mask;
+        events[w] = -1;
+        if (sineOn) sine[writeIndex] = sinePhase;
+        if (leave || budget <= 0) break;
+    }
+    random_ = random;
+    phase_ = phase;
+    sinePhase_ = sinePhase;
+    sineSteps_ = sineSteps;
+    sawValue_ = sawValue;
+    triangleValue_ = triangleValue;
+    writeIndex_ = writeIndex;
+    modIndex_ = modIndex;
+    return done;
+}
+
 void COscillator::takePendingCycle(bool cycleStart)
 {
     if (shapePending_ && cycleStart)
