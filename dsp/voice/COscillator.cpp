@@ -814,6 +814,8 @@ void COscillator::renderStep()
     const double wobble = 2.0 * std::fabs(jitter);
     const bool shortcuts = shortcuts_.load(std::memory_order_relaxed);
     const bool atOnce = correctsAtOnce_.load(std::memory_order_relaxed);
+    // Whether crossings are corrected at once at the period in use (kept with the period).
+    bool shortPeriod = atOnce && correctsAtOnce();
     bool steadyFall = increment > wobble;
 
     auto handOver = [&]()
@@ -849,6 +851,7 @@ void COscillator::renderStep()
         eventCount = eventCount_;
         waiting = eventState_;
         steadyFall = increment > wobble;
+        shortPeriod = atOnce && correctsAtOnce();
     };
 
     // One sample's phase and naive values; step() moves the sine's phase too. A sample rendered
@@ -908,7 +911,7 @@ void COscillator::renderStep()
             update = updatePitchAndWidth();
             takeBack();
         }
-        if (!update && !waiting && atOnce && replay == 0 && deferredCount_ == 0 && correctsAtOnce())
+        if (shortPeriod && !update && !waiting && replay == 0 && deferredCount_ == 0) [[unlikely]]
         {
             handOver();
             remaining -= renderAtOnce(remaining + 1, budget) - 1;
@@ -918,7 +921,7 @@ void COscillator::renderStep()
         step();
         // (Where crossings are corrected at once the period is short: a run would end after a
         // sample or two, so the samples go one by one.)
-        if (!update && !waiting && !(atOnce && correctsAtOnce()))
+        if (!update && !waiting && !shortPeriod)
         {
             // Samples that cross nothing, in a tight run: each is finished as below and the next
             // one stepped, until one crosses or the block's last sample is stepped.
@@ -990,7 +993,7 @@ void COscillator::renderStep()
         int32_t ev = -1;
         if (threshold >= phase && --budget > 0)
         {
-            if (!waiting && atOnce && deferredCount_ == 0 && correctsAtOnce())
+            if (!waiting && shortPeriod && deferredCount_ == 0)
             {
                 handOver();
                 correctAtOnce();
@@ -1110,6 +1113,27 @@ void COscillator::renderStep()
     }
     handOver();
     if (deferredCount_ != 0) flushDeferred();
+}
+
+void COscillator::takePendingCycle(bool cycleStart)
+{
+    if (shapePending_ && cycleStart)
+    {
+        pulseWidthInUse_ = pendingWidth_;
+        symmetryInUse_ = pendingSymmetry_;
+        periodPending_ = 0;
+        shapePending_ = 0;
+        frequencyInUse_ = frequency_;
+        periodInUse_ = 1.0 / frequency_;
+        updateCycle();
+    }
+    if (periodPending_)
+    {
+        periodPending_ = 0;
+        frequencyInUse_ = frequency_;
+        periodInUse_ = 1.0 / frequency_;
+        updateCycle();
+    }
 }
 
 int32_t COscillator::crossing(int32_t& ev)

@@ -530,27 +530,6 @@ int32_t COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     return done;
 }
 
-void COscillator::takePendingCycle(bool cycleStart)
-{
-    if (shapePending_ && cycleStart)
-    {
-        pulseWidthInUse_ = pendingWidth_;
-        symmetryInUse_ = pendingSymmetry_;
-        periodPending_ = 0;
-        shapePending_ = 0;
-        frequencyInUse_ = frequency_;
-        periodInUse_ = 1.0 / frequency_;
-        updateCycle();
-    }
-    if (periodPending_)
-    {
-        periodPending_ = 0;
-        frequencyInUse_ = frequency_;
-        periodInUse_ = 1.0 / frequency_;
-        updateCycle();
-    }
-}
-
 void COscillator::passSymmetryPoint()
 {
     const int32_t before = previousSegment_;
