@@ -737,6 +737,19 @@ namespace
     // The glide has settled (on the sum, or within a step too small to move it) where every
     // sample would add the same value.
     const bool settled = a + (sum - a) * c == a;
+    // The usual list: one per-sample source (an envelope) on a settled glide, in one pass.
+    if (perSampleCount == 1 && settled)
+    {
+        const float* d = last->source->data;
+        const float w = last->amount;
+        if (a != 0.0f)
+            for (int32_t k = 0; k < n; ++k) buffer[k] = w * d[k] + a;
+        else
+            for (int32_t k = 0; k < n; ++k) buffer[k] = w * d[k];
+        blockSum = std::isfinite(a) ? dsp::flushTiny(a, 1e-37f) : sum;
+        present = 1;
+        return true;
+    }
     // The first per-sample source writes the buffer, the others add to it: the same sums as
     // from a buffer of zeros. Where the glide has settled, the last one's pass adds its value
     // (nothing, where it is 0) in the same order of operations as a pass of its own.

@@ -180,6 +180,9 @@ public:
     int32_t hasRun() const { return hasRun_; }
 
 private:
+    // The side-by-side loops' access to the filters' state: they gather it into vector
+    // registers and hand it back after the block.
+    struct LaneAccess;
     // Designs the target coefficients from the modulation buffers at sample position i.
     void design(int32_t i);
     void designInputs(float u, float resonance);

@@ -374,8 +374,8 @@ TEST(LineFilter, ProcessAllocatesNothingAndRedesignsPerSampleWithAPerSampleSourc
 
 // Filters run side by side, four or eight to a vector, give what each gives alone: every mode,
 // fixed designs and per-sample cutoffs (a slow sweep the designs interpolate, an audio-rate one
-// they do not, a value held in steps, whose designs repeat the last one), in a group of eight, or
-// of seven that leaves a lane empty, with nothing allocated, in blocks of any length.
+// they do not, a value held in steps, whose designs repeat the last one), in groups of eight or
+// four, some leaving lanes empty, with nothing allocated, in blocks of any length.
 TEST(LineFilter, SideBySideMatchesFilterByFilter)
 {
     struct Setting
@@ -386,12 +386,15 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
     };
     constexpr int32_t kLow = CFiltreLigne::kModeLowPass, kHigh = CFiltreLigne::kModeHighPass;
     // The first four saturate: a group of four of them takes the saturation's shortest path.
+    // The last four saturate in no lane: their outputs leave the filter loop as they come.
     const Setting settings[] = {
-        {kLow, 800.0f, 0.707f, 0.0f}, {CFiltreLigne::kModeBandPass, 2000.0f, 4.0f, 0.0f},
-        {kLow, 1500.0f, 8.0f, 0.01f}, {kLow, 300.0f, 1.5f, 1.0f},
-        {kLow, 2500.0f, 3.0f, -1.0f}, {kHigh, 120.0f, 2.0f, 0.0f},
-        {kHigh, 60.0f, 0.7f, 0.05f},  {kLow, 12000.0f, 20.0f, 0.0f}};
-    constexpr int32_t kCount = 8;
+        {kLow, 800.0f, 0.707f, 0.0f},  {CFiltreLigne::kModeBandPass, 2000.0f, 4.0f, 0.0f},
+        {kLow, 1500.0f, 8.0f, 0.01f},  {kLow, 300.0f, 1.5f, 1.0f},
+        {kLow, 2500.0f, 3.0f, -1.0f},  {kHigh, 120.0f, 2.0f, 0.0f},
+        {kHigh, 60.0f, 0.7f, 0.05f},   {kLow, 12000.0f, 20.0f, 0.0f},
+        {kHigh, 60.0f, 0.707f, 0.02f}, {kHigh, 400.0f, 4.0f, 0.0f},
+        {kHigh, 2000.0f, 1.0f, -1.0f}, {kHigh, 90.0f, 0.707f, 0.5f}};
+    constexpr int32_t kCount = 12;
     // Groups of four and of eight lanes, in the voices' block and in one that ends in less than
     // four samples.
     const std::pair<int32_t, int32_t> cases[] = {{4, kBlock}, {8, kBlock}, {4, 15}, {8, 15}};
