@@ -566,12 +566,16 @@ struct MixerShell
     MixerUse use;
     ModOutputPort output;
     std::unique_ptr<float[]> buffers;
+    // Moves on with every change to the lists, the rates and the buffers, so that a mixer can
+    // tell that what it worked out for an earlier block still holds.
+    uint32_t revision = 0;
 
     // Rates, coefficients, empty lists and channels, the output and the buffers. Answers false,
     // with everything freed, when an allocation fails (the mixer then stays silent).
     bool init(float rate, int32_t block)
     {
         free();
+        ++revision;
         blockLength = usableBlockLength(block);
         sampleRate = isUsableSampleRate(rate) ? rate : 44100.0f;
         samplesPerMs = sampleRate * 0.001f;
@@ -595,12 +599,14 @@ struct MixerShell
     void setSampleRate(float rate)
     {
         if (!isUsableSampleRate(rate)) return;
+        ++revision;
         sampleRate = rate;
         samplesPerMs = rate * 0.001f;
         k = MixerCoefficients::compute(samplesPerMs, blockLength > 0 ? blockLength : 44);
     }
     void free()
     {
+        ++revision;
         output.free();
         buffers.reset();
         for (auto& m : mod) m.buffer = nullptr;
@@ -610,11 +616,13 @@ struct MixerShell
     // Zeros over the output and the modulation buffers, or over every internal buffer.
     void clearModulationBuffers()
     {
+        ++revision;
         output.clear();
         if (buffers) std::fill(buffers.get(), buffers.get() + Channels * blockLength, 0.0f);
     }
     void clearAllBuffers()
     {
+        ++revision;
         output.clear();
         if (buffers)
             std::fill(buffers.get(), buffers.get() + (Channels + Banks) * blockLength, 0.0f);
@@ -631,13 +639,19 @@ public:
     int32_t connect(int32_t kind, const ModOutput* source, ConnectionKey key, int32_t rangeFlag,
                     int32_t combineFlag)
     {
+        ++shell_.revision;
         return shell_.inputs.connect(kind, source, key, rangeFlag, combineFlag);
     }
     void setAmount(ConnectionKey key, int32_t kind, float amount)
     {
+        ++shell_.revision;
         shell_.inputs.setAmount(key, kind, amount);
     }
-    void disconnect(int32_t kind, ConnectionKey key) { shell_.inputs.disconnect(kind, key); }
+    void disconnect(int32_t kind, ConnectionKey key)
+    {
+        ++shell_.revision;
+        shell_.inputs.disconnect(kind, key);
+    }
 
     const ModOutput* getSource()
     {
