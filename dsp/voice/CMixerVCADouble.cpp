@@ -222,7 +222,7 @@ void CMixerVCADouble::mixDirect(float* out, int32_t n, const float* const source
     LinearModulation lin;
     if (!linearModulation(stageList, stage, rule, n, lin))
     {
-        evaluateModulation(stageList, stage, rule, 1.0f, n, shell_.k.k2);
+        evaluateModulation(stageList, stage, rule, 1.0f, n, shell_.k.k2, shell_.revision);
         if (!stage.present)
         {
             mixBanks<false>(out, source[0], ca, source[1], cb, nullptr, 0.0f, 1.0f, n);
@@ -292,7 +292,8 @@ void CMixerVCADouble::process()
         prefetchSources(shell_.inputs.lists[i], n);
     for (int32_t i = 0; i < kBanks; ++i)
     {
-        evaluateModulation(shell_.inputs.lists[i], shell_.mod[i], rule, 1.0f, n, shell_.k.k2);
+        evaluateModulation(shell_.inputs.lists[i], shell_.mod[i], rule, 1.0f, n, shell_.k.k2,
+                           shell_.revision);
         shell_.mod[i].expand(n);
     }
 
@@ -383,7 +384,7 @@ void CMixerVCADouble::process()
     }
 
     evaluateModulation(shell_.inputs.lists[kOutputModulation], shell_.mod[2], rule, 1.0f, n,
-                       shell_.k.k2);
+                       shell_.k.k2, shell_.revision);
     shell_.mod[2].expand(n);
     const bool perSample = (!emptyA && bank_[0].perSample) || (!emptyB && bank_[1].perSample);
     if (perSample)

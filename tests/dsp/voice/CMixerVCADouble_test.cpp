@@ -596,7 +596,8 @@ TEST(MixerVCADouble, SettledMixerFollowsEveryChange)
     };
     const Case cases[] = {
         {"bank gain", [](D& m, TestSource&, TestSource&) { m.setGain(0.5f, 0); }},
-        {"stage gain", [](D& m, TestSource&, TestSource&) { m.setGain(0.5f, D::kGainOutputStage); }},
+        {"stage gain",
+         [](D& m, TestSource&, TestSource&) { m.setGain(0.5f, D::kGainOutputStage); }},
         {"level", [](D& m, TestSource&, TestSource&) { m.setGain(2.0f, D::kGainOutputLevel); }},
         {"weight", [](D& m, TestSource&, TestSource&) { m.setAmount(2, D::kSignalsB, 0.3f); }},
         {"bank removed", [](D& m, TestSource&, TestSource&) { m.disconnect(D::kSignalsA, 1); }},
