@@ -48,9 +48,42 @@ inline bool sameBits(T a, T b)
     return std::bit_cast<Bits>(a) == std::bit_cast<Bits>(b);
 }
 
+// out[k] = t + d p^(k + 1) for k < m, from the first four powers of p; answers the last value.
+// The powers advance four samples at a time, so that no sample waits on the one before it: with
+// AVX2 the four go through one register (the same operations, so the same values), otherwise
+// through two. (Vectors go in by pointer: both clones take their arguments the same way.)
+using Double4 = double __attribute__((vector_size(32)));
+using Float4 = float __attribute__((vector_size(16)));
+
+__attribute__((target_clones("avx2", "default"))) double
+closedFormRun(float* __restrict out, int32_t m, double t, double d, const double* powers)
+{
+    const double p1 = powers[0];
+    const double p4 = powers[3];
+    const Double4 step = Double4{p4, p4, p4, p4};
+    Double4 p = Double4{powers[0], powers[1], powers[2], powers[3]};
+    Double4 a = t + d * p;
+    int32_t k = 0;
+    for (; k + 4 <= m; k += 4)
+    {
+        a = t + d * p;
+        const Float4 f = __builtin_convertvector(a, Float4);
+        std::memcpy(out + k, &f, sizeof f);
+        p *= step;
+    }
+    double last = a[3];
+    double pk = p[0];
+    for (; k < m; ++k)
+    {
+        last = t + d * pk;
+        out[k] = static_cast<float>(last);
+        pk *= p1;
+    }
+    return last;
+}
+
 // The rest of a one-pole segment's block in closed form: out[k] = t + (from - t) p^(k + 1) for
-// k < m, from the first four powers of p in `powers`. The powers advance four samples at a time,
-// so that no sample waits on the one before it. Answers whether the run stays where `inRun`
+// k < m, from the first four powers of p in `powers`. Answers whether the run stays where `inRun`
 // allows (the values move monotonically, so its first and last values tell), with the last value
 // in `last`; when it does not, what was written is to be written again.
 template <class InRun>
@@ -59,28 +92,8 @@ bool closedFormRest(float* out, int32_t m, double t, double from, const Double2*
 {
     const double d = from - t;
     const double first = t + d * powers[0][0];
-    const double p4 = powers[1][1];
-    const Double2 step = Double2{p4, p4};
-    Double2 lo = powers[0];
-    Double2 hi = powers[1];
-    int32_t k = 0;
-    for (; k + 4 <= m; k += 4)
-    {
-        const Double2 a = t + d * lo;
-        const Double2 b = t + d * hi;
-        storeFloats(out + k, a);
-        storeFloats(out + k + 2, b);
-        last = b[1];
-        lo *= step;
-        hi *= step;
-    }
-    double pk = lo[0];
-    for (; k < m; ++k)
-    {
-        last = t + d * pk;
-        out[k] = static_cast<float>(last);
-        pk *= powers[0][0];
-    }
+    const double p[4] = {powers[0][0], powers[0][1], powers[1][0], powers[1][1]};
+    last = closedFormRun(out, m, t, d, p);
     return inRun(first) && inRun(last) && (first > 0.0) == (last > 0.0);
 }
 

@@ -66,9 +66,11 @@ void CMixerVCA::process()
 
     const int32_t n = shell_.blockLength;
     evaluateModulation(shell_.inputs.lists[kBankGainModulation], shell_.mod[0],
-                       ModulationRule::Signed, 1.0f, n, shell_.k.k2, &snapRequest_);
+                       ModulationRule::Signed, 1.0f, n, shell_.k.k2, shell_.revision,
+                       &snapRequest_);
     evaluateModulation(shell_.inputs.lists[kOutputModulation], shell_.mod[1],
-                       ModulationRule::Signed, 1.0f, n, shell_.k.k2, &snapRequest_);
+                       ModulationRule::Signed, 1.0f, n, shell_.k.k2, shell_.revision,
+                       &snapRequest_);
     for (ModulationChannel& m : shell_.mod) m.expand(n);
 
     ModInputList16& signals = shell_.inputs.lists[kSignals];

@@ -33,11 +33,13 @@ void CMixerVCADouble::free()
 
 void CMixerVCADouble::setGain(float value, int32_t kind)
 {
+    ++shell_.revision;
     gains_.set(value, kind);
 }
 
 void CMixerVCADouble::setModulationMode(int32_t mode, int32_t offsetForm)
 {
+    ++shell_.revision;
     offsetForm_ = offsetForm;
     if (mode == 2)
     {
@@ -66,6 +68,7 @@ void CMixerVCADouble::latch(int32_t on)
 {
     const int32_t now = on != 0 ? 1 : 0;
     if (now == latch_) return;
+    ++shell_.revision;
     if (now)
     {
         shell_.inputs.lists[kSignalsA].snapAmounts();
@@ -219,7 +222,7 @@ void CMixerVCADouble::mixDirect(float* out, int32_t n, const float* const source
     LinearModulation lin;
     if (!linearModulation(stageList, stage, rule, n, lin))
     {
-        evaluateModulation(stageList, stage, rule, 1.0f, n, shell_.k.k2);
+        evaluateModulation(stageList, stage, rule, 1.0f, n, shell_.k.k2, shell_.revision);
         if (!stage.present)
         {
             mixBanks<false>(out, source[0], ca, source[1], cb, nullptr, 0.0f, 1.0f, n);
@@ -248,6 +251,23 @@ void CMixerVCADouble::mixDirect(float* out, int32_t n, const float* const source
     mixBanks<true>(out, source[0], ca, source[1], cb, lin.v, alpha, lin.beta, n);
 }
 
+bool CMixerVCADouble::processSettled(float* out, int32_t n, ModulationRule rule)
+{
+    const float* source[kBanks] = {nullptr, nullptr};
+    for (int32_t i = 0; i < kBanks; ++i)
+    {
+        const ModOutput* s = settled_.source[i];
+        if (!s) continue;
+        if (isPerBlock(s)) return false;
+        source[i] = sourceData(s);
+        for (int32_t j = 0; j < n; j += 16) __builtin_prefetch(source[i] + j);
+    }
+    prefetchSources(shell_.inputs.lists[kOutputModulation], n);
+    shell_.output.output().rate = kRatePerSample;
+    mixDirect(out, n, source, settled_.weight, rule);
+    return true;
+}
+
 void CMixerVCADouble::process()
 {
     float* out = shell_.output.buffer();
@@ -263,25 +283,36 @@ void CMixerVCADouble::process()
     }
 
     const int32_t n = shell_.blockLength;
-    for (int32_t i : {kSignalsA, kSignalsB, kOutputModulation})
-        prefetchSources(shell_.inputs.lists[i], n);
     const ModulationRule rule =
         offsetForm_ == 1 ? ModulationRule::OffsetProduct : ModulationRule::Product;
+    if (settled_.valid && settled_.revision == shell_.revision && processSettled(out, n, rule))
+        return;
+    settled_.valid = false;
+    for (int32_t i : {kSignalsA, kSignalsB, kOutputModulation})
+        prefetchSources(shell_.inputs.lists[i], n);
     for (int32_t i = 0; i < kBanks; ++i)
     {
-        evaluateModulation(shell_.inputs.lists[i], shell_.mod[i], rule, 1.0f, n, shell_.k.k2);
+        evaluateModulation(shell_.inputs.lists[i], shell_.mod[i], rule, 1.0f, n, shell_.k.k2,
+                           shell_.revision);
         shell_.mod[i].expand(n);
     }
 
+    // Whether a gain or a weight moved in this block's step.
+    bool moved = false;
     for (int32_t i = 0; i < kBanks; ++i)
     {
         // A glide whose step no longer moves it (the step rounds away, or flushes to zero in the
         // audio thread's mode) lands on its target instead of stopping just short of it.
-        const float g = stepGain(gains_.bank[i], gains_.bankTarget[i], shell_.k.kB);
-        gains_.bank[i] = dsp::flushTinyOrNan(g == gains_.bank[i] ? gains_.bankTarget[i] : g);
+        const float before = gains_.bank[i];
+        const float g = stepGain(before, gains_.bankTarget[i], shell_.k.kB);
+        gains_.bank[i] = dsp::flushTinyOrNan(g == before ? gains_.bankTarget[i] : g);
+        moved = moved || !(gains_.bank[i] == before);
     }
+    const float stageBefore = gains_.stage;
+    const float levelBefore = gains_.level;
     gains_.stage = dsp::flushTinyOrNan(stepGain(gains_.stage, gains_.stageTarget, shell_.k.kB));
     gains_.level = stepGain(gains_.level, gains_.levelTarget, shell_.k.kB);
+    moved = moved || !(gains_.stage == stageBefore) || !(gains_.level == levelBefore);
 
     // The usual wiring: each bank one per-sample source, its gain unmodulated. Its weighted
     // samples then go straight into the output's one pass instead of through the bank buffer.
@@ -303,7 +334,9 @@ void CMixerVCADouble::process()
             if (direct)
             {
                 ModInputEntry& e = shell_.inputs.lists[kSignalsA + i].slots[0];
+                const float before = e.amountInUse;
                 directWeight[i] = stepWeight(e, shell_.k.kB);
+                moved = moved || !(directWeight[i] == before);
                 directSource[i] = sourceData(e.source);
                 b.perSample = true;
             }
@@ -334,13 +367,24 @@ void CMixerVCADouble::process()
     }
     if (direct)
     {
+        if (!moved)
+        {
+            settled_.valid = true;
+            settled_.revision = shell_.revision;
+            for (int32_t i = 0; i < kBanks; ++i)
+            {
+                const ModInputList16& list = shell_.inputs.lists[kSignalsA + i];
+                settled_.source[i] = list.empty() ? nullptr : list.slots[0].source;
+                settled_.weight[i] = directWeight[i];
+            }
+        }
         shell_.output.output().rate = kRatePerSample;
         mixDirect(out, n, directSource, directWeight, rule);
         return;
     }
 
     evaluateModulation(shell_.inputs.lists[kOutputModulation], shell_.mod[2], rule, 1.0f, n,
-                       shell_.k.k2);
+                       shell_.k.k2, shell_.revision);
     shell_.mod[2].expand(n);
     const bool perSample = (!emptyA && bank_[0].perSample) || (!emptyB && bank_[1].perSample);
     if (perSample)

@@ -81,8 +81,23 @@ private:
     void mixDirect(float* out, int32_t n, const float* const source[kBanks],
                    const float weight[kBanks], ModulationRule rule);
     void clearBuffers();
+    // The block of a settled mixer (see Settled); answers false, having done nothing, when a
+    // source no longer sends a sample per sample.
+    bool processSettled(float* out, int32_t n, ModulationRule rule);
+
+    // The usual wiring after a block in which no gain and no weight moved: every later block
+    // steps them to where they are and finds the same sources, so while nothing has changed
+    // (the revision stays) a block mixes at once with what this holds.
+    struct Settled
+    {
+        bool valid = false;
+        uint32_t revision = 0;
+        const ModOutput* source[kBanks] = {}; // null for an empty bank
+        float weight[kBanks] = {};
+    };
 
     MixerGains<2> gains_;
+    Settled settled_;
     InstanceCount<CMixerVCADouble> count_;
     Bank bank_[kBanks];
     int32_t enabled_ = 1;

@@ -122,7 +122,8 @@ void CMixerVCAMulti::process()
         emptyState = gainMode_ < 2 ? 1.0f : 0.0f;
     }
     for (int32_t i = 0; i < kModulationLists; ++i)
-        evaluateModulation(shell_.inputs.lists[i], shell_.mod[i], rule, emptyState, n, shell_.k.k2);
+        evaluateModulation(shell_.inputs.lists[i], shell_.mod[i], rule, emptyState, n, shell_.k.k2,
+                           shell_.revision);
 
     for (int32_t i = 0; i < kBanks; ++i)
         gains_.bank[i] =

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -97,6 +98,13 @@ struct ModulationChannel
     // sources whose glide has settled. A consumer either folds the one value into its gains or
     // calls expand() for the buffer.
     int32_t constant = 0;
+    // What the last held evaluation read: the lists' revision, the rule and each entry's block
+    // value. While they are the same, the list holds the same value and its glide stays settled.
+    static constexpr int32_t kHeldInputs = 4;
+    bool heldValid = false;
+    ModulationRule heldRule = ModulationRule::Signed;
+    uint32_t heldRevision = 0;
+    float heldInputs[kHeldInputs] = {};
 
     void expand(int32_t blockLength)
     {
@@ -160,8 +168,11 @@ inline int32_t glideSteps(float& s, float target, float k, int32_t blockLength, 
 // with the same operations in the same order as evaluate below. Answers false, having changed
 // nothing, for any other list or while the glide still moves.
 template <ModulationRule kRule>
-inline bool evaluateHeld(const ModInputList16& list, ModulationChannel& ch, float k2)
+inline bool evaluateHeld(const ModInputList16& list, ModulationChannel& ch, float k2,
+                         uint32_t revision)
 {
+    const int32_t count = list.count;
+    ch.heldValid = false;
     float q = kRule == ModulationRule::Sum ? 0.0f : 1.0f;
     bool blockAddSeen = false;
     for (const ModInputEntry& e : list)
@@ -181,15 +192,23 @@ inline bool evaluateHeld(const ModInputList16& list, ModulationChannel& ch, floa
     if (s + (q - s) * k2 != s) return false;
     ch.constant = 1;
     ch.state = dsp::flushTinyOrNan(s);
+    if (count <= ModulationChannel::kHeldInputs)
+    {
+        for (int32_t i = 0; i < count; ++i) ch.heldInputs[i] = sourceData(list.slots[i].source)[0];
+        ch.heldValid = true;
+        ch.heldRule = kRule;
+        ch.heldRevision = revision;
+    }
     return true;
 }
 
 template <ModulationRule kRule>
 inline void evaluate(const ModInputList16& list, ModulationChannel& ch, int32_t blockLength,
-                     float k2, int32_t* snapRequest)
+                     float k2, uint32_t revision, int32_t* snapRequest)
 {
     // The usual list (a level or pan that holds its value) needs none of the buffer work below.
-    if (!(snapRequest && *snapRequest) && evaluateHeld<kRule>(list, ch, k2)) return;
+    if (!(snapRequest && *snapRequest) && evaluateHeld<kRule>(list, ch, k2, revision)) return;
+    ch.heldValid = false;
     constexpr bool kSumRule = kRule == ModulationRule::Sum;
     float* m = ch.buffer;
     float q = kSumRule ? 0.0f : 1.0f;
@@ -269,41 +288,71 @@ inline void evaluate(const ModInputList16& list, ModulationChannel& ch, int32_t 
 namespace mixer_detail
 {
 inline void evaluateEntries(const ModInputList16& list, ModulationChannel& ch, ModulationRule rule,
-                            int32_t blockLength, float k2, int32_t* snapRequest)
+                            int32_t blockLength, float k2, uint32_t revision, int32_t* snapRequest)
 {
     ch.present = 1;
     switch (rule)
     {
     case ModulationRule::Signed:
-        mixer_detail::evaluate<ModulationRule::Signed>(list, ch, blockLength, k2, snapRequest);
+        mixer_detail::evaluate<ModulationRule::Signed>(list, ch, blockLength, k2, revision,
+                                                       snapRequest);
         break;
     case ModulationRule::Product:
-        mixer_detail::evaluate<ModulationRule::Product>(list, ch, blockLength, k2, snapRequest);
+        mixer_detail::evaluate<ModulationRule::Product>(list, ch, blockLength, k2, revision,
+                                                        snapRequest);
         break;
     case ModulationRule::OffsetProduct:
-        mixer_detail::evaluate<ModulationRule::OffsetProduct>(list, ch, blockLength, k2,
+        mixer_detail::evaluate<ModulationRule::OffsetProduct>(list, ch, blockLength, k2, revision,
                                                               snapRequest);
         break;
     case ModulationRule::Sum:
-        mixer_detail::evaluate<ModulationRule::Sum>(list, ch, blockLength, k2, snapRequest);
+        mixer_detail::evaluate<ModulationRule::Sum>(list, ch, blockLength, k2, revision,
+                                                    snapRequest);
         break;
     }
 }
 } // namespace mixer_detail
 
+namespace mixer_detail
+{
+// Whether the held evaluation that `ch` remembers still holds: the same lists, rule and block
+// values give the same value, on which the glide had settled.
+inline bool stillHeld(const ModInputList16& list, const ModulationChannel& ch, ModulationRule rule,
+                      uint32_t revision)
+{
+    if (!(ch.heldValid && ch.heldRevision == revision && ch.heldRule == rule)) return false;
+    for (int32_t i = 0; i < list.count; ++i)
+    {
+        const ModOutput* source = list.slots[i].source;
+        if (!isPerBlock(source) || std::bit_cast<uint32_t>(sourceData(source)[0]) !=
+                                       std::bit_cast<uint32_t>(ch.heldInputs[i]))
+            return false;
+    }
+    return true;
+}
+} // namespace mixer_detail
+
 inline void evaluateModulation(const ModInputList16& list, ModulationChannel& ch,
                                ModulationRule rule, float emptyState, int32_t blockLength, float k2,
-                               int32_t* snapRequest = nullptr)
+                               uint32_t revision, int32_t* snapRequest = nullptr)
 {
-    // Most lists are empty: that case stays inline at the caller.
+    // Most lists are empty, and most others hold their value: those cases stay inline at the
+    // caller.
     if (list.count <= 0)
     {
         ch.present = 0;
         ch.constant = 0;
         ch.state = emptyState;
+        ch.heldValid = false;
         return;
     }
-    mixer_detail::evaluateEntries(list, ch, rule, blockLength, k2, snapRequest);
+    if (!(snapRequest && *snapRequest) && mixer_detail::stillHeld(list, ch, rule, revision))
+    {
+        ch.present = 1;
+        ch.constant = 1;
+        return;
+    }
+    mixer_detail::evaluateEntries(list, ch, rule, blockLength, k2, revision, snapRequest);
 }
 
 // A modulation list of exactly one per-sample entry: its value on sample j is alpha + beta v[j],
@@ -356,6 +405,7 @@ inline bool linearModulation(const ModInputList16& list, ModulationChannel& ch, 
     ch.present = 1;
     ch.constant = 0;
     ch.state = lin.alpha + lin.beta * lin.v[blockLength - 1];
+    ch.heldValid = false;
     return true;
 }
 
@@ -566,12 +616,16 @@ struct MixerShell
     MixerUse use;
     ModOutputPort output;
     std::unique_ptr<float[]> buffers;
+    // Moves on with every change to the lists, the rates and the buffers, so that a mixer can
+    // tell that what it worked out for an earlier block still holds.
+    uint32_t revision = 0;
 
     // Rates, coefficients, empty lists and channels, the output and the buffers. Answers false,
     // with everything freed, when an allocation fails (the mixer then stays silent).
     bool init(float rate, int32_t block)
     {
         free();
+        ++revision;
         blockLength = usableBlockLength(block);
         sampleRate = isUsableSampleRate(rate) ? rate : 44100.0f;
         samplesPerMs = sampleRate * 0.001f;
@@ -595,12 +649,14 @@ struct MixerShell
     void setSampleRate(float rate)
     {
         if (!isUsableSampleRate(rate)) return;
+        ++revision;
         sampleRate = rate;
         samplesPerMs = rate * 0.001f;
         k = MixerCoefficients::compute(samplesPerMs, blockLength > 0 ? blockLength : 44);
     }
     void free()
     {
+        ++revision;
         output.free();
         buffers.reset();
         for (auto& m : mod) m.buffer = nullptr;
@@ -610,11 +666,13 @@ struct MixerShell
     // Zeros over the output and the modulation buffers, or over every internal buffer.
     void clearModulationBuffers()
     {
+        ++revision;
         output.clear();
         if (buffers) std::fill(buffers.get(), buffers.get() + Channels * blockLength, 0.0f);
     }
     void clearAllBuffers()
     {
+        ++revision;
         output.clear();
         if (buffers)
             std::fill(buffers.get(), buffers.get() + (Channels + Banks) * blockLength, 0.0f);
@@ -631,13 +689,19 @@ public:
     int32_t connect(int32_t kind, const ModOutput* source, ConnectionKey key, int32_t rangeFlag,
                     int32_t combineFlag)
     {
+        ++shell_.revision;
         return shell_.inputs.connect(kind, source, key, rangeFlag, combineFlag);
     }
     void setAmount(ConnectionKey key, int32_t kind, float amount)
     {
+        ++shell_.revision;
         shell_.inputs.setAmount(key, kind, amount);
     }
-    void disconnect(int32_t kind, ConnectionKey key) { shell_.inputs.disconnect(kind, key); }
+    void disconnect(int32_t kind, ConnectionKey key)
+    {
+        ++shell_.revision;
+        shell_.inputs.disconnect(kind, key);
+    }
 
     const ModOutput* getSource()
     {

@@ -583,6 +583,81 @@ TEST(MixerVCADouble, DirectBanksMatchTheBufferedPath)
     }
 }
 
+// Once its glides have stopped, a mixer of the usual wiring mixes without stepping them again:
+// every change after that (to its gains, weights, lists, mode, switch or a source's rate) shows
+// in the output as it does in a mixer that takes the long way.
+TEST(MixerVCADouble, SettledMixerFollowsEveryChange)
+{
+    using D = CMixerVCADouble;
+    struct Case
+    {
+        const char* name;
+        void (*change)(D& m, TestSource& b, TestSource& gainMod);
+    };
+    const Case cases[] = {
+        {"bank gain", [](D& m, TestSource&, TestSource&) { m.setGain(0.5f, 0); }},
+        {"stage gain",
+         [](D& m, TestSource&, TestSource&) { m.setGain(0.5f, D::kGainOutputStage); }},
+        {"level", [](D& m, TestSource&, TestSource&) { m.setGain(2.0f, D::kGainOutputLevel); }},
+        {"weight", [](D& m, TestSource&, TestSource&) { m.setAmount(2, D::kSignalsB, 0.3f); }},
+        {"bank removed", [](D& m, TestSource&, TestSource&) { m.disconnect(D::kSignalsA, 1); }},
+        {"gain modulated",
+         [](D& m, TestSource&, TestSource& g)
+         {
+             m.connect(D::kBankGainModulationA, g.get(), 6, kRangeUnipolar, 0);
+             m.setAmount(6, D::kBankGainModulationA, 0.7f);
+         }},
+        {"mode", [](D& m, TestSource&, TestSource&) { m.setModulationMode(1, 0); }},
+        {"switched", [](D& m, TestSource&, TestSource&) { m.setEnabled(0), m.setEnabled(1); }},
+        {"source per block", [](D&, TestSource& b, TestSource&) { b.out.rate = kRatePerBlock; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestSource a, b, envelope, gainMod(0.25f), silent(0.0f), bLong;
+        CMixerVCADouble settled, longWay;
+        const ModOutput* outs[2] = {};
+        CMixerVCADouble* mixers[2] = {&settled, &longWay};
+        for (int32_t k = 0; k < 2; ++k)
+        {
+            CMixerVCADouble& m = *mixers[k];
+            m.init(kRate, kBlock);
+            m.connect(D::kSignalsA, a.get(), 1, kRangeBipolar, 1);
+            m.connect(D::kSignalsB, (k == 0 ? b : bLong).get(), 2, kRangeBipolar, 1);
+            m.connect(D::kOutputModulation, envelope.get(), 5, kRangeUnipolar, 0);
+            m.setAmount(1, D::kSignalsA, 0.9f);
+            m.setAmount(2, D::kSignalsB, 0.4f);
+            m.setAmount(5, D::kOutputModulation, 0.8f);
+            // A silent second entry keeps this one off the usual wiring's path.
+            if (k == 1) m.connect(D::kSignalsA, silent.get(), 3, kRangeBipolar, 1);
+            outs[k] = startRunning(m);
+            m.setGain(0.3f, 0);
+            m.setAmount(2, D::kSignalsB, 1.0f);
+        }
+        for (int block = 0; block < 400; ++block)
+        {
+            if (block == 300)
+            {
+                c.change(settled, b, gainMod);
+                c.change(longWay, bLong, gainMod);
+            }
+            for (int32_t j = 0; j < kBlock; ++j)
+            {
+                const float t = static_cast<float>(block * kBlock + j);
+                a.buffer[j] = std::sin(0.37f * t);
+                b.buffer[j] = bLong.buffer[j] = std::cos(0.23f * t);
+                envelope.buffer[j] = 0.5f + 0.5f * std::sin(0.05f * t);
+            }
+            settled.process();
+            longWay.process();
+            ASSERT_EQ(outs[0]->rate, outs[1]->rate) << "block " << block;
+            for (int32_t j = 0; j < kBlock; ++j)
+                ASSERT_NEAR(outs[0]->data[j], outs[1]->data[j], kRoundingBound)
+                    << "block " << block << " sample " << j;
+        }
+    }
+}
+
 TEST(MixerVCADouble, ProcessDoesNotAllocate)
 {
     TestSource env(0.5f), lfo(0.25f, kRatePerBlock), noise(0.1f);

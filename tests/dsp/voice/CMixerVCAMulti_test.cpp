@@ -277,6 +277,83 @@ TEST(MixerVCAMulti, OnePassMatchesBankByBank)
     }
 }
 
+// A list of per-block sources that has settled is not worked out again while its lists and
+// values stay: every change (a value, an amount, the rule, a source's rate, an entry, the rate)
+// shows as it does in a mixer that works every list out in every block.
+TEST(MixerVCAMulti, HeldListsFollowEveryChange)
+{
+    using X = CMixerVCAMulti;
+    struct Case
+    {
+        const char* name;
+        // Applied at block 30 (phase 0) and block 45 (phase 1).
+        void (*change)(X& m, TestSource& level, int32_t phase);
+    };
+    const Case cases[] = {
+        {"value", [](X&, TestSource& l, int32_t p) { l.set(p == 0 ? 0.3f : 0.6f); }},
+        {"amount", [](X& m, TestSource&, int32_t p)
+         { m.setAmount(21, X::kBankGainModulationB, p ? 0.7f : 0.2f); }},
+        {"rule", [](X& m, TestSource&, int32_t p) { m.setModulationMode(p == 0 ? 2 : 0, p); }},
+        {"source rate", [](X&, TestSource& l, int32_t p)
+         { l.out.rate = p == 0 ? kRatePerSample : kRatePerBlock; }},
+        {"entry",
+         [](X& m, TestSource&, int32_t p)
+         {
+             if (p == 0) m.disconnect(X::kOutputModulation, 22);
+         }},
+        {"sample rate",
+         [](X& m, TestSource&, int32_t p) { m.setSampleRate(p == 0 ? 96000.0f : kRate); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestSource lines[3], pan(0.6f, kRatePerBlock);
+        TestSource levels[2] = {TestSource(0.4f, kRatePerBlock), TestSource(0.4f, kRatePerBlock)};
+        CMixerVCAMulti held, everyBlock;
+        const ModOutput* outs[2] = {};
+        CMixerVCAMulti* mixers[2] = {&held, &everyBlock};
+        for (int32_t k = 0; k < 2; ++k)
+        {
+            CMixerVCAMulti& m = *mixers[k];
+            m.init(kRate, kBlock);
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                m.connect(X::kSignalsA + i, lines[i].get(), 10 + i, 0, 1);
+                m.setAmount(10 + i, X::kSignalsA + i, 0.3f + 0.2f * i);
+            }
+            m.connect(X::kBankGainModulationB, levels[k].get(), 21, kRangeUnipolar, 0);
+            m.setAmount(21, X::kBankGainModulationB, 0.7f);
+            m.connect(X::kBankGainModulationB, pan.get(), 23, kRangeBipolar, 0);
+            m.setAmount(23, X::kBankGainModulationB, 0.5f);
+            m.connect(X::kOutputModulation, pan.get(), 22, kRangeUnipolar, 0);
+            m.setAmount(22, X::kOutputModulation, 0.9f);
+            outs[k] = startRunning(m);
+        }
+        for (int block = 0; block < 60; ++block)
+        {
+            for (int32_t j = 0; j < kBlock; ++j)
+            {
+                const float t = static_cast<float>(block * kBlock + j);
+                for (int32_t i = 0; i < 3; ++i)
+                    lines[i].buffer[j] = std::sin((0.1f + 0.13f * i) * t);
+                for (TestSource& l : levels)
+                    if (l.out.rate == kRatePerSample)
+                        l.buffer[j] = 0.5f + 0.4f * std::cos(0.03f * t);
+            }
+            if (block == 30 || block == 45)
+                for (int32_t k = 0; k < 2; ++k) c.change(*mixers[k], levels[k], block == 45);
+            // An amount set on no entry changes nothing but tells the mixer that its lists may
+            // have changed.
+            everyBlock.setAmount(99, X::kOutputModulation, 0.0f);
+            held.process();
+            everyBlock.process();
+            for (int32_t j = 0; j < kBlock; ++j)
+                ASSERT_NEAR(outs[0]->data[j], outs[1]->data[j], kRoundingBound)
+                    << "block " << block << " sample " << j;
+        }
+    }
+}
+
 TEST(MixerVCAMulti, ProcessDoesNotAllocate)
 {
     OutputMixer om;
