@@ -73,9 +73,10 @@ constexpr int32_t kRunChunk = 64;
 
 // Adds the naive values of n samples at the given phases to consecutive slots and marks them
 // without an event.
-[[gnu::always_inline]] inline void addRun(double* __restrict saw, double* __restrict pulse, double* __restrict triangle,
-            int32_t* __restrict marks, const double* __restrict phases, double pulseValue,
-            double lineOffset, double lineSlope, int32_t n)
+[[gnu::always_inline]] inline void addRun(double* __restrict saw, double* __restrict pulse,
+                                          double* __restrict triangle, int32_t* __restrict marks,
+                                          const double* __restrict phases, double pulseValue,
+                                          double lineOffset, double lineSlope, int32_t n)
 {
     for (int32_t k = 0; k < n; ++k)
     {
@@ -100,11 +101,10 @@ struct StepState
 // map's clamps almost never act, so the loop only follows the extremes of its unclamped steps
 // and, where one would have acted, steps the stretch again with them.
 template <bool kSine>
-[[gnu::always_inline]] inline void stepStretch(double* __restrict phases,
-                                               double* __restrict sineSlots, int32_t n,
-                                               StepState& s, double randomScale, double jitter,
-                                               double increment, double sineIncrement,
-                                               double sineSize)
+[[gnu::always_inline]] inline void
+stepStretch(double* __restrict phases, double* __restrict sineSlots, int32_t n, StepState& s,
+            double randomScale, double jitter, double increment, double sineIncrement,
+            double sineSize)
 {
     double phase = s.phase, x = s.random, sinePhase = s.sinePhase;
     double lowest = 1.0, highest = 0.0;
@@ -141,9 +141,8 @@ template <bool kSine>
 // Out of line, so that the loop has every register to itself, and built for the wider
 // instruction sets too (the same values in each: no product is fused into a sum).
 __attribute__((noinline, target_clones("arch=x86-64-v3", "default"))) void
-stepStretchWithSine(double* phases, double* sineSlots, int32_t n, StepState& s,
-                    double randomScale, double jitter, double increment, double sineIncrement,
-                    double sineSize)
+stepStretchWithSine(double* phases, double* sineSlots, int32_t n, StepState& s, double randomScale,
+                    double jitter, double increment, double sineIncrement, double sineSize)
 {
     stepStretch<true>(phases, sineSlots, n, s, randomScale, jitter, increment, sineIncrement,
                       sineSize);

@@ -676,8 +676,10 @@ TEST(Oscillator, UnheardSineIsHeardAgainAsIfAlwaysStepped)
         double boundDb;
     };
     const Case cases[] = {
-        {441.0f, 0.0f, 0, -140.0},           {441.0f, 1.0f, 0, -120.0},
-        {2000.0f, 1.0f, kRatePerBlock, -120.0}, {300.0f, 1.0f, kRatePerSample, -90.0},
+        {441.0f, 0.0f, 0, -140.0},
+        {441.0f, 1.0f, 0, -120.0},
+        {2000.0f, 1.0f, kRatePerBlock, -120.0},
+        {300.0f, 1.0f, kRatePerSample, -90.0},
         {16000.0f, 0.5f, 0, -120.0},
     };
     for (const Case& c : cases)
@@ -706,14 +708,15 @@ TEST(Oscillator, UnheardSineIsHeardAgainAsIfAlwaysStepped)
                 o.osc.setSineHeard(on);
                 o.osc.process();
                 r.take();
-                if (on) heard[skips].insert(heard[skips].end(), r.sine.end() - kBlock, r.sine.end());
+                if (on)
+                    heard[skips].insert(heard[skips].end(), r.sine.end() - kBlock, r.sine.end());
             }
             // Unheard, the output holds zeros.
             if (skips)
             {
-                EXPECT_EQ(std::count(r.sine.begin() + 40 * kBlock, r.sine.begin() + 90 * kBlock,
-                                     0.0f),
-                          50 * kBlock);
+                EXPECT_EQ(
+                    std::count(r.sine.begin() + 40 * kBlock, r.sine.begin() + 90 * kBlock, 0.0f),
+                    50 * kBlock);
             }
         }
         COscillator::setSkipsUnheardSine(true);
