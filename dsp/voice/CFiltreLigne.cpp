@@ -337,8 +337,8 @@ namespace
 // fractions go to t[k stride]. Written so that a value that is not a number fails every test,
 // and without an early exit, four samples at a time: a stretch that fails is rare. The fractions
 // go straight to where the sink reads them (a stretch that fails leaves them to the designs
-// found instead).
-template <bool Level>
+// found instead); without Write they are not kept.
+template <bool Level, bool Write = true>
 [[gnu::always_inline]] inline bool stretchHolds(const float* u, const float* resonance,
                                                 int32_t count, float r, float a, float b, double* t,
                                                 int32_t stride)
@@ -365,7 +365,8 @@ template <bool Level>
         std::memcpy(&rk, resonance + k, sizeof rk);
         good &= test(uk, fraction) & (rk == r);
         const Double4 wide = __builtin_convertvector(fraction, Double4);
-        for (int32_t l = 0; l < 4; ++l) t[(k + l) * stride] = wide[l];
+        if constexpr (Write)
+            for (int32_t l = 0; l < 4; ++l) t[(k + l) * stride] = wide[l];
     }
     bool ok = (good[0] & good[1] & good[2] & good[3]) != 0;
     for (; k < count; ++k)
@@ -373,13 +374,15 @@ template <bool Level>
         Float4 fraction;
         const Int4 passes = test(Float4{} + u[k], fraction);
         ok = ok && resonance[k] == r && passes[0] != 0;
-        t[k * stride] = fraction[0];
+        if constexpr (Write) t[k * stride] = fraction[0];
     }
     return ok;
 }
 } // namespace
 
-bool CFiltreLigne::interpolable(DesignScratch& d, int32_t i, int32_t count) const
+// The fractions' conversions and stores take fewer instructions in the wider registers of AVX2.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) bool
+CFiltreLigne::interpolable(DesignScratch& d, int32_t i, int32_t count) const
 {
     const float ua = cutoffBuffer_[i - 1];
     const float ub = cutoffBuffer_[i + count];
@@ -410,20 +413,56 @@ bool CFiltreLigne::heldAtLimit(DesignScratch& d, int32_t i, int32_t count) const
                               d.fractionStride);
 }
 
-bool CFiltreLigne::interpolationPossible(int32_t low, int32_t high) const
+void CFiltreLigne::findWindows(DesignScratch& d) const
 {
-    // An interpolated stretch holds at least three samples within its span of each other, so
-    // two steps in a row no larger (here: twice as large, for the rounding of the fractions'
-    // test) must be among the chunk's. A cutoff moving at the audio rate has none.
+    // An interpolated stretch holds at least three samples, all between its ends (to the rounding
+    // of the fractions' test, a few units in the last place of the inputs), so every window of
+    // three samples inside it has its ends within the stretch's span of each other. The span
+    // taken is the window's own, as for an upper end a margin lower: at least the stretch's.
+    // A cutoff moving at the audio rate has no such window, and one that rings between a few
+    // values has them only where it turns.
+    constexpr float kMargin = 1e-3f;
     const float* u = cutoffBuffer_;
-    bool previous = false;
-    for (int32_t k = low; k < high; ++k)
+    const float above = limitedAbove_, below = limitedBelow_ + kMargin,
+                wide = wideSpanBelow_ + kMargin;
+    const int32_t low = d.chunkLow, last = d.chunkHigh - 2; // the windows' first samples
+    uint64_t windows = 0;
+    int32_t k = low;
+    for (; k + 3 <= last; k += 4)
     {
-        const bool small = std::fabs(u[k + 1] - u[k]) <= 2.0f * interpolationSpan(u[k], u[k + 1]);
-        if (small && previous) return true;
-        previous = small;
+        Float4 u0, u2;
+        std::memcpy(&u0, u + k, sizeof u0);
+        std::memcpy(&u2, u + k + 2, sizeof u2);
+        const Float4 lower = u0 < u2 ? u0 : u2, higher = u0 < u2 ? u2 : u0;
+        const Float4 span = (lower >= above) | (higher <= below)
+                                ? Float4{} + INFINITY
+                                : (higher < wide ? Float4{} + kWideInterpolationSpan
+                                                 : Float4{} + kInterpolationSpan);
+        const Int4 fits = (higher - lower) <= span + kMargin;
+        const uint32_t bits = static_cast<uint32_t>(__builtin_ia32_movmskps((Float4)fits));
+        windows |= static_cast<uint64_t>(bits) << (k - low);
     }
-    return false;
+    for (; k <= last; ++k)
+    {
+        const float lower = std::min(u[k], u[k + 2]), higher = std::max(u[k], u[k + 2]);
+        const float span = lower >= above || higher <= below ? INFINITY
+                           : higher < wide                    ? kWideInterpolationSpan
+                                                              : kInterpolationSpan;
+        if (std::fabs(u[k + 2] - u[k]) <= span + kMargin) windows |= uint64_t{1} << (k - low);
+    }
+    d.windows = windows;
+    d.windowsFound = true;
+}
+
+bool CFiltreLigne::interpolationPossible(DesignScratch& d, int32_t low, int32_t high) const
+{
+    // The windows from low to high - 2.
+    const int32_t count = high - low - 1;
+    if (count <= 0) return false;
+    if (!d.windowsFound) findWindows(d);
+    const int32_t first = low - d.chunkLow;
+    const uint64_t mask = count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+    return ((d.windows >> first) & mask) != 0;
 }
 
 inline void CFiltreLigne::addExact(DesignScratch& d, int32_t base, int32_t k, const Section& s)
@@ -461,43 +500,60 @@ void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32
     // both lie in one low-pass grid cell); else halved. Only the sections are found here (they
     // decide the cells); the designs follow for the whole chunk at once. The last section found
     // is high's, so that the read-outs at the end of the block are its last sample's.
-    const int32_t count = high - low - 1;
+    // The halves are taken in the order of their samples, the right ones waiting on a stack: a
+    // loop rather than a call for each, since a cutoff that wanders at the audio rate halves a
+    // chunk down to pairs of samples. The cell of a span's first sample is the one found last
+    // before it (cellI, cellJ at first).
     const auto exact = [&](int32_t k)
     { addExact(d, base, k, section(cutoffBuffer_[k], resonanceBuffer_[k])); };
-    if (count <= 0)
+    int32_t waiting[32]; // the right halves' ends (halving 2^31 samples goes 31 deep)
+    int32_t depth = 0;
+    for (;;)
     {
-        exact(high);
-        return;
-    }
-    // Ends further apart than the interpolation allows: a cutoff moving at the audio rate fails
-    // this at every level, without the call.
-    const float distance = std::fabs(cutoffBuffer_[high] - cutoffBuffer_[low]);
-    const float span = interpolationSpan(cutoffBuffer_[low], cutoffBuffer_[high]);
-    if (distance <= span)
-    {
-        // Ends held at one of the cutoff's limits (the only case without a bound on their
-        // distance) need every sample between held there: their designs are all the same.
-        if (span == INFINITY ? heldAtLimit(d, low + 1, count) : interpolable(d, low + 1, count))
+        const int32_t count = high - low - 1;
+        bool done = true;
+        if (count <= 0)
+            exact(high);
+        else
         {
-            const Section s = section(cutoffBuffer_[high], resonanceBuffer_[high]);
-            if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
+            // Ends further apart than the interpolation allows: a cutoff moving at the audio
+            // rate fails this at every level, without the call.
+            bool stretch = false;
+            const float distance = std::fabs(cutoffBuffer_[high] - cutoffBuffer_[low]);
+            const float span = interpolationSpan(cutoffBuffer_[low], cutoffBuffer_[high]);
+            // Ends held at one of the cutoff's limits (the only case without a bound on their
+            // distance) need every sample between held there: their designs are all the same.
+            if (distance <= span && (span == INFINITY ? heldAtLimit(d, low + 1, count)
+                                                      : interpolable(d, low + 1, count)))
             {
-                // The filter loop interpolates the samples between as it runs them.
-                addExact(d, base, high, s);
-                d.stretches[d.stretchCount++] = {low, high};
-                return;
+                const Section s = section(cutoffBuffer_[high], resonanceBuffer_[high]);
+                if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
+                {
+                    // The filter loop interpolates the samples between as it runs them.
+                    addExact(d, base, high, s);
+                    d.stretches[d.stretchCount++] = {low, high};
+                    stretch = true;
+                }
+            }
+            if (!stretch && (count == 1 || !interpolationPossible(d, low, high)))
+                // Single samples all (as the halves would find: a cutoff at the audio rate).
+                for (int32_t k = low + 1; k <= high; ++k) exact(k);
+            else if (!stretch)
+            {
+                waiting[depth++] = high;
+                high = low + (high - low) / 2;
+                done = false;
             }
         }
+        if (done)
+        {
+            if (depth == 0) return;
+            low = high;
+            high = waiting[--depth];
+            cellI = gridFrequencyIndex_;
+            cellJ = gridQIndex_;
+        }
     }
-    if (count == 1 || !interpolationPossible(low, high))
-    {
-        // Single samples all (as the halves would find: a cutoff at the audio rate).
-        for (int32_t k = low + 1; k <= high; ++k) exact(k);
-        return;
-    }
-    const int32_t middle = low + (high - low) / 2;
-    designSpan(d, base, low, middle, cellI, cellJ);
-    designSpan(d, base, middle, high, gridFrequencyIndex_, gridQIndex_);
 }
 
 bool CFiltreLigne::continuesLastDesign()
@@ -512,6 +568,21 @@ bool CFiltreLigne::continuesLastDesign()
     const double shift = d * (1.0 - d * (0.5 - d * (1.0 / 3.0))) * (1.0 / kLogSemitoneBase);
     cutoffBuffer_[-1] = static_cast<float>(designedCutoffInput_ + shift);
     resonanceBuffer_[-1] = designedResonanceInput_;
+    return true;
+}
+
+bool CFiltreLigne::heldLikeLastDesign()
+{
+    // The cutoff is at its limit, 20 kHz, for every input at or above limitedAbove_: the
+    // section then depends only on the resonance, the Q and the mode.
+    if (!designed_ || designedMode_ != mode_ || designedQ_ != q_ || !(effectiveCutoff_ >= 20000.0f))
+        return false;
+    const int32_t n = blockLength_;
+    const float r = designedResonanceInput_;
+    if (!stretchHolds<true, false>(cutoffBuffer_, resonanceBuffer_, n, r, limitedAbove_, INFINITY,
+                                   nullptr, 0))
+        return false;
+    remember(cutoffBuffer_[n - 1], r);
     return true;
 }
 
@@ -737,6 +808,19 @@ namespace
     // The glide has settled (on the sum, or within a step too small to move it) where every
     // sample would add the same value.
     const bool settled = a + (sum - a) * c == a;
+    // The usual list: one per-sample source (an envelope) on a settled glide, in one pass.
+    if (perSampleCount == 1 && settled)
+    {
+        const float* d = last->source->data;
+        const float w = last->amount;
+        if (a != 0.0f)
+            for (int32_t k = 0; k < n; ++k) buffer[k] = w * d[k] + a;
+        else
+            for (int32_t k = 0; k < n; ++k) buffer[k] = w * d[k];
+        blockSum = std::isfinite(a) ? dsp::flushTiny(a, 1e-37f) : sum;
+        present = 1;
+        return true;
+    }
     // The first per-sample source writes the buffer, the others add to it: the same sums as
     // from a buffer of zeros. Where the glide has settled, the last one's pass adds its value
     // (nothing, where it is 0) in the same order of operations as a pass of its own.
@@ -794,6 +878,11 @@ void CFiltreLigne::designEach(Sink& sink, DesignScratch& d)
     Coefficients* span = d.targets;
     d.exactCount = 0;
     updateSpans();
+    if (heldLikeLastDesign())
+    {
+        sink.hold(n, target_);
+        return;
+    }
     // The first chunk starts from the last design (the previous block's last sample) where it
     // holds at this block's cutoff, Q and mode: a cutoff that moves slowly then needs no exact
     // design at the block's first sample.
@@ -808,7 +897,13 @@ void CFiltreLigne::designEach(Sink& sink, DesignScratch& d)
     for (;;)
     {
         const int32_t b = std::min(a + kDesignSpan, n - 1);
-        const bool stretches = interpolationPossible(a, b);
+        d.chunkLow = a;
+        d.chunkHigh = b;
+        d.windowsFound = false;
+        // Ends within a stretch's span are tried as one stretch first, without the windows.
+        const float ua = cutoffBuffer_[a], ub = cutoffBuffer_[b];
+        const bool stretches =
+            std::fabs(ub - ua) <= interpolationSpan(ua, ub) || interpolationPossible(d, a, b);
         d.fractionOut = sink.fractionsFrom(a + 1, d.fractionStride);
         d.fractionFirst = a + 1;
         if (stretches)

@@ -180,6 +180,9 @@ public:
     int32_t hasRun() const { return hasRun_; }
 
 private:
+    // The side-by-side loops' access to the filters' state: they gather it into vector
+    // registers and hand it back after the block.
+    struct LaneAccess;
     // Designs the target coefficients from the modulation buffers at sample position i.
     void design(int32_t i);
     void designInputs(float u, float resonance);
@@ -228,6 +231,12 @@ private:
         int32_t exactOffsets[kDesignSpan + 1];
         Section exactSections[kDesignSpan + 1];
         int32_t exactCount;
+        // The chunk's samples low .. high, and for each sample k from low to high - 2 whether
+        // the three samples k .. k + 2 could lie in one interpolated stretch (bit k - low; found
+        // when first asked, while windowsFound is false).
+        int32_t chunkLow, chunkHigh;
+        bool windowsFound;
+        uint64_t windows;
     };
     Section section(float u, float resonance);
     // The coefficients of count sections, four at a time in vector registers (each lane with
@@ -241,6 +250,10 @@ private:
     // Whether the block's designs may start from the last design (in target_): then its inputs,
     // as this block's cutoff would give them, go to the slots before the block's inputs.
     bool continuesLastDesign();
+    // Whether the block's designs are all the last design, made at the upper limit of the
+    // cutoff: every cutoff input lies beyond it, with the last design's resonance, Q and mode.
+    // Then the last sample's inputs are remembered, as after a design of its own.
+    bool heldLikeLastDesign();
     // Remembers the inputs of the design now in target_.
     void remember(float u, float resonance);
     // Adds sample k's design to the chunk's exact designs (slot k - base), in the order of the
@@ -255,9 +268,11 @@ private:
     // cutoff, with one resonance: then their designs are all the same (the fractions go to the
     // sink as 0).
     bool heldAtLimit(DesignScratch& d, int32_t i, int32_t count) const;
-    // Whether designSpan could interpolate any stretch of the samples low .. high (false where
-    // it certainly designs every one).
-    bool interpolationPossible(int32_t low, int32_t high) const;
+    // Whether designSpan could interpolate any stretch of the samples low .. high of the chunk
+    // (false where it certainly designs every one).
+    bool interpolationPossible(DesignScratch& d, int32_t low, int32_t high) const;
+    // The chunk's windows of three samples that an interpolated stretch could hold.
+    void findWindows(DesignScratch& d) const;
     // Finds the designs of the samples low + 1 .. high, from the design of low (in the low-pass
     // grid cell cellI, cellJ): a stretch it interpolates needs only its ends' exact designs, and
     // goes to the stretch list with its fractions; every other sample goes to the exact designs.

@@ -18,6 +18,7 @@
 #include "dsp/voice/CFiltreLigne.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -42,6 +43,7 @@ struct LaneTypes<4>
     using D = double __attribute__((vector_size(32)));
     using M = int64_t __attribute__((vector_size(32)));
     using F = float __attribute__((vector_size(16)));
+    using I = int32_t __attribute__((vector_size(16)));
     using P = float __attribute__((vector_size(32))); // two samples' floats
 };
 template <>
@@ -50,9 +52,11 @@ struct LaneTypes<8>
     using D = double __attribute__((vector_size(64)));
     using M = int64_t __attribute__((vector_size(64)));
     using F = float __attribute__((vector_size(32)));
+    using I = int32_t __attribute__((vector_size(32)));
     using P = float __attribute__((vector_size(64)));
 };
 using Float4 = LaneTypes<4>::F;
+using Float8 = LaneTypes<4>::P;
 using Int4 = int32_t __attribute__((vector_size(16)));
 
 // The longest block run side by side (the voices' internal block is 44 samples); a longer one
@@ -85,6 +89,9 @@ struct Lanes
     // Each lane's input and output block.
     const float* inputs[N];
     float* outputs[N];
+    // Each lane's filter (a lane left empty holds the first one's) and the lanes in use.
+    CFiltreLigne* filters[N];
+    int32_t used;
 };
 
 // Coefficient i of every lane's design, built in registers (lane by lane stores and a vector
@@ -161,9 +168,19 @@ template <int N, bool PerSample>
     // largest output of the lanes that saturate decides which atan they take.
     D filtered[kLaneBlock];
     D peak = D{};
+    // A gain on its target in every lane stays there (each step adds a zero that changes
+    // nothing, a negative zero aside): its product needs no glide.
+    using I = typename LaneTypes<N>::I;
+    const I holds = (gain == gainTarget) & (absolute<F, I>(gainCoeff) <= F{} + FLT_MAX) &
+                    ((I)gain != (I)(-F{}));
+    bool steady = true;
+    for (int32_t l = 0; l < N; ++l) steady = steady && holds[l] != 0;
+    // Without saturation and with a steady gain, each output is final as it comes: it goes
+    // straight to the block rather than through a second pass.
+    const bool direct = !anySaturate && steady;
     // One sample, its state passed in the order x1, x2, y1, y2: the new input and output go
     // where x2 and y2 were, so that two samples in a row swap the roles without moving them.
-    const auto step = [&](int32_t k, auto trackPeak, D& a1, D& a2, D& b1, D& b2)
+    const auto step = [&](int32_t k, auto trackPeak, auto final, D& a1, D& a2, D& b1, D& b2)
         __attribute__((always_inline))
     {
         F in = L.audio[k];
@@ -173,7 +190,10 @@ template <int N, bool PerSample>
         const D y = (r[2] * x + r[3] * a1 + r[4] * a2 - r[1] * b2) - r[0] * b1;
         a2 = x;
         b2 = y;
-        filtered[k] = y;
+        if constexpr (decltype(final)::value)
+            L.audio[k] = __builtin_convertvector(widen<D>(gain) * y, F);
+        else
+            filtered[k] = y;
         if constexpr (decltype(trackPeak)::value)
         {
             const D magnitude = absolute<D, M>(y);
@@ -184,24 +204,29 @@ template <int N, bool PerSample>
     const auto runSamples = [&](int32_t k, int32_t end, const auto& glide)
         __attribute__((always_inline))
     {
-        const auto samples = [&](auto trackPeak) __attribute__((always_inline))
+        const auto samples = [&](auto trackPeak, auto final) __attribute__((always_inline))
         {
             for (; k + 1 < end; k += 2)
             {
                 glide(k);
-                step(k, trackPeak, x1, x2, y1, y2);
+                step(k, trackPeak, final, x1, x2, y1, y2);
                 glide(k + 1);
-                step(k + 1, trackPeak, x2, x1, y2, y1);
+                step(k + 1, trackPeak, final, x2, x1, y2, y1);
             }
             if (k < end)
             {
                 glide(k);
-                step(k, trackPeak, x1, x2, y1, y2);
+                step(k, trackPeak, final, x1, x2, y1, y2);
                 std::swap(x1, x2);
                 std::swap(y1, y2);
             }
         };
-        anySaturate ? samples(std::true_type{}) : samples(std::false_type{});
+        if (anySaturate)
+            samples(std::true_type{}, std::false_type{});
+        else if (direct)
+            samples(std::false_type{}, std::true_type{});
+        else
+            samples(std::false_type{}, std::false_type{});
     };
     if constexpr (PerSample)
     {
@@ -277,12 +302,6 @@ template <int N, bool PerSample>
     // is that polynomial alone (fastmath::fastAtanLanes takes the same path for such a vector).
     bool lowRange = anySaturate;
     for (int32_t l = 0; l < N; ++l) lowRange = lowRange && peak[l] * 0.25 <= kAtanLow;
-    // A gain on its target in every lane stays there (each step adds a zero that changes
-    // nothing, a negative zero aside): its product needs no glide.
-    bool steady = true;
-    for (int32_t l = 0; l < N; ++l)
-        steady = steady && gain[l] == gainTarget[l] && std::isfinite(gainCoeff[l]) &&
-                 (gain[l] != 0.0f || !std::signbit(gain[l]));
     const auto pass = [&](auto steadyGain, const auto& shape) __attribute__((always_inline))
     {
         const D held = widen<D>(gain);
@@ -309,7 +328,9 @@ template <int N, bool PerSample>
         return y * fastmath::atanOverX(q * q);
     };
     if (!anySaturate)
-        shaped([](const D& y) __attribute__((always_inline)) { return y; });
+    {
+        if (!direct) shaped([](const D& y) __attribute__((always_inline)) { return y; });
+    }
     else if (lowRange && orLanes(~saturate) == 0 && steady)
     {
         // The usual case of a low-pass group: two samples share one vector of floats, the
@@ -364,10 +385,47 @@ template <int N, bool PerSample>
     out[3] = __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7});
 }
 
-// Four blocks into lane order, block l's sample k to lane l of sample k's vector, four samples
-// at a time, and back. A group of eight lanes takes its first four blocks and its last four
-// apart: `lanes` points at the group's first lane to fill, `stride` floats from one sample's
-// vector to the next.
+// Four rows of eight floats transposed within their halves: out[j] holds column j of the first
+// halves, then column j of the second halves (the same steps as the 4 x 4 transpose, on both
+// halves at once). Applied to the rows [sample j | sample j + 4], it gives the four lanes' eight
+// samples.
+[[gnu::always_inline]] inline void transposeHalves(const Float8 (&in)[4], Float8 (&out)[4])
+{
+    const Float8 t0 = __builtin_shufflevector(in[0], in[1], 0, 8, 1, 9, 4, 12, 5, 13);
+    const Float8 t1 = __builtin_shufflevector(in[2], in[3], 0, 8, 1, 9, 4, 12, 5, 13);
+    const Float8 t2 = __builtin_shufflevector(in[0], in[1], 2, 10, 3, 11, 6, 14, 7, 15);
+    const Float8 t3 = __builtin_shufflevector(in[2], in[3], 2, 10, 3, 11, 6, 14, 7, 15);
+    out[0] = __builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13);
+    out[1] = __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15);
+    out[2] = __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    out[3] = __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+
+[[gnu::always_inline]] inline Float8 load8(const float* p)
+{
+    Float8 v;
+    std::memcpy(&v, p, sizeof(Float8));
+    return v;
+}
+
+[[gnu::always_inline]] inline void store8(float* p, const Float8& v)
+{
+    std::memcpy(p, &v, sizeof(Float8));
+}
+
+[[gnu::always_inline]] inline Float4 lowHalf(const Float8& v)
+{
+    return __builtin_shufflevector(v, v, 0, 1, 2, 3);
+}
+[[gnu::always_inline]] inline Float4 highHalf(const Float8& v)
+{
+    return __builtin_shufflevector(v, v, 4, 5, 6, 7);
+}
+
+// Four blocks into lane order, block l's sample k to lane l of sample k's vector, eight (then
+// four) samples at a time, and back. A group of eight lanes takes its first four blocks and its
+// last four apart: `lanes` points at the group's first lane to fill, `stride` floats from one
+// sample's vector to the next.
 [[gnu::always_inline]] inline void transpose(const float* const* blocks, float* lanes,
                                              int32_t stride, int32_t n)
 {
@@ -375,6 +433,18 @@ template <int N, bool PerSample>
     // read again at every step.
     const float* const b[4] = {blocks[0], blocks[1], blocks[2], blocks[3]};
     int32_t k = 0;
+    for (; k + 8 <= n; k += 8)
+    {
+        const Float8 r[4] = {load8(b[0] + k), load8(b[1] + k), load8(b[2] + k), load8(b[3] + k)};
+        Float8 v[4];
+        transposeHalves(r, v);
+        for (int32_t j = 0; j < 4; ++j)
+        {
+            const Float4 first = lowHalf(v[j]), second = highHalf(v[j]);
+            std::memcpy(lanes + (k + j) * stride, &first, sizeof(Float4));
+            std::memcpy(lanes + (k + 4 + j) * stride, &second, sizeof(Float4));
+        }
+    }
     for (; k + 4 <= n; k += 4)
     {
         Float4 r[4], v[4];
@@ -392,6 +462,22 @@ template <int N, bool PerSample>
 {
     float* const b[4] = {blocks[0], blocks[1], blocks[2], blocks[3]};
     int32_t k = 0;
+    for (; k + 8 <= n; k += 8)
+    {
+        Float8 v[4], r[4];
+        for (int32_t j = 0; j < 4; ++j)
+        {
+            Float4 first, second;
+            std::memcpy(&first, lanes + (k + j) * stride, sizeof(Float4));
+            std::memcpy(&second, lanes + (k + 4 + j) * stride, sizeof(Float4));
+            v[j] = __builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7);
+        }
+        transposeHalves(v, r);
+        store8(b[0] + k, r[0]);
+        store8(b[1] + k, r[1]);
+        store8(b[2] + k, r[2]);
+        store8(b[3] + k, r[3]);
+    }
     for (; k + 4 <= n; k += 4)
     {
         Float4 v[4], r[4];
@@ -418,21 +504,6 @@ template <int N>
     for (int32_t g = 0; g < N; g += 4) transpose(lanes + g, N, blocks + g, n);
 }
 
-// The loops for the processor the library runs on: the baseline, AVX2 with FMA, or AVX-512.
-#define TS_LANE_LOOP(name, lanes, perSample)                                                       \
-    __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void name(       \
-        Lanes<lanes>& L, int32_t n)                                                                \
-    {                                                                                              \
-        toLanes(L.inputs, L, n);                                                                   \
-        filterLanes<lanes, perSample>(L, n);                                                       \
-        fromLanes(L, L.outputs, n);                                                                \
-    }
-TS_LANE_LOOP(runFixed4, 4, false)
-TS_LANE_LOOP(runPerSample4, 4, true)
-TS_LANE_LOOP(runFixed8, 8, false)
-TS_LANE_LOOP(runPerSample8, 8, true)
-#undef TS_LANE_LOOP
-
 // Eight lanes where the processor holds them in one register (AVX-512); elsewhere the
 // wider group would be split over several registers, and spill them, for no gain.
 int32_t widestGroup()
@@ -444,32 +515,134 @@ int32_t widestGroup()
     }();
     return widest;
 }
-
-void run(Lanes<4>& L, int32_t n, bool perSample)
-{
-    perSample ? runPerSample4(L, n) : runFixed4(L, n);
-}
-void run(Lanes<8>& L, int32_t n, bool perSample)
-{
-    perSample ? runPerSample8(L, n) : runFixed8(L, n);
-}
-
-template <class D>
-void setLane(D* lanes, int32_t l, const CFiltreLigne::Coefficients& c)
-{
-    lanes[0][l] = c.a1;
-    lanes[1][l] = c.a2;
-    lanes[2][l] = c.b0;
-    lanes[3][l] = c.b1;
-    lanes[4][l] = c.b2;
-}
-
-template <class D>
-CFiltreLigne::Coefficients lane(const D* lanes, int32_t l)
-{
-    return {lanes[0][l], lanes[1][l], lanes[2][l], lanes[3][l], lanes[4][l]};
-}
 } // namespace
+
+struct CFiltreLigne::LaneAccess
+{
+    // A field of every lane's filter, built in registers.
+    template <class V, class Get, size_t... I>
+    [[gnu::always_inline]] static V gather(CFiltreLigne* const* f, const Get& get,
+                                           std::index_sequence<I...>)
+    {
+        return V{get(*f[I])...};
+    }
+
+    // The filters' state into the lanes; a lane left empty starts from silence.
+    template <int N, bool PerSample>
+    [[gnu::always_inline]] static void load(Lanes<N>& L)
+    {
+        using D = typename Lanes<N>::D;
+        using M = typename Lanes<N>::M;
+        using F = typename Lanes<N>::F;
+        using I = typename LaneTypes<N>::I;
+        constexpr auto seq = std::make_index_sequence<N>();
+        CFiltreLigne* const* f = L.filters;
+        const auto d = [&](const auto& get) __attribute__((always_inline))
+        {
+            return gather<D>(f, get, seq);
+        };
+        const auto s = [&](const auto& get) __attribute__((always_inline))
+        {
+            return gather<F>(f, get, seq);
+        };
+        M laneIndex;
+        I laneIndex32;
+        for (int32_t l = 0; l < N; ++l)
+        {
+            laneIndex[l] = l;
+            laneIndex32[l] = l;
+        }
+        const M used = laneIndex < L.used;
+        const I used32 = laneIndex32 < L.used;
+        const auto live = [&](const D& v) __attribute__((always_inline))
+        {
+            return (D)((M)v & used);
+        };
+        L.running[0] = d([](const CFiltreLigne& g) { return g.running_.a1; });
+        L.running[1] = d([](const CFiltreLigne& g) { return g.running_.a2; });
+        L.running[2] = d([](const CFiltreLigne& g) { return g.running_.b0; });
+        L.running[3] = d([](const CFiltreLigne& g) { return g.running_.b1; });
+        L.running[4] = d([](const CFiltreLigne& g) { return g.running_.b2; });
+        // The targets serve only a block without per-sample designs.
+        if constexpr (!PerSample)
+        {
+            L.target[0] = d([](const CFiltreLigne& g) { return g.target_.a1; });
+            L.target[1] = d([](const CFiltreLigne& g) { return g.target_.a2; });
+            L.target[2] = d([](const CFiltreLigne& g) { return g.target_.b0; });
+            L.target[3] = d([](const CFiltreLigne& g) { return g.target_.b1; });
+            L.target[4] = d([](const CFiltreLigne& g) { return g.target_.b2; });
+        }
+        L.x1 = live(d([](const CFiltreLigne& g) { return g.x1_; }));
+        L.x2 = live(d([](const CFiltreLigne& g) { return g.x2_; }));
+        L.y1 = live(d([](const CFiltreLigne& g) { return g.y1_; }));
+        L.y2 = live(d([](const CFiltreLigne& g) { return g.y2_; }));
+        L.c = widen<D>(s([](const CFiltreLigne& g) { return g.modulationCoeff_; }));
+        L.keep = 1.0 - L.c;
+        L.saturate = gather<M>(
+            f, [](const CFiltreLigne& g) { return -static_cast<int64_t>(g.saturate_); }, seq);
+        L.dc = (F)((I)s([](const CFiltreLigne& g) { return g.dcState_; }) & used32);
+        L.dcPole = s([](const CFiltreLigne& g) { return g.dcPole_; });
+        L.dcPoleComplement = s([](const CFiltreLigne& g) { return g.dcPoleComplement_; });
+        L.gain = s([](const CFiltreLigne& g) { return g.gain_; });
+        L.gainTarget = s([](const CFiltreLigne& g) { return g.gainTarget_; });
+        L.gainCoeff = s([](const CFiltreLigne& g) { return g.gainCoeff_; });
+    }
+
+    // The lanes in use back to their filters, which end their blocks.
+    template <int N>
+    [[gnu::always_inline]] static void store(const Lanes<N>& L)
+    {
+        for (int32_t l = 0; l < L.used; ++l)
+        {
+            CFiltreLigne& g = *L.filters[l];
+            g.running_ = {L.running[0][l], L.running[1][l], L.running[2][l], L.running[3][l],
+                          L.running[4][l]};
+            g.x1_ = L.x1[l];
+            g.x2_ = L.x2[l];
+            g.y1_ = L.y1[l];
+            g.y2_ = L.y2[l];
+            // The blocker's state is flushed once a block, as the filter loop does.
+            g.dcState_ = dsp::flushTiny(L.dc[l], 1e-37f);
+            g.gain_ = L.gain[l];
+            g.endBlock();
+        }
+    }
+
+    template <int N, bool PerSample>
+    [[gnu::always_inline]] static void run(Lanes<N>& L, int32_t n)
+    {
+        toLanes(L.inputs, L, n);
+        load<N, PerSample>(L);
+        // The loop reads the lanes from memory: it then keeps its state in registers rather
+        // than the gathering's temporaries.
+        asm volatile("" : : "r"(&L) : "memory");
+        filterLanes<N, PerSample>(L, n);
+        fromLanes(L, L.outputs, n);
+        store(L);
+    }
+
+// The loops for the processor the library runs on: the baseline, AVX2 with FMA, or AVX-512.
+#define TS_LANE_LOOP(name, lanes, perSample)                                                       \
+    __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) static void      \
+    name(Lanes<lanes>& L, int32_t n)                                                               \
+    {                                                                                              \
+        run<lanes, perSample>(L, n);                                                               \
+    }
+    TS_LANE_LOOP(runFixed4, 4, false)
+    TS_LANE_LOOP(runPerSample4, 4, true)
+    TS_LANE_LOOP(runFixed8, 8, false)
+    TS_LANE_LOOP(runPerSample8, 8, true)
+#undef TS_LANE_LOOP
+
+    static void run(Lanes<4>& L, int32_t n, bool perSample)
+    {
+        perSample ? runPerSample4(L, n) : runFixed4(L, n);
+    }
+    static void run(Lanes<8>& L, int32_t n, bool perSample)
+    {
+        perSample ? runPerSample8(L, n) : runFixed8(L, n);
+    }
+};
 
 void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count, int32_t width)
 {
@@ -494,27 +667,13 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
         const int32_t n = group[0]->blockLength_;
         bool perSample = false;
         for (int32_t l = 0; l < size; ++l) perSample = perSample || group[l]->perSampleDesign_;
+        L.used = size;
         for (int32_t l = 0; l < N; ++l)
         {
-            // A lane left empty runs a copy of the first filter's state on silence.
+            // A lane left empty runs the first filter's coefficients on silence.
             CFiltreLigne& f = *group[l < size ? l : 0];
             const bool used = l < size;
-            setLane(L.running, l, f.running_);
-            // The targets serve only a block without per-sample designs.
-            if (!perSample) setLane(L.target, l, f.target_);
-            L.x1[l] = used ? f.x1_ : 0.0;
-            L.x2[l] = used ? f.x2_ : 0.0;
-            L.y1[l] = used ? f.y1_ : 0.0;
-            L.y2[l] = used ? f.y2_ : 0.0;
-            L.c[l] = f.modulationCoeff_;
-            L.keep[l] = 1.0 - static_cast<double>(f.modulationCoeff_);
-            L.saturate[l] = f.saturate_ ? -1 : 0;
-            L.dc[l] = used ? f.dcState_ : 0.0f;
-            L.dcPole[l] = f.dcPole_;
-            L.dcPoleComplement[l] = f.dcPoleComplement_;
-            L.gain[l] = f.gain_;
-            L.gainTarget[l] = f.gainTarget_;
-            L.gainCoeff[l] = f.gainCoeff_;
+            L.filters[l] = &f;
             L.inputs[l] = used ? f.output_.buffer() : silence;
             // A lane left empty writes its silence to a scratch block.
             L.outputs[l] = used ? f.output_.buffer() : scratch;
@@ -535,20 +694,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
                 L.segments[l] = segments;
             }
         }
-        ::run(L, n, perSample);
-        for (int32_t l = 0; l < size; ++l)
-        {
-            CFiltreLigne& f = *group[l];
-            f.running_ = lane(L.running, l);
-            f.x1_ = L.x1[l];
-            f.x2_ = L.x2[l];
-            f.y1_ = L.y1[l];
-            f.y2_ = L.y2[l];
-            // The blocker's state is flushed once a block, as the filter loop does.
-            f.dcState_ = dsp::flushTiny(L.dc[l], 1e-37f);
-            f.gain_ = L.gain[l];
-            f.endBlock();
-        }
+        LaneAccess::run(L, n, perSample);
         size = 0;
     };
     const auto runGroup = [&]

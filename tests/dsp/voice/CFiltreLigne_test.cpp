@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -374,8 +375,8 @@ TEST(LineFilter, ProcessAllocatesNothingAndRedesignsPerSampleWithAPerSampleSourc
 
 // Filters run side by side, four or eight to a vector, give what each gives alone: every mode,
 // fixed designs and per-sample cutoffs (a slow sweep the designs interpolate, an audio-rate one
-// they do not, a value held in steps, whose designs repeat the last one), in a group of eight, or
-// of seven that leaves a lane empty, with nothing allocated, in blocks of any length.
+// they do not, a value held in steps, whose designs repeat the last one), in groups of eight or
+// four, some leaving lanes empty, with nothing allocated, in blocks of any length.
 TEST(LineFilter, SideBySideMatchesFilterByFilter)
 {
     struct Setting
@@ -386,12 +387,15 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
     };
     constexpr int32_t kLow = CFiltreLigne::kModeLowPass, kHigh = CFiltreLigne::kModeHighPass;
     // The first four saturate: a group of four of them takes the saturation's shortest path.
+    // The last four saturate in no lane: their outputs leave the filter loop as they come.
     const Setting settings[] = {
-        {kLow, 800.0f, 0.707f, 0.0f}, {CFiltreLigne::kModeBandPass, 2000.0f, 4.0f, 0.0f},
-        {kLow, 1500.0f, 8.0f, 0.01f}, {kLow, 300.0f, 1.5f, 1.0f},
-        {kLow, 2500.0f, 3.0f, -1.0f}, {kHigh, 120.0f, 2.0f, 0.0f},
-        {kHigh, 60.0f, 0.7f, 0.05f},  {kLow, 12000.0f, 20.0f, 0.0f}};
-    constexpr int32_t kCount = 8;
+        {kLow, 800.0f, 0.707f, 0.0f},  {CFiltreLigne::kModeBandPass, 2000.0f, 4.0f, 0.0f},
+        {kLow, 1500.0f, 8.0f, 0.01f},  {kLow, 300.0f, 1.5f, 1.0f},
+        {kLow, 2500.0f, 3.0f, -1.0f},  {kHigh, 120.0f, 2.0f, 0.0f},
+        {kHigh, 60.0f, 0.7f, 0.05f},   {kLow, 12000.0f, 20.0f, 0.0f},
+        {kHigh, 60.0f, 0.707f, 0.02f}, {kHigh, 400.0f, 4.0f, 0.0f},
+        {kHigh, 2000.0f, 1.0f, -1.0f}, {kHigh, 90.0f, 0.707f, 0.5f}};
+    constexpr int32_t kCount = 12;
     // Groups of four and of eight lanes, in the voices' block and in one that ends in less than
     // four samples.
     const std::pair<int32_t, int32_t> cases[] = {{4, kBlock}, {8, kBlock}, {4, 15}, {8, 15}};
@@ -537,6 +541,57 @@ TEST(LineFilter, SamplesOffAnInterpolatedSweepKeepTheirOwnDesigns)
         }
         ASSERT_GT(peak, 0.05) << setting.mode;
         EXPECT_LT(worst, 1e-4 * peak) << setting.mode;
+    }
+}
+
+// A cutoff held beyond its 20 kHz limit block after block keeps the last design only while the
+// resonance, the Q and the mode stay: a step of any of them redesigns, in both paths (alone and
+// side by side), as the same inputs designed on their own would.
+TEST(LineFilter, CutoffHeldAtItsLimitFollowsResonanceQAndMode)
+{
+    struct Step
+    {
+        float resonance, q;
+        int32_t mode;
+    };
+    const Step steps[] = {{0.1f, 1.5f, CFiltreLigne::kModeLowPass},
+                          {0.3f, 1.5f, CFiltreLigne::kModeLowPass},
+                          {0.3f, 6.0f, CFiltreLigne::kModeLowPass},
+                          {0.3f, 6.0f, CFiltreLigne::kModeBandPass},
+                          {0.05f, 6.0f, CFiltreLigne::kModeHighPass}};
+    for (const bool sideBySide : {false, true})
+    {
+        LineFilterRig rig(44100.0f, CFiltreLigne::kModeLowPass, 1500.0f, 1.5f);
+        rig.modulateCutoff(0.0f);
+        rig.modulateResonance(0.0f);
+        CFiltreLigne* group[1] = {&rig.filter};
+        CFiltreLigne::Coefficients previous{};
+        for (const Step& step : steps)
+            for (int32_t block = 0; block < 4; ++block)
+            {
+                rig.filter.setParameters(1500.0f, step.q, 0.0f, step.mode);
+                for (int32_t k = 0; k < kBlock; ++k)
+                {
+                    rig.audioBuffer()[k] = k % 2 ? 0.1f : -0.1f;
+                    rig.cutoffBuffer()[k] = 80.0f + 0.5f * static_cast<float>(k % 3);
+                    rig.resonanceBuffer()[k] = step.resonance;
+                }
+                if (sideBySide)
+                    CFiltreLigne::processSideBySide(group, 1);
+                else
+                    rig.filter.process();
+                const CFiltreLigne::Coefficients inBlock = rig.filter.targetCoefficients();
+                rig.filter.designFor(-1.0f, 0.5f); // another design first: the next one is made
+                const CFiltreLigne::Coefficients alone =
+                    rig.filter.designFor(rig.cutoffBuffer()[kBlock - 1], step.resonance);
+                EXPECT_EQ(std::memcmp(&inBlock, &alone, sizeof inBlock), 0)
+                    << step.resonance << " " << step.q << " " << step.mode << " " << block;
+                if (block == 0 && &step != steps)
+                {
+                    EXPECT_NE(std::memcmp(&inBlock, &previous, sizeof inBlock), 0);
+                }
+                previous = inBlock;
+            }
     }
 }
 
