@@ -15,6 +15,9 @@ constexpr float kHighPassHz = 300.0f;
 constexpr float kMaximumModulatedRate = 100.0f;
 constexpr float kMinimumRate = 1e-6f;
 constexpr float kLfoBRatio = 0.11f;
+// The tap delay stays within about 1.2 .. 3.6 ms: the taps, at it and twice it, read the block's
+// stretch of the line while both lie within this.
+constexpr float kStretchMs = 20.0f;
 } // namespace
 
 int32_t CChorus::init(float sampleRate, int32_t blockLength)
@@ -188,6 +191,7 @@ void CChorus::process(const float* inLeft, const float* inRight, float* outLeft,
     updateRates();
 
     const float glide = glide_;
+    const double* recent = line_.recentRun(kStretchMs, count);
     for (int32_t i = 0; i < count; ++i)
     {
         depth_ -= (depth_ - amount_) * glide;
@@ -197,8 +201,23 @@ void CChorus::process(const float* inLeft, const float* inRight, float* outLeft,
         const float target = static_cast<float>(2.1 * tapRatio_(4.5f * (a - b)));
         tapDelay_ -= (tapDelay_ - target) * glide;
 
-        const float r1 = static_cast<float>(line_.read(tapDelay_));
-        const float r2 = static_cast<float>(line_.read(2.0f * tapDelay_));
+        // Both taps side by side, each lane the line's read at its delay.
+        const float second = 2.0f * tapDelay_;
+        float r1;
+        float r2;
+        if (recent && tapDelay_ <= kStretchMs && second <= kStretchMs)
+        {
+            const CDelayLine::QuadraticTapPair t =
+                line_.quadraticTaps(CDelayLine::MsLanes{tapDelay_, second});
+            const CDelayLine::Lanes r = t.weigh(recent + i - t.whole[0], recent + i - t.whole[1]);
+            r1 = static_cast<float>(r[0]);
+            r2 = static_cast<float>(r[1]);
+        }
+        else
+        {
+            r1 = static_cast<float>(line_.read(tapDelay_));
+            r2 = static_cast<float>(line_.read(second));
+        }
         const Pair t =
             runSection(highPass_, states_[1], runSection(lowPass_, states_[0], Pair{r1, r2}));
         const float t1 = t[0];

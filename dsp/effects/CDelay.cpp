@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <type_traits>
 
 #include "dsp/common/CSharedTables.h"
 #include "dsp/effects/EffectSupport.h"
@@ -313,38 +314,9 @@ void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, f
     const double* runLeft = settledRun(modulatedLeft_, timeLeft_, currentTimeLeft_, left_, tapLeft);
     const double* runRight =
         settledRun(modulatedRight_, timeRight_, currentTimeRight_, right_, tapRight);
-    for (int32_t i = 0; i < count; ++i)
+    // The lines' reads l and r of sample i, their feedback into the lines and the outputs.
+    auto finish = [&](int32_t i, double l, double r)
     {
-        wet_ += (dryWet_ - wet_) * fast;
-        currentFeedbackLeft_ += (feedbackLeft_ - currentFeedbackLeft_) * fast;
-        currentFeedbackRight_ += (feedbackRight_ - currentFeedbackRight_) * fast;
-        currentCrossLeft_ += (crossLeft_ - currentCrossLeft_) * fast;
-        currentCrossRight_ += (crossRight_ - currentCrossRight_) * fast;
-
-        float tL = timeLeft_;
-        float tR = timeRight_;
-        if (modulatedLeft_)
-        {
-            const float m = modBufferLeft_[i];
-            if (m == m) tL = static_cast<float>(tL * semitonesToRatio(kSemitonesPerUnit * m));
-        }
-        if (modulatedRight_)
-        {
-            const float m = modBufferRight_[i];
-            if (m == m) tR = static_cast<float>(tR * semitonesToRatio(kSemitonesPerUnit * m));
-        }
-        currentTimeLeft_ += (effect::clampNan(tL, kMinimumTimeMs, maxMs) - currentTimeLeft_) * slow;
-        currentTimeRight_ +=
-            (effect::clampNan(tR, kMinimumTimeMs, maxMs) - currentTimeRight_) * slow;
-
-        flush(wet_);
-        flush(currentFeedbackLeft_);
-        flush(currentFeedbackRight_);
-        flush(currentCrossLeft_);
-        flush(currentCrossRight_);
-
-        const double l = runLeft ? tapLeft.weigh(runLeft + i) : left_.read(currentTimeLeft_);
-        const double r = runRight ? tapRight.weigh(runRight + i) : right_.read(currentTimeRight_);
         const float x = inLeft[i];
         const float y = inRight[i];
 
@@ -368,5 +340,98 @@ void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, f
         if (outRight) outRight[i] = outR;
         if (wetLeft) wetLeft[i] = wetPartLeft;
         if (wetRight) wetRight[i] = wetPartRight;
+    };
+    // Smoothed values that a step leaves where they are (flushed as each sample flushes them)
+    // stay for the whole block; with both lines read at settled delays too, nothing glides.
+    auto settled = [fast](float value, float target)
+    {
+        float next = value + (target - value) * fast;
+        flush(next);
+        return next == value;
+    };
+    const bool steady = settled(wet_, dryWet_) && settled(currentFeedbackLeft_, feedbackLeft_) &&
+                        settled(currentFeedbackRight_, feedbackRight_) &&
+                        settled(currentCrossLeft_, crossLeft_) &&
+                        settled(currentCrossRight_, crossRight_);
+    if (steady && runLeft && runRight)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            finish(i, tapLeft.weigh(runLeft + i), tapRight.weigh(runRight + i));
+        return;
     }
+    // A gliding, unmodulated time stays between where it is and its target: when no read up to
+    // the longer of the two can clamp, wrap or reach before a reset, both lines are read from
+    // their straight stretches, the two taps side by side (the lines share rate and length).
+    auto glidingRun = [&](bool modulated, float time, float current, const CDelayLine& line)
+    {
+        const float target = effect::clampNan(time, kMinimumTimeMs, maxMs);
+        return modulated ? nullptr : line.recentRun(std::max(current, target), count);
+    };
+    const double* recentLeft = glidingRun(modulatedLeft_, timeLeft_, currentTimeLeft_, left_);
+    const double* recentRight = glidingRun(modulatedRight_, timeRight_, currentTimeRight_, right_);
+    const bool pairReads =
+        !runLeft && !runRight && recentLeft && recentRight && left_.length() == right_.length();
+    auto loop = [&](auto steadyTag)
+    {
+        constexpr bool kSteady = decltype(steadyTag)::value;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if constexpr (!kSteady)
+            {
+                wet_ += (dryWet_ - wet_) * fast;
+                currentFeedbackLeft_ += (feedbackLeft_ - currentFeedbackLeft_) * fast;
+                currentFeedbackRight_ += (feedbackRight_ - currentFeedbackRight_) * fast;
+                currentCrossLeft_ += (crossLeft_ - currentCrossLeft_) * fast;
+                currentCrossRight_ += (crossRight_ - currentCrossRight_) * fast;
+            }
+
+            float tL = timeLeft_;
+            float tR = timeRight_;
+            if (modulatedLeft_)
+            {
+                const float m = modBufferLeft_[i];
+                if (m == m) tL = static_cast<float>(tL * semitonesToRatio(kSemitonesPerUnit * m));
+            }
+            if (modulatedRight_)
+            {
+                const float m = modBufferRight_[i];
+                if (m == m) tR = static_cast<float>(tR * semitonesToRatio(kSemitonesPerUnit * m));
+            }
+            currentTimeLeft_ +=
+                (effect::clampNan(tL, kMinimumTimeMs, maxMs) - currentTimeLeft_) * slow;
+            currentTimeRight_ +=
+                (effect::clampNan(tR, kMinimumTimeMs, maxMs) - currentTimeRight_) * slow;
+
+            if constexpr (!kSteady)
+            {
+                flush(wet_);
+                flush(currentFeedbackLeft_);
+                flush(currentFeedbackRight_);
+                flush(currentCrossLeft_);
+                flush(currentCrossRight_);
+            }
+
+            double l;
+            double r;
+            if (pairReads)
+            {
+                const CDelayLine::QuadraticTapPair t =
+                    left_.quadraticTaps(CDelayLine::MsLanes{currentTimeLeft_, currentTimeRight_});
+                const CDelayLine::Lanes lr =
+                    t.weigh(recentLeft + i - t.whole[0], recentRight + i - t.whole[1]);
+                l = lr[0];
+                r = lr[1];
+            }
+            else
+            {
+                l = runLeft ? tapLeft.weigh(runLeft + i) : left_.read(currentTimeLeft_);
+                r = runRight ? tapRight.weigh(runRight + i) : right_.read(currentTimeRight_);
+            }
+            finish(i, l, r);
+        }
+    };
+    if (steady)
+        loop(std::true_type{});
+    else
+        loop(std::false_type{});
 }

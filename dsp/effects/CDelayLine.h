@@ -71,6 +71,39 @@ public:
         // The same from a straight stretch, x pointing at the sample at the whole delay.
         double weigh(const double* x) const { return weigh(x[0], x[-1], x[-2]); }
     };
+    // Two quadratic taps at once, the left delay in lane 0 and the right in lane 1: lane by lane
+    // the values quadraticTap gives.
+    using Lanes = double __attribute__((vector_size(16)));
+    using MsLanes = float __attribute__((vector_size(8)));
+    struct QuadraticTapPair
+    {
+        int32_t whole[2] = {0, 0};
+        Lanes w0 = {};
+        Lanes w1 = {};
+        Lanes w2 = {};
+        // The reads, x0 and x1 pointing at the samples at each lane's whole delay.
+        Lanes weigh(const double* x0, const double* x1) const
+        {
+            const Lanes a = {x0[0], x1[0]};
+            const Lanes b = {x0[-1], x1[-1]};
+            const Lanes c = {x0[-2], x1[-2]};
+            return w1 * b - w0 * a - w2 * c;
+        }
+    };
+    QuadraticTapPair quadraticTaps(MsLanes delayMs) const
+    {
+        Lanes d = __builtin_convertvector(delayMs, Lanes) * static_cast<double>(samplesPerMs_);
+        const Lanes zero = {};
+        const Lanes top = zero + static_cast<double>(length_ - 4);
+        d = d > 0.0 ? d : zero;
+        d = d > top ? top : d;
+        QuadraticTapPair t;
+        t.whole[0] = static_cast<int32_t>(d[0]);
+        t.whole[1] = static_cast<int32_t>(d[1]);
+        const Lanes whole = {static_cast<double>(t.whole[0]), static_cast<double>(t.whole[1])};
+        quadraticWeights(d - whole, t.w0, t.w1, t.w2);
+        return t;
+    }
     bool quadraticReads() const { return mode_ == 3 && buffer_; }
     QuadraticTap quadraticTap(float delayMs) const
     {
@@ -125,12 +158,17 @@ private:
     {
         QuadraticTap t;
         t.whole = static_cast<int32_t>(d);
-        const double f = d - t.whole;
-        const double a = 1.0 - f;
-        t.w1 = 1.5 * f * f - 0.5 * (f + 1.0) * (f + 1.0);
-        t.w0 = 0.5 * a * a;
-        t.w2 = 0.5 * f * f;
+        quadraticWeights(d - t.whole, t.w0, t.w1, t.w2);
         return t;
+    }
+    // The weights of a quadratic read at fraction f, for a double or for lanes of doubles.
+    template <typename T>
+    static void quadraticWeights(T f, T& w0, T& w1, T& w2)
+    {
+        const T a = 1.0 - f;
+        w1 = 1.5 * f * f - 0.5 * (f + 1.0) * (f + 1.0);
+        w0 = 0.5 * a * a;
+        w2 = 0.5 * f * f;
     }
     double readOther(float delayMs);
     // Whether `count` reads, a write after each, at delays of at most `whole` whole samples take

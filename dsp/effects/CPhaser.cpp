@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <new>
+#include <type_traits>
 
 #include "dsp/common/DspMath.h"
 #include "dsp/effects/EffectSupport.h"
@@ -361,62 +362,95 @@ void CPhaser::render(const float* inLeft, const float* inRight, float* outLeft, 
     flush(channels_.dcState[1]);
 
     const float sm = smoothing_;
-    for (int32_t i = 0; i < count; ++i)
+    // Smoothed values that a step leaves where they are stay for the whole block.
+    auto settled = [sm](float value, float target)
+    { return value + (target - value) * sm == value; };
+    const bool steady = settled(resonance_, resonanceTarget_) && settled(amount_, amountTarget_) &&
+                        settled(sweep_, centre_) && settled(halfWidth_, 0.5f * widthTarget_) &&
+                        (dryWetModulated_ || settled(dryWet_, dryWetTarget_));
+    // The smoothed values live in locals over the block, where no store to the output can reach
+    // them.
+    float dryWet = dryWet_;
+    float resonance = resonance_;
+    float amount = amount_;
+    float sweep = sweep_;
+    float halfWidth = halfWidth_;
+    auto samples = [&](auto steadyTag)
     {
-        double drift = 4.0 * driftFactor_ * drift_ * (1.0 - drift_);
-        drift_ = std::clamp(drift, 1e-16, kLargestBelowOne);
-
-        float g;
-        if (dryWetModulated_)
-            g = clamp01(dryWetBuffer_[i] + dryWetTarget_);
-        else
-            g = dryWet_ + (dryWetTarget_ - dryWet_) * sm;
-        dryWet_ = g;
-        const float wetGain = 0.75f * g;
-        const float dryGain = 1.0f - 0.75f * g;
-
-        resonance_ += (resonanceTarget_ - resonance_) * sm;
-        amount_ += (amountTarget_ - amount_) * sm;
-        sweep_ += (centre_ - sweep_) * sm;
-        halfWidth_ += (0.5f * widthTarget_ - halfWidth_) * sm;
-
-        const double leftValue = lfo_.tick();
-        const double rightValue = lfo_.readAtOffsetA();
-        const double depth = static_cast<double>(amount_) * 24.0;
-        float leftNotch = static_cast<float>(sweep_ * leftRatio_(leftValue * depth));
-        float rightNotch = static_cast<float>(sweep_ * rightRatio_(rightValue * depth));
-        leftNotch_ = effect::clampNan(foldNotch(leftNotch), 20.0f, 22000.0f);
-        rightNotch_ = effect::clampNan(foldNotch(rightNotch), 20.0f, 22000.0f);
-
-        const float x = inLeft[i];
-        const float y = inRight[i];
-        float leftWet;
-        float rightWet;
-        filter(leftNotch_, rightNotch_, resonance_, x, y, leftWet, rightWet);
-
-        const float h = halfWidth_;
-        float outL;
-        float outR;
-        if (mixMode_ == 0)
+        constexpr bool Steady = decltype(steadyTag)::value;
+        for (int32_t i = 0; i < count; ++i)
         {
-            const float mixL = dryGain * x + wetGain * leftWet;
-            const float mixR = dryGain * y + wetGain * rightWet;
-            outL = (0.5f - h) * mixL + (0.5f + h) * mixR;
-            outR = (0.5f - h) * mixR + (0.5f + h) * mixL;
+            double drift = 4.0 * driftFactor_ * drift_ * (1.0 - drift_);
+            drift_ = std::clamp(drift, 1e-16, kLargestBelowOne);
+
+            float g;
+            if (dryWetModulated_)
+                g = clamp01(dryWetBuffer_[i] + dryWetTarget_);
+            else if constexpr (Steady)
+                g = dryWet;
+            else
+                g = dryWet + (dryWetTarget_ - dryWet) * sm;
+            dryWet = g;
+            const float wetGain = 0.75f * g;
+            const float dryGain = 1.0f - 0.75f * g;
+
+            if constexpr (!Steady)
+            {
+                resonance += (resonanceTarget_ - resonance) * sm;
+                amount += (amountTarget_ - amount) * sm;
+                sweep += (centre_ - sweep) * sm;
+                halfWidth += (0.5f * widthTarget_ - halfWidth) * sm;
+            }
+
+            const double leftValue = lfo_.tick();
+            const double rightValue = lfo_.readAtOffsetA();
+            const double depth = static_cast<double>(amount) * 24.0;
+            float leftNotch = static_cast<float>(sweep * leftRatio_(leftValue * depth));
+            float rightNotch = static_cast<float>(sweep * rightRatio_(rightValue * depth));
+            leftNotch_ = effect::clampNan(foldNotch(leftNotch), 20.0f, 22000.0f);
+            rightNotch_ = effect::clampNan(foldNotch(rightNotch), 20.0f, 22000.0f);
+
+            const float x = inLeft[i];
+            const float y = inRight[i];
+            float leftWet;
+            float rightWet;
+            filter(leftNotch_, rightNotch_, resonance, x, y, leftWet, rightWet);
+
+            const float h = halfWidth;
+            float outL;
+            float outR;
+            if (mixMode_ == 0)
+            {
+                const float mixL = dryGain * x + wetGain * leftWet;
+                const float mixR = dryGain * y + wetGain * rightWet;
+                outL = (0.5f - h) * mixL + (0.5f + h) * mixR;
+                outR = (0.5f - h) * mixR + (0.5f + h) * mixL;
+            }
+            else
+            {
+                outL =
+                    (0.5f + h) * wetGain * leftWet + dryGain * x + (0.5f - h) * wetGain * rightWet;
+                outR =
+                    (0.5f + h) * wetGain * rightWet + dryGain * y + (0.5f - h) * wetGain * leftWet;
+            }
+            if (blend)
+            {
+                outL = (1.0f - fade) * x + fade * outL;
+                outR = (1.0f - fade) * y + fade * outR;
+            }
+            outLeft[i] = outL;
+            if (outRight) outRight[i] = outR;
         }
-        else
-        {
-            outL = (0.5f + h) * wetGain * leftWet + dryGain * x + (0.5f - h) * wetGain * rightWet;
-            outR = (0.5f + h) * wetGain * rightWet + dryGain * y + (0.5f - h) * wetGain * leftWet;
-        }
-        if (blend)
-        {
-            outL = (1.0f - fade) * x + fade * outL;
-            outR = (1.0f - fade) * y + fade * outR;
-        }
-        outLeft[i] = outL;
-        if (outRight) outRight[i] = outR;
-    }
+    };
+    if (steady)
+        samples(std::true_type{});
+    else
+        samples(std::false_type{});
+    dryWet_ = dryWet;
+    resonance_ = resonance;
+    amount_ = amount;
+    sweep_ = sweep;
+    halfWidth_ = halfWidth;
     flush(dryWet_);
     flush(resonance_);
     flush(amount_);

@@ -2,6 +2,7 @@
 
 #include "dsp/common/DspMath.h"
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -289,6 +290,114 @@ void CResonatorBand::processPair(CResonatorBand& left, CResonatorBand& right, co
     }
     left.flushDecay(outLeft, count);
     right.flushDecay(outRight, count);
+}
+
+bool CResonatorBand::processBank(CResonatorBand* bands, bool second, const float* inLeft,
+                                 const float* inRight, float* outLeft, float* outRight, float gain,
+                                 int32_t count)
+{
+    if (!inLeft || !inRight || !outLeft || !outRight || count <= 0) return false;
+    if (outLeft == inLeft || outLeft == inRight || outRight == inLeft || outRight == inRight ||
+        outLeft == outRight)
+        return false;
+    constexpr int32_t kBands = 3;
+    const int32_t stages = second ? 2 : 1;
+    for (int32_t i = 0; i < 2 * kBands * stages; ++i)
+        if (bands[i].prepare()) return false;
+
+    // Stage s of band b: the left channel in lane 0, the right in lane 1, on the fixed
+    // coefficients.
+    using Pair = double __attribute__((vector_size(16)));
+    struct Lanes
+    {
+        Pair a1, a2, b0, b1, b2, x1, x2, y1, y2;
+        Pair run(Pair x)
+        {
+            const Pair y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+    };
+    Lanes lanes[2][kBands];
+    for (int32_t s = 0; s < stages; ++s)
+        for (int32_t b = 0; b < kBands; ++b)
+        {
+            const CResonatorBand& l = bands[b + 6 * s];
+            const CResonatorBand& r = bands[b + 3 + 6 * s];
+            auto both = [&](int32_t k) { return Pair{l.target_[k], r.target_[k]}; };
+            lanes[s][b] = {both(kA1),          both(kA2),          both(kB0),
+                           both(kB1),          both(kB2),          Pair{l.x1_, r.x1_},
+                           Pair{l.x2_, r.x2_}, Pair{l.y1_, r.y1_}, Pair{l.y2_, r.y2_}};
+        }
+    // A band whose block would start inside the decay flush's range takes the band-by-band
+    // path, which flushes it: its first output decides, so it is worked out ahead on a copy.
+    auto flushes = [](Pair y)
+    {
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            const double first = static_cast<float>(y[c]);
+            if (first != 0.0 && std::fabs(first) < kFlushTrigger) return true;
+        }
+        return false;
+    };
+    // Each lane rounded to single precision, as the band-by-band path stores it.
+    using Floats = float __attribute__((vector_size(8)));
+    auto rounded = [](Pair y)
+    { return __builtin_convertvector(__builtin_convertvector(y, Floats), Pair); };
+    {
+        const Pair x = {inLeft[0], inRight[0]};
+        for (int32_t b = 0; b < kBands; ++b)
+        {
+            Lanes first = lanes[0][b];
+            Pair y = first.run(x);
+            if (flushes(y)) return false;
+            if (second)
+            {
+                Lanes next = lanes[1][b];
+                if (flushes(next.run(rounded(y)))) return false;
+            }
+        }
+    }
+
+    for (int32_t i = 0; i < 2 * kBands * stages; ++i)
+    {
+        CResonatorBand& band = bands[i];
+        for (int32_t k = 0; k < kCoefficientCount; ++k) band.current_[k] = band.target_[k];
+    }
+    auto bank = [&](auto secondStage)
+    {
+        for (int32_t n = 0; n < count; ++n)
+        {
+            const Pair x = {inLeft[n], inRight[n]};
+            Pair y[kBands];
+            for (int32_t b = 0; b < kBands; ++b)
+            {
+                y[b] = rounded(lanes[0][b].run(x));
+                if constexpr (decltype(secondStage)::value) y[b] = rounded(lanes[1][b].run(y[b]));
+            }
+            const float left = static_cast<float>(y[2][0]) + static_cast<float>(y[1][0]);
+            const float right = static_cast<float>(y[2][1]) + static_cast<float>(y[1][1]);
+            outLeft[n] = (left + static_cast<float>(y[0][0])) * gain;
+            outRight[n] = (right + static_cast<float>(y[0][1])) * gain;
+        }
+    };
+    if (second)
+        bank(std::true_type{});
+    else
+        bank(std::false_type{});
+    for (int32_t s = 0; s < stages; ++s)
+        for (int32_t b = 0; b < kBands; ++b)
+        {
+            CResonatorBand& l = bands[b + 6 * s];
+            CResonatorBand& r = bands[b + 3 + 6 * s];
+            const Lanes& t = lanes[s][b];
+            l.x1_ = t.x1[0], l.x2_ = t.x2[0], l.y1_ = t.y1[0], l.y2_ = t.y2[0];
+            r.x1_ = t.x1[1], r.x2_ = t.x2[1], r.y1_ = t.y1[1], r.y2_ = t.y2[1];
+        }
+    return true;
 }
 
 // A decaying band ends in exact zeros instead of running on in denormals.

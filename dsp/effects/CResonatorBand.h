@@ -78,6 +78,16 @@ public:
     static void processPair(CResonatorBand& left, CResonatorBand& right, const float* inLeft,
                             const float* inRight, float* outLeft, float* outRight, int32_t count);
 
+    // The whole bank of twelve bands (b + 3c + 6s as the engine numbers them; the second stages
+    // only when `second`), as processPair runs them band by band: a channel's output is
+    // (band 2 + band 1 + band 0) x gain, each band's stages in series, every value rounded where
+    // the band-by-band path stores it. All bands run in one pass over the block, band beside
+    // band. Answers false, having changed nothing but the bands' pending designs, when that pass
+    // does not apply (a band's coefficients glide, a band's output starts in its decay flush,
+    // buffers overlap); the caller then runs the bands by processPair.
+    static bool processBank(CResonatorBand* bands, bool second, const float* inLeft,
+                            const float* inRight, float* outLeft, float* outRight, float gain,
+                            int32_t count);
     // Read-outs.
     float sampleRate() const { return sampleRate_; }
     int32_t type() const { return type_; }

@@ -65,6 +65,24 @@ float limit(float value, float lo, float hi, float fallback)
     if (value != value) return fallback;
     return std::min(hi, std::max(lo, value));
 }
+// The settled taps of a channel summed over samples [i, i + n) of their straight stretches, tap
+// after tap in the same order as sample by sample. Built for several targets: wider vectors take
+// more samples per instruction, and as no product is fused into a sum in this file, every target
+// gives the same values.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void
+sumTaps(const CDelayLine::QuadraticTap* taps, const double* const* runs, int32_t i, int32_t n,
+        double* __restrict sum)
+{
+    for (int32_t j = 0; j < n; ++j) sum[j] = 0.0;
+    for (int32_t k = 0; k < CReverb::kEarlyTaps; ++k)
+    {
+        const CDelayLine::QuadraticTap t = taps[k];
+        const double g = kTapGains[k];
+        const double* __restrict x = runs[k] + i;
+        for (int32_t j = 0; j < n; ++j)
+            sum[j] += g * (t.w1 * x[j - 1] - t.w0 * x[j] - t.w2 * x[j - 2]);
+    }
+}
 } // namespace
 
 void CReverb::setRateFields(float sampleRate)
@@ -417,30 +435,35 @@ void CReverb::renderLate(int32_t count)
         lowPassGQ_ = static_cast<float>(g * q);
     }
 
-    // High-pass then low-pass on both network inputs, in place.
-    float* inputs[2] = {networkInLeft_, networkInRight_};
+    // High-pass then low-pass on both network inputs, in place: the left channel in lane 0, the
+    // right in lane 1, each lane with the operations of its channel alone.
+    using Lanes = CDelayLine::Lanes;
+    using Mask = int64_t __attribute__((vector_size(16)));
+    const Lanes zero = {};
+    const Mask sign = (Mask)(-zero);
+    auto flushed = [&](Lanes v) { return (Lanes)((Mask)v & ~sign) < kInputFlush ? zero : v; };
+    Lanes hpOut = {highPassOut_[0], highPassOut_[1]}, hpIn = {highPassIn_[0], highPassIn_[1]};
+    Lanes lpOut = {lowPassOut_[0], lowPassOut_[1]}, lpIn = {lowPassIn_[0], lowPassIn_[1]};
+    const double c0 = highPassC0_, c1 = highPassC1_, p2 = highPassP2_;
+    const double lg = lowPassG_, lgq = lowPassGQ_;
+    for (int32_t j = 0; j < count; ++j)
+    {
+        const Lanes in = {networkInLeft_[j], networkInRight_[j]};
+        const Lanes h = flushed(c0 * in + c1 * hpIn + p2 * hpOut);
+        hpIn = in;
+        hpOut = h;
+        const Lanes l = flushed(lg * h + lg * lpIn - lgq * lpOut);
+        lpIn = h;
+        lpOut = l;
+        networkInLeft_[j] = static_cast<float>(l[0]);
+        networkInRight_[j] = static_cast<float>(l[1]);
+    }
     for (int32_t c = 0; c < 2; ++c)
     {
-        float* x = inputs[c];
-        double hpOut = highPassOut_[c], hpIn = highPassIn_[c];
-        double lpOut = lowPassOut_[c], lpIn = lowPassIn_[c];
-        for (int32_t j = 0; j < count; ++j)
-        {
-            const double in = x[j];
-            double h = highPassC0_ * in + highPassC1_ * hpIn + highPassP2_ * hpOut;
-            if (std::fabs(h) < kInputFlush) h = 0.0;
-            hpIn = in;
-            hpOut = h;
-            double l = lowPassG_ * h + lowPassG_ * lpIn - lowPassGQ_ * lpOut;
-            if (std::fabs(l) < kInputFlush) l = 0.0;
-            lpIn = h;
-            lpOut = l;
-            x[j] = static_cast<float>(l);
-        }
-        highPassOut_[c] = hpOut;
-        highPassIn_[c] = hpIn;
-        lowPassOut_[c] = lpOut;
-        lowPassIn_[c] = lpIn;
+        highPassOut_[c] = hpOut[c];
+        highPassIn_[c] = hpIn[c];
+        lowPassOut_[c] = lpOut[c];
+        lowPassIn_[c] = lpIn[c];
     }
 
     if (changing_)
@@ -562,19 +585,7 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
         if (ahead && i % kStretch == 0)
         {
             const int32_t n = std::min(kStretch, count - i);
-            for (int32_t c = 0; c < 2; ++c)
-            {
-                double* __restrict sum = earlyAhead[c];
-                for (int32_t j = 0; j < n; ++j) sum[j] = 0.0;
-                for (int32_t k = 0; k < kEarlyTaps; ++k)
-                {
-                    const CDelayLine::QuadraticTap t = taps[c][k];
-                    const double g = kTapGains[k];
-                    const double* __restrict x = runs[c][k] + i;
-                    for (int32_t j = 0; j < n; ++j)
-                        sum[j] += g * (t.w1 * x[j - 1] - t.w0 * x[j] - t.w2 * x[j - 2]);
-                }
-            }
+            for (int32_t c = 0; c < 2; ++c) sumTaps(taps[c], runs[c], i, n, earlyAhead[c]);
         }
         if (levelActive_)
             level_ +=
@@ -611,16 +622,19 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
                     early[c] += kTapGains[k] * t.weigh(x);
                 }
         else if (recent)
+        {
+            // The two channels' taps side by side, each lane as the channel's tap alone.
+            CDelayLine::Lanes sum = {early[0], early[1]};
             for (int32_t k = 0; k < kEarlyTaps; ++k)
             {
-                const float delays[2] = {kTapsLeft[k] * p, kTapsRight[k] * p};
-                for (int32_t c = 0; c < 2; ++c)
-                {
-                    const CDelayLine::QuadraticTap t = preDelayLine_.quadraticTap(delays[c]);
-                    const double* x = recent + i - t.whole;
-                    early[c] += kTapGains[k] * t.weigh(x);
-                }
+                const CDelayLine::MsLanes delays = {kTapsLeft[k] * p, kTapsRight[k] * p};
+                const CDelayLine::QuadraticTapPair t = preDelayLine_.quadraticTaps(delays);
+                const double g = kTapGains[k];
+                sum += g * t.weigh(recent + i - t.whole[0], recent + i - t.whole[1]);
             }
+            early[0] = sum[0];
+            early[1] = sum[1];
+        }
         else if (settled)
             for (int32_t k = 0; k < kEarlyTaps; ++k)
             {

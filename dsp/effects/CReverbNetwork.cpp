@@ -96,7 +96,8 @@ constexpr double kInputFlush = 1e-15;
 
 // One nested all-pass stage over `count` consecutive samples whose two ends never meet within
 // them: the stage's arithmetic of CReverbTank, free to run several samples per instruction.
-void allPassRun(double* __restrict a, double* __restrict b, double g, int32_t count)
+[[gnu::always_inline]] inline void allPassRun(double* __restrict a, double* __restrict b, double g,
+                                              int32_t count)
 {
     for (int32_t j = 0; j < count; ++j)
     {
@@ -108,7 +109,7 @@ void allPassRun(double* __restrict a, double* __restrict b, double g, int32_t co
 }
 
 // The same where both ends sit at one delay (the b write then wins, as sample by sample).
-void allPassStretch(double* a, double* b, double g, int32_t count)
+[[gnu::always_inline]] inline void allPassStretch(double* a, double* b, double g, int32_t count)
 {
     if (a != b)
     {
@@ -169,8 +170,9 @@ template <int N>
 // Within a stretch no feedback read or output tap touches a position the filter adds to, so the
 // work runs in three passes: the feeds, the filters, then the taps; every value comes out of the
 // same operations in the same order as sample by sample.
-void mixChunk(CReverbTank::Run* runs, const int32_t* running, int32_t n, const double (*matrix)[3],
-              int32_t first, int32_t end, float* out)
+[[gnu::always_inline]] inline void mixChunk(CReverbTank::Run* runs, const int32_t* running,
+                                            int32_t n, const double (*matrix)[3], int32_t first,
+                                            int32_t end, float* out)
 {
     constexpr int32_t kTanks = CReverbNetwork::kTankCount;
     const int32_t m = end - first;
@@ -225,6 +227,39 @@ void mixChunk(CReverbTank::Run* runs, const int32_t* running, int32_t n, const d
     float* __restrict o = out + first;
     for (int32_t j = 0; j < m; ++j)
         o[j] = static_cast<float>(static_cast<double>(y[0][j]) + y[1][j] + y[2][j]);
+}
+
+// The samples of a block in stretches short enough that no line position is touched at two
+// different delays within one (see CReverbTank::Run::gap): each stretch writes its inputs, runs
+// every stage over all of its samples, then mixes and feeds back sample by sample. Every position
+// sees the same operations in the same order as sample-by-sample processing. Built for several
+// targets: wider vectors take more samples a stage per instruction, and as no product is fused
+// into a sum in this file, every target gives the same values.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void
+runStretches(CReverbTank::Run* runs, const int32_t* running, int32_t n, const double (*matrix)[3],
+             const float* in, float* out, int32_t count)
+{
+    int32_t stretch = count;
+    for (int32_t r = 0; r < n; ++r) stretch = std::min(stretch, runs[r].gap);
+    stretch = std::max(stretch, 1);
+    for (int32_t first = 0; first < count; first += stretch)
+    {
+        const int32_t end = std::min(count, first + stretch);
+        for (int32_t j = first; j < end; ++j)
+        {
+            float x = in[j];
+            if (std::fabs(x) < kInputFlush) x = 0.0f;
+            for (int32_t r = 0; r < n; ++r) runs[r].head[j] = x;
+        }
+        for (int32_t r = 0; r < n; ++r)
+        {
+            const CReverbTank::Run& t = runs[r];
+            for (int32_t i = 0; i < t.stages; ++i)
+                allPassStretch(t.a[i] + first, t.b[i] + first, t.gain[i], end - first);
+        }
+        for (int32_t j = first; j < end; j += kMixChunk)
+            mixChunk(runs, running, n, matrix, j, std::min(end, j + kMixChunk), out);
+    }
 }
 } // namespace
 
@@ -370,31 +405,7 @@ void CReverbNetwork::processBlock(const float* in, float* out, int32_t count)
 
     const bool known = type_ >= 1 && type_ <= 3;
     const double(*matrix)[3] = known ? kMatrix[type_ - 1][Channel] : nullptr;
-    // The samples run in stretches short enough that no line position is touched at two
-    // different delays within one (see CReverbTank::Run::gap): each stretch writes its inputs,
-    // runs every stage over all of its samples, then mixes and feeds back sample by sample. Every
-    // position sees the same operations in the same order as sample-by-sample processing.
-    int32_t stretch = count;
-    for (int32_t r = 0; r < n; ++r) stretch = std::min(stretch, runs[r].gap);
-    stretch = std::max(stretch, 1);
-    for (int32_t first = 0; first < count; first += stretch)
-    {
-        const int32_t end = std::min(count, first + stretch);
-        for (int32_t j = first; j < end; ++j)
-        {
-            float x = in[j];
-            if (std::fabs(x) < kInputFlush) x = 0.0f;
-            for (int32_t r = 0; r < n; ++r) runs[r].head[j] = x;
-        }
-        for (int32_t r = 0; r < n; ++r)
-        {
-            const CReverbTank::Run& t = runs[r];
-            for (int32_t i = 0; i < t.stages; ++i)
-                allPassStretch(t.a[i] + first, t.b[i] + first, t.gain[i], end - first);
-        }
-        for (int32_t j = first; j < end; j += kMixChunk)
-            mixChunk(runs, running, n, matrix, j, std::min(end, j + kMixChunk), out);
-    }
+    runStretches(runs, running, n, matrix, in, out, count);
     for (int32_t r = 0; r < n; ++r) tanks_[running[r]].endRun(Channel, count, runs[r]);
 }
 

@@ -413,6 +413,11 @@ void EffectsChain::processResonator(const Switches& on, const float* inL, const 
     float g = resonatorGain_;
     g = g - (g - 0.7943f) * on.resonatorGlide;
     const bool second = on.resonatorSecondStage != 0;
+    if (CResonatorBand::processBank(bands, second, inL, inR, outL, outR, g, n))
+    {
+        resonatorGain_ = g;
+        return;
+    }
     // Band b of the left channel runs beside the same band of the right one (b + 3), then its
     // second stage (b + 6 beside b + 9). A channel's output is (band 2 + band 1 + band 0) x g:
     // the third and second bands' sum is formed in the scratch buffers before the first band

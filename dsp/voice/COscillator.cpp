@@ -890,6 +890,9 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
     const int32_t delay = eventDelay_;
     const double wobble = 2.0 * std::fabs(jitter);
     const bool shortcuts = shortcuts_.load(std::memory_order_relaxed);
+    const bool atOnce = correctsAtOnce_.load(std::memory_order_relaxed);
+    // Whether crossings are corrected at once at the period in use (kept with the period).
+    bool shortPeriod = atOnce && correctsAtOnce();
     bool steadyFall = increment > wobble;
 
     auto handOver = [&]()
@@ -925,6 +928,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
         eventCount = eventCount_;
         waiting = eventState_;
         steadyFall = increment > wobble;
+        shortPeriod = atOnce && correctsAtOnce();
     };
 
     // One sample's phase and naive values; step() moves the sine's phase too. A sample rendered
@@ -984,8 +988,17 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
             update = updatePitchAndWidth();
             takeBack();
         }
+        if (shortPeriod && !update && !waiting && replay == 0 && deferredCount_ == 0) [[unlikely]]
+        {
+            handOver();
+            remaining -= renderAtOnce(remaining + 1, budget) - 1;
+            takeBack();
+            continue;
+        }
         step();
-        if (!update && !waiting)
+        // (Where crossings are corrected at once the period is short: a run would end after a
+        // sample or two, so the samples go one by one.)
+        if (!update && !waiting && !shortPeriod)
         {
             // Samples that cross nothing, in a tight run: each is finished as below and the next
             // one stepped, until one crosses or the block's last sample is stepped.
@@ -1057,7 +1070,13 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
         int32_t ev = -1;
         if (threshold >= phase && --budget > 0)
         {
-            if (waiting && eventCount < delay)
+            if (!waiting && shortPeriod && deferredCount_ == 0)
+            {
+                handOver();
+                correctAtOnce();
+                takeBack();
+            }
+            else if (waiting && eventCount < delay)
             {
                 // A crossing waits for its correction.
                 ++eventCount;
@@ -1173,6 +1192,27 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
     if (deferredCount_ != 0) flushDeferred();
 }
 
+void COscillator::takePendingCycle(bool cycleStart)
+{
+    if (shapePending_ && cycleStart)
+    {
+        pulseWidthInUse_ = pendingWidth_;
+        symmetryInUse_ = pendingSymmetry_;
+        periodPending_ = 0;
+        shapePending_ = 0;
+        frequencyInUse_ = frequency_;
+        periodInUse_ = 1.0 / frequency_;
+        updateCycle();
+    }
+    if (periodPending_)
+    {
+        periodPending_ = 0;
+        frequencyInUse_ = frequency_;
+        periodInUse_ = 1.0 / frequency_;
+        updateCycle();
+    }
+}
+
 int32_t COscillator::crossing(int32_t& ev)
 {
     int32_t extra = 0;
@@ -1186,31 +1226,18 @@ int32_t COscillator::crossing(int32_t& ev)
         // The samples rendered again keep their increment when the cycle update below changes
         // nothing (a change of rate alone moves the period too): then the shortcut renders them.
         const bool shaped = shapePending_ && cycleStart;
+        // Where the period is short enough for corrections at once, the samples are rendered
+        // again one by one, so that the crossings among them are corrected at once from here on.
         const bool quick =
             shortcutOpen_ && !startPending_ &&
+            !(correctsAtOnce_.load(std::memory_order_relaxed) && correctsAtOnce()) &&
             (!shaped ||
              (pendingWidth_ == pulseWidthInUse_ && pendingSymmetry_ == symmetryInUse_)) &&
             (!(shaped || periodPending_) ||
              (frequency_ == frequencyInUse_ && periodUnitsOf(1.0 / frequency_) == periodUnits_ &&
               phases_ / static_cast<double>(periodUnits_) == increment_));
         extra = applyEvent(eventOffset_, !quick);
-        if (shaped)
-        {
-            pulseWidthInUse_ = pendingWidth_;
-            symmetryInUse_ = pendingSymmetry_;
-            periodPending_ = 0;
-            shapePending_ = 0;
-            frequencyInUse_ = frequency_;
-            periodInUse_ = 1.0 / frequency_;
-            updateCycle();
-        }
-        if (periodPending_)
-        {
-            periodPending_ = 0;
-            frequencyInUse_ = frequency_;
-            periodInUse_ = 1.0 / frequency_;
-            updateCycle();
-        }
+        takePendingCycle(cycleStart);
         if (quick) return replayShifted(extra, ev);
     }
     return extra;

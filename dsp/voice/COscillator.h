@@ -138,6 +138,11 @@ public:
     // values added to the rings afterwards, in vectors (the default). Both ways give the same
     // samples; the check that compares them switches it for the whole process.
     static void setStepsAhead(bool on) { stepsAhead_.store(on, std::memory_order_relaxed); }
+    // Whether a crossing is corrected at once where the period is short (the default; see
+    // correctAtOnce): its samples are then rendered once, on the segment they belong to, and
+    // nothing is taken back. The checks that compare it with waiting for each correction switch
+    // it for the whole process.
+    static void setCorrectsAtOnce(bool on) { correctsAtOnce_.store(on, std::memory_order_relaxed); }
 
     // The bounds that keep the jitter's logistic map inside the open unit interval.
     static constexpr double kSampleClampLow = 1e-16;
@@ -239,6 +244,44 @@ private:
     // Adds a crossing's correction and moves to the next segment; answers the samples to render
     // again, which it takes back when `rewinds`.
     int32_t applyEvent(int32_t offset, bool rewinds);
+    // What the correction of a breakpoint adds.
+    enum class Step : int32_t
+    {
+        kCycleEnd,     // the saw's and the pulse's steps up, the triangle's trough
+        kEdge,         // the pulse's step down
+        kEdgeWithPeak, // and the triangle's peak
+        kCorner,       // the triangle's peak alone (the 0.2 or 0.8 point)
+        kNothing       // the symmetry point
+    };
+    // Moves past the breakpoint the phase has crossed (the segment, the pulse's value, the phase
+    // at the cycle end) and answers what its correction adds.
+    Step passBreakpoint();
+    // The jitter step of each of `count` samples a correction renders again, drawn anew.
+    double nextWander(int32_t count);
+    // Adds the correction of the breakpoint the sample now has crossed, at once, and moves past
+    // it (see correctAtOnce).
+    void correctNow(int32_t offset);
+    // Whether crossings are corrected at once: where the period is shorter than half the wait
+    // for a correction, several breakpoints would cross while one waits, and each correction
+    // would render its samples again.
+    bool correctsAtOnce() const
+    {
+        return 2 * periodUnits_ < static_cast<int64_t>(eventDelay_) * phases_;
+    }
+    // Corrects the breakpoints the sample now (not yet written) has crossed, at once: each one's
+    // step is added around it, over the samples before it as they were rendered on the segment
+    // before and over the sample now and those after as they will be on the segment after. The
+    // cycle start's event goes where a waiting correction puts it. Answers the corrections.
+    int32_t correctAtOnce();
+    static constexpr int32_t kEventLead = 2;
+    // Renders up to `limit` samples where every crossing is corrected at once (no update within
+    // the block, no wait, no samples to render again), from the members' state; answers the
+    // samples rendered. Stops early where a correction leaves the period too long for that, or
+    // where the block's budget of breakpoints runs out.
+    int32_t renderAtOnce(int32_t limit, int32_t& budget);
+    // Takes the pending width and period at a cycle start, or the period alone elsewhere, once a
+    // correction is done.
+    void takePendingCycle(bool cycleStart);
     // Answers the samples to render again, or one of these when the shortcut rendered them.
     static constexpr int32_t kReplayed = -1;      // up to the sample now, which is written
     static constexpr int32_t kCorrectionDue = -2; // up to a sample whose correction falls due
@@ -337,6 +380,7 @@ private:
     static inline std::atomic<bool> passesSilent_{true};
     static inline std::atomic<bool> skipsUnheardSine_{true};
     static inline std::atomic<bool> stepsAhead_{true};
+    static inline std::atomic<bool> correctsAtOnce_{true};
     static constexpr int32_t kMaxReplayScaled = 64;
     // 1 / sqrt(count) for the counts of a correction (0 unused).
     static inline const std::array<double, kMaxReplayScaled + 1> replayScales_ = []

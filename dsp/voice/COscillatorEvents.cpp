@@ -129,6 +129,54 @@ void addShift(double* __restrict triangle, double* __restrict saw, const double*
     }
 }
 
+// For a correction made at its crossing, indexed by the slot's distance k from the crossing plus
+// kFromCrossing: k itself, and 1 from the crossing on (0 before it). A correction reaches 20 slots
+// back at most and 45 forward.
+constexpr int32_t kFromCrossing = 64;
+constexpr auto kCrossingDistance = []
+{
+    std::array<double, 2 * kFromCrossing> v{};
+    for (int32_t k = 0; k < 2 * kFromCrossing; ++k) v[k] = k - kFromCrossing;
+    return v;
+}();
+constexpr auto kAfterCrossing = []
+{
+    std::array<double, 2 * kFromCrossing> v{};
+    for (int32_t k = kFromCrossing; k < 2 * kFromCrossing; ++k) v[k] = 1.0;
+    return v;
+}();
+
+// The cycle end's steps corrected at the crossing: the table's values, less the step itself from
+// the crossing on (`after` holds 1 there), where the slots hold the values after it.
+void addCycleEndAtOnce(double* __restrict saw, double* __restrict pulse,
+                       const float* __restrict step, const float* __restrict soft,
+                       const double* __restrict after, int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k)
+    {
+        saw[k] += 0.5 * step[k] - 0.5 * after[k];
+        pulse[k] += 0.5 * soft[k] - 0.5 * after[k];
+    }
+}
+
+// The pulse's edge corrected at the crossing, likewise.
+void addEdgeAtOnce(double* __restrict pulse, const float* __restrict soft,
+                   const double* __restrict after, int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k) pulse[k] += 0.5 * after[k] - 0.5 * soft[k];
+}
+
+// A triangle's corner corrected at the crossing: the ramp's values, and from the crossing on the
+// difference between the lines before and after the corner at the phases `top` - distance x
+// `increment`.
+void addCornerAtOnce(double* __restrict triangle, const float* __restrict ramp, double scale,
+                     const double* __restrict after, const double* __restrict distance, double base,
+                     double tilt, double top, double increment, int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k)
+        triangle[k] += scale * ramp[k] + after[k] * (base + tilt * (top - distance[k] * increment));
+}
+
 // Adds the naive values of n slots rendered at the given phases on the line offset + slope *
 // phase (triangle), the saw's line and a constant pulse.
 void addNaive(double* __restrict triangle, double* __restrict saw, double* __restrict pulse,
@@ -144,6 +192,50 @@ void addNaive(double* __restrict triangle, double* __restrict saw, double* __res
     }
 }
 } // namespace
+
+__attribute__((always_inline)) inline COscillator::Step COscillator::passBreakpoint()
+{
+    const float w = pulseWidthInUse_;
+    switch (segment_)
+    {
+    case 4: // the cycle end: saw and pulse step up, the triangle's trough
+        previousSegment_ = 4;
+        segment_ = nextSegment_[4];
+        pulseValue_ += 0.5;
+        phase_ += 1.0;
+        return Step::kCycleEnd;
+    case 0: // the pulse edge
+        if (w == symmetryInUse_ && previousSegment_ != 2)
+        {
+            previousSegment_ = segment_;
+            segment_ = nextSegment_[segment_];
+        }
+        previousSegment_ = segment_;
+        segment_ = nextSegment_[segment_];
+        pulseValue_ -= 0.5;
+        // The triangle peaks here when the width lies inside 0.2 .. 0.8 (at 0.2 the 0.2 point
+        // is not a breakpoint of its own, so its peak belongs to the edge too).
+        return w >= 0.2f && w < 0.8f ? Step::kEdgeWithPeak : Step::kEdge;
+    case 2: // the symmetry point
+        passSymmetryPoint();
+        return Step::kNothing;
+    default: // 1 and 3: the 0.2 and 0.8 points, the triangle's peak outside 0.2 .. 0.8
+        previousSegment_ = segment_;
+        segment_ = nextSegment_[segment_];
+        return Step::kCorner;
+    }
+}
+
+__attribute__((always_inline)) inline double COscillator::nextWander(int32_t count)
+{
+    // The breakpoints passed since the last correction were not rendered again: this one's
+    // samples carry the wander theirs would have added (the same mean square in all).
+    static constexpr double kCarry[4] = {1.0, 1.4142135623730951, 1.7320508075688772, 2.0};
+    const double carry = kCarry[std::min(passed_, 3)];
+    passed_ = 0;
+    replayState_ = stepReplay(replayState_);
+    return replayDrift(replayState_, count, carry * 0.0002 * static_cast<double>(instability_));
+}
 
 // Wider vectors where the processor has them: the corrections and take-backs are runs of
 // independent slots.
@@ -214,10 +306,9 @@ COscillator::applyEvent(int32_t a, bool rewinds)
              { addScaled(pulse + s, soft + j, -0.5, 0.5, n); });
     };
 
-    const float w = pulseWidthInUse_;
-    switch (segment_)
+    switch (passBreakpoint())
     {
-    case 4: // the cycle end: saw and pulse step up, the triangle's trough
+    case Step::kCycleEnd:
     {
         const double trough = risingScale_ - fallingScale_;
         if (triangleHeard)
@@ -233,46 +324,210 @@ COscillator::applyEvent(int32_t a, bool rewinds)
         over(D, forwardCount,
              [&](int32_t s, int32_t j, int32_t n)
              { addCycleEnd(saw + s, pulse + s, step + j, soft + j, -0.5, n); });
-        previousSegment_ = 4;
-        segment_ = nextSegment_[4];
-        pulseValue_ += 0.5;
-        phase_ += 1.0;
         break;
     }
-    case 0: // the pulse edge
-        if (w == symmetryInUse_ && previousSegment_ != 2)
-        {
-            previousSegment_ = segment_;
-            segment_ = nextSegment_[segment_];
-        }
-        previousSegment_ = segment_;
-        segment_ = nextSegment_[segment_];
-        // The triangle peaks here when the width lies inside 0.2 .. 0.8 (at 0.2 the 0.2 point
-        // is not a breakpoint of its own, so its peak belongs to the edge too).
-        if (w >= 0.2f && w < 0.8f) peak(fallingScale_ - risingScale_);
-        pulseDown();
-        pulseValue_ -= 0.5;
-        break;
-    case 2: // the symmetry point
-        passSymmetryPoint();
-        break;
-    default: // 1 and 3: the 0.2 and 0.8 points, the triangle's peak outside 0.2 .. 0.8
-        previousSegment_ = segment_;
-        segment_ = nextSegment_[segment_];
+    case Step::kEdgeWithPeak:
         peak(fallingScale_ - risingScale_);
+        pulseDown();
+        break;
+    case Step::kEdge:
+        pulseDown();
+        break;
+    case Step::kCorner:
+        peak(fallingScale_ - risingScale_);
+        break;
+    case Step::kNothing:
         break;
     }
     nextThreshold_ = thresholds_[segment_];
-    replayState_ = stepReplay(replayState_);
-    // The breakpoints passed since the last correction were not rendered again: this one's
-    // samples carry the wander theirs would have added (the same mean square in all).
-    static constexpr double kCarry[4] = {1.0, 1.4142135623730951, 1.7320508075688772, 2.0};
-    const double carry = kCarry[std::min(passed_, 3)];
-    passed_ = 0;
-    replayDrift_ =
-        replayDrift(replayState_, b + 1, carry * 0.0002 * static_cast<double>(instability_));
+    replayDrift_ = nextWander(b + 1);
     if (rewinds) rewind(b + 1);
     return b + 1;
+}
+
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::correctNow(int32_t a)
+{
+    ++corrections_;
+    const int32_t P = phases_, D = eventDelay_;
+    const Line before = triangleLine();
+    const double phaseBefore = phase_;
+    const Step kind = passBreakpoint();
+    nextThreshold_ = thresholds_[segment_];
+    // A correction that waits renders its D + 2 samples again with one draw for all: the phase
+    // wanders by that draw on top of the first rendering's, at every breakpoint (with those
+    // passed since). Made at once, the correction moves the phase by the same wander from the
+    // sample now on, so that the pitch wanders alike both ways.
+    const double moved = (D + 2) * nextWander(D + 2);
+    phase_ += moved;
+    // The triangle's corrections are left out while it is not rendered: its ring is not heard.
+    const bool triangleHeard = rendering_[kTriangle] != 0;
+    if (kind == Step::kNothing || (kind == Step::kCorner && !triangleHeard)) return;
+
+    // The slot k samples after the crossing (k = 0, the sample now) reads table entry Z + a + kP:
+    // entry j0 + k of row p of the tap-major copy, from the first entry above 0 to the last below
+    // L, and over D slots at least.
+    const int32_t origin = zeroIndex_ + a;
+    OSC_CHECK(origin > 0 && (P & (P - 1)) == 0);
+    const int32_t shift = std::countr_zero(static_cast<uint32_t>(P));
+    const int32_t p = origin & (P - 1);
+    const int32_t j0 = origin >> shift;
+    const int32_t row = p * rows_->stride + j0;
+    const int32_t first = (p > 0 ? 0 : 1) - j0;
+    const int32_t end = std::max(D, ((tableLength_ - 1 - p) >> shift) - j0 + 1);
+    OSC_CHECK(j0 + end <= rows_->stride && first >= -kFromCrossing && end <= kFromCrossing);
+    const float* const step = rows_->step + row;
+    const float* const soft = rows_->softStep + row;
+    const float* const ramp = rows_->ramp + row;
+    double* const saw = rings_[kSaw];
+    double* const pulse = rings_[kPulse];
+    double* const triangle = rings_[kTriangle];
+    const int32_t wc = writeIndex_;
+    const int32_t mask = ringMask_;
+    // Runs body(slot, k, length) over k = from .. to - 1 in pieces that do not wrap around the
+    // ring.
+    auto over = [wc, mask](int32_t from, int32_t to, auto&& body)
+    {
+        for (int32_t k = from, slot = (wc + from) & mask; k < to; slot = 0)
+        {
+            const int32_t n = std::min(to - k, mask + 1 - slot);
+            body(slot, k, n);
+            k += n;
+        }
+    };
+
+    // The slots before the crossing were rendered on the segment before it and take the table's
+    // values; the sample now and those after it will be rendered on the segment after, which
+    // holds the step already: they take the table's values less the step.
+    const double* const after = kAfterCrossing.data() + kFromCrossing;
+    if (kind == Step::kCycleEnd)
+        over(first, end,
+             [&](int32_t s, int32_t k, int32_t n)
+             { addCycleEndAtOnce(saw + s, pulse + s, step + k, soft + k, after + k, n); });
+    else if (kind != Step::kCorner)
+        over(first, end,
+             [&](int32_t s, int32_t k, int32_t n)
+             { addEdgeAtOnce(pulse + s, soft + k, after + k, n); });
+    if (!triangleHeard) return;
+
+    // The triangle's corner: the table's ramp, less over the D slots from the crossing on the
+    // difference between the two segments' lines (the one after reached from the phase the cycle
+    // end moved on by one); from there on the lines alone.
+    const double scale = kind == Step::kCycleEnd ? risingScale_ - fallingScale_
+                         : kind == Step::kEdge   ? 0.0
+                                                 : fallingScale_ - risingScale_;
+    const Line lineAfter = triangleLine();
+    const double wrap = kind == Step::kCycleEnd ? 1.0 : 0.0;
+    const double base = before.offset - lineAfter.offset - lineAfter.slope * wrap;
+    const double tilt = before.slope - lineAfter.slope;
+    if (scale == 0.0 && base == 0.0 && tilt == 0.0) return;
+    const double top = phaseBefore + moved;
+    const double increment = increment_;
+    const double* const distance = kCrossingDistance.data() + kFromCrossing;
+    over(first, D,
+         [&](int32_t s, int32_t k, int32_t n)
+         {
+             addCornerAtOnce(triangle + s, ramp + k, scale, after + k, distance + k, base, tilt,
+                             top, increment, n);
+         });
+}
+
+int32_t COscillator::correctAtOnce()
+{
+    int32_t done = 0;
+    // A cycle spans two samples or more, so a sample crosses a few breakpoints at most; the bound
+    // only keeps a corrupted state finite.
+    for (int32_t guard = 0; guard < 8 && nextThreshold_ >= phase_; ++guard)
+    {
+        if (passSilentBreakpoint()) continue;
+        const bool cycleStart = pulseWidthInUse_ > 0.0f ? segment_ == 4 : segment_ == 0;
+        const int32_t a = crossingOffset(nextThreshold_, phase_);
+        eventOffset_ = a;
+        if (cycleStart) eventRing_[(writeIndex_ - kEventLead) & ringMask_] = a;
+        correctNow(a);
+        takePendingCycle(cycleStart);
+        ++done;
+    }
+    sawValue_ = 0.25 + 0.5 * phase_;
+    triangleValue_ = triangleLine().at(phase_);
+    return done;
+}
+
+int32_t COscillator::renderAtOnce(int32_t limit, int32_t& budget)
+{
+    // The steps of renderStep's sample loop (drift, advance, step, write) on local copies, for
+    // samples that no update, rewind or wait touches.
+    double* const saw = rings_[kSaw];
+    double* const pulse = rings_[kPulse];
+    double* const triangle = rings_[kTriangle];
+    double* const sine = rings_[kSine];
+    int32_t* const events = eventRing_;
+    const double jitter = 0.0002 * static_cast<double>(instability_);
+    const double randomScale = 4.0 * static_cast<double>(randomFactor_);
+    const double sineSize = sineSize_;
+    const double inverseSineSize = 1.0 / sineSize;
+    const int32_t mask = ringMask_;
+    const bool sineOn = sineRendering_ != 0;
+    double random = random_, phase = phase_, sinePhase = sinePhase_;
+    int64_t sineSteps = sineSteps_;
+    double increment = increment_, sineIncrement = sineIncrement_, threshold = nextThreshold_;
+    double pulseValue = pulseValue_, sawValue = sawValue_, triangleValue = triangleValue_;
+    Line line = triangleLine();
+    int32_t writeIndex = writeIndex_, modIndex = modIndex_;
+    int32_t done = 0;
+    while (done < limit)
+    {
+        random = stepJitter(random, randomScale);
+        phase += (1.0 - 2.0 * random) * jitter - increment;
+        sawValue = 0.25 + 0.5 * phase;
+        triangleValue = line.at(phase);
+        if (sineOn)
+            sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize);
+        else
+            ++sineSteps;
+        ++done;
+        while (threshold >= phase && passSilentBreakpoint())
+        {
+            threshold = nextThreshold_;
+            line = triangleLine();
+            triangleValue = line.at(phase);
+        }
+        bool leave = false;
+        if (threshold >= phase && --budget > 0)
+        {
+            random_ = random;
+            phase_ = phase;
+            writeIndex_ = writeIndex;
+            correctAtOnce();
+            phase = phase_;
+            threshold = nextThreshold_;
+            line = triangleLine();
+            pulseValue = pulseValue_;
+            sawValue = sawValue_;
+            triangleValue = triangleValue_;
+            increment = increment_;
+            sineIncrement = sineIncrement_;
+            // A period no longer short hands the next samples back to the sample loop.
+            leave = !correctsAtOnce();
+        }
+        const int32_t w = writeIndex;
+        saw[w] += sawValue;
+        pulse[w] += pulseValue;
+        triangle[w] += triangleValue;
+        ++modIndex;
+        writeIndex = (w + 1) & mask;
+        events[w] = -1;
+        if (sineOn) sine[writeIndex] = sinePhase;
+        if (leave || budget <= 0) break;
+    }
+    random_ = random;
+    phase_ = phase;
+    sinePhase_ = sinePhase;
+    sineSteps_ = sineSteps;
+    sawValue_ = sawValue;
+    triangleValue_ = triangleValue;
+    writeIndex_ = writeIndex;
+    modIndex_ = modIndex;
+    return done;
 }
 
 void COscillator::passSymmetryPoint()

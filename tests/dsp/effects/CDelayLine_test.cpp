@@ -178,6 +178,37 @@ TEST(DelayLineTap, ReadsExactlyLikeTheQuadraticRead)
     EXPECT_FALSE(line.quadraticReads());
 }
 
+// Two taps worked out side by side, one per lane, are each exactly the single tap at that
+// delay, and read the same: across the usable range, at its ends and beyond, negative and NaN.
+TEST(DelayLineTap, PairOfTapsIsTwoSingleTaps)
+{
+    CDelayLine line;
+    ASSERT_EQ(line.init(44100.0f, 5.0f), 0);
+    line.allocate();
+    for (int32_t n = 0; n < 2 * line.length(); ++n) line.write(std::sin(0.1 * n) + 0.001 * n);
+    const float delays[] = {0.0f, 0.013f, 1.0f, 2.3456f, 4.99f, 50.0f, -1.0f, NAN, 3.21f};
+    const double* recent = line.recentRun(50.0f, 1);
+    ASSERT_NE(recent, nullptr);
+    for (size_t k = 0; k + 1 < std::size(delays); ++k)
+    {
+        const CDelayLine::QuadraticTapPair pair =
+            line.quadraticTaps(CDelayLine::MsLanes{delays[k], delays[k + 1]});
+        const double* x[2];
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            const CDelayLine::QuadraticTap t = line.quadraticTap(delays[k + lane]);
+            EXPECT_EQ(pair.whole[lane], t.whole) << delays[k + lane];
+            EXPECT_EQ(pair.w0[lane], t.w0) << delays[k + lane];
+            EXPECT_EQ(pair.w1[lane], t.w1) << delays[k + lane];
+            EXPECT_EQ(pair.w2[lane], t.w2) << delays[k + lane];
+            x[lane] = recent - t.whole;
+        }
+        const CDelayLine::Lanes read = pair.weigh(x[0], x[1]);
+        EXPECT_EQ(read[0], line.read(delays[k])) << delays[k];
+        EXPECT_EQ(read[1], line.read(delays[k + 1])) << delays[k + 1];
+    }
+}
+
 // A tap's straight stretch for a block reads what readTap reads, sample after sample with a
 // write between reads, across the refill after a reset and the wrap of the index; it is given
 // for most blocks, and refused where a read would clamp, wrap or reach before the reset.

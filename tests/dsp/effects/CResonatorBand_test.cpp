@@ -348,4 +348,77 @@ TEST(ResonatorBand, PairMatchesTwoSingleBands)
         EXPECT_EQ(got[0].back(), 0.0f) << c.name << ": the decayed band is flushed to zero";
     }
 }
+// The bank of twelve bands in one pass gives, bit for bit, what the bands give pair by pair as
+// the effects chain sums them: with and without the second stages, while a band glides toward a
+// new setting (the bank then declines), and down to the flush of the decaying bands.
+TEST(ResonatorBand, BankMatchesBandByBand)
+{
+    constexpr float kGain = 0.8f;
+    // Band b, channel c, stage s is number b + 3c + 6s; a channel sums band 2, 1, then 0.
+    auto bandByBand = [](CResonatorBand* bands, bool second, const float* inL, const float* inR,
+                         float* outL, float* outR)
+    {
+        std::vector<float> sumL(kBlock), sumR(kBlock);
+        for (int b = 2; b >= 0; --b)
+        {
+            std::vector<float> l(kBlock), r(kBlock);
+            CResonatorBand::processPair(bands[b], bands[b + 3], inL, inR, l.data(), r.data(),
+                                        kBlock);
+            if (second)
+                CResonatorBand::processPair(bands[b + 6], bands[b + 9], l.data(), r.data(),
+                                            l.data(), r.data(), kBlock);
+            for (int n = 0; n < kBlock; ++n)
+            {
+                if (b == 2)
+                    sumL[n] = l[n], sumR[n] = r[n];
+                else if (b == 1)
+                    sumL[n] += l[n], sumR[n] += r[n];
+                else
+                    outL[n] = (sumL[n] + l[n]) * kGain, outR[n] = (sumR[n] + r[n]) * kGain;
+            }
+        }
+    };
+    const int codes[3] = {CResonatorBand::kCodeLowPass, CResonatorBand::kCodeBandPass,
+                          CResonatorBand::kCodeHighPass};
+    for (bool second : {true, false})
+    {
+        CResonatorBand expected[12], bank[12];
+        for (CResonatorBand* set : {expected, bank})
+            for (int i = 0; i < 12; ++i)
+            {
+                set[i].init(44100.0f, kBlock);
+                set[i].setParameters(codes[i % 3], 150.0f * static_cast<float>(1 + i), 2.0f,
+                                     3.0f + static_cast<float>(i % 4), 15.0f, 1.0f, 0);
+            }
+        std::vector<float> inL(kBlock), inR(kBlock), wantL(kBlock), wantR(kBlock), gotL(kBlock),
+            gotR(kBlock);
+        int mismatches = 0, banked = 0;
+        const int blocks = 2000;
+        for (int block = 0; block < blocks; ++block)
+        {
+            if (block == 40)
+                for (CResonatorBand* set : {expected, bank})
+                    set[7].setParameters(codes[1], 2500.0f, 2.0f, 3.0f, 15.0f, 1.0f, 0);
+            for (int n = 0; n < kBlock; ++n)
+            {
+                const int t = block * kBlock + n;
+                // Sound past the glide, then silence for the bands to decay into.
+                inL[n] = block < 1500 ? std::sin(0.03f * t) + 0.3f * std::sin(0.71f * t) : 0.0f;
+                inR[n] = block < 1500 ? std::sin(0.05f * t) : 0.0f;
+            }
+            bandByBand(expected, second, inL.data(), inR.data(), wantL.data(), wantR.data());
+            if (CResonatorBand::processBank(bank, second, inL.data(), inR.data(), gotL.data(),
+                                            gotR.data(), kGain, kBlock))
+                ++banked;
+            else
+                bandByBand(bank, second, inL.data(), inR.data(), gotL.data(), gotR.data());
+            for (int n = 0; n < kBlock; ++n)
+                mismatches += (gotL[n] != wantL[n]) + (gotR[n] != wantR[n]);
+        }
+        EXPECT_EQ(mismatches, 0) << "second stages " << second;
+        EXPECT_GT(banked, blocks / 3) << "second stages " << second;
+        EXPECT_LT(banked, blocks) << "second stages " << second;
+        EXPECT_EQ(gotL.back(), 0.0f) << "the decayed bank is flushed to zero";
+    }
+}
 } // namespace

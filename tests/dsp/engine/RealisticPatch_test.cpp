@@ -62,6 +62,8 @@ TEST(RealisticPatch, PlaysWithoutAllocatingAtEveryCostlySetting)
 // engine sounds as when every sample is written and rendered again one by one.
 TEST(RealisticPatch, TopPitchSoundsAlikeWithOrWithoutShortcuts)
 {
+    // The shortcuts serve corrections that wait.
+    COscillator::setCorrectsAtOnce(false);
     std::vector<float> runs[2];
     for (const bool shortcuts : {false, true})
     {
@@ -76,8 +78,43 @@ TEST(RealisticPatch, TopPitchSoundsAlikeWithOrWithoutShortcuts)
         runs[shortcuts] = out.left;
     }
     COscillator::setShortcuts(true);
+    COscillator::setCorrectsAtOnce(true);
     ASSERT_GT(offline::peakAbs(runs[0]), 0.0);
     EXPECT_LT(offline::differenceDb(runs[1], runs[0]), -140.0);
+}
+
+// The held keys at the highest detune without drift: 0.3 s of the left channel, and the
+// corrections all oscillators added.
+std::vector<float> topPitchWithoutDrift(int64_t& corrections)
+{
+    restartSharedRandomStates();
+    EngineRig rig;
+    CMoteurSynthese& e = *rig.engine;
+    realistic::setUp(e);
+    realistic::highestDetune(e);
+    e.setDrift(0.0f);
+    for (int32_t i = 0; i < realistic::kKeys; ++i) rig.noteOn(realistic::keyOf(i));
+    std::vector<float> left = rig.render(0.3).left;
+    corrections = 0;
+    for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v)
+        for (int32_t o = 0; o < 3; ++o) corrections += e.voice(v).oscillator(o).corrections();
+    return left;
+}
+
+// At the highest detune the oscillators correct each crossing at once instead of waiting for it
+// and rendering the samples again: without drift the engine sounds the same both ways.
+TEST(RealisticPatch, TopPitchCorrectedAtOnceSoundsAsWaiting)
+{
+    std::vector<float> runs[2];
+    int64_t corrections[2] = {};
+    for (const bool atOnce : {false, true})
+    {
+        COscillator::setCorrectsAtOnce(atOnce);
+        runs[atOnce] = topPitchWithoutDrift(corrections[atOnce]);
+    }
+    COscillator::setCorrectsAtOnce(true);
+    ASSERT_GT(offline::peakAbs(runs[0]), 0.0);
+    EXPECT_LT(offline::differenceDb(runs[1], runs[0]), -120.0);
 }
 
 // At the top pitch the breakpoints that add nothing heard pass without a correction: without
@@ -90,17 +127,7 @@ TEST(RealisticPatch, TopPitchPassesSilentBreakpointsAndSoundsAlike)
     for (const bool passes : {false, true})
     {
         COscillator::setPassesSilentBreakpoints(passes);
-        restartSharedRandomStates();
-        EngineRig rig;
-        CMoteurSynthese& e = *rig.engine;
-        realistic::setUp(e);
-        realistic::highestDetune(e);
-        e.setDrift(0.0f);
-        for (int32_t i = 0; i < realistic::kKeys; ++i) rig.noteOn(realistic::keyOf(i));
-        runs[passes] = rig.render(0.3).left;
-        for (int32_t v = 0; v < CMoteurSynthese::kVoices; ++v)
-            for (int32_t o = 0; o < 3; ++o)
-                corrections[passes] += e.voice(v).oscillator(o).corrections();
+        runs[passes] = topPitchWithoutDrift(corrections[passes]);
     }
     COscillator::setPassesSilentBreakpoints(true);
     ASSERT_GT(offline::peakAbs(runs[0]), 0.0);

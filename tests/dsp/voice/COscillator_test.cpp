@@ -767,6 +767,8 @@ TEST(Oscillator, ShortcutsSoundAsTheLongWay)
         SCOPED_TRACE(testing::Message()
                      << c.rate << " Hz rate, " << c.frequency << " Hz, mod " << c.mod);
         std::vector<Recording> took;
+        // The shortcuts serve corrections that wait.
+        COscillator::setCorrectsAtOnce(false);
         for (const bool shortcuts : {false, true})
         {
             COscillator::setShortcuts(shortcuts);
@@ -811,6 +813,7 @@ TEST(Oscillator, ShortcutsSoundAsTheLongWay)
             }
         }
         COscillator::setShortcuts(true);
+        COscillator::setCorrectsAtOnce(true);
         const Recording &longWay = took[0], &shortcut = took[1];
         ASSERT_GT(offline::peakAbs(longWay.mix), 0.0);
         ASSERT_GT(offline::peakAbs(longWay.sine), 0.0);
@@ -879,7 +882,8 @@ TEST(Oscillator, StepsAheadRenderTheSamplesOfTheLoop)
 // mix, the sine and the cycle-start events are those of correcting every breakpoint, at widths
 // that put the triangle's corner on each of its points, with the triangle on and off; and the
 // corrections are fewer (one breakpoint of three or four with the triangle on, two with it off).
-// At a longer period every breakpoint is still corrected.
+// At a longer period every breakpoint is still corrected. Alike whether the corrections wait or
+// are made at once.
 TEST(Oscillator, SilentBreakpointsPassAtOnceAtShortPeriodsAndSoundTheSame)
 {
     struct Case
@@ -893,38 +897,42 @@ TEST(Oscillator, SilentBreakpointsPassAtOnceAtShortPeriodsAndSoundTheSame)
         {44100.0f, 12000.0f, 0.5f, true, 0.7},   {48000.0f, 16000.0f, 0.9f, false, 0.55},
         {44100.0f, 9000.0f, 0.3f, true, 0.7},    {44100.0f, 3000.0f, 0.3f, false, 1.0},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.rate << " Hz rate, " << c.frequency << " Hz, width "
-                                        << c.width << ", triangle " << c.triangle);
-        std::vector<Recording> runs;
-        int64_t corrections[2] = {};
-        for (const bool passes : {false, true})
+    for (const bool atOnce : {false, true})
+        for (const Case& c : cases)
         {
-            COscillator::setPassesSilentBreakpoints(passes);
-            restartSharedRandomStates();
-            Osc o(c.rate, c.frequency, true, true, c.triangle);
-            o.osc.setPulseWidth(c.width, 0, 1);
-            o.osc.setWaveforms(1, 1, 0, c.triangle, 1, 0);
-            Recording& r = runs.emplace_back(o.osc);
-            for (int b = 0; b < 200; ++b)
+            SCOPED_TRACE(testing::Message()
+                         << c.rate << " Hz rate, " << c.frequency << " Hz, width " << c.width
+                         << ", triangle " << c.triangle << ", at once " << atOnce);
+            COscillator::setCorrectsAtOnce(atOnce);
+            std::vector<Recording> runs;
+            int64_t corrections[2] = {};
+            for (const bool passes : {false, true})
             {
-                o.osc.process();
-                r.take();
+                COscillator::setPassesSilentBreakpoints(passes);
+                restartSharedRandomStates();
+                Osc o(c.rate, c.frequency, true, true, c.triangle);
+                o.osc.setPulseWidth(c.width, 0, 1);
+                o.osc.setWaveforms(1, 1, 0, c.triangle, 1, 0);
+                Recording& r = runs.emplace_back(o.osc);
+                for (int b = 0; b < 200; ++b)
+                {
+                    o.osc.process();
+                    r.take();
+                }
+                corrections[passes] = o.osc.corrections();
             }
-            corrections[passes] = o.osc.corrections();
+            COscillator::setPassesSilentBreakpoints(true);
+            COscillator::setCorrectsAtOnce(true);
+            ASSERT_GT(offline::peakAbs(runs[0].mix), 0.1);
+            EXPECT_LT(offline::differenceDb(runs[1].mix, runs[0].mix), -140.0);
+            EXPECT_LT(offline::differenceDb(runs[1].sine, runs[0].sine), -140.0);
+            EXPECT_EQ(runs[1].events, runs[0].events);
+            ASSERT_GT(corrections[0], 1000);
+            if (c.fewer < 1.0)
+                EXPECT_LT(corrections[1], c.fewer * corrections[0]);
+            else
+                EXPECT_EQ(corrections[1], corrections[0]);
         }
-        COscillator::setPassesSilentBreakpoints(true);
-        ASSERT_GT(offline::peakAbs(runs[0].mix), 0.1);
-        EXPECT_LT(offline::differenceDb(runs[1].mix, runs[0].mix), -140.0);
-        EXPECT_LT(offline::differenceDb(runs[1].sine, runs[0].sine), -140.0);
-        EXPECT_EQ(runs[1].events, runs[0].events);
-        ASSERT_GT(corrections[0], 1000);
-        if (c.fewer < 1.0)
-            EXPECT_LT(corrections[1], c.fewer * corrections[0]);
-        else
-            EXPECT_EQ(corrections[1], corrections[0]);
-    }
 }
 
 // After a change of rate the held note keeps its pitch.
@@ -1049,23 +1057,30 @@ TEST(Oscillator, OutOfRangeInputsAreSafe)
 
 namespace
 {
-// The cycle lengths (samples) between the cycle-start events of `blocks` blocks; an event's value
-// is how far (in 1/512 sample) the cycle started before its sample.
-std::vector<double> cycleLengths(Osc& o, int blocks)
+// The cycle lengths (samples) between the cycle-start events of a stream; an event's value is how
+// far (in 1/P sample, P = 512 in the rate class up to 44.1 kHz) the cycle started before its
+// sample.
+std::vector<double> lengthsOf(const std::vector<int32_t>& events, double phases = 512.0)
+{
+    std::vector<double> starts, lengths;
+    for (size_t k = 0; k < events.size(); ++k)
+        if (events[k] >= 0) starts.push_back(static_cast<double>(k) - events[k] / phases);
+    for (size_t i = 1; i < starts.size(); ++i) lengths.push_back(starts[i] - starts[i - 1]);
+    return lengths;
+}
+
+// The cycle lengths of `blocks` blocks, after the first two.
+std::vector<double> cycleLengths(Osc& o, int blocks, double phases = 512.0)
 {
     const ModOutput* ev = o.osc.getSource(COscillator::kOutputEvents);
-    std::vector<double> starts;
+    std::vector<int32_t> events;
     for (int b = 0; b < blocks; ++b)
     {
         o.osc.process();
-        if (b < 2) continue;
-        for (int k = 0; k < kBlock; ++k)
-            if (ev->events[k] >= 0) starts.push_back(b * kBlock + k - ev->events[k] / 512.0);
+        if (b >= 2) events.insert(events.end(), ev->events, ev->events + kBlock);
     }
     o.osc.release(COscillator::kOutputEvents);
-    std::vector<double> lengths;
-    for (size_t i = 1; i < starts.size(); ++i) lengths.push_back(starts[i] - starts[i - 1]);
-    return lengths;
+    return lengthsOf(events, phases);
 }
 
 // The wander of a cycle's length: its spread, range and the balance of its spectrum (power in
@@ -1161,5 +1176,182 @@ TEST(Oscillator, ReplayDriftSpreadsAsTheDrawsItStandsFor)
         EXPECT_NEAR(static_cast<double>(wide) / kDraws, 0.0455, 0.004);
         EXPECT_GT(peak, 3.0 * spread);
         EXPECT_LT(peak, 5.0 * spread);
+    }
+}
+
+namespace
+{
+// Every output of an oscillator, block after block: the mix, each waveform and the cycle events.
+struct EveryOutput
+{
+    static constexpr int32_t kKinds[] = {COscillator::kOutputMix, COscillator::kOutputSaw,
+                                         COscillator::kOutputPulse, COscillator::kOutputTriangle,
+                                         COscillator::kOutputSine};
+    const ModOutput* out[std::size(kKinds)];
+    const ModOutput* eventOut;
+    std::vector<float> wave[std::size(kKinds)];
+    std::vector<int32_t> events;
+    explicit EveryOutput(COscillator& osc) : eventOut(osc.getSource(COscillator::kOutputEvents))
+    {
+        for (size_t i = 0; i < std::size(kKinds); ++i) out[i] = osc.getSource(kKinds[i]);
+    }
+    void take()
+    {
+        for (size_t i = 0; i < std::size(kKinds); ++i)
+            wave[i].insert(wave[i].end(), out[i]->data, out[i]->data + kBlock);
+        events.insert(events.end(), eventOut->events, eventOut->events + kBlock);
+    }
+};
+} // namespace
+
+// Where the period is short, a crossing is corrected at once and its samples are rendered only
+// once. Without jitter that sounds as waiting for each correction and rendering the samples
+// again: every waveform within -120 dB, at pitches on both sides of the switch-over (a period of
+// half the wait), at widths that put the edge before, on and after the symmetry point and the
+// triangle's corners, in every rate class. (The first two samples of a note are left out: there
+// the waiting way takes back slots from before the note started.) Below the switch-over nothing
+// changes at all. The cycle events are those of the waiting way, and one for every cycle where
+// that way lost some (a cycle start and an edge close together). A pitch glide across the
+// switch-over both ways takes each new period at its update instead of from the crossing before
+// (rendered again), so its waveforms drift apart in phase; its cycles keep their lengths one by
+// one.
+TEST(Oscillator, CorrectionsAtOnceSoundAsWaitingForThem)
+{
+    enum Kind
+    {
+        kBelow, // a period above half the wait
+        kAbove,
+        kGlide
+    };
+    struct Case
+    {
+        float rate, frequency, width;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {44100.0f, 7900.0f, 0.3f, kBelow},   {96000.0f, 7900.0f, 0.5f, kBelow},
+        {44100.0f, 8100.0f, 0.3f, kAbove},   {44100.0f, 12000.0f, 0.1f, kAbove},
+        {44100.0f, 16000.0f, 0.5f, kAbove},  {44100.0f, 16000.0f, 0.7f, kAbove},
+        {44100.0f, 14000.0f, 0.9f, kAbove},  {48000.0f, 16000.0f, 0.5f, kAbove},
+        {48000.0f, 11000.0f, 0.15f, kAbove}, {96000.0f, 9000.0f, 0.3f, kAbove},
+        {96000.0f, 16000.0f, 0.85f, kAbove}, {32000.0f, 16000.0f, 0.4f, kAbove},
+        {8000.0f, 3900.0f, 0.6f, kAbove},    {44100.0f, 8000.0f, 0.3f, kGlide},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz rate, " << c.frequency << " Hz, width "
+                                        << c.width << ", kind " << c.kind);
+        std::vector<EveryOutput> runs;
+        for (const bool atOnce : {false, true})
+        {
+            COscillator::setCorrectsAtOnce(atOnce);
+            restartSharedRandomStates();
+            Osc o(c.rate, c.frequency, true, true, true);
+            o.osc.setPulseWidth(c.width, 0, 1);
+            o.osc.setWaveforms(1, 1, 0, 1, 1, 0);
+            for (const int32_t kind :
+                 {COscillator::kOutputSaw, COscillator::kOutputPulse, COscillator::kOutputTriangle})
+                o.osc.setOutputLevel(1.0f, kind);
+            // Seven semitones each way: 5.3 to 12 kHz, a period from 8.3 down to 3.7 samples.
+            Source glide(0.0f, kRatePerBlock, kPolarityBipolar);
+            if (c.kind == kGlide)
+            {
+                o.osc.connect(COscillator::kInputPitch, &glide.out, 1, 0, 0);
+                o.osc.setAmount(1, COscillator::kInputPitch, 7.0f);
+            }
+            EveryOutput& r = runs.emplace_back(o.osc);
+            for (int b = 0; b < 400; ++b)
+            {
+                glide.buffer[0] = static_cast<float>(std::sin(0.02 * b));
+                o.osc.process();
+                r.take();
+            }
+            ASSERT_GT(o.osc.corrections(), 2000);
+        }
+        COscillator::setCorrectsAtOnce(true);
+        if (c.kind != kGlide)
+        {
+            for (size_t i = 0; i < std::size(EveryOutput::kKinds); ++i)
+            {
+                SCOPED_TRACE(testing::Message() << "output " << EveryOutput::kKinds[i]);
+                const std::vector<float>&waiting = runs[0].wave[i], &atOnce = runs[1].wave[i];
+                ASSERT_GT(offline::peakAbs(waiting), 0.05);
+                if (c.kind == kBelow)
+                    EXPECT_EQ(atOnce, waiting);
+                else
+                    EXPECT_LT(offline::differenceDb(
+                                  std::vector<float>(atOnce.begin() + 2, atOnce.end()),
+                                  std::vector<float>(waiting.begin() + 2, waiting.end())),
+                              -120.0);
+            }
+        }
+        const std::vector<int32_t>&waiting = runs[0].events, &atOnce = runs[1].events;
+        if (c.kind == kGlide)
+        {
+            const auto a = lengthsOf(atOnce), w = lengthsOf(waiting);
+            ASSERT_NEAR(static_cast<double>(a.size()), static_cast<double>(w.size()), 2.0);
+            for (size_t i = 0; i < std::min(a.size(), w.size()); ++i)
+                ASSERT_NEAR(a[i], w[i], 0.1) << i;
+            continue;
+        }
+        int32_t marked = 0;
+        for (size_t k = 0; k < waiting.size(); ++k)
+        {
+            if (waiting[k] >= 0)
+            {
+                EXPECT_EQ(atOnce[k], waiting[k]) << k;
+            }
+            marked += atOnce[k] >= 0;
+        }
+        EXPECT_NEAR(marked, waiting.size() * c.frequency / c.rate, 2.0);
+    }
+}
+
+// Corrected at once, the pitch's jitter wanders as it does when every correction waits and
+// renders its samples again, which adds a wander of its own at each breakpoint: at short periods,
+// at several widths and in other rate classes, the cycle lengths' spread stays within 15 % and
+// their range within 30 % of the waiting way's, and their spectrum as white as at a normal pitch
+// (the lower half's power over the upper half's between 0.75 and 1.35). (The waiting way spreads
+// each breakpoint's wander over the samples it renders again, several cycles at the top pitch,
+// which shares it among neighbouring cycles: its spread reads 6 to 10 % lower and its spectrum
+// leans to the low half, up to 1.4. The triangle's
+// corners lie on breakpoints that are there without it, passed at once while it is off, so it
+// changes nothing of the wander.)
+TEST(Oscillator, JitterWanderKeepsItsStatisticsWhenCorrectedAtOnce)
+{
+    struct Case
+    {
+        float rate, frequency, width, instability;
+        bool triangle;
+    };
+    const Case cases[] = {
+        {44100.0f, 16000.0f, 0.5f, 20.0f, false}, {44100.0f, 16000.0f, 0.5f, 1.0f, true},
+        {44100.0f, 16000.0f, 0.7f, 5.0f, false},  {44100.0f, 11000.0f, 0.3f, 20.0f, true},
+        {48000.0f, 14000.0f, 0.5f, 5.0f, false},  {48000.0f, 14000.0f, 0.9f, 20.0f, false},
+        {96000.0f, 12000.0f, 0.5f, 20.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz rate, " << c.frequency << " Hz, width "
+                                        << c.width << ", instability " << c.instability);
+        Wander w[2];
+        for (const bool atOnce : {false, true})
+        {
+            COscillator::setCorrectsAtOnce(atOnce);
+            Osc o(c.rate, c.frequency, true, true, c.triangle);
+            o.osc.setPulseWidth(c.width, 0, 1);
+            o.osc.setInstability(c.instability, 0.0f);
+            const auto lengths = cycleLengths(o, 3000,
+                                              c.rate > 48000.0f   ? 2048.0
+                                              : c.rate > 44100.0f ? 1024.0
+                                                                  : 512.0);
+            ASSERT_GT(lengths.size(), 5000u);
+            w[atOnce] = wanderOf(lengths);
+        }
+        COscillator::setCorrectsAtOnce(true);
+        EXPECT_NEAR(w[1].spread, w[0].spread, 0.15 * w[0].spread);
+        EXPECT_NEAR(w[1].range, w[0].range, 0.3 * w[0].range);
+        EXPECT_GT(w[1].balance, 0.75);
+        EXPECT_LT(w[1].balance, 1.35);
     }
 }
