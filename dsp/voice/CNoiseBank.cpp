@@ -264,7 +264,10 @@ void CNoiseBank::sumInputs()
     }
 }
 
-void CNoiseBank::process()
+// Built for the wider instruction sets too: their three-operand forms spare the stream's
+// sample loop its register copies, and with no product fused into a sum every build gives the
+// same stream.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void CNoiseBank::process()
 {
     if (!raw_) return;
     if (!active_)

@@ -71,10 +71,12 @@ struct RunState
 // The most samples stepped ahead of their writes to the rings.
 constexpr int32_t kRunChunk = 64;
 
-// Adds the naive values of n samples at the given phases to consecutive slots.
-void addRun(double* __restrict saw, double* __restrict pulse, double* __restrict triangle,
-            const double* __restrict phases, double pulseValue, double lineOffset, double lineSlope,
-            int32_t n)
+// Adds the naive values of n samples at the given phases to consecutive slots and marks them
+// without an event.
+[[gnu::always_inline]] inline void addRun(double* __restrict saw, double* __restrict pulse,
+                                          double* __restrict triangle, int32_t* __restrict marks,
+                                          const double* __restrict phases, double pulseValue,
+                                          double lineOffset, double lineSlope, int32_t n)
 {
     for (int32_t k = 0; k < n; ++k)
     {
@@ -82,14 +84,74 @@ void addRun(double* __restrict saw, double* __restrict pulse, double* __restrict
         saw[k] += 0.25 + 0.5 * p;
         pulse[k] += pulseValue;
         triangle[k] += lineOffset + lineSlope * p;
+        marks[k] = -1;
     }
 }
 
-// Marks a slot of a run without an event, one store at a time: as a fill, the compiler would
-// call memset for a handful of slots and save every register around the call.
-inline void noEvent(int32_t* marks, int32_t k)
+// The phases a stretch steps through, and the sine's.
+struct StepState
 {
-    static_cast<volatile int32_t*>(marks)[k] = -1;
+    double phase;
+    double random;
+    double sinePhase;
+};
+
+// Steps n samples, each phase (and, kSine, the sine's phase, into the slot after the sample)
+// stored before its step, in one loop: the sine's chain runs in the shadow of the map's. The
+// map's clamps almost never act, so the loop only follows the extremes of its unclamped steps
+// and, where one would have acted, steps the stretch again with them.
+template <bool kSine>
+[[gnu::always_inline]] inline void
+stepStretch(double* __restrict phases, double* __restrict sineSlots, int32_t n, StepState& s,
+            double randomScale, double jitter, double increment, double sineIncrement,
+            double sineSize)
+{
+    double phase = s.phase, x = s.random, sinePhase = s.sinePhase;
+    double lowest = 1.0, highest = 0.0;
+#pragma GCC unroll 2
+    for (int32_t k = 0; k < n; ++k)
+    {
+        phases[k] = phase;
+        x = randomScale * x * (1.0 - x);
+        lowest = x < lowest ? x : lowest;
+        highest = x > highest ? x : highest;
+        phase += (1.0 - 2.0 * x) * jitter - increment;
+        if constexpr (kSine)
+        {
+            sineSlots[k] = sinePhase;
+            sinePhase += sineIncrement;
+            sinePhase = sinePhase >= sineSize ? sinePhase - sineSize : sinePhase;
+        }
+    }
+    if (lowest < COscillator::kSampleClampLow || highest > COscillator::kSampleClampHigh)
+        [[unlikely]]
+    {
+        phase = s.phase;
+        x = s.random;
+        for (int32_t k = 0; k < n; ++k)
+        {
+            phases[k] = phase;
+            x = COscillator::stepJitter(x, randomScale);
+            phase += (1.0 - 2.0 * x) * jitter - increment;
+        }
+    }
+    s = {phase, x, sinePhase};
+}
+
+// Out of line, so that the loop has every register to itself, and built for the wider
+// instruction sets too (the same values in each: no product is fused into a sum).
+__attribute__((noinline, target_clones("arch=x86-64-v3", "default"))) void
+stepStretchWithSine(double* phases, double* sineSlots, int32_t n, StepState& s, double randomScale,
+                    double jitter, double increment, double sineIncrement, double sineSize)
+{
+    stepStretch<true>(phases, sineSlots, n, s, randomScale, jitter, increment, sineIncrement,
+                      sineSize);
+}
+__attribute__((noinline, target_clones("arch=x86-64-v3", "default"))) void
+stepStretchAlone(double* phases, int32_t n, StepState& s, double randomScale, double jitter,
+                 double increment)
+{
+    stepStretch<false>(phases, nullptr, n, s, randomScale, jitter, increment, 0.0, 1.0);
 }
 
 // Samples that cross nothing, from the one stepped last, with the steps of renderStep's drift(),
@@ -97,8 +159,9 @@ inline void noEvent(int32_t* marks, int32_t k)
 // (kSine) goes to the slot after it, and the next sample is stepped, until one crosses or `limit`
 // are done. The samples rendered again take their correction's jitter step, in a loop of their
 // own, the others step the map. Answers the samples done.
+// Inlined into each build of renderStep, so that it takes that build's instruction set.
 template <bool kSine>
-int32_t runUncrossed(const TightRun& r, RunState& s, int32_t limit)
+[[gnu::always_inline]] inline int32_t runUncrossed(const TightRun& r, RunState& s, int32_t limit)
 {
     double* const __restrict saw = r.saw;
     double* const __restrict pulse = r.pulse;
@@ -153,24 +216,20 @@ int32_t runUncrossed(const TightRun& r, RunState& s, int32_t limit)
             if (room >= 2) [[likely]]
             {
                 const int32_t n = reach < room ? static_cast<int32_t>(reach) : room;
+                // The phases first; the writes, which do not depend on the map's chain, in a
+                // vector pass of their own.
                 double phases[kRunChunk];
-                int32_t* const marks = events + w;
-                double* const sineSlots = sine + w + 1;
-                for (int32_t k = 0; k < n; ++k)
-                {
-                    phases[k] = phase;
-                    x = COscillator::stepJitter(x, randomScale);
-                    phase += (1.0 - 2.0 * x) * jitter - increment;
-                    noEvent(marks, k);
-                    if constexpr (kSine)
-                    {
-                        sineSlots[k] = sinePhase;
-                        sinePhase += sineIncrement;
-                        sinePhase = sinePhase >= sineSize ? sinePhase - sineSize : sinePhase;
-                    }
-                }
-                addRun(saw + w, pulse + w, triangle + w, phases, pulseValue, lineOffset, lineSlope,
-                       n);
+                StepState stepped{phase, x, sinePhase};
+                if constexpr (kSine)
+                    stepStretchWithSine(phases, sine + w + 1, n, stepped, randomScale, jitter,
+                                        increment, sineIncrement, sineSize);
+                else
+                    stepStretchAlone(phases, n, stepped, randomScale, jitter, increment);
+                phase = stepped.phase;
+                x = stepped.random;
+                sinePhase = stepped.sinePhase;
+                addRun(saw + w, pulse + w, triangle + w, events + w, phases, pulseValue, lineOffset,
+                       lineSlope, n);
                 w += n;
                 done += n;
                 sawValue = 0.25 + 0.5 * phase;
@@ -476,6 +535,7 @@ void COscillator::clearState(bool keepVoiceActive)
     periodInUse_ = 1.0;
     sinePhase_ = 0.0;
     sineSteps_ = 0;
+    sineWasStepped_ = 1; // a cleared ring starts the sine from silence, as a switch-on does
     sineIncrement_ = sineSize_ / 4.0;
     pulseWidthInUse_ = 0.1f;
     previousPulseWidth_ = 0.1f;
@@ -683,12 +743,16 @@ void COscillator::process()
     rendering_[kSine] =
         switchNow_[kSine] != 0.0f || switchTarget_[kSine] != 0.0f || sineOut_.held();
     // A sine that starts while the pitch stands still must not keep the stale increment.
+    const bool sineWasRendering = sineRendering_ != 0;
     if (rendering_[kSine] && !sineRendering_)
     {
         catchUpSine();
         sineIncrement_ = sineSize_ * static_cast<double>(inverseRate_) * frequencyInUse_;
     }
     sineRendering_ = rendering_[kSine];
+    const int32_t sineStepped = sineRendering_ && sineHeard_;
+    if (sineStepped && sineWasRendering && !sineWasStepped_) resumeSine();
+    sineWasStepped_ = sineStepped;
 
     if (syncSource_)
     {
@@ -748,17 +812,29 @@ void COscillator::process()
 void COscillator::catchUpSine()
 {
     if (sineSteps_ == 0) return;
-    // The steps owed at the increment in use while they were taken, modulo the table's size.
+    // The steps owed at the increment in use while they were taken, modulo the table's size (a
+    // power of two: the remainder by the product with its inverse is exact).
     const double size = sineSize_;
-    const double moved = std::fmod(static_cast<double>(sineSteps_) * sineIncrement_, size);
-    double sine = sinePhase_ + moved;
-    if (sine < 0.0) sine += size;
+    const double moved = static_cast<double>(sineSteps_) * sineIncrement_;
+    double sine = sinePhase_ + (moved - std::floor(moved * inverseSineSize_) * size);
     if (sine >= size) sine -= size;
     sinePhase_ = sine >= 0.0 && sine < size ? sine : 0.0;
     sineSteps_ = 0;
 }
 
-void COscillator::renderStep()
+void COscillator::resumeSine()
+{
+    // The phase the sine would have stepped to, and the slots still to be read given the phases
+    // they would hold: the steps back from it at the increment now.
+    catchUpSine();
+    double* const ring = rings_[kSine];
+    const int32_t span = (writeIndex_ - readIndex_) & ringMask_;
+    for (int32_t j = 0; j <= span; ++j) ring[(writeIndex_ - j) & ringMask_] = sinePhaseBack(j);
+}
+
+// Built for the wider instruction sets too (three-operand forms spare the sample loops their
+// register copies); without fused products every target renders the same samples.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::renderStep()
 {
     // Per-block pitch base: the slow random walk and the smoothed base frequency.
     const double x = nextRandom(kSampleClampLow, kSampleClampHigh);
@@ -786,8 +862,9 @@ void COscillator::renderStep()
     // The size is a power of two, so this product equals the quotient exactly.
     const double inverseSineSize = 1.0 / sineSize;
     const int32_t mask = ringMask_;
-    const bool sineOn = sineRendering_ != 0;
-    if (sineOn) sineRingDirty_ = 1;
+    // A sine that nothing hears has its steps counted instead (see resumeSine).
+    const bool sineOn = sineRendering_ != 0 && sineHeard_ != 0;
+    if (sineRendering_) sineRingDirty_ = 1;
 
     // The sample loop runs on local copies of the state it steps (the rings are doubles, so the
     // members would otherwise be stored and reloaded at every write). Whatever runs rarely - a

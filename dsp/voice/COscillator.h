@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "dsp/common/CSharedTables.h"
 #include "dsp/common/FastMath.h"
@@ -102,8 +103,9 @@ public:
     void setPitchOffset(float semitones, float timeMs);
     void setLineOn(int32_t) {}
     // Whether anything hears the sine output this block (the default). Its one holder may weigh
-    // it by nothing: the block's table lookups are then skipped and the output holds zeros. The
-    // phases stay rendered, so a sine heard again reads its ring as if it had never stopped.
+    // it by nothing: the block's table lookups are then skipped and the output holds zeros. Its
+    // phase is then counted rather than stepped, and caught up with the ring slots still to be
+    // read when it is heard again, so that it reads as if it had never stopped.
     void setSineHeard(int32_t heard)
     {
         sineHeard_ = heard != 0 || !skipsUnheardSine_.load(std::memory_order_relaxed) ? 1 : 0;
@@ -367,6 +369,9 @@ private:
         return sine;
     }
     void catchUpSine();
+    // A sine that nothing heard has its steps counted; when it is heard again its phase catches
+    // up and the ring slots still to be read are given the phases stepping would have left.
+    void resumeSine();
     void clearRingBlock(double* ring);
     void mixWaveforms();
 
@@ -486,6 +491,9 @@ private:
     double frequencyInUse_ = 1.0;
     double periodInUse_ = 1.0;
     int32_t periodPending_ = 1;
+    // The pitch modulation's semitones the ratio was last worked out for, and the ratio.
+    float ratioSemitones_ = std::numeric_limits<float>::quiet_NaN();
+    double pitchRatio_ = 1.0;
 
     // Shape.
     Line rising_, falling_, symmetryLine_;
@@ -501,6 +509,10 @@ private:
     float widthTarget_ = 0.1f;
     float pendingWidth_ = 0.1f;
     int32_t shapePending_ = 1;
+    // The tables the cycle's breakpoints were last worked out for.
+    int32_t cyclePhases_ = 0;
+    int32_t cycleTableLength_ = 0;
+    int32_t cycleZeroIndex_ = 0;
     float noteRandom_ = 0.0f;
     int32_t sawFollowsWidth_ = 0;
     int32_t triangleFollowsWidth_ = 1;
@@ -521,9 +533,12 @@ private:
     double sinePhase_ = 0.0;
     const double* sineTable_ = nullptr;
     double sineIncrement_ = 2048.0;
-    // While the sine is not rendered its phase is not stepped: the steps it owes are counted
-    // (rewinds count back) and taken at once when the sine starts (see catchUpSine).
+    // While the sine is not rendered, or nothing hears it, its phase is not stepped: the steps it
+    // owes are counted (rewinds count back) and taken at once when the sine starts, when the
+    // increment changes or when it is heard again (see catchUpSine).
     int64_t sineSteps_ = 0;
+    // Whether the last block stepped the sine's phase sample by sample (rendered and heard).
+    int32_t sineWasStepped_ = 1;
 
     // Modulation.
     float* modStorage_ = nullptr;

@@ -240,7 +240,14 @@ int32_t COscillator::updatePitchAndWidth()
     }
     const float semitones = (pitchModPerSample_ ? pitchMod_[at] : pitchModValue_) -
                             (pitchOffsetActive_ ? pitchOffset_ : 0.0f);
-    double f = baseFrequency_ * semitonesToRatio(semitones);
+    // The ratio is worked out again only when the semitones move (most blocks of a held note
+    // move only the base frequency's drift).
+    if (semitones != ratioSemitones_)
+    {
+        ratioSemitones_ = semitones;
+        pitchRatio_ = semitonesToRatio(semitones);
+    }
+    double f = baseFrequency_ * pitchRatio_;
     if (!(f > kMinFrequency)) f = kMinFrequency; // also NaN
     if (f > maxFrequency_) f = maxFrequency_;
     if (f != frequency_)
@@ -264,11 +271,28 @@ int32_t COscillator::updatePitchAndWidth()
 
 void COscillator::updateCycle()
 {
-    periodUnits_ = periodUnitsOf(periodInUse_);
+    const int64_t periodUnits = periodUnitsOf(periodInUse_);
+    if (sineRendering_)
+    {
+        // Steps counted while nothing heard the sine are taken at the increment they ran at.
+        catchUpSine();
+        sineIncrement_ = sineSize_ * static_cast<double>(inverseRate_) * frequencyInUse_;
+    }
+    // A drift too small to move the period by one unit, at the same shape and tables, leaves
+    // the cycle as it is (nothing below would change, the edge and the symmetry point included).
+    if (!startPending_ && periodUnits == periodUnits_ && pulseWidthInUse_ == previousPulseWidth_ &&
+        symmetryInUse_ == previousSymmetry_ && phases_ == cyclePhases_ &&
+        tableLength_ == cycleTableLength_ && zeroIndex_ == cycleZeroIndex_)
+    {
+        nextThreshold_ = thresholds_[segment_];
+        return;
+    }
+    cyclePhases_ = phases_;
+    cycleTableLength_ = tableLength_;
+    cycleZeroIndex_ = zeroIndex_;
+    periodUnits_ = periodUnits;
     const double units = static_cast<double>(periodUnits_);
     increment_ = phases_ / units;
-    if (sineRendering_)
-        sineIncrement_ = sineSize_ * static_cast<double>(inverseRate_) * frequencyInUse_;
 
     double x = 0.0;
     if (startPending_)

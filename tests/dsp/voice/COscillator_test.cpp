@@ -663,6 +663,70 @@ TEST(Oscillator, SineSwitchedOnAgainKeepsThePhaseItWouldHaveHad)
     }
 }
 
+// A sine that nothing hears has its steps counted instead of stepped; heard again, it plays on at
+// the phase it would have had, in the slots still to be read too, as when it is always stepped:
+// at a steady pitch, with the pitch's drift, with a pitch that moves once a block and at every
+// sample, and where every sample is rendered again. Nothing else it renders changes.
+TEST(Oscillator, UnheardSineIsHeardAgainAsIfAlwaysStepped)
+{
+    struct Case
+    {
+        float frequency, instability;
+        int32_t pitchRate; // 0: no pitch modulation
+        double boundDb;
+    };
+    const Case cases[] = {
+        {441.0f, 0.0f, 0, -140.0},
+        {441.0f, 1.0f, 0, -120.0},
+        {2000.0f, 1.0f, kRatePerBlock, -120.0},
+        {300.0f, 1.0f, kRatePerSample, -90.0},
+        {16000.0f, 0.5f, 0, -120.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.frequency << " Hz, pitch rate " << c.pitchRate);
+        std::vector<Recording> took;
+        std::vector<float> heard[2];
+        for (const bool skips : {false, true})
+        {
+            COscillator::setSkipsUnheardSine(skips);
+            restartSharedRandomStates();
+            Osc o(44100.0f, c.frequency, true, true);
+            o.osc.setInstability(c.instability, 0.001f);
+            Source mod(0.0f, c.pitchRate, kPolarityBipolar);
+            if (c.pitchRate != 0)
+            {
+                o.osc.connect(COscillator::kInputPitch, &mod.out, 1, 0, 0);
+                o.osc.setAmount(1, COscillator::kInputPitch, 1.0f);
+            }
+            Recording& r = took.emplace_back(o.osc);
+            for (int b = 0; b < 300; ++b)
+            {
+                for (int k = 0; k < kBlock; ++k)
+                    mod.buffer[k] = static_cast<float>(std::sin(0.002 * (b * kBlock + k)));
+                const bool on = !(b >= 40 && b < 90) && b != 150 && !(b >= 200 && b < 203);
+                o.osc.setSineHeard(on);
+                o.osc.process();
+                r.take();
+                if (on)
+                    heard[skips].insert(heard[skips].end(), r.sine.end() - kBlock, r.sine.end());
+            }
+            // Unheard, the output holds zeros.
+            if (skips)
+            {
+                EXPECT_EQ(
+                    std::count(r.sine.begin() + 40 * kBlock, r.sine.begin() + 90 * kBlock, 0.0f),
+                    50 * kBlock);
+            }
+        }
+        COscillator::setSkipsUnheardSine(true);
+        ASSERT_GT(offline::peakAbs(heard[0]), 0.5);
+        EXPECT_LT(offline::differenceDb(heard[1], heard[0]), c.boundDb);
+        EXPECT_EQ(took[1].mix, took[0].mix);
+        EXPECT_EQ(took[1].events, took[0].events);
+    }
+}
+
 // The shortcuts (a wait keeps only the phases it renders ahead; a correction adds the shift of
 // the samples it renders again instead of rendering them) sound as the long way at every rate
 // class, shape and pitch, the sine and the cycle-start events included, under pitch changes
