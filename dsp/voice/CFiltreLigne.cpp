@@ -446,8 +446,8 @@ void CFiltreLigne::findWindows(DesignScratch& d) const
     {
         const float lower = std::min(u[k], u[k + 2]), higher = std::max(u[k], u[k + 2]);
         const float span = lower >= above || higher <= below ? INFINITY
-                           : higher < wide                    ? kWideInterpolationSpan
-                                                              : kInterpolationSpan;
+                           : higher < wide                   ? kWideInterpolationSpan
+                                                             : kInterpolationSpan;
         if (std::fabs(u[k + 2] - u[k]) <= span + kMargin) windows |= uint64_t{1} << (k - low);
     }
     d.windows = windows;
