@@ -750,9 +750,9 @@ void COscillator::process()
         sineIncrement_ = sineSize_ * static_cast<double>(inverseRate_) * frequencyInUse_;
     }
     sineRendering_ = rendering_[kSine];
-    const int32_t sineStepped = sineRendering_ && sineHeard_;
-    if (sineStepped && sineWasRendering && !sineWasStepped_) resumeSine();
-    sineWasStepped_ = sineStepped;
+    const int32_t stepped = sineStepped() ? 1 : 0;
+    if (stepped && sineWasRendering && !sineWasStepped_) resumeSine();
+    sineWasStepped_ = stepped;
 
     if (syncSource_)
     {
@@ -863,7 +863,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
     const double inverseSineSize = 1.0 / sineSize;
     const int32_t mask = ringMask_;
     // A sine that nothing hears has its steps counted instead (see resumeSine).
-    const bool sineOn = sineRendering_ != 0 && sineHeard_ != 0;
+    const bool sineOn = sineStepped();
     if (sineRendering_) sineRingDirty_ = 1;
 
     // The sample loop runs on local copies of the state it steps (the rings are doubles, so the

@@ -231,6 +231,10 @@ private:
     void renderStep();
     void evaluateInputs();
     void evaluateLevelList(const ModInputList16& list, float& value, float* buffer);
+    void glideModulation(float& value, float sum, float* buffer, int32_t perSample) const;
+    // Whether the sine is stepped sample by sample: rendered, and heard (else its steps are
+    // counted).
+    bool sineStepped() const { return sineRendering_ != 0 && sineHeard_ != 0; }
     int32_t updatePitchAndWidth();
     void updateCycle();
     // The period in 1/P-sample units (at least one). 64 bits: at high rates a period near the

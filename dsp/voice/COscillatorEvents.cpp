@@ -466,7 +466,7 @@ int32_t COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     const double sineSize = sineSize_;
     const double inverseSineSize = 1.0 / sineSize;
     const int32_t mask = ringMask_;
-    const bool sineOn = sineRendering_ != 0;
+    const bool sineOn = sineStepped();
     double random = random_, phase = phase_, sinePhase = sinePhase_;
     int64_t sineSteps = sineSteps_;
     double increment = increment_, sineIncrement = sineIncrement_, threshold = nextThreshold_;

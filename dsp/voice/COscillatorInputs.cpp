@@ -34,6 +34,25 @@ float blockPeak(const float* __restrict x, float peak)
 }
 } // namespace
 
+void COscillator::glideModulation(float& value, float sum, float* buffer, int32_t perSample) const
+{
+    // The per-block sources' sum is followed through a 1 ms glide: sample by sample on top of the
+    // per-sample sources already in the buffer, or in one block's step when there are none.
+    if (perSample)
+    {
+        for (int32_t k = 0; k < kBlockLength; ++k)
+        {
+            value = value - (value - sum) * perSample1ms_;
+            buffer[k] += value;
+        }
+    }
+    else
+    {
+        value = value - (value - sum) * perBlock1ms_;
+    }
+    if (!std::isfinite(value)) value = 0.0f;
+}
+
 void COscillator::evaluateInputs()
 {
     // Pitch (semitones): keep the last kHistory samples for rewinds. A block that wrote no values
@@ -81,19 +100,7 @@ void COscillator::evaluateInputs()
             }
         }
         if (std::isfinite(peak)) pitchModPeak_ = peak;
-        if (pitchModPerSample_)
-        {
-            for (int32_t k = 0; k < kBlockLength; ++k)
-            {
-                pitchModValue_ = pitchModValue_ - (pitchModValue_ - sum) * perSample1ms_;
-                pitchMod_[k] += pitchModValue_;
-            }
-        }
-        else
-        {
-            pitchModValue_ = pitchModValue_ - (pitchModValue_ - sum) * perBlock1ms_;
-        }
-        if (!std::isfinite(pitchModValue_)) pitchModValue_ = 0.0f;
+        glideModulation(pitchModValue_, sum, pitchMod_, pitchModPerSample_);
     }
 
     // Pulse width: any per-sample source is followed sample by sample.
@@ -131,19 +138,7 @@ void COscillator::evaluateInputs()
                 sum += e.amount * src[0];
             }
         }
-        if (widthModPerSample_)
-        {
-            for (int32_t k = 0; k < kBlockLength; ++k)
-            {
-                widthModValue_ = widthModValue_ - (widthModValue_ - sum) * perSample1ms_;
-                widthMod_[k] += widthModValue_;
-            }
-        }
-        else
-        {
-            widthModValue_ = widthModValue_ - (widthModValue_ - sum) * perBlock1ms_;
-        }
-        if (!std::isfinite(widthModValue_)) widthModValue_ = 0.0f;
+        glideModulation(widthModValue_, sum, widthMod_, widthModPerSample_);
     }
 
     evaluateLevelList(sineLevelList_, levelValue_[kSine], levelMod_[kSine]);
