@@ -383,7 +383,7 @@ int32_t COscillator::init(float sampleRate, int32_t line, const SharedTable* sin
     lookahead_ = 2 * kBlockLength + (tableSamples > kBlockLength ? tableSamples : 0);
     ringSize_ = kBlockLength + lookahead_ > 256 ? 512 : 256;
     ringMask_ = ringSize_ - 1;
-    ringStorage_ = new (std::nothrow) double[static_cast<size_t>(ringSize_) * kWaveCount];
+    ringStorage_ = new (std::nothrow) double[static_cast<size_t>(ringStride()) * kWaveCount];
     eventRing_ = new (std::nothrow) int32_t[ringSize_];
     syncRing_ = new (std::nothrow) int32_t[ringSize_];
     if (!ringStorage_ || !eventRing_ || !syncRing_)
@@ -391,8 +391,8 @@ int32_t COscillator::init(float sampleRate, int32_t line, const SharedTable* sin
         free();
         return 1;
     }
-    for (int32_t w = 0; w < kWaveCount; ++w) rings_[w] = ringStorage_ + w * ringSize_;
-    std::fill(ringStorage_, ringStorage_ + ringSize_ * kWaveCount, 0.0);
+    for (int32_t w = 0; w < kWaveCount; ++w) rings_[w] = ringStorage_ + w * ringStride();
+    std::fill(ringStorage_, ringStorage_ + ringStride() * kWaveCount, 0.0);
     replay_ = 0;
     std::fill(eventRing_, eventRing_ + ringSize_, 0);
     std::fill(syncRing_, syncRing_ + ringSize_, 0);
@@ -511,7 +511,7 @@ void COscillator::clearState(bool keepVoiceActive)
 {
     mixOut_.clear();
     eventOut_.clear();
-    if (ringStorage_) std::fill(ringStorage_, ringStorage_ + ringSize_ * kWaveCount, 0.0);
+    if (ringStorage_) std::fill(ringStorage_, ringStorage_ + ringStride() * kWaveCount, 0.0);
     if (eventRing_) std::fill(eventRing_, eventRing_ + ringSize_, 0);
     phase_ = 0.0;
     segment_ = 0;

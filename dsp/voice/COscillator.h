@@ -298,15 +298,26 @@ private:
     // Where a breakpoint lies behind the phase that has just passed it, in table phases.
     int32_t crossingOffset(double threshold, double phase) const
     {
-        const double units =
-            std::trunc(static_cast<double>(periodUnits_) * (threshold - phase) + 0.5);
+        const double units = static_cast<double>(periodUnits_) * (threshold - phase) + 0.5;
         const double limit = 3.0 * phases_;
+        // Rounded towards zero by the conversion, after the clamp: the bounds are whole numbers,
+        // so that equals clamping the truncated value.
         return static_cast<int32_t>(std::clamp(units, -limit, limit));
     }
     void rewind(int32_t count);
     // Moves past the symmetry point, a breakpoint of the cycle that adds nothing to any waveform
     // (the triangle's line is the same on both sides of it).
-    void passSymmetryPoint();
+    void passSymmetryPoint()
+    {
+        const int32_t before = previousSegment_;
+        previousSegment_ = segment_;
+        segment_ = nextSegment_[segment_];
+        if (pulseWidthInUse_ == symmetryInUse_ && before != 4)
+        {
+            previousSegment_ = segment_;
+            segment_ = nextSegment_[segment_];
+        }
+    }
     // Moves past the breakpoint the phase has just crossed, at once, when it adds nothing heard -
     // the symmetry point, and the 0.2 and 0.8 points while the triangle is not rendered - and the
     // period is short: it is then neither waited for nor corrected, and the samples after it are
@@ -315,15 +326,20 @@ private:
     {
         // Only where the period is shorter than half the wait: there several breakpoints of a
         // cycle cross while one waits, and the corrections, not the samples, are the cost.
-        if (2 * periodUnits_ >= static_cast<int64_t>(eventDelay_) * phases_) return false;
+        if (!correctsAtOnce()) return false;
+        return passSilentAtShortPeriod(passesSilent_.load(std::memory_order_relaxed));
+    }
+    // passSilentBreakpoint where the period is known to be short, with the switch's setting.
+    bool passSilentAtShortPeriod(bool passesSilent)
+    {
         if (segment_ == 2)
         {
-            if (!passesSilent_.load(std::memory_order_relaxed)) return false;
+            if (!passesSilent) return false;
             passSymmetryPoint();
         }
         else if ((segment_ == 1 || segment_ == 3) && !rendering_[kTriangle])
         {
-            if (!passesSilent_.load(std::memory_order_relaxed)) return false;
+            if (!passesSilent) return false;
             previousSegment_ = segment_;
             segment_ = nextSegment_[segment_];
         }
@@ -443,7 +459,11 @@ private:
     float pitchOffsetTime_ = 10.0f;
     int32_t pitchOffsetActive_ = 0;
 
-    // Rings.
+    // Rings. Each ring is followed by kRingTail slots that hold zeros between corrections: a
+    // correction over a whole table row that runs past the ring's end adds its last slots there
+    // and folds them back to the ring's start.
+    static constexpr int32_t kRingTail = 48;
+    int32_t ringStride() const { return ringSize_ + kRingTail; }
     double* ringStorage_ = nullptr;
     double* rings_[kWaveCount] = {};
     int32_t* eventRing_ = nullptr;

@@ -166,6 +166,71 @@ void addEdgeAtOnce(double* __restrict pulse, const float* __restrict soft,
     for (int32_t k = 0; k < n; ++k) pulse[k] += 0.5 * after[k] - 0.5 * soft[k];
 }
 
+// 0 before the crossing and 0.5 from it on, indexed as kAfterCrossing: half the step the slots
+// after the crossing already hold.
+constexpr auto kHalfAfterCrossing = []
+{
+    std::array<double, 2 * kFromCrossing> v{};
+    for (int32_t k = kFromCrossing; k < 2 * kFromCrossing; ++k) v[k] = 0.5;
+    return v;
+}();
+
+// The cycle end's and the edge's steps corrected at the crossing over a whole row of W table
+// entries, the slots from the row's first entry on: as addCycleEndAtOnce and addEdgeAtOnce, with
+// `half` holding 0.5 from the crossing on. The rows read 0 at a table's start and 1 past its end,
+// where a slot so takes exactly nothing; a length known when compiled runs in whole vectors.
+template <int32_t W>
+__attribute__((always_inline)) inline void
+addCycleEndRow(double* __restrict saw, double* __restrict pulse, const float* __restrict step,
+               const float* __restrict soft, const double* __restrict half)
+{
+    for (int32_t k = 0; k < W; ++k)
+    {
+        saw[k] += 0.5 * step[k] - half[k];
+        pulse[k] += 0.5 * soft[k] - half[k];
+    }
+}
+
+template <int32_t W>
+__attribute__((always_inline)) inline void
+addEdgeRow(double* __restrict pulse, const float* __restrict soft, const double* __restrict half)
+{
+    for (int32_t k = 0; k < W; ++k) pulse[k] += half[k] - 0.5 * soft[k];
+}
+
+// Adds to the first W slots of a ring what a whole-row correction left in the W slots after its
+// end (zeros past what it reached), and clears those.
+template <int32_t W>
+__attribute__((always_inline)) inline void foldTail(double* __restrict head,
+                                                    double* __restrict tail)
+{
+    for (int32_t k = 0; k < W; ++k)
+    {
+        head[k] += tail[k];
+        tail[k] = 0.0;
+    }
+}
+
+// The cycle end's steps (saw and pulse) or the edge's (pulse) over the whole row of W entries
+// from ring slot `slot` on, in rings of `size` slots followed by their tails: a tail slot
+// holds 0 until it takes its one correction, so folded back it adds the same as the correction
+// made in place.
+template <int32_t W>
+__attribute__((always_inline)) inline void
+addStepsRow(double* saw, double* pulse, int32_t slot, int32_t size, const float* step,
+            const float* soft, const double* half, bool cycleEnd)
+{
+    if (cycleEnd)
+        addCycleEndRow<W>(saw + slot, pulse + slot, step, soft, half);
+    else
+        addEdgeRow<W>(pulse + slot, soft, half);
+    if (slot + W > size) [[unlikely]]
+    {
+        foldTail<W>(pulse, pulse + size);
+        if (cycleEnd) foldTail<W>(saw, saw + size);
+    }
+}
+
 // A triangle's corner corrected at the crossing: the ramp's values, and from the crossing on the
 // difference between the lines before and after the corner at the phases `top` - distance x
 // `increment`.
@@ -364,23 +429,18 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::co
     if (kind == Step::kNothing || (kind == Step::kCorner && !triangleHeard)) return;
 
     // The slot k samples after the crossing (k = 0, the sample now) reads table entry Z + a + kP:
-    // entry j0 + k of row p of the tap-major copy, from the first entry above 0 to the last below
-    // L, and over D slots at least.
+    // entry j0 + k of row p of the tap-major copy.
     const int32_t origin = zeroIndex_ + a;
     OSC_CHECK(origin > 0 && (P & (P - 1)) == 0);
     const int32_t shift = std::countr_zero(static_cast<uint32_t>(P));
     const int32_t p = origin & (P - 1);
     const int32_t j0 = origin >> shift;
-    const int32_t row = p * rows_->stride + j0;
-    const int32_t first = (p > 0 ? 0 : 1) - j0;
-    const int32_t end = std::max(D, ((tableLength_ - 1 - p) >> shift) - j0 + 1);
-    OSC_CHECK(j0 + end <= rows_->stride && first >= -kFromCrossing && end <= kFromCrossing);
+    const int32_t stride = rows_->stride;
+    const int32_t row = p * stride + j0;
     const float* const step = rows_->step + row;
     const float* const soft = rows_->softStep + row;
-    const float* const ramp = rows_->ramp + row;
     double* const saw = rings_[kSaw];
     double* const pulse = rings_[kPulse];
-    double* const triangle = rings_[kTriangle];
     const int32_t wc = writeIndex_;
     const int32_t mask = ringMask_;
     // Runs body(slot, k, length) over k = from .. to - 1 in pieces that do not wrap around the
@@ -394,24 +454,50 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::co
             k += n;
         }
     };
+    // Over the slots of a table's entries: from the first above 0 to the last below L, and over D
+    // slots at least.
+    const int32_t first = (p > 0 ? 0 : 1) - j0;
+    OSC_CHECK(j0 <= kFromCrossing && first >= -kFromCrossing);
 
     // The slots before the crossing were rendered on the segment before it and take the table's
     // values; the sample now and those after it will be rendered on the segment after, which
     // holds the step already: they take the table's values less the step.
     const double* const after = kAfterCrossing.data() + kFromCrossing;
-    if (kind == Step::kCycleEnd)
-        over(first, end,
-             [&](int32_t s, int32_t k, int32_t n)
-             { addCycleEndAtOnce(saw + s, pulse + s, step + k, soft + k, after + k, n); });
-    else if (kind != Step::kCorner)
-        over(first, end,
-             [&](int32_t s, int32_t k, int32_t n)
-             { addEdgeAtOnce(pulse + s, soft + k, after + k, n); });
+    if (kind != Step::kCorner)
+    {
+        // The whole row, from entry 0 (slot -j0) on, in a length fixed for the class.
+        const bool cycleEnd = kind == Step::kCycleEnd;
+        const int32_t slot = (wc - j0) & mask;
+        const float* const stepRow = step - j0;
+        const float* const softRow = soft - j0;
+        const double* const half = kHalfAfterCrossing.data() + kFromCrossing - j0;
+        OSC_CHECK(stride <= kRingTail);
+        if (stride == 44)
+            addStepsRow<44>(saw, pulse, slot, mask + 1, stepRow, softRow, half, cycleEnd);
+        else if (stride == 40)
+            addStepsRow<40>(saw, pulse, slot, mask + 1, stepRow, softRow, half, cycleEnd);
+        else
+        {
+            const int32_t end = std::max(D, ((tableLength_ - 1 - p) >> shift) - j0 + 1);
+            OSC_CHECK(j0 + end <= stride && end <= kFromCrossing);
+            if (cycleEnd)
+                over(first, end,
+                     [&](int32_t s, int32_t k, int32_t n)
+                     { addCycleEndAtOnce(saw + s, pulse + s, step + k, soft + k, after + k, n); });
+            else
+                over(first, end,
+                     [&](int32_t s, int32_t k, int32_t n)
+                     { addEdgeAtOnce(pulse + s, soft + k, after + k, n); });
+        }
+    }
     if (!triangleHeard) return;
 
     // The triangle's corner: the table's ramp, less over the D slots from the crossing on the
     // difference between the two segments' lines (the one after reached from the phase the cycle
     // end moved on by one); from there on the lines alone.
+    OSC_CHECK(j0 + D <= stride);
+    const float* const ramp = rows_->ramp + row;
+    double* const triangle = rings_[kTriangle];
     const double scale = kind == Step::kCycleEnd ? risingScale_ - fallingScale_
                          : kind == Step::kEdge   ? 0.0
                                                  : fallingScale_ - risingScale_;
@@ -467,6 +553,7 @@ int32_t COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     const double inverseSineSize = 1.0 / sineSize;
     const int32_t mask = ringMask_;
     const bool sineOn = sineStepped();
+    const bool passesSilent = passesSilent_.load(std::memory_order_relaxed);
     double random = random_, phase = phase_, sinePhase = sinePhase_;
     int64_t sineSteps = sineSteps_;
     double increment = increment_, sineIncrement = sineIncrement_, threshold = nextThreshold_;
@@ -485,7 +572,8 @@ int32_t COscillator::renderAtOnce(int32_t limit, int32_t& budget)
         else
             ++sineSteps;
         ++done;
-        while (threshold >= phase && passSilentBreakpoint())
+        // (The period stays short while this runs: a correction that changes that leaves.)
+        while (threshold >= phase && passSilentAtShortPeriod(passesSilent))
         {
             threshold = nextThreshold_;
             line = triangleLine();
@@ -528,18 +616,6 @@ int32_t COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     writeIndex_ = writeIndex;
     modIndex_ = modIndex;
     return done;
-}
-
-void COscillator::passSymmetryPoint()
-{
-    const int32_t before = previousSegment_;
-    previousSegment_ = segment_;
-    segment_ = nextSegment_[segment_];
-    if (pulseWidthInUse_ == symmetryInUse_ && before != 4)
-    {
-        previousSegment_ = segment_;
-        segment_ = nextSegment_[segment_];
-    }
 }
 
 void COscillator::flushDeferred()

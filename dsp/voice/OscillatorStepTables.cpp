@@ -20,22 +20,23 @@ float gRows1[3][kClasses[0].phases * kStride1];
 float gRows2[3][kClasses[1].phases * kStride2];
 float gRows3[3][kClasses[2].phases * kStride3];
 
-void regroup(const OscillatorStepClass& k, int32_t stride, float* out, const float* table)
+void regroup(const OscillatorStepClass& k, int32_t stride, float* out, const float* table,
+             float past)
 {
     for (int32_t p = 0; p < k.phases; ++p)
         for (int32_t j = 0; j < stride; ++j)
         {
             const int32_t t = p + j * k.phases;
-            out[p * stride + j] = t < k.length ? table[t] : 0.0f;
+            out[p * stride + j] = t < k.length ? table[t] : past;
         }
 }
 
 template <int32_t Size>
 OscillatorStepRows makeRows(const OscillatorStepClass& k, int32_t stride, float (&rows)[3][Size])
 {
-    regroup(k, stride, rows[0], k.step);
-    regroup(k, stride, rows[1], k.softStep);
-    regroup(k, stride, rows[2], k.ramp);
+    regroup(k, stride, rows[0], k.step, 1.0f);
+    regroup(k, stride, rows[1], k.softStep, 1.0f);
+    regroup(k, stride, rows[2], k.ramp, 0.0f);
     return {stride, rows[0], rows[1], rows[2]};
 }
 } // namespace

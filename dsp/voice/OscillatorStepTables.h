@@ -34,8 +34,9 @@ const OscillatorStepClass& oscillatorStepClass(int32_t rateClass);
 // The tables of a class regrouped tap-major: row p (0 <= p < P) holds the entries p, p + P,
 // p + 2P, ... of a table next to each other, `stride` per row, so that a correction, which reads
 // one entry per sample, reads a few cache lines instead of one per entry. Entries past the
-// table's end read 0. The copy is made on the first call for a class (the oscillator's init and
-// rate change make it, never its block processing) and is shared by the process.
+// table's end read the step's final 1 (step, softStep) or 0 (ramp). The copy is made on the first
+// call for a class (the oscillator's init and rate change make it, never its block processing) and
+// is shared by the process.
 struct OscillatorStepRows
 {
     int32_t stride;

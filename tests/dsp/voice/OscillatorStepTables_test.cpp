@@ -62,7 +62,10 @@ TEST(OscillatorStepTables, StoredTablesHaveTheStatedShape)
 }
 
 // The tap-major copy holds every entry of every table of every class where a correction looks
-// for it (row p, entry j: table entry p + jP), and 0 past the table's end.
+// for it (row p, entry j: table entry p + jP), and past the table's end the steps' final 1 and
+// the ramp's 0, so that a correction over a whole row adds nothing there. Every table starts at
+// 0 (a whole row from entry 0 adds nothing before its start either) and the rows are a whole
+// number of 4-entry vectors long.
 TEST(OscillatorStepTables, TapMajorRowsHoldEveryEntry)
 {
     for (int32_t c = 1; c <= 3; ++c)
@@ -78,11 +81,15 @@ TEST(OscillatorStepTables, TapMajorRowsHoldEveryEntry)
                 const int32_t t = p + j * k.phases;
                 const int32_t at = p * r.stride + j;
                 const bool inside = t < k.length;
-                mismatches += r.step[at] != (inside ? k.step[t] : 0.0f);
-                mismatches += r.softStep[at] != (inside ? k.softStep[t] : 0.0f);
+                mismatches += r.step[at] != (inside ? k.step[t] : 1.0f);
+                mismatches += r.softStep[at] != (inside ? k.softStep[t] : 1.0f);
                 mismatches += r.ramp[at] != (inside ? k.ramp[t] : 0.0f);
             }
         EXPECT_EQ(mismatches, 0) << c;
+        EXPECT_EQ(r.stride % 4, 0) << c;
+        EXPECT_EQ(k.step[0], 0.0f) << c;
+        EXPECT_EQ(k.softStep[0], 0.0f) << c;
+        EXPECT_EQ(k.ramp[0], 0.0f) << c;
     }
 }
 } // namespace
