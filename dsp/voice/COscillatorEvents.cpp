@@ -414,7 +414,9 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::co
 {
     ++corrections_;
     const int32_t P = phases_, D = eventDelay_;
-    const Line before = triangleLine();
+    // The triangle's corrections are left out while it is not rendered: its ring is not heard.
+    const bool triangleHeard = rendering_[kTriangle] != 0;
+    const Line before = triangleHeard ? triangleLine() : Line{};
     const double phaseBefore = phase_;
     const Step kind = passBreakpoint();
     nextThreshold_ = thresholds_[segment_];
@@ -424,8 +426,6 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::co
     // sample now on, so that the pitch wanders alike both ways.
     const double moved = (D + 2) * nextWander(D + 2);
     phase_ += moved;
-    // The triangle's corrections are left out while it is not rendered: its ring is not heard.
-    const bool triangleHeard = rendering_[kTriangle] != 0;
     if (kind == Step::kNothing || (kind == Step::kCorner && !triangleHeard)) return;
 
     // The slot k samples after the crossing (k = 0, the sample now) reads table entry Z + a + kP:
