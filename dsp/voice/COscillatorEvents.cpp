@@ -530,7 +530,7 @@ int32_t COscillator::correctAtOnce()
         eventOffset_ = a;
         if (cycleStart) eventRing_[(writeIndex_ - kEventLead) & ringMask_] = a;
         correctNow(a);
-        takePendingCycle(cycleStart);
+        if (periodPending_ || shapePending_) takePendingCycle(cycleStart);
         ++done;
     }
     sawValue_ = 0.25 + 0.5 * phase_;
