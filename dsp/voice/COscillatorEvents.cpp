@@ -71,6 +71,19 @@ inline float sineOfPhase(double p, double inverseSize)
                   u * (2.550031377291908 + u * (-0.5980451741823831 + u * 0.0772201290594693)))));
 }
 
+// Zeroes 2 n doubles from p in pairs, one store each, unrolled at compile time.
+using ZeroPair = double __attribute__((vector_size(16), aligned(8)));
+template <int32_t n>
+[[gnu::always_inline]] inline void zeroPairs(double* p)
+{
+    if constexpr (n > 0)
+    {
+        *reinterpret_cast<ZeroPair*>(p) = ZeroPair{};
+        zeroPairs<n - 1>(p + 2);
+    }
+}
+static_assert(COscillator::kBlockLength % 2 == 0);
+
 // 0, 1, 2, ... as doubles: a slot's distance read from here instead of converted keeps the
 // take-back's loop free of conversions, which lets it run in pairs without a long tail. A rewind
 // runs in pieces of at most kTakeBackRun slots (one piece at the delays of every rate class).
@@ -859,6 +872,13 @@ void COscillator::clearRingBlock(double* ring)
 {
     const int32_t start = (readIndex_ - lookahead_) & ringMask_;
     const int32_t first = std::min(kBlockLength, ringSize_ - start);
+    if (first == kBlockLength) [[likely]]
+    {
+        // Stores written out rather than a call to memset, whose entry costs as much as the
+        // stores themselves at this size.
+        zeroPairs<kBlockLength / 2>(ring + start);
+        return;
+    }
     std::fill(ring + start, ring + start + first, 0.0);
     std::fill(ring, ring + (kBlockLength - first), 0.0);
 }
