@@ -46,6 +46,9 @@ float perBlockCoeff(float samplesPerMs, int32_t blockLength, float ms)
     return 1.0f;
 }
 
+// log2(kSemitoneBase): the cutoff's factor for u semitones is 2^(u kLog2SemitoneBase).
+constexpr double kLog2SemitoneBase = kLogSemitoneBase / 0.69314718055994530942;
+
 // ln x for a positive, finite, normal x (as every positive float is as a double), within 2e-5:
 // the exponent's bits, and for the mantissa m in [1, 2) the series 2 (s + s^3 / 3 + s^5 / 5 +
 // s^7 / 7) in s = (m - 1) / (m + 1) <= 1/3. Cheaper than the library's log where a bound only
@@ -318,7 +321,6 @@ inline float CFiltreLigne::cutoffFactor(float u) const
 {
     // kSemitoneBase^u over +-192 semitones, computed rather than read from the shared ratio
     // curve (whose 128 KB fall out of the first-level cache between the voices' designs).
-    constexpr double kLog2SemitoneBase = kLogSemitoneBase / 0.69314718055994530942;
     const double x = std::clamp(static_cast<double>(u), -192.0, 192.0) * kLog2SemitoneBase;
     return static_cast<float>(fastmath::fastExp2(x));
 }
@@ -471,11 +473,38 @@ inline void CFiltreLigne::addExact(DesignScratch& d, int32_t base, int32_t k, co
     d.exactSections[d.exactCount++] = s;
 }
 
+inline void CFiltreLigne::markExact(DesignScratch& d, int32_t base, int32_t k)
+{
+    d.marked[d.markedCount++] = d.exactCount;
+    d.exactOffsets[d.exactCount++] = k - base;
+}
+
+void CFiltreLigne::findMarkedSections(DesignScratch& d, int32_t base)
+{
+    if (d.markedCount == 0) return;
+    // The last sample's section is found last (again, where it has one), so that the read-outs
+    // are its own.
+    const int32_t last = d.exactCount - 1;
+    if (d.marked[d.markedCount - 1] != last) d.marked[d.markedCount++] = last;
+    // A sample or two (a cutoff that moves slowly) are found one at a time, more side by side.
+    if (d.markedCount > 2)
+        sectionsOf(cutoffBuffer_ + base, resonanceBuffer_ + base, d.exactOffsets, d.marked,
+                   d.markedCount, d.exactSections);
+    else
+        for (int32_t m = 0; m < d.markedCount; ++m)
+        {
+            const int32_t e = d.marked[m], k = base + d.exactOffsets[e];
+            d.exactSections[e] = section(cutoffBuffer_[k], resonanceBuffer_[k]);
+        }
+    d.markedCount = 0;
+}
+
 void CFiltreLigne::designChunk(DesignScratch& d, int32_t base)
 {
     // The chunk's last sample is designed last: its inputs are the ones remembered, as after a
     // design of its own.
     if (d.exactCount == 0) return;
+    findMarkedSections(d, base);
     const int32_t lastOffset = d.exactOffsets[d.exactCount - 1];
     // A single section equal to the last design's (a cutoff held at one of its limits while the
     // cutoff glides) gives that design again.
@@ -490,30 +519,30 @@ void CFiltreLigne::designChunk(DesignScratch& d, int32_t base)
     }
     const int32_t last = base + lastOffset;
     remember(cutoffBuffer_[last], resonanceBuffer_[last]);
-    d.exactCount = 0;
+    d.exactCount = d.markedCount = 0;
 }
 
 void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32_t high,
                               int32_t cellI, int32_t cellJ)
 {
     // Interpolated from the designs at both ends when the cutoff stays close between them (and
-    // both lie in one low-pass grid cell); else halved. Only the sections are found here (they
-    // decide the cells); the designs follow for the whole chunk at once. The last section found
-    // is high's, so that the read-outs at the end of the block are its last sample's.
+    // both lie in one low-pass grid cell); else halved. Only the samples designed exactly are
+    // found here; their sections and designs follow for the whole chunk at once, high's last, so
+    // that the read-outs at the end of the block are its last sample's.
     // The halves are taken in the order of their samples, the right ones waiting on a stack: a
     // loop rather than a call for each, since a cutoff that wanders at the audio rate halves a
-    // chunk down to pairs of samples. The cell of a span's first sample is the one found last
-    // before it (cellI, cellJ at first).
-    const auto exact = [&](int32_t k)
-    { addExact(d, base, k, section(cutoffBuffer_[k], resonanceBuffer_[k])); };
-    int32_t waiting[32]; // the right halves' ends (halving 2^31 samples goes 31 deep)
+    // chunk down to pairs of samples. The cell of a span's first sample (cellI, cellJ at first)
+    // is found where a stretch needs it: a cutoff at the audio rate rarely asks.
+    const bool cells = mode_ != kModeHighPass && mode_ != kModeBandPass;
+    int32_t cellOf = low; // the sample whose cell cellI, cellJ hold
+    int32_t waiting[32];  // the right halves' ends (halving 2^31 samples goes 31 deep)
     int32_t depth = 0;
     for (;;)
     {
         const int32_t count = high - low - 1;
         bool done = true;
         if (count <= 0)
-            exact(high);
+            markExact(d, base, high);
         else
         {
             // Ends further apart than the interpolation allows: a cutoff moving at the audio
@@ -526,6 +555,9 @@ void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32
             if (distance <= span && (span == INFINITY ? heldAtLimit(d, low + 1, count)
                                                       : interpolable(d, low + 1, count)))
             {
+                // Only the low-pass sections come from the grid's cells.
+                if (cells && cellOf != low) gridCell(low, cellI, cellJ);
+                cellOf = low;
                 const Section s = section(cutoffBuffer_[high], resonanceBuffer_[high]);
                 if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
                 {
@@ -533,11 +565,12 @@ void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32
                     addExact(d, base, high, s);
                     d.stretches[d.stretchCount++] = {low, high};
                     stretch = true;
+                    cellOf = high;
                 }
             }
             if (!stretch && (count == 1 || !interpolationPossible(d, low, high)))
                 // Single samples all (as the halves would find: a cutoff at the audio rate).
-                for (int32_t k = low + 1; k <= high; ++k) exact(k);
+                for (int32_t k = low + 1; k <= high; ++k) markExact(d, base, k);
             else if (!stretch)
             {
                 waiting[depth++] = high;
@@ -550,8 +583,6 @@ void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32
             if (depth == 0) return;
             low = high;
             high = waiting[--depth];
-            cellI = gridFrequencyIndex_;
-            cellJ = gridQIndex_;
         }
     }
 }
@@ -631,23 +662,28 @@ void CFiltreLigne::designInputs(float u, float resonance)
     designedSection_ = s;
 }
 
-[[gnu::always_inline]] inline CFiltreLigne::Section CFiltreLigne::section(float u, float resonance)
+[[gnu::always_inline]] inline void CFiltreLigne::limitedInputs(float u, float resonance, float& f,
+                                                               float& q) const
 {
     // Cutoff: modulation in semitones, then the limits (a value that is not a number takes the
     // lowest cutoff).
-    float f;
     if (u < -192.0f || !(u == u))
         f = 5.0f;
     else
         f = cutoff_ * cutoffFactor(u);
     if (!(f >= 5.0f)) f = 5.0f;
     if (f > 20000.0f) f = 20000.0f;
-    effectiveCutoff_ = f;
-
-    float q = resonance * 40.0f + q_;
+    q = resonance * 40.0f + q_;
     if (!(q >= 0.5f)) q = 0.5f;
     if (q > 40.0f) q = 40.0f;
     q *= bandFactorOf(f);
+}
+
+[[gnu::always_inline]] inline CFiltreLigne::Section CFiltreLigne::section(float u, float resonance)
+{
+    float f, q;
+    limitedInputs(u, resonance, f, q);
+    effectiveCutoff_ = f;
     effectiveQ_ = q;
 
     if (mode_ != kModeHighPass && mode_ != kModeBandPass) return lowPassSection(f, q);
@@ -728,6 +764,26 @@ namespace
 }
 } // namespace
 
+[[gnu::always_inline]] inline void CFiltreLigne::cellAt(float f, float q, int32_t& i,
+                                                        int32_t& j) const
+{
+    // The last point at or below f (0 when none is), and the same on the Q axis: the cell given
+    // where it still holds (the axes rise, padded with +inf), else counted without a branch,
+    // since a cutoff at the audio rate jumps between cells.
+    const float* scaled = scaledLowPassAxis_;
+    if (!(scaled[i] <= f && f < scaled[i + 1]))
+        i = std::max(pointsAtOrBelow(scaled, kAxisQuads, f) - 1, 0);
+    if (!(qAxis_.points[j] <= q && q < qAxis_.points[j + 1]))
+        j = std::max(pointsAtOrBelow(qAxis_.points, kQAxisQuads, q) - 1, 0);
+}
+
+void CFiltreLigne::gridCell(int32_t k, int32_t& i, int32_t& j) const
+{
+    float f, q;
+    limitedInputs(cutoffBuffer_[k], resonanceBuffer_[k], f, q);
+    cellAt(f, q, i, j);
+}
+
 [[gnu::always_inline]] inline CFiltreLigne::Section CFiltreLigne::lowPassSection(float f, float q)
 {
     using T = FilterDesignTables;
@@ -736,37 +792,146 @@ namespace
     const float* qa = T::kLowPass2QAxis;
     const float* scaled = scaledLowPassAxis_;
 
-    // The last point at or below f (0 when none is, or f is not a number), and the same on the Q
-    // axis: the last design's cell where it still holds (the axes rise, padded with +inf), else
-    // counted without a branch, since a cutoff at the audio rate jumps between cells.
-    int32_t i = gridFrequencyIndex_;
-    if (!(scaled[i] <= f && f < scaled[i + 1]))
-        i = std::max(pointsAtOrBelow(scaled, kAxisQuads, f) - 1, 0);
+    int32_t i = gridFrequencyIndex_, j = gridQIndex_;
+    cellAt(f, q, i, j);
     const float ff = i < nF - 1 ? (f - scaled[i]) * scaledLowPassInverseSpan_[i] : 0.0f;
-    int32_t j = gridQIndex_;
-    if (!(qAxis_.points[j] <= q && q < qAxis_.points[j + 1]))
-        j = std::max(pointsAtOrBelow(qAxis_.points, kQAxisQuads, q) - 1, 0);
     const float fq = j < nQ - 1 ? (q - qa[j]) * qAxis_.inverseSpans[j] : 0.0f;
     gridFrequencyIndex_ = i;
     gridQIndex_ = j;
     gridFrequencyFraction_ = ff;
     gridQFraction_ = fq;
 
-    // The four tables interpolated side by side, lane by lane in the same order of operations
-    // as one table alone; a corner marked missing takes the design's own value instead.
     const LowPassCell& cell = cells_[i * nQ + j];
     designType_ = cell.type;
-    const Int4 fallback = (Int4)Float4{f, q, q, shelfGainFallback_};
+    const Section s = cellSection(cell, f, q, shelfGainFallback_, ff, fq);
+    designFrequency_ = s.frequency;
+    designQ_ = s.q1;
+    designQ2_ = s.q2;
+    designGain_ = s.gain;
+    return s;
+}
+
+[[gnu::always_inline]] inline CFiltreLigne::Section
+CFiltreLigne::cellSection(const LowPassCell& cell, float f, float q, float gainFallback, float ff,
+                          float fq)
+{
+    // The four tables interpolated side by side, lane by lane in the same order of operations
+    // as one table alone; a corner marked missing takes the design's own value instead.
+    const Int4 fallback = (Int4)Float4{f, q, q, gainFallback};
     Float4 v[4];
     for (int32_t c = 0; c < 4; ++c)
-        v[c] = (Float4)(((Int4)cell.value[c] & ~cell.missing[c]) | (fallback & cell.missing[c]));
+        v[c] = (Float4)(cell.missing[c] ? fallback : (Int4)cell.value[c]);
     const float gf = 1.0f - ff;
     const Float4 r = (1.0f - fq) * (gf * v[0] + ff * v[1]) + fq * (gf * v[2] + ff * v[3]);
-    designFrequency_ = r[0];
-    designQ_ = r[1];
-    designQ2_ = r[2];
-    designGain_ = r[3];
     return {r[0], r[1], r[2], r[3]};
+}
+
+// Four samples' sections side by side: the cutoff's factor, the limits and the band factor in
+// vector registers (each lane with the operations of section() for its sample alone), then the
+// low-pass grid cell and its tables lane by lane. A cutoff at the audio rate designs every sample
+// on its own, and this is most of their cost.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void
+CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* offsets,
+                         const int32_t* entries, int32_t count, Section* out)
+{
+    using T = FilterDesignTables;
+    using Mask4 = int64_t __attribute__((vector_size(32)));
+    constexpr int32_t nF = T::kLowPassPoints;
+    constexpr int32_t nQ = T::kLowPass2QPoints;
+    const float* qa = T::kLowPass2QAxis;
+    const float* scaled = scaledLowPassAxis_;
+    const bool lowPass = mode_ != kModeHighPass && mode_ != kModeBandPass;
+    const float cutoff = cutoff_, q0 = q_, gainFallback = shelfGainFallback_;
+    Float4 f{}, q{};
+    Int4 i{}, j{};
+    Float4 ff{}, fq{};
+    // The last group overlaps the one before where count is not a multiple of four (its
+    // samples' sections come out the same again), and repeats the last sample where fewer than
+    // four are asked for: its last lane is always the last sample's.
+    for (int32_t k = 0; k < count; k += 4)
+    {
+        k = std::max(std::min(k, count - 4), 0);
+        int32_t at[4];
+        int32_t entry[4];
+        for (int32_t l = 0; l < 4; ++l)
+        {
+            entry[l] = entries[std::min(k + l, count - 1)];
+            at[l] = offsets[entry[l]];
+        }
+        const Float4 uk{u[at[0]], u[at[1]], u[at[2]], u[at[3]]};
+        const Float4 rk{resonance[at[0]], resonance[at[1]], resonance[at[2]], resonance[at[3]]};
+        // The cutoff: kSemitoneBase^u over +-192 semitones (fastmath::fastExp2 lane by lane: the
+        // argument lies well inside its range), the lowest below -192 or for a value that is not
+        // a number.
+        const Int4 lowest = (uk < -192.0f) | (uk != uk);
+        const Double4 x0 = __builtin_convertvector(lowest ? Float4{} : uk, Double4);
+        const Double4 x = (x0 > 192.0 ? Double4{} + 192.0 : x0) * kLog2SemitoneBase;
+        const Int4 truncated = __builtin_convertvector(x, Int4);
+        const Double4 t = __builtin_convertvector(truncated, Double4);
+        const Mask4 above = t > x;
+        const Double4 p = fastmath::exp2Unit(x - (above ? t - 1.0 : t));
+        const Mask4 whole = __builtin_convertvector(truncated, Mask4) + above;
+        const Float4 factor = __builtin_convertvector(p * (Double4)((whole + 1023) << 52), Float4);
+        f = lowest ? Float4{} + 5.0f : cutoff * factor;
+        f = f >= 5.0f ? f : Float4{} + 5.0f;
+        f = f > 20000.0f ? Float4{} + 20000.0f : f;
+        // The resonance, its limits and the band factor.
+        q = rk * 40.0f + q0;
+        q = q >= 0.5f ? q : Float4{} + 0.5f;
+        q = q > 40.0f ? Float4{} + 40.0f : q;
+        const Float4 highest = __builtin_convertvector(
+            0.9 + __builtin_convertvector(f, Double4) * 8.92857142857143e-06, Float4);
+        Float4 band = f < 11200.0f ? highest : Float4{} + 1.0f;
+        band = f < 5600.0f ? 0.85f + f * (1.0f / 56000.0f) : band;
+        band = f < 2800.0f ? 0.8f + f * (1.0f / 28000.0f) : band;
+        band = f < 1400.0f ? 0.75f + f * (1.0f / 14000.0f) : band;
+        band = f < 700.0f ? Float4{} + 0.8f : band;
+        q *= band;
+        const int32_t lanes = std::min(count - k, 4);
+        if (!lowPass)
+        {
+            for (int32_t l = 0; l < lanes; ++l) out[entry[l]] = {f[l], q[l], q[l], 0.0f};
+            continue;
+        }
+        // The cells: the last axis points at or below f and q (the axes rise).
+        Int4 below{}, belowQ{};
+#pragma GCC unroll 24
+        for (int32_t a = 0; a < nF; ++a) below += scaled[a] <= f;
+#pragma GCC unroll 16
+        for (int32_t a = 0; a < nQ; ++a) belowQ += qa[a] <= q;
+        i = -below - 1;
+        i = i > 0 ? i : Int4{};
+        j = -belowQ - 1;
+        j = j > 0 ? j : Int4{};
+        for (int32_t l = 0; l < 4; ++l)
+        {
+            const int32_t il = i[l], jl = j[l];
+            ff[l] = il < nF - 1 ? (f[l] - scaled[il]) * scaledLowPassInverseSpan_[il] : 0.0f;
+            fq[l] = jl < nQ - 1 ? (q[l] - qa[jl]) * qAxis_.inverseSpans[jl] : 0.0f;
+            if (l < lanes)
+                out[entry[l]] =
+                    cellSection(cells_[il * nQ + jl], f[l], q[l], gainFallback, ff[l], fq[l]);
+        }
+    }
+    // The read-outs: the last sample's, as after section() for it.
+    const Section& last = out[entries[count - 1]];
+    effectiveCutoff_ = f[3];
+    effectiveQ_ = q[3];
+    designFrequency_ = last.frequency;
+    designQ_ = last.q1;
+    designQ2_ = last.q2;
+    if (!lowPass)
+    {
+        designGain_ = gainFallback;
+        designType_ = mode_ == kModeHighPass ? 3 : 15;
+        return;
+    }
+    designGain_ = last.gain;
+    gridFrequencyIndex_ = i[3];
+    gridQIndex_ = j[3];
+    gridFrequencyFraction_ = ff[3];
+    gridQFraction_ = fq[3];
+    designType_ = cells_[i[3] * nQ + j[3]].type;
 }
 
 // The per-block set-up, with its per-sample sums, for the processor the library runs on: the
@@ -876,7 +1041,7 @@ void CFiltreLigne::designEach(Sink& sink, DesignScratch& d)
     // samples between are interpolated where designSpan finds them close. A chunk's exact designs
     // are made together, the first sample's with the first chunk's.
     Coefficients* span = d.targets;
-    d.exactCount = 0;
+    d.exactCount = d.markedCount = 0;
     updateSpans();
     if (heldLikeLastDesign())
     {
@@ -914,8 +1079,7 @@ void CFiltreLigne::designEach(Sink& sink, DesignScratch& d)
         else
         {
             // Every sample has its own design, as designSpan would find.
-            for (int32_t k = a + 1; k <= b; ++k)
-                addExact(d, a, k, section(cutoffBuffer_[k], resonanceBuffer_[k]));
+            for (int32_t k = a + 1; k <= b; ++k) markExact(d, a, k);
         }
         designChunk(d, a);
         if (a == 0) sink.exact(0, span[0]);

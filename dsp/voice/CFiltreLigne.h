@@ -231,6 +231,9 @@ private:
         int32_t exactOffsets[kDesignSpan + 1];
         Section exactSections[kDesignSpan + 1];
         int32_t exactCount;
+        // The exact designs whose sections are still to be found (in the order of their samples).
+        int32_t marked[kDesignSpan + 2];
+        int32_t markedCount;
         // The chunk's samples low .. high, and for each sample k from low to high - 2 whether
         // the three samples k .. k + 2 could lie in one interpolated stretch (bit k - low; found
         // when first asked, while windowsFound is false).
@@ -259,6 +262,15 @@ private:
     // Adds sample k's design to the chunk's exact designs (slot k - base), in the order of the
     // samples; designChunk then designs them all.
     void addExact(DesignScratch& d, int32_t base, int32_t k, const Section& s);
+    // Marks sample k to be designed exactly (slot k - base) without its section yet, in the
+    // order of the samples; findMarkedSections then finds the sections of all those marked.
+    void markExact(DesignScratch& d, int32_t base, int32_t k);
+    void findMarkedSections(DesignScratch& d, int32_t base);
+    // The sections of count exact designs (entries, rising) from the inputs at their offsets
+    // (from u and resonance) to out[entry]: each as section() gives it, with the read-outs it
+    // leaves after the last.
+    void sectionsOf(const float* u, const float* resonance, const int32_t* offsets,
+                    const int32_t* entries, int32_t count, Section* out);
     void designChunk(DesignScratch& d, int32_t base);
     // Whether the designs of the count samples from i on may be interpolated from those of
     // samples i - 1 and i + count, whose cutoffs lie within kInterpolationSpan of each other (the
@@ -279,6 +291,19 @@ private:
     void designSpan(DesignScratch& d, int32_t base, int32_t low, int32_t high, int32_t cellI,
                     int32_t cellJ);
     Section lowPassSection(float f, float q);
+    // The cutoff and the Q (band factor included) a section takes from its inputs.
+    void limitedInputs(float u, float resonance, float& f, float& q) const;
+    // The low-pass grid cell (i, j) of a cutoff f and a Q q; i and j are where it looks first.
+    void cellAt(float f, float q, int32_t& i, int32_t& j) const;
+    // The low-pass grid cell of sample k's section (i and j, where it looks first).
+    void gridCell(int32_t k, int32_t& i, int32_t& j) const;
+    // The corners of a low-pass grid cell in the four tables (frequency, Q, Q2, gain) side by
+    // side, which of them are missing, and the section type.
+    struct LowPassCell;
+    // A low-pass section from the cell's corners, ff and fq of the way across it (a missing
+    // corner takes f, q, q and gainFallback).
+    static Section cellSection(const LowPassCell& cell, float f, float q, float gainFallback,
+                               float ff, float fq);
     bool modulationSum(ModInputList16& list, float* buffer, float& blockSum, int32_t& present);
     void computeModulation();
     float cutoffFactor(float semitones) const;
@@ -365,9 +390,7 @@ private:
     float scaledLowPassInverseSpan_[FilterDesignTables::kLowPassPoints] =
         {}; // 1 / the cell's width
 
-    // The corners of every low-pass grid cell in the four tables (frequency, Q, Q2, gain) side
-    // by side, which of them are missing, and the section type; built once for all filters.
-    struct LowPassCell;
+    // Every low-pass grid cell, built once for all filters.
     static const LowPassCell* lowPassCells();
     // The low-pass Q axis padded with +inf (at least one) to whole vectors, and 1 / the width of
     // each cell.

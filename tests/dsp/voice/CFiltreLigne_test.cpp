@@ -595,6 +595,63 @@ TEST(LineFilter, CutoffHeldAtItsLimitFollowsResonanceQAndMode)
     }
 }
 
+// A cutoff at the audio rate designs every sample on its own, several side by side: the block's
+// last design and read-outs are bit for bit those of a design alone of the last sample's inputs,
+// in every mode, at two rates, for inputs across the grid, at the limits and beyond them (values
+// that are not numbers, infinities, resonances outside their range).
+TEST(LineFilter, AudioRateCutoffDesignsEachSampleAsAlone)
+{
+    // The last design with every read-out.
+    struct Design
+    {
+        CFiltreLigne::Coefficients c;
+        float values[8];
+        int32_t cell[3];
+    };
+    const auto designOf = [](const CFiltreLigne& f)
+    {
+        return Design{f.targetCoefficients(),
+                      {f.effectiveCutoff(), f.effectiveQ(), f.designFrequency(), f.designQ(),
+                       f.designQ2(), f.designGain(), f.gridFrequencyFraction(), f.gridQFraction()},
+                      {f.designType(), f.gridFrequencyIndex(), f.gridQIndex()}};
+    };
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float lasts[][2] = {{0.0f, 0.0f},     {kNan, 0.0f},     {kInf, 0.1f},   {-kInf, 0.0f},
+                              {-192.5f, 0.0f},  {-192.0f, 0.3f},  {192.0f, 0.0f}, {250.0f, 0.2f},
+                              {7.3f, kNan},     {-20.0f, 5.0f},   {3.0f, -5.0f},  {40.0f, 0.02f},
+                              {-47.7f, 0.007f}, {11.9f, 0.0125f}, {25.1f, 0.9f},  {-5.5f, -0.01f}};
+    for (const float rate : {44100.0f, 96000.0f})
+        for (const int32_t mode :
+             {CFiltreLigne::kModeLowPass, CFiltreLigne::kModeHighPass, CFiltreLigne::kModeBandPass})
+        {
+            LineFilterRig rig(rate, mode, 1500.0f, 1.5f);
+            rig.modulateCutoff(0.0f);
+            rig.modulateResonance(0.0f);
+            for (const auto& last : lasts)
+            {
+                // Far apart from sample to sample: no stretch is interpolated.
+                for (int32_t k = 0; k < kBlock; ++k)
+                {
+                    rig.audioBuffer()[k] = k % 2 ? 0.1f : -0.1f;
+                    rig.cutoffBuffer()[k] = (k % 2 ? 20.0f : -20.0f) + 0.37f * (k % 7);
+                    rig.resonanceBuffer()[k] = 0.01f * (k % 5);
+                }
+                rig.cutoffBuffer()[kBlock - 1] = last[0];
+                rig.resonanceBuffer()[kBlock - 1] = last[1];
+                rig.filter.process();
+                const Design inBlock = designOf(rig.filter);
+                rig.filter.designFor(-1.0f, 0.5f); // another design first: the next one is made
+                rig.filter.designFor(last[0], last[1]);
+                const Design alone = designOf(rig.filter);
+                EXPECT_TRUE(std::memcmp(&inBlock.c, &alone.c, sizeof alone.c) == 0 &&
+                            std::memcmp(inBlock.values, alone.values, sizeof alone.values) == 0 &&
+                            std::memcmp(inBlock.cell, alone.cell, sizeof alone.cell) == 0)
+                    << rate << " " << mode << " " << last[0] << " " << last[1];
+            }
+        }
+}
+
 // A cutoff modulation ends with its last per-sample source, whether the list then empties or
 // keeps a block-rate source (at amount 0).
 TEST(LineFilter, CutoffModulationEndsWithItsPerSampleSource)
