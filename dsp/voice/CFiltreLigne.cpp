@@ -988,10 +988,10 @@ struct Segments
         s = stride;
         return fractions + first * stride;
     }
-    void hold(int32_t n, const CFiltreLigne::Coefficients& c)
+    // A block with one design leaves the fractions as they are: its line has no slope.
+    void hold(int32_t /*n*/, const CFiltreLigne::Coefficients& c)
     {
         segments[count++] = {0, c, kNone};
-        for (int32_t k = 0; k < n; ++k) fractions[k * stride] = 0.0;
     }
     void exact(int32_t k, const CFiltreLigne::Coefficients& c)
     {

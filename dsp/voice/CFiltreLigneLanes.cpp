@@ -519,6 +519,16 @@ int32_t widestGroup()
 
 struct CFiltreLigne::LaneAccess
 {
+    // Whether a lane's designs are its target throughout the block: one segment, from the
+    // block's start, that does not move.
+    static bool holdsTarget(const CFiltreLigne& f, const Segment* segments, int32_t count)
+    {
+        static constexpr Coefficients kFlat{0.0, 0.0, 0.0, 0.0, 0.0};
+        return count == 1 && segments[0].start == 0 &&
+               std::memcmp(&segments[0].delta, &kFlat, sizeof kFlat) == 0 &&
+               std::memcmp(&segments[0].from, &f.target_, sizeof kFlat) == 0;
+    }
+
     // A field of every lane's filter, built in registers.
     template <class V, class Get, size_t... I>
     [[gnu::always_inline]] static V gather(CFiltreLigne* const* f, const Get& get,
@@ -662,12 +672,25 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
         SegmentStore() {}
         Segment lanes[kMaxLanes][kLaneBlock];
     } segmentStore;
+    // The samples from which each group's fractions are still unwritten, for groups of four and
+    // of eight: a lane whose block holds one design leaves its fractions as they were, which
+    // need only be finite (its line has no slope).
+    int32_t cleared4 = 0, cleared8 = 0;
     const auto run = [&]<int N>(Lanes<N>& L)
     {
         const int32_t n = group[0]->blockLength_;
         bool perSample = false;
         for (int32_t l = 0; l < size; ++l) perSample = perSample || group[l]->perSampleDesign_;
+        int32_t& cleared = N == 4 ? cleared4 : cleared8;
+        if (perSample && cleared < n)
+        {
+            std::fill(L.fractions + cleared, L.fractions + n, typename Lanes<N>::D{});
+            cleared = n;
+        }
         L.used = size;
+        // Whether every lane holds one design for the whole block (its target): a cutoff held
+        // beyond its limit, or a group without per-sample modulation.
+        bool held = true;
         for (int32_t l = 0; l < N; ++l)
         {
             // A lane left empty runs the first filter's coefficients on silence.
@@ -684,17 +707,21 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
                 double* fractions = reinterpret_cast<double*>(&L.fractions[0]) + l;
                 Segment* segments = segmentStore.lanes[l];
                 if (used)
+                {
                     L.segmentCount[l] = f.designSegments(segments, fractions, N);
+                    held = held && LaneAccess::holdsTarget(f, segments, L.segmentCount[l]);
+                }
                 else
                 {
                     segments[0] = {0, f.target_, {0.0, 0.0, 0.0, 0.0, 0.0}};
                     L.segmentCount[l] = 1;
-                    for (int32_t k = 0; k < n; ++k) fractions[k * N] = 0.0;
                 }
                 L.segments[l] = segments;
             }
         }
-        LaneAccess::run(L, n, perSample);
+        // A group whose lanes all hold their targets runs as without per-sample designs: the
+        // same operations, lane by lane, without the lines' slopes.
+        LaneAccess::run(L, n, perSample && !held);
         size = 0;
     };
     const auto runGroup = [&]
