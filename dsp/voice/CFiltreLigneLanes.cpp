@@ -86,8 +86,10 @@ struct Lanes
     D fractions[kLaneBlock];
     // The input, sample by sample, replaced by the output.
     F audio[kLaneBlock];
-    // Each lane's input and output block.
+    // Each lane's input and output block, and the amount on its input (the lane's input is
+    // amount x + 0).
     const float* inputs[N];
+    alignas(sizeof(F)) float inputGains[N];
     float* outputs[N];
     // Each lane's filter (a lane left empty holds the first one's) and the lanes in use.
     CFiltreLigne* filters[N];
@@ -422,16 +424,28 @@ template <int N, bool PerSample>
     return __builtin_shufflevector(v, v, 4, 5, 6, 7);
 }
 
-// Four blocks into lane order, block l's sample k to lane l of sample k's vector, eight (then
-// four) samples at a time, and back. A group of eight lanes takes its first four blocks and its
-// last four apart: `lanes` points at the group's first lane to fill, `stride` floats from one
-// sample's vector to the next.
-[[gnu::always_inline]] inline void transpose(const float* const* blocks, float* lanes,
-                                             int32_t stride, int32_t n)
+// amount x + 0, each product rounded on its own (as the sum into a block gives it, signed zeros
+// and flushed products included): the empty statement keeps the compiler from fusing the two.
+template <class V>
+[[gnu::always_inline]] inline V scaled(V x, const V& amount)
+{
+    V product = x * amount;
+    asm("" : "+x"(product));
+    return product + 0.0f;
+}
+
+// Four blocks into lane order, block l's sample k times amounts[l] (plus 0) to lane l of sample
+// k's vector, eight (then four) samples at a time, and back. A group of eight lanes takes its
+// first four blocks and its last four apart: `lanes` points at the group's first lane to fill,
+// `stride` floats from one sample's vector to the next.
+[[gnu::always_inline]] inline void transpose(const float* const* blocks, const float* amounts,
+                                             float* lanes, int32_t stride, int32_t n)
 {
     // The pointers in locals: a copy into the lanes may write any memory, so they would be
     // read again at every step.
     const float* const b[4] = {blocks[0], blocks[1], blocks[2], blocks[3]};
+    Float4 amount;
+    std::memcpy(&amount, amounts, sizeof amount);
     int32_t k = 0;
     for (; k + 8 <= n; k += 8)
     {
@@ -440,7 +454,8 @@ template <int N, bool PerSample>
         transposeHalves(r, v);
         for (int32_t j = 0; j < 4; ++j)
         {
-            const Float4 first = lowHalf(v[j]), second = highHalf(v[j]);
+            const Float4 first = scaled(lowHalf(v[j]), amount),
+                         second = scaled(highHalf(v[j]), amount);
             std::memcpy(lanes + (k + j) * stride, &first, sizeof(Float4));
             std::memcpy(lanes + (k + 4 + j) * stride, &second, sizeof(Float4));
         }
@@ -451,10 +466,13 @@ template <int N, bool PerSample>
         for (int32_t l = 0; l < 4; ++l) std::memcpy(&r[l], b[l] + k, sizeof(Float4));
         transpose(r, v);
         for (int32_t j = 0; j < 4; ++j)
-            std::memcpy(lanes + (k + j) * stride, &v[j], sizeof(Float4));
+        {
+            const Float4 row = scaled(v[j], amount);
+            std::memcpy(lanes + (k + j) * stride, &row, sizeof(Float4));
+        }
     }
     for (; k < n; ++k)
-        for (int32_t l = 0; l < 4; ++l) lanes[k * stride + l] = b[l][k];
+        for (int32_t l = 0; l < 4; ++l) lanes[k * stride + l] = scaled(b[l][k], amounts[l]);
 }
 
 [[gnu::always_inline]] inline void transpose(const float* lanes, int32_t stride,
@@ -494,7 +512,7 @@ template <int N>
 [[gnu::always_inline]] inline void toLanes(const float* const* blocks, Lanes<N>& L, int32_t n)
 {
     float* lanes = reinterpret_cast<float*>(L.audio);
-    for (int32_t g = 0; g < N; g += 4) transpose(blocks + g, lanes + g, N, n);
+    for (int32_t g = 0; g < N; g += 4) transpose(blocks + g, L.inputGains + g, lanes + g, N, n);
 }
 
 template <int N>
@@ -660,6 +678,9 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
     // group that fills no more than four lanes) or of four.
     const int32_t widest = width == 4 || width == 8 ? width : widestGroup();
     CFiltreLigne* group[kMaxLanes];
+    // Each filter's input block and the amount on it, as its beginBlock leaves them.
+    const float* groupInputs[kMaxLanes];
+    float groupGains[kMaxLanes];
     int32_t size = 0;
     Lanes<4> lanes4;
     Lanes<8> lanes8;
@@ -697,7 +718,8 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
             CFiltreLigne& f = *group[l < size ? l : 0];
             const bool used = l < size;
             L.filters[l] = &f;
-            L.inputs[l] = used ? f.output_.buffer() : silence;
+            L.inputs[l] = used ? groupInputs[l] : silence;
+            L.inputGains[l] = used ? groupGains[l] : 1.0f;
             // A lane left empty writes its silence to a scratch block.
             L.outputs[l] = used ? f.output_.buffer() : scratch;
             // Without a per-sample modulation in any lane, the designs are the targets; a lane
@@ -760,7 +782,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
             f.process();
             continue;
         }
-        if (!f.beginBlock()) continue;
+        if (!f.beginBlock(&groupInputs[size], &groupGains[size])) continue;
         group[size++] = &f;
         if (size == widest) runGroup();
     }

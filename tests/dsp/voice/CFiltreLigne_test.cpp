@@ -57,6 +57,7 @@ public:
         filter.setAmount(3, CFiltreLigne::kInputCutoff, 1.0f);
         std::fill_n(cutoffSource_.buffer(), block_, semitones);
     }
+    void setAudioAmount(float amount) { filter.setAmount(7, CFiltreLigne::kInputAudio, amount); }
     float* cutoffBuffer() { return cutoffSource_.buffer(); }
     float* audioBuffer() { return audio_.buffer(); }
     float* resonanceBuffer() { return resonanceSource_.buffer(); }
@@ -377,7 +378,7 @@ TEST(LineFilter, ProcessAllocatesNothingAndRedesignsPerSampleWithAPerSampleSourc
 // fixed designs and per-sample cutoffs (a slow sweep the designs interpolate, an audio-rate one
 // they do not, a value held in steps, whose designs repeat the last one, a cutoff held beyond its
 // limit, whose block keeps one design), in groups of eight or four, some leaving lanes empty, with
-// nothing allocated, in blocks of any length.
+// nothing allocated, in blocks of any length, with an amount on the input.
 TEST(LineFilter, SideBySideMatchesFilterByFilter)
 {
     struct Setting
@@ -422,7 +423,13 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
                 if (s.sweep != 0.0f) rigs->back()->modulateCutoff(0.0f);
             }
         CFiltreLigne* filters[kCount];
-        for (int32_t i = 0; i < kCount; ++i) filters[i] = &together[i]->filter;
+        for (int32_t i = 0; i < kCount; ++i)
+        {
+            filters[i] = &together[i]->filter;
+            // Amounts other than 1 on the input, gliding from 1 at first.
+            for (auto* rigs : {&alone, &together})
+                (*rigs)[i]->setAudioAmount(0.5f + 0.1f * static_cast<float>(i % 4));
+        }
         uint32_t noise = 1;
         double peak = 0.0, worst = 0.0;
         AllocationCounter count;
