@@ -1152,10 +1152,10 @@ struct Segments
         s = stride;
         return fractions + first * stride;
     }
-    void hold(int32_t n, const CFiltreLigne::Coefficients& c)
+    // A block with one design leaves the fractions as they are: its line has no slope.
+    void hold(int32_t /*n*/, const CFiltreLigne::Coefficients& c)
     {
         segments[count++] = {0, c, kNone};
-        for (int32_t k = 0; k < n; ++k) fractions[k * stride] = 0.0;
     }
     void exact(int32_t k, const CFiltreLigne::Coefficients& c)
     {
@@ -1258,7 +1258,8 @@ void CFiltreLigne::process()
     endBlock();
 }
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) bool CFiltreLigne::beginBlock()
+__attribute__((target_clones("arch=x86-64-v3", "default"))) bool
+CFiltreLigne::beginBlock(const float** input, float* gain)
 {
     float* out = output_.buffer();
     if (!out || !cutoffBuffer_) return false;
@@ -1302,7 +1303,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) bool CFiltreLigne::b
     }
     // The sum starts at 0: the first source stores 0 + a d (the same value, signed zeros
     // included, as added to a cleared buffer), the others add. A source that is this filter's
-    // own output reads the cleared buffer, as it always has.
+    // own output reads the cleared buffer, as it always has. A single per-sample source is left
+    // to a caller that asks: it takes the product and the 0 as it reads the source.
     bool first = true;
     for (const ModInputEntry& e : audio_)
         if (e.source->data == out)
@@ -1310,6 +1312,12 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) bool CFiltreLigne::b
             std::fill(out, out + n, 0.0f);
             first = false;
         }
+    const bool single = input && first && audio_.count == 1;
+    if (input)
+    {
+        *input = out;
+        *gain = 1.0f;
+    }
     for (ModInputEntry& e : audio_)
     {
         if (std::fabs(e.amount - e.amountInUse) > 1e-4f)
@@ -1322,7 +1330,12 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) bool CFiltreLigne::b
         float* o = out;
         const float held = a * d[0];
         const bool perBlock = e.source->rate == kRatePerBlock;
-        if (first && perBlock)
+        if (single && !perBlock)
+        {
+            *input = d;
+            *gain = a;
+        }
+        else if (first && perBlock)
             for (int32_t k = 0; k < n; ++k) o[k] = 0.0f + held;
         else if (first)
             for (int32_t k = 0; k < n; ++k) o[k] = 0.0f + a * d[k];

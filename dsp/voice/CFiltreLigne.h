@@ -312,7 +312,10 @@ private:
     void filterLoop(float* out);
     void switchOn();
     // process() up to the filter loop (false where the block ends before it), and after it.
-    bool beginBlock();
+    // Given input and gain, a block whose audio is one per-sample source (not the filter's own
+    // output) leaves its sum to the caller: that source's block and its amount, whose product
+    // plus 0 is the sum; else the output block, which holds the sum, and 1.
+    bool beginBlock(const float** input = nullptr, float* gain = nullptr);
     void endBlock();
     // Hands the block's designs to a sink, in the order of the samples: sink.hold(n, c) for a
     // block with one design, else sink.exact(k, c) for a sample designed on its own and

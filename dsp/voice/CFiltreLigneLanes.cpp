@@ -86,8 +86,10 @@ struct Lanes
     D fractions[kLaneBlock];
     // The input, sample by sample, replaced by the output.
     F audio[kLaneBlock];
-    // Each lane's input and output block.
+    // Each lane's input and output block, and the amount on its input (the lane's input is
+    // amount x + 0).
     const float* inputs[N];
+    alignas(sizeof(F)) float inputGains[N];
     float* outputs[N];
     // Each lane's filter (a lane left empty holds the first one's) and the lanes in use.
     CFiltreLigne* filters[N];
@@ -422,16 +424,28 @@ template <int N, bool PerSample>
     return __builtin_shufflevector(v, v, 4, 5, 6, 7);
 }
 
-// Four blocks into lane order, block l's sample k to lane l of sample k's vector, eight (then
-// four) samples at a time, and back. A group of eight lanes takes its first four blocks and its
-// last four apart: `lanes` points at the group's first lane to fill, `stride` floats from one
-// sample's vector to the next.
-[[gnu::always_inline]] inline void transpose(const float* const* blocks, float* lanes,
-                                             int32_t stride, int32_t n)
+// amount x + 0, each product rounded on its own (as the sum into a block gives it, signed zeros
+// and flushed products included): the empty statement keeps the compiler from fusing the two.
+template <class V>
+[[gnu::always_inline]] inline V scaled(V x, const V& amount)
+{
+    V product = x * amount;
+    asm("" : "+x"(product));
+    return product + 0.0f;
+}
+
+// Four blocks into lane order, block l's sample k times amounts[l] (plus 0) to lane l of sample
+// k's vector, eight (then four) samples at a time, and back. A group of eight lanes takes its
+// first four blocks and its last four apart: `lanes` points at the group's first lane to fill,
+// `stride` floats from one sample's vector to the next.
+[[gnu::always_inline]] inline void transpose(const float* const* blocks, const float* amounts,
+                                             float* lanes, int32_t stride, int32_t n)
 {
     // The pointers in locals: a copy into the lanes may write any memory, so they would be
     // read again at every step.
     const float* const b[4] = {blocks[0], blocks[1], blocks[2], blocks[3]};
+    Float4 amount;
+    std::memcpy(&amount, amounts, sizeof amount);
     int32_t k = 0;
     for (; k + 8 <= n; k += 8)
     {
@@ -440,7 +454,8 @@ template <int N, bool PerSample>
         transposeHalves(r, v);
         for (int32_t j = 0; j < 4; ++j)
         {
-            const Float4 first = lowHalf(v[j]), second = highHalf(v[j]);
+            const Float4 first = scaled(lowHalf(v[j]), amount),
+                         second = scaled(highHalf(v[j]), amount);
             std::memcpy(lanes + (k + j) * stride, &first, sizeof(Float4));
             std::memcpy(lanes + (k + 4 + j) * stride, &second, sizeof(Float4));
         }
@@ -451,10 +466,13 @@ template <int N, bool PerSample>
         for (int32_t l = 0; l < 4; ++l) std::memcpy(&r[l], b[l] + k, sizeof(Float4));
         transpose(r, v);
         for (int32_t j = 0; j < 4; ++j)
-            std::memcpy(lanes + (k + j) * stride, &v[j], sizeof(Float4));
+        {
+            const Float4 row = scaled(v[j], amount);
+            std::memcpy(lanes + (k + j) * stride, &row, sizeof(Float4));
+        }
     }
     for (; k < n; ++k)
-        for (int32_t l = 0; l < 4; ++l) lanes[k * stride + l] = b[l][k];
+        for (int32_t l = 0; l < 4; ++l) lanes[k * stride + l] = scaled(b[l][k], amounts[l]);
 }
 
 [[gnu::always_inline]] inline void transpose(const float* lanes, int32_t stride,
@@ -494,7 +512,7 @@ template <int N>
 [[gnu::always_inline]] inline void toLanes(const float* const* blocks, Lanes<N>& L, int32_t n)
 {
     float* lanes = reinterpret_cast<float*>(L.audio);
-    for (int32_t g = 0; g < N; g += 4) transpose(blocks + g, lanes + g, N, n);
+    for (int32_t g = 0; g < N; g += 4) transpose(blocks + g, L.inputGains + g, lanes + g, N, n);
 }
 
 template <int N>
@@ -519,6 +537,16 @@ int32_t widestGroup()
 
 struct CFiltreLigne::LaneAccess
 {
+    // Whether a lane's designs are its target throughout the block: one segment, from the
+    // block's start, that does not move.
+    static bool holdsTarget(const CFiltreLigne& f, const Segment* segments, int32_t count)
+    {
+        static constexpr Coefficients kFlat{0.0, 0.0, 0.0, 0.0, 0.0};
+        return count == 1 && segments[0].start == 0 &&
+               std::memcmp(&segments[0].delta, &kFlat, sizeof kFlat) == 0 &&
+               std::memcmp(&segments[0].from, &f.target_, sizeof kFlat) == 0;
+    }
+
     // A field of every lane's filter, built in registers.
     template <class V, class Get, size_t... I>
     [[gnu::always_inline]] static V gather(CFiltreLigne* const* f, const Get& get,
@@ -650,6 +678,9 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
     // group that fills no more than four lanes) or of four.
     const int32_t widest = width == 4 || width == 8 ? width : widestGroup();
     CFiltreLigne* group[kMaxLanes];
+    // Each filter's input block and the amount on it, as its beginBlock leaves them.
+    const float* groupInputs[kMaxLanes];
+    float groupGains[kMaxLanes];
     int32_t size = 0;
     Lanes<4> lanes4;
     Lanes<8> lanes8;
@@ -662,19 +693,33 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
         SegmentStore() {}
         Segment lanes[kMaxLanes][kLaneBlock];
     } segmentStore;
+    // The samples from which each group's fractions are still unwritten, for groups of four and
+    // of eight: a lane whose block holds one design leaves its fractions as they were, which
+    // need only be finite (its line has no slope).
+    int32_t cleared4 = 0, cleared8 = 0;
     const auto run = [&]<int N>(Lanes<N>& L)
     {
         const int32_t n = group[0]->blockLength_;
         bool perSample = false;
         for (int32_t l = 0; l < size; ++l) perSample = perSample || group[l]->perSampleDesign_;
+        int32_t& cleared = N == 4 ? cleared4 : cleared8;
+        if (perSample && cleared < n)
+        {
+            std::fill(L.fractions + cleared, L.fractions + n, typename Lanes<N>::D{});
+            cleared = n;
+        }
         L.used = size;
+        // Whether every lane holds one design for the whole block (its target): a cutoff held
+        // beyond its limit, or a group without per-sample modulation.
+        bool held = true;
         for (int32_t l = 0; l < N; ++l)
         {
             // A lane left empty runs the first filter's coefficients on silence.
             CFiltreLigne& f = *group[l < size ? l : 0];
             const bool used = l < size;
             L.filters[l] = &f;
-            L.inputs[l] = used ? f.output_.buffer() : silence;
+            L.inputs[l] = used ? groupInputs[l] : silence;
+            L.inputGains[l] = used ? groupGains[l] : 1.0f;
             // A lane left empty writes its silence to a scratch block.
             L.outputs[l] = used ? f.output_.buffer() : scratch;
             // Without a per-sample modulation in any lane, the designs are the targets; a lane
@@ -684,17 +729,21 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
                 double* fractions = reinterpret_cast<double*>(&L.fractions[0]) + l;
                 Segment* segments = segmentStore.lanes[l];
                 if (used)
+                {
                     L.segmentCount[l] = f.designSegments(segments, fractions, N);
+                    held = held && LaneAccess::holdsTarget(f, segments, L.segmentCount[l]);
+                }
                 else
                 {
                     segments[0] = {0, f.target_, {0.0, 0.0, 0.0, 0.0, 0.0}};
                     L.segmentCount[l] = 1;
-                    for (int32_t k = 0; k < n; ++k) fractions[k * N] = 0.0;
                 }
                 L.segments[l] = segments;
             }
         }
-        LaneAccess::run(L, n, perSample);
+        // A group whose lanes all hold their targets runs as without per-sample designs: the
+        // same operations, lane by lane, without the lines' slopes.
+        LaneAccess::run(L, n, perSample && !held);
         size = 0;
     };
     const auto runGroup = [&]
@@ -733,7 +782,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
             f.process();
             continue;
         }
-        if (!f.beginBlock()) continue;
+        if (!f.beginBlock(&groupInputs[size], &groupGains[size])) continue;
         group[size++] = &f;
         if (size == widest) runGroup();
     }

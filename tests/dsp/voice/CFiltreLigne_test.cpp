@@ -57,6 +57,7 @@ public:
         filter.setAmount(3, CFiltreLigne::kInputCutoff, 1.0f);
         std::fill_n(cutoffSource_.buffer(), block_, semitones);
     }
+    void setAudioAmount(float amount) { filter.setAmount(7, CFiltreLigne::kInputAudio, amount); }
     float* cutoffBuffer() { return cutoffSource_.buffer(); }
     float* audioBuffer() { return audio_.buffer(); }
     float* resonanceBuffer() { return resonanceSource_.buffer(); }
@@ -375,8 +376,9 @@ TEST(LineFilter, ProcessAllocatesNothingAndRedesignsPerSampleWithAPerSampleSourc
 
 // Filters run side by side, four or eight to a vector, give what each gives alone: every mode,
 // fixed designs and per-sample cutoffs (a slow sweep the designs interpolate, an audio-rate one
-// they do not, a value held in steps, whose designs repeat the last one), in groups of eight or
-// four, some leaving lanes empty, with nothing allocated, in blocks of any length.
+// they do not, a value held in steps, whose designs repeat the last one, a cutoff held beyond its
+// limit, whose block keeps one design), in groups of eight or four, some leaving lanes empty, with
+// nothing allocated, in blocks of any length, with an amount on the input.
 TEST(LineFilter, SideBySideMatchesFilterByFilter)
 {
     struct Setting
@@ -384,18 +386,29 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
         int32_t mode;
         float cutoff, q;
         float sweep; // per-sample cutoff modulation: semitones per sample, 0 for none, < 0 steps
+        bool beyond = false; // the modulation holds the cutoff beyond its upper limit
     };
     constexpr int32_t kLow = CFiltreLigne::kModeLowPass, kHigh = CFiltreLigne::kModeHighPass;
     // The first four saturate: a group of four of them takes the saturation's shortest path.
-    // The last four saturate in no lane: their outputs leave the filter loop as they come.
-    const Setting settings[] = {
-        {kLow, 800.0f, 0.707f, 0.0f},  {CFiltreLigne::kModeBandPass, 2000.0f, 4.0f, 0.0f},
-        {kLow, 1500.0f, 8.0f, 0.01f},  {kLow, 300.0f, 1.5f, 1.0f},
-        {kLow, 2500.0f, 3.0f, -1.0f},  {kHigh, 120.0f, 2.0f, 0.0f},
-        {kHigh, 60.0f, 0.7f, 0.05f},   {kLow, 12000.0f, 20.0f, 0.0f},
-        {kHigh, 60.0f, 0.707f, 0.02f}, {kHigh, 400.0f, 4.0f, 0.0f},
-        {kHigh, 2000.0f, 1.0f, -1.0f}, {kHigh, 90.0f, 0.707f, 0.5f}};
-    constexpr int32_t kCount = 12;
+    // The next four (from the ninth) saturate in no lane: their outputs leave the filter loop as
+    // they come.
+    const Setting settings[] = {{kLow, 800.0f, 0.707f, 0.0f},
+                                {CFiltreLigne::kModeBandPass, 2000.0f, 4.0f, 0.0f},
+                                {kLow, 1500.0f, 8.0f, 0.01f},
+                                {kLow, 300.0f, 1.5f, 1.0f},
+                                {kLow, 2500.0f, 3.0f, -1.0f},
+                                {kHigh, 120.0f, 2.0f, 0.0f},
+                                {kHigh, 60.0f, 0.7f, 0.05f},
+                                {kLow, 12000.0f, 20.0f, 0.0f},
+                                {kHigh, 60.0f, 0.707f, 0.02f},
+                                {kHigh, 400.0f, 4.0f, 0.0f},
+                                {kHigh, 2000.0f, 1.0f, -1.0f},
+                                {kHigh, 90.0f, 0.707f, 0.5f},
+                                // The last two hold one design a block: in a group of four of their
+                                // own, or beside lanes that move in a group of eight.
+                                {kLow, 1500.0f, 1.5f, 1.0f, true},
+                                {kHigh, 200.0f, 0.707f, 1.0f, true}};
+    constexpr int32_t kCount = 14;
     // Groups of four and of eight lanes, in the voices' block and in one that ends in less than
     // four samples.
     const std::pair<int32_t, int32_t> cases[] = {{4, kBlock}, {8, kBlock}, {4, 15}, {8, 15}};
@@ -410,7 +423,13 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
                 if (s.sweep != 0.0f) rigs->back()->modulateCutoff(0.0f);
             }
         CFiltreLigne* filters[kCount];
-        for (int32_t i = 0; i < kCount; ++i) filters[i] = &together[i]->filter;
+        for (int32_t i = 0; i < kCount; ++i)
+        {
+            filters[i] = &together[i]->filter;
+            // Amounts other than 1 on the input, gliding from 1 at first.
+            for (auto* rigs : {&alone, &together})
+                (*rigs)[i]->setAudioAmount(0.5f + 0.1f * static_cast<float>(i % 4));
+        }
         uint32_t noise = 1;
         double peak = 0.0, worst = 0.0;
         AllocationCounter count;
@@ -422,7 +441,8 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
                     noise = noise * 1664525u + 1013904223u;
                     const float x = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
                     const float t = static_cast<float>(block * length + k);
-                    const float u = settings[i].sweep < 0.0f
+                    const float u = settings[i].beyond ? 80.0f + 0.5f * static_cast<float>(k % 3)
+                                    : settings[i].sweep < 0.0f
                                         ? 0.5f * static_cast<float>((block * length + k) / 16 % 24)
                                         : 24.0f * std::sin(settings[i].sweep * t / 24.0f);
                     for (auto* rigs : {&alone, &together})
@@ -441,7 +461,9 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
                     const double a = alone[i]->filter.outputBuffer()[k];
                     const double b = together[i]->filter.outputBuffer()[k];
                     peak = std::max(peak, std::fabs(a));
-                    worst = std::max(worst, std::fabs(a - b));
+                    // A difference that is not a number is the worst of all.
+                    const double e = std::fabs(a - b);
+                    worst = e <= worst ? worst : e;
                 }
         }
         EXPECT_EQ(count.allocations(), 0);
