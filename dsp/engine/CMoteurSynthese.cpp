@@ -408,11 +408,14 @@ void CMoteurSynthese::renderBlock(float* left, float* right)
     // Noise.
     noiseBank_.process();
     noiseBank_.countVoices(-1);
-    // Voices.
+    // Voices. The envelopes of every voice run first: an envelope reads only its own voice, so
+    // running them apart changes no value, and their code then stays in the instruction cache
+    // from voice to voice instead of being pushed out by the oscillators' each time.
+    for (CVoice& v : voices_) v.runEnvelopes();
     for (int32_t i = 0; i < kVoices; ++i)
     {
         CVoice& v = voices_[i];
-        v.beginBlock();
+        v.updateGate();
         const int32_t t = v.takeEnvelopeTrigger(0);
         if (t != lastEnvelopeTrigger_[i]) v.snapAmplifierGain(0);
         lastEnvelopeTrigger_[i] = t;

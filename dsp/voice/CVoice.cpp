@@ -192,12 +192,22 @@ void CVoice::noteOff()
 
 int32_t CVoice::beginBlock()
 {
+    runEnvelopes();
+    return updateGate();
+}
+
+void CVoice::runEnvelopes()
+{
     runningEnvelopes_ = 0;
     for (auto& e : envelopes_)
     {
         const int32_t state = e.processBlock(blockLength_);
         if (state != CEnveloppe::kFinished && state != CEnveloppe::kIdle) ++runningEnvelopes_;
     }
+}
+
+int32_t CVoice::updateGate()
+{
     if (held_) return runningEnvelopes_;
     if (runningEnvelopes_ > 0)
     {

@@ -57,6 +57,11 @@ public:
     void enable(int32_t on);
     void noteOff();
     int32_t beginBlock();
+    // beginBlock in two stages, so that the engine can run the envelopes of every voice in turn
+    // before the rest: the envelopes' block, then the gate that follows from them (a voice whose
+    // envelopes have all ended falls silent), which answers the number still running.
+    void runEnvelopes();
+    int32_t updateGate();
     void process();
     // process() in three stages, so that the engine can run the line filters of every voice
     // side by side: the sources (LFOs, oscillators, resonant filters) of each voice, then
