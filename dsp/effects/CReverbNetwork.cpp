@@ -368,8 +368,8 @@ void CReverbNetwork::process(float x)
 template <int Channel>
 void CReverbNetwork::processBlock(const float* in, float* out, int32_t count)
 {
-    // The tanks' accesses as straight stretches for the whole block, when none wraps; otherwise
-    // the block runs sample by sample.
+    // The tanks' accesses as straight stretches, the block split where one would wrap around
+    // the end of its line; a tank that holds more stages than a run takes the per-sample calls.
     CReverbTank::Run runs[kTankCount];
     int32_t running[kTankCount];
     int32_t n = 0;
@@ -389,24 +389,29 @@ void CReverbNetwork::processBlock(const float* in, float* out, int32_t count)
             schedule = s;
         }
     }
-    bool straight = longest > 0;
-    for (int32_t r = 0; r < n && straight; ++r)
-        straight = tanks_[running[r]].beginRun(Channel, count, schedule, runs[r]);
-    if (!straight)
-    {
-        for (int32_t j = 0; j < count; ++j)
-        {
-            process<Channel>(in[j]);
-            out[j] = Channel == 0 ? outputLeft() : outputRight();
-        }
-        return;
-    }
-
     const bool known = type_ >= 1 && type_ <= 3;
     const double(*matrix)[3] = known ? kMatrix[type_ - 1][Channel] : nullptr;
-    runStretches(runs, running, n, matrix, (schedule & CReverbTank::kFeedbackFirst) != 0, in, out,
-                 count);
-    for (int32_t r = 0; r < n; ++r) tanks_[running[r]].endRun(Channel, count, runs[r]);
+    for (int32_t done = 0; done < count;)
+    {
+        int32_t m = count - done;
+        for (int32_t r = 0; r < n; ++r) m = tanks_[running[r]].straightSamples(Channel, m);
+        bool straight = longest > 0;
+        for (int32_t r = 0; r < n && straight; ++r)
+            straight = tanks_[running[r]].beginRun(Channel, m, schedule, runs[r]);
+        if (!straight)
+        {
+            for (int32_t j = done; j < count; ++j)
+            {
+                process<Channel>(in[j]);
+                out[j] = Channel == 0 ? outputLeft() : outputRight();
+            }
+            return;
+        }
+        runStretches(runs, running, n, matrix, (schedule & CReverbTank::kFeedbackFirst) != 0,
+                     in + done, out + done, m);
+        for (int32_t r = 0; r < n; ++r) tanks_[running[r]].endRun(Channel, m, runs[r]);
+        done += m;
+    }
 }
 
 void CReverbNetwork::processBlockLeft(const float* in, float* out, int32_t count)

@@ -211,6 +211,24 @@ void CReverbTank::prefetch(const Channel& c, int32_t count) const
     if (c.offsetSamples != 0) stretch(c.offsetSamples, true);
 }
 
+int32_t CReverbTank::straightSamples(int32_t channelIndex, int32_t count) const
+{
+    const Channel* c = channel(channelIndex);
+    if (!c) return count;
+    int32_t m = count;
+    auto keep = [&](int32_t delay) { m = std::min(m, kLineLength - ((c->write - delay) & kMask)); };
+    keep(0);
+    keep(c->offsetSamples);
+    keep(c->feedbackSamples);
+    for (int32_t i = 0; i < stageCount_ && i < kMaxStages; ++i)
+    {
+        keep(c->stages[i].aSamples);
+        keep(c->stages[i].bSamples);
+    }
+    for (int32_t i = 0; i < tapCount_; ++i) keep(c->taps[i].samples);
+    return m;
+}
+
 int32_t CReverbTank::stretch(int32_t channelIndex, int32_t schedule) const
 {
     const Channel* c = channel(channelIndex);

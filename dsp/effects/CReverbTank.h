@@ -102,6 +102,9 @@ public:
     // dozen) or the tank has more stages than a run holds: the owner then takes the per-sample
     // calls.
     bool beginRun(int32_t channel, int32_t count, int32_t schedule, Run& run) const;
+    // How many of the next `count` samples (at least one) keep every access of a channel within
+    // the line, none wrapping around its end.
+    int32_t straightSamples(int32_t channel, int32_t count) const;
     // The longest stretch a schedule allows on a channel (0 when it allows none).
     int32_t stretch(int32_t channel, int32_t schedule) const;
     // After `count` samples run on `run`: the states it carried and the write position.
