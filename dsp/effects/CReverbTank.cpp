@@ -105,8 +105,12 @@ void CReverbTank::updateStretches(Channel& c)
     }
     auto shorterEnd = [&](int32_t i)
     { return std::min(c.stages[i].aSamples, c.stages[i].bSamples); };
-    std::stable_sort(c.byShorterEnd, c.byShorterEnd + stageCount_,
-                     [&](int32_t x, int32_t y) { return shorterEnd(x) < shorterEnd(y); });
+    // In place and without allocating (the setters run on the audio thread); equal delays keep
+    // their order.
+    for (int32_t k = 1; k < stageCount_; ++k)
+        for (int32_t j = k;
+             j > 0 && shorterEnd(c.byShorterEnd[j]) < shorterEnd(c.byShorterEnd[j - 1]); --j)
+            std::swap(c.byShorterEnd[j], c.byShorterEnd[j - 1]);
     for (int32_t s = 0; s < kSchedules; ++s) c.stretch[s] = longestStretch(c, s);
 }
 
