@@ -308,11 +308,11 @@ float CPhaser::foldNotch(float notch)
         ch.lowpassOut[s] = y;
         u = y;
     }
-    const Pair driven = 0.1 * drive * u;
+    const Pair saturated = 10.0 * effect::atanPair(0.1 * drive * u);
     Pair e;
     for (int lane = 0; lane < 2; ++lane)
     {
-        const float s = static_cast<float>(10.0 * std::atan(driven[lane]));
+        const float s = static_cast<float>(saturated[lane]);
         float& dc = ch.dcState[lane];
         dc = dcComplement_ * s + dcCoefficient_ * dc;
         e[lane] = s - dc;

@@ -123,90 +123,72 @@ constexpr double kInputFlush = 1e-15;
         b[j] = d;
     }
 }
-// Samples mixed at once: the chunk's feeds and tank outputs sit in arrays on the stack.
+// Samples whose taps are summed at once: the chunk's sums sit in arrays on the stack.
 constexpr int32_t kMixChunk = 64;
 
-// The damping filters of N running tanks over m samples, each filtering its feed and adding the
-// result into its line. The filters are recurrences: the tanks run side by side in one loop so
-// that their chains overlap rather than wait on each other.
-template <int N>
-[[gnu::always_inline]] inline void filterTanks(CReverbTank::Run* runs,
-                                               const double (*__restrict feed)[kMixChunk],
-                                               int32_t first, int32_t m)
+// The feedback of samples [first, end) of a stretch: each tank's feedback tap through the matrix
+// and the tank's damping filter (gain glide included) back into its line. Tank k takes lane k,
+// so that the filters, recurrences all, run side by side in one vector; every lane does the
+// operations of its tank alone, in the same order as sample by sample, and a tank that does not
+// run reads and adds nothing. No feedback read within the stretch touches a position a filter
+// adds to.
+[[gnu::always_inline]] inline void feedBack(CReverbTank::Run* runs, const int32_t* running,
+                                            int32_t n, const double (*matrix)[3], int32_t first,
+                                            int32_t end)
 {
-    double gain[N], s1[N], s2[N], target[N], smoothing[N], pole2[N], poleSquared[N];
-    double* offset[N];
-    for (int r = 0; r < N; ++r)
+    using Tanks = double __attribute__((vector_size(32)));
+    constexpr int32_t kTanks = CReverbNetwork::kTankCount;
+    // column[c]: what tank c's feedback adds to each tank's feed.
+    Tanks column[kTanks] = {};
+    Tanks gain = {}, s1 = {}, s2 = {}, target = {}, smoothing = {}, pole2 = {}, poleSquared = {};
+    const double* feedback[kTanks] = {};
+    double* offset[kTanks] = {};
+    for (int32_t r = 0; r < n; ++r)
     {
         const CReverbTank::Run& t = runs[r];
-        gain[r] = t.feedbackGain;
-        s1[r] = t.s1;
-        s2[r] = t.s2;
-        target[r] = t.feedbackTarget;
-        smoothing[r] = t.smoothing;
-        pole2[r] = t.pole2;
-        poleSquared[r] = t.poleSquared;
-        offset[r] = t.offset + first;
+        const int32_t k = running[r];
+        gain[k] = t.feedbackGain;
+        s1[k] = t.s1;
+        s2[k] = t.s2;
+        target[k] = t.feedbackTarget;
+        smoothing[k] = t.smoothing;
+        pole2[k] = t.pole2;
+        poleSquared[k] = t.poleSquared;
+        feedback[k] = t.feedback;
+        offset[k] = t.offset;
+        if (matrix)
+            for (int32_t c = 0; c < kTanks; ++c) column[c][k] = matrix[k][c];
     }
-    for (int32_t j = 0; j < m; ++j)
-        for (int r = 0; r < N; ++r)
-        {
-            gain[r] += (target[r] - gain[r]) * smoothing[r];
-            const double v = pole2[r] * s1[r] + gain[r] * feed[r][j] - poleSquared[r] * s2[r];
-            s2[r] = s1[r];
-            s1[r] = v;
-            offset[r][j] += v;
-        }
-    for (int r = 0; r < N; ++r)
+    for (int32_t j = first; j < end; ++j)
     {
-        runs[r].feedbackGain = gain[r];
-        runs[r].s1 = s1[r];
-        runs[r].s2 = s2[r];
+        // Each tank's feedback read, rounded to single precision.
+        double o[kTanks];
+        for (int32_t k = 0; k < kTanks; ++k)
+            o[k] = feedback[k] ? static_cast<float>(feedback[k][j]) : 0.0;
+        const Tanks feed =
+            matrix ? column[0] * o[0] + column[1] * o[1] + column[2] * o[2] : Tanks{};
+        gain += (target - gain) * smoothing;
+        const Tanks v = pole2 * s1 + gain * feed - poleSquared * s2;
+        s2 = s1;
+        s1 = v;
+        for (int32_t k = 0; k < kTanks; ++k)
+            if (offset[k]) offset[k][j] += v[k];
+    }
+    for (int32_t r = 0; r < n; ++r)
+    {
+        const int32_t k = running[r];
+        runs[r].feedbackGain = gain[k];
+        runs[r].s1 = s1[k];
+        runs[r].s2 = s2[k];
     }
 }
 
-// The mixing of samples [first, end) of a stretch: each tank's feedback tap through the matrix
-// and the tank's damping filter back into its line, and the tanks' output taps summed into out.
-// Within a stretch no feedback read or output tap touches a position the filter adds to, so the
-// work runs in three passes: the feeds, the filters, then the taps; every value comes out of the
-// same operations in the same order as sample by sample.
-[[gnu::always_inline]] inline void mixChunk(CReverbTank::Run* runs, const int32_t* running,
-                                            int32_t n, const double (*matrix)[3], int32_t first,
-                                            int32_t end, float* out)
+// The tanks' output taps of samples [first, end) summed into out.
+[[gnu::always_inline]] inline void tapChunk(const CReverbTank::Run* runs, const int32_t* running,
+                                            int32_t n, int32_t first, int32_t end, float* out)
 {
     constexpr int32_t kTanks = CReverbNetwork::kTankCount;
     const int32_t m = end - first;
-    double feedback[kTanks][kMixChunk];
-    for (int32_t k = 0; k < kTanks; ++k)
-        for (int32_t j = 0; j < m; ++j) feedback[k][j] = 0.0;
-    for (int32_t r = 0; r < n; ++r)
-    {
-        const double* __restrict f = runs[r].feedback + first;
-        double* __restrict o = feedback[running[r]];
-        for (int32_t j = 0; j < m; ++j) o[j] = static_cast<float>(f[j]);
-    }
-    double feed[kTanks][kMixChunk];
-    for (int32_t r = 0; r < n; ++r)
-    {
-        double* __restrict f = feed[r];
-        if (matrix)
-        {
-            const double(&row)[3] = matrix[running[r]];
-            for (int32_t j = 0; j < m; ++j)
-                f[j] = row[0] * feedback[0][j] + row[1] * feedback[1][j] + row[2] * feedback[2][j];
-        }
-        else
-        {
-            for (int32_t j = 0; j < m; ++j) f[j] = 0.0;
-        }
-    }
-    if (n == 3)
-        filterTanks<3>(runs, feed, first, m);
-    else if (n == 2)
-        filterTanks<2>(runs, feed, first, m);
-    else if (n == 1)
-        filterTanks<1>(runs, feed, first, m);
-
     float y[kTanks][kMixChunk];
     for (int32_t k = 0; k < kTanks; ++k)
         for (int32_t j = 0; j < m; ++j) y[k][j] = 0.0f;
@@ -229,15 +211,15 @@ template <int N>
         o[j] = static_cast<float>(static_cast<double>(y[0][j]) + y[1][j] + y[2][j]);
 }
 
-// The samples of a block in stretches short enough that no line position is touched at two
-// different delays within one (see CReverbTank::Run::gap): each stretch writes its inputs, runs
-// every stage over all of its samples, then mixes and feeds back sample by sample. Every position
-// sees the same operations in the same order as sample-by-sample processing. Built for several
-// targets: wider vectors take more samples a stage per instruction, and as no product is fused
-// into a sum in this file, every target gives the same values.
+// The samples of a block in stretches short enough that the schedule the runs were filled in
+// keeps every position's accesses in their order sample after sample (see CReverbTank::Run):
+// each stretch writes its inputs, feeds back before or after running every stage over all of its
+// samples, then sums the taps. Built for several targets: wider vectors take more samples a stage
+// per instruction, and as no product is fused into a sum in this file, every target gives the
+// same values.
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void
 runStretches(CReverbTank::Run* runs, const int32_t* running, int32_t n, const double (*matrix)[3],
-             const float* in, float* out, int32_t count)
+             bool feedbackFirst, const float* in, float* out, int32_t count)
 {
     int32_t stretch = count;
     for (int32_t r = 0; r < n; ++r) stretch = std::min(stretch, runs[r].gap);
@@ -245,20 +227,25 @@ runStretches(CReverbTank::Run* runs, const int32_t* running, int32_t n, const do
     for (int32_t first = 0; first < count; first += stretch)
     {
         const int32_t end = std::min(count, first + stretch);
-        for (int32_t j = first; j < end; ++j)
+        for (int32_t r = 0; r < n; ++r)
         {
-            float x = in[j];
-            if (std::fabs(x) < kInputFlush) x = 0.0f;
-            for (int32_t r = 0; r < n; ++r) runs[r].head[j] = x;
+            double* __restrict head = runs[r].head;
+            for (int32_t j = first; j < end; ++j)
+            {
+                const double x = in[j];
+                head[j] = std::fabs(x) < kInputFlush ? 0.0 : x;
+            }
         }
+        if (feedbackFirst) feedBack(runs, running, n, matrix, first, end);
         for (int32_t r = 0; r < n; ++r)
         {
             const CReverbTank::Run& t = runs[r];
             for (int32_t i = 0; i < t.stages; ++i)
                 allPassStretch(t.a[i] + first, t.b[i] + first, t.gain[i], end - first);
         }
+        if (!feedbackFirst) feedBack(runs, running, n, matrix, first, end);
         for (int32_t j = first; j < end; j += kMixChunk)
-            mixChunk(runs, running, n, matrix, j, std::min(end, j + kMixChunk), out);
+            tapChunk(runs, running, n, j, std::min(end, j + kMixChunk), out);
     }
 }
 } // namespace
@@ -381,32 +368,50 @@ void CReverbNetwork::process(float x)
 template <int Channel>
 void CReverbNetwork::processBlock(const float* in, float* out, int32_t count)
 {
-    // The tanks' accesses as straight stretches for the whole block, when none wraps; otherwise
-    // the block runs sample by sample.
+    // The tanks' accesses as straight stretches, the block split where one would wrap around
+    // the end of its line; a tank that holds more stages than a run takes the per-sample calls.
     CReverbTank::Run runs[kTankCount];
     int32_t running[kTankCount];
     int32_t n = 0;
-    bool straight = true;
     for (int32_t k = 0; k < kTankCount; ++k)
+        if (!tanks_[k].disabled()) running[n++] = k;
+    // The schedule that allows the longest stretches over the running tanks.
+    int32_t schedule = 0;
+    int32_t longest = 0;
+    for (int32_t s = 0; s < CReverbTank::kSchedules; ++s)
     {
-        if (tanks_[k].disabled()) continue;
-        straight = straight && tanks_[k].beginRun(Channel, count, runs[n]);
-        running[n++] = k;
-    }
-    if (!straight)
-    {
-        for (int32_t j = 0; j < count; ++j)
+        int32_t shortest = CReverbTank::kLineLength;
+        for (int32_t r = 0; r < n; ++r)
+            shortest = std::min(shortest, tanks_[running[r]].stretch(Channel, s));
+        if (shortest > longest)
         {
-            process<Channel>(in[j]);
-            out[j] = Channel == 0 ? outputLeft() : outputRight();
+            longest = shortest;
+            schedule = s;
         }
-        return;
     }
-
     const bool known = type_ >= 1 && type_ <= 3;
     const double(*matrix)[3] = known ? kMatrix[type_ - 1][Channel] : nullptr;
-    runStretches(runs, running, n, matrix, in, out, count);
-    for (int32_t r = 0; r < n; ++r) tanks_[running[r]].endRun(Channel, count, runs[r]);
+    for (int32_t done = 0; done < count;)
+    {
+        int32_t m = count - done;
+        for (int32_t r = 0; r < n; ++r) m = tanks_[running[r]].straightSamples(Channel, m);
+        bool straight = longest > 0;
+        for (int32_t r = 0; r < n && straight; ++r)
+            straight = tanks_[running[r]].beginRun(Channel, m, schedule, runs[r]);
+        if (!straight)
+        {
+            for (int32_t j = done; j < count; ++j)
+            {
+                process<Channel>(in[j]);
+                out[j] = Channel == 0 ? outputLeft() : outputRight();
+            }
+            return;
+        }
+        runStretches(runs, running, n, matrix, (schedule & CReverbTank::kFeedbackFirst) != 0,
+                     in + done, out + done, m);
+        for (int32_t r = 0; r < n; ++r) tanks_[running[r]].endRun(Channel, m, runs[r]);
+        done += m;
+    }
 }
 
 void CReverbNetwork::processBlockLeft(const float* in, float* out, int32_t count)

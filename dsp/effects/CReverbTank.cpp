@@ -92,29 +92,79 @@ void CReverbTank::coverReach(Channel& c)
 void CReverbTank::delaysChanged(Channel& c)
 {
     coverReach(c);
-    updateGap(c);
+    updateStretches(c);
 }
 
-void CReverbTank::updateGap(Channel& c)
+void CReverbTank::updateStretches(Channel& c)
 {
-    // Every distance behind the write position that a sample's work touches: the write and the
-    // feedback's addition, the stages' ends, the feedback read and the taps.
-    int32_t delays[2 + 2 * kMaxStages + 1 + kMaxTaps];
-    int32_t n = 0;
-    delays[n++] = 0;
-    delays[n++] = c.offsetSamples;
-    for (int32_t i = 0; i < stageCount_; ++i)
+    for (int32_t i = 0; i < kRunStages; ++i) c.byShorterEnd[i] = i;
+    if (stageCount_ > kRunStages)
     {
-        delays[n++] = c.stages[i].aSamples;
-        delays[n++] = c.stages[i].bSamples;
+        for (int32_t& s : c.stretch) s = 0;
+        return;
     }
-    delays[n++] = c.feedbackSamples;
-    for (int32_t i = 0; i < tapCount_; ++i) delays[n++] = c.taps[i].samples;
-    std::sort(delays, delays + n);
-    int32_t gap = kLineLength;
-    for (int32_t i = 1; i < n; ++i)
-        if (delays[i] != delays[i - 1]) gap = std::min(gap, delays[i] - delays[i - 1]);
-    c.gap = gap;
+    auto shorterEnd = [&](int32_t i)
+    { return std::min(c.stages[i].aSamples, c.stages[i].bSamples); };
+    // In place and without allocating (the setters run on the audio thread); equal delays keep
+    // their order.
+    for (int32_t k = 1; k < stageCount_; ++k)
+        for (int32_t j = k;
+             j > 0 && shorterEnd(c.byShorterEnd[j]) < shorterEnd(c.byShorterEnd[j - 1]); --j)
+            std::swap(c.byShorterEnd[j], c.byShorterEnd[j - 1]);
+    for (int32_t s = 0; s < kSchedules; ++s) c.stretch[s] = longestStretch(c, s);
+}
+
+int32_t CReverbTank::longestStretch(const Channel& c, int32_t schedule) const
+{
+    // Every access of a sample's work: the distance behind the write position, whether it
+    // writes, its place in a sample's work (rank) and its place in the schedule (step).
+    struct Access
+    {
+        int32_t delay;
+        bool writes;
+        int32_t rank;
+        int32_t step;
+    };
+    Access list[3 + 2 * kRunStages + kMaxTaps];
+    int32_t n = 0;
+    const int32_t stages = stageCount_;
+    const bool feedbackFirst = (schedule & kFeedbackFirst) != 0;
+    const int32_t firstStage = feedbackFirst ? 3 : 1;
+    const int32_t feedbackStep = feedbackFirst ? 1 : stages + 1;
+    list[n++] = {0, true, 0, 0};
+    for (int32_t k = 0; k < stages; ++k)
+    {
+        const int32_t i = schedule & kStagesByShorterEnd ? c.byShorterEnd[k] : k;
+        list[n++] = {c.stages[i].aSamples, true, 1 + i, firstStage + k};
+        list[n++] = {c.stages[i].bSamples, true, 1 + i, firstStage + k};
+    }
+    list[n++] = {c.feedbackSamples, false, stages + 1, feedbackStep};
+    list[n++] = {c.offsetSamples, true, stages + 2, feedbackStep + 1};
+    for (int32_t i = 0; i < tapCount_; ++i)
+        list[n++] = {c.taps[i].samples, false, stages + 3, stages + 3};
+
+    // Two accesses to one position, at delays dx and dy, fall on samples dx - dy apart. When
+    // the schedule runs them in the other order than a sample's work does, the stretch must
+    // keep those samples apart; a stage's two ends must not overlap within a stretch either, as
+    // its samples then run several at once.
+    int32_t longest = kLineLength;
+    for (int32_t x = 0; x < n; ++x)
+        for (int32_t y = 0; y < n; ++y)
+        {
+            const Access& p = list[x];
+            const Access& q = list[y];
+            if (!p.writes && !q.writes) continue;
+            if (p.step == q.step)
+            {
+                if (p.delay != q.delay) longest = std::min(longest, std::abs(p.delay - q.delay));
+                continue;
+            }
+            // p runs first in the schedule; q comes first sample after sample when its delay is
+            // shorter, or equal with an earlier place in the sample's work.
+            if (p.step < q.step && (q.delay < p.delay || (q.delay == p.delay && q.rank < p.rank)))
+                longest = std::min(longest, p.delay - q.delay);
+        }
+    return longest;
 }
 
 void CReverbTank::setDisabled(int32_t disabled)
@@ -128,8 +178,8 @@ void CReverbTank::setCounts(int32_t taps, int32_t stages)
 {
     tapCount_ = std::clamp(taps, 0, kMaxTaps);
     stageCount_ = std::clamp(stages, 0, kMaxStages);
-    updateGap(left_);
-    updateGap(right_);
+    updateStretches(left_);
+    updateStretches(right_);
 }
 
 void CReverbTank::prefetch(int32_t count) const
@@ -165,7 +215,31 @@ void CReverbTank::prefetch(const Channel& c, int32_t count) const
     if (c.offsetSamples != 0) stretch(c.offsetSamples, true);
 }
 
-bool CReverbTank::beginRun(int32_t channelIndex, int32_t count, Run& run) const
+int32_t CReverbTank::straightSamples(int32_t channelIndex, int32_t count) const
+{
+    const Channel* c = channel(channelIndex);
+    if (!c) return count;
+    int32_t m = count;
+    auto keep = [&](int32_t delay) { m = std::min(m, kLineLength - ((c->write - delay) & kMask)); };
+    keep(0);
+    keep(c->offsetSamples);
+    keep(c->feedbackSamples);
+    for (int32_t i = 0; i < stageCount_ && i < kMaxStages; ++i)
+    {
+        keep(c->stages[i].aSamples);
+        keep(c->stages[i].bSamples);
+    }
+    for (int32_t i = 0; i < tapCount_; ++i) keep(c->taps[i].samples);
+    return m;
+}
+
+int32_t CReverbTank::stretch(int32_t channelIndex, int32_t schedule) const
+{
+    const Channel* c = channel(channelIndex);
+    return c && schedule >= 0 && schedule < kSchedules ? c->stretch[schedule] : 0;
+}
+
+bool CReverbTank::beginRun(int32_t channelIndex, int32_t count, int32_t schedule, Run& run) const
 {
     const Channel* c = channel(channelIndex);
     if (disabled_ || !c || !c->line || stageCount_ > kRunStages || count <= 0) return false;
@@ -178,14 +252,14 @@ bool CReverbTank::beginRun(int32_t channelIndex, int32_t count, Run& run) const
         return c->line + first;
     };
     run.head = at(0);
-    run.gap = c->gap;
+    run.gap = stretch(channelIndex, schedule);
     run.stages = stageCount_;
-    for (int32_t i = 0; i < stageCount_; ++i)
+    for (int32_t k = 0; k < stageCount_; ++k)
     {
-        const Stage& s = c->stages[i];
-        run.a[i] = at(s.aSamples);
-        run.b[i] = at(s.bSamples);
-        run.gain[i] = s.gain;
+        const Stage& s = c->stages[schedule & kStagesByShorterEnd ? c->byShorterEnd[k] : k];
+        run.a[k] = at(s.aSamples);
+        run.b[k] = at(s.bSamples);
+        run.gain[k] = s.gain;
     }
     // A tap is read after the write position has moved on by one.
     run.taps = std::max(tapCount_, 0);

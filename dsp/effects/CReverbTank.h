@@ -62,7 +62,18 @@ public:
     // each position a sample touches is the block start's position plus the sample's index. The
     // owner runs the samples on these pointers with the same arithmetic as write, readFeedback,
     // inject and output, then hands the states back with endRun.
+    //
+    // Over a stretch of samples the owner runs the work operation by operation (every sample's
+    // write, then every sample's first stage, ...), in the order of a schedule: the stretch is
+    // short enough that every position still sees its accesses in the order sample after sample.
+    // A schedule orders the stages either as set (bit kStagesByShorterEnd clear) or by their
+    // shorter delay, and reads and injects the feedback either after the stages or, with bit
+    // kFeedbackFirst, right after the write. Data flows from short delays to long ones, so the
+    // reordered schedules allow longer stretches where a late stage has a short delay.
     static constexpr int32_t kRunStages = 16;
+    static constexpr int32_t kFeedbackFirst = 1;
+    static constexpr int32_t kStagesByShorterEnd = 2;
+    static constexpr int32_t kSchedules = 4;
     struct Run
     {
         double* head = nullptr;
@@ -70,10 +81,9 @@ public:
         double* offset = nullptr;
         int32_t stages = 0;
         int32_t taps = 0;
-        // Within this many consecutive samples no position of the line is touched by two
-        // accesses at different delays: the samples' work may then run stage by stage over
-        // them, every position still seeing its accesses in the order sample after sample.
+        // The longest stretch the schedule allows (0: the schedule cannot reorder the work).
         int32_t gap = 0;
+        // Stage pointers and gains in the schedule's order.
         double* a[kRunStages] = {};
         double* b[kRunStages] = {};
         double gain[kRunStages] = {};
@@ -87,10 +97,16 @@ public:
         double s1 = 0.0;
         double s2 = 0.0;
     };
-    // Fills `run` for `count` samples of a channel of an enabled tank; answers false when a
-    // stretch would wrap around the end of the line (a block in a few dozen) or the tank has
-    // more stages than a run holds: the owner then takes the per-sample calls.
-    bool beginRun(int32_t channel, int32_t count, Run& run) const;
+    // Fills `run` for `count` samples of a channel of an enabled tank in a schedule's order;
+    // answers false when a stretch would wrap around the end of the line (a block in a few
+    // dozen) or the tank has more stages than a run holds: the owner then takes the per-sample
+    // calls.
+    bool beginRun(int32_t channel, int32_t count, int32_t schedule, Run& run) const;
+    // How many of the next `count` samples (at least one) keep every access of a channel within
+    // the line, none wrapping around its end.
+    int32_t straightSamples(int32_t channel, int32_t count) const;
+    // The longest stretch a schedule allows on a channel (0 when it allows none).
+    int32_t stretch(int32_t channel, int32_t schedule) const;
     // After `count` samples run on `run`: the states it carried and the write position.
     void endRun(int32_t channel, int32_t count, const Run& run);
     void writeLeft(float x) { write(left_, x); }
@@ -152,8 +168,9 @@ private:
         // Positions [write, write + stale) still hold what the line held before it was last
         // emptied; each write overwrites one of them.
         int32_t stale = 0;
-        // The smallest distance between two different delays of the channel's accesses.
-        int32_t gap = 0;
+        // Per schedule, the longest stretch it allows; and the stages by their shorter delay.
+        int32_t stretch[kSchedules] = {};
+        int32_t byShorterEnd[kRunStages] = {};
     };
 
     void prefetch(const Channel& c, int32_t count) const;
@@ -163,7 +180,8 @@ private:
     int32_t reach(const Channel& c) const;
     // Zeroes the stale positions when a delay now reaches into them.
     void coverReach(Channel& c);
-    void updateGap(Channel& c);
+    void updateStretches(Channel& c);
+    int32_t longestStretch(const Channel& c, int32_t schedule) const;
     // After any delay or count of a channel changed.
     void delaysChanged(Channel& c);
     Channel* channel(int32_t index);

@@ -55,6 +55,62 @@ private:
     double ratio_ = 1.0;
 };
 
+// atan of two doubles at once, within about one unit of double precision of the exact value:
+// the rational form of the classic Cephes atan (the range split at 0.66 and tan(3 pi/8), then
+// w + w z P(z) / Q(z), z = w^2), with selects instead of branches between the ranges. Rounded to
+// single precision it gives what std::atan gives, but where the exact value lies within a few
+// units of double precision of a rounding boundary of single precision (some in a hundred
+// million). NaN gives NaN, infinities +-pi/2, and the sign of zero stays.
+using DoublePair = double __attribute__((vector_size(16)));
+inline DoublePair atanPair(DoublePair x)
+{
+    using Mask = int64_t __attribute__((vector_size(16)));
+    constexpr double kHigh = 2.41421356237309504880; // tan(3 pi/8)
+    constexpr double kMiddle = 0.66;
+    constexpr double kHalfPi = 1.57079632679489661923;
+    constexpr double kQuarterPi = 7.85398163397448309616e-1;
+    constexpr double kHalfPiLow = 6.123233995736765886130e-17; // pi/2 - kHalfPi
+    const DoublePair zero = {};
+    const DoublePair one = zero + 1.0;
+    const Mask sign = (Mask)(-zero);
+    const DoublePair t = (DoublePair)((Mask)x & ~sign);
+    // The rational form of w, z = w^2.
+    auto rational = [](DoublePair w)
+    {
+        const DoublePair z = w * w;
+        const DoublePair p = (((-8.750608600031904122785e-1 * z - 1.615753718733365076637e1) * z -
+                               7.500855792314704667340e1) *
+                                  z -
+                              1.228866684490136173410e2) *
+                                 z -
+                             6.485021904942025371773e1;
+        const DoublePair q =
+            ((((z + 2.485846490142306297962e1) * z + 1.650270098316988542046e2) * z +
+              4.328810604912902668951e2) *
+                 z +
+             4.853903996359136964868e2) *
+                z +
+            1.945506571482613964425e2;
+        return w * (z * p / q) + w;
+    };
+    const Mask high = t > kHigh;
+    const Mask middle = ~high & (t > kMiddle);
+    DoublePair r;
+    // Both lanes in the first range (the usual case for a signal): w is t itself and nothing is
+    // added, the same values without the division and the additions of 0 (r is not negative).
+    if ((high[0] | middle[0] | high[1] | middle[1]) == 0)
+    {
+        r = rational(t);
+    }
+    else
+    {
+        r = rational((high ? -one : middle ? t - 1.0 : t) / (high ? t : middle ? t + 1.0 : one));
+        r += high ? zero + kHalfPiLow : middle ? zero + 0.5 * kHalfPiLow : zero;
+        r += high ? zero + kHalfPi : middle ? zero + kQuarterPi : zero;
+    }
+    return (DoublePair)((Mask)r | ((Mask)x & sign));
+}
+
 // Limits to lo..hi; NaN becomes lo.
 inline float clampNan(float value, float lo, float hi)
 {

@@ -158,46 +158,48 @@ TEST(ReverbNetwork, ClearedNetworkSoundsLikeAFreshOne)
 }
 // A block through processBlockLeft/Right gives, bit for bit, what the per-sample calls give:
 // over every type, with stretches that wrap around the end of the lines, with block lengths that
-// change, and with the damping moving (the feedback gain gliding) between blocks.
+// change, and with the damping moving (the feedback gain gliding) between blocks; at a rate
+// whose delays allow a whole block as one stretch, and at one where they allow less.
 TEST(ReverbNetwork, BlocksMatchSampleBySample)
 {
     const int lengths[] = {44, 1, 37, 128, 64};
-    for (int type : {1, 2, 3, 9})
-    {
-        CReverbNetwork bySample;
-        CReverbNetwork byBlock;
-        ASSERT_EQ(bySample.init(44100.0f), 0);
-        ASSERT_EQ(byBlock.init(44100.0f), 0);
-        for (CReverbNetwork* net : {&bySample, &byBlock}) net->setType(type);
-        std::vector<float> left(128), right(128), expectLeft(128), expectRight(128);
-        int mismatches = 0;
-        uint32_t seed = 1;
-        int n = 0;
-        for (int block = 0; n < 75000; ++block)
+    for (float rate : {44100.0f, 22050.0f})
+        for (int type : {1, 2, 3, 9})
         {
-            const int count = lengths[block % 5];
-            if (block % 300 == 0)
-                for (CReverbNetwork* net : {&bySample, &byBlock})
-                    net->setDamping(0.3f + 0.001f * static_cast<float>(block % 400), 0.9f);
-            for (int j = 0; j < count; ++j, ++n)
+            CReverbNetwork bySample;
+            CReverbNetwork byBlock;
+            ASSERT_EQ(bySample.init(rate), 0);
+            ASSERT_EQ(byBlock.init(rate), 0);
+            for (CReverbNetwork* net : {&bySample, &byBlock}) net->setType(type);
+            std::vector<float> left(128), right(128), expectLeft(128), expectRight(128);
+            int mismatches = 0;
+            uint32_t seed = 1;
+            int n = 0;
+            for (int block = 0; n < 75000; ++block)
             {
-                seed = seed * 1664525u + 1013904223u;
-                left[j] = n < 60000 ? static_cast<float>(seed >> 8) / 8388608.0f - 1.0f : 0.0f;
-                right[j] = 0.5f * left[j] - 0.25f;
-                bySample.processLeft(left[j]);
-                expectLeft[j] = bySample.outputLeft();
-                bySample.processRight(right[j]);
-                expectRight[j] = bySample.outputRight();
+                const int count = lengths[block % 5];
+                if (block % 300 == 0)
+                    for (CReverbNetwork* net : {&bySample, &byBlock})
+                        net->setDamping(0.3f + 0.001f * static_cast<float>(block % 400), 0.9f);
+                for (int j = 0; j < count; ++j, ++n)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    left[j] = n < 60000 ? static_cast<float>(seed >> 8) / 8388608.0f - 1.0f : 0.0f;
+                    right[j] = 0.5f * left[j] - 0.25f;
+                    bySample.processLeft(left[j]);
+                    expectLeft[j] = bySample.outputLeft();
+                    bySample.processRight(right[j]);
+                    expectRight[j] = bySample.outputRight();
+                }
+                byBlock.processBlockLeft(left.data(), left.data(), count);
+                byBlock.processBlockRight(right.data(), right.data(), count);
+                for (int j = 0; j < count; ++j)
+                    mismatches += (left[j] != expectLeft[j]) + (right[j] != expectRight[j]);
             }
-            byBlock.processBlockLeft(left.data(), left.data(), count);
-            byBlock.processBlockRight(right.data(), right.data(), count);
-            for (int j = 0; j < count; ++j)
-                mismatches += (left[j] != expectLeft[j]) + (right[j] != expectRight[j]);
+            EXPECT_EQ(mismatches, 0) << "rate " << rate << " type " << type;
+            for (int t = 0; t < 3; ++t)
+                EXPECT_EQ(byBlock.tank(t).peakInLines(), bySample.tank(t).peakInLines())
+                    << "rate " << rate << " type " << type << " tank " << t;
         }
-        EXPECT_EQ(mismatches, 0) << "type " << type;
-        for (int t = 0; t < 3; ++t)
-            EXPECT_EQ(byBlock.tank(t).peakInLines(), bySample.tank(t).peakInLines())
-                << "type " << type << " tank " << t;
-    }
 }
 } // namespace

@@ -1,4 +1,5 @@
-// The effects' shared helpers: the sweep ratio against semitonesToRatio.
+// The effects' shared helpers: the sweep ratio against semitonesToRatio, the pair atan against
+// std::atan.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,5 +52,39 @@ TEST(SweepRatio, FollowsSemitonesToRatioOnEveryPath)
         EXPECT_LT(worst, 2e-12) << p.name;
         EXPECT_EQ(off, 0) << p.name;
     }
+}
+
+// Over every range of the argument (dense on a log grid from 1e-9 to 1e9, both signs, in both
+// lanes), the pair atan lies within 2.5e-16 of std::atan, relative, and rounded to single
+// precision after the phaser's scaling by 10 it gives the same value; zeros keep their sign,
+// infinities give +-pi/2 and NaN stays NaN.
+TEST(AtanPair, MatchesTheLibraryAtanInEveryRange)
+{
+    double worst = 0.0;
+    int roundedOff = 0;
+    for (int i = 0; i <= 400000; ++i)
+    {
+        const double x = std::pow(10.0, -9.0 + 18.0 * i / 400000.0);
+        const effect::DoublePair r = effect::atanPair(effect::DoublePair{x, -x});
+        const double want = std::atan(x);
+        worst = std::max(worst, std::fabs(r[0] / want - 1.0));
+        roundedOff += static_cast<float>(10.0 * r[0]) != static_cast<float>(10.0 * want);
+        roundedOff += r[1] != -r[0];
+    }
+    EXPECT_LT(worst, 2.5e-16);
+    EXPECT_EQ(roundedOff, 0);
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const effect::DoublePair ends = effect::atanPair(effect::DoublePair{inf, -inf});
+    EXPECT_EQ(ends[0], std::atan(inf));
+    EXPECT_EQ(ends[1], std::atan(-inf));
+    const effect::DoublePair zeros = effect::atanPair(effect::DoublePair{0.0, -0.0});
+    EXPECT_EQ(zeros[0], 0.0);
+    EXPECT_FALSE(std::signbit(zeros[0]));
+    EXPECT_TRUE(std::signbit(zeros[1]));
+    const effect::DoublePair nan =
+        effect::atanPair(effect::DoublePair{std::numeric_limits<double>::quiet_NaN(), 1.0});
+    EXPECT_TRUE(std::isnan(nan[0]));
+    EXPECT_EQ(static_cast<float>(nan[1]), static_cast<float>(std::atan(1.0)));
 }
 } // namespace
