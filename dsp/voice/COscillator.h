@@ -277,6 +277,9 @@ private:
     // before and over the sample now and those after as they will be on the segment after. The
     // cycle start's event goes where a waiting correction puts it. Answers the corrections.
     int32_t correctAtOnce();
+    // correctAtOnce without the naive values of the sample now, which the sample loop takes
+    // from its own copies.
+    int32_t correctCrossed();
     static constexpr int32_t kEventLead = 2;
     // Renders up to `limit` samples where every crossing is corrected at once (no update within
     // the block, no wait, no samples to render again), from the members' state; answers the

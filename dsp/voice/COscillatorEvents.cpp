@@ -530,7 +530,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::co
          });
 }
 
-int32_t COscillator::correctAtOnce()
+__attribute__((always_inline)) inline int32_t COscillator::correctCrossed()
 {
     int32_t done = 0;
     // A cycle spans two samples or more, so a sample crosses a few breakpoints at most; the bound
@@ -546,6 +546,12 @@ int32_t COscillator::correctAtOnce()
         if (periodPending_ || shapePending_) takePendingCycle(cycleStart);
         ++done;
     }
+    return done;
+}
+
+int32_t COscillator::correctAtOnce()
+{
+    const int32_t done = correctCrossed();
     sawValue_ = 0.25 + 0.5 * phase_;
     triangleValue_ = triangleLine().at(phase_);
     return done;
@@ -598,13 +604,13 @@ int32_t COscillator::renderAtOnce(int32_t limit, int32_t& budget)
             random_ = random;
             phase_ = phase;
             writeIndex_ = writeIndex;
-            correctAtOnce();
+            correctCrossed();
             phase = phase_;
             threshold = nextThreshold_;
             line = triangleLine();
             pulseValue = pulseValue_;
-            sawValue = sawValue_;
-            triangleValue = triangleValue_;
+            sawValue = 0.25 + 0.5 * phase;
+            triangleValue = line.at(phase);
             increment = increment_;
             sineIncrement = sineIncrement_;
             // A period no longer short hands the next samples back to the sample loop.
