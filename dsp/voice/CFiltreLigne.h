@@ -402,6 +402,8 @@ private:
     {
         float points[4 * kQAxisQuads];
         float inverseSpans[FilterDesignTables::kLowPass2QPoints];
+        // (each point four times, padded with +inf to a whole pair)
+        alignas(32) float pointFours[8 * ((FilterDesignTables::kLowPass2QPoints + 1) / 2)];
     };
     static const QAxis& lowPassQAxis();
     const QAxis& qAxis_ = lowPassQAxis();
@@ -452,4 +454,8 @@ private:
     float driftSmoothing_ = 2e-6f;
     float driftDepth_ = 1.0f;
     float drift_ = 0.0f;
+
+    // The scaled frequency axis with each point repeated four times, and the same for the Q
+    // axis: the side-by-side cell search compares four samples with a point read whole.
+    alignas(32) float scaledLowPassAxisFours_[4 * FilterDesignTables::kLowPassPoints] = {};
 };
