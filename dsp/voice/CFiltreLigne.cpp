@@ -181,7 +181,6 @@ void CFiltreLigne::setSampleRate(float sampleRate)
         for (int32_t i = 0; i < nF; ++i)
         {
             scaledLowPassAxis_[i] = fa[i] * rateRatio_;
-            std::fill_n(scaledLowPassAxisFours_ + 4 * i, 4, scaledLowPassAxis_[i]);
             scaledLowPassInverseSpan_[i] =
                 i < nF - 1 ? 1.0f / ((fa[i + 1] - fa[i]) * rateRatio_) : 1.0f;
         }
@@ -847,7 +846,10 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
     using Float8 = float __attribute__((vector_size(32)));
     using Int8 = int32_t __attribute__((vector_size(32)));
     static_assert(nF % 2 == 0, "the frequency axis is searched two points at a time");
-    const float* fourF = scaledLowPassAxisFours_;
+    // The scaled frequency axis with each point repeated four times, and the same for the Q axis:
+    // the four samples are compared with a pair of points read whole.
+    alignas(32) float fourF[4 * nF];
+    for (int32_t a = 0; a < nF; ++a) std::fill_n(fourF + 4 * a, 4, scaled[a]);
     const float* fourQ = qAxis_.pointFours;
     const bool lowPass = mode_ != kModeHighPass && mode_ != kModeBandPass;
     const float cutoff = cutoff_, q0 = q_, gainFallback = shelfGainFallback_;

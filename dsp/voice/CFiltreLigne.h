@@ -454,8 +454,4 @@ private:
     float driftSmoothing_ = 2e-6f;
     float driftDepth_ = 1.0f;
     float drift_ = 0.0f;
-
-    // The scaled frequency axis with each point repeated four times, and the same for the Q
-    // axis: the side-by-side cell search compares four samples with a point read whole.
-    alignas(32) float scaledLowPassAxisFours_[4 * FilterDesignTables::kLowPassPoints] = {};
 };
