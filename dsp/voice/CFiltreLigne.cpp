@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "dsp/common/DspMath.h"
@@ -740,6 +741,8 @@ const CFiltreLigne::QAxis& CFiltreLigne::lowPassQAxis()
         QAxis built{};
         for (int32_t j = 0; j < 4 * kQAxisQuads; ++j)
             built.points[j] = j < nQ ? T::kLowPass2QAxis[j] : INFINITY;
+        for (int32_t j = 0; 4 * j < static_cast<int32_t>(std::size(built.pointFours)); ++j)
+            std::fill_n(built.pointFours + 4 * j, 4, j < nQ ? T::kLowPass2QAxis[j] : INFINITY);
         for (int32_t j = 0; j + 1 < nQ; ++j)
             built.inverseSpans[j] = 1.0f / (T::kLowPass2QAxis[j + 1] - T::kLowPass2QAxis[j]);
         return built;
@@ -840,6 +843,14 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
     constexpr int32_t nQ = T::kLowPass2QPoints;
     const float* qa = T::kLowPass2QAxis;
     const float* scaled = scaledLowPassAxis_;
+    using Float8 = float __attribute__((vector_size(32)));
+    using Int8 = int32_t __attribute__((vector_size(32)));
+    static_assert(nF % 2 == 0, "the frequency axis is searched two points at a time");
+    // The scaled frequency axis with each point repeated four times, and the same for the Q axis:
+    // the four samples are compared with a pair of points read whole.
+    alignas(32) float fourF[4 * nF];
+    for (int32_t a = 0; a < nF; ++a) std::fill_n(fourF + 4 * a, 4, scaled[a]);
+    const float* fourQ = qAxis_.pointFours;
     const bool lowPass = mode_ != kModeHighPass && mode_ != kModeBandPass;
     const float cutoff = cutoff_, q0 = q_, gainFallback = shelfGainFallback_;
     Float4 f{}, q{};
@@ -894,11 +905,20 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
             continue;
         }
         // The cells: the last axis points at or below f and q (the axes rise).
-        Int4 below{}, belowQ{};
-#pragma GCC unroll 24
-        for (int32_t a = 0; a < nF; ++a) below += scaled[a] <= f;
-#pragma GCC unroll 16
-        for (int32_t a = 0; a < nQ; ++a) belowQ += qa[a] <= q;
+        // Two points at a time: the four samples twice against the two points' repeated fours.
+        const Float8 f2 = __builtin_shufflevector(f, f, 0, 1, 2, 3, 0, 1, 2, 3);
+        const Float8 q2 = __builtin_shufflevector(q, q, 0, 1, 2, 3, 0, 1, 2, 3);
+        Int8 belowTwice{}, belowQTwice{};
+#pragma GCC unroll 12
+        for (int32_t a = 0; a < nF; a += 2)
+            belowTwice += *reinterpret_cast<const Float8*>(fourF + 4 * a) <= f2;
+#pragma GCC unroll 8
+        for (int32_t a = 0; a < nQ; a += 2)
+            belowQTwice += *reinterpret_cast<const Float8*>(fourQ + 4 * a) <= q2;
+        const Int4 below = __builtin_shufflevector(belowTwice, belowTwice, 0, 1, 2, 3) +
+                           __builtin_shufflevector(belowTwice, belowTwice, 4, 5, 6, 7);
+        const Int4 belowQ = __builtin_shufflevector(belowQTwice, belowQTwice, 0, 1, 2, 3) +
+                            __builtin_shufflevector(belowQTwice, belowQTwice, 4, 5, 6, 7);
         i = -below - 1;
         i = i > 0 ? i : Int4{};
         j = -belowQ - 1;

@@ -642,7 +642,8 @@ TEST(LineFilter, AudioRateCutoffDesignsEachSampleAsAlone)
     const float lasts[][2] = {{0.0f, 0.0f},     {kNan, 0.0f},     {kInf, 0.1f},   {-kInf, 0.0f},
                               {-192.5f, 0.0f},  {-192.0f, 0.3f},  {192.0f, 0.0f}, {250.0f, 0.2f},
                               {7.3f, kNan},     {-20.0f, 5.0f},   {3.0f, -5.0f},  {40.0f, 0.02f},
-                              {-47.7f, 0.007f}, {11.9f, 0.0125f}, {25.1f, 0.9f},  {-5.5f, -0.01f}};
+                              {-47.7f, 0.007f}, {11.9f, 0.0125f}, {25.1f, 0.9f},  {-5.5f, -0.01f},
+                              {250.0f, 1.0f}};
     for (const float rate : {44100.0f, 96000.0f})
         for (const int32_t mode :
              {CFiltreLigne::kModeLowPass, CFiltreLigne::kModeHighPass, CFiltreLigne::kModeBandPass})
