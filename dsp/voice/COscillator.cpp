@@ -851,19 +851,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
     evaluateInputs();
     modIndex_ = 0;
 
-    double* const saw = rings_[kSaw];
-    double* const pulse = rings_[kPulse];
-    double* const triangle = rings_[kTriangle];
-    double* const sine = rings_[kSine];
-    int32_t* const events = eventRing_;
-    const double jitter = 0.0002 * static_cast<double>(instability_);
-    const double randomScale = 4.0 * static_cast<double>(randomFactor_);
-    const double sineSize = sineSize_;
-    // The size is a power of two, so this product equals the quotient exactly.
-    const double inverseSineSize = 1.0 / sineSize;
-    const int32_t mask = ringMask_;
-    // A sine that nothing hears has its steps counted instead (see resumeSine).
-    const bool sineOn = sineStepped();
+    const auto [saw, pulse, triangle, sine, events, jitter, randomScale, sineSize, inverseSineSize,
+                mask, sineOn] = sampleLoopSetup();
     if (sineRendering_) sineRingDirty_ = 1;
 
     // The sample loop runs on local copies of the state it steps (the rings are doubles, so the

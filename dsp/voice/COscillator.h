@@ -235,6 +235,38 @@ private:
     // Whether the sine is stepped sample by sample: rendered, and heard (else its steps are
     // counted).
     bool sineStepped() const { return sineRendering_ != 0 && sineHeard_ != 0; }
+    // What the sample loops (renderStep, renderAtOnce) read without changing, taken once a run
+    // so that each loop keeps it in registers.
+    struct SampleLoopSetup
+    {
+        double* saw;
+        double* pulse;
+        double* triangle;
+        double* sine;
+        int32_t* events;
+        double jitter;
+        double randomScale;
+        double sineSize;
+        // The size is a power of two, so a product with this equals the quotient exactly.
+        double inverseSineSize;
+        int32_t mask;
+        // A sine that nothing hears has its steps counted instead (see resumeSine).
+        bool sineOn;
+    };
+    SampleLoopSetup sampleLoopSetup() const
+    {
+        return {rings_[kSaw],
+                rings_[kPulse],
+                rings_[kTriangle],
+                rings_[kSine],
+                eventRing_,
+                0.0002 * static_cast<double>(instability_),
+                4.0 * static_cast<double>(randomFactor_),
+                static_cast<double>(sineSize_),
+                1.0 / static_cast<double>(sineSize_),
+                ringMask_,
+                sineStepped()};
+    }
     int32_t updatePitchAndWidth();
     void updateCycle();
     // The period in 1/P-sample units (at least one). 64 bits: at high rates a period near the

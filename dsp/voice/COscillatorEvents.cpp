@@ -561,17 +561,8 @@ int32_t COscillator::renderAtOnce(int32_t limit, int32_t& budget)
 {
     // The steps of renderStep's sample loop (drift, advance, step, write) on local copies, for
     // samples that no update, rewind or wait touches.
-    double* const saw = rings_[kSaw];
-    double* const pulse = rings_[kPulse];
-    double* const triangle = rings_[kTriangle];
-    double* const sine = rings_[kSine];
-    int32_t* const events = eventRing_;
-    const double jitter = 0.0002 * static_cast<double>(instability_);
-    const double randomScale = 4.0 * static_cast<double>(randomFactor_);
-    const double sineSize = sineSize_;
-    const double inverseSineSize = 1.0 / sineSize;
-    const int32_t mask = ringMask_;
-    const bool sineOn = sineStepped();
+    const auto [saw, pulse, triangle, sine, events, jitter, randomScale, sineSize, inverseSineSize,
+                mask, sineOn] = sampleLoopSetup();
     const bool passesSilent = passesSilent_.load(std::memory_order_relaxed);
     double random = random_, phase = phase_, sinePhase = sinePhase_;
     int64_t sineSteps = sineSteps_;
