@@ -14,6 +14,44 @@ namespace
 constexpr float kOutputDoubling = 2.0f;
 constexpr float kVoiceSumGain = 4.0f;
 
+// Adds each voice's two outputs, times the voice-sum gain, into the mix, voice after voice on
+// every sample. In single precision: the gain is a power of two, so the product is exact and the
+// sum rounds once, as the same sum formed in double and rounded to float does. Eight samples at a
+// time stay in registers over all the voices (with AVX2 in one register, otherwise in two): the
+// same operations in the same order, no fused multiply-adds, so the same values as one voice
+// at a time through memory.
+using Float8 = float __attribute__((vector_size(32)));
+using Float4 = float __attribute__((vector_size(16)));
+
+template <class V>
+inline void sumVoicesAt(float* left, float* right, const float* const* voiceLeft,
+                        const float* const* voiceRight, int32_t voices, int32_t s)
+{
+    V a, b;
+    std::memcpy(&a, left + s, sizeof a);
+    std::memcpy(&b, right + s, sizeof b);
+    for (int32_t i = 0; i < voices; ++i)
+    {
+        V l, r;
+        std::memcpy(&l, voiceLeft[i] + s, sizeof l);
+        std::memcpy(&r, voiceRight[i] + s, sizeof r);
+        a += l * kVoiceSumGain;
+        b += r * kVoiceSumGain;
+    }
+    std::memcpy(left + s, &a, sizeof a);
+    std::memcpy(right + s, &b, sizeof b);
+}
+
+__attribute__((target_clones("avx2", "default"))) void sumVoices(float* left, float* right,
+                                                                 const float* const* voiceLeft,
+                                                                 const float* const* voiceRight,
+                                                                 int32_t voices, int32_t n)
+{
+    int32_t s = 0;
+    for (; s + 8 <= n; s += 8) sumVoicesAt<Float8>(left, right, voiceLeft, voiceRight, voices, s);
+    for (; s + 4 <= n; s += 4) sumVoicesAt<Float4>(left, right, voiceLeft, voiceRight, voices, s);
+    for (; s < n; ++s) sumVoicesAt<float>(left, right, voiceLeft, voiceRight, voices, s);
+}
 } // namespace
 
 CMoteurSynthese::CMoteurSynthese()
@@ -443,19 +481,17 @@ void CMoteurSynthese::renderBlock(float* left, float* right)
     // Voice sum.
     std::fill(mixLeft_, mixLeft_ + block, 0.0f);
     std::fill(mixRight_, mixRight_ + block, 0.0f);
+    const float* sumLeft[kVoices];
+    const float* sumRight[kVoices];
+    int32_t summed = 0;
     for (int32_t i = 0; i < kVoices; ++i)
     {
         if (!voices_[i].isActive() || !voiceLeft_[i] || !voiceRight_[i]) continue;
-        const float* l = voiceLeft_[i];
-        const float* r = voiceRight_[i];
-        // In single precision: the gain is a power of two, so the product is exact and the sum
-        // rounds once, as the same sum formed in double and rounded to float does.
-        for (int32_t s = 0; s < block; ++s)
-        {
-            mixLeft_[s] += l[s] * kVoiceSumGain;
-            mixRight_[s] += r[s] * kVoiceSumGain;
-        }
+        sumLeft[summed] = voiceLeft_[i];
+        sumRight[summed] = voiceRight_[i];
+        ++summed;
     }
+    sumVoices(mixLeft_, mixRight_, sumLeft, sumRight, summed, block);
     // Ring modulator and chorus, in place on the mix.
     ringMod_.process(mixLeft_, mixRight_, mixLeft_, mixRight_, block);
     if (chorusOn_)

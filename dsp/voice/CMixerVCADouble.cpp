@@ -179,8 +179,9 @@ namespace
 // the stage factor present by its flag. Every per-block factor (weights, bank gains, the output
 // stage's gains) is already folded into ca, cb, alpha and beta.
 template <bool kA, bool kB, bool kStage>
-void mixPass(float* __restrict o, const float* __restrict va, float ca, const float* __restrict vb,
-             float cb, const float* __restrict e, float alpha, float beta, int32_t n)
+__attribute__((always_inline)) inline void
+mixPass(float* __restrict o, const float* __restrict va, float ca, const float* __restrict vb,
+        float cb, const float* __restrict e, float alpha, float beta, int32_t n)
 {
     for (int32_t j = 0; j < n; ++j)
     {
@@ -192,9 +193,12 @@ void mixPass(float* __restrict o, const float* __restrict va, float ca, const fl
     }
 }
 
+// With AVX2 eight samples go through one register: the same operations on each sample (no
+// fused multiply-adds), so the same values as the baseline build.
 template <bool kStage>
-void mixBanks(float* o, const float* va, float ca, const float* vb, float cb, const float* e,
-              float alpha, float beta, int32_t n)
+__attribute__((target_clones("avx2", "default"))) void
+mixBanks(float* o, const float* va, float ca, const float* vb, float cb, const float* e,
+         float alpha, float beta, int32_t n)
 {
     if (ca != 0.0f && cb != 0.0f)
         mixPass<true, true, kStage>(o, va, ca, vb, cb, e, alpha, beta, n);

@@ -191,8 +191,9 @@ namespace
 // banks in kMask (bit i: bank i), times m[j] when kStage. Every per-block factor is folded into
 // the c_i.
 template <int kMask, bool kStage>
-void mixPass(float* __restrict o, const float* const __restrict* v, const float* c,
-             const float* __restrict m, int32_t n)
+__attribute__((always_inline)) inline void mixPass(float* __restrict o,
+                                                   const float* const __restrict* v, const float* c,
+                                                   const float* __restrict m, int32_t n)
 {
     const float* __restrict v0 = v[0];
     const float* __restrict v1 = v[1];
@@ -209,8 +210,11 @@ void mixPass(float* __restrict o, const float* const __restrict* v, const float*
     }
 }
 
+// With AVX2 eight samples go through one register: the same operations on each sample (no
+// fused multiply-adds), so the same values as the baseline build.
 template <bool kStage>
-void mixBanks(float* o, const float* const __restrict* v, const float* c, const float* m, int32_t n)
+__attribute__((target_clones("avx2", "default"))) void
+mixBanks(float* o, const float* const __restrict* v, const float* c, const float* m, int32_t n)
 {
     const int32_t banks = (c[0] != 0.0f ? 1 : 0) | (c[1] != 0.0f ? 2 : 0) | (c[2] != 0.0f ? 4 : 0);
     switch (banks)
