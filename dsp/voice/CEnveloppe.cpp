@@ -104,6 +104,21 @@ inline float plainSum(const ModInputList16& list)
     for (const auto& e : list) s += sourceValue(e);
     return std::isfinite(s) ? s : 0.0f;
 }
+
+// plainSum of a list of `count` entries whose one entry (when count is 1) reads `one`.
+inline float inputSum(int32_t count, const ModOutput* one, const ModInputList16& list)
+{
+    if (count <= 0) return 0.0f;
+    if (count != 1 || !one) return plainSum(list);
+    const float x = one->data[0];
+    return 0.0f + (std::isfinite(x) ? x : 0.0f);
+}
+
+// The source of a list's one entry, or null for a list of any other count.
+inline const ModOutput* onlySource(const ModInputList16& list)
+{
+    return list.count == 1 ? list.slots[0].source : nullptr;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -221,6 +236,9 @@ void CEnveloppe::syncPorts()
     triggerCount_ = triggerIn_.count;
     chokeCount_ = chokeIn_.count;
     gateCount_ = gateIn_.count;
+    triggerOne_ = onlySource(triggerIn_);
+    chokeOne_ = onlySource(chokeIn_);
+    gateOne_ = onlySource(gateIn_);
     resting_ = false;
 }
 
@@ -690,9 +708,9 @@ int32_t CEnveloppe::processBlock(int32_t length)
     const int32_t n = std::clamp(length, 0, blockLength_);
 
     // Input values (element 0 of every source; 0 for an empty list).
-    triggerSum_ = triggerCount_ > 0 ? plainSum(triggerIn_) : 0.0f;
-    chokeSum_ = chokeCount_ > 0 ? plainSum(chokeIn_) : 0.0f;
-    gateSum_ = gateCount_ > 0 ? plainSum(gateIn_) : 0.0f;
+    triggerSum_ = inputSum(triggerCount_, triggerOne_, triggerIn_);
+    chokeSum_ = inputSum(chokeCount_, chokeOne_, chokeIn_);
+    gateSum_ = inputSum(gateCount_, gateOne_, gateIn_);
 
     // Trigger, gate and choke, by level with hysteresis (above 0.4 starts, below 0.1 ends).
     if (pauseFlag_ == 0)

@@ -170,6 +170,11 @@ private:
     int32_t triggerCount_ = 0;
     int32_t chokeCount_ = 0;
     int32_t gateCount_ = 0;
+    // The source of the trigger, choke and gate list when it holds exactly one entry (the usual
+    // wiring), else null: a block then reads that source without the list's line.
+    const ModOutput* triggerOne_ = nullptr;
+    const ModOutput* chokeOne_ = nullptr;
+    const ModOutput* gateOne_ = nullptr;
     int32_t heldMask_ = 0; // bit k: output k has a holder
     float* buffers_[4] = {};
     // A resting sustain's block: its value, level, length and the outputs it wrote. While the
