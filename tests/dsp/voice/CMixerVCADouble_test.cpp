@@ -707,4 +707,70 @@ TEST(MixerBanks, BankAtZeroGainIsNotRead)
     three.process();
     EXPECT_TRUE(allEqual(threeOut, 0.5f)) << threeOut->data[0];
 }
+
+// The one-pass mixes run eight samples at a time where the machine allows, then four, then one:
+// every sample of every block length comes out, the last ones included. Powers of two keep each
+// product exact, so the output equals the formula to the bit. Both mixers, with and without a
+// per-sample output stage.
+TEST(MixerBanks, OnePassWritesEverySampleOfAnyBlockLength)
+{
+    for (const int32_t length : {1, 3, 4, 7, 8, 12, 13, 44, 45, kMaxBlockLength})
+        for (const bool stage : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "length " << length << " stage " << stage);
+            TestSource lines[3], envelope;
+            for (int32_t j = 0; j < kMaxBlockLength; ++j)
+            {
+                for (int32_t i = 0; i < 3; ++i)
+                    lines[i].buffer[j] = static_cast<float>((j + 1) * (i + 1)) * (i == 1 ? -1 : 1);
+                envelope.buffer[j] = j % 2 == 0 ? 0.5f : 0.25f;
+            }
+            auto expected = [&](int32_t banks, int32_t j)
+            {
+                float x = 0.0f;
+                for (int32_t i = 0; i < banks; ++i) x += lines[i].buffer[j] * 0.5f * 0.25f;
+                return stage ? x * envelope.buffer[j] : x;
+            };
+
+            CMixerVCADouble two;
+            CMixerVCAMulti three;
+            ASSERT_EQ(two.init(kRate, length), 0);
+            ASSERT_EQ(three.init(kRate, length), 0);
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                three.connect(CMixerVCAMulti::kSignalsA + i, lines[i].get(), 1 + i, kRangeBipolar,
+                              1);
+                three.setAmount(1 + i, CMixerVCAMulti::kSignalsA + i, 0.5f);
+                three.setGain(0.25f, i);
+                if (i == 2) continue;
+                two.connect(CMixerVCADouble::kSignalsA + i, lines[i].get(), 1 + i, kRangeBipolar,
+                            1);
+                two.setAmount(1 + i, CMixerVCADouble::kSignalsA + i, 0.5f);
+                two.setGain(0.25f, i);
+            }
+            if (stage)
+            {
+                two.connect(CMixerVCADouble::kOutputModulation, envelope.get(), 9, kRangeUnipolar,
+                            0);
+                two.setAmount(9, CMixerVCADouble::kOutputModulation, 1.0f);
+                three.connect(CMixerVCAMulti::kOutputModulation, envelope.get(), 9, kRangeUnipolar,
+                              0);
+                three.setAmount(9, CMixerVCAMulti::kOutputModulation, 1.0f);
+            }
+            const ModOutput* twoOut = startRunning(two);
+            const ModOutput* threeOut = startRunning(three);
+            // The second and third blocks take the settled line mixer's shortcut.
+            for (int32_t b = 0; b < 3; ++b)
+            {
+                two.process();
+                three.process();
+                for (int32_t j = 0; j < length; ++j)
+                {
+                    ASSERT_EQ(twoOut->data[j], expected(2, j)) << "block " << b << " sample " << j;
+                    ASSERT_EQ(threeOut->data[j], expected(3, j))
+                        << "block " << b << " sample " << j;
+                }
+            }
+        }
+}
 } // namespace
