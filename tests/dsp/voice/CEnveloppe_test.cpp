@@ -817,6 +817,34 @@ TEST(Envelope, TriggerAndGateConnectOnlyThroughConnectTrigger)
     EXPECT_EQ(env.getSource(3), &silentOutput());
 }
 
+// A trigger-side input reads its entries as they stand after every change: one entry, two, one
+// again after the other is removed, and a new one in place of the last.
+TEST(Envelope, TriggerInputFollowsItsEntries)
+{
+    CEnveloppe env;
+    env.init(44100.0f, kBlock);
+    env.getSource(CEnveloppe::kOutValue);
+    Source low, high;
+    high.set(1.0f);
+    env.connectTrigger(CEnveloppe::kInGate, &high.out, 9);
+    struct Step
+    {
+        int32_t connect;    // key connected (0: none); key 1 reads low, any other high
+        int32_t disconnect; // key removed first (0: none)
+        int32_t triggered;
+    };
+    for (const Step s : {Step{1, 0, 0}, Step{2, 0, 1}, Step{0, 2, 0}, Step{3, 1, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << "connect " << s.connect << " remove " << s.disconnect);
+        if (s.disconnect != 0) env.disconnectTrigger(CEnveloppe::kInTrigger, s.disconnect);
+        if (s.connect != 0)
+            env.connectTrigger(CEnveloppe::kInTrigger, s.connect == 1 ? &low.out : &high.out,
+                               s.connect);
+        env.processBlock();
+        EXPECT_EQ(env.takeTrigger(), s.triggered);
+    }
+}
+
 TEST(Envelope, UseCountingAndIdleSettling)
 {
     Rig rig;
