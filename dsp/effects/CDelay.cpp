@@ -288,6 +288,78 @@ void CDelay::sumInputs(const ModInputListEngine& list, bool external, float* buf
     flag = external || !list.empty();
 }
 
+// Both lines read at settled delays that reach further back than the block, with nothing
+// gliding: no read sees what the block writes, so that a stretch's reads are formed ahead, then
+// its writes and outputs, each step over the whole stretch at once. Every value is what the
+// sample-by-sample loop gives.
+void CDelay::renderAhead(const CDelayLine::QuadraticTap& tapLeft, const double* runLeft,
+                         const CDelayLine::QuadraticTap& tapRight, const double* runRight,
+                         const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                         float* wetLeft, float* wetRight, int32_t count, bool blend, float fade)
+{
+    constexpr int32_t kStretch = 64;
+    double l[kStretch];
+    double r[kStretch];
+    double feedLeft[kStretch];
+    double feedRight[kStretch];
+    float wetPartLeft[kStretch];
+    float wetPartRight[kStretch];
+    const double feedbackLeft = currentFeedbackLeft_;
+    const double feedbackRight = currentFeedbackRight_;
+    const double crossLeft = currentCrossLeft_;
+    const double crossRight = currentCrossRight_;
+    const float wet = wet_;
+    const double wetWide = wet_;
+    for (int32_t first = 0; first < count; first += kStretch)
+    {
+        const int32_t n = std::min(kStretch, count - first);
+        const float* x = inLeft + first;
+        const float* y = inRight + first;
+        for (int32_t j = 0; j < n; ++j)
+        {
+            l[j] = tapLeft.weigh(runLeft + first + j);
+            r[j] = tapRight.weigh(runRight + first + j);
+        }
+        for (int32_t j = 0; j < n; ++j)
+        {
+            double fl = x[j] + feedbackLeft * l[j];
+            double fr = y[j] + feedbackRight * r[j];
+            fl = std::fabs(fl) < 1e-38 ? 0.0 : fl;
+            fr = std::fabs(fr) < 1e-38 ? 0.0 : fr;
+            feedLeft[j] = fl + crossLeft * r[j];
+            feedRight[j] = fr + crossRight * l[j];
+            wetPartLeft[j] = static_cast<float>(wetWide * l[j]);
+            wetPartRight[j] = static_cast<float>(wetWide * r[j]);
+        }
+        left_.writeBlock(feedLeft, n);
+        right_.writeBlock(feedRight, n);
+        // Each sample's inputs are read before its outputs are stored: they may share buffers.
+        auto mixed = [&](float in, float wetPart)
+        {
+            const float o = (1.0f - wet) * in + wetPart;
+            return blend ? (1.0f - fade) * in + fade * o : o;
+        };
+        float* oL = outLeft + first;
+        if (outRight)
+        {
+            float* oR = outRight + first;
+            for (int32_t j = 0; j < n; ++j)
+            {
+                const float a = mixed(x[j], wetPartLeft[j]);
+                const float b = mixed(y[j], wetPartRight[j]);
+                oL[j] = a;
+                oR[j] = b;
+            }
+        }
+        else
+        {
+            for (int32_t j = 0; j < n; ++j) oL[j] = mixed(x[j], wetPartLeft[j]);
+        }
+        if (wetLeft) std::copy(wetPartLeft, wetPartLeft + n, wetLeft + first);
+        if (wetRight) std::copy(wetPartRight, wetPartRight + n, wetRight + first);
+    }
+}
+
 void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                     float* wetLeft, float* wetRight, int32_t count, bool blend, float fade)
 {
@@ -355,8 +427,12 @@ void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, f
                         settled(currentCrossRight_, crossRight_);
     if (steady && runLeft && runRight)
     {
-        for (int32_t i = 0; i < count; ++i)
-            finish(i, tapLeft.weigh(runLeft + i), tapRight.weigh(runRight + i));
+        if (tapLeft.whole >= count && tapRight.whole >= count)
+            renderAhead(tapLeft, runLeft, tapRight, runRight, inLeft, inRight, outLeft, outRight,
+                        wetLeft, wetRight, count, blend, fade);
+        else
+            for (int32_t i = 0; i < count; ++i)
+                finish(i, tapLeft.weigh(runLeft + i), tapRight.weigh(runRight + i));
         return;
     }
     // A gliding, unmodulated time stays between where it is and its target: when no read up to

@@ -51,6 +51,32 @@ public:
         }
     }
 
+    // The same as write(x[i]) for i from 0 to n - 1, a stretch at a time.
+    void writeBlock(const double* x, int32_t n)
+    {
+        if (!buffer_) return;
+        for (int32_t done = 0; done < n;)
+        {
+            // The samples before the upper index wraps.
+            const int32_t m = n - done < 2 * length_ - upper_ ? n - done : 2 * length_ - upper_;
+            for (int32_t j = 0; j < m; ++j)
+            {
+                buffer_[upper_ + j] = x[done + j];
+                buffer_[lower_ + j] = x[done + j];
+            }
+            last_ = upper_ + m - 1;
+            filled_ = length_ - filled_ > m ? filled_ + m : length_;
+            upper_ += m;
+            lower_ += m;
+            if (upper_ >= 2 * length_)
+            {
+                upper_ = length_;
+                lower_ = 0;
+            }
+            done += m;
+        }
+    }
+
     // The quadratic read (mode 3, the one every effect uses) runs inline; the others out of line.
     double read(float delayMs)
     {

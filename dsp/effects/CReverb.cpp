@@ -480,7 +480,6 @@ void CReverb::renderLate(int32_t count)
         if (pole_ == poleTarget_ && feedback_ == feedbackTarget_) changing_ = 0;
     }
     network_.setDamping(pole_, feedback_);
-    network_.prefetch(count);
 
     // The network's inputs at the start-up gain; each channel's block then runs through the
     // network in place, its output replacing its input.

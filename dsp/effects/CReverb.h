@@ -16,6 +16,7 @@
 // last sample of the block.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "dsp/common/ModInputList.h"
@@ -73,6 +74,11 @@ public:
     void setType(float type);
     void setWetOnly(int32_t flag) { wetOnly_ = flag; }
     void lookupType(float damping, float time);
+
+    // Asks the cache for the stretches of the network's lines that the next block of `count`
+    // samples reaches. Called ahead of the effects that render before the reverb, the loads
+    // from memory then run while those effects compute.
+    void prefetch(int32_t count) const { network_.prefetch(std::min(count, blockLength_)); }
 
     // One block: modulation may be null (the engine passes null and 0).
     void process(const float* modulation, int32_t unused, const float* inLeft, const float* inRight,
