@@ -520,6 +520,53 @@ void CReverb::renderLate(int32_t count)
     }
 }
 
+// The mono input of sample i to the pre-delay line.
+double CReverb::preDelayInput(const float* inLeft, const float* inRight, int32_t i) const
+{
+    double m = (static_cast<double>(inLeft[i]) + inRight[i]) * 0.5;
+    if (inputActive_) m *= inputModulation_[i];
+    return std::fabs(m) < kInputFlush ? 0.0 : m;
+}
+
+// The early sound of a block whose pre-delay has settled and whose taps all reach further back
+// than the block: no tap reads what the block writes, so that a stretch's tap sums, its writes
+// to the line and its outputs each run over the whole stretch, with the values sample by sample
+// gives. The level glides as there.
+void CReverb::renderEarlyAhead(const CDelayLine::QuadraticTap (*taps)[kEarlyTaps],
+                               const double* const (*runs)[kEarlyTaps], const float* inLeft,
+                               const float* inRight, int32_t count)
+{
+    constexpr int32_t kStretch = 64;
+    double early[2][kStretch];
+    double mono[kStretch];
+    for (int32_t first = 0; first < count; first += kStretch)
+    {
+        const int32_t n = std::min(kStretch, count - first);
+        for (int32_t c = 0; c < 2; ++c) sumTaps(taps[c], runs[c], first, n, early[c]);
+        for (int32_t j = 0; j < n; ++j) mono[j] = preDelayInput(inLeft, inRight, first + j);
+        preDelayLine_.writeBlock(mono, n);
+        const double gain = earlyGain_;
+        for (int32_t j = 0; j < n; ++j)
+        {
+            earlyLeft_[first + j] = static_cast<float>(gain * early[0][j]);
+            earlyRight_[first + j] = static_cast<float>(gain * early[1][j]);
+            networkInLeft_[first + j] = static_cast<float>(2.0 * early[0][j]);
+            networkInRight_[first + j] = static_cast<float>(2.0 * early[1][j]);
+        }
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (levelActive_)
+            level_ +=
+                (std::min(1.0f, std::max(0.0f, levelModulation_[i] + levelTarget_)) - level_) *
+                smoothing_;
+        else
+            level_ += (levelTarget_ - level_) * smoothing_;
+    }
+    // The settled pre-delay keeps its value at every sample's glide.
+    preDelayNow_ = preDelayTarget_;
+}
+
 void CReverb::processBlock(const float* modulation, const float* inLeft, const float* inRight,
                            float* outLeft, float* outRight, int32_t count)
 {
@@ -577,15 +624,9 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
     bool ahead = straight;
     for (int32_t k = 0; k < kEarlyTaps && ahead; ++k)
         ahead = taps[0][k].whole >= count && taps[1][k].whole >= count;
-    constexpr int32_t kStretch = 64;
-    double earlyAhead[2][kStretch];
-    for (int32_t i = 0; i < count; ++i)
+    if (ahead) renderEarlyAhead(taps, runs, inLeft, inRight, count);
+    for (int32_t i = 0; i < count && !ahead; ++i)
     {
-        if (ahead && i % kStretch == 0)
-        {
-            const int32_t n = std::min(kStretch, count - i);
-            for (int32_t c = 0; c < 2; ++c) sumTaps(taps[c], runs[c], i, n, earlyAhead[c]);
-        }
         if (levelActive_)
             level_ +=
                 (std::min(1.0f, std::max(0.0f, levelModulation_[i] + levelTarget_)) - level_) *
@@ -607,12 +648,7 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
 
         const float p = preDelay_;
         double early[2] = {0.0, 0.0};
-        if (ahead)
-        {
-            early[0] = earlyAhead[0][i % kStretch];
-            early[1] = earlyAhead[1][i % kStretch];
-        }
-        else if (straight)
+        if (straight)
             for (int32_t k = 0; k < kEarlyTaps; ++k)
                 for (int32_t c = 0; c < 2; ++c)
                 {
@@ -647,10 +683,7 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
                 early[1] += kTapGains[k] * preDelayLine_.read(kTapsRight[k] * p);
             }
 
-        double m = (static_cast<double>(inLeft[i]) + inRight[i]) * 0.5;
-        if (inputActive_) m *= inputModulation_[i];
-        if (std::fabs(m) < kInputFlush) m = 0.0;
-        preDelayLine_.write(m);
+        preDelayLine_.write(preDelayInput(inLeft, inRight, i));
 
         earlyLeft_[i] = static_cast<float>(earlyGain_ * early[0]);
         earlyRight_[i] = static_cast<float>(earlyGain_ * early[1]);

@@ -114,6 +114,10 @@ private:
     void updateLevelModulation(int32_t count);
     void updateInputModulation(int32_t count);
     void renderLate(int32_t count);
+    double preDelayInput(const float* inLeft, const float* inRight, int32_t i) const;
+    void renderEarlyAhead(const CDelayLine::QuadraticTap (*taps)[kEarlyTaps],
+                          const double* const (*runs)[kEarlyTaps], const float* inLeft,
+                          const float* inRight, int32_t count);
     ModInputListEngine* list(int32_t kind);
 
     float sampleRate_ = 44100.0f;
