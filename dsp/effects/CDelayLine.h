@@ -131,6 +131,16 @@ public:
         return t;
     }
     bool quadraticReads() const { return mode_ == 3 && buffer_; }
+    float samplesPerMs() const { return samplesPerMs_; }
+    // The weights of a quadratic read at fraction f, for a double or for lanes of doubles.
+    template <typename T>
+    static void quadraticWeights(T f, T& w0, T& w1, T& w2)
+    {
+        const T a = 1.0 - f;
+        w1 = 1.5 * f * f - 0.5 * (f + 1.0) * (f + 1.0);
+        w0 = 0.5 * a * a;
+        w2 = 0.5 * f * f;
+    }
     QuadraticTap quadraticTap(float delayMs) const
     {
         return tapAt(delaySamples(delayMs, length_ - 4));
@@ -186,15 +196,6 @@ private:
         t.whole = static_cast<int32_t>(d);
         quadraticWeights(d - t.whole, t.w0, t.w1, t.w2);
         return t;
-    }
-    // The weights of a quadratic read at fraction f, for a double or for lanes of doubles.
-    template <typename T>
-    static void quadraticWeights(T f, T& w0, T& w1, T& w2)
-    {
-        const T a = 1.0 - f;
-        w1 = 1.5 * f * f - 0.5 * (f + 1.0) * (f + 1.0);
-        w0 = 0.5 * a * a;
-        w2 = 0.5 * f * f;
     }
     double readOther(float delayMs);
     // Whether `count` reads, a write after each, at delays of at most `whole` whole samples take

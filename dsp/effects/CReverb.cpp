@@ -83,6 +83,48 @@ sumTaps(const CDelayLine::QuadraticTap* taps, const double* const* runs, int32_t
             sum[j] += g * (t.w1 * x[j - 1] - t.w0 * x[j] - t.w2 * x[j - 2]);
     }
 }
+
+// A tap's delay in samples at `fraction` of a pre-delay of p ms, as the line's quadratic reads
+// work it out.
+[[gnu::always_inline]] inline double tapSamples(float fraction, float p, double samplesPerMs,
+                                                double top)
+{
+    const double d = static_cast<double>(fraction * p) * samplesPerMs;
+    const double positive = d > 0.0 ? d : 0.0;
+    return positive > top ? top : positive;
+}
+
+// The gliding taps of a channel summed over samples [0, n): tap k of sample i reads at
+// fractions[k] x p[i] ms from the block's stretch `recent` (see CDelayLine::recentRun) with the
+// quadratic read's weights, tap after tap in the same order as sample by sample. Built for
+// several targets with the same values in each, as sumTaps.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void
+sumGlidingTaps(const float* fractions, const float* p, const double* recent, double samplesPerMs,
+               double top, int32_t n, double* __restrict sum)
+{
+    for (int32_t j = 0; j < n; ++j) sum[j] = 0.0;
+    int32_t whole[CReverb::kEarlyStretch];
+    double w0[CReverb::kEarlyStretch];
+    double w1[CReverb::kEarlyStretch];
+    double w2[CReverb::kEarlyStretch];
+    for (int32_t k = 0; k < CReverb::kEarlyTaps; ++k)
+    {
+        // The delays and weights first, several samples per instruction; then the reads.
+        const float fraction = fractions[k];
+        for (int32_t j = 0; j < n; ++j)
+        {
+            const double d = tapSamples(fraction, p[j], samplesPerMs, top);
+            whole[j] = static_cast<int32_t>(d);
+            CDelayLine::quadraticWeights(d - static_cast<double>(whole[j]), w0[j], w1[j], w2[j]);
+        }
+        const double g = kTapGains[k];
+        for (int32_t j = 0; j < n; ++j)
+        {
+            const double* x = recent + j - whole[j];
+            sum[j] += g * (w1[j] * x[-1] - w0[j] * x[0] - w2[j] * x[-2]);
+        }
+    }
+}
 } // namespace
 
 void CReverb::setRateFields(float sampleRate)
@@ -536,35 +578,80 @@ void CReverb::renderEarlyAhead(const CDelayLine::QuadraticTap (*taps)[kEarlyTaps
                                const double* const (*runs)[kEarlyTaps], const float* inLeft,
                                const float* inRight, int32_t count)
 {
-    constexpr int32_t kStretch = 64;
-    double early[2][kStretch];
-    double mono[kStretch];
-    for (int32_t first = 0; first < count; first += kStretch)
+    double early[2][kEarlyStretch];
+    double mono[kEarlyStretch];
+    for (int32_t first = 0; first < count; first += kEarlyStretch)
     {
-        const int32_t n = std::min(kStretch, count - first);
+        const int32_t n = std::min(kEarlyStretch, count - first);
         for (int32_t c = 0; c < 2; ++c) sumTaps(taps[c], runs[c], first, n, early[c]);
         for (int32_t j = 0; j < n; ++j) mono[j] = preDelayInput(inLeft, inRight, first + j);
         preDelayLine_.writeBlock(mono, n);
-        const double gain = earlyGain_;
-        for (int32_t j = 0; j < n; ++j)
-        {
-            earlyLeft_[first + j] = static_cast<float>(gain * early[0][j]);
-            earlyRight_[first + j] = static_cast<float>(gain * early[1][j]);
-            networkInLeft_[first + j] = static_cast<float>(2.0 * early[0][j]);
-            networkInRight_[first + j] = static_cast<float>(2.0 * early[1][j]);
-        }
+        storeEarly(early, first, n);
     }
-    for (int32_t i = 0; i < count; ++i)
-    {
-        if (levelActive_)
-            level_ +=
-                (std::min(1.0f, std::max(0.0f, levelModulation_[i] + levelTarget_)) - level_) *
-                smoothing_;
-        else
-            level_ += (levelTarget_ - level_) * smoothing_;
-    }
+    for (int32_t i = 0; i < count; ++i) level_ = glidedLevel(level_, i);
     // The settled pre-delay keeps its value at every sample's glide.
     preDelayNow_ = preDelayTarget_;
+}
+
+// The early outputs and the network's inputs of samples [first, first + n) from the taps' sums.
+void CReverb::storeEarly(const double (*early)[kEarlyStretch], int32_t first, int32_t n)
+{
+    const double gain = earlyGain_;
+    for (int32_t j = 0; j < n; ++j)
+    {
+        earlyLeft_[first + j] = static_cast<float>(gain * early[0][j]);
+        earlyRight_[first + j] = static_cast<float>(gain * early[1][j]);
+        networkInLeft_[first + j] = static_cast<float>(2.0 * early[0][j]);
+        networkInRight_[first + j] = static_cast<float>(2.0 * early[1][j]);
+    }
+}
+
+// The level after sample i's glide.
+float CReverb::glidedLevel(float level, int32_t i) const
+{
+    if (levelActive_)
+        return level +
+               (std::min(1.0f, std::max(0.0f, levelModulation_[i] + levelTarget_)) - level) *
+                   smoothing_;
+    return level + (levelTarget_ - level) * smoothing_;
+}
+
+// The early sound of a block whose unmodulated pre-delay glides, when no tap of the block reaches
+// what the block writes: the glide runs first, then every tap over the block, the line's writes
+// and the outputs, with the values sample by sample gives. Answers false, changing nothing,
+// when a tap could reach the block's writes or the block is longer than a stretch.
+bool CReverb::renderEarlyGliding(const double* recent, const float* inLeft, const float* inRight,
+                                 int32_t count)
+{
+    if (count > kEarlyStretch) return false;
+    float p[kEarlyStretch];
+    float level = level_;
+    float preDelay = preDelay_;
+    float least = preDelay;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        level = glidedLevel(level, i);
+        preDelay += (preDelayTarget_ - preDelay) * preDelayCoefficient_;
+        p[i] = preDelay;
+        least = std::min(least, preDelay);
+    }
+    // The delays grow with the pre-delay: the shortest of the block are at its least value.
+    const double perMs = preDelayLine_.samplesPerMs();
+    const double top = static_cast<double>(preDelayLine_.length() - 4);
+    for (int32_t k = 0; k < kEarlyTaps; ++k)
+        for (float fraction : {kTapsLeft[k], kTapsRight[k]})
+            if (!(tapSamples(fraction, least, perMs, top) >= count)) return false;
+    level_ = level;
+    preDelay_ = preDelay;
+    preDelayNow_ = preDelayTarget_;
+    double early[2][kEarlyStretch];
+    sumGlidingTaps(kTapsLeft, p, recent, perMs, top, count, early[0]);
+    sumGlidingTaps(kTapsRight, p, recent, perMs, top, count, early[1]);
+    double mono[kEarlyStretch];
+    for (int32_t j = 0; j < count; ++j) mono[j] = preDelayInput(inLeft, inRight, j);
+    preDelayLine_.writeBlock(mono, count);
+    storeEarly(early, 0, count);
+    return true;
 }
 
 void CReverb::processBlock(const float* modulation, const float* inLeft, const float* inRight,
@@ -624,15 +711,14 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
     bool ahead = straight;
     for (int32_t k = 0; k < kEarlyTaps && ahead; ++k)
         ahead = taps[0][k].whole >= count && taps[1][k].whole >= count;
-    if (ahead) renderEarlyAhead(taps, runs, inLeft, inRight, count);
-    for (int32_t i = 0; i < count && !ahead; ++i)
+    bool done = ahead;
+    if (ahead)
+        renderEarlyAhead(taps, runs, inLeft, inRight, count);
+    else if (recent)
+        done = renderEarlyGliding(recent, inLeft, inRight, count);
+    for (int32_t i = 0; i < count && !done; ++i)
     {
-        if (levelActive_)
-            level_ +=
-                (std::min(1.0f, std::max(0.0f, levelModulation_[i] + levelTarget_)) - level_) *
-                smoothing_;
-        else
-            level_ += (levelTarget_ - level_) * smoothing_;
+        level_ = glidedLevel(level_, i);
 
         if (preDelayActive_)
         {

@@ -36,6 +36,8 @@ public:
     static constexpr float kMaxPreDelayMs = 700.0f;
     static constexpr int32_t kEarlyTaps = 5;
     static constexpr int32_t kTablePoints = 11;
+    // Samples of the early sound's stretches that run at once.
+    static constexpr int32_t kEarlyStretch = 64;
 
     CReverb() = default;
     CReverb(const CReverb&) = delete;
@@ -115,6 +117,10 @@ private:
     void updateInputModulation(int32_t count);
     void renderLate(int32_t count);
     double preDelayInput(const float* inLeft, const float* inRight, int32_t i) const;
+    float glidedLevel(float level, int32_t i) const;
+    void storeEarly(const double (*early)[kEarlyStretch], int32_t first, int32_t n);
+    bool renderEarlyGliding(const double* recent, const float* inLeft, const float* inRight,
+                            int32_t count);
     void renderEarlyAhead(const CDelayLine::QuadraticTap (*taps)[kEarlyTaps],
                           const double* const (*runs)[kEarlyTaps], const float* inLeft,
                           const float* inRight, int32_t count);
