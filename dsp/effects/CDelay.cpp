@@ -12,6 +12,8 @@ namespace
 {
 constexpr float kLineMs = 10000.0f;
 constexpr float kMinimumTimeMs = 1.0f;
+// Samples of a settled or plainly gliding block that run a step at a time.
+constexpr int32_t kStretch = 64;
 constexpr float kMaximumFeedback = 0.99f;
 constexpr float kSemitonesPerUnit = -24.0f;
 
@@ -303,6 +305,13 @@ struct StretchMix
     float fade;
 };
 
+// The shared values from the delay's smoothed ones.
+StretchMix mixOf(float feedbackLeft, float feedbackRight, float crossLeft, float crossRight,
+                 float wet, bool blend, float fade)
+{
+    return {feedbackLeft, feedbackRight, crossLeft, crossRight, wet, blend, fade};
+}
+
 // Samples [first, first + n) from the lines' reads l and r (indexed from 0): their feedback into
 // the lines, then their outputs, each step over the whole stretch at once, with the values the
 // sample-by-sample loop gives.
@@ -310,7 +319,6 @@ void mixStretch(const StretchMix& m, CDelayLine& leftLine, CDelayLine& rightLine
                 const double* r, const float* inLeft, const float* inRight, float* outLeft,
                 float* outRight, float* wetLeft, float* wetRight, int32_t first, int32_t n)
 {
-    constexpr int32_t kStretch = 64;
     double feedLeft[kStretch];
     double feedRight[kStretch];
     float wetPartLeft[kStretch];
@@ -366,16 +374,10 @@ void CDelay::renderAhead(const CDelayLine::QuadraticTap& tapLeft, const double* 
                          const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                          float* wetLeft, float* wetRight, int32_t count, bool blend, float fade)
 {
-    constexpr int32_t kStretch = 64;
     double l[kStretch];
     double r[kStretch];
-    const StretchMix m = {currentFeedbackLeft_,
-                          currentFeedbackRight_,
-                          currentCrossLeft_,
-                          currentCrossRight_,
-                          wet_,
-                          blend,
-                          fade};
+    const StretchMix m = mixOf(currentFeedbackLeft_, currentFeedbackRight_, currentCrossLeft_,
+                               currentCrossRight_, wet_, blend, fade);
     for (int32_t first = 0; first < count; first += kStretch)
     {
         const int32_t n = std::min(kStretch, count - first);
@@ -479,7 +481,6 @@ void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, f
     // Gliding times with nothing else gliding, when no read of the block reaches what the block
     // writes: the times glide first, then the reads of the whole block, then its writes and
     // outputs, with the values the sample-by-sample loop gives.
-    constexpr int32_t kStretch = 64;
     if (steady && pairReads && count <= kStretch)
     {
         const float targetLeft = effect::clampNan(timeLeft_, kMinimumTimeMs, maxMs);
@@ -513,13 +514,8 @@ void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, f
                 l[i] = a.weigh(recentLeft + i - a.whole);
                 r[i] = b.weigh(recentRight + i - b.whole);
             }
-            const StretchMix m = {currentFeedbackLeft_,
-                                  currentFeedbackRight_,
-                                  currentCrossLeft_,
-                                  currentCrossRight_,
-                                  wet_,
-                                  blend,
-                                  fade};
+            const StretchMix m = mixOf(currentFeedbackLeft_, currentFeedbackRight_,
+                                       currentCrossLeft_, currentCrossRight_, wet_, blend, fade);
             mixStretch(m, left_, right_, l, r, inLeft, inRight, outLeft, outRight, wetLeft,
                        wetRight, 0, count);
             return;
