@@ -1,5 +1,6 @@
 #include "dsp/effects/CChorus.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "dsp/common/CSharedTables.h"
@@ -192,34 +193,47 @@ void CChorus::process(const float* inLeft, const float* inRight, float* outLeft,
 
     const float glide = glide_;
     const double* recent = line_.recentRun(kStretchMs, count);
+    // The block's state in locals, where the stores to the outputs cannot reach it: it stays in
+    // registers instead of going back to memory at every sample.
+    float depth = depth_;
+    const float amount = amount_;
+    float tapDelay = tapDelay_;
+    effect::SweepRatio tapRatio = tapRatio_;
+    SectionState low = states_[0];
+    SectionState high = states_[1];
+    float lowPass[5];
+    float highPass[5];
+    std::copy(lowPass_, lowPass_ + 5, lowPass);
+    std::copy(highPass_, highPass_ + 5, highPass);
+    CEffectLfo::Run lfoA(lfoA_);
+    CEffectLfo::Run lfoB(lfoB_);
     for (int32_t i = 0; i < count; ++i)
     {
-        depth_ -= (depth_ - amount_) * glide;
-        const float a = static_cast<float>(lfoA_.tick());
-        const float b = static_cast<float>(lfoB_.tick());
+        depth -= (depth - amount) * glide;
+        const float a = static_cast<float>(lfoA.tick());
+        const float b = static_cast<float>(lfoB.tick());
 
-        const float target = static_cast<float>(2.1 * tapRatio_(4.5f * (a - b)));
-        tapDelay_ -= (tapDelay_ - target) * glide;
+        const float target = static_cast<float>(2.1 * tapRatio(4.5f * (a - b)));
+        tapDelay -= (tapDelay - target) * glide;
 
         // Both taps side by side, each lane the line's read at its delay.
-        const float second = 2.0f * tapDelay_;
+        const float second = 2.0f * tapDelay;
         float r1;
         float r2;
-        if (recent && tapDelay_ <= kStretchMs && second <= kStretchMs)
+        if (recent && tapDelay <= kStretchMs && second <= kStretchMs)
         {
             const CDelayLine::QuadraticTapPair t =
-                line_.quadraticTaps(CDelayLine::MsLanes{tapDelay_, second});
+                line_.quadraticTaps(CDelayLine::MsLanes{tapDelay, second});
             const CDelayLine::Lanes r = t.weigh(recent + i - t.whole[0], recent + i - t.whole[1]);
             r1 = static_cast<float>(r[0]);
             r2 = static_cast<float>(r[1]);
         }
         else
         {
-            r1 = static_cast<float>(line_.read(tapDelay_));
+            r1 = static_cast<float>(line_.read(tapDelay));
             r2 = static_cast<float>(line_.read(second));
         }
-        const Pair t =
-            runSection(highPass_, states_[1], runSection(lowPass_, states_[0], Pair{r1, r2}));
+        const Pair t = runSection(highPass, high, runSection(lowPass, low, Pair{r1, r2}));
         const float t1 = t[0];
         const float t2 = t[1];
 
@@ -227,12 +241,18 @@ void CChorus::process(const float* inLeft, const float* inRight, float* outLeft,
         const float right = inRight[i];
         line_.write((left + right) * 0.5f);
 
-        const float d = depth_;
+        const float d = depth;
         const float w = static_cast<float>(1.17 * static_cast<double>(d));
         outLeft[i] = left - ((d * a + w) * t1 + (d * b + w) * t2);
         outRight[i] = right - ((w - d * b) * t1 + (w - d * a) * t2);
     }
-    if (std::fabs(depth_) < 1e-37f) depth_ = 0.0f;
+    lfoA.finish();
+    lfoB.finish();
+    states_[0] = low;
+    states_[1] = high;
+    tapRatio_ = tapRatio;
+    tapDelay_ = tapDelay;
+    depth_ = std::fabs(depth) < 1e-37f ? 0.0f : depth;
 }
 
 int64_t CChorus::memoryBytes() const

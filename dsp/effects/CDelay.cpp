@@ -12,6 +12,8 @@ namespace
 {
 constexpr float kLineMs = 10000.0f;
 constexpr float kMinimumTimeMs = 1.0f;
+// Samples of a settled or plainly gliding block that run a step at a time.
+constexpr int32_t kStretch = 64;
 constexpr float kMaximumFeedback = 0.99f;
 constexpr float kSemitonesPerUnit = -24.0f;
 
@@ -288,6 +290,107 @@ void CDelay::sumInputs(const ModInputListEngine& list, bool external, float* buf
     flag = external || !list.empty();
 }
 
+namespace
+{
+// What a settled block's samples share: the smoothed feedback, cross-feed and wet gains and the
+// switching fade.
+struct StretchMix
+{
+    double feedbackLeft;
+    double feedbackRight;
+    double crossLeft;
+    double crossRight;
+    float wet;
+    bool blend;
+    float fade;
+};
+
+// The shared values from the delay's smoothed ones.
+StretchMix mixOf(float feedbackLeft, float feedbackRight, float crossLeft, float crossRight,
+                 float wet, bool blend, float fade)
+{
+    return {feedbackLeft, feedbackRight, crossLeft, crossRight, wet, blend, fade};
+}
+
+// Samples [first, first + n) from the lines' reads l and r (indexed from 0): their feedback into
+// the lines, then their outputs, each step over the whole stretch at once, with the values the
+// sample-by-sample loop gives.
+void mixStretch(const StretchMix& m, CDelayLine& leftLine, CDelayLine& rightLine, const double* l,
+                const double* r, const float* inLeft, const float* inRight, float* outLeft,
+                float* outRight, float* wetLeft, float* wetRight, int32_t first, int32_t n)
+{
+    double feedLeft[kStretch];
+    double feedRight[kStretch];
+    float wetPartLeft[kStretch];
+    float wetPartRight[kStretch];
+    const double wetWide = m.wet;
+    const float* x = inLeft + first;
+    const float* y = inRight + first;
+    for (int32_t j = 0; j < n; ++j)
+    {
+        double fl = x[j] + m.feedbackLeft * l[j];
+        double fr = y[j] + m.feedbackRight * r[j];
+        fl = std::fabs(fl) < 1e-38 ? 0.0 : fl;
+        fr = std::fabs(fr) < 1e-38 ? 0.0 : fr;
+        feedLeft[j] = fl + m.crossLeft * r[j];
+        feedRight[j] = fr + m.crossRight * l[j];
+        wetPartLeft[j] = static_cast<float>(wetWide * l[j]);
+        wetPartRight[j] = static_cast<float>(wetWide * r[j]);
+    }
+    leftLine.writeBlock(feedLeft, n);
+    rightLine.writeBlock(feedRight, n);
+    // Each sample's inputs are read before its outputs are stored: they may share buffers.
+    auto mixed = [&](float in, float wetPart)
+    {
+        const float o = (1.0f - m.wet) * in + wetPart;
+        return m.blend ? (1.0f - m.fade) * in + m.fade * o : o;
+    };
+    float* oL = outLeft + first;
+    if (outRight)
+    {
+        float* oR = outRight + first;
+        for (int32_t j = 0; j < n; ++j)
+        {
+            const float a = mixed(x[j], wetPartLeft[j]);
+            const float b = mixed(y[j], wetPartRight[j]);
+            oL[j] = a;
+            oR[j] = b;
+        }
+    }
+    else
+    {
+        for (int32_t j = 0; j < n; ++j) oL[j] = mixed(x[j], wetPartLeft[j]);
+    }
+    if (wetLeft) std::copy(wetPartLeft, wetPartLeft + n, wetLeft + first);
+    if (wetRight) std::copy(wetPartRight, wetPartRight + n, wetRight + first);
+}
+} // namespace
+
+// Both lines read at settled delays that reach further back than the block, with nothing
+// gliding: no read sees what the block writes, so that a stretch's reads are formed ahead, then
+// its writes and outputs.
+void CDelay::renderAhead(const CDelayLine::QuadraticTap& tapLeft, const double* runLeft,
+                         const CDelayLine::QuadraticTap& tapRight, const double* runRight,
+                         const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                         float* wetLeft, float* wetRight, int32_t count, bool blend, float fade)
+{
+    double l[kStretch];
+    double r[kStretch];
+    const StretchMix m = mixOf(currentFeedbackLeft_, currentFeedbackRight_, currentCrossLeft_,
+                               currentCrossRight_, wet_, blend, fade);
+    for (int32_t first = 0; first < count; first += kStretch)
+    {
+        const int32_t n = std::min(kStretch, count - first);
+        for (int32_t j = 0; j < n; ++j)
+        {
+            l[j] = tapLeft.weigh(runLeft + first + j);
+            r[j] = tapRight.weigh(runRight + first + j);
+        }
+        mixStretch(m, left_, right_, l, r, inLeft, inRight, outLeft, outRight, wetLeft, wetRight,
+                   first, n);
+    }
+}
+
 void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                     float* wetLeft, float* wetRight, int32_t count, bool blend, float fade)
 {
@@ -355,8 +458,12 @@ void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, f
                         settled(currentCrossRight_, crossRight_);
     if (steady && runLeft && runRight)
     {
-        for (int32_t i = 0; i < count; ++i)
-            finish(i, tapLeft.weigh(runLeft + i), tapRight.weigh(runRight + i));
+        if (tapLeft.whole >= count && tapRight.whole >= count)
+            renderAhead(tapLeft, runLeft, tapRight, runRight, inLeft, inRight, outLeft, outRight,
+                        wetLeft, wetRight, count, blend, fade);
+        else
+            for (int32_t i = 0; i < count; ++i)
+                finish(i, tapLeft.weigh(runLeft + i), tapRight.weigh(runRight + i));
         return;
     }
     // A gliding, unmodulated time stays between where it is and its target: when no read up to
@@ -371,6 +478,49 @@ void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, f
     const double* recentRight = glidingRun(modulatedRight_, timeRight_, currentTimeRight_, right_);
     const bool pairReads =
         !runLeft && !runRight && recentLeft && recentRight && left_.length() == right_.length();
+    // Gliding times with nothing else gliding, when no read of the block reaches what the block
+    // writes: the times glide first, then the reads of the whole block, then its writes and
+    // outputs, with the values the sample-by-sample loop gives.
+    if (steady && pairReads && count <= kStretch)
+    {
+        const float targetLeft = effect::clampNan(timeLeft_, kMinimumTimeMs, maxMs);
+        const float targetRight = effect::clampNan(timeRight_, kMinimumTimeMs, maxMs);
+        float times[2][kStretch];
+        float tl = currentTimeLeft_;
+        float tr = currentTimeRight_;
+        float leastLeft = tl;
+        float leastRight = tr;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            tl += (targetLeft - tl) * slow;
+            tr += (targetRight - tr) * slow;
+            times[0][i] = tl;
+            times[1][i] = tr;
+            leastLeft = std::min(leastLeft, tl);
+            leastRight = std::min(leastRight, tr);
+        }
+        // The reads reach back the least where the times are shortest.
+        if (left_.quadraticTap(leastLeft).whole >= count &&
+            right_.quadraticTap(leastRight).whole >= count)
+        {
+            currentTimeLeft_ = tl;
+            currentTimeRight_ = tr;
+            double l[kStretch];
+            double r[kStretch];
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const CDelayLine::QuadraticTap a = left_.quadraticTap(times[0][i]);
+                const CDelayLine::QuadraticTap b = right_.quadraticTap(times[1][i]);
+                l[i] = a.weigh(recentLeft + i - a.whole);
+                r[i] = b.weigh(recentRight + i - b.whole);
+            }
+            const StretchMix m = mixOf(currentFeedbackLeft_, currentFeedbackRight_,
+                                       currentCrossLeft_, currentCrossRight_, wet_, blend, fade);
+            mixStretch(m, left_, right_, l, r, inLeft, inRight, outLeft, outRight, wetLeft,
+                       wetRight, 0, count);
+            return;
+        }
+    }
     auto loop = [&](auto steadyTag)
     {
         constexpr bool kSteady = decltype(steadyTag)::value;

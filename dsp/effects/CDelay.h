@@ -87,6 +87,10 @@ public:
 private:
     void render(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                 float* wetLeft, float* wetRight, int32_t count, bool blend, float fade);
+    void renderAhead(const CDelayLine::QuadraticTap& tapLeft, const double* runLeft,
+                     const CDelayLine::QuadraticTap& tapRight, const double* runRight,
+                     const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                     float* wetLeft, float* wetRight, int32_t count, bool blend, float fade);
     void sumInputs(const ModInputListEngine& list, bool external, float* buffer, float& held,
                    bool& flag, int32_t count);
     void limitFeedback();

@@ -51,6 +51,32 @@ public:
         }
     }
 
+    // The same as write(x[i]) for i from 0 to n - 1, a stretch at a time.
+    void writeBlock(const double* x, int32_t n)
+    {
+        if (!buffer_) return;
+        for (int32_t done = 0; done < n;)
+        {
+            // The samples before the upper index wraps.
+            const int32_t m = n - done < 2 * length_ - upper_ ? n - done : 2 * length_ - upper_;
+            for (int32_t j = 0; j < m; ++j)
+            {
+                buffer_[upper_ + j] = x[done + j];
+                buffer_[lower_ + j] = x[done + j];
+            }
+            last_ = upper_ + m - 1;
+            filled_ = length_ - filled_ > m ? filled_ + m : length_;
+            upper_ += m;
+            lower_ += m;
+            if (upper_ >= 2 * length_)
+            {
+                upper_ = length_;
+                lower_ = 0;
+            }
+            done += m;
+        }
+    }
+
     // The quadratic read (mode 3, the one every effect uses) runs inline; the others out of line.
     double read(float delayMs)
     {
@@ -105,6 +131,16 @@ public:
         return t;
     }
     bool quadraticReads() const { return mode_ == 3 && buffer_; }
+    float samplesPerMs() const { return samplesPerMs_; }
+    // The weights of a quadratic read at fraction f, for a double or for lanes of doubles.
+    template <typename T>
+    static void quadraticWeights(T f, T& w0, T& w1, T& w2)
+    {
+        const T a = 1.0 - f;
+        w1 = 1.5 * f * f - 0.5 * (f + 1.0) * (f + 1.0);
+        w0 = 0.5 * a * a;
+        w2 = 0.5 * f * f;
+    }
     QuadraticTap quadraticTap(float delayMs) const
     {
         return tapAt(delaySamples(delayMs, length_ - 4));
@@ -160,15 +196,6 @@ private:
         t.whole = static_cast<int32_t>(d);
         quadraticWeights(d - t.whole, t.w0, t.w1, t.w2);
         return t;
-    }
-    // The weights of a quadratic read at fraction f, for a double or for lanes of doubles.
-    template <typename T>
-    static void quadraticWeights(T f, T& w0, T& w1, T& w2)
-    {
-        const T a = 1.0 - f;
-        w1 = 1.5 * f * f - 0.5 * (f + 1.0) * (f + 1.0);
-        w0 = 0.5 * a * a;
-        w2 = 0.5 * f * f;
     }
     double readOther(float delayMs);
     // Whether `count` reads, a write after each, at delays of at most `whole` whole samples take

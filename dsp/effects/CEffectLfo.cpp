@@ -91,25 +91,15 @@ int32_t CEffectLfo::offsetPoints(float offset) const
     return static_cast<int32_t>(points);
 }
 
-void CEffectLfo::wrapPhase()
+float CEffectLfo::wrapped(float phase, int32_t points, int32_t lastPoint)
 {
-    const float n = static_cast<float>(points_);
-    phase_ -= n;
+    const float n = static_cast<float>(points);
+    phase -= n;
     // A rate far above the sample rate could leave the phase beyond one more wrap.
-    if (phase_ > static_cast<float>(lastPoint_)) phase_ = std::fmod(phase_, n) - n;
-    if (!(phase_ > -1.0f)) // also NaN
-        phase_ = 0.0f;
-}
-
-float CEffectLfo::readAt(int32_t offset) const
-{
-    if (!table_) return 0.0f;
-    int32_t i = static_cast<int32_t>(phase_ - static_cast<float>(offset));
-    // The phase lies within one cycle and the offsets the effects set within another: one
-    // addition brings the index back, and only an offset beyond a cycle takes the division.
-    if (i < -points_ || i >= points_) i %= points_;
-    if (i < 0) i += points_;
-    return static_cast<float>(table_[i]);
+    if (phase > static_cast<float>(lastPoint)) phase = std::fmod(phase, n) - n;
+    if (!(phase > -1.0f)) // also NaN
+        phase = 0.0f;
+    return phase;
 }
 
 double CEffectLfo::tickRandomTriangle()

@@ -36,16 +36,50 @@ public:
     double tick()
     {
         if (!table_) return 0.0;
-        phase_ += static_cast<float>(points_) * tickDuration_ * rate_;
-        if (phase_ > static_cast<float>(lastPoint_)) wrapPhase();
-        const int32_t i = static_cast<int32_t>(phase_);
-        const double f = static_cast<double>(phase_) - i;
-        lastValue_ = (1.0 - f) * table_[i] + f * table_[i + 1];
+        phase_ = advanced(phase_, static_cast<float>(points_) * tickDuration_ * rate_, points_,
+                          lastPoint_);
+        lastValue_ = interpolated(table_, phase_);
         return lastValue_;
     }
     float readAtOffsetA() const { return readAt(offsetA_); }
     float readAtOffsetB() const { return readAt(offsetB_); }
     double tickRandomTriangle();
+
+    // The main phase's ticks over a block with the LFO's state in locals, out of reach of the
+    // caller's stores, so that it stays in registers: tick gives what the LFO's own tick gives
+    // at the same rate, and finish stores the phase and last value back. The rate must not change
+    // while it runs.
+    class Run
+    {
+    public:
+        explicit Run(CEffectLfo& lfo)
+            : lfo_(lfo), table_(lfo.table_), points_(lfo.points_), lastPoint_(lfo.lastPoint_),
+              step_(static_cast<float>(lfo.points_) * lfo.tickDuration_ * lfo.rate_),
+              phase_(lfo.phase_), lastValue_(lfo.lastValue_)
+        {
+        }
+        double tick()
+        {
+            if (!table_) return 0.0;
+            phase_ = advanced(phase_, step_, points_, lastPoint_);
+            lastValue_ = interpolated(table_, phase_);
+            return lastValue_;
+        }
+        void finish()
+        {
+            lfo_.phase_ = phase_;
+            lfo_.lastValue_ = lastValue_;
+        }
+
+    private:
+        CEffectLfo& lfo_;
+        const double* table_;
+        int32_t points_;
+        int32_t lastPoint_;
+        float step_;
+        float phase_;
+        double lastValue_;
+    };
 
     float rate() const { return rate_; }
     float mainPhase() const { return phase_; }
@@ -54,8 +88,32 @@ public:
 
 private:
     int32_t offsetPoints(float offset) const;
-    void wrapPhase();
-    float readAt(int32_t offset) const;
+    float readAt(int32_t offset) const { return tableAt(table_, points_, phase_, offset); }
+    // The phase after a step, wrapped into the table.
+    static float advanced(float phase, float step, int32_t points, int32_t lastPoint)
+    {
+        phase += step;
+        return phase > static_cast<float>(lastPoint) ? wrapped(phase, points, lastPoint) : phase;
+    }
+    static float wrapped(float phase, int32_t points, int32_t lastPoint);
+    // The table read with linear interpolation at a phase inside it.
+    static double interpolated(const double* table, float phase)
+    {
+        const int32_t i = static_cast<int32_t>(phase);
+        const double f = static_cast<double>(phase) - i;
+        return (1.0 - f) * table[i] + f * table[i + 1];
+    }
+    // The table point `offset` points behind the phase (0 without a table).
+    static float tableAt(const double* table, int32_t points, float phase, int32_t offset)
+    {
+        if (!table) return 0.0f;
+        int32_t i = static_cast<int32_t>(phase - static_cast<float>(offset));
+        // The phase lies within one cycle and the offsets the effects set within another: one
+        // addition brings the index back, and only an offset beyond a cycle takes the division.
+        if (i < -points || i >= points) i %= points;
+        if (i < 0) i += points;
+        return static_cast<float>(table[i]);
+    }
 
     float sampleRate_ = 44100.0f;
     float samplesPerMs_ = 44.1f;

@@ -83,6 +83,48 @@ sumTaps(const CDelayLine::QuadraticTap* taps, const double* const* runs, int32_t
             sum[j] += g * (t.w1 * x[j - 1] - t.w0 * x[j] - t.w2 * x[j - 2]);
     }
 }
+
+// A tap's delay in samples at `fraction` of a pre-delay of p ms, as the line's quadratic reads
+// work it out.
+[[gnu::always_inline]] inline double tapSamples(float fraction, float p, double samplesPerMs,
+                                                double top)
+{
+    const double d = static_cast<double>(fraction * p) * samplesPerMs;
+    const double positive = d > 0.0 ? d : 0.0;
+    return positive > top ? top : positive;
+}
+
+// The gliding taps of a channel summed over samples [0, n): tap k of sample i reads at
+// fractions[k] x p[i] ms from the block's stretch `recent` (see CDelayLine::recentRun) with the
+// quadratic read's weights, tap after tap in the same order as sample by sample. Built for
+// several targets with the same values in each, as sumTaps.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void
+sumGlidingTaps(const float* fractions, const float* p, const double* recent, double samplesPerMs,
+               double top, int32_t n, double* __restrict sum)
+{
+    for (int32_t j = 0; j < n; ++j) sum[j] = 0.0;
+    int32_t whole[CReverb::kEarlyStretch];
+    double w0[CReverb::kEarlyStretch];
+    double w1[CReverb::kEarlyStretch];
+    double w2[CReverb::kEarlyStretch];
+    for (int32_t k = 0; k < CReverb::kEarlyTaps; ++k)
+    {
+        // The delays and weights first, several samples per instruction; then the reads.
+        const float fraction = fractions[k];
+        for (int32_t j = 0; j < n; ++j)
+        {
+            const double d = tapSamples(fraction, p[j], samplesPerMs, top);
+            whole[j] = static_cast<int32_t>(d);
+            CDelayLine::quadraticWeights(d - static_cast<double>(whole[j]), w0[j], w1[j], w2[j]);
+        }
+        const double g = kTapGains[k];
+        for (int32_t j = 0; j < n; ++j)
+        {
+            const double* x = recent + j - whole[j];
+            sum[j] += g * (w1[j] * x[-1] - w0[j] * x[0] - w2[j] * x[-2]);
+        }
+    }
+}
 } // namespace
 
 void CReverb::setRateFields(float sampleRate)
@@ -480,7 +522,6 @@ void CReverb::renderLate(int32_t count)
         if (pole_ == poleTarget_ && feedback_ == feedbackTarget_) changing_ = 0;
     }
     network_.setDamping(pole_, feedback_);
-    network_.prefetch(count);
 
     // The network's inputs at the start-up gain; each channel's block then runs through the
     // network in place, its output replacing its input.
@@ -519,6 +560,98 @@ void CReverb::renderLate(int32_t count)
     {
         silenceCount_ = 0;
     }
+}
+
+// The mono input of sample i to the pre-delay line.
+double CReverb::preDelayInput(const float* inLeft, const float* inRight, int32_t i) const
+{
+    double m = (static_cast<double>(inLeft[i]) + inRight[i]) * 0.5;
+    if (inputActive_) m *= inputModulation_[i];
+    return std::fabs(m) < kInputFlush ? 0.0 : m;
+}
+
+// The early sound of a block whose pre-delay has settled and whose taps all reach further back
+// than the block: no tap reads what the block writes, so that a stretch's tap sums, its writes
+// to the line and its outputs each run over the whole stretch, with the values sample by sample
+// gives. The level glides as there.
+void CReverb::renderEarlyAhead(const CDelayLine::QuadraticTap (*taps)[kEarlyTaps],
+                               const double* const (*runs)[kEarlyTaps], const float* inLeft,
+                               const float* inRight, int32_t count)
+{
+    double early[2][kEarlyStretch];
+    double mono[kEarlyStretch];
+    for (int32_t first = 0; first < count; first += kEarlyStretch)
+    {
+        const int32_t n = std::min(kEarlyStretch, count - first);
+        for (int32_t c = 0; c < 2; ++c) sumTaps(taps[c], runs[c], first, n, early[c]);
+        for (int32_t j = 0; j < n; ++j) mono[j] = preDelayInput(inLeft, inRight, first + j);
+        preDelayLine_.writeBlock(mono, n);
+        storeEarly(early, first, n);
+    }
+    for (int32_t i = 0; i < count; ++i) level_ = glidedLevel(level_, i);
+    // The settled pre-delay keeps its value at every sample's glide.
+    preDelayNow_ = preDelayTarget_;
+}
+
+// The early outputs and the network's inputs of samples [first, first + n) from the taps' sums.
+void CReverb::storeEarly(const double (*early)[kEarlyStretch], int32_t first, int32_t n)
+{
+    const double gain = earlyGain_;
+    for (int32_t j = 0; j < n; ++j)
+    {
+        earlyLeft_[first + j] = static_cast<float>(gain * early[0][j]);
+        earlyRight_[first + j] = static_cast<float>(gain * early[1][j]);
+        networkInLeft_[first + j] = static_cast<float>(2.0 * early[0][j]);
+        networkInRight_[first + j] = static_cast<float>(2.0 * early[1][j]);
+    }
+}
+
+// The level after sample i's glide.
+float CReverb::glidedLevel(float level, int32_t i) const
+{
+    if (levelActive_)
+        return level +
+               (std::min(1.0f, std::max(0.0f, levelModulation_[i] + levelTarget_)) - level) *
+                   smoothing_;
+    return level + (levelTarget_ - level) * smoothing_;
+}
+
+// The early sound of a block whose unmodulated pre-delay glides, when no tap of the block reaches
+// what the block writes: the glide runs first, then every tap over the block, the line's writes
+// and the outputs, with the values sample by sample gives. Answers false, changing nothing,
+// when a tap could reach the block's writes or the block is longer than a stretch.
+bool CReverb::renderEarlyGliding(const double* recent, const float* inLeft, const float* inRight,
+                                 int32_t count)
+{
+    if (count > kEarlyStretch) return false;
+    float p[kEarlyStretch];
+    float level = level_;
+    float preDelay = preDelay_;
+    float least = preDelay;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        level = glidedLevel(level, i);
+        preDelay += (preDelayTarget_ - preDelay) * preDelayCoefficient_;
+        p[i] = preDelay;
+        least = std::min(least, preDelay);
+    }
+    // The delays grow with the pre-delay: the shortest of the block are at its least value.
+    const double perMs = preDelayLine_.samplesPerMs();
+    const double top = static_cast<double>(preDelayLine_.length() - 4);
+    for (int32_t k = 0; k < kEarlyTaps; ++k)
+        for (float fraction : {kTapsLeft[k], kTapsRight[k]})
+            if (!(tapSamples(fraction, least, perMs, top) >= count)) return false;
+    level_ = level;
+    preDelay_ = preDelay;
+    preDelayNow_ = preDelayTarget_;
+    double early[2][kEarlyStretch];
+    sumGlidingTaps(kTapsLeft, p, recent, perMs, top, count, early[0]);
+    sumGlidingTaps(kTapsRight, p, recent, perMs, top, count, early[1]);
+    double mono[kEarlyStretch];
+    for (int32_t j = 0; j < count; ++j) mono[j] = preDelayInput(inLeft, inRight, j);
+    preDelayLine_.writeBlock(mono, count);
+    storeEarly(early, 0, count);
+    return true;
 }
 
 void CReverb::processBlock(const float* modulation, const float* inLeft, const float* inRight,
@@ -578,21 +711,14 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
     bool ahead = straight;
     for (int32_t k = 0; k < kEarlyTaps && ahead; ++k)
         ahead = taps[0][k].whole >= count && taps[1][k].whole >= count;
-    constexpr int32_t kStretch = 64;
-    double earlyAhead[2][kStretch];
-    for (int32_t i = 0; i < count; ++i)
+    bool done = ahead;
+    if (ahead)
+        renderEarlyAhead(taps, runs, inLeft, inRight, count);
+    else if (recent)
+        done = renderEarlyGliding(recent, inLeft, inRight, count);
+    for (int32_t i = 0; i < count && !done; ++i)
     {
-        if (ahead && i % kStretch == 0)
-        {
-            const int32_t n = std::min(kStretch, count - i);
-            for (int32_t c = 0; c < 2; ++c) sumTaps(taps[c], runs[c], i, n, earlyAhead[c]);
-        }
-        if (levelActive_)
-            level_ +=
-                (std::min(1.0f, std::max(0.0f, levelModulation_[i] + levelTarget_)) - level_) *
-                smoothing_;
-        else
-            level_ += (levelTarget_ - level_) * smoothing_;
+        level_ = glidedLevel(level_, i);
 
         if (preDelayActive_)
         {
@@ -608,12 +734,7 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
 
         const float p = preDelay_;
         double early[2] = {0.0, 0.0};
-        if (ahead)
-        {
-            early[0] = earlyAhead[0][i % kStretch];
-            early[1] = earlyAhead[1][i % kStretch];
-        }
-        else if (straight)
+        if (straight)
             for (int32_t k = 0; k < kEarlyTaps; ++k)
                 for (int32_t c = 0; c < 2; ++c)
                 {
@@ -648,10 +769,7 @@ void CReverb::processBlock(const float* modulation, const float* inLeft, const f
                 early[1] += kTapGains[k] * preDelayLine_.read(kTapsRight[k] * p);
             }
 
-        double m = (static_cast<double>(inLeft[i]) + inRight[i]) * 0.5;
-        if (inputActive_) m *= inputModulation_[i];
-        if (std::fabs(m) < kInputFlush) m = 0.0;
-        preDelayLine_.write(m);
+        preDelayLine_.write(preDelayInput(inLeft, inRight, i));
 
         earlyLeft_[i] = static_cast<float>(earlyGain_ * early[0]);
         earlyRight_[i] = static_cast<float>(earlyGain_ * early[1]);

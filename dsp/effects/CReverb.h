@@ -16,6 +16,7 @@
 // last sample of the block.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "dsp/common/ModInputList.h"
@@ -35,6 +36,8 @@ public:
     static constexpr float kMaxPreDelayMs = 700.0f;
     static constexpr int32_t kEarlyTaps = 5;
     static constexpr int32_t kTablePoints = 11;
+    // Samples of the early sound's stretches that run at once.
+    static constexpr int32_t kEarlyStretch = 64;
 
     CReverb() = default;
     CReverb(const CReverb&) = delete;
@@ -74,6 +77,11 @@ public:
     void setWetOnly(int32_t flag) { wetOnly_ = flag; }
     void lookupType(float damping, float time);
 
+    // Asks the cache for the stretches of the network's lines that the next block of `count`
+    // samples reaches. Called ahead of the effects that render before the reverb, the loads
+    // from memory then run while those effects compute.
+    void prefetch(int32_t count) const { network_.prefetch(std::min(count, blockLength_)); }
+
     // One block: modulation may be null (the engine passes null and 0).
     void process(const float* modulation, int32_t unused, const float* inLeft, const float* inRight,
                  float* outLeft, float* outRight, int32_t count);
@@ -108,6 +116,14 @@ private:
     void updateLevelModulation(int32_t count);
     void updateInputModulation(int32_t count);
     void renderLate(int32_t count);
+    double preDelayInput(const float* inLeft, const float* inRight, int32_t i) const;
+    float glidedLevel(float level, int32_t i) const;
+    void storeEarly(const double (*early)[kEarlyStretch], int32_t first, int32_t n);
+    bool renderEarlyGliding(const double* recent, const float* inLeft, const float* inRight,
+                            int32_t count);
+    void renderEarlyAhead(const CDelayLine::QuadraticTap (*taps)[kEarlyTaps],
+                          const double* const (*runs)[kEarlyTaps], const float* inLeft,
+                          const float* inRight, int32_t count);
     ModInputListEngine* list(int32_t kind);
 
     float sampleRate_ = 44100.0f;

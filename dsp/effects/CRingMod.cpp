@@ -226,13 +226,27 @@ void CRingMod::render(const float* inLeft, const float* inRight, float* outLeft,
     const float w = mix_;
     const float dry = (1.0f - w) * (1.0f - w);
     const float wetGain = w * w * 0.5f;
-    for (int32_t i = 0; i < count; ++i)
+    // The carrier's ticks with its state in registers, then the mix of a stretch at once (from
+    // copies of the inputs: the engine runs it in place).
+    constexpr int32_t kStretch = 64;
+    float carrier[kStretch];
+    float x[kStretch];
+    float y[kStretch];
+    CEffectLfo::Run run(carrier_);
+    for (int32_t first = 0; first < count; first += kStretch)
     {
-        const float c = static_cast<float>(carrier_.tick());
-        const float x = inLeft[i];
-        const float y = inRight[i];
-        const float wet = wetGain * c * (x + y);
-        outLeft[i] = dry * x + wet;
-        outRight[i] = dry * y + wet;
+        const int32_t n = std::min(kStretch, count - first);
+        for (int32_t j = 0; j < n; ++j) carrier[j] = static_cast<float>(run.tick());
+        std::copy(inLeft + first, inLeft + first + n, x);
+        std::copy(inRight + first, inRight + first + n, y);
+        float* l = outLeft + first;
+        float* r = outRight + first;
+        for (int32_t j = 0; j < n; ++j)
+        {
+            const float wet = wetGain * carrier[j] * (x[j] + y[j]);
+            l[j] = dry * x[j] + wet;
+            r[j] = dry * y[j] + wet;
+        }
     }
+    run.finish();
 }

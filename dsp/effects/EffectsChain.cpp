@@ -172,6 +172,10 @@ void EffectsChain::process(const Switches& on, float* left, float* right, int32_
         return;
     }
 
+    // The reverb renders last and waits on memory the most: its loads start now, to run while
+    // the other effects compute.
+    if (b.reverbActive) parts_.reverb->prefetch(block);
+
     // The effects in the order they render; each bus reaches the output unless another effect
     // takes it as its input.
     static constexpr struct

@@ -251,6 +251,41 @@ TEST(DelayLineTap, StretchReadsLikeTheTap)
     EXPECT_LT(given, blocks);
 }
 
+// A stretch written at once leaves the line as the same samples written one by one: the same
+// indices and count of written samples, and the same reads, across the wrap of the indices and
+// before the line has filled since a reset.
+TEST(DelayLineWrite, StretchWritesLikeSampleBySample)
+{
+    CDelayLine bySample;
+    CDelayLine byStretch;
+    for (CDelayLine* l : {&bySample, &byStretch}) ASSERT_EQ(l->init(96000.0f, 1.0f), 0);
+    ASSERT_EQ(byStretch.length(), 96);
+    // Stretches shorter, as long and longer than the line, some ending right at the wrap.
+    const int32_t lengths[] = {1, 5, 90, 96, 200, 3, 44, 193, 7};
+    double x[200];
+    int32_t n = 0;
+    int32_t mismatches = 0;
+    for (int32_t b = 0; b < 40; ++b)
+    {
+        if (b == 17)
+            for (CDelayLine* l : {&bySample, &byStretch}) l->reset();
+        const int32_t count = lengths[b % std::size(lengths)];
+        for (int32_t i = 0; i < count; ++i, ++n)
+        {
+            x[i] = std::sin(0.37 * n) + 0.001 * n;
+            bySample.write(x[i]);
+        }
+        byStretch.writeBlock(x, count);
+        ASSERT_EQ(byStretch.upperIndex(), bySample.upperIndex()) << "stretch " << b;
+        ASSERT_EQ(byStretch.lowerIndex(), bySample.lowerIndex()) << "stretch " << b;
+        ASSERT_EQ(byStretch.lastWritten(), bySample.lastWritten()) << "stretch " << b;
+        ASSERT_EQ(byStretch.filled(), bySample.filled()) << "stretch " << b;
+        for (float ms : {0.0f, 0.01f, 0.3f, 0.55f, 0.97f})
+            mismatches += byStretch.read(ms) != bySample.read(ms);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 // Reads at a delay that glides from sample to sample, taken from the block's straight stretch,
 // give what read() gives; the stretch is refused while the longest delay reaches before the
 // reset.

@@ -25,6 +25,35 @@ TEST(EffectLfo, OneHertzCompletesOneCyclePerSecond)
     EXPECT_EQ(crossings, 10);
 }
 
+// A block run with the LFO's state in locals gives the values of the LFO's own calls, through
+// the wraps of the phase, and leaves the LFO where those calls leave it.
+TEST(EffectLfo, RunTicksLikeTheLfo)
+{
+    for (float rate : {0.37f, 5.0f, 3000.0f, 60000.0f})
+    {
+        CEffectLfo own;
+        CEffectLfo run;
+        for (CEffectLfo* l : {&own, &run})
+        {
+            ASSERT_EQ(l->init(44100.0f, 1, nullptr, 0, 0.3f), 0);
+            l->setRate(rate);
+        }
+        int32_t mismatches = 0;
+        for (int32_t b = 0; b < 200; ++b)
+        {
+            CEffectLfo::Run r(run);
+            for (int32_t i = 0; i < 44; ++i)
+            {
+                mismatches += r.tick() != own.tick();
+            }
+            r.finish();
+            mismatches += run.mainPhase() != own.mainPhase();
+        }
+        EXPECT_EQ(mismatches, 0) << rate << " Hz";
+        EXPECT_EQ(run.tick(), own.tick()) << rate << " Hz";
+    }
+}
+
 TEST(EffectLfo, StepsPerTickScaleTheAdvance)
 {
     CEffectLfo lfo;
