@@ -423,9 +423,14 @@ void CFiltreLigne::findWindows(DesignScratch& d) const
     // three samples inside it has its ends within the stretch's span of each other. The span
     // taken is the window's own, as for an upper end a margin lower: at least the stretch's.
     // A cutoff moving at the audio rate has no such window, and one that rings between a few
-    // values has them only where it turns.
+    // values has them only where it turns. Every sample of a stretch has its ends' resonance, so
+    // a window whose resonances differ (or are not numbers) lies in none: a resonance moving at
+    // the audio rate leaves no window at all. (Without a resonance source the resonances are
+    // not compared: extra windows only cost tries, the stretches found stay the same.)
     constexpr float kMargin = 1e-3f;
+    const bool resonanceMoves = resonancePresent_ != 0;
     const float* u = cutoffBuffer_;
+    const float* r = resonanceBuffer_;
     const float above = limitedAbove_, below = limitedBelow_ + kMargin,
                 wide = wideSpanBelow_ + kMargin;
     const int32_t low = d.chunkLow, last = d.chunkHigh - 2; // the windows' first samples
@@ -441,7 +446,15 @@ void CFiltreLigne::findWindows(DesignScratch& d) const
                                 ? Float4{} + INFINITY
                                 : (higher < wide ? Float4{} + kWideInterpolationSpan
                                                  : Float4{} + kInterpolationSpan);
-        const Int4 fits = (higher - lower) <= span + kMargin;
+        Int4 fits = (higher - lower) <= span + kMargin;
+        if (resonanceMoves)
+        {
+            Float4 r0, r1, r2;
+            std::memcpy(&r0, r + k, sizeof r0);
+            std::memcpy(&r1, r + k + 1, sizeof r1);
+            std::memcpy(&r2, r + k + 2, sizeof r2);
+            fits &= (r0 == r1) & (r1 == r2);
+        }
         const uint32_t bits = static_cast<uint32_t>(__builtin_ia32_movmskps((Float4)fits));
         windows |= static_cast<uint64_t>(bits) << (k - low);
     }
@@ -451,13 +464,15 @@ void CFiltreLigne::findWindows(DesignScratch& d) const
         const float span = lower >= above || higher <= below ? INFINITY
                            : higher < wide                   ? kWideInterpolationSpan
                                                              : kInterpolationSpan;
-        if (std::fabs(u[k + 2] - u[k]) <= span + kMargin) windows |= uint64_t{1} << (k - low);
+        if (std::fabs(u[k + 2] - u[k]) <= span + kMargin &&
+            (!resonanceMoves || (r[k] == r[k + 1] && r[k + 1] == r[k + 2])))
+            windows |= uint64_t{1} << (k - low);
     }
     d.windows = windows;
     d.windowsFound = true;
 }
 
-bool CFiltreLigne::interpolationPossible(DesignScratch& d, int32_t low, int32_t high) const
+inline bool CFiltreLigne::interpolationPossible(DesignScratch& d, int32_t low, int32_t high) const
 {
     // The windows from low to high - 2.
     const int32_t count = high - low - 1;
@@ -547,14 +562,19 @@ void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32
         else
         {
             // Ends further apart than the interpolation allows: a cutoff moving at the audio
-            // rate fails this at every level, without the call.
+            // rate fails this at every level, without the call. Once the chunk's windows are
+            // known, a span without one holds no stretch: its samples are all designed alone,
+            // without trying the span as a stretch.
             bool stretch = false;
             const float distance = std::fabs(cutoffBuffer_[high] - cutoffBuffer_[low]);
             const float span = interpolationSpan(cutoffBuffer_[low], cutoffBuffer_[high]);
+            const bool windowless =
+                distance <= span && d.windowsFound && !interpolationPossible(d, low, high);
             // Ends held at one of the cutoff's limits (the only case without a bound on their
             // distance) need every sample between held there: their designs are all the same.
-            if (distance <= span && (span == INFINITY ? heldAtLimit(d, low + 1, count)
-                                                      : interpolable(d, low + 1, count)))
+            if (!windowless && distance <= span &&
+                (span == INFINITY ? heldAtLimit(d, low + 1, count)
+                                  : interpolable(d, low + 1, count)))
             {
                 // Only the low-pass sections come from the grid's cells.
                 if (cells && cellOf != low) gridCell(low, cellI, cellJ);
@@ -569,7 +589,7 @@ void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32
                     cellOf = high;
                 }
             }
-            if (!stretch && (count == 1 || !interpolationPossible(d, low, high)))
+            if (!stretch && (count == 1 || windowless || !interpolationPossible(d, low, high)))
                 // Single samples all (as the halves would find: a cutoff at the audio rate).
                 for (int32_t k = low + 1; k <= high; ++k) markExact(d, base, k);
             else if (!stretch)
