@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <new>
 
 #include "dsp/common/DspMath.h"
@@ -423,9 +422,14 @@ void CFiltreLigne::findWindows(DesignScratch& d) const
     // three samples inside it has its ends within the stretch's span of each other. The span
     // taken is the window's own, as for an upper end a margin lower: at least the stretch's.
     // A cutoff moving at the audio rate has no such window, and one that rings between a few
-    // values has them only where it turns.
+    // values has them only where it turns. Every sample of a stretch has its ends' resonance, so
+    // a window whose resonances differ (or are not numbers) lies in none: a resonance moving at
+    // the audio rate leaves no window at all. (Without a resonance source the resonances are
+    // not compared: extra windows only cost tries, the stretches found stay the same.)
     constexpr float kMargin = 1e-3f;
+    const bool resonanceMoves = resonancePresent_ != 0;
     const float* u = cutoffBuffer_;
+    const float* r = resonanceBuffer_;
     const float above = limitedAbove_, below = limitedBelow_ + kMargin,
                 wide = wideSpanBelow_ + kMargin;
     const int32_t low = d.chunkLow, last = d.chunkHigh - 2; // the windows' first samples
@@ -441,7 +445,15 @@ void CFiltreLigne::findWindows(DesignScratch& d) const
                                 ? Float4{} + INFINITY
                                 : (higher < wide ? Float4{} + kWideInterpolationSpan
                                                  : Float4{} + kInterpolationSpan);
-        const Int4 fits = (higher - lower) <= span + kMargin;
+        Int4 fits = (higher - lower) <= span + kMargin;
+        if (resonanceMoves)
+        {
+            Float4 r0, r1, r2;
+            std::memcpy(&r0, r + k, sizeof r0);
+            std::memcpy(&r1, r + k + 1, sizeof r1);
+            std::memcpy(&r2, r + k + 2, sizeof r2);
+            fits &= (r0 == r1) & (r1 == r2);
+        }
         const uint32_t bits = static_cast<uint32_t>(__builtin_ia32_movmskps((Float4)fits));
         windows |= static_cast<uint64_t>(bits) << (k - low);
     }
@@ -451,13 +463,15 @@ void CFiltreLigne::findWindows(DesignScratch& d) const
         const float span = lower >= above || higher <= below ? INFINITY
                            : higher < wide                   ? kWideInterpolationSpan
                                                              : kInterpolationSpan;
-        if (std::fabs(u[k + 2] - u[k]) <= span + kMargin) windows |= uint64_t{1} << (k - low);
+        if (std::fabs(u[k + 2] - u[k]) <= span + kMargin &&
+            (!resonanceMoves || (r[k] == r[k + 1] && r[k + 1] == r[k + 2])))
+            windows |= uint64_t{1} << (k - low);
     }
     d.windows = windows;
     d.windowsFound = true;
 }
 
-bool CFiltreLigne::interpolationPossible(DesignScratch& d, int32_t low, int32_t high) const
+inline bool CFiltreLigne::interpolationPossible(DesignScratch& d, int32_t low, int32_t high) const
 {
     // The windows from low to high - 2.
     const int32_t count = high - low - 1;
@@ -547,14 +561,19 @@ void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32
         else
         {
             // Ends further apart than the interpolation allows: a cutoff moving at the audio
-            // rate fails this at every level, without the call.
+            // rate fails this at every level, without the call. Once the chunk's windows are
+            // known, a span without one holds no stretch: its samples are all designed alone,
+            // without trying the span as a stretch.
             bool stretch = false;
             const float distance = std::fabs(cutoffBuffer_[high] - cutoffBuffer_[low]);
             const float span = interpolationSpan(cutoffBuffer_[low], cutoffBuffer_[high]);
+            const bool windowless =
+                distance <= span && d.windowsFound && !interpolationPossible(d, low, high);
             // Ends held at one of the cutoff's limits (the only case without a bound on their
             // distance) need every sample between held there: their designs are all the same.
-            if (distance <= span && (span == INFINITY ? heldAtLimit(d, low + 1, count)
-                                                      : interpolable(d, low + 1, count)))
+            if (!windowless && distance <= span &&
+                (span == INFINITY ? heldAtLimit(d, low + 1, count)
+                                  : interpolable(d, low + 1, count)))
             {
                 // Only the low-pass sections come from the grid's cells.
                 if (cells && cellOf != low) gridCell(low, cellI, cellJ);
@@ -569,7 +588,7 @@ void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32
                     cellOf = high;
                 }
             }
-            if (!stretch && (count == 1 || !interpolationPossible(d, low, high)))
+            if (!stretch && (count == 1 || windowless || !interpolationPossible(d, low, high)))
                 // Single samples all (as the halves would find: a cutoff at the audio rate).
                 for (int32_t k = low + 1; k <= high; ++k) markExact(d, base, k);
             else if (!stretch)
@@ -741,8 +760,6 @@ const CFiltreLigne::QAxis& CFiltreLigne::lowPassQAxis()
         QAxis built{};
         for (int32_t j = 0; j < 4 * kQAxisQuads; ++j)
             built.points[j] = j < nQ ? T::kLowPass2QAxis[j] : INFINITY;
-        for (int32_t j = 0; 4 * j < static_cast<int32_t>(std::size(built.pointFours)); ++j)
-            std::fill_n(built.pointFours + 4 * j, 4, j < nQ ? T::kLowPass2QAxis[j] : INFINITY);
         for (int32_t j = 0; j + 1 < nQ; ++j)
             built.inverseSpans[j] = 1.0f / (T::kLowPass2QAxis[j + 1] - T::kLowPass2QAxis[j]);
         return built;
@@ -829,101 +846,104 @@ CFiltreLigne::cellSection(const LowPassCell& cell, float f, float q, float gainF
     return {r[0], r[1], r[2], r[3]};
 }
 
-// Four samples' sections side by side: the cutoff's factor, the limits and the band factor in
+// Eight samples' sections side by side: the cutoff's factor, the limits and the band factor in
 // vector registers (each lane with the operations of section() for its sample alone), then the
 // low-pass grid cell and its tables lane by lane. A cutoff at the audio rate designs every sample
-// on its own, and this is most of their cost.
+// on its own, and this is most of their cost; eight samples at once give the processor two
+// independent chains of the cutoff's factor to overlap.
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void
 CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* offsets,
                          const int32_t* entries, int32_t count, Section* out)
 {
     using T = FilterDesignTables;
     using Mask4 = int64_t __attribute__((vector_size(32)));
+    using Float8 = float __attribute__((vector_size(32)));
+    using Int8 = int32_t __attribute__((vector_size(32)));
+    constexpr int32_t kLanes = 8;
     constexpr int32_t nF = T::kLowPassPoints;
     constexpr int32_t nQ = T::kLowPass2QPoints;
     const float* qa = T::kLowPass2QAxis;
     const float* scaled = scaledLowPassAxis_;
-    using Float8 = float __attribute__((vector_size(32)));
-    using Int8 = int32_t __attribute__((vector_size(32)));
-    static_assert(nF % 2 == 0, "the frequency axis is searched two points at a time");
-    // The scaled frequency axis with each point repeated four times, and the same for the Q axis:
-    // the four samples are compared with a pair of points read whole.
-    alignas(32) float fourF[4 * nF];
-    for (int32_t a = 0; a < nF; ++a) std::fill_n(fourF + 4 * a, 4, scaled[a]);
-    const float* fourQ = qAxis_.pointFours;
     const bool lowPass = mode_ != kModeHighPass && mode_ != kModeBandPass;
     const float cutoff = cutoff_, q0 = q_, gainFallback = shelfGainFallback_;
-    Float4 f{}, q{};
-    Int4 i{}, j{};
-    Float4 ff{}, fq{};
-    // The last group overlaps the one before where count is not a multiple of four (its
-    // samples' sections come out the same again), and repeats the last sample where fewer than
-    // four are asked for: its last lane is always the last sample's.
-    for (int32_t k = 0; k < count; k += 4)
+    // kSemitoneBase^u over +-192 semitones (fastmath::fastExp2 lane by lane: the argument lies
+    // well inside its range), for four inputs already held within their range.
+    const auto factorOf = [](const Float4& held)
     {
-        k = std::max(std::min(k, count - 4), 0);
-        int32_t at[4];
-        int32_t entry[4];
-        for (int32_t l = 0; l < 4; ++l)
-        {
-            entry[l] = entries[std::min(k + l, count - 1)];
-            at[l] = offsets[entry[l]];
-        }
-        const Float4 uk{u[at[0]], u[at[1]], u[at[2]], u[at[3]]};
-        const Float4 rk{resonance[at[0]], resonance[at[1]], resonance[at[2]], resonance[at[3]]};
-        // The cutoff: kSemitoneBase^u over +-192 semitones (fastmath::fastExp2 lane by lane: the
-        // argument lies well inside its range), the lowest below -192 or for a value that is not
-        // a number.
-        const Int4 lowest = (uk < -192.0f) | (uk != uk);
-        const Double4 x0 = __builtin_convertvector(lowest ? Float4{} : uk, Double4);
+        const Double4 x0 = __builtin_convertvector(held, Double4);
         const Double4 x = (x0 > 192.0 ? Double4{} + 192.0 : x0) * kLog2SemitoneBase;
         const Int4 truncated = __builtin_convertvector(x, Int4);
         const Double4 t = __builtin_convertvector(truncated, Double4);
         const Mask4 above = t > x;
         const Double4 p = fastmath::exp2Unit(x - (above ? t - 1.0 : t));
         const Mask4 whole = __builtin_convertvector(truncated, Mask4) + above;
-        const Float4 factor = __builtin_convertvector(p * (Double4)((whole + 1023) << 52), Float4);
-        f = lowest ? Float4{} + 5.0f : cutoff * factor;
-        f = f >= 5.0f ? f : Float4{} + 5.0f;
-        f = f > 20000.0f ? Float4{} + 20000.0f : f;
+        return __builtin_convertvector(p * (Double4)((whole + 1023) << 52), Float4);
+    };
+    // 0.9 + f 8.92857142857143e-06 in double precision, rounded to single.
+    const auto highestBand = [](const Float4& f)
+    {
+        return __builtin_convertvector(
+            0.9 + __builtin_convertvector(f, Double4) * 8.92857142857143e-06, Float4);
+    };
+    Float8 f{}, q{};
+    Int8 i{}, j{};
+    Float8 ff{}, fq{};
+    // The last group overlaps the one before where count is not a multiple of eight (its
+    // samples' sections come out the same again), and repeats the last sample where fewer than
+    // eight are asked for: its last lane is always the last sample's.
+    for (int32_t k = 0; k < count; k += kLanes)
+    {
+        k = std::max(std::min(k, count - kLanes), 0);
+        int32_t entry[kLanes];
+        Float8 uk, rk;
+        for (int32_t l = 0; l < kLanes; ++l)
+        {
+            entry[l] = entries[std::min(k + l, count - 1)];
+            const int32_t at = offsets[entry[l]];
+            uk[l] = u[at];
+            rk[l] = resonance[at];
+        }
+        // The cutoff, the lowest below -192 or for a value that is not a number.
+        const Int8 lowest = (uk < -192.0f) | (uk != uk);
+        const Float8 held = lowest ? Float8{} : uk;
+        const Float4 factorLow = factorOf(__builtin_shufflevector(held, held, 0, 1, 2, 3));
+        const Float4 factorHigh = factorOf(__builtin_shufflevector(held, held, 4, 5, 6, 7));
+        const Float8 factor =
+            __builtin_shufflevector(factorLow, factorHigh, 0, 1, 2, 3, 4, 5, 6, 7);
+        f = lowest ? Float8{} + 5.0f : cutoff * factor;
+        f = f >= 5.0f ? f : Float8{} + 5.0f;
+        f = f > 20000.0f ? Float8{} + 20000.0f : f;
         // The resonance, its limits and the band factor.
         q = rk * 40.0f + q0;
-        q = q >= 0.5f ? q : Float4{} + 0.5f;
-        q = q > 40.0f ? Float4{} + 40.0f : q;
-        const Float4 highest = __builtin_convertvector(
-            0.9 + __builtin_convertvector(f, Double4) * 8.92857142857143e-06, Float4);
-        Float4 band = f < 11200.0f ? highest : Float4{} + 1.0f;
+        q = q >= 0.5f ? q : Float8{} + 0.5f;
+        q = q > 40.0f ? Float8{} + 40.0f : q;
+        const Float8 highest = __builtin_shufflevector(
+            highestBand(__builtin_shufflevector(f, f, 0, 1, 2, 3)),
+            highestBand(__builtin_shufflevector(f, f, 4, 5, 6, 7)), 0, 1, 2, 3, 4, 5, 6, 7);
+        Float8 band = f < 11200.0f ? highest : Float8{} + 1.0f;
         band = f < 5600.0f ? 0.85f + f * (1.0f / 56000.0f) : band;
         band = f < 2800.0f ? 0.8f + f * (1.0f / 28000.0f) : band;
         band = f < 1400.0f ? 0.75f + f * (1.0f / 14000.0f) : band;
-        band = f < 700.0f ? Float4{} + 0.8f : band;
+        band = f < 700.0f ? Float8{} + 0.8f : band;
         q *= band;
-        const int32_t lanes = std::min(count - k, 4);
+        const int32_t lanes = std::min(count - k, kLanes);
         if (!lowPass)
         {
             for (int32_t l = 0; l < lanes; ++l) out[entry[l]] = {f[l], q[l], q[l], 0.0f};
             continue;
         }
-        // The cells: the last axis points at or below f and q (the axes rise).
-        // Two points at a time: the four samples twice against the two points' repeated fours.
-        const Float8 f2 = __builtin_shufflevector(f, f, 0, 1, 2, 3, 0, 1, 2, 3);
-        const Float8 q2 = __builtin_shufflevector(q, q, 0, 1, 2, 3, 0, 1, 2, 3);
-        Int8 belowTwice{}, belowQTwice{};
-#pragma GCC unroll 12
-        for (int32_t a = 0; a < nF; a += 2)
-            belowTwice += *reinterpret_cast<const Float8*>(fourF + 4 * a) <= f2;
-#pragma GCC unroll 8
-        for (int32_t a = 0; a < nQ; a += 2)
-            belowQTwice += *reinterpret_cast<const Float8*>(fourQ + 4 * a) <= q2;
-        const Int4 below = __builtin_shufflevector(belowTwice, belowTwice, 0, 1, 2, 3) +
-                           __builtin_shufflevector(belowTwice, belowTwice, 4, 5, 6, 7);
-        const Int4 belowQ = __builtin_shufflevector(belowQTwice, belowQTwice, 0, 1, 2, 3) +
-                            __builtin_shufflevector(belowQTwice, belowQTwice, 4, 5, 6, 7);
+        // The cells: the last axis points at or below f and q (the axes rise), counted against
+        // each point in turn.
+        Int8 below{}, belowQ{};
+#pragma GCC unroll 24
+        for (int32_t a = 0; a < nF; ++a) below += scaled[a] <= f;
+#pragma GCC unroll 16
+        for (int32_t a = 0; a < nQ; ++a) belowQ += qa[a] <= q;
         i = -below - 1;
-        i = i > 0 ? i : Int4{};
+        i = i > 0 ? i : Int8{};
         j = -belowQ - 1;
-        j = j > 0 ? j : Int4{};
-        for (int32_t l = 0; l < 4; ++l)
+        j = j > 0 ? j : Int8{};
+        for (int32_t l = 0; l < kLanes; ++l)
         {
             const int32_t il = i[l], jl = j[l];
             ff[l] = il < nF - 1 ? (f[l] - scaled[il]) * scaledLowPassInverseSpan_[il] : 0.0f;
@@ -935,8 +955,8 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
     }
     // The read-outs: the last sample's, as after section() for it.
     const Section& last = out[entries[count - 1]];
-    effectiveCutoff_ = f[3];
-    effectiveQ_ = q[3];
+    effectiveCutoff_ = f[kLanes - 1];
+    effectiveQ_ = q[kLanes - 1];
     designFrequency_ = last.frequency;
     designQ_ = last.q1;
     designQ2_ = last.q2;
@@ -947,11 +967,11 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
         return;
     }
     designGain_ = last.gain;
-    gridFrequencyIndex_ = i[3];
-    gridQIndex_ = j[3];
-    gridFrequencyFraction_ = ff[3];
-    gridQFraction_ = fq[3];
-    designType_ = cells_[i[3] * nQ + j[3]].type;
+    gridFrequencyIndex_ = i[kLanes - 1];
+    gridQIndex_ = j[kLanes - 1];
+    gridFrequencyFraction_ = ff[kLanes - 1];
+    gridQFraction_ = fq[kLanes - 1];
+    designType_ = cells_[i[kLanes - 1] * nQ + j[kLanes - 1]].type;
 }
 
 // The per-block set-up, with its per-sample sums, for the processor the library runs on: the

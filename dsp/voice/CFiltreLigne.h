@@ -402,8 +402,6 @@ private:
     {
         float points[4 * kQAxisQuads];
         float inverseSpans[FilterDesignTables::kLowPass2QPoints];
-        // (each point four times, padded with +inf to a whole pair)
-        alignas(32) float pointFours[8 * ((FilterDesignTables::kLowPass2QPoints + 1) / 2)];
     };
     static const QAxis& lowPassQAxis();
     const QAxis& qAxis_ = lowPassQAxis();

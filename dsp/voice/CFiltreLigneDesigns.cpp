@@ -24,8 +24,11 @@ using Double2 = double __attribute__((vector_size(16)));
 using Mask4 = int64_t __attribute__((vector_size(32)));
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
+using Double8 = double __attribute__((vector_size(64)));
+using Mask8 = int64_t __attribute__((vector_size(64)));
+using Float8 = float __attribute__((vector_size(32)));
+using Int8 = int32_t __attribute__((vector_size(32)));
 using Coefficients = CFiltreLigne::Coefficients;
-constexpr int32_t kLanes = 4;
 
 // The constants of one call, from the filter's mode and rate.
 struct Rates
@@ -33,7 +36,20 @@ struct Rates
     int32_t mode;
     float highest, shelfRate, sampleRate, samplePeriod;
     double piOverRate, shelfHalfPeriod, halfPeriod, halfPeriodSquared;
+    bool eightLanes; // groups of eight where one register holds them
 };
+
+// Eight lanes where the processor holds them in one register (AVX-512); elsewhere they would be
+// split over several registers, and spill them, for more instructions than two groups of four.
+bool eightLanesInOneRegister()
+{
+    static const bool eight = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("x86-64-v4");
+    }();
+    return eight;
+}
 
 // The conversions and selects the designs take, for one design (double, float, bool) or for
 // four side by side (Double4, Float4, and their lane masks).
@@ -61,11 +77,49 @@ struct Rates
 {
     return __builtin_convertvector(m, Mask4);
 }
+[[gnu::always_inline]] inline Double8 wide(const Float8& x)
+{
+    return __builtin_convertvector(x, Double8);
+}
+[[gnu::always_inline]] inline Float8 narrow(const Double8& x)
+{
+    return __builtin_convertvector(x, Float8);
+}
+[[gnu::always_inline]] inline Mask8 wideMask(const Int8& m)
+{
+    return __builtin_convertvector(m, Mask8);
+}
 // Whether any lane of a mask is set (one instruction for the sign bits of four lanes).
 [[gnu::always_inline]] inline bool anyLane(const Int4& m)
 {
     return __builtin_ia32_movmskps((Float4)m) != 0;
 }
+[[gnu::always_inline]] inline bool anyLane(const Int8& m)
+{
+    return anyLane(__builtin_shufflevector(m, m, 0, 1, 2, 3) |
+                   __builtin_shufflevector(m, m, 4, 5, 6, 7));
+}
+
+// The vector types of four or eight designs side by side (eight: two AVX2 registers, or one
+// AVX-512 register).
+template <class F>
+struct LanesOf;
+template <>
+struct LanesOf<Float4>
+{
+    using I = Int4;
+    using D = Double4;
+    using M = Mask4;
+    static constexpr int32_t kCount = 4;
+};
+template <>
+struct LanesOf<Float8>
+{
+    using I = Int8;
+    using D = Double8;
+    using M = Mask8;
+    static constexpr int32_t kCount = 8;
+};
 
 // tan of a single-precision argument, rounded to single precision as the library's tanf would:
 // the polynomial inside +-pi/2, the library outside (corners past the Nyquist limit at low host
@@ -75,21 +129,23 @@ struct Rates
     if (std::fabs(x) < 1.5707963f) return static_cast<float>(fastmath::fastTan(x));
     return std::tan(x);
 }
-[[gnu::always_inline]] inline Float4 tanOfFloat(const Float4& x)
+template <class F, class I = typename LanesOf<F>::I, class D = typename LanesOf<F>::D,
+          class M = typename LanesOf<F>::M>
+[[gnu::always_inline]] inline F tanOfFloat(const F& x)
 {
-    const Int4 inside = (Float4)((Int4)x & 0x7fffffff) < 1.5707963f;
-    const Double4 xd = wide(inside ? x : Float4{});
+    const I inside = (F)((I)x & 0x7fffffff) < 1.5707963f;
+    const D xd = wide(inside ? x : F{});
     // fastmath::fastTan lane by lane: above pi/4, tan(x) = 1 / tan(pi/2 - x).
     constexpr double kHalfPiLow = 6.123233995736766e-17;
-    const Double4 a = (Double4)((Mask4)xd & INT64_MAX);
-    const Mask4 small = a <= fastmath::kQuarterPi;
-    const Double4 d = (fastmath::kHalfPi - a) + kHalfPiLow;
-    const Double4 y = small ? xd : d;
-    const Double4 p = y * fastmath::tanOverX(y * y);
-    const Double4 t = 1.0 / p;
-    Float4 out = narrow(small ? p : (xd < 0.0 ? -t : t));
+    const D a = (D)((M)xd & INT64_MAX);
+    const M small = a <= fastmath::kQuarterPi;
+    const D d = (fastmath::kHalfPi - a) + kHalfPiLow;
+    const D y = small ? xd : d;
+    const D p = y * fastmath::tanOverX(y * y);
+    const D t = 1.0 / p;
+    F out = narrow(small ? p : (xd < 0.0 ? -t : t));
     if (anyLane(~inside))
-        for (int32_t l = 0; l < kLanes; ++l)
+        for (int32_t l = 0; l < LanesOf<F>::kCount; ++l)
             if (!inside[l]) out[l] = std::tan(x[l]);
     return out;
 }
@@ -100,22 +156,24 @@ struct Rates
 {
     return fastmath::fastDbToFactor(db);
 }
-[[gnu::always_inline]] inline Double4 dbToFactor(const Float4& dbFloat)
+template <class F, class I = typename LanesOf<F>::I, class D = typename LanesOf<F>::D,
+          class M = typename LanesOf<F>::M>
+[[gnu::always_inline]] inline D dbToFactor(const F& dbFloat)
 {
     // Within +-6000 dB the power of two lies well inside the polynomial's range; beyond (or for
     // a value that is not a number) the lane takes the function for one value.
-    const Int4 outside = ~((Float4)((Int4)dbFloat & 0x7fffffff) <= 6000.0f);
-    const Double4 db = wide(outside ? Float4{} : dbFloat);
-    const Double4 x = db * (3.3219280948873623 / 20.0); // log2(10) / 20
+    const I outside = ~((F)((I)dbFloat & 0x7fffffff) <= 6000.0f);
+    const D db = wide(outside ? F{} : dbFloat);
+    const D x = db * (3.3219280948873623 / 20.0); // log2(10) / 20
     // The whole part, truncated (the range fits 32 bits) and one lower for a negative fraction.
-    const Int4 truncated = __builtin_convertvector(x, Int4);
-    const Double4 t = __builtin_convertvector(truncated, Double4);
-    const Mask4 above = t > x;
-    const Double4 p = fastmath::exp2Unit(x - (above ? t - 1.0 : t));
-    const Mask4 whole = __builtin_convertvector(truncated, Mask4) + above;
-    Double4 out = p * (Double4)((whole + 1023) << 52);
+    const I truncated = __builtin_convertvector(x, I);
+    const D t = __builtin_convertvector(truncated, D);
+    const M above = t > x;
+    const D p = fastmath::exp2Unit(x - (above ? t - 1.0 : t));
+    const M whole = __builtin_convertvector(truncated, M) + above;
+    D out = p * (D)((whole + 1023) << 52);
     if (anyLane(outside))
-        for (int32_t l = 0; l < kLanes; ++l)
+        for (int32_t l = 0; l < LanesOf<F>::kCount; ++l)
             if (outside[l]) out[l] = fastmath::fastDbToFactor(dbFloat[l]);
     return out;
 }
@@ -130,6 +188,12 @@ struct Rates
     const Double2 low = __builtin_ia32_sqrtpd(__builtin_shufflevector(a, a, 0, 1));
     const Double2 high = __builtin_ia32_sqrtpd(__builtin_shufflevector(a, a, 2, 3));
     return __builtin_shufflevector(low, high, 0, 1, 2, 3);
+}
+[[gnu::always_inline]] inline Double8 squareRoot(const Double8& a)
+{
+    const Double4 low = squareRoot(Double4{a[0], a[1], a[2], a[3]});
+    const Double4 high = squareRoot(Double4{a[4], a[5], a[6], a[7]});
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
 // One division and five products: the products differ from five divisions by at most one unit
@@ -225,30 +289,62 @@ void designOne(const Rates& rate, const float* section, Coefficients& out)
     out = {c[0], c[1], c[2], c[3], c[4]};
 }
 
-// The sections into count designs, four at a time (a short group repeats its last section):
-// design i to out[i], or to out[offsets[i]] given offsets.
+// Sections first .. first + 3 (the last section repeated past count - 1) as four vectors:
+// frequencies, first Qs, second Qs and gains.
+[[gnu::always_inline]] inline void fourSections(const float* sections, int32_t first, int32_t count,
+                                                Float4 (&v)[4])
+{
+    Float4 s[4];
+    for (int32_t l = 0; l < 4; ++l)
+        std::memcpy(&s[l], sections + 4 * std::min(first + l, count - 1), sizeof(Float4));
+    const Float4 t0 = __builtin_shuffle(s[0], s[1], Int4{0, 4, 1, 5});
+    const Float4 t1 = __builtin_shuffle(s[2], s[3], Int4{0, 4, 1, 5});
+    const Float4 t2 = __builtin_shuffle(s[0], s[1], Int4{2, 6, 3, 7});
+    const Float4 t3 = __builtin_shuffle(s[2], s[3], Int4{2, 6, 3, 7});
+    v[0] = __builtin_shuffle(t0, t1, Int4{0, 1, 4, 5});
+    v[1] = __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7});
+    v[2] = __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5});
+    v[3] = __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7});
+}
+
+// The designs of a group of lanes (sections first on) to out[i], or to out[offsets[i]] given
+// offsets.
+template <class D>
+[[gnu::always_inline]] inline void store(const D (&c)[5], int32_t first, int32_t lanes,
+                                         Coefficients* out, const int32_t* offsets)
+{
+    for (int32_t l = 0; l < lanes; ++l)
+        out[offsets ? offsets[first + l] : first + l] = {c[0][l], c[1][l], c[2][l], c[3][l],
+                                                         c[4][l]};
+}
+
+// The sections into count designs, four at a time or, given eight lanes, eight at a time while
+// more than four are left (a short group repeats its last section): design i to out[i], or to
+// out[offsets[i]] given offsets.
 __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
 designGroups(const Rates& rate, const float* sections, int32_t count, Coefficients* out,
              const int32_t* offsets)
 {
-    for (int32_t first = 0; first < count; first += kLanes)
+    int32_t first = 0;
+    for (; rate.eightLanes && count - first > 4; first += 8)
     {
-        Float4 s[kLanes];
-        for (int32_t l = 0; l < kLanes; ++l)
-            std::memcpy(&s[l], sections + 4 * std::min(first + l, count - 1), sizeof(Float4));
-        const Float4 t0 = __builtin_shuffle(s[0], s[1], Int4{0, 4, 1, 5});
-        const Float4 t1 = __builtin_shuffle(s[2], s[3], Int4{0, 4, 1, 5});
-        const Float4 t2 = __builtin_shuffle(s[0], s[1], Int4{2, 6, 3, 7});
-        const Float4 t3 = __builtin_shuffle(s[2], s[3], Int4{2, 6, 3, 7});
+        Float4 low[4], high[4];
+        fourSections(sections, first, count, low);
+        fourSections(sections, first + 4, count, high);
+        Float8 v[4];
+        for (int32_t t = 0; t < 4; ++t)
+            v[t] = __builtin_shufflevector(low[t], high[t], 0, 1, 2, 3, 4, 5, 6, 7);
+        Double8 c[5];
+        design(rate, v[0], v[1], v[2], v[3], c);
+        store(c, first, std::min(8, count - first), out, offsets);
+    }
+    for (; first < count; first += 4)
+    {
+        Float4 v[4];
+        fourSections(sections, first, count, v);
         Double4 c[5];
-        design(rate, __builtin_shuffle(t0, t1, Int4{0, 1, 4, 5}),
-               __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7}),
-               __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5}),
-               __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7}), c);
-        const int32_t lanes = std::min(kLanes, count - first);
-        for (int32_t l = 0; l < lanes; ++l)
-            out[offsets ? offsets[first + l] : first + l] = {c[0][l], c[1][l], c[2][l], c[3][l],
-                                                             c[4][l]};
+        design(rate, v[0], v[1], v[2], v[3], c);
+        store(c, first, std::min(4, count - first), out, offsets);
     }
 }
 } // namespace
@@ -265,7 +361,8 @@ void CFiltreLigne::designSections(const SectionRate& rate, const Section* sectio
                   rate.shelf.piOverRate,
                   rate.shelf.halfPeriod,
                   rate.halfPeriod,
-                  rate.halfPeriodSquared};
+                  rate.halfPeriodSquared,
+                  count > 4 && eightLanesInOneRegister()};
     // A design alone is cheaper in scalar registers than in a group of four.
     if (count == 1)
         designOne(r, &sections[0].frequency, out[offsets ? offsets[0] : 0]);

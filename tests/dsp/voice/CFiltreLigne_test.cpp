@@ -675,6 +675,55 @@ TEST(LineFilter, AudioRateCutoffDesignsEachSampleAsAlone)
         }
 }
 
+// A slow cutoff sweep interpolates its designs while the resonance holds, and designs every
+// sample on its own where the resonance steps at the audio rate, even between two values that
+// give the same Q (both below the lowest Q): the two outputs then differ, by far less than the
+// interpolation's tolerance, and the stepping one is the same alone and side by side.
+TEST(LineFilter, ResonanceSteppingAtTheAudioRateDesignsEverySample)
+{
+    LineFilterRig steady(44100.0f, CFiltreLigne::kModeLowPass, 1500.0f, 0.707f),
+        stepping(44100.0f, CFiltreLigne::kModeLowPass, 1500.0f, 0.707f),
+        together(44100.0f, CFiltreLigne::kModeLowPass, 1500.0f, 0.707f);
+    for (LineFilterRig* rig : {&steady, &stepping, &together})
+    {
+        rig->modulateCutoff(0.0f);
+        rig->modulateResonance(-0.1f);
+    }
+    CFiltreLigne* group[1] = {&together.filter};
+    double peak = 0.0, difference = 0.0, apart = 0.0;
+    uint32_t noise = 11;
+    for (int32_t block = 0; block < 30; ++block)
+    {
+        for (int32_t k = 0; k < kBlock; ++k)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            const float input = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
+            const float u = 0.01f * static_cast<float>(block * kBlock + k);
+            for (LineFilterRig* rig : {&steady, &stepping, &together})
+            {
+                rig->audioBuffer()[k] = input;
+                rig->cutoffBuffer()[k] = u;
+                rig->resonanceBuffer()[k] = rig == &steady || k % 2 ? -0.1f : -0.2f;
+            }
+        }
+        steady.filter.process();
+        stepping.filter.process();
+        CFiltreLigne::processSideBySide(group, 1);
+        for (int32_t k = 0; k < kBlock; ++k)
+        {
+            const double a = steady.filter.outputBuffer()[k];
+            const double b = stepping.filter.outputBuffer()[k];
+            peak = std::max(peak, std::fabs(b));
+            difference = std::max(difference, std::fabs(a - b));
+            apart = std::max(apart, std::fabs(b - together.filter.outputBuffer()[k]));
+        }
+    }
+    ASSERT_GT(peak, 0.05);
+    EXPECT_GT(difference, 0.0);
+    EXPECT_LT(difference, 1e-4 * peak);
+    EXPECT_LT(apart, 1e-5 * peak);
+}
+
 // A cutoff modulation ends with its last per-sample source, whether the list then empties or
 // keeps a block-rate source (at amount 0).
 TEST(LineFilter, CutoffModulationEndsWithItsPerSampleSource)
