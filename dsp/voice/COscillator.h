@@ -297,6 +297,29 @@ private:
     // Adds the correction of the breakpoint the sample now has crossed, at once, and moves past
     // it (see correctAtOnce).
     void correctNow(int32_t offset);
+    // What a correction at once reads without changing: the rate class, the rings, the
+    // instability and what is heard hold for a block.
+    struct CorrectionSetup
+    {
+        double* saw;
+        double* pulse;
+        double* triangle;
+        // The tap-major rows.
+        const float* step;
+        const float* soft;
+        const float* ramp;
+        int32_t zeroIndex;
+        int32_t shift; // P = 1 << shift
+        int32_t stride;
+        int32_t delay;
+        int32_t tableLength;
+        int32_t mask;
+        double instability;
+        bool triangleHeard;
+    };
+    CorrectionSetup correctionSetup() const;
+    // correctNow from a setup taken once for a run of corrections.
+    void correctWith(const CorrectionSetup& c, int32_t offset);
     // Whether crossings are corrected at once: where the period is shorter than half the wait
     // for a correction, several breakpoints would cross while one waits, and each correction
     // would render its samples again.
@@ -310,8 +333,10 @@ private:
     // cycle start's event goes where a waiting correction puts it. Answers the corrections.
     int32_t correctAtOnce();
     // correctAtOnce without the naive values of the sample now, which the sample loop takes
-    // from its own copies.
-    int32_t correctCrossed();
+    // from its own copies: `correct(offset)` adds each correction, `keep` passes the crossing's
+    // product on (see crossingOffset).
+    template <typename Correct, typename Keep>
+    int32_t correctCrossed(Correct&& correct, Keep keep);
     static constexpr int32_t kEventLead = 2;
     // Renders up to `limit` samples where every crossing is corrected at once (no update within
     // the block, no wait, no samples to render again), from the members' state; answers the
@@ -330,10 +355,18 @@ private:
     // jitter steps since, so only that difference is added to the rings, up to
     // the first crossing found again (its wait is written as any other).
     int32_t replayShifted(int32_t count, int32_t event);
-    // Where a breakpoint lies behind the phase that has just passed it, in table phases.
-    int32_t crossingOffset(double threshold, double phase) const
+    // Passes a product on as it is: the default of the functions below that take a `keep`, which
+    // a caller built for several targets may give one that keeps the product out of a fused
+    // multiply-add, so that every target gives its callers the same value.
+    struct AsComputed
     {
-        const double units = static_cast<double>(periodUnits_) * (threshold - phase) + 0.5;
+        double operator()(double v) const { return v; }
+    };
+    // Where a breakpoint lies behind the phase that has just passed it, in table phases.
+    template <typename Keep = AsComputed>
+    int32_t crossingOffset(double threshold, double phase, Keep keep = {}) const
+    {
+        const double units = keep(static_cast<double>(periodUnits_) * (threshold - phase)) + 0.5;
         const double limit = 3.0 * phases_;
         // Rounded towards zero by the conversion, after the clamp: the bounds are whole numbers,
         // so that equals clamping the truncated value.
@@ -408,10 +441,11 @@ private:
     // size (every pitch up to the rate's own Nyquist) that is one select and one exact subtraction,
     // which keeps the conversion off the phase's sample-to-sample dependency chain; a phase beyond
     // takes the full formula.
-    static double wrapSinePhase(double x, double size, double inverseSize)
+    template <typename Keep = AsComputed>
+    static double wrapSinePhase(double x, double size, double inverseSize, Keep keep = {})
     {
         const double once = x - (x >= size ? size : 0.0);
-        return once < size && once > -size ? once : x - std::trunc(x * inverseSize) * size;
+        return once < size && once > -size ? once : x - keep(std::trunc(x * inverseSize) * size);
     }
     // The sine's phase `steps` increments back, into 0 .. size again. The size is a power of two,
     // so the product with its inverse equals the quotient exactly, without a division's wait.

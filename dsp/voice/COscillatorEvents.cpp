@@ -161,9 +161,9 @@ constexpr auto kAfterCrossing = []
 
 // The cycle end's steps corrected at the crossing: the table's values, less the step itself from
 // the crossing on (`after` holds 1 there), where the slots hold the values after it.
-void addCycleEndAtOnce(double* __restrict saw, double* __restrict pulse,
-                       const float* __restrict step, const float* __restrict soft,
-                       const double* __restrict after, int32_t n)
+__attribute__((always_inline)) inline void
+addCycleEndAtOnce(double* __restrict saw, double* __restrict pulse, const float* __restrict step,
+                  const float* __restrict soft, const double* __restrict after, int32_t n)
 {
     for (int32_t k = 0; k < n; ++k)
     {
@@ -173,8 +173,9 @@ void addCycleEndAtOnce(double* __restrict saw, double* __restrict pulse,
 }
 
 // The pulse's edge corrected at the crossing, likewise.
-void addEdgeAtOnce(double* __restrict pulse, const float* __restrict soft,
-                   const double* __restrict after, int32_t n)
+__attribute__((always_inline)) inline void addEdgeAtOnce(double* __restrict pulse,
+                                                         const float* __restrict soft,
+                                                         const double* __restrict after, int32_t n)
 {
     for (int32_t k = 0; k < n; ++k) pulse[k] += 0.5 * after[k] - 0.5 * soft[k];
 }
@@ -247,9 +248,10 @@ addStepsRow(double* saw, double* pulse, int32_t slot, int32_t size, const float*
 // A triangle's corner corrected at the crossing: the ramp's values, and from the crossing on the
 // difference between the lines before and after the corner at the phases `top` - distance x
 // `increment`.
-void addCornerAtOnce(double* __restrict triangle, const float* __restrict ramp, double scale,
-                     const double* __restrict after, const double* __restrict distance, double base,
-                     double tilt, double top, double increment, int32_t n)
+__attribute__((always_inline)) inline void
+addCornerAtOnce(double* __restrict triangle, const float* __restrict ramp, double scale,
+                const double* __restrict after, const double* __restrict distance, double base,
+                double tilt, double top, double increment, int32_t n)
 {
     for (int32_t k = 0; k < n; ++k)
         triangle[k] += scale * ramp[k] + after[k] * (base + tilt * (top - distance[k] * increment));
@@ -423,12 +425,37 @@ COscillator::applyEvent(int32_t a, bool rewinds)
     return b + 1;
 }
 
+COscillator::CorrectionSetup COscillator::correctionSetup() const
+{
+    OSC_CHECK((phases_ & (phases_ - 1)) == 0);
+    return {rings_[kSaw],
+            rings_[kPulse],
+            rings_[kTriangle],
+            rows_->step,
+            rows_->softStep,
+            rows_->ramp,
+            zeroIndex_,
+            std::countr_zero(static_cast<uint32_t>(phases_)),
+            rows_->stride,
+            eventDelay_,
+            tableLength_,
+            ringMask_,
+            static_cast<double>(instability_),
+            rendering_[kTriangle] != 0};
+}
+
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::correctNow(int32_t a)
 {
+    correctWith(correctionSetup(), a);
+}
+
+__attribute__((always_inline)) inline void COscillator::correctWith(const CorrectionSetup& c,
+                                                                    int32_t a)
+{
     ++corrections_;
-    const int32_t P = phases_, D = eventDelay_;
+    const int32_t D = c.delay;
     // The triangle's corrections are left out while it is not rendered: its ring is not heard.
-    const bool triangleHeard = rendering_[kTriangle] != 0;
+    const bool triangleHeard = c.triangleHeard;
     const Line before = triangleHeard ? triangleLine() : Line{};
     const double phaseBefore = phase_;
     const Step kind = passBreakpoint();
@@ -443,22 +470,23 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::co
 
     // The slot k samples after the crossing (k = 0, the sample now) reads table entry Z + a + kP:
     // entry j0 + k of row p of the tap-major copy.
-    const int32_t origin = zeroIndex_ + a;
-    OSC_CHECK(origin > 0 && (P & (P - 1)) == 0);
-    const int32_t shift = std::countr_zero(static_cast<uint32_t>(P));
-    const int32_t p = origin & (P - 1);
+    const int32_t origin = c.zeroIndex + a;
+    OSC_CHECK(origin > 0);
+    const int32_t shift = c.shift;
+    const int32_t p = origin & ((1 << shift) - 1);
     const int32_t j0 = origin >> shift;
-    const int32_t stride = rows_->stride;
+    const int32_t stride = c.stride;
     const int32_t row = p * stride + j0;
-    const float* const step = rows_->step + row;
-    const float* const soft = rows_->softStep + row;
-    double* const saw = rings_[kSaw];
-    double* const pulse = rings_[kPulse];
+    const float* const step = c.step + row;
+    const float* const soft = c.soft + row;
+    double* const saw = c.saw;
+    double* const pulse = c.pulse;
     const int32_t wc = writeIndex_;
-    const int32_t mask = ringMask_;
+    const int32_t mask = c.mask;
     // Runs body(slot, k, length) over k = from .. to - 1 in pieces that do not wrap around the
     // ring.
-    auto over = [wc, mask](int32_t from, int32_t to, auto&& body)
+    // (Forced inline, as the bodies below: they then take the caller's target.)
+    auto over = [ wc, mask ](int32_t from, int32_t to, auto&& body) __attribute__((always_inline))
     {
         for (int32_t k = from, slot = (wc + from) & mask; k < to; slot = 0)
         {
@@ -491,16 +519,20 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::co
             addStepsRow<40>(saw, pulse, slot, mask + 1, stepRow, softRow, half, cycleEnd);
         else
         {
-            const int32_t end = std::max(D, ((tableLength_ - 1 - p) >> shift) - j0 + 1);
+            const int32_t end = std::max(D, ((c.tableLength - 1 - p) >> shift) - j0 + 1);
             OSC_CHECK(j0 + end <= stride && end <= kFromCrossing);
             if (cycleEnd)
-                over(first, end,
-                     [&](int32_t s, int32_t k, int32_t n)
-                     { addCycleEndAtOnce(saw + s, pulse + s, step + k, soft + k, after + k, n); });
+                over(
+                    first,
+                    end, [&](int32_t s, int32_t k, int32_t n) __attribute__((always_inline)) {
+                        addCycleEndAtOnce(saw + s, pulse + s, step + k, soft + k, after + k, n);
+                    });
             else
-                over(first, end,
-                     [&](int32_t s, int32_t k, int32_t n)
-                     { addEdgeAtOnce(pulse + s, soft + k, after + k, n); });
+                over(
+                    first,
+                    end, [&](int32_t s, int32_t k, int32_t n) __attribute__((always_inline)) {
+                        addEdgeAtOnce(pulse + s, soft + k, after + k, n);
+                    });
         }
     }
     if (!triangleHeard) return;
@@ -509,8 +541,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::co
     // difference between the two segments' lines (the one after reached from the phase the cycle
     // end moved on by one); from there on the lines alone.
     OSC_CHECK(j0 + D <= stride);
-    const float* const ramp = rows_->ramp + row;
-    double* const triangle = rings_[kTriangle];
+    const float* const ramp = c.ramp + row;
+    double* const triangle = c.triangle;
     const double scale = kind == Step::kCycleEnd ? risingScale_ - fallingScale_
                          : kind == Step::kEdge   ? 0.0
                                                  : fallingScale_ - risingScale_;
@@ -522,15 +554,16 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::co
     const double top = phaseBefore + moved;
     const double increment = increment_;
     const double* const distance = kCrossingDistance.data() + kFromCrossing;
-    over(first, D,
-         [&](int32_t s, int32_t k, int32_t n)
-         {
-             addCornerAtOnce(triangle + s, ramp + k, scale, after + k, distance + k, base, tilt,
-                             top, increment, n);
-         });
+    over(
+        first, D, [&](int32_t s, int32_t k, int32_t n) __attribute__((always_inline)) {
+            addCornerAtOnce(triangle + s, ramp + k, scale, after + k, distance + k, base, tilt, top,
+                            increment, n);
+        });
 }
 
-__attribute__((always_inline)) inline int32_t COscillator::correctCrossed()
+template <typename Correct, typename Keep>
+__attribute__((always_inline)) inline int32_t COscillator::correctCrossed(Correct&& correct,
+                                                                          Keep keep)
 {
     int32_t done = 0;
     // A cycle spans two samples or more, so a sample crosses a few breakpoints at most; the bound
@@ -539,10 +572,10 @@ __attribute__((always_inline)) inline int32_t COscillator::correctCrossed()
     {
         if (passSilentBreakpoint()) continue;
         const bool cycleStart = pulseWidthInUse_ > 0.0f ? segment_ == 4 : segment_ == 0;
-        const int32_t a = crossingOffset(nextThreshold_, phase_);
+        const int32_t a = crossingOffset(nextThreshold_, phase_, keep);
         eventOffset_ = a;
         if (cycleStart) eventRing_[(writeIndex_ - kEventLead) & ringMask_] = a;
-        correctNow(a);
+        correct(a);
         if (periodPending_ || shapePending_) takePendingCycle(cycleStart);
         ++done;
     }
@@ -551,18 +584,51 @@ __attribute__((always_inline)) inline int32_t COscillator::correctCrossed()
 
 int32_t COscillator::correctAtOnce()
 {
-    const int32_t done = correctCrossed();
+    const int32_t done = correctCrossed([this](int32_t a) { correctNow(a); }, AsComputed{});
     sawValue_ = 0.25 + 0.5 * phase_;
     triangleValue_ = triangleLine().at(phase_);
     return done;
 }
 
-int32_t COscillator::renderAtOnce(int32_t limit, int32_t& budget)
+namespace
+{
+// Keeps a product out of a fused multiply-add with the sum it goes into: the sample loop at
+// short periods is built for wider targets for its corrections' sake, and its samples stay those
+// of the plain build (and of the other sample loops, built without fused products).
+struct KeepProduct
+{
+    __attribute__((always_inline)) double operator()(double v) const
+    {
+        asm("" : "+x"(v));
+        return v;
+    }
+};
+} // namespace
+
+// Built for the wider instruction sets too: the corrections it makes at once run in wider
+// vectors there, inline, with their set-up taken once for the run.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
+COscillator::renderAtOnce(int32_t limit, int32_t& budget)
 {
     // The steps of renderStep's sample loop (drift, advance, step, write) on local copies, for
     // samples that no update, rewind or wait touches.
     const auto [saw, pulse, triangle, sine, events, jitter, randomScale, sineSize, inverseSineSize,
                 mask, sineOn] = sampleLoopSetup();
+    const CorrectionSetup setup = correctionSetup();
+    const KeepProduct keep;
+    // (Lambdas are built for the plain target: forced inline, they take this function's.)
+    auto lineAt = [keep](const Line& line, double phase) __attribute__((always_inline))
+    {
+        return line.offset + keep(line.slope * phase);
+    };
+    auto sawAt = [keep](double phase) __attribute__((always_inline))
+    {
+        return 0.25 + keep(0.5 * phase);
+    };
+    auto correct = [ this, &setup ](int32_t a) __attribute__((always_inline))
+    {
+        correctWith(setup, a);
+    };
     const bool passesSilent = passesSilent_.load(std::memory_order_relaxed);
     double random = random_, phase = phase_, sinePhase = sinePhase_;
     int64_t sineSteps = sineSteps_;
@@ -570,15 +636,16 @@ int32_t COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     double pulseValue = pulseValue_, sawValue = sawValue_, triangleValue = triangleValue_;
     Line line = triangleLine();
     int32_t writeIndex = writeIndex_, modIndex = modIndex_;
+    int32_t left = budget;
     int32_t done = 0;
     while (done < limit)
     {
         random = stepJitter(random, randomScale);
-        phase += (1.0 - 2.0 * random) * jitter - increment;
-        sawValue = 0.25 + 0.5 * phase;
-        triangleValue = line.at(phase);
+        phase += keep((1.0 - keep(2.0 * random)) * jitter) - increment;
+        sawValue = sawAt(phase);
+        triangleValue = lineAt(line, phase);
         if (sineOn)
-            sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize);
+            sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize, keep);
         else
             ++sineSteps;
         ++done;
@@ -587,21 +654,21 @@ int32_t COscillator::renderAtOnce(int32_t limit, int32_t& budget)
         {
             threshold = nextThreshold_;
             line = triangleLine();
-            triangleValue = line.at(phase);
+            triangleValue = lineAt(line, phase);
         }
         bool leave = false;
-        if (threshold >= phase && --budget > 0)
+        if (threshold >= phase && --left > 0)
         {
             random_ = random;
             phase_ = phase;
             writeIndex_ = writeIndex;
-            correctCrossed();
+            correctCrossed(correct, keep);
             phase = phase_;
             threshold = nextThreshold_;
             line = triangleLine();
             pulseValue = pulseValue_;
-            sawValue = 0.25 + 0.5 * phase;
-            triangleValue = line.at(phase);
+            sawValue = sawAt(phase);
+            triangleValue = lineAt(line, phase);
             increment = increment_;
             sineIncrement = sineIncrement_;
             // A period no longer short hands the next samples back to the sample loop.
@@ -615,8 +682,9 @@ int32_t COscillator::renderAtOnce(int32_t limit, int32_t& budget)
         writeIndex = (w + 1) & mask;
         events[w] = -1;
         if (sineOn) sine[writeIndex] = sinePhase;
-        if (leave || budget <= 0) break;
+        if (leave || left <= 0) break;
     }
+    budget = left;
     random_ = random;
     phase_ = phase;
     sinePhase_ = sinePhase;
