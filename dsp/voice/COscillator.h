@@ -289,11 +289,30 @@ private:
         kCorner,       // the triangle's peak alone (the 0.2 or 0.8 point)
         kNothing       // the symmetry point
     };
+    // What passing breakpoints moves: the members, or the copies a sample loop keeps of them
+    // (which it hands back before anything else reads them).
+    struct Cursor
+    {
+        int32_t& segment;
+        int32_t& previousSegment;
+        int32_t& passed;
+        uint64_t& replayState;
+        double& phase;
+        double& threshold;
+        double& pulseValue;
+    };
+    Cursor memberCursor()
+    {
+        return {segment_, previousSegment_, passed_,    replayState_,
+                phase_,   nextThreshold_,   pulseValue_};
+    }
     // Moves past the breakpoint the phase has crossed (the segment, the pulse's value, the phase
     // at the cycle end) and answers what its correction adds.
-    Step passBreakpoint();
+    Step passBreakpoint() { return passBreakpoint(memberCursor()); }
+    Step passBreakpoint(Cursor c) const;
     // The jitter step of each of `count` samples a correction renders again, drawn anew.
-    double nextWander(int32_t count);
+    double nextWander(int32_t count) { return nextWander(count, memberCursor()); }
+    double nextWander(int32_t count, Cursor c) const;
     // Adds the correction of the breakpoint the sample now has crossed, at once, and moves past
     // it (see correctAtOnce).
     void correctNow(int32_t offset);
@@ -318,8 +337,10 @@ private:
         bool triangleHeard;
     };
     CorrectionSetup correctionSetup() const;
-    // correctNow from a setup taken once for a run of corrections.
-    void correctWith(const CorrectionSetup& c, int32_t offset);
+    // correctNow from a setup taken once for a run of corrections, on the cursor's state, with
+    // the sample now at `writeIndex` and the phase's increment.
+    void correctWith(const CorrectionSetup& c, Cursor cursor, int32_t offset, int32_t writeIndex,
+                     double increment);
     // Whether crossings are corrected at once: where the period is shorter than half the wait
     // for a correction, several breakpoints would cross while one waits, and each correction
     // would render its samples again.
@@ -332,11 +353,13 @@ private:
     // before and over the sample now and those after as they will be on the segment after. The
     // cycle start's event goes where a waiting correction puts it. Answers the corrections.
     int32_t correctAtOnce();
-    // correctAtOnce without the naive values of the sample now, which the sample loop takes
-    // from its own copies: `correct(offset)` adds each correction, `keep` passes the crossing's
-    // product on (see crossingOffset).
-    template <typename Correct, typename Keep>
-    int32_t correctCrossed(Correct&& correct, Keep keep);
+    // correctAtOnce on the cursor's state without the naive values of the sample now, which the
+    // sample loop takes from its own copies: `correct(offset)` adds each correction,
+    // `takePending(cycleStart)` takes a pending cycle (and `shortPeriod` then follows the
+    // period), `keep` passes the crossing's product on (see crossingOffset).
+    template <typename Correct, typename Pending, typename Keep>
+    int32_t correctCrossed(Cursor c, int32_t writeIndex, bool& shortPeriod, bool passesSilent,
+                           Correct&& correct, Pending&& takePending, Keep keep);
     static constexpr int32_t kEventLead = 2;
     // Renders up to `limit` samples where every crossing is corrected at once (no update within
     // the block, no wait, no samples to render again), from the members' state; answers the
@@ -375,15 +398,15 @@ private:
     void rewind(int32_t count);
     // Moves past the symmetry point, a breakpoint of the cycle that adds nothing to any waveform
     // (the triangle's line is the same on both sides of it).
-    void passSymmetryPoint()
+    void passSymmetryPoint(Cursor c) const
     {
-        const int32_t before = previousSegment_;
-        previousSegment_ = segment_;
-        segment_ = nextSegment_[segment_];
+        const int32_t before = c.previousSegment;
+        c.previousSegment = c.segment;
+        c.segment = nextSegment_[c.segment];
         if (pulseWidthInUse_ == symmetryInUse_ && before != 4)
         {
-            previousSegment_ = segment_;
-            segment_ = nextSegment_[segment_];
+            c.previousSegment = c.segment;
+            c.segment = nextSegment_[c.segment];
         }
     }
     // Moves past the breakpoint the phase has just crossed, at once, when it adds nothing heard -
@@ -395,36 +418,38 @@ private:
         // Only where the period is shorter than half the wait: there several breakpoints of a
         // cycle cross while one waits, and the corrections, not the samples, are the cost.
         if (!correctsAtOnce()) return false;
-        return passSilentAtShortPeriod(passesSilent_.load(std::memory_order_relaxed));
+        return passSilentAtShortPeriod(passesSilent_.load(std::memory_order_relaxed),
+                                       memberCursor());
     }
     // passSilentBreakpoint where the period is known to be short, with the switch's setting.
-    bool passSilentAtShortPeriod(bool passesSilent)
+    bool passSilentAtShortPeriod(bool passesSilent, Cursor c) const
     {
-        if (segment_ == 2)
+        if (c.segment == 2)
         {
             if (!passesSilent) return false;
-            passSymmetryPoint();
+            passSymmetryPoint(c);
         }
-        else if ((segment_ == 1 || segment_ == 3) && !rendering_[kTriangle])
+        else if ((c.segment == 1 || c.segment == 3) && !rendering_[kTriangle])
         {
             if (!passesSilent) return false;
-            previousSegment_ = segment_;
-            segment_ = nextSegment_[segment_];
+            c.previousSegment = c.segment;
+            c.segment = nextSegment_[c.segment];
         }
         else
         {
             return false;
         }
-        nextThreshold_ = thresholds_[segment_];
-        ++passed_;
+        c.threshold = thresholds_[c.segment];
+        ++c.passed;
         return true;
     }
     // Adds the naive values of the samples a wait rendered without writing them (see renderStep).
     void flushDeferred();
     // The line of the triangle in the segment now running.
-    Line triangleLine() const
+    Line triangleLine() const { return triangleLine(segment_); }
+    Line triangleLine(int32_t segment) const
     {
-        switch (segment_)
+        switch (segment)
         {
         case 0:
             return pulseWidthInUse_ < 0.8f ? rising_ : falling_;

@@ -273,48 +273,48 @@ void addNaive(double* __restrict triangle, double* __restrict saw, double* __res
 }
 } // namespace
 
-__attribute__((always_inline)) inline COscillator::Step COscillator::passBreakpoint()
+__attribute__((always_inline)) inline COscillator::Step COscillator::passBreakpoint(Cursor c) const
 {
     const float w = pulseWidthInUse_;
-    switch (segment_)
+    switch (c.segment)
     {
     case 4: // the cycle end: saw and pulse step up, the triangle's trough
-        previousSegment_ = 4;
-        segment_ = nextSegment_[4];
-        pulseValue_ += 0.5;
-        phase_ += 1.0;
+        c.previousSegment = 4;
+        c.segment = nextSegment_[4];
+        c.pulseValue += 0.5;
+        c.phase += 1.0;
         return Step::kCycleEnd;
     case 0: // the pulse edge
-        if (w == symmetryInUse_ && previousSegment_ != 2)
+        if (w == symmetryInUse_ && c.previousSegment != 2)
         {
-            previousSegment_ = segment_;
-            segment_ = nextSegment_[segment_];
+            c.previousSegment = c.segment;
+            c.segment = nextSegment_[c.segment];
         }
-        previousSegment_ = segment_;
-        segment_ = nextSegment_[segment_];
-        pulseValue_ -= 0.5;
+        c.previousSegment = c.segment;
+        c.segment = nextSegment_[c.segment];
+        c.pulseValue -= 0.5;
         // The triangle peaks here when the width lies inside 0.2 .. 0.8 (at 0.2 the 0.2 point
         // is not a breakpoint of its own, so its peak belongs to the edge too).
         return w >= 0.2f && w < 0.8f ? Step::kEdgeWithPeak : Step::kEdge;
     case 2: // the symmetry point
-        passSymmetryPoint();
+        passSymmetryPoint(c);
         return Step::kNothing;
     default: // 1 and 3: the 0.2 and 0.8 points, the triangle's peak outside 0.2 .. 0.8
-        previousSegment_ = segment_;
-        segment_ = nextSegment_[segment_];
+        c.previousSegment = c.segment;
+        c.segment = nextSegment_[c.segment];
         return Step::kCorner;
     }
 }
 
-__attribute__((always_inline)) inline double COscillator::nextWander(int32_t count)
+__attribute__((always_inline)) inline double COscillator::nextWander(int32_t count, Cursor c) const
 {
     // The breakpoints passed since the last correction were not rendered again: this one's
     // samples carry the wander theirs would have added (the same mean square in all).
     static constexpr double kCarry[4] = {1.0, 1.4142135623730951, 1.7320508075688772, 2.0};
-    const double carry = kCarry[std::min(passed_, 3)];
-    passed_ = 0;
-    replayState_ = stepReplay(replayState_);
-    return replayDrift(replayState_, count, carry * 0.0002 * static_cast<double>(instability_));
+    const double carry = kCarry[std::min(c.passed, 3)];
+    c.passed = 0;
+    c.replayState = stepReplay(c.replayState);
+    return replayDrift(c.replayState, count, carry * 0.0002 * static_cast<double>(instability_));
 }
 
 // Wider vectors where the processor has them: the corrections and take-backs are runs of
@@ -446,26 +446,28 @@ COscillator::CorrectionSetup COscillator::correctionSetup() const
 
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::correctNow(int32_t a)
 {
-    correctWith(correctionSetup(), a);
+    correctWith(correctionSetup(), memberCursor(), a, writeIndex_, increment_);
 }
 
 __attribute__((always_inline)) inline void COscillator::correctWith(const CorrectionSetup& c,
-                                                                    int32_t a)
+                                                                    Cursor cursor, int32_t a,
+                                                                    int32_t writeIndex,
+                                                                    double increment)
 {
     ++corrections_;
     const int32_t D = c.delay;
     // The triangle's corrections are left out while it is not rendered: its ring is not heard.
     const bool triangleHeard = c.triangleHeard;
-    const Line before = triangleHeard ? triangleLine() : Line{};
-    const double phaseBefore = phase_;
-    const Step kind = passBreakpoint();
-    nextThreshold_ = thresholds_[segment_];
+    const Line before = triangleHeard ? triangleLine(cursor.segment) : Line{};
+    const double phaseBefore = cursor.phase;
+    const Step kind = passBreakpoint(cursor);
+    cursor.threshold = thresholds_[cursor.segment];
     // A correction that waits renders its D + 2 samples again with one draw for all: the phase
     // wanders by that draw on top of the first rendering's, at every breakpoint (with those
     // passed since). Made at once, the correction moves the phase by the same wander from the
     // sample now on, so that the pitch wanders alike both ways.
-    const double moved = (D + 2) * nextWander(D + 2);
-    phase_ += moved;
+    const double moved = (D + 2) * nextWander(D + 2, cursor);
+    cursor.phase += moved;
     if (kind == Step::kNothing || (kind == Step::kCorner && !triangleHeard)) return;
 
     // The slot k samples after the crossing (k = 0, the sample now) reads table entry Z + a + kP:
@@ -481,7 +483,7 @@ __attribute__((always_inline)) inline void COscillator::correctWith(const Correc
     const float* const soft = c.soft + row;
     double* const saw = c.saw;
     double* const pulse = c.pulse;
-    const int32_t wc = writeIndex_;
+    const int32_t wc = writeIndex;
     const int32_t mask = c.mask;
     // Runs body(slot, k, length) over k = from .. to - 1 in pieces that do not wrap around the
     // ring.
@@ -546,13 +548,12 @@ __attribute__((always_inline)) inline void COscillator::correctWith(const Correc
     const double scale = kind == Step::kCycleEnd ? risingScale_ - fallingScale_
                          : kind == Step::kEdge   ? 0.0
                                                  : fallingScale_ - risingScale_;
-    const Line lineAfter = triangleLine();
+    const Line lineAfter = triangleLine(cursor.segment);
     const double wrap = kind == Step::kCycleEnd ? 1.0 : 0.0;
     const double base = before.offset - lineAfter.offset - lineAfter.slope * wrap;
     const double tilt = before.slope - lineAfter.slope;
     if (scale == 0.0 && base == 0.0 && tilt == 0.0) return;
     const double top = phaseBefore + moved;
-    const double increment = increment_;
     const double* const distance = kCrossingDistance.data() + kFromCrossing;
     over(
         first, D, [&](int32_t s, int32_t k, int32_t n) __attribute__((always_inline)) {
@@ -561,22 +562,28 @@ __attribute__((always_inline)) inline void COscillator::correctWith(const Correc
         });
 }
 
-template <typename Correct, typename Keep>
-__attribute__((always_inline)) inline int32_t COscillator::correctCrossed(Correct&& correct,
-                                                                          Keep keep)
+template <typename Correct, typename Pending, typename Keep>
+__attribute__((always_inline)) inline int32_t
+COscillator::correctCrossed(Cursor c, int32_t writeIndex, bool& shortPeriod, bool passesSilent,
+                            Correct&& correct, Pending&& takePending, Keep keep)
 {
     int32_t done = 0;
     // A cycle spans two samples or more, so a sample crosses a few breakpoints at most; the bound
     // only keeps a corrupted state finite.
-    for (int32_t guard = 0; guard < 8 && nextThreshold_ >= phase_; ++guard)
+    for (int32_t guard = 0; guard < 8 && c.threshold >= c.phase; ++guard)
     {
-        if (passSilentBreakpoint()) continue;
-        const bool cycleStart = pulseWidthInUse_ > 0.0f ? segment_ == 4 : segment_ == 0;
-        const int32_t a = crossingOffset(nextThreshold_, phase_, keep);
+        // (As passSilentBreakpoint, with the period's test kept.)
+        if (shortPeriod && passSilentAtShortPeriod(passesSilent, c)) continue;
+        const bool cycleStart = pulseWidthInUse_ > 0.0f ? c.segment == 4 : c.segment == 0;
+        const int32_t a = crossingOffset(c.threshold, c.phase, keep);
         eventOffset_ = a;
-        if (cycleStart) eventRing_[(writeIndex_ - kEventLead) & ringMask_] = a;
+        if (cycleStart) eventRing_[(writeIndex - kEventLead) & ringMask_] = a;
         correct(a);
-        if (periodPending_ || shapePending_) takePendingCycle(cycleStart);
+        if (periodPending_ || shapePending_)
+        {
+            takePending(cycleStart);
+            shortPeriod = correctsAtOnce();
+        }
         ++done;
     }
     return done;
@@ -584,7 +591,11 @@ __attribute__((always_inline)) inline int32_t COscillator::correctCrossed(Correc
 
 int32_t COscillator::correctAtOnce()
 {
-    const int32_t done = correctCrossed([this](int32_t a) { correctNow(a); }, AsComputed{});
+    bool shortPeriod = correctsAtOnce();
+    const int32_t done = correctCrossed(
+        memberCursor(), writeIndex_, shortPeriod, passesSilent_.load(std::memory_order_relaxed),
+        [this](int32_t a) { correctNow(a); },
+        [this](bool cycleStart) { takePendingCycle(cycleStart); }, AsComputed{});
     sawValue_ = 0.25 + 0.5 * phase_;
     triangleValue_ = triangleLine().at(phase_);
     return done;
@@ -616,27 +627,62 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
                 mask, sineOn] = sampleLoopSetup();
     const CorrectionSetup setup = correctionSetup();
     const KeepProduct keep;
-    // (Lambdas are built for the plain target: forced inline, they take this function's.)
-    auto lineAt = [keep](const Line& line, double phase) __attribute__((always_inline))
-    {
-        return line.offset + keep(line.slope * phase);
-    };
-    auto sawAt = [keep](double phase) __attribute__((always_inline))
-    {
-        return 0.25 + keep(0.5 * phase);
-    };
-    auto correct = [ this, &setup ](int32_t a) __attribute__((always_inline))
-    {
-        correctWith(setup, a);
-    };
     const bool passesSilent = passesSilent_.load(std::memory_order_relaxed);
     double random = random_, phase = phase_, sinePhase = sinePhase_;
     int64_t sineSteps = sineSteps_;
     double increment = increment_, sineIncrement = sineIncrement_, threshold = nextThreshold_;
     double pulseValue = pulseValue_, sawValue = sawValue_, triangleValue = triangleValue_;
-    Line line = triangleLine();
+    int32_t segment = segment_, previousSegment = previousSegment_, passed = passed_;
+    uint64_t replayState = replayState_;
+    const Cursor cursor{segment, previousSegment, passed,    replayState,
+                        phase,   threshold,       pulseValue};
+    Line line = triangleLine(segment);
     int32_t writeIndex = writeIndex_, modIndex = modIndex_;
     int32_t left = budget;
+    // (The caller runs this at short periods only; a correction that changes that leaves.)
+    bool shortPeriod = true;
+
+    // (Lambdas are built for the plain target: forced inline, they take this function's.)
+    auto lineAt = [keep](const Line& l, double p) __attribute__((always_inline))
+    {
+        return l.offset + keep(l.slope * p);
+    };
+    auto sawAt = [keep](double p) __attribute__((always_inline))
+    {
+        return 0.25 + keep(0.5 * p);
+    };
+    auto cursorToMembers = [&]() __attribute__((always_inline))
+    {
+        segment_ = segment;
+        previousSegment_ = previousSegment;
+        passed_ = passed;
+        replayState_ = replayState;
+        phase_ = phase;
+        nextThreshold_ = threshold;
+        pulseValue_ = pulseValue;
+    };
+    // A cycle's update (rare: a new period or width) runs on the members.
+    auto takePending = [&](bool cycleStart) __attribute__((always_inline))
+    {
+        random_ = random;
+        writeIndex_ = writeIndex;
+        cursorToMembers();
+        takePendingCycle(cycleStart);
+        segment = segment_;
+        previousSegment = previousSegment_;
+        passed = passed_;
+        replayState = replayState_;
+        phase = phase_;
+        threshold = nextThreshold_;
+        pulseValue = pulseValue_;
+        increment = increment_;
+        sineIncrement = sineIncrement_;
+    };
+    auto correct = [&](int32_t a) __attribute__((always_inline))
+    {
+        correctWith(setup, cursor, a, writeIndex, increment);
+    };
+
     int32_t done = 0;
     while (done < limit)
     {
@@ -649,30 +695,21 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
         else
             ++sineSteps;
         ++done;
-        // (The period stays short while this runs: a correction that changes that leaves.)
-        while (threshold >= phase && passSilentAtShortPeriod(passesSilent))
+        while (threshold >= phase && passSilentAtShortPeriod(passesSilent, cursor))
         {
-            threshold = nextThreshold_;
-            line = triangleLine();
+            line = triangleLine(segment);
             triangleValue = lineAt(line, phase);
         }
         bool leave = false;
         if (threshold >= phase && --left > 0)
         {
-            random_ = random;
-            phase_ = phase;
-            writeIndex_ = writeIndex;
-            correctCrossed(correct, keep);
-            phase = phase_;
-            threshold = nextThreshold_;
-            line = triangleLine();
-            pulseValue = pulseValue_;
+            correctCrossed(cursor, writeIndex, shortPeriod, passesSilent, correct, takePending,
+                           keep);
+            line = triangleLine(segment);
             sawValue = sawAt(phase);
             triangleValue = lineAt(line, phase);
-            increment = increment_;
-            sineIncrement = sineIncrement_;
             // A period no longer short hands the next samples back to the sample loop.
-            leave = !correctsAtOnce();
+            leave = !shortPeriod;
         }
         const int32_t w = writeIndex;
         saw[w] += sawValue;
@@ -686,7 +723,7 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     }
     budget = left;
     random_ = random;
-    phase_ = phase;
+    cursorToMembers();
     sinePhase_ = sinePhase;
     sineSteps_ = sineSteps;
     sawValue_ = sawValue;
