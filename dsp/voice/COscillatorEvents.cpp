@@ -631,7 +631,7 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     double random = random_, phase = phase_, sinePhase = sinePhase_;
     int64_t sineSteps = sineSteps_;
     double increment = increment_, sineIncrement = sineIncrement_, threshold = nextThreshold_;
-    double pulseValue = pulseValue_, sawValue = sawValue_, triangleValue = triangleValue_;
+    double pulseValue = pulseValue_;
     int32_t segment = segment_, previousSegment = previousSegment_, passed = passed_;
     uint64_t replayState = replayState_;
     const Cursor cursor{segment, previousSegment, passed,    replayState,
@@ -688,33 +688,27 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     {
         random = stepJitter(random, randomScale);
         phase += keep((1.0 - keep(2.0 * random)) * jitter) - increment;
-        sawValue = sawAt(phase);
-        triangleValue = lineAt(line, phase);
         if (sineOn)
             sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize, keep);
         else
             ++sineSteps;
         ++done;
         while (threshold >= phase && passSilentAtShortPeriod(passesSilent, cursor))
-        {
             line = triangleLine(segment);
-            triangleValue = lineAt(line, phase);
-        }
         bool leave = false;
         if (threshold >= phase && --left > 0)
         {
             correctCrossed(cursor, writeIndex, shortPeriod, passesSilent, correct, takePending,
                            keep);
             line = triangleLine(segment);
-            sawValue = sawAt(phase);
-            triangleValue = lineAt(line, phase);
             // A period no longer short hands the next samples back to the sample loop.
             leave = !shortPeriod;
         }
+        // The naive values at the phase and on the line the sample ends on.
         const int32_t w = writeIndex;
-        saw[w] += sawValue;
+        saw[w] += sawAt(phase);
         pulse[w] += pulseValue;
-        triangle[w] += triangleValue;
+        triangle[w] += lineAt(line, phase);
         ++modIndex;
         writeIndex = (w + 1) & mask;
         events[w] = -1;
@@ -726,8 +720,8 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     cursorToMembers();
     sinePhase_ = sinePhase;
     sineSteps_ = sineSteps;
-    sawValue_ = sawValue;
-    triangleValue_ = triangleValue;
+    sawValue_ = sawAt(phase);
+    triangleValue_ = lineAt(line, phase);
     writeIndex_ = writeIndex;
     modIndex_ = modIndex;
     return done;
