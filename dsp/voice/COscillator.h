@@ -178,10 +178,13 @@ public:
     // square, and the near-normal spread of such a sum).
     static double replayDrift(uint64_t state, int32_t count, double jitter)
     {
-        const double scale = count <= kMaxReplayScaled
-                                 ? replayScales_[count]
-                                 : 1.0 / std::sqrt(static_cast<double>(count));
-        return replaySwing(state) * scale * jitter;
+        return replaySwing(state) * replayScale(count) * jitter;
+    }
+    // 1 / sqrt(count): how a draw for `count` samples scales each one's step.
+    static double replayScale(int32_t count)
+    {
+        return count <= kMaxReplayScaled ? replayScales_[count]
+                                         : 1.0 / std::sqrt(static_cast<double>(count));
     }
 
     // Read-outs for the voice's tests and diagnostics.
@@ -313,6 +316,15 @@ private:
     // The jitter step of each of `count` samples a correction renders again, drawn anew.
     double nextWander(int32_t count) { return nextWander(count, memberCursor()); }
     double nextWander(int32_t count, Cursor c) const;
+    // The jitter nextWander draws at after `passed` breakpoints passed since the last correction.
+    double wanderJitter(int32_t passed) const;
+    // nextWander with its jitter and the scale of its count given.
+    static double drawWander(Cursor c, double jitter, double scale)
+    {
+        c.passed = 0;
+        c.replayState = stepReplay(c.replayState);
+        return replaySwing(c.replayState) * scale * jitter;
+    }
     // Adds the correction of the breakpoint the sample now has crossed, at once, and moves past
     // it (see correctAtOnce).
     void correctNow(int32_t offset);
@@ -333,7 +345,10 @@ private:
         int32_t delay;
         int32_t tableLength;
         int32_t mask;
-        double instability;
+        // The jitter a correction's wander is drawn at (see nextWander), after 0, 1, 2 and 3 or
+        // more breakpoints passed since the one before, and the scale of a draw for D + 2 samples.
+        double wanderJitter[4];
+        double wanderScale;
         bool triangleHeard;
     };
     CorrectionSetup correctionSetup() const;

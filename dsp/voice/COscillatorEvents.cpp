@@ -306,15 +306,17 @@ __attribute__((always_inline)) inline COscillator::Step COscillator::passBreakpo
     }
 }
 
-__attribute__((always_inline)) inline double COscillator::nextWander(int32_t count, Cursor c) const
+__attribute__((always_inline)) inline double COscillator::wanderJitter(int32_t passed) const
 {
     // The breakpoints passed since the last correction were not rendered again: this one's
     // samples carry the wander theirs would have added (the same mean square in all).
     static constexpr double kCarry[4] = {1.0, 1.4142135623730951, 1.7320508075688772, 2.0};
-    const double carry = kCarry[std::min(c.passed, 3)];
-    c.passed = 0;
-    c.replayState = stepReplay(c.replayState);
-    return replayDrift(c.replayState, count, carry * 0.0002 * static_cast<double>(instability_));
+    return kCarry[std::min(passed, 3)] * 0.0002 * static_cast<double>(instability_);
+}
+
+__attribute__((always_inline)) inline double COscillator::nextWander(int32_t count, Cursor c) const
+{
+    return drawWander(c, wanderJitter(c.passed), replayScale(count));
 }
 
 // Wider vectors where the processor has them: the corrections and take-backs are runs of
@@ -440,7 +442,8 @@ COscillator::CorrectionSetup COscillator::correctionSetup() const
             eventDelay_,
             tableLength_,
             ringMask_,
-            static_cast<double>(instability_),
+            {wanderJitter(0), wanderJitter(1), wanderJitter(2), wanderJitter(3)},
+            replayScale(eventDelay_ + 2),
             rendering_[kTriangle] != 0};
 }
 
@@ -466,7 +469,8 @@ __attribute__((always_inline)) inline void COscillator::correctWith(const Correc
     // wanders by that draw on top of the first rendering's, at every breakpoint (with those
     // passed since). Made at once, the correction moves the phase by the same wander from the
     // sample now on, so that the pitch wanders alike both ways.
-    const double moved = (D + 2) * nextWander(D + 2, cursor);
+    const double moved =
+        (D + 2) * drawWander(cursor, c.wanderJitter[std::min(cursor.passed, 3)], c.wanderScale);
     cursor.phase += moved;
     if (kind == Step::kNothing || (kind == Step::kCorner && !triangleHeard)) return;
 
