@@ -143,6 +143,11 @@ public:
     // nothing is taken back. The checks that compare it with waiting for each correction switch
     // it for the whole process.
     static void setCorrectsAtOnce(bool on) { correctsAtOnce_.store(on, std::memory_order_relaxed); }
+    // Whether the samples between updates where crossings are corrected at once run in a loop of
+    // their own (the default; see renderAtOnce) rather than one by one in the general sample
+    // loop. Both ways give the same samples; the check that compares them switches it for the
+    // whole process.
+    static void setRunsAtOnce(bool on) { runsAtOnce_.store(on, std::memory_order_relaxed); }
 
     // The bounds that keep the jitter's logistic map inside the open unit interval.
     static constexpr double kSampleClampLow = 1e-16;
@@ -510,6 +515,7 @@ private:
     static inline std::atomic<bool> skipsUnheardSine_{true};
     static inline std::atomic<bool> stepsAhead_{true};
     static inline std::atomic<bool> correctsAtOnce_{true};
+    static inline std::atomic<bool> runsAtOnce_{true};
     static constexpr int32_t kMaxReplayScaled = 64;
     // 1 / sqrt(count) for the counts of a correction (0 unused).
     static inline const std::array<double, kMaxReplayScaled + 1> replayScales_ = []
