@@ -655,30 +655,24 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     {
         return 0.25 + keep(0.5 * p);
     };
-    auto cursorToMembers = [&]() __attribute__((always_inline))
+    auto copyCursor = [](Cursor to, Cursor from) __attribute__((always_inline))
     {
-        segment_ = segment;
-        previousSegment_ = previousSegment;
-        passed_ = passed;
-        replayState_ = replayState;
-        phase_ = phase;
-        nextThreshold_ = threshold;
-        pulseValue_ = pulseValue;
+        to.segment = from.segment;
+        to.previousSegment = from.previousSegment;
+        to.passed = from.passed;
+        to.replayState = from.replayState;
+        to.phase = from.phase;
+        to.threshold = from.threshold;
+        to.pulseValue = from.pulseValue;
     };
     // A cycle's update (rare: a new period or width) runs on the members.
     auto takePending = [&](bool cycleStart) __attribute__((always_inline))
     {
         random_ = random;
         writeIndex_ = writeIndex;
-        cursorToMembers();
+        copyCursor(memberCursor(), cursor);
         takePendingCycle(cycleStart);
-        segment = segment_;
-        previousSegment = previousSegment_;
-        passed = passed_;
-        replayState = replayState_;
-        phase = phase_;
-        threshold = nextThreshold_;
-        pulseValue = pulseValue_;
+        copyCursor(cursor, memberCursor());
         increment = increment_;
         sineIncrement = sineIncrement_;
     };
@@ -721,7 +715,7 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     }
     budget = left;
     random_ = random;
-    cursorToMembers();
+    copyCursor(memberCursor(), cursor);
     sinePhase_ = sinePhase;
     sineSteps_ = sineSteps;
     sawValue_ = sawAt(phase);
