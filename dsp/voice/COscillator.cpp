@@ -880,6 +880,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
     const double wobble = 2.0 * std::fabs(jitter);
     const bool shortcuts = shortcuts_.load(std::memory_order_relaxed);
     const bool atOnce = correctsAtOnce_.load(std::memory_order_relaxed);
+    const bool runsAtOnce = runsAtOnce_.load(std::memory_order_relaxed);
     // Whether crossings are corrected at once at the period in use (kept with the period).
     bool shortPeriod = atOnce && correctsAtOnce();
     bool steadyFall = increment > wobble;
@@ -977,7 +978,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
             update = updatePitchAndWidth();
             takeBack();
         }
-        if (shortPeriod && !update && !waiting && replay == 0 && deferredCount_ == 0) [[unlikely]]
+        if (shortPeriod && runsAtOnce && !update && !waiting && replay == 0 && deferredCount_ == 0)
+            [[unlikely]]
         {
             handOver();
             remaining -= renderAtOnce(remaining + 1, budget) - 1;

@@ -143,6 +143,11 @@ public:
     // nothing is taken back. The checks that compare it with waiting for each correction switch
     // it for the whole process.
     static void setCorrectsAtOnce(bool on) { correctsAtOnce_.store(on, std::memory_order_relaxed); }
+    // Whether the samples between updates where crossings are corrected at once run in a loop of
+    // their own (the default; see renderAtOnce) rather than one by one in the general sample
+    // loop. Both ways give the same samples; the check that compares them switches it for the
+    // whole process.
+    static void setRunsAtOnce(bool on) { runsAtOnce_.store(on, std::memory_order_relaxed); }
 
     // The bounds that keep the jitter's logistic map inside the open unit interval.
     static constexpr double kSampleClampLow = 1e-16;
@@ -178,10 +183,13 @@ public:
     // square, and the near-normal spread of such a sum).
     static double replayDrift(uint64_t state, int32_t count, double jitter)
     {
-        const double scale = count <= kMaxReplayScaled
-                                 ? replayScales_[count]
-                                 : 1.0 / std::sqrt(static_cast<double>(count));
-        return replaySwing(state) * scale * jitter;
+        return replaySwing(state) * replayScale(count) * jitter;
+    }
+    // 1 / sqrt(count): how a draw for `count` samples scales each one's step.
+    static double replayScale(int32_t count)
+    {
+        return count <= kMaxReplayScaled ? replayScales_[count]
+                                         : 1.0 / std::sqrt(static_cast<double>(count));
     }
 
     // Read-outs for the voice's tests and diagnostics.
@@ -289,14 +297,70 @@ private:
         kCorner,       // the triangle's peak alone (the 0.2 or 0.8 point)
         kNothing       // the symmetry point
     };
+    // What passing breakpoints moves: the members, or the copies a sample loop keeps of them
+    // (which it hands back before anything else reads them).
+    struct Cursor
+    {
+        int32_t& segment;
+        int32_t& previousSegment;
+        int32_t& passed;
+        uint64_t& replayState;
+        double& phase;
+        double& threshold;
+        double& pulseValue;
+    };
+    Cursor memberCursor()
+    {
+        return {segment_, previousSegment_, passed_,    replayState_,
+                phase_,   nextThreshold_,   pulseValue_};
+    }
     // Moves past the breakpoint the phase has crossed (the segment, the pulse's value, the phase
     // at the cycle end) and answers what its correction adds.
-    Step passBreakpoint();
+    Step passBreakpoint() { return passBreakpoint(memberCursor()); }
+    Step passBreakpoint(Cursor c) const;
     // The jitter step of each of `count` samples a correction renders again, drawn anew.
-    double nextWander(int32_t count);
+    double nextWander(int32_t count) { return nextWander(count, memberCursor()); }
+    double nextWander(int32_t count, Cursor c) const;
+    // The jitter nextWander draws at after `passed` breakpoints passed since the last correction.
+    double wanderJitter(int32_t passed) const;
+    // nextWander with its jitter and the scale of its count given.
+    static double drawWander(Cursor c, double jitter, double scale)
+    {
+        c.passed = 0;
+        c.replayState = stepReplay(c.replayState);
+        return replaySwing(c.replayState) * scale * jitter;
+    }
     // Adds the correction of the breakpoint the sample now has crossed, at once, and moves past
     // it (see correctAtOnce).
     void correctNow(int32_t offset);
+    // What a correction at once reads without changing: the rate class, the rings, the
+    // instability and what is heard hold for a block.
+    struct CorrectionSetup
+    {
+        double* saw;
+        double* pulse;
+        double* triangle;
+        // The tap-major rows.
+        const float* step;
+        const float* soft;
+        const float* ramp;
+        int32_t zeroIndex;
+        int32_t shift; // P = 1 << shift
+        int32_t stride;
+        int32_t delay;
+        int32_t tableLength;
+        int32_t mask;
+        // The jitter a correction's wander is drawn at (see nextWander), after 0, 1, 2 and 3 or
+        // more breakpoints passed since the one before, and the scale of a draw for D + 2 samples.
+        double wanderJitter[4];
+        double wanderScale;
+        bool triangleHeard;
+    };
+    CorrectionSetup correctionSetup() const;
+    // correctNow from a setup taken once for a run of corrections, on the cursor's state, with
+    // the sample now at `writeIndex` and the phase's increment.
+    void correctWith(const CorrectionSetup& c, Cursor cursor, int32_t offset, int32_t writeIndex,
+                     double increment);
     // Whether crossings are corrected at once: where the period is shorter than half the wait
     // for a correction, several breakpoints would cross while one waits, and each correction
     // would render its samples again.
@@ -309,9 +373,13 @@ private:
     // before and over the sample now and those after as they will be on the segment after. The
     // cycle start's event goes where a waiting correction puts it. Answers the corrections.
     int32_t correctAtOnce();
-    // correctAtOnce without the naive values of the sample now, which the sample loop takes
-    // from its own copies.
-    int32_t correctCrossed();
+    // correctAtOnce on the cursor's state without the naive values of the sample now, which the
+    // sample loop takes from its own copies: `correct(offset)` adds each correction,
+    // `takePending(cycleStart)` takes a pending cycle (and `shortPeriod` then follows the
+    // period), `keep` passes the crossing's product on (see crossingOffset).
+    template <typename Correct, typename Pending, typename Keep>
+    int32_t correctCrossed(Cursor c, int32_t writeIndex, bool& shortPeriod, bool passesSilent,
+                           Correct&& correct, Pending&& takePending, Keep keep);
     static constexpr int32_t kEventLead = 2;
     // Renders up to `limit` samples where every crossing is corrected at once (no update within
     // the block, no wait, no samples to render again), from the members' state; answers the
@@ -330,10 +398,18 @@ private:
     // jitter steps since, so only that difference is added to the rings, up to
     // the first crossing found again (its wait is written as any other).
     int32_t replayShifted(int32_t count, int32_t event);
-    // Where a breakpoint lies behind the phase that has just passed it, in table phases.
-    int32_t crossingOffset(double threshold, double phase) const
+    // Passes a product on as it is: the default of the functions below that take a `keep`, which
+    // a caller built for several targets may give one that keeps the product out of a fused
+    // multiply-add, so that every target gives its callers the same value.
+    struct AsComputed
     {
-        const double units = static_cast<double>(periodUnits_) * (threshold - phase) + 0.5;
+        double operator()(double v) const { return v; }
+    };
+    // Where a breakpoint lies behind the phase that has just passed it, in table phases.
+    template <typename Keep = AsComputed>
+    int32_t crossingOffset(double threshold, double phase, Keep keep = {}) const
+    {
+        const double units = keep(static_cast<double>(periodUnits_) * (threshold - phase)) + 0.5;
         const double limit = 3.0 * phases_;
         // Rounded towards zero by the conversion, after the clamp: the bounds are whole numbers,
         // so that equals clamping the truncated value.
@@ -342,15 +418,15 @@ private:
     void rewind(int32_t count);
     // Moves past the symmetry point, a breakpoint of the cycle that adds nothing to any waveform
     // (the triangle's line is the same on both sides of it).
-    void passSymmetryPoint()
+    void passSymmetryPoint(Cursor c) const
     {
-        const int32_t before = previousSegment_;
-        previousSegment_ = segment_;
-        segment_ = nextSegment_[segment_];
+        const int32_t before = c.previousSegment;
+        c.previousSegment = c.segment;
+        c.segment = nextSegment_[c.segment];
         if (pulseWidthInUse_ == symmetryInUse_ && before != 4)
         {
-            previousSegment_ = segment_;
-            segment_ = nextSegment_[segment_];
+            c.previousSegment = c.segment;
+            c.segment = nextSegment_[c.segment];
         }
     }
     // Moves past the breakpoint the phase has just crossed, at once, when it adds nothing heard -
@@ -362,36 +438,38 @@ private:
         // Only where the period is shorter than half the wait: there several breakpoints of a
         // cycle cross while one waits, and the corrections, not the samples, are the cost.
         if (!correctsAtOnce()) return false;
-        return passSilentAtShortPeriod(passesSilent_.load(std::memory_order_relaxed));
+        return passSilentAtShortPeriod(passesSilent_.load(std::memory_order_relaxed),
+                                       memberCursor());
     }
     // passSilentBreakpoint where the period is known to be short, with the switch's setting.
-    bool passSilentAtShortPeriod(bool passesSilent)
+    bool passSilentAtShortPeriod(bool passesSilent, Cursor c) const
     {
-        if (segment_ == 2)
+        if (c.segment == 2)
         {
             if (!passesSilent) return false;
-            passSymmetryPoint();
+            passSymmetryPoint(c);
         }
-        else if ((segment_ == 1 || segment_ == 3) && !rendering_[kTriangle])
+        else if ((c.segment == 1 || c.segment == 3) && !rendering_[kTriangle])
         {
             if (!passesSilent) return false;
-            previousSegment_ = segment_;
-            segment_ = nextSegment_[segment_];
+            c.previousSegment = c.segment;
+            c.segment = nextSegment_[c.segment];
         }
         else
         {
             return false;
         }
-        nextThreshold_ = thresholds_[segment_];
-        ++passed_;
+        c.threshold = thresholds_[c.segment];
+        ++c.passed;
         return true;
     }
     // Adds the naive values of the samples a wait rendered without writing them (see renderStep).
     void flushDeferred();
     // The line of the triangle in the segment now running.
-    Line triangleLine() const
+    Line triangleLine() const { return triangleLine(segment_); }
+    Line triangleLine(int32_t segment) const
     {
-        switch (segment_)
+        switch (segment)
         {
         case 0:
             return pulseWidthInUse_ < 0.8f ? rising_ : falling_;
@@ -408,10 +486,11 @@ private:
     // size (every pitch up to the rate's own Nyquist) that is one select and one exact subtraction,
     // which keeps the conversion off the phase's sample-to-sample dependency chain; a phase beyond
     // takes the full formula.
-    static double wrapSinePhase(double x, double size, double inverseSize)
+    template <typename Keep = AsComputed>
+    static double wrapSinePhase(double x, double size, double inverseSize, Keep keep = {})
     {
         const double once = x - (x >= size ? size : 0.0);
-        return once < size && once > -size ? once : x - std::trunc(x * inverseSize) * size;
+        return once < size && once > -size ? once : x - keep(std::trunc(x * inverseSize) * size);
     }
     // The sine's phase `steps` increments back, into 0 .. size again. The size is a power of two,
     // so the product with its inverse equals the quotient exactly, without a division's wait.
@@ -436,6 +515,7 @@ private:
     static inline std::atomic<bool> skipsUnheardSine_{true};
     static inline std::atomic<bool> stepsAhead_{true};
     static inline std::atomic<bool> correctsAtOnce_{true};
+    static inline std::atomic<bool> runsAtOnce_{true};
     static constexpr int32_t kMaxReplayScaled = 64;
     // 1 / sqrt(count) for the counts of a correction (0 unused).
     static inline const std::array<double, kMaxReplayScaled + 1> replayScales_ = []

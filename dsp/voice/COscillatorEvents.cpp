@@ -161,9 +161,9 @@ constexpr auto kAfterCrossing = []
 
 // The cycle end's steps corrected at the crossing: the table's values, less the step itself from
 // the crossing on (`after` holds 1 there), where the slots hold the values after it.
-void addCycleEndAtOnce(double* __restrict saw, double* __restrict pulse,
-                       const float* __restrict step, const float* __restrict soft,
-                       const double* __restrict after, int32_t n)
+__attribute__((always_inline)) inline void
+addCycleEndAtOnce(double* __restrict saw, double* __restrict pulse, const float* __restrict step,
+                  const float* __restrict soft, const double* __restrict after, int32_t n)
 {
     for (int32_t k = 0; k < n; ++k)
     {
@@ -173,8 +173,9 @@ void addCycleEndAtOnce(double* __restrict saw, double* __restrict pulse,
 }
 
 // The pulse's edge corrected at the crossing, likewise.
-void addEdgeAtOnce(double* __restrict pulse, const float* __restrict soft,
-                   const double* __restrict after, int32_t n)
+__attribute__((always_inline)) inline void addEdgeAtOnce(double* __restrict pulse,
+                                                         const float* __restrict soft,
+                                                         const double* __restrict after, int32_t n)
 {
     for (int32_t k = 0; k < n; ++k) pulse[k] += 0.5 * after[k] - 0.5 * soft[k];
 }
@@ -247,9 +248,10 @@ addStepsRow(double* saw, double* pulse, int32_t slot, int32_t size, const float*
 // A triangle's corner corrected at the crossing: the ramp's values, and from the crossing on the
 // difference between the lines before and after the corner at the phases `top` - distance x
 // `increment`.
-void addCornerAtOnce(double* __restrict triangle, const float* __restrict ramp, double scale,
-                     const double* __restrict after, const double* __restrict distance, double base,
-                     double tilt, double top, double increment, int32_t n)
+__attribute__((always_inline)) inline void
+addCornerAtOnce(double* __restrict triangle, const float* __restrict ramp, double scale,
+                const double* __restrict after, const double* __restrict distance, double base,
+                double tilt, double top, double increment, int32_t n)
 {
     for (int32_t k = 0; k < n; ++k)
         triangle[k] += scale * ramp[k] + after[k] * (base + tilt * (top - distance[k] * increment));
@@ -271,48 +273,50 @@ void addNaive(double* __restrict triangle, double* __restrict saw, double* __res
 }
 } // namespace
 
-__attribute__((always_inline)) inline COscillator::Step COscillator::passBreakpoint()
+__attribute__((always_inline)) inline COscillator::Step COscillator::passBreakpoint(Cursor c) const
 {
     const float w = pulseWidthInUse_;
-    switch (segment_)
+    switch (c.segment)
     {
     case 4: // the cycle end: saw and pulse step up, the triangle's trough
-        previousSegment_ = 4;
-        segment_ = nextSegment_[4];
-        pulseValue_ += 0.5;
-        phase_ += 1.0;
+        c.previousSegment = 4;
+        c.segment = nextSegment_[4];
+        c.pulseValue += 0.5;
+        c.phase += 1.0;
         return Step::kCycleEnd;
     case 0: // the pulse edge
-        if (w == symmetryInUse_ && previousSegment_ != 2)
+        if (w == symmetryInUse_ && c.previousSegment != 2)
         {
-            previousSegment_ = segment_;
-            segment_ = nextSegment_[segment_];
+            c.previousSegment = c.segment;
+            c.segment = nextSegment_[c.segment];
         }
-        previousSegment_ = segment_;
-        segment_ = nextSegment_[segment_];
-        pulseValue_ -= 0.5;
+        c.previousSegment = c.segment;
+        c.segment = nextSegment_[c.segment];
+        c.pulseValue -= 0.5;
         // The triangle peaks here when the width lies inside 0.2 .. 0.8 (at 0.2 the 0.2 point
         // is not a breakpoint of its own, so its peak belongs to the edge too).
         return w >= 0.2f && w < 0.8f ? Step::kEdgeWithPeak : Step::kEdge;
     case 2: // the symmetry point
-        passSymmetryPoint();
+        passSymmetryPoint(c);
         return Step::kNothing;
     default: // 1 and 3: the 0.2 and 0.8 points, the triangle's peak outside 0.2 .. 0.8
-        previousSegment_ = segment_;
-        segment_ = nextSegment_[segment_];
+        c.previousSegment = c.segment;
+        c.segment = nextSegment_[c.segment];
         return Step::kCorner;
     }
 }
 
-__attribute__((always_inline)) inline double COscillator::nextWander(int32_t count)
+__attribute__((always_inline)) inline double COscillator::wanderJitter(int32_t passed) const
 {
     // The breakpoints passed since the last correction were not rendered again: this one's
     // samples carry the wander theirs would have added (the same mean square in all).
     static constexpr double kCarry[4] = {1.0, 1.4142135623730951, 1.7320508075688772, 2.0};
-    const double carry = kCarry[std::min(passed_, 3)];
-    passed_ = 0;
-    replayState_ = stepReplay(replayState_);
-    return replayDrift(replayState_, count, carry * 0.0002 * static_cast<double>(instability_));
+    return kCarry[std::min(passed, 3)] * 0.0002 * static_cast<double>(instability_);
+}
+
+__attribute__((always_inline)) inline double COscillator::nextWander(int32_t count, Cursor c) const
+{
+    return drawWander(c, wanderJitter(c.passed), replayScale(count));
 }
 
 // Wider vectors where the processor has them: the corrections and take-backs are runs of
@@ -423,42 +427,72 @@ COscillator::applyEvent(int32_t a, bool rewinds)
     return b + 1;
 }
 
+COscillator::CorrectionSetup COscillator::correctionSetup() const
+{
+    OSC_CHECK((phases_ & (phases_ - 1)) == 0);
+    return {rings_[kSaw],
+            rings_[kPulse],
+            rings_[kTriangle],
+            rows_->step,
+            rows_->softStep,
+            rows_->ramp,
+            zeroIndex_,
+            std::countr_zero(static_cast<uint32_t>(phases_)),
+            rows_->stride,
+            eventDelay_,
+            tableLength_,
+            ringMask_,
+            {wanderJitter(0), wanderJitter(1), wanderJitter(2), wanderJitter(3)},
+            replayScale(eventDelay_ + 2),
+            rendering_[kTriangle] != 0};
+}
+
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::correctNow(int32_t a)
 {
+    correctWith(correctionSetup(), memberCursor(), a, writeIndex_, increment_);
+}
+
+__attribute__((always_inline)) inline void COscillator::correctWith(const CorrectionSetup& c,
+                                                                    Cursor cursor, int32_t a,
+                                                                    int32_t writeIndex,
+                                                                    double increment)
+{
     ++corrections_;
-    const int32_t P = phases_, D = eventDelay_;
+    const int32_t D = c.delay;
     // The triangle's corrections are left out while it is not rendered: its ring is not heard.
-    const bool triangleHeard = rendering_[kTriangle] != 0;
-    const Line before = triangleHeard ? triangleLine() : Line{};
-    const double phaseBefore = phase_;
-    const Step kind = passBreakpoint();
-    nextThreshold_ = thresholds_[segment_];
+    const bool triangleHeard = c.triangleHeard;
+    const Line before = triangleHeard ? triangleLine(cursor.segment) : Line{};
+    const double phaseBefore = cursor.phase;
+    const Step kind = passBreakpoint(cursor);
+    cursor.threshold = thresholds_[cursor.segment];
     // A correction that waits renders its D + 2 samples again with one draw for all: the phase
     // wanders by that draw on top of the first rendering's, at every breakpoint (with those
     // passed since). Made at once, the correction moves the phase by the same wander from the
     // sample now on, so that the pitch wanders alike both ways.
-    const double moved = (D + 2) * nextWander(D + 2);
-    phase_ += moved;
+    const double moved =
+        (D + 2) * drawWander(cursor, c.wanderJitter[std::min(cursor.passed, 3)], c.wanderScale);
+    cursor.phase += moved;
     if (kind == Step::kNothing || (kind == Step::kCorner && !triangleHeard)) return;
 
     // The slot k samples after the crossing (k = 0, the sample now) reads table entry Z + a + kP:
     // entry j0 + k of row p of the tap-major copy.
-    const int32_t origin = zeroIndex_ + a;
-    OSC_CHECK(origin > 0 && (P & (P - 1)) == 0);
-    const int32_t shift = std::countr_zero(static_cast<uint32_t>(P));
-    const int32_t p = origin & (P - 1);
+    const int32_t origin = c.zeroIndex + a;
+    OSC_CHECK(origin > 0);
+    const int32_t shift = c.shift;
+    const int32_t p = origin & ((1 << shift) - 1);
     const int32_t j0 = origin >> shift;
-    const int32_t stride = rows_->stride;
+    const int32_t stride = c.stride;
     const int32_t row = p * stride + j0;
-    const float* const step = rows_->step + row;
-    const float* const soft = rows_->softStep + row;
-    double* const saw = rings_[kSaw];
-    double* const pulse = rings_[kPulse];
-    const int32_t wc = writeIndex_;
-    const int32_t mask = ringMask_;
+    const float* const step = c.step + row;
+    const float* const soft = c.soft + row;
+    double* const saw = c.saw;
+    double* const pulse = c.pulse;
+    const int32_t wc = writeIndex;
+    const int32_t mask = c.mask;
     // Runs body(slot, k, length) over k = from .. to - 1 in pieces that do not wrap around the
     // ring.
-    auto over = [wc, mask](int32_t from, int32_t to, auto&& body)
+    // (Forced inline, as the bodies below: they then take the caller's target.)
+    auto over = [ wc, mask ](int32_t from, int32_t to, auto&& body) __attribute__((always_inline))
     {
         for (int32_t k = from, slot = (wc + from) & mask; k < to; slot = 0)
         {
@@ -491,16 +525,20 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::co
             addStepsRow<40>(saw, pulse, slot, mask + 1, stepRow, softRow, half, cycleEnd);
         else
         {
-            const int32_t end = std::max(D, ((tableLength_ - 1 - p) >> shift) - j0 + 1);
+            const int32_t end = std::max(D, ((c.tableLength - 1 - p) >> shift) - j0 + 1);
             OSC_CHECK(j0 + end <= stride && end <= kFromCrossing);
             if (cycleEnd)
-                over(first, end,
-                     [&](int32_t s, int32_t k, int32_t n)
-                     { addCycleEndAtOnce(saw + s, pulse + s, step + k, soft + k, after + k, n); });
+                over(
+                    first,
+                    end, [&](int32_t s, int32_t k, int32_t n) __attribute__((always_inline)) {
+                        addCycleEndAtOnce(saw + s, pulse + s, step + k, soft + k, after + k, n);
+                    });
             else
-                over(first, end,
-                     [&](int32_t s, int32_t k, int32_t n)
-                     { addEdgeAtOnce(pulse + s, soft + k, after + k, n); });
+                over(
+                    first,
+                    end, [&](int32_t s, int32_t k, int32_t n) __attribute__((always_inline)) {
+                        addEdgeAtOnce(pulse + s, soft + k, after + k, n);
+                    });
         }
     }
     if (!triangleHeard) return;
@@ -509,41 +547,47 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::co
     // difference between the two segments' lines (the one after reached from the phase the cycle
     // end moved on by one); from there on the lines alone.
     OSC_CHECK(j0 + D <= stride);
-    const float* const ramp = rows_->ramp + row;
-    double* const triangle = rings_[kTriangle];
+    const float* const ramp = c.ramp + row;
+    double* const triangle = c.triangle;
     const double scale = kind == Step::kCycleEnd ? risingScale_ - fallingScale_
                          : kind == Step::kEdge   ? 0.0
                                                  : fallingScale_ - risingScale_;
-    const Line lineAfter = triangleLine();
+    const Line lineAfter = triangleLine(cursor.segment);
     const double wrap = kind == Step::kCycleEnd ? 1.0 : 0.0;
     const double base = before.offset - lineAfter.offset - lineAfter.slope * wrap;
     const double tilt = before.slope - lineAfter.slope;
     if (scale == 0.0 && base == 0.0 && tilt == 0.0) return;
     const double top = phaseBefore + moved;
-    const double increment = increment_;
     const double* const distance = kCrossingDistance.data() + kFromCrossing;
-    over(first, D,
-         [&](int32_t s, int32_t k, int32_t n)
-         {
-             addCornerAtOnce(triangle + s, ramp + k, scale, after + k, distance + k, base, tilt,
-                             top, increment, n);
-         });
+    over(
+        first, D, [&](int32_t s, int32_t k, int32_t n) __attribute__((always_inline)) {
+            addCornerAtOnce(triangle + s, ramp + k, scale, after + k, distance + k, base, tilt, top,
+                            increment, n);
+        });
 }
 
-__attribute__((always_inline)) inline int32_t COscillator::correctCrossed()
+template <typename Correct, typename Pending, typename Keep>
+__attribute__((always_inline)) inline int32_t
+COscillator::correctCrossed(Cursor c, int32_t writeIndex, bool& shortPeriod, bool passesSilent,
+                            Correct&& correct, Pending&& takePending, Keep keep)
 {
     int32_t done = 0;
     // A cycle spans two samples or more, so a sample crosses a few breakpoints at most; the bound
     // only keeps a corrupted state finite.
-    for (int32_t guard = 0; guard < 8 && nextThreshold_ >= phase_; ++guard)
+    for (int32_t guard = 0; guard < 8 && c.threshold >= c.phase; ++guard)
     {
-        if (passSilentBreakpoint()) continue;
-        const bool cycleStart = pulseWidthInUse_ > 0.0f ? segment_ == 4 : segment_ == 0;
-        const int32_t a = crossingOffset(nextThreshold_, phase_);
+        // (As passSilentBreakpoint, with the period's test kept.)
+        if (shortPeriod && passSilentAtShortPeriod(passesSilent, c)) continue;
+        const bool cycleStart = pulseWidthInUse_ > 0.0f ? c.segment == 4 : c.segment == 0;
+        const int32_t a = crossingOffset(c.threshold, c.phase, keep);
         eventOffset_ = a;
-        if (cycleStart) eventRing_[(writeIndex_ - kEventLead) & ringMask_] = a;
-        correctNow(a);
-        if (periodPending_ || shapePending_) takePendingCycle(cycleStart);
+        if (cycleStart) eventRing_[(writeIndex - kEventLead) & ringMask_] = a;
+        correct(a);
+        if (periodPending_ || shapePending_)
+        {
+            takePending(cycleStart);
+            shortPeriod = correctsAtOnce();
+        }
         ++done;
     }
     return done;
@@ -551,78 +595,131 @@ __attribute__((always_inline)) inline int32_t COscillator::correctCrossed()
 
 int32_t COscillator::correctAtOnce()
 {
-    const int32_t done = correctCrossed();
+    bool shortPeriod = correctsAtOnce();
+    const int32_t done = correctCrossed(
+        memberCursor(), writeIndex_, shortPeriod, passesSilent_.load(std::memory_order_relaxed),
+        [this](int32_t a) { correctNow(a); },
+        [this](bool cycleStart) { takePendingCycle(cycleStart); }, AsComputed{});
     sawValue_ = 0.25 + 0.5 * phase_;
     triangleValue_ = triangleLine().at(phase_);
     return done;
 }
 
-int32_t COscillator::renderAtOnce(int32_t limit, int32_t& budget)
+namespace
+{
+// Keeps a product out of a fused multiply-add with the sum it goes into: the sample loop at
+// short periods is built for wider targets for its corrections' sake, and its samples stay those
+// of the plain build (and of the other sample loops, built without fused products).
+struct KeepProduct
+{
+    __attribute__((always_inline)) double operator()(double v) const
+    {
+        asm("" : "+x"(v));
+        return v;
+    }
+};
+} // namespace
+
+// Built for the wider instruction sets too: the corrections it makes at once run in wider
+// vectors there, inline, with their set-up taken once for the run.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
+COscillator::renderAtOnce(int32_t limit, int32_t& budget)
 {
     // The steps of renderStep's sample loop (drift, advance, step, write) on local copies, for
     // samples that no update, rewind or wait touches.
     const auto [saw, pulse, triangle, sine, events, jitter, randomScale, sineSize, inverseSineSize,
                 mask, sineOn] = sampleLoopSetup();
+    const CorrectionSetup setup = correctionSetup();
+    const KeepProduct keep;
     const bool passesSilent = passesSilent_.load(std::memory_order_relaxed);
     double random = random_, phase = phase_, sinePhase = sinePhase_;
     int64_t sineSteps = sineSteps_;
     double increment = increment_, sineIncrement = sineIncrement_, threshold = nextThreshold_;
-    double pulseValue = pulseValue_, sawValue = sawValue_, triangleValue = triangleValue_;
-    Line line = triangleLine();
+    double pulseValue = pulseValue_;
+    int32_t segment = segment_, previousSegment = previousSegment_, passed = passed_;
+    uint64_t replayState = replayState_;
+    const Cursor cursor{segment, previousSegment, passed,    replayState,
+                        phase,   threshold,       pulseValue};
+    Line line = triangleLine(segment);
     int32_t writeIndex = writeIndex_, modIndex = modIndex_;
+    int32_t left = budget;
+    // (The caller runs this at short periods only; a correction that changes that leaves.)
+    bool shortPeriod = true;
+
+    // (Lambdas are built for the plain target: forced inline, they take this function's.)
+    auto lineAt = [keep](const Line& l, double p) __attribute__((always_inline))
+    {
+        return l.offset + keep(l.slope * p);
+    };
+    auto sawAt = [keep](double p) __attribute__((always_inline))
+    {
+        return 0.25 + keep(0.5 * p);
+    };
+    auto copyCursor = [](Cursor to, Cursor from) __attribute__((always_inline))
+    {
+        to.segment = from.segment;
+        to.previousSegment = from.previousSegment;
+        to.passed = from.passed;
+        to.replayState = from.replayState;
+        to.phase = from.phase;
+        to.threshold = from.threshold;
+        to.pulseValue = from.pulseValue;
+    };
+    // A cycle's update (rare: a new period or width) runs on the members.
+    auto takePending = [&](bool cycleStart) __attribute__((always_inline))
+    {
+        random_ = random;
+        writeIndex_ = writeIndex;
+        copyCursor(memberCursor(), cursor);
+        takePendingCycle(cycleStart);
+        copyCursor(cursor, memberCursor());
+        increment = increment_;
+        sineIncrement = sineIncrement_;
+    };
+    auto correct = [&](int32_t a) __attribute__((always_inline))
+    {
+        correctWith(setup, cursor, a, writeIndex, increment);
+    };
+
     int32_t done = 0;
     while (done < limit)
     {
         random = stepJitter(random, randomScale);
-        phase += (1.0 - 2.0 * random) * jitter - increment;
-        sawValue = 0.25 + 0.5 * phase;
-        triangleValue = line.at(phase);
+        phase += keep((1.0 - keep(2.0 * random)) * jitter) - increment;
         if (sineOn)
-            sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize);
+            sinePhase = wrapSinePhase(sinePhase + sineIncrement, sineSize, inverseSineSize, keep);
         else
             ++sineSteps;
         ++done;
-        // (The period stays short while this runs: a correction that changes that leaves.)
-        while (threshold >= phase && passSilentAtShortPeriod(passesSilent))
-        {
-            threshold = nextThreshold_;
-            line = triangleLine();
-            triangleValue = line.at(phase);
-        }
+        while (threshold >= phase && passSilentAtShortPeriod(passesSilent, cursor))
+            line = triangleLine(segment);
         bool leave = false;
-        if (threshold >= phase && --budget > 0)
+        if (threshold >= phase && --left > 0)
         {
-            random_ = random;
-            phase_ = phase;
-            writeIndex_ = writeIndex;
-            correctCrossed();
-            phase = phase_;
-            threshold = nextThreshold_;
-            line = triangleLine();
-            pulseValue = pulseValue_;
-            sawValue = 0.25 + 0.5 * phase;
-            triangleValue = line.at(phase);
-            increment = increment_;
-            sineIncrement = sineIncrement_;
+            correctCrossed(cursor, writeIndex, shortPeriod, passesSilent, correct, takePending,
+                           keep);
+            line = triangleLine(segment);
             // A period no longer short hands the next samples back to the sample loop.
-            leave = !correctsAtOnce();
+            leave = !shortPeriod;
         }
+        // The naive values at the phase and on the line the sample ends on.
         const int32_t w = writeIndex;
-        saw[w] += sawValue;
+        saw[w] += sawAt(phase);
         pulse[w] += pulseValue;
-        triangle[w] += triangleValue;
+        triangle[w] += lineAt(line, phase);
         ++modIndex;
         writeIndex = (w + 1) & mask;
         events[w] = -1;
         if (sineOn) sine[writeIndex] = sinePhase;
-        if (leave || budget <= 0) break;
+        if (leave || left <= 0) break;
     }
+    budget = left;
     random_ = random;
-    phase_ = phase;
+    copyCursor(memberCursor(), cursor);
     sinePhase_ = sinePhase;
     sineSteps_ = sineSteps;
-    sawValue_ = sawValue;
-    triangleValue_ = triangleValue;
+    sawValue_ = sawAt(phase);
+    triangleValue_ = lineAt(line, phase);
     writeIndex_ = writeIndex;
     modIndex_ = modIndex;
     return done;

@@ -136,6 +136,31 @@ TEST(RealisticPatch, TopPitchPassesSilentBreakpointsAndSoundsAlike)
     EXPECT_GT(corrections[1], 0.4 * corrections[0]);
 }
 
+// At every costly setting at once, drift on, the oscillators at the top pitch run the samples
+// between updates in a loop of their own: the engine gives exactly the samples of the general
+// sample loop.
+TEST(RealisticPatch, TopPitchRunsAtOnceGiveTheSamplesOfTheGeneralLoop)
+{
+    std::vector<float> runs[2];
+    for (const bool own : {false, true})
+    {
+        COscillator::setRunsAtOnce(own);
+        restartSharedRandomStates();
+        EngineRig rig;
+        CMoteurSynthese& e = *rig.engine;
+        realistic::setUp(e);
+        enableAllEffects(e);
+        realistic::highestDetune(e);
+        realistic::extremeTuning(e);
+        realistic::everySlotOnAFilter(e);
+        for (int32_t i = 0; i < realistic::kKeys; ++i) rig.noteOn(realistic::keyOf(i));
+        runs[own] = rig.render(0.3).left;
+    }
+    COscillator::setRunsAtOnce(true);
+    ASSERT_GT(offline::peakAbs(runs[0]), 0.0);
+    EXPECT_EQ(runs[1], runs[0]);
+}
+
 // The sine goes to each line's mixer, which weighs it by the sine level: once that level has
 // glided to zero nothing hears it and the oscillators skip its lookups. Switched in and out
 // mid-note, line by line, the engine sounds as when the sine is always looked up.

@@ -1355,3 +1355,81 @@ TEST(Oscillator, JitterWanderKeepsItsStatisticsWhenCorrectedAtOnce)
         EXPECT_LT(w[1].balance, 1.35);
     }
 }
+
+// Where crossings are corrected at once, the samples between updates run in a loop of their own,
+// built for wider targets too: it renders exactly the samples, cycle events and corrections of the
+// general sample loop, with the jitter on, with the triangle and the sine heard or not, across
+// width changes and a per-block pitch glide (whose new periods are taken within the loop) and in
+// every rate class.
+TEST(Oscillator, RunsAtOnceRenderTheSamplesOfTheGeneralLoop)
+{
+    struct Case
+    {
+        float rate, frequency, width;
+        bool triangle, sine, glide;
+    };
+    const Case cases[] = {
+        {44100.0f, 16000.0f, 0.5f, false, true, false},
+        {44100.0f, 16000.0f, 0.1f, true, false, false},
+        {44100.0f, 11000.0f, 0.3f, true, true, true},
+        {48000.0f, 14000.0f, 0.85f, false, false, true},
+        {96000.0f, 16000.0f, 0.7f, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz rate, " << c.frequency << " Hz, width "
+                                        << c.width << ", triangle " << c.triangle << ", sine "
+                                        << c.sine << ", glide " << c.glide);
+        std::vector<int32_t> kinds = {COscillator::kOutputMix, COscillator::kOutputSaw,
+                                      COscillator::kOutputPulse};
+        if (c.triangle) kinds.push_back(COscillator::kOutputTriangle);
+        if (c.sine) kinds.push_back(COscillator::kOutputSine);
+        std::vector<std::vector<float>> runs[2];
+        std::vector<int32_t> events[2];
+        int64_t corrections[2] = {};
+        for (const bool own : {false, true})
+        {
+            COscillator::setRunsAtOnce(own);
+            restartSharedRandomStates();
+            Osc o(c.rate, c.frequency, true, true, c.triangle);
+            o.osc.setInstability(5.0f, 0.0f);
+            o.osc.setPulseWidth(c.width, 0, 1);
+            o.osc.setWaveforms(1, 1, 0, c.triangle, c.sine, 0);
+            std::vector<const ModOutput*> outs;
+            for (const int32_t kind : kinds)
+            {
+                o.osc.setOutputLevel(1.0f, kind);
+                outs.push_back(o.osc.getSource(kind));
+            }
+            const ModOutput* eventOut = o.osc.getSource(COscillator::kOutputEvents);
+            Source glide(0.0f, kRatePerBlock, kPolarityBipolar);
+            if (c.glide)
+            {
+                o.osc.connect(COscillator::kInputPitch, &glide.out, 1, 0, 0);
+                o.osc.setAmount(1, COscillator::kInputPitch, 3.0f);
+            }
+            runs[own].resize(outs.size());
+            for (int b = 0; b < 300; ++b)
+            {
+                glide.buffer[0] = static_cast<float>(std::sin(0.03 * b));
+                if (b % 70 == 35)
+                    o.osc.setPulseWidth(std::fmod(c.width + 0.29f * b / 70, 1.0f), 0, 1);
+                o.osc.process();
+                for (size_t i = 0; i < outs.size(); ++i)
+                    runs[own][i].insert(runs[own][i].end(), outs[i]->data, outs[i]->data + kBlock);
+                events[own].insert(events[own].end(), eventOut->events, eventOut->events + kBlock);
+            }
+            corrections[own] = o.osc.corrections();
+        }
+        COscillator::setRunsAtOnce(true);
+        ASSERT_GT(corrections[0], 4000);
+        EXPECT_EQ(corrections[1], corrections[0]);
+        EXPECT_EQ(events[1], events[0]);
+        for (size_t i = 0; i < kinds.size(); ++i)
+        {
+            SCOPED_TRACE(testing::Message() << "output " << kinds[i]);
+            ASSERT_GT(offline::peakAbs(runs[0][i]), 0.05);
+            EXPECT_EQ(runs[1][i], runs[0][i]);
+        }
+    }
+}
