@@ -71,18 +71,19 @@ inline float sineOfPhase(double p, double inverseSize)
                   u * (2.550031377291908 + u * (-0.5980451741823831 + u * 0.0772201290594693)))));
 }
 
-// Zeroes 2 n doubles from p in pairs, one store each, unrolled at compile time.
-using ZeroPair = double __attribute__((vector_size(16), aligned(8)));
+// Zeroes 4 n doubles from p in fours, one store each where the build has 32-byte registers (two
+// otherwise), unrolled at compile time.
+using ZeroFour = double __attribute__((vector_size(32), aligned(8)));
 template <int32_t n>
-[[gnu::always_inline]] inline void zeroPairs(double* p)
+[[gnu::always_inline]] inline void zeroFours(double* p)
 {
     if constexpr (n > 0)
     {
-        *reinterpret_cast<ZeroPair*>(p) = ZeroPair{};
-        zeroPairs<n - 1>(p + 2);
+        *reinterpret_cast<ZeroFour*>(p) = ZeroFour{};
+        zeroFours<n - 1>(p + 4);
     }
 }
-static_assert(COscillator::kBlockLength % 2 == 0);
+static_assert(COscillator::kBlockLength % 4 == 0);
 
 // 0, 1, 2, ... as doubles: a slot's distance read from here instead of converted keeps the
 // take-back's loop free of conversions, which lets it run in pairs without a long tail. A rewind
@@ -331,6 +332,19 @@ COscillator::applyEvent(int32_t a, bool rewinds)
     const int32_t mask = ringMask_;
     OSC_CHECK(a >= -3 * P && a <= 3 * P);
     OSC_CHECK(Z + a + (D - 1) * P < L && Z + a + D * P > 0);
+    auto finish = [&]()
+    {
+        nextThreshold_ = thresholds_[segment_];
+        replayDrift_ = nextWander(b + 1);
+        if (rewinds) rewind(b + 1);
+        return b + 1;
+    };
+    const Step kind = passBreakpoint();
+    // The triangle's corrections are left out while it is not rendered: its ring is not heard.
+    const bool triangleHeard = rendering_[kTriangle] != 0;
+    // A breakpoint that adds nothing heard (half of them where the triangle is not rendered)
+    // leaves the rings as they are: no table row is looked up.
+    if (kind == Step::kNothing || (kind == Step::kCorner && !triangleHeard)) return finish();
 
     // The correction of the slot k samples after the crossing reads table entry Z + a + kP: entry
     // j0 + k of row p of the tap-major copy. Corrections reach back over the slots already
@@ -367,8 +381,6 @@ COscillator::applyEvent(int32_t a, bool rewinds)
             slot = 0;
         }
     };
-    // The triangle's corrections are left out while it is not rendered: its ring is not heard.
-    const bool triangleHeard = rendering_[kTriangle] != 0;
     auto peak = [&](double scale)
     {
         if (!triangleHeard) return;
@@ -384,7 +396,7 @@ COscillator::applyEvent(int32_t a, bool rewinds)
              { addScaled(pulse + s, soft + j, -0.5, 0.5, n); });
     };
 
-    switch (passBreakpoint())
+    switch (kind)
     {
     case Step::kCycleEnd:
     {
@@ -417,10 +429,7 @@ COscillator::applyEvent(int32_t a, bool rewinds)
     case Step::kNothing:
         break;
     }
-    nextThreshold_ = thresholds_[segment_];
-    replayDrift_ = nextWander(b + 1);
-    if (rewinds) rewind(b + 1);
-    return b + 1;
+    return finish();
 }
 
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::correctNow(int32_t a)
@@ -865,7 +874,8 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     return due ? kCorrectionDue : kReplayed;
 }
 
-void COscillator::clearRingBlock(double* ring)
+// Inlined into each build of mixWaveforms, so that its stores take that build's widths.
+__attribute__((always_inline)) inline void COscillator::clearRingBlock(double* ring)
 {
     const int32_t start = (readIndex_ - lookahead_) & ringMask_;
     const int32_t first = std::min(kBlockLength, ringSize_ - start);
@@ -873,7 +883,7 @@ void COscillator::clearRingBlock(double* ring)
     {
         // Stores written out rather than a call to memset, whose entry costs as much as the
         // stores themselves at this size.
-        zeroPairs<kBlockLength / 2>(ring + start);
+        zeroFours<kBlockLength / 4>(ring + start);
         return;
     }
     std::fill(ring + start, ring + start + first, 0.0);
