@@ -162,23 +162,6 @@ void addDeferredAndShift(double* __restrict triangle, double* __restrict saw,
     }
 }
 
-// addNaive and then takeBackNaive over n slots in one pass, likewise.
-void addDeferredAndTakeBack(double* __restrict triangle, double* __restrict saw,
-                            double* __restrict pulse, const double* __restrict rendered,
-                            double oldOffset, double oldSlope, double oldPulse, double offset,
-                            double slope, double pulseValue, const double* __restrict index,
-                            double top, double increment, int32_t n)
-{
-    for (int32_t k = 0; k < n; ++k)
-    {
-        const double r = rendered[k];
-        const double p = top - index[k] * increment;
-        triangle[k] = (triangle[k] + (oldOffset + oldSlope * r)) - (offset + slope * p);
-        saw[k] = (saw[k] + (0.25 + 0.5 * r)) - (0.25 + 0.5 * p);
-        pulse[k] = (pulse[k] + oldPulse) - pulseValue;
-    }
-}
-
 // For a correction made at its crossing, indexed by the slot's distance k from the crossing plus
 // kFromCrossing: k itself, and 1 from the crossing on (0 before it). A correction reaches 20 slots
 // back at most and 45 forward.
@@ -800,8 +783,8 @@ COscillator::replayShifted(int32_t count, int32_t ev)
         return count;
     }
     // Samples a wait rendered without writing them, when they are the last ones taken back (as
-    // they are after a wait), from slot `held` on: their values go in as the shift or the
-    // take-back passes over them.
+    // they are after a wait), from slot `held` on: their values go in as the shift passes over
+    // them.
     int32_t held = count;
     if (deferredCount_ != 0)
     {
@@ -853,31 +836,22 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     const bool due = found + delay <= count;
     const int32_t end = due ? found + delay : count;
     const int32_t owed = count - end;
-    const double backTop = top - end * increment;
-    if (held == count)
+    // Where a correction falls due before the sample now, they are added on their own first.
+    if (held < count && due) flushDeferred();
+    if (deferredCount_ == 0)
     {
         addShift(triangle, saw, again, top, increment, line.slope, end);
-        takeBackNaive(triangle + end, saw + end, pulse + end, line.offset, line.slope, pulseValue,
-                      backTop, increment, owed);
     }
     else
     {
-        const Line old = deferredLine_;
-        const double oldPulse = deferredPulse_;
-        const int32_t shifted = std::min(end, held);
-        addShift(triangle, saw, again, top, increment, line.slope, shifted);
-        addDeferredAndShift(triangle + shifted, saw + shifted, pulse + shifted, deferredPhase_,
-                            old.offset, old.slope, oldPulse, again + shifted,
-                            kSlotIndex.data() + shifted, top, increment, line.slope, end - shifted);
-        const int32_t back = std::max(end, held);
-        takeBackNaive(triangle + end, saw + end, pulse + end, line.offset, line.slope, pulseValue,
-                      backTop, increment, back - end);
-        addDeferredAndTakeBack(triangle + back, saw + back, pulse + back,
-                               deferredPhase_ + (back - held), old.offset, old.slope, oldPulse,
-                               line.offset, line.slope, pulseValue,
-                               kSlotIndex.data() + (back - end), backTop, increment, count - back);
+        addShift(triangle, saw, again, top, increment, line.slope, held);
+        addDeferredAndShift(triangle + held, saw + held, pulse + held, deferredPhase_,
+                            deferredLine_.offset, deferredLine_.slope, deferredPulse_, again + held,
+                            kSlotIndex.data() + held, top, increment, line.slope, count - held);
         deferredCount_ = 0;
     }
+    takeBackNaive(triangle + end, saw + end, pulse + end, line.offset, line.slope, pulseValue,
+                  top - end * increment, increment, owed);
 
     // Samples before the crossing found again are finished: their event (the correction's own on
     // the first) and the sine's phase (in the slot after), which the rewind steps back and the
