@@ -811,12 +811,21 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     int32_t found = count + 1;
     double x = top;
     const double drift = replayDrift_;
+    const double fall = drift - increment;
     for (int32_t k = 1; k <= count; ++k)
     {
-        x += drift - increment;
+        x += fall;
         again[k] = x;
-        if (found > count && threshold >= x) found = k;
     }
+    // A phase that falls at every step has crossed nowhere if the last has not; the search runs
+    // only where one has (or where the phases might not fall).
+    if (!(fall <= 0.0) || threshold >= again[count])
+        for (int32_t k = 1; k <= count; ++k)
+            if (threshold >= again[k])
+            {
+                found = k;
+                break;
+            }
     // A breakpoint found again that adds nothing heard passes there, and the search goes on for
     // the next.
     while (found <= count && passSilentBreakpoint())
@@ -984,19 +993,27 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::mi
             sineSilent_ = 0;
         }
         const double* const head = ring + readIndex_;
+        // The block's samples from the ring; most blocks do not wrap, and run a length known
+        // when compiled, in whole vectors.
+        auto take = [&](auto&& value)
+        {
+            if (first == kBlockLength) [[likely]]
+            {
+                for (int32_t k = 0; k < kBlockLength; ++k) sample[k] = value(head[k]);
+                return;
+            }
+            for (int32_t k = 0; k < first; ++k) sample[k] = value(head[k]);
+            for (int32_t k = first; k < kBlockLength; ++k) sample[k] = value(ring[k - first]);
+        };
         if (w == kSine)
         {
             // The sine's ring holds phases in table units (0, the cleared slot, gives 0).
             const double inverseSize = 1.0 / static_cast<double>(sineSize_);
-            for (int32_t k = 0; k < first; ++k) sample[k] = sineOfPhase(head[k], inverseSize);
-            for (int32_t k = first; k < kBlockLength; ++k)
-                sample[k] = sineOfPhase(ring[k - first], inverseSize);
+            take([inverseSize](double p) { return sineOfPhase(p, inverseSize); });
         }
         else
         {
-            for (int32_t k = 0; k < first; ++k) sample[k] = static_cast<float>(2.0 * head[k] - 0.5);
-            for (int32_t k = first; k < kBlockLength; ++k)
-                sample[k] = static_cast<float>(2.0 * ring[k - first] - 0.5);
+            take([](double v) { return static_cast<float>(2.0 * v - 0.5); });
         }
 
         ModOutputPort* own = w == kSine       ? &sineOut_
