@@ -765,13 +765,14 @@ void COscillator::process()
 
     // The block the mix reads at the end was rendered two blocks ago and has mostly left the
     // caches since: fetch it while the rendering runs.
+    const int32_t read = readIndex_, mask = ringMask_;
     for (int32_t w : {kPulse, kSaw, kTriangle, kSine})
     {
         if (!rendering_[w] || (w == kSine && !sineHeard_)) continue;
         const double* const ring = rings_[w];
         for (int32_t k = 0; k < kBlockLength; k += 8)
-            __builtin_prefetch(ring + ((readIndex_ + k) & ringMask_));
-        __builtin_prefetch(ring + ((readIndex_ + kBlockLength - 1) & ringMask_));
+            __builtin_prefetch(ring + ((read + k) & mask));
+        __builtin_prefetch(ring + ((read + kBlockLength - 1) & mask));
     }
 
     // The process-wide random state is taken once, stepped locally for every value this block

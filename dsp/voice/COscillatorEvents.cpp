@@ -71,18 +71,19 @@ inline float sineOfPhase(double p, double inverseSize)
                   u * (2.550031377291908 + u * (-0.5980451741823831 + u * 0.0772201290594693)))));
 }
 
-// Zeroes 2 n doubles from p in pairs, one store each, unrolled at compile time.
-using ZeroPair = double __attribute__((vector_size(16), aligned(8)));
+// Zeroes 4 n doubles from p in fours, one store each where the build has 32-byte registers (two
+// otherwise), unrolled at compile time.
+using ZeroFour = double __attribute__((vector_size(32), aligned(8)));
 template <int32_t n>
-[[gnu::always_inline]] inline void zeroPairs(double* p)
+[[gnu::always_inline]] inline void zeroFours(double* p)
 {
     if constexpr (n > 0)
     {
-        *reinterpret_cast<ZeroPair*>(p) = ZeroPair{};
-        zeroPairs<n - 1>(p + 2);
+        *reinterpret_cast<ZeroFour*>(p) = ZeroFour{};
+        zeroFours<n - 1>(p + 4);
     }
 }
-static_assert(COscillator::kBlockLength % 2 == 0);
+static_assert(COscillator::kBlockLength % 4 == 0);
 
 // 0, 1, 2, ... as doubles: a slot's distance read from here instead of converted keeps the
 // take-back's loop free of conversions, which lets it run in pairs without a long tail. A rewind
@@ -139,6 +140,25 @@ void addShift(double* __restrict triangle, double* __restrict saw, const double*
         const double moved = phases[k] - (top - kSlotIndex[k] * increment);
         triangle[k] += slope * moved;
         saw[k] += 0.5 * moved;
+    }
+}
+
+// addNaive and then addShift over n slots in one pass, for slots whose naive values a wait left
+// out of the rings: rendered at `rendered` on the line oldOffset + oldSlope * phase with the pulse
+// at oldPulse. `index` holds the slots' distances from the take-back's top.
+void addDeferredAndShift(double* __restrict triangle, double* __restrict saw,
+                         double* __restrict pulse, const double* __restrict rendered,
+                         double oldOffset, double oldSlope, double oldPulse,
+                         const double* __restrict phases, const double* __restrict index,
+                         double top, double increment, double slope, int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const double r = rendered[k];
+        const double moved = phases[k] - (top - index[k] * increment);
+        triangle[k] = (triangle[k] + (oldOffset + oldSlope * r)) + slope * moved;
+        saw[k] = (saw[k] + (0.25 + 0.5 * r)) + 0.5 * moved;
+        pulse[k] += oldPulse;
     }
 }
 
@@ -335,6 +355,19 @@ COscillator::applyEvent(int32_t a, bool rewinds)
     const int32_t mask = ringMask_;
     OSC_CHECK(a >= -3 * P && a <= 3 * P);
     OSC_CHECK(Z + a + (D - 1) * P < L && Z + a + D * P > 0);
+    auto finish = [&]()
+    {
+        nextThreshold_ = thresholds_[segment_];
+        replayDrift_ = nextWander(b + 1);
+        if (rewinds) rewind(b + 1);
+        return b + 1;
+    };
+    const Step kind = passBreakpoint();
+    // The triangle's corrections are left out while it is not rendered: its ring is not heard.
+    const bool triangleHeard = rendering_[kTriangle] != 0;
+    // A breakpoint that adds nothing heard (half of them where the triangle is not rendered)
+    // leaves the rings as they are: no table row is looked up.
+    if (kind == Step::kNothing || (kind == Step::kCorner && !triangleHeard)) return finish();
 
     // The correction of the slot k samples after the crossing reads table entry Z + a + kP: entry
     // j0 + k of row p of the tap-major copy. Corrections reach back over the slots already
@@ -371,8 +404,6 @@ COscillator::applyEvent(int32_t a, bool rewinds)
             slot = 0;
         }
     };
-    // The triangle's corrections are left out while it is not rendered: its ring is not heard.
-    const bool triangleHeard = rendering_[kTriangle] != 0;
     auto peak = [&](double scale)
     {
         if (!triangleHeard) return;
@@ -388,7 +419,7 @@ COscillator::applyEvent(int32_t a, bool rewinds)
              { addScaled(pulse + s, soft + j, -0.5, 0.5, n); });
     };
 
-    switch (passBreakpoint())
+    switch (kind)
     {
     case Step::kCycleEnd:
     {
@@ -421,10 +452,7 @@ COscillator::applyEvent(int32_t a, bool rewinds)
     case Step::kNothing:
         break;
     }
-    nextThreshold_ = thresholds_[segment_];
-    replayDrift_ = nextWander(b + 1);
-    if (rewinds) rewind(b + 1);
-    return b + 1;
+    return finish();
 }
 
 COscillator::CorrectionSetup COscillator::correctionSetup() const
@@ -851,7 +879,17 @@ COscillator::replayShifted(int32_t count, int32_t ev)
         rewind(count);
         return count;
     }
-    if (deferredCount_ != 0) flushDeferred();
+    // Samples a wait rendered without writing them, when they are the last ones taken back (as
+    // they are after a wait), from slot `held` on: their values go in as the shift passes over
+    // them.
+    int32_t held = count;
+    if (deferredCount_ != 0)
+    {
+        if (deferredCount_ <= count && ((deferredFirst_ + deferredCount_) & mask) == now)
+            held = count - deferredCount_;
+        else
+            flushDeferred();
+    }
     double* const saw = rings_[kSaw] + first;
     double* const pulse = rings_[kPulse] + first;
     double* const triangle = rings_[kTriangle] + first;
@@ -870,12 +908,21 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     int32_t found = count + 1;
     double x = top;
     const double drift = replayDrift_;
+    const double fall = drift - increment;
     for (int32_t k = 1; k <= count; ++k)
     {
-        x += drift - increment;
+        x += fall;
         again[k] = x;
-        if (found > count && threshold >= x) found = k;
     }
+    // A phase that falls at every step has crossed nowhere if the last has not; the search runs
+    // only where one has (or where the phases might not fall).
+    if (!(fall <= 0.0) || threshold >= again[count])
+        for (int32_t k = 1; k <= count; ++k)
+            if (threshold >= again[k])
+            {
+                found = k;
+                break;
+            }
     // A breakpoint found again that adds nothing heard passes there, and the search goes on for
     // the next.
     while (found <= count && passSilentBreakpoint())
@@ -895,7 +942,20 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     const bool due = found + delay <= count;
     const int32_t end = due ? found + delay : count;
     const int32_t owed = count - end;
-    addShift(triangle, saw, again, top, increment, line.slope, end);
+    // Where a correction falls due before the sample now, they are added on their own first.
+    if (held < count && due) flushDeferred();
+    if (deferredCount_ == 0)
+    {
+        addShift(triangle, saw, again, top, increment, line.slope, end);
+    }
+    else
+    {
+        addShift(triangle, saw, again, top, increment, line.slope, held);
+        addDeferredAndShift(triangle + held, saw + held, pulse + held, deferredPhase_,
+                            deferredLine_.offset, deferredLine_.slope, deferredPulse_, again + held,
+                            kSlotIndex.data() + held, top, increment, line.slope, count - held);
+        deferredCount_ = 0;
+    }
     takeBackNaive(triangle + end, saw + end, pulse + end, line.offset, line.slope, pulseValue,
                   top - end * increment, increment, owed);
 
@@ -962,7 +1022,8 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     return due ? kCorrectionDue : kReplayed;
 }
 
-void COscillator::clearRingBlock(double* ring)
+// Inlined into each build of mixWaveforms, so that its stores take that build's widths.
+__attribute__((always_inline)) inline void COscillator::clearRingBlock(double* ring)
 {
     const int32_t start = (readIndex_ - lookahead_) & ringMask_;
     const int32_t first = std::min(kBlockLength, ringSize_ - start);
@@ -970,7 +1031,7 @@ void COscillator::clearRingBlock(double* ring)
     {
         // Stores written out rather than a call to memset, whose entry costs as much as the
         // stores themselves at this size.
-        zeroPairs<kBlockLength / 2>(ring + start);
+        zeroFours<kBlockLength / 4>(ring + start);
         return;
     }
     std::fill(ring + start, ring + start + first, 0.0);
@@ -1029,19 +1090,27 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::mi
             sineSilent_ = 0;
         }
         const double* const head = ring + readIndex_;
+        // The block's samples from the ring; most blocks do not wrap, and run a length known
+        // when compiled, in whole vectors.
+        auto take = [&](auto&& value)
+        {
+            if (first == kBlockLength) [[likely]]
+            {
+                for (int32_t k = 0; k < kBlockLength; ++k) sample[k] = value(head[k]);
+                return;
+            }
+            for (int32_t k = 0; k < first; ++k) sample[k] = value(head[k]);
+            for (int32_t k = first; k < kBlockLength; ++k) sample[k] = value(ring[k - first]);
+        };
         if (w == kSine)
         {
             // The sine's ring holds phases in table units (0, the cleared slot, gives 0).
             const double inverseSize = 1.0 / static_cast<double>(sineSize_);
-            for (int32_t k = 0; k < first; ++k) sample[k] = sineOfPhase(head[k], inverseSize);
-            for (int32_t k = first; k < kBlockLength; ++k)
-                sample[k] = sineOfPhase(ring[k - first], inverseSize);
+            take([inverseSize](double p) { return sineOfPhase(p, inverseSize); });
         }
         else
         {
-            for (int32_t k = 0; k < first; ++k) sample[k] = static_cast<float>(2.0 * head[k] - 0.5);
-            for (int32_t k = first; k < kBlockLength; ++k)
-                sample[k] = static_cast<float>(2.0 * ring[k - first] - 0.5);
+            take([](double v) { return static_cast<float>(2.0 * v - 0.5); });
         }
 
         ModOutputPort* own = w == kSine       ? &sineOut_

@@ -53,7 +53,9 @@ void COscillator::glideModulation(float& value, float sum, float* buffer, int32_
     if (!std::isfinite(value)) value = 0.0f;
 }
 
-void COscillator::evaluateInputs()
+// Its helpers inlined: most lists are empty or hold per-block sources, where each call would
+// cost more than its work.
+[[gnu::flatten]] void COscillator::evaluateInputs()
 {
     // Pitch (semitones): keep the last kHistory samples for rewinds. A block that wrote no values
     // leaves the history as the copy after the last one that did made it.
