@@ -244,11 +244,15 @@ template <int N, bool PerSample>
         {
             const Segment* g = L.segments[l];
             const int32_t count = L.segmentCount[l];
-            for (int32_t i = 0; i < count; ++i)
-            {
-                const int32_t end = i + 1 < count ? g[i + 1].start : n;
-                for (int32_t k = g[i].start; k < end; ++k) at[k][l] = g + i;
-            }
+            // (a segment a sample, the usual case here, in a pass without tests)
+            if (count == n)
+                for (int32_t k = 0; k < n; ++k) at[k][l] = g + k;
+            else
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    const int32_t end = i + 1 < count ? g[i + 1].start : n;
+                    for (int32_t k = g[i].start; k < end; ++k) at[k][l] = g + i;
+                }
         }
         constexpr auto lanes = std::make_index_sequence<N>();
         runSamples(
