@@ -230,7 +230,54 @@ template <int N, bool PerSample>
         else
             samples(std::false_type{}, std::false_type{});
     };
+    // A block whose lanes start a segment at most samples (a cutoff modulated at audio rate,
+    // whose samples are each designed on their own): each sample takes its lanes' lines
+    // straight from their segments, built in registers, rather than in runs.
+    int32_t segmentTotal = 0;
     if constexpr (PerSample)
+        for (int32_t l = 0; l < N; ++l) segmentTotal += L.segmentCount[l];
+    if (PerSample && 2 * segmentTotal >= N * n)
+    {
+        // Each sample's segment, lane by lane.
+        const Segment* at[kLaneBlock][N];
+        for (int32_t l = 0; l < N; ++l)
+        {
+            const Segment* g = L.segments[l];
+            const int32_t count = L.segmentCount[l];
+            // (a segment a sample, the usual case here, in a pass without tests)
+            if (count == n)
+                for (int32_t k = 0; k < n; ++k) at[k][l] = g + k;
+            else
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    const int32_t end = i + 1 < count ? g[i + 1].start : n;
+                    for (int32_t k = g[i].start; k < end; ++k) at[k][l] = g + i;
+                }
+        }
+        constexpr auto lanes = std::make_index_sequence<N>();
+        runSamples(
+            0, n, [&](int32_t j) __attribute__((always_inline)) {
+                const D t = L.fractions[j];
+                const double* f[N];
+                const double* d[N];
+                for (int32_t l = 0; l < N; ++l)
+                {
+                    f[l] = &at[j][l]->from.a1;
+                    d[l] = &at[j][l]->delta.a1;
+                }
+                for (int32_t i = 0; i < 5; ++i)
+                {
+                    const D fc = gatherLanes<D>(f, i, lanes) * c;
+                    const D dc = gatherLanes<D>(d, i, lanes) * c;
+                    // The product stays rounded on its own, as in a run (the glide fuses only
+                    // r keep with it).
+                    asm("" : : "m"(fc));
+                    r[i] = r[i] * keep + fc;
+                    r[i] = dc * t + r[i];
+                }
+            });
+    }
+    else if constexpr (PerSample)
     {
         // Runs of samples in which no lane starts a segment: the design of each lane moves on a
         // line, from + delta t, and its share of the glide, c (from + delta t), is taken as
@@ -294,10 +341,22 @@ template <int N, bool PerSample>
     {
         D tc[5];
         for (int32_t i = 0; i < 5; ++i) tc[i] = L.target[i] * c;
-        runSamples(
-            0, n, [&](int32_t) __attribute__((always_inline)) {
-                for (int32_t i = 0; i < 5; ++i) r[i] = r[i] * keep + tc[i];
-            });
+        // The glide towards a fixed target ends on coefficients that one more step leaves as
+        // they are, bit for bit (its rounded step is monotonic, so it settles): from there every
+        // step of the block gives them again, and the samples need none.
+        M moved = M{};
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            const D next = r[i] * keep + tc[i];
+            moved |= (M)next ^ (M)r[i];
+        }
+        if (orLanes(moved) == 0)
+            runSamples(0, n, [](int32_t) __attribute__((always_inline)){});
+        else
+            runSamples(
+                0, n, [&](int32_t) __attribute__((always_inline)) {
+                    for (int32_t i = 0; i < 5; ++i) r[i] = r[i] * keep + tc[i];
+                });
     }
     // The saturation, 4 atan(y / 4) in the lanes that saturate, then the output gain. Where
     // every lane of every sample lies in the polynomial's first range (the usual case), atan

@@ -379,36 +379,21 @@ TEST(LineFilter, ProcessAllocatesNothingAndRedesignsPerSampleWithAPerSampleSourc
 // they do not, a value held in steps, whose designs repeat the last one, a cutoff held beyond its
 // limit, whose block keeps one design), in groups of eight or four, some leaving lanes empty, with
 // nothing allocated, in blocks of any length, with an amount on the input.
-TEST(LineFilter, SideBySideMatchesFilterByFilter)
+struct SideBySideSetting
 {
-    struct Setting
-    {
-        int32_t mode;
-        float cutoff, q;
-        float sweep; // per-sample cutoff modulation: semitones per sample, 0 for none, < 0 steps
-        bool beyond = false; // the modulation holds the cutoff beyond its upper limit
-    };
-    constexpr int32_t kLow = CFiltreLigne::kModeLowPass, kHigh = CFiltreLigne::kModeHighPass;
-    // The first four saturate: a group of four of them takes the saturation's shortest path.
-    // The next four (from the ninth) saturate in no lane: their outputs leave the filter loop as
-    // they come.
-    const Setting settings[] = {{kLow, 800.0f, 0.707f, 0.0f},
-                                {CFiltreLigne::kModeBandPass, 2000.0f, 4.0f, 0.0f},
-                                {kLow, 1500.0f, 8.0f, 0.01f},
-                                {kLow, 300.0f, 1.5f, 1.0f},
-                                {kLow, 2500.0f, 3.0f, -1.0f},
-                                {kHigh, 120.0f, 2.0f, 0.0f},
-                                {kHigh, 60.0f, 0.7f, 0.05f},
-                                {kLow, 12000.0f, 20.0f, 0.0f},
-                                {kHigh, 60.0f, 0.707f, 0.02f},
-                                {kHigh, 400.0f, 4.0f, 0.0f},
-                                {kHigh, 2000.0f, 1.0f, -1.0f},
-                                {kHigh, 90.0f, 0.707f, 0.5f},
-                                // The last two hold one design a block: in a group of four of their
-                                // own, or beside lanes that move in a group of eight.
-                                {kLow, 1500.0f, 1.5f, 1.0f, true},
-                                {kHigh, 200.0f, 0.707f, 1.0f, true}};
-    constexpr int32_t kCount = 14;
+    int32_t mode;
+    float cutoff, q;
+    float sweep; // per-sample cutoff modulation: semitones per sample, 0 for none, < 0 steps
+    bool beyond = false; // the modulation holds the cutoff beyond its upper limit
+};
+
+// Runs the filters of the settings alone and side by side (in groups of four and of eight lanes,
+// in the voices' block and in one that ends in less than four samples), with noise in: the
+// outputs agree within the interpolated designs' rounding.
+template <int32_t kCount>
+void expectSideBySideMatchesFilterByFilter(const SideBySideSetting (&settings)[kCount])
+{
+    using Setting = SideBySideSetting;
     // Groups of four and of eight lanes, in the voices' block and in one that ends in less than
     // four samples.
     const std::pair<int32_t, int32_t> cases[] = {{4, kBlock}, {8, kBlock}, {4, 15}, {8, 15}};
@@ -475,6 +460,45 @@ TEST(LineFilter, SideBySideMatchesFilterByFilter)
             EXPECT_EQ(alone[i]->filter.effectiveCutoff(), together[i]->filter.effectiveCutoff())
                 << i << " " << width << " " << length;
     }
+}
+
+TEST(LineFilter, SideBySideMatchesFilterByFilter)
+{
+    constexpr int32_t kLow = CFiltreLigne::kModeLowPass, kHigh = CFiltreLigne::kModeHighPass;
+    // The first four saturate: a group of four of them takes the saturation's shortest path.
+    // The next four (from the ninth) saturate in no lane: their outputs leave the filter loop as
+    // they come.
+    const SideBySideSetting settings[] = {
+        {kLow, 800.0f, 0.707f, 0.0f},
+        {CFiltreLigne::kModeBandPass, 2000.0f, 4.0f, 0.0f},
+        {kLow, 1500.0f, 8.0f, 0.01f},
+        {kLow, 300.0f, 1.5f, 1.0f},
+        {kLow, 2500.0f, 3.0f, -1.0f},
+        {kHigh, 120.0f, 2.0f, 0.0f},
+        {kHigh, 60.0f, 0.7f, 0.05f},
+        {kLow, 12000.0f, 20.0f, 0.0f},
+        {kHigh, 60.0f, 0.707f, 0.02f},
+        {kHigh, 400.0f, 4.0f, 0.0f},
+        {kHigh, 2000.0f, 1.0f, -1.0f},
+        {kHigh, 90.0f, 0.707f, 0.5f},
+        // The last two hold one design a block: in a group of four of their
+        // own, or beside lanes that move in a group of eight.
+        {kLow, 1500.0f, 1.5f, 1.0f, true},
+        {kHigh, 200.0f, 0.707f, 1.0f, true}};
+    expectSideBySideMatchesFilterByFilter(settings);
+}
+
+// Cutoffs modulated at audio rate, each sample designed on its own in almost every lane (one
+// lane sweeps slowly, in long stretches): the lanes take their designs sample by sample.
+TEST(LineFilter, SideBySideMatchesFilterByFilterAtAudioRateModulation)
+{
+    constexpr int32_t kLow = CFiltreLigne::kModeLowPass, kHigh = CFiltreLigne::kModeHighPass;
+    const SideBySideSetting settings[] = {
+        {kLow, 800.0f, 0.707f, 1.0f},   {CFiltreLigne::kModeBandPass, 2000.0f, 4.0f, 0.7f},
+        {kHigh, 300.0f, 1.5f, 0.9f},    {kLow, 1500.0f, 8.0f, 0.01f},
+        {kHigh, 120.0f, 2.0f, 1.3f},    {kLow, 5000.0f, 3.0f, 0.8f},
+        {kHigh, 2000.0f, 0.707f, 1.1f}, {kLow, 300.0f, 1.5f, 1.2f}};
+    expectSideBySideMatchesFilterByFilter(settings);
 }
 
 // A slow per-sample sweep, which the designs interpolate (from one block's last design into the
