@@ -823,7 +823,7 @@ void CFiltreLigne::gridCell(int32_t k, int32_t& i, int32_t& j) const
 
     const LowPassCell& cell = cells_[i * nQ + j];
     designType_ = cell.type;
-    const Section s = cellSection(cell, f, q, shelfGainFallback_, ff, fq);
+    const Section s = cellSection(cell, f, q, shelfGainFallback_, ff, fq, 1.0f - ff, 1.0f - fq);
     designFrequency_ = s.frequency;
     designQ_ = s.q1;
     designQ2_ = s.q2;
@@ -833,7 +833,7 @@ void CFiltreLigne::gridCell(int32_t k, int32_t& i, int32_t& j) const
 
 [[gnu::always_inline]] inline CFiltreLigne::Section
 CFiltreLigne::cellSection(const LowPassCell& cell, float f, float q, float gainFallback, float ff,
-                          float fq)
+                          float fq, float gf, float gq)
 {
     // The four tables interpolated side by side, lane by lane in the same order of operations
     // as one table alone; a corner marked missing takes the design's own value instead.
@@ -841,10 +841,37 @@ CFiltreLigne::cellSection(const LowPassCell& cell, float f, float q, float gainF
     Float4 v[4];
     for (int32_t c = 0; c < 4; ++c)
         v[c] = (Float4)(cell.missing[c] ? fallback : (Int4)cell.value[c]);
-    const float gf = 1.0f - ff;
-    const Float4 r = (1.0f - fq) * (gf * v[0] + ff * v[1]) + fq * (gf * v[2] + ff * v[3]);
+    const Float4 r = gq * (gf * v[0] + ff * v[1]) + fq * (gf * v[2] + ff * v[3]);
     return {r[0], r[1], r[2], r[3]};
 }
+
+namespace
+{
+using Float8 = float __attribute__((vector_size(32)));
+using Int8 = int32_t __attribute__((vector_size(32)));
+
+// table[index] for eight indexes below 8 Vectors (the table holds 8 Vectors floats), picked
+// out of whole registers: one permutation of two registers a pair of them.
+template <int32_t Vectors>
+[[gnu::always_inline]] inline Float8 lookup(const Float8 (&table)[Vectors], const Int8& index)
+{
+    static_assert(Vectors == 2 || Vectors == 3);
+    const Float8 low = __builtin_shuffle(table[0], table[1], index);
+    if constexpr (Vectors == 2)
+        return low;
+    else
+        return index >= 16 ? __builtin_shuffle(table[2], index) : low;
+}
+
+// The first n floats of p, then zeros, as whole registers.
+template <int32_t Vectors>
+[[gnu::always_inline]] inline void loadTable(Float8 (&table)[Vectors], const float* p, int32_t n)
+{
+    float padded[8 * Vectors] = {};
+    std::memcpy(padded, p, sizeof(float) * static_cast<size_t>(std::min(n, 8 * Vectors)));
+    std::memcpy(table, padded, sizeof padded);
+}
+} // namespace
 
 // Eight samples' sections side by side: the cutoff's factor, the limits and the band factor in
 // vector registers (each lane with the operations of section() for its sample alone), then the
@@ -857,8 +884,6 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
 {
     using T = FilterDesignTables;
     using Mask4 = int64_t __attribute__((vector_size(32)));
-    using Float8 = float __attribute__((vector_size(32)));
-    using Int8 = int32_t __attribute__((vector_size(32)));
     constexpr int32_t kLanes = 8;
     constexpr int32_t nF = T::kLowPassPoints;
     constexpr int32_t nQ = T::kLowPass2QPoints;
@@ -888,6 +913,15 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
     Float8 f{}, q{};
     Int8 i{}, j{};
     Float8 ff{}, fq{};
+    // The axes' points and the inverse widths of their cells, looked up lane by lane in registers.
+    Float8 axisF[3], spanF[3], axisQ[2], spanQ[2];
+    if (lowPass)
+    {
+        loadTable(axisF, scaled, nF);
+        loadTable(spanF, scaledLowPassInverseSpan_, nF);
+        loadTable(axisQ, qAxis_.points, nQ);
+        loadTable(spanQ, qAxis_.inverseSpans, nQ);
+    }
     // The last group overlaps the one before where count is not a multiple of eight (its
     // samples' sections come out the same again), and repeats the last sample where fewer than
     // eight are asked for: its last lane is always the last sample's.
@@ -943,15 +977,13 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
         i = i > 0 ? i : Int8{};
         j = -belowQ - 1;
         j = j > 0 ? j : Int8{};
-        for (int32_t l = 0; l < kLanes; ++l)
-        {
-            const int32_t il = i[l], jl = j[l];
-            ff[l] = il < nF - 1 ? (f[l] - scaled[il]) * scaledLowPassInverseSpan_[il] : 0.0f;
-            fq[l] = jl < nQ - 1 ? (q[l] - qa[jl]) * qAxis_.inverseSpans[jl] : 0.0f;
-            if (l < lanes)
-                out[entry[l]] =
-                    cellSection(cells_[il * nQ + jl], f[l], q[l], gainFallback, ff[l], fq[l]);
-        }
+        ff = i < nF - 1 ? (f - lookup(axisF, i)) * lookup(spanF, i) : Float8{};
+        fq = j < nQ - 1 ? (q - lookup(axisQ, j)) * lookup(spanQ, j) : Float8{};
+        const Float8 gf = 1.0f - ff, gq = 1.0f - fq;
+        const Int8 cell = i * nQ + j;
+        for (int32_t l = 0; l < lanes; ++l)
+            out[entry[l]] =
+                cellSection(cells_[cell[l]], f[l], q[l], gainFallback, ff[l], fq[l], gf[l], gq[l]);
     }
     // The read-outs: the last sample's, as after section() for it.
     const Section& last = out[entries[count - 1]];

@@ -300,10 +300,10 @@ private:
     // The corners of a low-pass grid cell in the four tables (frequency, Q, Q2, gain) side by
     // side, which of them are missing, and the section type.
     struct LowPassCell;
-    // A low-pass section from the cell's corners, ff and fq of the way across it (a missing
-    // corner takes f, q, q and gainFallback).
+    // A low-pass section from the cell's corners, ff and fq of the way across it, gf and gq
+    // being 1 - ff and 1 - fq (a missing corner takes f, q, q and gainFallback).
     static Section cellSection(const LowPassCell& cell, float f, float q, float gainFallback,
-                               float ff, float fq);
+                               float ff, float fq, float gf, float gq);
     bool modulationSum(ModInputList16& list, float* buffer, float& blockSum, int32_t& present);
     void computeModulation();
     float cutoffFactor(float semitones) const;
