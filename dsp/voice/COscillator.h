@@ -358,7 +358,9 @@ private:
     };
     CorrectionSetup correctionSetup() const;
     // correctNow from a setup taken once for a run of corrections, on the cursor's state, with
-    // the sample now at `writeIndex` and the phase's increment.
+    // the sample now at `writeIndex` and the phase's increment. A row stride W other than 0 is
+    // the setup's own (its rows then run in that fixed length); 0 reads it from the setup.
+    template <int32_t W>
     void correctWith(const CorrectionSetup& c, Cursor cursor, int32_t offset, int32_t writeIndex,
                      double increment);
     // Whether crossings are corrected at once: where the period is shorter than half the wait
@@ -386,6 +388,9 @@ private:
     // samples rendered. Stops early where a correction leaves the period too long for that, or
     // where the block's budget of breakpoints runs out.
     int32_t renderAtOnce(int32_t limit, int32_t& budget);
+    // renderAtOnce for rows of stride W (0: any stride).
+    template <int32_t W>
+    int32_t renderAtOnceFor(int32_t limit, int32_t& budget);
     // Takes the pending width and period at a cycle start, or the period alone elsewhere, once a
     // correction is done.
     void takePendingCycle(bool cycleStart);

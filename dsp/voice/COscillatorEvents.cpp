@@ -477,13 +477,13 @@ COscillator::CorrectionSetup COscillator::correctionSetup() const
 
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::correctNow(int32_t a)
 {
-    correctWith(correctionSetup(), memberCursor(), a, writeIndex_, increment_);
+    correctWith<0>(correctionSetup(), memberCursor(), a, writeIndex_, increment_);
 }
 
-__attribute__((always_inline)) inline void COscillator::correctWith(const CorrectionSetup& c,
-                                                                    Cursor cursor, int32_t a,
-                                                                    int32_t writeIndex,
-                                                                    double increment)
+template <int32_t W>
+__attribute__((always_inline)) inline void
+COscillator::correctWith(const CorrectionSetup& c, Cursor cursor, int32_t a, int32_t writeIndex,
+                         double increment)
 {
     ++corrections_;
     const int32_t D = c.delay;
@@ -547,7 +547,12 @@ __attribute__((always_inline)) inline void COscillator::correctWith(const Correc
         const float* const softRow = soft - j0;
         const double* const half = kHalfAfterCrossing.data() + kFromCrossing - j0;
         OSC_CHECK(stride <= kRingTail);
-        if (stride == 44)
+        if constexpr (W != 0)
+        {
+            OSC_CHECK(stride == W);
+            addStepsRow<W>(saw, pulse, slot, mask + 1, stepRow, softRow, half, cycleEnd);
+        }
+        else if (stride == 44)
             addStepsRow<44>(saw, pulse, slot, mask + 1, stepRow, softRow, half, cycleEnd);
         else if (stride == 40)
             addStepsRow<40>(saw, pulse, slot, mask + 1, stepRow, softRow, half, cycleEnd);
@@ -648,10 +653,9 @@ struct KeepProduct
 };
 } // namespace
 
-// Built for the wider instruction sets too: the corrections it makes at once run in wider
-// vectors there, inline, with their set-up taken once for the run.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
-COscillator::renderAtOnce(int32_t limit, int32_t& budget)
+template <int32_t W>
+__attribute__((always_inline)) inline int32_t COscillator::renderAtOnceFor(int32_t limit,
+                                                                           int32_t& budget)
 {
     // The steps of renderStep's sample loop (drift, advance, step, write) on local copies, for
     // samples that no update, rewind or wait touches.
@@ -706,7 +710,7 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     };
     auto correct = [&](int32_t a) __attribute__((always_inline))
     {
-        correctWith(setup, cursor, a, writeIndex, increment);
+        correctWith<W>(setup, cursor, a, writeIndex, increment);
     };
 
     int32_t done = 0;
@@ -751,6 +755,24 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     writeIndex_ = writeIndex;
     modIndex_ = modIndex;
     return done;
+}
+
+// Built for the wider instruction sets too: the corrections it makes at once run in wider
+// vectors there, inline, with their set-up taken once for the run.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
+COscillator::renderAtOnce(int32_t limit, int32_t& budget)
+{
+    // The rate classes' row strides, each with its loop: a correction's row then runs in a
+    // length fixed at build time, with no test of the stride.
+    switch (rows_->stride)
+    {
+    case 44:
+        return renderAtOnceFor<44>(limit, budget);
+    case 40:
+        return renderAtOnceFor<40>(limit, budget);
+    default:
+        return renderAtOnceFor<0>(limit, budget);
+    }
 }
 
 void COscillator::flushDeferred()
