@@ -599,10 +599,11 @@ COscillator::correctWith(const CorrectionSetup& c, Cursor cursor, int32_t a, int
         });
 }
 
-template <typename Correct, typename Pending, typename Keep>
+template <typename Correct, typename Pending, typename Offset>
 __attribute__((always_inline)) inline int32_t
 COscillator::correctCrossed(Cursor c, int32_t writeIndex, bool& shortPeriod, bool passesSilent,
-                            Correct&& correct, Pending&& takePending, Keep keep)
+                            Correct&& correct, Pending&& takePending, Offset&& offsetOf,
+                            const int32_t& startSegment)
 {
     int32_t done = 0;
     // A cycle spans two samples or more, so a sample crosses a few breakpoints at most; the bound
@@ -611,8 +612,8 @@ COscillator::correctCrossed(Cursor c, int32_t writeIndex, bool& shortPeriod, boo
     {
         // (As passSilentBreakpoint, with the period's test kept.)
         if (shortPeriod && passSilentAtShortPeriod(passesSilent, c)) continue;
-        const bool cycleStart = pulseWidthInUse_ > 0.0f ? c.segment == 4 : c.segment == 0;
-        const int32_t a = crossingOffset(c.threshold, c.phase, keep);
+        const bool cycleStart = c.segment == startSegment;
+        const int32_t a = offsetOf(c.threshold, c.phase);
         eventOffset_ = a;
         if (cycleStart) eventRing_[(writeIndex - kEventLead) & ringMask_] = a;
         correct(a);
@@ -629,10 +630,17 @@ COscillator::correctCrossed(Cursor c, int32_t writeIndex, bool& shortPeriod, boo
 int32_t COscillator::correctAtOnce()
 {
     bool shortPeriod = correctsAtOnce();
+    int32_t startSegment = cycleStartSegment();
     const int32_t done = correctCrossed(
         memberCursor(), writeIndex_, shortPeriod, passesSilent_.load(std::memory_order_relaxed),
         [this](int32_t a) { correctNow(a); },
-        [this](bool cycleStart) { takePendingCycle(cycleStart); }, AsComputed{});
+        [this, &startSegment](bool cycleStart)
+        {
+            takePendingCycle(cycleStart);
+            startSegment = cycleStartSegment();
+        },
+        [this](double threshold, double phase) { return crossingOffset(threshold, phase); },
+        startSegment);
     sawValue_ = 0.25 + 0.5 * phase_;
     triangleValue_ = triangleLine().at(phase_);
     return done;
@@ -697,6 +705,15 @@ __attribute__((always_inline)) inline int32_t COscillator::renderAtOnceFor(int32
         to.threshold = from.threshold;
         to.pulseValue = from.pulseValue;
     };
+    // What places a crossing and tells the cycle start, held while the period and width hold.
+    double periodUnits = static_cast<double>(periodUnits_);
+    const double offsetLimit = 3.0 * phases_;
+    int32_t startSegment = cycleStartSegment();
+    auto offsetOf = [&periodUnits, offsetLimit, keep ](double threshold, double phase)
+        __attribute__((always_inline))
+    {
+        return crossingOffsetIn(periodUnits, offsetLimit, threshold, phase, keep);
+    };
     // A cycle's update (rare: a new period or width) runs on the members.
     auto takePending = [&](bool cycleStart) __attribute__((always_inline))
     {
@@ -707,6 +724,8 @@ __attribute__((always_inline)) inline int32_t COscillator::renderAtOnceFor(int32
         copyCursor(cursor, memberCursor());
         increment = increment_;
         sineIncrement = sineIncrement_;
+        periodUnits = static_cast<double>(periodUnits_);
+        startSegment = cycleStartSegment();
     };
     auto correct = [&](int32_t a) __attribute__((always_inline))
     {
@@ -729,7 +748,7 @@ __attribute__((always_inline)) inline int32_t COscillator::renderAtOnceFor(int32
         if (threshold >= phase && --left > 0)
         {
             correctCrossed(cursor, writeIndex, shortPeriod, passesSilent, correct, takePending,
-                           keep);
+                           offsetOf, startSegment);
             line = triangleLine(segment);
             // A period no longer short hands the next samples back to the sample loop.
             leave = !shortPeriod;
