@@ -358,7 +358,9 @@ private:
     };
     CorrectionSetup correctionSetup() const;
     // correctNow from a setup taken once for a run of corrections, on the cursor's state, with
-    // the sample now at `writeIndex` and the phase's increment.
+    // the sample now at `writeIndex` and the phase's increment. A row stride W other than 0 is
+    // the setup's own (its rows then run in that fixed length); 0 reads it from the setup.
+    template <int32_t W>
     void correctWith(const CorrectionSetup& c, Cursor cursor, int32_t offset, int32_t writeIndex,
                      double increment);
     // Whether crossings are corrected at once: where the period is shorter than half the wait
@@ -376,16 +378,25 @@ private:
     // correctAtOnce on the cursor's state without the naive values of the sample now, which the
     // sample loop takes from its own copies: `correct(offset)` adds each correction,
     // `takePending(cycleStart)` takes a pending cycle (and `shortPeriod` then follows the
-    // period), `keep` passes the crossing's product on (see crossingOffset).
-    template <typename Correct, typename Pending, typename Keep>
+    // period), `offsetOf(threshold, phase)` places a crossing (see crossingOffset) and
+    // `startSegment` is the segment a cycle starts at (see cycleStartSegment), both following
+    // the pending cycle taken.
+    template <typename Correct, typename Pending, typename Offset>
     int32_t correctCrossed(Cursor c, int32_t writeIndex, bool& shortPeriod, bool passesSilent,
-                           Correct&& correct, Pending&& takePending, Keep keep);
+                           Correct&& correct, Pending&& takePending, Offset&& offsetOf,
+                           const int32_t& startSegment);
+    // The segment whose breakpoint starts a cycle: the cycle end, or the pulse edge where the
+    // width is 0.
+    int32_t cycleStartSegment() const { return pulseWidthInUse_ > 0.0f ? 4 : 0; }
     static constexpr int32_t kEventLead = 2;
     // Renders up to `limit` samples where every crossing is corrected at once (no update within
     // the block, no wait, no samples to render again), from the members' state; answers the
     // samples rendered. Stops early where a correction leaves the period too long for that, or
     // where the block's budget of breakpoints runs out.
     int32_t renderAtOnce(int32_t limit, int32_t& budget);
+    // renderAtOnce for rows of stride W (0: any stride).
+    template <int32_t W>
+    int32_t renderAtOnceFor(int32_t limit, int32_t& budget);
     // Takes the pending width and period at a cycle start, or the period alone elsewhere, once a
     // correction is done.
     void takePendingCycle(bool cycleStart);
@@ -409,8 +420,15 @@ private:
     template <typename Keep = AsComputed>
     int32_t crossingOffset(double threshold, double phase, Keep keep = {}) const
     {
-        const double units = keep(static_cast<double>(periodUnits_) * (threshold - phase)) + 0.5;
-        const double limit = 3.0 * phases_;
+        return crossingOffsetIn(static_cast<double>(periodUnits_), 3.0 * phases_, threshold, phase,
+                                keep);
+    }
+    // crossingOffset from the period in table phases and the offset's bound (3 P) taken ahead.
+    template <typename Keep = AsComputed>
+    static int32_t crossingOffsetIn(double periodUnits, double limit, double threshold,
+                                    double phase, Keep keep = {})
+    {
+        const double units = keep(periodUnits * (threshold - phase)) + 0.5;
         // Rounded towards zero by the conversion, after the clamp: the bounds are whole numbers,
         // so that equals clamping the truncated value.
         return static_cast<int32_t>(std::clamp(units, -limit, limit));

@@ -477,13 +477,13 @@ COscillator::CorrectionSetup COscillator::correctionSetup() const
 
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::correctNow(int32_t a)
 {
-    correctWith(correctionSetup(), memberCursor(), a, writeIndex_, increment_);
+    correctWith<0>(correctionSetup(), memberCursor(), a, writeIndex_, increment_);
 }
 
-__attribute__((always_inline)) inline void COscillator::correctWith(const CorrectionSetup& c,
-                                                                    Cursor cursor, int32_t a,
-                                                                    int32_t writeIndex,
-                                                                    double increment)
+template <int32_t W>
+__attribute__((always_inline)) inline void
+COscillator::correctWith(const CorrectionSetup& c, Cursor cursor, int32_t a, int32_t writeIndex,
+                         double increment)
 {
     ++corrections_;
     const int32_t D = c.delay;
@@ -547,7 +547,12 @@ __attribute__((always_inline)) inline void COscillator::correctWith(const Correc
         const float* const softRow = soft - j0;
         const double* const half = kHalfAfterCrossing.data() + kFromCrossing - j0;
         OSC_CHECK(stride <= kRingTail);
-        if (stride == 44)
+        if constexpr (W != 0)
+        {
+            OSC_CHECK(stride == W);
+            addStepsRow<W>(saw, pulse, slot, mask + 1, stepRow, softRow, half, cycleEnd);
+        }
+        else if (stride == 44)
             addStepsRow<44>(saw, pulse, slot, mask + 1, stepRow, softRow, half, cycleEnd);
         else if (stride == 40)
             addStepsRow<40>(saw, pulse, slot, mask + 1, stepRow, softRow, half, cycleEnd);
@@ -594,10 +599,11 @@ __attribute__((always_inline)) inline void COscillator::correctWith(const Correc
         });
 }
 
-template <typename Correct, typename Pending, typename Keep>
+template <typename Correct, typename Pending, typename Offset>
 __attribute__((always_inline)) inline int32_t
 COscillator::correctCrossed(Cursor c, int32_t writeIndex, bool& shortPeriod, bool passesSilent,
-                            Correct&& correct, Pending&& takePending, Keep keep)
+                            Correct&& correct, Pending&& takePending, Offset&& offsetOf,
+                            const int32_t& startSegment)
 {
     int32_t done = 0;
     // A cycle spans two samples or more, so a sample crosses a few breakpoints at most; the bound
@@ -606,8 +612,8 @@ COscillator::correctCrossed(Cursor c, int32_t writeIndex, bool& shortPeriod, boo
     {
         // (As passSilentBreakpoint, with the period's test kept.)
         if (shortPeriod && passSilentAtShortPeriod(passesSilent, c)) continue;
-        const bool cycleStart = pulseWidthInUse_ > 0.0f ? c.segment == 4 : c.segment == 0;
-        const int32_t a = crossingOffset(c.threshold, c.phase, keep);
+        const bool cycleStart = c.segment == startSegment;
+        const int32_t a = offsetOf(c.threshold, c.phase);
         eventOffset_ = a;
         if (cycleStart) eventRing_[(writeIndex - kEventLead) & ringMask_] = a;
         correct(a);
@@ -624,10 +630,17 @@ COscillator::correctCrossed(Cursor c, int32_t writeIndex, bool& shortPeriod, boo
 int32_t COscillator::correctAtOnce()
 {
     bool shortPeriod = correctsAtOnce();
+    int32_t startSegment = cycleStartSegment();
     const int32_t done = correctCrossed(
         memberCursor(), writeIndex_, shortPeriod, passesSilent_.load(std::memory_order_relaxed),
         [this](int32_t a) { correctNow(a); },
-        [this](bool cycleStart) { takePendingCycle(cycleStart); }, AsComputed{});
+        [this, &startSegment](bool cycleStart)
+        {
+            takePendingCycle(cycleStart);
+            startSegment = cycleStartSegment();
+        },
+        [this](double threshold, double phase) { return crossingOffset(threshold, phase); },
+        startSegment);
     sawValue_ = 0.25 + 0.5 * phase_;
     triangleValue_ = triangleLine().at(phase_);
     return done;
@@ -648,10 +661,9 @@ struct KeepProduct
 };
 } // namespace
 
-// Built for the wider instruction sets too: the corrections it makes at once run in wider
-// vectors there, inline, with their set-up taken once for the run.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
-COscillator::renderAtOnce(int32_t limit, int32_t& budget)
+template <int32_t W>
+__attribute__((always_inline)) inline int32_t COscillator::renderAtOnceFor(int32_t limit,
+                                                                           int32_t& budget)
 {
     // The steps of renderStep's sample loop (drift, advance, step, write) on local copies, for
     // samples that no update, rewind or wait touches.
@@ -693,6 +705,15 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
         to.threshold = from.threshold;
         to.pulseValue = from.pulseValue;
     };
+    // What places a crossing and tells the cycle start, held while the period and width hold.
+    double periodUnits = static_cast<double>(periodUnits_);
+    const double offsetLimit = 3.0 * phases_;
+    int32_t startSegment = cycleStartSegment();
+    auto offsetOf = [&periodUnits, offsetLimit, keep ](double threshold, double phase)
+        __attribute__((always_inline))
+    {
+        return crossingOffsetIn(periodUnits, offsetLimit, threshold, phase, keep);
+    };
     // A cycle's update (rare: a new period or width) runs on the members.
     auto takePending = [&](bool cycleStart) __attribute__((always_inline))
     {
@@ -703,10 +724,12 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
         copyCursor(cursor, memberCursor());
         increment = increment_;
         sineIncrement = sineIncrement_;
+        periodUnits = static_cast<double>(periodUnits_);
+        startSegment = cycleStartSegment();
     };
     auto correct = [&](int32_t a) __attribute__((always_inline))
     {
-        correctWith(setup, cursor, a, writeIndex, increment);
+        correctWith<W>(setup, cursor, a, writeIndex, increment);
     };
 
     int32_t done = 0;
@@ -725,7 +748,7 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
         if (threshold >= phase && --left > 0)
         {
             correctCrossed(cursor, writeIndex, shortPeriod, passesSilent, correct, takePending,
-                           keep);
+                           offsetOf, startSegment);
             line = triangleLine(segment);
             // A period no longer short hands the next samples back to the sample loop.
             leave = !shortPeriod;
@@ -751,6 +774,24 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     writeIndex_ = writeIndex;
     modIndex_ = modIndex;
     return done;
+}
+
+// Built for the wider instruction sets too: the corrections it makes at once run in wider
+// vectors there, inline, with their set-up taken once for the run.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
+COscillator::renderAtOnce(int32_t limit, int32_t& budget)
+{
+    // The rate classes' row strides, each with its loop: a correction's row then runs in a
+    // length fixed at build time, with no test of the stride.
+    switch (rows_->stride)
+    {
+    case 44:
+        return renderAtOnceFor<44>(limit, budget);
+    case 40:
+        return renderAtOnceFor<40>(limit, budget);
+    default:
+        return renderAtOnceFor<0>(limit, budget);
+    }
 }
 
 void COscillator::flushDeferred()
