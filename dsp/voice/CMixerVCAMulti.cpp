@@ -115,7 +115,6 @@ void CMixerVCAMulti::process()
     }
 
     const int32_t n = shell_.blockLength;
-    for (int32_t i = 0; i < kBanks; ++i) prefetchSources(shell_.inputs.lists[kSignalsA + i], n);
     // An empty list's smoothing state rests at 1 under the product rule and at 0 under the
     // offset-product and sum rules.
     ModulationRule rule = ModulationRule::OffsetProduct;
@@ -128,6 +127,7 @@ void CMixerVCAMulti::process()
     if (settled_.valid && settled_.revision == shell_.revision && processSettled(out, n, rule))
         return;
     settled_.valid = false;
+    for (int32_t i = 0; i < kBanks; ++i) prefetchSources(shell_.inputs.lists[kSignalsA + i], n);
     for (int32_t i = 0; i < kModulationLists; ++i)
         evaluateModulation(shell_.inputs.lists[i], shell_.mod[i], rule, emptyState, n, shell_.k.k2,
                            shell_.revision);
