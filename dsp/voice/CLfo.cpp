@@ -265,6 +265,7 @@ template <int N>
 void CLfoT<N>::countInputs()
 {
     for (int32_t kind = kInRate; kind <= kInGate; ++kind) entries_[kind] = list(kind)->count;
+    gateOne_ = gateIn_.count == 1 ? gateIn_.slots[0].source : nullptr;
 }
 
 template <int N>
@@ -435,8 +436,13 @@ template <int N>
 float CLfoT<N>::gateInput() const
 {
     float sum = 0.0f;
-    if (entries_[kInGate] > 0)
-        for (const auto& e : gateIn_) sum += sourceValue(e);
+    if (entries_[kInGate] <= 0) return sum;
+    if (gateOne_)
+    {
+        const float x = gateOne_->data[0];
+        return sum + (std::isfinite(x) ? x : 0.0f);
+    }
+    for (const auto& e : gateIn_) sum += sourceValue(e);
     return sum;
 }
 

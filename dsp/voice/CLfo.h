@@ -149,6 +149,9 @@ private:
     // Entries of each input list (by input kind), so that a block reads a list's own lines only
     // when it holds any.
     int32_t entries_[5] = {};
+    // The gate list's source when it holds exactly one entry (the usual wiring), else null: a
+    // block then reads that source without the list's line.
+    const ModOutput* gateOne_ = nullptr;
     bool allocated_ = false;
 
     float retriggerSum_ = 0.0f;

@@ -1,6 +1,7 @@
 #include "dsp/voice/CMixerVCAMulti.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 namespace
@@ -23,6 +24,7 @@ int32_t CMixerVCAMulti::init(float sampleRate, int32_t blockLength)
 {
     const bool ok = shell_.init(sampleRate, blockLength);
     gains_.reset();
+    settled_ = Settled{};
     for (int32_t i = 0; i < kBanks; ++i) bank_[i] = Bank{shell_.bankBuffer[i], 0};
     gainMode_ = 0;
     offsetForm_ = 1;
@@ -43,6 +45,7 @@ void CMixerVCAMulti::free()
 
 void CMixerVCAMulti::setGain(float value, int32_t kind)
 {
+    ++shell_.revision;
     gains_.set(value, kind);
 }
 
@@ -50,6 +53,7 @@ void CMixerVCAMulti::setVoiceActive(int32_t on)
 {
     const int32_t now = on != 0 ? 1 : 0;
     if (now == latch_) return;
+    ++shell_.revision;
     if (now)
     {
         for (int32_t i = 0; i < kBanks; ++i) shell_.inputs.lists[kSignalsA + i].snapAmounts();
@@ -111,7 +115,6 @@ void CMixerVCAMulti::process()
     }
 
     const int32_t n = shell_.blockLength;
-    for (int32_t i = 0; i < kBanks; ++i) prefetchSources(shell_.inputs.lists[kSignalsA + i], n);
     // An empty list's smoothing state rests at 1 under the product rule and at 0 under the
     // offset-product and sum rules.
     ModulationRule rule = ModulationRule::OffsetProduct;
@@ -121,17 +124,27 @@ void CMixerVCAMulti::process()
         rule = gainMode_ < 2 ? ModulationRule::Product : ModulationRule::Sum;
         emptyState = gainMode_ < 2 ? 1.0f : 0.0f;
     }
+    if (settled_.valid && settled_.revision == shell_.revision && processSettled(out, n, rule))
+        return;
+    settled_.valid = false;
+    for (int32_t i = 0; i < kBanks; ++i) prefetchSources(shell_.inputs.lists[kSignalsA + i], n);
     for (int32_t i = 0; i < kModulationLists; ++i)
         evaluateModulation(shell_.inputs.lists[i], shell_.mod[i], rule, emptyState, n, shell_.k.k2,
                            shell_.revision);
 
-    for (int32_t i = 0; i < kBanks; ++i)
-        gains_.bank[i] =
-            dsp::flushTinyOrNan(stepGain(gains_.bank[i], gains_.bankTarget[i], shell_.k.kB));
-    gains_.stage = dsp::flushTinyOrNan(stepGain(gains_.stage, gains_.stageTarget, shell_.k.kB));
-    gains_.level = dsp::flushTinyOrNan(stepGain(gains_.level, gains_.levelTarget, shell_.k.kB));
+    // Whether a gain moved in this block's step (bit for bit: a signed zero counts).
+    bool moved = false;
+    auto step = [&moved, kB = shell_.k.kB](float& gain, float target)
+    {
+        const float before = gain;
+        gain = dsp::flushTinyOrNan(stepGain(gain, target, kB));
+        moved = moved || std::bit_cast<uint32_t>(gain) != std::bit_cast<uint32_t>(before);
+    };
+    for (int32_t i = 0; i < kBanks; ++i) step(gains_.bank[i], gains_.bankTarget[i]);
+    step(gains_.stage, gains_.stageTarget);
+    step(gains_.level, gains_.levelTarget);
 
-    if (offsetForm_ == 1 && processDirect(out, n)) return;
+    if (offsetForm_ == 1 && processDirect(out, n, moved)) return;
     for (ModulationChannel& m : shell_.mod) m.expand(n);
 
     bool any = false;
@@ -239,7 +252,27 @@ mixBanks(float* o, const float* const __restrict* v, const float* c, const float
 }
 } // namespace
 
-bool CMixerVCAMulti::processDirect(float* out, int32_t n)
+bool CMixerVCAMulti::processSettled(float* out, int32_t n, ModulationRule rule)
+{
+    for (int32_t i = 0; i < kModulationLists; ++i)
+    {
+        const ModInputList16& list = shell_.inputs.lists[i];
+        if (list.count > 0 && !mixer_detail::stillHeld(list, shell_.mod[i], rule, shell_.revision))
+            return false;
+    }
+    const float* __restrict v[kBanks];
+    for (int32_t i = 0; i < kBanks; ++i)
+    {
+        const ModOutput* s = shell_.inputs.lists[kSignalsA + i].slots[0].source;
+        if (isPerBlock(s)) return false;
+        v[i] = sourceData(s);
+        for (int32_t j = 0; j < n; j += 16) __builtin_prefetch(v[i] + j);
+    }
+    mixBanks<false>(out, v, settled_.factor, nullptr, n);
+    return true;
+}
+
+bool CMixerVCAMulti::processDirect(float* out, int32_t n, bool moved)
 {
     for (int32_t i = 0; i < kBanks; ++i)
         if (!singlePerSampleEntry(shell_.inputs.lists[kSignalsA + i])) return false;
@@ -258,7 +291,9 @@ bool CMixerVCAMulti::processDirect(float* out, int32_t n)
         ModInputEntry& e = shell_.inputs.lists[kSignalsA + i].slots[0];
         const ModulationChannel& c = shell_.mod[i];
         bank_[i].present = 1;
+        const float before = e.amountInUse;
         w[i] = stepWeight(e, shell_.k.kB);
+        moved = moved || std::bit_cast<uint32_t>(w[i]) != std::bit_cast<uint32_t>(before);
         v[i] = sourceData(e.source);
         g[i] = gains_.bank[i];
         held[i] = !c.present ? 1.0f : c.state;
@@ -274,20 +309,27 @@ bool CMixerVCAMulti::processDirect(float* out, int32_t n)
         // A bank weighted by nothing is not read.
         float c[kBanks];
         for (int32_t i = 0; i < kBanks; ++i) c[i] = w[i] * g[i] * held[i];
-        if (!stage.present)
-        {
-            mixBanks<false>(o, v, c, nullptr, n);
-        }
-        else if (stage.constant)
-        {
-            const float f = stage.state * d * l;
-            for (float& ci : c) ci *= f;
-            mixBanks<false>(o, v, c, nullptr, n);
-        }
-        else
+        if (stage.present && !stage.constant)
         {
             for (float& ci : c) ci *= d * l;
             mixBanks<true>(o, v, c, stage.buffer, n);
+            return true;
+        }
+        if (stage.present)
+        {
+            const float f = stage.state * d * l;
+            for (float& ci : c) ci *= f;
+        }
+        mixBanks<false>(o, v, c, nullptr, n);
+        // Held modulations that the next block can confirm without evaluating them again.
+        bool held = !moved;
+        for (int32_t i = 0; i < kModulationLists; ++i)
+            held = held && (shell_.inputs.lists[i].count <= 0 || shell_.mod[i].heldValid);
+        if (held)
+        {
+            settled_.valid = true;
+            settled_.revision = shell_.revision;
+            std::copy(c, c + kBanks, settled_.factor);
         }
         return true;
     }

@@ -44,6 +44,7 @@ public:
     void setGain(float value, int32_t kind);
     void setModulationMode(int32_t mode, int32_t offsetForm)
     {
+        ++shell_.revision;
         gainMode_ = mode;
         offsetForm_ = offsetForm;
     }
@@ -66,10 +67,26 @@ private:
     void weightBank(float* out, float g, const ModulationChannel& m, Input in) const;
     void clearBuffers();
     // The offset form's one-pass mix when every bank is a single per-sample source; answers
-    // false, having done nothing, for any other wiring.
-    bool processDirect(float* out, int32_t n);
+    // false, having done nothing, for any other wiring. `moved` tells whether a gain moved in
+    // this block's step.
+    bool processDirect(float* out, int32_t n, bool moved);
+    // The block of a settled mixer (see Settled); answers false, having done nothing, when a
+    // held modulation changed or a signal no longer sends a sample per sample.
+    bool processSettled(float* out, int32_t n, ModulationRule rule);
+
+    // The usual wiring after a block in which no gain, weight or held modulation moved: every
+    // later block finds the same per-bank factors while nothing has changed (the revision
+    // stays and each modulation list still holds its value), so a block mixes at once with
+    // the factors this holds.
+    struct Settled
+    {
+        bool valid = false;
+        uint32_t revision = 0;
+        float factor[kBanks] = {};
+    };
 
     MixerGains<3> gains_;
+    Settled settled_;
     InstanceCount<CMixerVCAMulti> count_;
     int32_t gainMode_ = 0;
     int32_t offsetForm_ = 1;

@@ -319,6 +319,77 @@ TEST(Lfo, GateHysteresisOfTheLevel)
     }
 }
 
+// The gate reads the sum of its entries however they change: compared block by block with a
+// gate of one source that carries that sum.
+TEST(Lfo, GateFollowsItsEntriesAsTheyChange)
+{
+    Rig rig, ref;
+    Source a, b, sum;
+    for (Rig* r : {&rig, &ref})
+    {
+        r->lfo.setWaveforms(0, 0, 0, 0, 1, 0);
+        r->lfo.setDelay(2.0f, 1.0f);
+        r->take(CLfo::kOutSquare);
+    }
+    ref.lfo.connectTrigger(CLfo::kInGate, &sum.out, 9);
+    enum Change
+    {
+        None,
+        ConnectA,
+        ConnectB,
+        DisconnectA,
+        DisconnectB
+    };
+    struct Step
+    {
+        Change change;
+        float a, b;
+    };
+    // The list never runs empty: a gate without entries leaves the level free.
+    const Step steps[] = {
+        {ConnectA, 1.0f, 0.0f},     {None, 0.05f, 0.0f},     {ConnectB, 0.05f, 0.5f},
+        {DisconnectA, 1.0f, 0.05f}, {None, 1.0f, 0.5f},      {ConnectA, 0.02f, 1.0f},
+        {DisconnectB, 0.02f, 1.0f}, {ConnectB, 0.5f, 0.02f},
+    };
+    bool hasA = false, hasB = false;
+    for (const Step& s : steps)
+    {
+        switch (s.change)
+        {
+        case ConnectA:
+            rig.lfo.connectTrigger(CLfo::kInGate, &a.out, 1);
+            hasA = true;
+            break;
+        case ConnectB:
+            rig.lfo.connectTrigger(CLfo::kInGate, &b.out, 2);
+            hasB = true;
+            break;
+        case DisconnectA:
+            rig.lfo.disconnectTrigger(CLfo::kInGate, 1);
+            hasA = false;
+            break;
+        case DisconnectB:
+            rig.lfo.disconnectTrigger(CLfo::kInGate, 2);
+            hasB = false;
+            break;
+        case None:
+            break;
+        }
+        a.set(s.a);
+        b.set(s.b);
+        float expected = 0.0f;
+        if (hasA) expected += s.a;
+        if (hasB) expected += s.b;
+        sum.set(expected);
+        for (int block = 0; block < 4; ++block)
+        {
+            rig.lfo.process();
+            ref.lfo.process();
+            ASSERT_EQ(rig.lfo.level(), ref.lfo.level()) << "step " << (&s - steps);
+        }
+    }
+}
+
 TEST(Lfo, RetriggerAboveFourTenthsHoldsTheShapesAtTheirStart)
 {
     for (float sum : {0.4f, 0.41f})

@@ -287,22 +287,29 @@ TEST(MixerVCAMulti, HeldListsFollowEveryChange)
     {
         const char* name;
         // Applied at block 30 (phase 0) and block 45 (phase 1).
-        void (*change)(X& m, TestSource& level, int32_t phase);
+        void (*change)(X& m, TestSource& level, TestSource& line, int32_t phase);
     };
     const Case cases[] = {
-        {"value", [](X&, TestSource& l, int32_t p) { l.set(p == 0 ? 0.3f : 0.6f); }},
-        {"amount", [](X& m, TestSource&, int32_t p)
+        {"value", [](X&, TestSource& l, TestSource&, int32_t p) { l.set(p == 0 ? 0.3f : 0.6f); }},
+        {"amount", [](X& m, TestSource&, TestSource&, int32_t p)
          { m.setAmount(21, X::kBankGainModulationB, p ? 0.7f : 0.2f); }},
-        {"rule", [](X& m, TestSource&, int32_t p) { m.setModulationMode(p == 0 ? 2 : 0, p); }},
-        {"source rate", [](X&, TestSource& l, int32_t p)
+        {"rule",
+         [](X& m, TestSource&, TestSource&, int32_t p) { m.setModulationMode(p == 0 ? 2 : 0, p); }},
+        {"source rate", [](X&, TestSource& l, TestSource&, int32_t p)
          { l.out.rate = p == 0 ? kRatePerSample : kRatePerBlock; }},
         {"entry",
-         [](X& m, TestSource&, int32_t p)
+         [](X& m, TestSource&, TestSource&, int32_t p)
          {
              if (p == 0) m.disconnect(X::kOutputModulation, 22);
          }},
-        {"sample rate",
-         [](X& m, TestSource&, int32_t p) { m.setSampleRate(p == 0 ? 96000.0f : kRate); }},
+        {"line gain",
+         [](X& m, TestSource&, TestSource&, int32_t p) { m.setGain(p ? 0.2f : 1.5f, 1); }},
+        {"output stage gain", [](X& m, TestSource&, TestSource&, int32_t p)
+         { m.setGain(p ? 0.5f : 2.0f, X::kGainOutputStage); }},
+        {"line rate", [](X&, TestSource&, TestSource& line, int32_t p)
+         { line.out.rate = p == 0 ? kRatePerBlock : kRatePerSample; }},
+        {"sample rate", [](X& m, TestSource&, TestSource&, int32_t p)
+         { m.setSampleRate(p == 0 ? 96000.0f : kRate); }},
     };
     for (const Case& c : cases)
     {
@@ -341,7 +348,8 @@ TEST(MixerVCAMulti, HeldListsFollowEveryChange)
                         l.buffer[j] = 0.5f + 0.4f * std::cos(0.03f * t);
             }
             if (block == 30 || block == 45)
-                for (int32_t k = 0; k < 2; ++k) c.change(*mixers[k], levels[k], block == 45);
+                for (int32_t k = 0; k < 2; ++k)
+                    c.change(*mixers[k], levels[k], lines[2], block == 45);
             // An amount set on no entry changes nothing but tells the mixer that its lists may
             // have changed.
             everyBlock.setAmount(99, X::kOutputModulation, 0.0f);
