@@ -15,6 +15,7 @@
 
 #include "dsp/common/DspMath.h"
 #include "dsp/common/FastMath.h"
+#include "dsp/common/Transpose4.h"
 #include "dsp/voice/CFiltreLigne.h"
 
 namespace
@@ -297,14 +298,7 @@ void designOne(const Rates& rate, const float* section, Coefficients& out)
     Float4 s[4];
     for (int32_t l = 0; l < 4; ++l)
         std::memcpy(&s[l], sections + 4 * std::min(first + l, count - 1), sizeof(Float4));
-    const Float4 t0 = __builtin_shuffle(s[0], s[1], Int4{0, 4, 1, 5});
-    const Float4 t1 = __builtin_shuffle(s[2], s[3], Int4{0, 4, 1, 5});
-    const Float4 t2 = __builtin_shuffle(s[0], s[1], Int4{2, 6, 3, 7});
-    const Float4 t3 = __builtin_shuffle(s[2], s[3], Int4{2, 6, 3, 7});
-    v[0] = __builtin_shuffle(t0, t1, Int4{0, 1, 4, 5});
-    v[1] = __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7});
-    v[2] = __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5});
-    v[3] = __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7});
+    dsp::transpose4(s, v);
 }
 
 // The designs of a group of lanes (sections first on) to out[i], or to out[offsets[i]] given

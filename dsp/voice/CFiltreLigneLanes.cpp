@@ -26,6 +26,7 @@
 
 #include "dsp/common/DspMath.h"
 #include "dsp/common/FastMath.h"
+#include "dsp/common/Transpose4.h"
 
 namespace
 {
@@ -433,19 +434,6 @@ template <int N, bool PerSample>
     L.gain = gain;
 }
 
-// A 4 x 4 block of floats transposed: out[j][i] = in[i][j].
-[[gnu::always_inline]] inline void transpose(const Float4 (&in)[4], Float4 (&out)[4])
-{
-    const Float4 t0 = __builtin_shuffle(in[0], in[1], Int4{0, 4, 1, 5});
-    const Float4 t1 = __builtin_shuffle(in[2], in[3], Int4{0, 4, 1, 5});
-    const Float4 t2 = __builtin_shuffle(in[0], in[1], Int4{2, 6, 3, 7});
-    const Float4 t3 = __builtin_shuffle(in[2], in[3], Int4{2, 6, 3, 7});
-    out[0] = __builtin_shuffle(t0, t1, Int4{0, 1, 4, 5});
-    out[1] = __builtin_shuffle(t0, t1, Int4{2, 3, 6, 7});
-    out[2] = __builtin_shuffle(t2, t3, Int4{0, 1, 4, 5});
-    out[3] = __builtin_shuffle(t2, t3, Int4{2, 3, 6, 7});
-}
-
 // Four rows of eight floats transposed within their halves: out[j] holds column j of the first
 // halves, then column j of the second halves (the same steps as the 4 x 4 transpose, on both
 // halves at once). Applied to the rows [sample j | sample j + 4], it gives the four lanes' eight
@@ -523,7 +511,7 @@ template <class V>
     {
         Float4 r[4], v[4];
         for (int32_t l = 0; l < 4; ++l) std::memcpy(&r[l], b[l] + k, sizeof(Float4));
-        transpose(r, v);
+        dsp::transpose4(r, v);
         for (int32_t j = 0; j < 4; ++j)
         {
             const Float4 row = scaled(v[j], amount);
@@ -560,7 +548,7 @@ template <class V>
         Float4 v[4], r[4];
         for (int32_t j = 0; j < 4; ++j)
             std::memcpy(&v[j], lanes + (k + j) * stride, sizeof(Float4));
-        transpose(v, r);
+        dsp::transpose4(v, r);
         for (int32_t l = 0; l < 4; ++l) std::memcpy(b[l] + k, &r[l], sizeof(Float4));
     }
     for (; k < n; ++k)
