@@ -7,6 +7,7 @@
 // while it runs, or copies it when the voice activates the module.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "dsp/common/ModOutput.h"
@@ -124,6 +125,9 @@ struct ModInputList
     }
 
     bool empty() const { return count <= 0; }
+    // The source of the list's one entry, or null for a list of any other count: a module that
+    // keeps it reads the usual single wiring without the list's own line.
+    const ModOutput* onlySource() const { return count == 1 ? slots[0].source : nullptr; }
     const ModInputEntry* begin() const { return slots; }
     const ModInputEntry* end() const { return slots + count; }
     ModInputEntry* begin() { return slots; }
@@ -132,6 +136,14 @@ struct ModInputList
 
 static_assert(sizeof(ModInputList<16>) == 8 + 16 * sizeof(ModInputEntry),
               "the extent sits in the gap before the slots");
+
+// Element 0 of a source; a non-finite value (an upstream fault) reads as 0, so that it cannot
+// poison the state of the module reading it.
+inline float finiteFirst(const ModOutput& source)
+{
+    const float x = source.data[0];
+    return std::isfinite(x) ? x : 0.0f;
+}
 
 // A list's counted entries as a read-out: the first entry and the count (null and 0 for none).
 template <int N>

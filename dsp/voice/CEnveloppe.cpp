@@ -14,12 +14,11 @@ namespace
 // modulation sum asks for (about 6.7 hours at 44.1 kHz).
 constexpr float kMaxStageSamples = 1.0e9f;
 
-// Element 0 of a source; a non-finite value (an upstream fault) reads as 0 so that it cannot
-// poison the stages for the rest of the note.
+// Element 0 of a source; a non-finite value reads as 0 (it cannot poison the stages for the rest
+// of the note).
 inline float sourceValue(const ModInputEntry& e)
 {
-    const float x = e.source->data[0];
-    return std::isfinite(x) ? x : 0.0f;
+    return finiteFirst(*e.source);
 }
 
 // Sum of amount x value over a list (0 for an empty list or a non-finite sum).
@@ -110,14 +109,7 @@ inline float inputSum(int32_t count, const ModOutput* one, const ModInputList16&
 {
     if (count <= 0) return 0.0f;
     if (count != 1 || !one) return plainSum(list);
-    const float x = one->data[0];
-    return 0.0f + (std::isfinite(x) ? x : 0.0f);
-}
-
-// The source of a list's one entry, or null for a list of any other count.
-inline const ModOutput* onlySource(const ModInputList16& list)
-{
-    return list.count == 1 ? list.slots[0].source : nullptr;
+    return 0.0f + finiteFirst(*one);
 }
 } // namespace
 
@@ -236,9 +228,9 @@ void CEnveloppe::syncPorts()
     triggerCount_ = triggerIn_.count;
     chokeCount_ = chokeIn_.count;
     gateCount_ = gateIn_.count;
-    triggerOne_ = onlySource(triggerIn_);
-    chokeOne_ = onlySource(chokeIn_);
-    gateOne_ = onlySource(gateIn_);
+    triggerOne_ = triggerIn_.onlySource();
+    chokeOne_ = chokeIn_.onlySource();
+    gateOne_ = gateIn_.onlySource();
     resting_ = false;
 }
 

@@ -27,8 +27,7 @@ SharedRandomState<double>& seedMap()
 
 inline float sourceValue(const ModInputEntry& e)
 {
-    const float x = e.source->data[0];
-    return std::isfinite(x) ? x : 0.0f;
+    return finiteFirst(*e.source);
 }
 
 inline bool sameBits(float a, float b)
@@ -265,7 +264,7 @@ template <int N>
 void CLfoT<N>::countInputs()
 {
     for (int32_t kind = kInRate; kind <= kInGate; ++kind) entries_[kind] = list(kind)->count;
-    gateOne_ = gateIn_.count == 1 ? gateIn_.slots[0].source : nullptr;
+    gateOne_ = gateIn_.onlySource();
 }
 
 template <int N>
@@ -437,11 +436,7 @@ float CLfoT<N>::gateInput() const
 {
     float sum = 0.0f;
     if (entries_[kInGate] <= 0) return sum;
-    if (gateOne_)
-    {
-        const float x = gateOne_->data[0];
-        return sum + (std::isfinite(x) ? x : 0.0f);
-    }
+    if (gateOne_) return sum + finiteFirst(*gateOne_);
     for (const auto& e : gateIn_) sum += sourceValue(e);
     return sum;
 }
