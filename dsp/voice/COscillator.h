@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -326,9 +327,21 @@ private:
     // nextWander with its jitter and the scale of its count given.
     static double drawWander(Cursor c, double jitter, double scale)
     {
+        return takeWander(c, aheadSwing(c.replayState, scale), jitter);
+    }
+    // The swing of the draw after the one at `state`, times the scale: what takeWander takes,
+    // read as soon as the draw before is taken. A sample loop so loads it well before the
+    // crossing that needs it, off the correction's path.
+    static double aheadSwing(uint64_t state, double scale)
+    {
+        return replaySwing(stepReplay(state)) * scale;
+    }
+    // drawWander with its swing read ahead (see aheadSwing).
+    static double takeWander(Cursor c, double swing, double jitter)
+    {
         c.passed = 0;
         c.replayState = stepReplay(c.replayState);
-        return replaySwing(c.replayState) * scale * jitter;
+        return swing * jitter;
     }
     // Adds the correction of the breakpoint the sample now has crossed, at once, and moves past
     // it (see correctAtOnce).
@@ -354,15 +367,18 @@ private:
         // more breakpoints passed since the one before, and the scale of a draw for D + 2 samples.
         double wanderJitter[4];
         double wanderScale;
+        double wanderSpan; // D + 2, the samples a waiting correction renders again
         bool triangleHeard;
     };
     CorrectionSetup correctionSetup() const;
     // correctNow from a setup taken once for a run of corrections, on the cursor's state, with
     // the sample now at `writeIndex` and the phase's increment. A row stride W other than 0 is
     // the setup's own (its rows then run in that fixed length); 0 reads it from the setup.
-    template <int32_t W>
+    // `swing` is the wander's next draw read ahead (see aheadSwing). Unheard: the triangle is
+    // known not to be heard (its corrections then are not built at all).
+    template <int32_t W, bool Unheard = false>
     void correctWith(const CorrectionSetup& c, Cursor cursor, int32_t offset, int32_t writeIndex,
-                     double increment);
+                     double increment, double swing);
     // Whether crossings are corrected at once: where the period is shorter than half the wait
     // for a correction, several breakpoints would cross while one waits, and each correction
     // would render its samples again.
@@ -394,8 +410,8 @@ private:
     // samples rendered. Stops early where a correction leaves the period too long for that, or
     // where the block's budget of breakpoints runs out.
     int32_t renderAtOnce(int32_t limit, int32_t& budget);
-    // renderAtOnce for rows of stride W (0: any stride).
-    template <int32_t W>
+    // renderAtOnce for rows of stride W (0: any stride), the triangle known Unheard or not.
+    template <int32_t W, bool Unheard>
     int32_t renderAtOnceFor(int32_t limit, int32_t& budget);
     // Takes the pending width and period at a cycle start, or the period alone elsewhere, once a
     // correction is done.
@@ -507,7 +523,10 @@ private:
     template <typename Keep = AsComputed>
     static double wrapSinePhase(double x, double size, double inverseSize, Keep keep = {})
     {
-        const double once = x - (x >= size ? size : 0.0);
+        // The size or 0 by a mask rather than a branch: at high pitches whether a step wraps
+        // follows no pattern a branch predictor learns.
+        const uint64_t wraps = 0 - static_cast<uint64_t>(x >= size);
+        const double once = x - std::bit_cast<double>(std::bit_cast<uint64_t>(size) & wraps);
         return once < size && once > -size ? once : x - keep(std::trunc(x * inverseSize) * size);
     }
     // The sine's phase `steps` increments back, into 0 .. size again. The size is a power of two,

@@ -472,23 +472,26 @@ COscillator::CorrectionSetup COscillator::correctionSetup() const
             ringMask_,
             {wanderJitter(0), wanderJitter(1), wanderJitter(2), wanderJitter(3)},
             replayScale(eventDelay_ + 2),
+            static_cast<double>(eventDelay_ + 2),
             rendering_[kTriangle] != 0};
 }
 
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::correctNow(int32_t a)
 {
-    correctWith<0>(correctionSetup(), memberCursor(), a, writeIndex_, increment_);
+    const CorrectionSetup setup = correctionSetup();
+    correctWith<0>(setup, memberCursor(), a, writeIndex_, increment_,
+                   aheadSwing(replayState_, setup.wanderScale));
 }
 
-template <int32_t W>
+template <int32_t W, bool Unheard>
 __attribute__((always_inline)) inline void
 COscillator::correctWith(const CorrectionSetup& c, Cursor cursor, int32_t a, int32_t writeIndex,
-                         double increment)
+                         double increment, double swing)
 {
     ++corrections_;
     const int32_t D = c.delay;
     // The triangle's corrections are left out while it is not rendered: its ring is not heard.
-    const bool triangleHeard = c.triangleHeard;
+    const bool triangleHeard = !Unheard && c.triangleHeard;
     const Line before = triangleHeard ? triangleLine(cursor.segment) : Line{};
     const double phaseBefore = cursor.phase;
     const Step kind = passBreakpoint(cursor);
@@ -498,7 +501,7 @@ COscillator::correctWith(const CorrectionSetup& c, Cursor cursor, int32_t a, int
     // passed since). Made at once, the correction moves the phase by the same wander from the
     // sample now on, so that the pitch wanders alike both ways.
     const double moved =
-        (D + 2) * drawWander(cursor, c.wanderJitter[std::min(cursor.passed, 3)], c.wanderScale);
+        c.wanderSpan * takeWander(cursor, swing, c.wanderJitter[std::min(cursor.passed, 3)]);
     cursor.phase += moved;
     if (kind == Step::kNothing || (kind == Step::kCorner && !triangleHeard)) return;
 
@@ -661,7 +664,7 @@ struct KeepProduct
 };
 } // namespace
 
-template <int32_t W>
+template <int32_t W, bool Unheard>
 __attribute__((always_inline)) inline int32_t COscillator::renderAtOnceFor(int32_t limit,
                                                                            int32_t& budget)
 {
@@ -727,9 +730,12 @@ __attribute__((always_inline)) inline int32_t COscillator::renderAtOnceFor(int32
         periodUnits = static_cast<double>(periodUnits_);
         startSegment = cycleStartSegment();
     };
+    // The wander's next draw, read ahead of the crossing that takes it.
+    double swing = aheadSwing(replayState, setup.wanderScale);
     auto correct = [&](int32_t a) __attribute__((always_inline))
     {
-        correctWith<W>(setup, cursor, a, writeIndex, increment);
+        correctWith<W, Unheard>(setup, cursor, a, writeIndex, increment, swing);
+        swing = aheadSwing(replayState, setup.wanderScale);
     };
 
     int32_t done = 0;
@@ -778,19 +784,23 @@ __attribute__((always_inline)) inline int32_t COscillator::renderAtOnceFor(int32
 
 // Built for the wider instruction sets too: the corrections it makes at once run in wider
 // vectors there, inline, with their set-up taken once for the run.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) int32_t
 COscillator::renderAtOnce(int32_t limit, int32_t& budget)
 {
     // The rate classes' row strides, each with its loop: a correction's row then runs in a
     // length fixed at build time, with no test of the stride.
+    // And the triangle known unheard (the usual case), whose loops leave out its corrections.
+    const bool unheard = rendering_[kTriangle] == 0;
     switch (rows_->stride)
     {
     case 44:
-        return renderAtOnceFor<44>(limit, budget);
+        return unheard ? renderAtOnceFor<44, true>(limit, budget)
+                       : renderAtOnceFor<44, false>(limit, budget);
     case 40:
-        return renderAtOnceFor<40>(limit, budget);
+        return unheard ? renderAtOnceFor<40, true>(limit, budget)
+                       : renderAtOnceFor<40, false>(limit, budget);
     default:
-        return renderAtOnceFor<0>(limit, budget);
+        return renderAtOnceFor<0, false>(limit, budget);
     }
 }
 
