@@ -783,7 +783,9 @@ __attribute__((always_inline)) inline int32_t COscillator::renderAtOnceFor(int32
 }
 
 // Built for the wider instruction sets too: the corrections it makes at once run in wider
-// vectors there, inline, with their set-up taken once for the run.
+// vectors there, inline, with their set-up taken once for the run; where there are 32 vector
+// registers the loop's state stays in them around the corrections' rows instead of going to the
+// stack and back.
 __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) int32_t
 COscillator::renderAtOnce(int32_t limit, int32_t& budget)
 {
