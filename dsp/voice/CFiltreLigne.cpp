@@ -14,15 +14,20 @@ using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
 using Double4 = double __attribute__((vector_size(32)));
 
-struct CFiltreLigne::LowPassCell
+// One cache line: a cutoff at the audio rate reads a cell at random for each sample.
+struct alignas(64) CFiltreLigne::LowPassCell
 {
-    Float4 value[4]; // corner (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1): the four tables
-    Int4 missing[4]; // all bits set where the corner's entry is missing
-    int32_t type = 5;
+    // Corner (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1): the four tables (frequency, Q, Q2,
+    // gain). An entry is missing where it lies at or below kMissingAtOrBelow.
+    Float4 value[4];
 };
 
 namespace
 {
+
+// The levels at or below which an entry of the four low-pass tables is missing: no frequency or
+// Q is 0 or less, and the gain table marks one by a level no section reaches.
+const Float4 kMissingAtOrBelow = {0.0f, 0.0f, 0.0f, -400.0f};
 
 float perSampleCoeff(float samplesPerMs, float ms)
 {
@@ -732,23 +737,21 @@ const CFiltreLigne::LowPassCell* CFiltreLigne::lowPassCells()
             for (int32_t j = 0; j < nQ; ++j)
             {
                 LowPassCell& cell = built.cell[i * nQ + j];
-                cell.type = 5;
-                if (grid.kind && grid.kind[i * nQ + j] != 0) cell.type = grid.kind[i * nQ + j];
                 const int32_t i1 = i < nF - 1 ? i + 1 : i;
                 const int32_t j1 = j < nQ - 1 ? j + 1 : j;
                 const int32_t corners[4] = {i * nQ + j, i1 * nQ + j, i * nQ + j1, i1 * nQ + j1};
                 for (int32_t c = 0; c < 4; ++c)
-                    for (int32_t t = 0; t < 4; ++t)
-                    {
-                        const float v = tables[t][corners[c]];
-                        cell.value[c][t] = v;
-                        // The gain table marks a missing entry by a level no section reaches.
-                        cell.missing[c][t] = (t == 3 ? v <= -400.0f : v <= 0.0f) ? -1 : 0;
-                    }
+                    for (int32_t t = 0; t < 4; ++t) cell.value[c][t] = tables[t][corners[c]];
             }
         return built;
     }();
     return cells.cell;
+}
+
+int32_t CFiltreLigne::lowPassCellType(int32_t cell)
+{
+    const DesignGrid& grid = FilterDesignTables::lowPass2();
+    return grid.kind && grid.kind[cell] != 0 ? grid.kind[cell] : 5;
 }
 
 const CFiltreLigne::QAxis& CFiltreLigne::lowPassQAxis()
@@ -822,7 +825,7 @@ void CFiltreLigne::gridCell(int32_t k, int32_t& i, int32_t& j) const
     gridQFraction_ = fq;
 
     const LowPassCell& cell = cells_[i * nQ + j];
-    designType_ = cell.type;
+    designType_ = lowPassCellType(i * nQ + j);
     const Section s = cellSection(cell, f, q, shelfGainFallback_, ff, fq, 1.0f - ff, 1.0f - fq);
     designFrequency_ = s.frequency;
     designQ_ = s.q1;
@@ -840,7 +843,7 @@ CFiltreLigne::cellSection(const LowPassCell& cell, float f, float q, float gainF
     const Int4 fallback = (Int4)Float4{f, q, q, gainFallback};
     Float4 v[4];
     for (int32_t c = 0; c < 4; ++c)
-        v[c] = (Float4)(cell.missing[c] ? fallback : (Int4)cell.value[c]);
+        v[c] = (Float4)(cell.value[c] <= kMissingAtOrBelow ? fallback : (Int4)cell.value[c]);
     const Float4 r = gq * (gf * v[0] + ff * v[1]) + fq * (gf * v[2] + ff * v[3]);
     return {r[0], r[1], r[2], r[3]};
 }
@@ -863,13 +866,11 @@ template <int32_t Vectors>
         return index >= 16 ? __builtin_shuffle(table[2], index) : low;
 }
 
-// The first n floats of p, then zeros, as whole registers.
+// The first 8 Vectors floats of p (an array at least that long) as whole registers.
 template <int32_t Vectors>
-[[gnu::always_inline]] inline void loadTable(Float8 (&table)[Vectors], const float* p, int32_t n)
+[[gnu::always_inline]] inline void loadTable(Float8 (&table)[Vectors], const float* p)
 {
-    float padded[8 * Vectors] = {};
-    std::memcpy(padded, p, sizeof(float) * static_cast<size_t>(std::min(n, 8 * Vectors)));
-    std::memcpy(table, padded, sizeof padded);
+    for (int32_t v = 0; v < Vectors; ++v) std::memcpy(&table[v], p + 8 * v, sizeof(Float8));
 }
 } // namespace
 
@@ -917,10 +918,15 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
     Float8 axisF[3], spanF[3], axisQ[2], spanQ[2];
     if (lowPass)
     {
-        loadTable(axisF, scaled, nF);
-        loadTable(spanF, scaledLowPassInverseSpan_, nF);
-        loadTable(axisQ, qAxis_.points, nQ);
-        loadTable(spanQ, qAxis_.inverseSpans, nQ);
+        // (every array holds whole registers; the entries past the axis are never picked)
+        static_assert(sizeof scaledLowPassAxis_ >= sizeof axisF &&
+                      sizeof scaledLowPassInverseSpan_ >= sizeof spanF &&
+                      sizeof qAxis_.points >= sizeof axisQ &&
+                      sizeof qAxis_.inverseSpans >= sizeof spanQ);
+        loadTable(axisF, scaled);
+        loadTable(spanF, scaledLowPassInverseSpan_);
+        loadTable(axisQ, qAxis_.points);
+        loadTable(spanQ, qAxis_.inverseSpans);
     }
     // The last group overlaps the one before where count is not a multiple of eight (its
     // samples' sections come out the same again), and repeats the last sample where fewer than
@@ -1003,7 +1009,7 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
     gridQIndex_ = j[kLanes - 1];
     gridFrequencyFraction_ = ff[kLanes - 1];
     gridQFraction_ = fq[kLanes - 1];
-    designType_ = cells_[i[kLanes - 1] * nQ + j[kLanes - 1]].type;
+    designType_ = lowPassCellType(i[kLanes - 1] * nQ + j[kLanes - 1]);
 }
 
 // The per-block set-up, with its per-sample sums, for the processor the library runs on: the
