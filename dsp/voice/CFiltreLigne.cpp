@@ -931,18 +931,30 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
     // The last group overlaps the one before where count is not a multiple of eight (its
     // samples' sections come out the same again), and repeats the last sample where fewer than
     // eight are asked for: its last lane is always the last sample's.
+    // Entries and offsets both rise: where the first and last are count - 1 apart in both, the
+    // entries are one run of consecutive samples (a cutoff at the audio rate), read as vectors.
+    const int32_t firstEntry = entries[0], firstAt = offsets[firstEntry];
+    const bool run = count >= kLanes && entries[count - 1] - firstEntry == count - 1 &&
+                     offsets[entries[count - 1]] - firstAt == count - 1;
     for (int32_t k = 0; k < count; k += kLanes)
     {
         k = std::max(std::min(k, count - kLanes), 0);
         int32_t entry[kLanes];
         Float8 uk, rk;
-        for (int32_t l = 0; l < kLanes; ++l)
+        if (run)
         {
-            entry[l] = entries[std::min(k + l, count - 1)];
-            const int32_t at = offsets[entry[l]];
-            uk[l] = u[at];
-            rk[l] = resonance[at];
+            for (int32_t l = 0; l < kLanes; ++l) entry[l] = firstEntry + k + l;
+            std::memcpy(&uk, u + firstAt + k, sizeof uk);
+            std::memcpy(&rk, resonance + firstAt + k, sizeof rk);
         }
+        else
+            for (int32_t l = 0; l < kLanes; ++l)
+            {
+                entry[l] = entries[std::min(k + l, count - 1)];
+                const int32_t at = offsets[entry[l]];
+                uk[l] = u[at];
+                rk[l] = resonance[at];
+            }
         // The cutoff, the lowest below -192 or for a value that is not a number.
         const Int8 lowest = (uk < -192.0f) | (uk != uk);
         const Float8 held = lowest ? Float8{} : uk;
