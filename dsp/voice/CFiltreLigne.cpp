@@ -936,72 +936,91 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
     const int32_t firstEntry = entries[0], firstAt = offsets[firstEntry];
     const bool run = count >= kLanes && entries[count - 1] - firstEntry == count - 1 &&
                      offsets[entries[count - 1]] - firstAt == count - 1;
-    for (int32_t k = 0; k < count; k += kLanes)
+    const auto groupStart = [count](int32_t g)
+    { return std::max(std::min(g * kLanes, count - kLanes), 0); };
+    const auto entryOf = [&](int32_t k, int32_t l)
+    { return run ? firstEntry + k + l : entries[std::min(k + l, count - 1)]; };
+    // In two passes over a batch of groups, so that the processor overlaps the groups' long
+    // chains (the cutoff's factor, the limits, the band factor) rather than waiting on each in
+    // turn: the cutoffs and Qs first, then the cells and the sections.
+    constexpr int32_t kBatch = (kDesignSpan + 2 + kLanes - 1) / kLanes;
+    const int32_t groups = (count + kLanes - 1) / kLanes;
+    for (int32_t batch = 0; batch < groups; batch += kBatch)
     {
-        k = std::max(std::min(k, count - kLanes), 0);
-        int32_t entry[kLanes];
-        Float8 uk, rk;
-        if (run)
+        const int32_t batchEnd = std::min(batch + kBatch, groups);
+        Float8 fs[kBatch], qs[kBatch];
+        for (int32_t g = batch; g < batchEnd; ++g)
         {
-            for (int32_t l = 0; l < kLanes; ++l) entry[l] = firstEntry + k + l;
-            std::memcpy(&uk, u + firstAt + k, sizeof uk);
-            std::memcpy(&rk, resonance + firstAt + k, sizeof rk);
-        }
-        else
-            for (int32_t l = 0; l < kLanes; ++l)
+            const int32_t k = groupStart(g);
+            Float8 uk, rk;
+            if (run)
             {
-                entry[l] = entries[std::min(k + l, count - 1)];
-                const int32_t at = offsets[entry[l]];
-                uk[l] = u[at];
-                rk[l] = resonance[at];
+                std::memcpy(&uk, u + firstAt + k, sizeof uk);
+                std::memcpy(&rk, resonance + firstAt + k, sizeof rk);
             }
-        // The cutoff, the lowest below -192 or for a value that is not a number.
-        const Int8 lowest = (uk < -192.0f) | (uk != uk);
-        const Float8 held = lowest ? Float8{} : uk;
-        const Float4 factorLow = factorOf(__builtin_shufflevector(held, held, 0, 1, 2, 3));
-        const Float4 factorHigh = factorOf(__builtin_shufflevector(held, held, 4, 5, 6, 7));
-        const Float8 factor =
-            __builtin_shufflevector(factorLow, factorHigh, 0, 1, 2, 3, 4, 5, 6, 7);
-        f = lowest ? Float8{} + 5.0f : cutoff * factor;
-        f = f >= 5.0f ? f : Float8{} + 5.0f;
-        f = f > 20000.0f ? Float8{} + 20000.0f : f;
-        // The resonance, its limits and the band factor.
-        q = rk * 40.0f + q0;
-        q = q >= 0.5f ? q : Float8{} + 0.5f;
-        q = q > 40.0f ? Float8{} + 40.0f : q;
-        const Float8 highest = __builtin_shufflevector(
-            highestBand(__builtin_shufflevector(f, f, 0, 1, 2, 3)),
-            highestBand(__builtin_shufflevector(f, f, 4, 5, 6, 7)), 0, 1, 2, 3, 4, 5, 6, 7);
-        Float8 band = f < 11200.0f ? highest : Float8{} + 1.0f;
-        band = f < 5600.0f ? 0.85f + f * (1.0f / 56000.0f) : band;
-        band = f < 2800.0f ? 0.8f + f * (1.0f / 28000.0f) : band;
-        band = f < 1400.0f ? 0.75f + f * (1.0f / 14000.0f) : band;
-        band = f < 700.0f ? Float8{} + 0.8f : band;
-        q *= band;
-        const int32_t lanes = std::min(count - k, kLanes);
-        if (!lowPass)
-        {
-            for (int32_t l = 0; l < lanes; ++l) out[entry[l]] = {f[l], q[l], q[l], 0.0f};
-            continue;
+            else
+                for (int32_t l = 0; l < kLanes; ++l)
+                {
+                    const int32_t at = offsets[entryOf(k, l)];
+                    uk[l] = u[at];
+                    rk[l] = resonance[at];
+                }
+            // The cutoff, the lowest below -192 or for a value that is not a number.
+            const Int8 lowest = (uk < -192.0f) | (uk != uk);
+            const Float8 held = lowest ? Float8{} : uk;
+            const Float4 factorLow = factorOf(__builtin_shufflevector(held, held, 0, 1, 2, 3));
+            const Float4 factorHigh = factorOf(__builtin_shufflevector(held, held, 4, 5, 6, 7));
+            const Float8 factor =
+                __builtin_shufflevector(factorLow, factorHigh, 0, 1, 2, 3, 4, 5, 6, 7);
+            f = lowest ? Float8{} + 5.0f : cutoff * factor;
+            f = f >= 5.0f ? f : Float8{} + 5.0f;
+            f = f > 20000.0f ? Float8{} + 20000.0f : f;
+            // The resonance, its limits and the band factor.
+            q = rk * 40.0f + q0;
+            q = q >= 0.5f ? q : Float8{} + 0.5f;
+            q = q > 40.0f ? Float8{} + 40.0f : q;
+            const Float8 highest = __builtin_shufflevector(
+                highestBand(__builtin_shufflevector(f, f, 0, 1, 2, 3)),
+                highestBand(__builtin_shufflevector(f, f, 4, 5, 6, 7)), 0, 1, 2, 3, 4, 5, 6, 7);
+            Float8 band = f < 11200.0f ? highest : Float8{} + 1.0f;
+            band = f < 5600.0f ? 0.85f + f * (1.0f / 56000.0f) : band;
+            band = f < 2800.0f ? 0.8f + f * (1.0f / 28000.0f) : band;
+            band = f < 1400.0f ? 0.75f + f * (1.0f / 14000.0f) : band;
+            band = f < 700.0f ? Float8{} + 0.8f : band;
+            q *= band;
+            fs[g - batch] = f;
+            qs[g - batch] = q;
         }
-        // The cells: the last axis points at or below f and q (the axes rise), counted against
-        // each point in turn.
-        Int8 below{}, belowQ{};
+        for (int32_t g = batch; g < batchEnd; ++g)
+        {
+            const int32_t k = groupStart(g);
+            const int32_t lanes = std::min(count - k, kLanes);
+            f = fs[g - batch];
+            q = qs[g - batch];
+            if (!lowPass)
+            {
+                for (int32_t l = 0; l < lanes; ++l) out[entryOf(k, l)] = {f[l], q[l], q[l], 0.0f};
+                continue;
+            }
+            // The cells: the last axis points at or below f and q (the axes rise), counted
+            // against each point in turn.
+            Int8 below{}, belowQ{};
 #pragma GCC unroll 24
-        for (int32_t a = 0; a < nF; ++a) below += scaled[a] <= f;
+            for (int32_t a = 0; a < nF; ++a) below += scaled[a] <= f;
 #pragma GCC unroll 16
-        for (int32_t a = 0; a < nQ; ++a) belowQ += qa[a] <= q;
-        i = -below - 1;
-        i = i > 0 ? i : Int8{};
-        j = -belowQ - 1;
-        j = j > 0 ? j : Int8{};
-        ff = i < nF - 1 ? (f - lookup(axisF, i)) * lookup(spanF, i) : Float8{};
-        fq = j < nQ - 1 ? (q - lookup(axisQ, j)) * lookup(spanQ, j) : Float8{};
-        const Float8 gf = 1.0f - ff, gq = 1.0f - fq;
-        const Int8 cell = i * nQ + j;
-        for (int32_t l = 0; l < lanes; ++l)
-            out[entry[l]] =
-                cellSection(cells_[cell[l]], f[l], q[l], gainFallback, ff[l], fq[l], gf[l], gq[l]);
+            for (int32_t a = 0; a < nQ; ++a) belowQ += qa[a] <= q;
+            i = -below - 1;
+            i = i > 0 ? i : Int8{};
+            j = -belowQ - 1;
+            j = j > 0 ? j : Int8{};
+            ff = i < nF - 1 ? (f - lookup(axisF, i)) * lookup(spanF, i) : Float8{};
+            fq = j < nQ - 1 ? (q - lookup(axisQ, j)) * lookup(spanQ, j) : Float8{};
+            const Float8 gf = 1.0f - ff, gq = 1.0f - fq;
+            const Int8 cell = i * nQ + j;
+            for (int32_t l = 0; l < lanes; ++l)
+                out[entryOf(k, l)] = cellSection(cells_[cell[l]], f[l], q[l], gainFallback, ff[l],
+                                                 fq[l], gf[l], gq[l]);
+        }
     }
     // The read-outs: the last sample's, as after section() for it.
     const Section& last = out[entries[count - 1]];
