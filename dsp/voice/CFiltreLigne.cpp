@@ -879,12 +879,11 @@ template <int32_t Vectors>
 // low-pass grid cell and its tables lane by lane. A cutoff at the audio rate designs every sample
 // on its own, and this is most of their cost; eight samples at once give the processor two
 // independent chains of the cutoff's factor to overlap.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
 CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* offsets,
                          const int32_t* entries, int32_t count, Section* out)
 {
     using T = FilterDesignTables;
-    using Mask4 = int64_t __attribute__((vector_size(32)));
     constexpr int32_t kLanes = 8;
     constexpr int32_t nF = T::kLowPassPoints;
     constexpr int32_t nQ = T::kLowPass2QPoints;
@@ -893,23 +892,26 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
     const bool lowPass = mode_ != kModeHighPass && mode_ != kModeBandPass;
     const float cutoff = cutoff_, q0 = q_, gainFallback = shelfGainFallback_;
     // kSemitoneBase^u over +-192 semitones (fastmath::fastExp2 lane by lane: the argument lies
-    // well inside its range), for four inputs already held within their range.
-    const auto factorOf = [](const Float4& held)
+    // well inside its range), for inputs already held within their range. Eight lanes in one
+    // register where the processor has them (AVX-512), else split by the compiler.
+    using Double8 = double __attribute__((vector_size(64)));
+    using Mask8 = int64_t __attribute__((vector_size(64)));
+    const auto factorOf = [](const Float8& held)
     {
-        const Double4 x0 = __builtin_convertvector(held, Double4);
-        const Double4 x = (x0 > 192.0 ? Double4{} + 192.0 : x0) * kLog2SemitoneBase;
-        const Int4 truncated = __builtin_convertvector(x, Int4);
-        const Double4 t = __builtin_convertvector(truncated, Double4);
-        const Mask4 above = t > x;
-        const Double4 p = fastmath::exp2Unit(x - (above ? t - 1.0 : t));
-        const Mask4 whole = __builtin_convertvector(truncated, Mask4) + above;
-        return __builtin_convertvector(p * (Double4)((whole + 1023) << 52), Float4);
+        const Double8 x0 = __builtin_convertvector(held, Double8);
+        const Double8 x = (x0 > 192.0 ? Double8{} + 192.0 : x0) * kLog2SemitoneBase;
+        const Int8 truncated = __builtin_convertvector(x, Int8);
+        const Double8 t = __builtin_convertvector(truncated, Double8);
+        const Mask8 above = t > x;
+        const Double8 p = fastmath::exp2Unit(x - (above ? t - 1.0 : t));
+        const Mask8 whole = __builtin_convertvector(truncated, Mask8) + above;
+        return __builtin_convertvector(p * (Double8)((whole + 1023) << 52), Float8);
     };
     // 0.9 + f 8.92857142857143e-06 in double precision, rounded to single.
-    const auto highestBand = [](const Float4& f)
+    const auto highestBand = [](const Float8& f)
     {
         return __builtin_convertvector(
-            0.9 + __builtin_convertvector(f, Double4) * 8.92857142857143e-06, Float4);
+            0.9 + __builtin_convertvector(f, Double8) * 8.92857142857143e-06, Float8);
     };
     Float8 f{}, q{};
     Int8 i{}, j{};
@@ -968,10 +970,7 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
             // The cutoff, the lowest below -192 or for a value that is not a number.
             const Int8 lowest = (uk < -192.0f) | (uk != uk);
             const Float8 held = lowest ? Float8{} : uk;
-            const Float4 factorLow = factorOf(__builtin_shufflevector(held, held, 0, 1, 2, 3));
-            const Float4 factorHigh = factorOf(__builtin_shufflevector(held, held, 4, 5, 6, 7));
-            const Float8 factor =
-                __builtin_shufflevector(factorLow, factorHigh, 0, 1, 2, 3, 4, 5, 6, 7);
+            const Float8 factor = factorOf(held);
             f = lowest ? Float8{} + 5.0f : cutoff * factor;
             f = f >= 5.0f ? f : Float8{} + 5.0f;
             f = f > 20000.0f ? Float8{} + 20000.0f : f;
@@ -979,9 +978,7 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
             q = rk * 40.0f + q0;
             q = q >= 0.5f ? q : Float8{} + 0.5f;
             q = q > 40.0f ? Float8{} + 40.0f : q;
-            const Float8 highest = __builtin_shufflevector(
-                highestBand(__builtin_shufflevector(f, f, 0, 1, 2, 3)),
-                highestBand(__builtin_shufflevector(f, f, 4, 5, 6, 7)), 0, 1, 2, 3, 4, 5, 6, 7);
+            const Float8 highest = highestBand(f);
             Float8 band = f < 11200.0f ? highest : Float8{} + 1.0f;
             band = f < 5600.0f ? 0.85f + f * (1.0f / 56000.0f) : band;
             band = f < 2800.0f ? 0.8f + f * (1.0f / 28000.0f) : band;
