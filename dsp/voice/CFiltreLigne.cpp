@@ -6,6 +6,7 @@
 #include <new>
 
 #include "dsp/common/DspMath.h"
+#include "dsp/common/EightLanes.h"
 #include "dsp/common/FastMath.h"
 #include "dsp/voice/FilterDesignTables.h"
 
@@ -892,26 +893,44 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
     const bool lowPass = mode_ != kModeHighPass && mode_ != kModeBandPass;
     const float cutoff = cutoff_, q0 = q_, gainFallback = shelfGainFallback_;
     // kSemitoneBase^u over +-192 semitones (fastmath::fastExp2 lane by lane: the argument lies
-    // well inside its range), for inputs already held within their range. Eight lanes in one
-    // register where the processor has them (AVX-512), else split by the compiler.
+    // well inside its range), for inputs already held within their range: eight lanes in one
+    // register where the processor holds them (AVX-512), else two groups of four.
     using Double8 = double __attribute__((vector_size(64)));
-    using Mask8 = int64_t __attribute__((vector_size(64)));
-    const auto factorOf = [](const Float8& held)
+    const auto factorOf = []<class F, class I, class D>(const F& held)
     {
-        const Double8 x0 = __builtin_convertvector(held, Double8);
-        const Double8 x = (x0 > 192.0 ? Double8{} + 192.0 : x0) * kLog2SemitoneBase;
-        const Int8 truncated = __builtin_convertvector(x, Int8);
-        const Double8 t = __builtin_convertvector(truncated, Double8);
-        const Mask8 above = t > x;
-        const Double8 p = fastmath::exp2Unit(x - (above ? t - 1.0 : t));
-        const Mask8 whole = __builtin_convertvector(truncated, Mask8) + above;
-        return __builtin_convertvector(p * (Double8)((whole + 1023) << 52), Float8);
+        using M = decltype(D{} > D{});
+        const D x0 = __builtin_convertvector(held, D);
+        const D x = (x0 > 192.0 ? D{} + 192.0 : x0) * kLog2SemitoneBase;
+        const I truncated = __builtin_convertvector(x, I);
+        const D t = __builtin_convertvector(truncated, D);
+        const M above = t > x;
+        const D p = fastmath::exp2Unit(x - (above ? t - 1.0 : t));
+        const M whole = __builtin_convertvector(truncated, M) + above;
+        return __builtin_convertvector(p * (D)((whole + 1023) << 52), F);
     };
     // 0.9 + f 8.92857142857143e-06 in double precision, rounded to single.
-    const auto highestBand = [](const Float8& f)
+    const auto highestBandOf = []<class F, class D>(const F& f) {
+        return __builtin_convertvector(0.9 + __builtin_convertvector(f, D) * 8.92857142857143e-06,
+                                       F);
+    };
+    const bool eight = dsp::eightLanesInOneRegister();
+    const auto factors = [&](const Float8& held)
     {
-        return __builtin_convertvector(
-            0.9 + __builtin_convertvector(f, Double8) * 8.92857142857143e-06, Float8);
+        if (eight) return factorOf.template operator()<Float8, Int8, Double8>(held);
+        const auto half = [&](const Float4& h)
+        { return factorOf.template operator()<Float4, Int4, Double4>(h); };
+        return __builtin_shufflevector(half(__builtin_shufflevector(held, held, 0, 1, 2, 3)),
+                                       half(__builtin_shufflevector(held, held, 4, 5, 6, 7)), 0, 1,
+                                       2, 3, 4, 5, 6, 7);
+    };
+    const auto highestBand = [&](const Float8& f)
+    {
+        if (eight) return highestBandOf.template operator()<Float8, Double8>(f);
+        const auto half = [&](const Float4& h)
+        { return highestBandOf.template operator()<Float4, Double4>(h); };
+        return __builtin_shufflevector(half(__builtin_shufflevector(f, f, 0, 1, 2, 3)),
+                                       half(__builtin_shufflevector(f, f, 4, 5, 6, 7)), 0, 1, 2, 3,
+                                       4, 5, 6, 7);
     };
     Float8 f{}, q{};
     Int8 i{}, j{};
@@ -970,7 +989,7 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
             // The cutoff, the lowest below -192 or for a value that is not a number.
             const Int8 lowest = (uk < -192.0f) | (uk != uk);
             const Float8 held = lowest ? Float8{} : uk;
-            const Float8 factor = factorOf(held);
+            const Float8 factor = factors(held);
             f = lowest ? Float8{} + 5.0f : cutoff * factor;
             f = f >= 5.0f ? f : Float8{} + 5.0f;
             f = f > 20000.0f ? Float8{} + 20000.0f : f;

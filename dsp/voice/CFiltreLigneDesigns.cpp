@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "dsp/common/DspMath.h"
+#include "dsp/common/EightLanes.h"
 #include "dsp/common/FastMath.h"
 #include "dsp/common/Transpose4.h"
 #include "dsp/voice/CFiltreLigne.h"
@@ -39,18 +40,6 @@ struct Rates
     double piOverRate, shelfHalfPeriod, halfPeriod, halfPeriodSquared;
     bool eightLanes; // groups of eight where one register holds them
 };
-
-// Eight lanes where the processor holds them in one register (AVX-512); elsewhere they would be
-// split over several registers, and spill them, for more instructions than two groups of four.
-bool eightLanesInOneRegister()
-{
-    static const bool eight = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("x86-64-v4");
-    }();
-    return eight;
-}
 
 // The conversions and selects the designs take, for one design (double, float, bool) or for
 // four side by side (Double4, Float4, and their lane masks).
@@ -416,7 +405,7 @@ void CFiltreLigne::designSections(const SectionRate& rate, const Section* sectio
                   rate.shelf.halfPeriod,
                   rate.halfPeriod,
                   rate.halfPeriodSquared,
-                  count > 4 && eightLanesInOneRegister()};
+                  count > 4 && dsp::eightLanesInOneRegister()};
     // A design alone is cheaper in scalar registers than in a group of four.
     if (count == 1)
         designOne(r, &sections[0].frequency, out[offsets ? offsets[0] : 0]);
