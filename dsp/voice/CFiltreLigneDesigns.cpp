@@ -377,14 +377,15 @@ template <class F>
     }
 }
 
-// The sections into count designs, four at a time or, given eight lanes, eight at a time while
-// more than four are left (a short group repeats its last section): design i to out[i], or to
-// out[offsets[i]] given offsets.
+// The sections into count designs, four at a time or, given eight lanes and more than four
+// sections, eight at a time (a short group repeats its last section): design i to out[i], or to
+// out[offsets[i]] given offsets. A short group of eight costs what a group of four does, and
+// overlaps with the others rather than waiting on them at the end.
 __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
 designGroups(const Rates& rate, const float* sections, int32_t count, Coefficients* out,
              const int32_t* offsets)
 {
-    const int32_t eights = rate.eightLanes && count > 4 ? (count - 4 + 7) / 8 : 0;
+    const int32_t eights = rate.eightLanes && count > 4 ? (count + 7) / 8 : 0;
     designGroupsOf<Float8>(rate, sections, 0, eights, count, out, offsets);
     const int32_t first = 8 * eights;
     const int32_t fours = count > first ? (count - first + 3) / 4 : 0;
