@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "dsp/common/DspMath.h"
@@ -320,12 +321,44 @@ void designOne(const Rates& rate, const float* section, Coefficients& out)
     dsp::transpose4(s, v);
 }
 
+// Four lanes of the designs (the lanes from Low on): the first four coefficients of each lane
+// as one vector (a 4 x 4 transpose in registers), to out[i] or out[offsets[i]] from first on.
+template <int32_t Low, class D>
+[[gnu::always_inline]] inline void storeFour(const D (&c)[5], int32_t first, Coefficients* out,
+                                             const int32_t* offsets)
+{
+    static_assert(offsetof(Coefficients, b1) == 3 * sizeof(double), "a1, a2, b0, b1 in a row");
+    Double4 q[4];
+    for (int32_t t = 0; t < 4; ++t)
+        q[t] = __builtin_shufflevector(c[t], c[t], Low, Low + 1, Low + 2, Low + 3);
+    const Double4 t0 = __builtin_shufflevector(q[0], q[1], 0, 4, 2, 6);
+    const Double4 t1 = __builtin_shufflevector(q[0], q[1], 1, 5, 3, 7);
+    const Double4 t2 = __builtin_shufflevector(q[2], q[3], 0, 4, 2, 6);
+    const Double4 t3 = __builtin_shufflevector(q[2], q[3], 1, 5, 3, 7);
+    const Double4 rows[4] = {
+        __builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 0, 1, 4, 5),
+        __builtin_shufflevector(t0, t2, 2, 3, 6, 7), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
+    for (int32_t l = 0; l < 4; ++l)
+    {
+        Coefficients& o = out[offsets ? offsets[first + Low + l] : first + Low + l];
+        std::memcpy(&o.a1, &rows[l], sizeof rows[l]);
+        o.b2 = c[4][Low + l];
+    }
+}
+
 // The designs of a group of lanes (sections first on) to out[i], or to out[offsets[i]] given
 // offsets.
 template <class D>
 [[gnu::always_inline]] inline void store(const D (&c)[5], int32_t first, int32_t lanes,
                                          Coefficients* out, const int32_t* offsets)
 {
+    constexpr int32_t kLanes = sizeof(D) / sizeof(double);
+    if (lanes == kLanes)
+    {
+        storeFour<0>(c, first, out, offsets);
+        if constexpr (kLanes == 8) storeFour<4>(c, first, out, offsets);
+        return;
+    }
     for (int32_t l = 0; l < lanes; ++l)
         out[offsets ? offsets[first + l] : first + l] = {c[0][l], c[1][l], c[2][l], c[3][l],
                                                          c[4][l]};
