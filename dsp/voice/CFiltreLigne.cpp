@@ -1060,14 +1060,34 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
     }
     // The first per-sample source writes the buffer, the others add to it: the same sums as
     // from a buffer of zeros. Where the glide has settled, the last one's pass adds its value
-    // (nothing, where it is 0) in the same order of operations as a pass of its own.
-    bool first = true;
-    for (int32_t i = 0; i < perSampleCount; ++i)
+    // (nothing, where it is 0) in the same order of operations as a pass of its own. Sources
+    // are taken two to a pass where there are more (each sum rounded as in passes of their own).
+    const bool addGlide = settled && a != 0.0f;
+    for (int32_t i = 0; i < perSampleCount;)
     {
+        const bool first = i == 0;
         const ModInputEntry& e = *perSample[i];
         const float* d = e.source->data;
         const float w = e.amount;
-        if (&e == last && settled && a != 0.0f)
+        if (i + 1 < perSampleCount)
+        {
+            const ModInputEntry& e2 = *perSample[i + 1];
+            const float* d2 = e2.source->data;
+            const float w2 = e2.amount;
+            const bool glide = &e2 == last && addGlide;
+            if (first && glide)
+                for (int32_t k = 0; k < n; ++k) buffer[k] = (w * d[k] + w2 * d2[k]) + a;
+            else if (first)
+                for (int32_t k = 0; k < n; ++k) buffer[k] = w * d[k] + w2 * d2[k];
+            else if (glide)
+                for (int32_t k = 0; k < n; ++k)
+                    buffer[k] = ((buffer[k] + w * d[k]) + w2 * d2[k]) + a;
+            else
+                for (int32_t k = 0; k < n; ++k) buffer[k] = (buffer[k] + w * d[k]) + w2 * d2[k];
+            i += 2;
+            continue;
+        }
+        if (&e == last && addGlide)
         {
             if (first)
                 for (int32_t k = 0; k < n; ++k) buffer[k] = w * d[k] + a;
@@ -1078,7 +1098,7 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
             for (int32_t k = 0; k < n; ++k) buffer[k] = w * d[k];
         else
             for (int32_t k = 0; k < n; ++k) buffer[k] += w * d[k];
-        first = false;
+        ++i;
     }
     if (!settled)
         for (int32_t k = 0; k < n; ++k)
