@@ -433,6 +433,29 @@ void CFiltreLigne::findWindows(DesignScratch& d) const
     const float above = limitedAbove_, below = limitedBelow_ + kMargin,
                 wide = wideSpanBelow_ + kMargin;
     const int32_t low = d.chunkLow, last = d.chunkHigh - 2; // the windows' first samples
+    d.windowsFound = true;
+    // A resonance that moves at every sample (an LFO, noise) leaves no window: that is found
+    // first, from the resonances alone.
+    if (resonanceMoves)
+    {
+        Int4 same{};
+        int32_t j = low;
+        for (; j + 3 <= last; j += 4)
+        {
+            Float4 r0, r1, r2;
+            std::memcpy(&r0, r + j, sizeof r0);
+            std::memcpy(&r1, r + j + 1, sizeof r1);
+            std::memcpy(&r2, r + j + 2, sizeof r2);
+            same |= (r0 == r1) & (r1 == r2);
+        }
+        bool any = (same[0] | same[1] | same[2] | same[3]) != 0;
+        for (; j <= last; ++j) any = any || (r[j] == r[j + 1] && r[j + 1] == r[j + 2]);
+        if (!any)
+        {
+            d.windows = 0;
+            return;
+        }
+    }
     uint64_t windows = 0;
     int32_t k = low;
     for (; k + 3 <= last; k += 4)
@@ -468,7 +491,6 @@ void CFiltreLigne::findWindows(DesignScratch& d) const
             windows |= uint64_t{1} << (k - low);
     }
     d.windows = windows;
-    d.windowsFound = true;
 }
 
 inline bool CFiltreLigne::interpolationPossible(DesignScratch& d, int32_t low, int32_t high) const
