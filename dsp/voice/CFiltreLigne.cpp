@@ -1259,6 +1259,7 @@ struct Segments
     double* fractions;
     int32_t stride;
     int32_t count = 0;
+    bool sloped = false; // whether any segment is interpolated
     static constexpr CFiltreLigne::Coefficients kNone{0.0, 0.0, 0.0, 0.0, 0.0};
     // The fractions are written in place, from sample first on.
     double* fractionsFrom(int32_t first, int32_t& s) const
@@ -1280,6 +1281,7 @@ struct Segments
                  const CFiltreLigne::Coefficients& to, const double* /*fractions*/)
     {
         segments[count++] = {low + 1, from, difference(to, from)};
+        sloped = true;
     }
 };
 } // namespace
@@ -1493,10 +1495,12 @@ void CFiltreLigne::endBlock()
     hasRun_ = 1;
 }
 
-int32_t CFiltreLigne::designSegments(Segment* segments, double* fractions, int32_t stride)
+int32_t CFiltreLigne::designSegments(Segment* segments, double* fractions, int32_t stride,
+                                     bool& sloped)
 {
     Segments sink{segments, fractions, stride};
     DesignScratch scratch;
     designEach(sink, scratch);
+    sloped = sink.sloped;
     return sink.count;
 }

@@ -329,8 +329,8 @@ private:
     // The block's designs as segments, for the filters run side by side: from segment s's start
     // to the next one's, sample k's design is from + delta fractions[k stride] (delta 0 and
     // fraction 0 for a sample designed on its own). Answers the segment count, at most the
-    // block length.
-    int32_t designSegments(Segment* segments, double* fractions, int32_t stride);
+    // block length; sloped tells whether any segment is interpolated (delta other than 0).
+    int32_t designSegments(Segment* segments, double* fractions, int32_t stride, bool& sloped);
     void clearMemory() { x1_ = x2_ = y1_ = y2_ = 0.0; }
 
     InstanceCount<CFiltreLigne> instances_;

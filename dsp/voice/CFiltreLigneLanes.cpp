@@ -85,6 +85,9 @@ struct Lanes
     // Per-sample designs: each lane's segments, and the samples' fractions of the way.
     const Segment* segments[N];
     int32_t segmentCount[N];
+    // Whether every lane in use designs each sample on its own: a segment a sample, none
+    // interpolated (delta 0, fraction 0), in a block of two samples or more.
+    bool eachOwn;
     D fractions[kLaneBlock];
     // The input, sample by sample, replaced by the output.
     F audio[kLaneBlock];
@@ -309,7 +312,27 @@ template <int N, bool PerSample>
     int32_t segmentTotal = 0;
     if constexpr (PerSample)
         for (int32_t l = 0; l < N; ++l) segmentTotal += L.segmentCount[l];
-    if (PerSample && 2 * segmentTotal >= N * n)
+    if (PerSample && L.eachOwn && 2 * segmentTotal >= N * n)
+    {
+        // Every lane in use steps through its segments one a sample (a lane left empty stays on
+        // its one segment, whatever it computes). The lines have no slope: c delta t is +0 in
+        // every lane in use, and adding +0 is all that remains of that step.
+        runSamples(
+            0, n, [&](int32_t j) __attribute__((always_inline)) {
+                const Segment* at[N];
+                for (int32_t l = 0; l < N; ++l) at[l] = L.segments[l] + (l < L.used ? j : 0);
+                D line[10];
+                linesOf<N>(at, line);
+                for (int32_t i = 0; i < 5; ++i)
+                {
+                    const D fc = line[i] * c;
+                    asm("" : : "m"(fc));
+                    r[i] = r[i] * keep + fc;
+                    r[i] = r[i] + D{};
+                }
+            });
+    }
+    else if (PerSample && 2 * segmentTotal >= N * n)
     {
         // Each sample's segment, lane by lane.
         const Segment* at[kLaneBlock][N];
@@ -825,6 +848,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
         // Whether every lane holds one design for the whole block (its target): a cutoff held
         // beyond its limit, or a group without per-sample modulation.
         bool held = true;
+        L.eachOwn = n > 1;
         for (int32_t l = 0; l < N; ++l)
         {
             // A lane left empty runs the first filter's coefficients on silence.
@@ -843,8 +867,10 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
                 Segment* segments = segmentStore.lanes[l];
                 if (used)
                 {
-                    L.segmentCount[l] = f.designSegments(segments, fractions, N);
+                    bool sloped;
+                    L.segmentCount[l] = f.designSegments(segments, fractions, N, sloped);
                     held = held && LaneAccess::holdsTarget(f, segments, L.segmentCount[l]);
+                    L.eachOwn = L.eachOwn && !sloped && L.segmentCount[l] == n;
                 }
                 else
                 {
