@@ -847,8 +847,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
         L.used = size;
         // Whether every lane holds one design for the whole block (its target): a cutoff held
         // beyond its limit, or a group without per-sample modulation.
-        bool held = true;
-        L.eachOwn = n > 1;
+        bool held = true, eachOwn = n > 1;
         for (int32_t l = 0; l < N; ++l)
         {
             // A lane left empty runs the first filter's coefficients on silence.
@@ -870,7 +869,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
                     bool sloped;
                     L.segmentCount[l] = f.designSegments(segments, fractions, N, sloped);
                     held = held && LaneAccess::holdsTarget(f, segments, L.segmentCount[l]);
-                    L.eachOwn = L.eachOwn && !sloped && L.segmentCount[l] == n;
+                    eachOwn = eachOwn && !sloped && L.segmentCount[l] == n;
                 }
                 else
                 {
@@ -880,6 +879,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
                 L.segments[l] = segments;
             }
         }
+        L.eachOwn = eachOwn;
         // A group whose lanes all hold their targets runs as without per-sample designs: the
         // same operations, lane by lane, without the lines' slopes.
         LaneAccess::run(L, n, perSample && !held);
