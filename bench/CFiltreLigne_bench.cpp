@@ -1,6 +1,8 @@
 // Line filters: the cost of one filter, and of the six filters of a voice, per second of audio.
 //   design once per block: a block-rate (or no) cutoff modulation
 //   design every sample:   a per-sample cutoff source (an envelope on the cutoff)
+//   audio-rate cutoff:     a cutoff source at the audio rate (an oscillator on the cutoff), every
+//                          sample designed on its own
 //   side by side:          the six filters of 16 voices as the voices run them, four at a time,
 //                          each voice's envelope at its own point of its decay
 #include <benchmark/benchmark.h>
@@ -40,8 +42,16 @@ std::unique_ptr<CFiltreLigne> makeFilter(const ModOutputPort& audio, const ModOu
     return f;
 }
 
-void runFilters(benchmark::State& state, bool perSampleCutoff)
+enum class CutoffSource
 {
+    kNone,
+    kEnvelope,
+    kAudioRate
+};
+
+void runFilters(benchmark::State& state, CutoffSource source)
+{
+    const bool perSampleCutoff = source != CutoffSource::kNone;
     const int count = static_cast<int>(state.range(0));
     CSharedTables::acquire();
     ModOutputPort audio, cutoff;
@@ -52,12 +62,19 @@ void runFilters(benchmark::State& state, bool perSampleCutoff)
     for (int n = 0; n < count; ++n)
         filters.push_back(makeFilter(audio, perSampleCutoff ? &cutoff : nullptr, 24.0f, n % 2 == 0,
                                      80.0f, 2500.0f));
-    float env = 0.0f;
+    float env = 0.0f, phase = 0.0f;
     for (auto _ : state)
     {
-        // A decaying envelope on the cutoff, new values every sample.
+        // A decaying envelope on the cutoff, new values every sample; or a triangle wave of
+        // about 1.2 kHz over +-1 (+-24 semitones).
         for (int k = 0; k < kBlock; ++k)
         {
+            if (source == CutoffSource::kAudioRate)
+            {
+                phase = phase >= 1.0f ? phase - 1.0f : phase + 0.054f;
+                cutoff.buffer()[k] = 4.0f * std::fabs(phase - 0.5f) - 1.0f;
+                continue;
+            }
             env = env < 0.001f ? 1.0f : env * 0.9995f;
             cutoff.buffer()[k] = env;
         }
@@ -114,13 +131,19 @@ BENCHMARK(BM_LineFilterSideBySide);
 
 void BM_LineFilterBlockDesign(benchmark::State& state)
 {
-    runFilters(state, false);
+    runFilters(state, CutoffSource::kNone);
 }
 BENCHMARK(BM_LineFilterBlockDesign)->Arg(1)->Arg(6)->ArgName("filters");
 
 void BM_LineFilterSampleDesign(benchmark::State& state)
 {
-    runFilters(state, true);
+    runFilters(state, CutoffSource::kEnvelope);
 }
 BENCHMARK(BM_LineFilterSampleDesign)->Arg(1)->Arg(6)->ArgName("filters");
+
+void BM_LineFilterAudioRateDesign(benchmark::State& state)
+{
+    runFilters(state, CutoffSource::kAudioRate);
+}
+BENCHMARK(BM_LineFilterAudioRateDesign)->Arg(6)->ArgName("filters");
 } // namespace

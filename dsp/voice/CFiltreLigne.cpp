@@ -6,6 +6,7 @@
 #include <new>
 
 #include "dsp/common/DspMath.h"
+#include "dsp/common/EightLanes.h"
 #include "dsp/common/FastMath.h"
 #include "dsp/voice/FilterDesignTables.h"
 
@@ -14,15 +15,20 @@ using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
 using Double4 = double __attribute__((vector_size(32)));
 
-struct CFiltreLigne::LowPassCell
+// One cache line: a cutoff at the audio rate reads a cell at random for each sample.
+struct alignas(64) CFiltreLigne::LowPassCell
 {
-    Float4 value[4]; // corner (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1): the four tables
-    Int4 missing[4]; // all bits set where the corner's entry is missing
-    int32_t type = 5;
+    // Corner (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1): the four tables (frequency, Q, Q2,
+    // gain). An entry is missing where it lies at or below kMissingAtOrBelow.
+    Float4 value[4];
 };
 
 namespace
 {
+
+// The levels at or below which an entry of the four low-pass tables is missing: no frequency or
+// Q is 0 or less, and the gain table marks one by a level no section reaches.
+const Float4 kMissingAtOrBelow = {0.0f, 0.0f, 0.0f, -400.0f};
 
 float perSampleCoeff(float samplesPerMs, float ms)
 {
@@ -433,6 +439,29 @@ void CFiltreLigne::findWindows(DesignScratch& d) const
     const float above = limitedAbove_, below = limitedBelow_ + kMargin,
                 wide = wideSpanBelow_ + kMargin;
     const int32_t low = d.chunkLow, last = d.chunkHigh - 2; // the windows' first samples
+    d.windowsFound = true;
+    // A resonance that moves at every sample (an LFO, noise) leaves no window: that is found
+    // first, from the resonances alone.
+    if (resonanceMoves)
+    {
+        Int4 same{};
+        int32_t j = low;
+        for (; j + 3 <= last; j += 4)
+        {
+            Float4 r0, r1, r2;
+            std::memcpy(&r0, r + j, sizeof r0);
+            std::memcpy(&r1, r + j + 1, sizeof r1);
+            std::memcpy(&r2, r + j + 2, sizeof r2);
+            same |= (r0 == r1) & (r1 == r2);
+        }
+        bool any = (same[0] | same[1] | same[2] | same[3]) != 0;
+        for (; j <= last; ++j) any = any || (r[j] == r[j + 1] && r[j + 1] == r[j + 2]);
+        if (!any)
+        {
+            d.windows = 0;
+            return;
+        }
+    }
     uint64_t windows = 0;
     int32_t k = low;
     for (; k + 3 <= last; k += 4)
@@ -468,7 +497,6 @@ void CFiltreLigne::findWindows(DesignScratch& d) const
             windows |= uint64_t{1} << (k - low);
     }
     d.windows = windows;
-    d.windowsFound = true;
 }
 
 inline bool CFiltreLigne::interpolationPossible(DesignScratch& d, int32_t low, int32_t high) const
@@ -732,23 +760,21 @@ const CFiltreLigne::LowPassCell* CFiltreLigne::lowPassCells()
             for (int32_t j = 0; j < nQ; ++j)
             {
                 LowPassCell& cell = built.cell[i * nQ + j];
-                cell.type = 5;
-                if (grid.kind && grid.kind[i * nQ + j] != 0) cell.type = grid.kind[i * nQ + j];
                 const int32_t i1 = i < nF - 1 ? i + 1 : i;
                 const int32_t j1 = j < nQ - 1 ? j + 1 : j;
                 const int32_t corners[4] = {i * nQ + j, i1 * nQ + j, i * nQ + j1, i1 * nQ + j1};
                 for (int32_t c = 0; c < 4; ++c)
-                    for (int32_t t = 0; t < 4; ++t)
-                    {
-                        const float v = tables[t][corners[c]];
-                        cell.value[c][t] = v;
-                        // The gain table marks a missing entry by a level no section reaches.
-                        cell.missing[c][t] = (t == 3 ? v <= -400.0f : v <= 0.0f) ? -1 : 0;
-                    }
+                    for (int32_t t = 0; t < 4; ++t) cell.value[c][t] = tables[t][corners[c]];
             }
         return built;
     }();
     return cells.cell;
+}
+
+int32_t CFiltreLigne::lowPassCellType(int32_t cell)
+{
+    const DesignGrid& grid = FilterDesignTables::lowPass2();
+    return grid.kind && grid.kind[cell] != 0 ? grid.kind[cell] : 5;
 }
 
 const CFiltreLigne::QAxis& CFiltreLigne::lowPassQAxis()
@@ -822,7 +848,7 @@ void CFiltreLigne::gridCell(int32_t k, int32_t& i, int32_t& j) const
     gridQFraction_ = fq;
 
     const LowPassCell& cell = cells_[i * nQ + j];
-    designType_ = cell.type;
+    designType_ = lowPassCellType(i * nQ + j);
     const Section s = cellSection(cell, f, q, shelfGainFallback_, ff, fq, 1.0f - ff, 1.0f - fq);
     designFrequency_ = s.frequency;
     designQ_ = s.q1;
@@ -840,7 +866,7 @@ CFiltreLigne::cellSection(const LowPassCell& cell, float f, float q, float gainF
     const Int4 fallback = (Int4)Float4{f, q, q, gainFallback};
     Float4 v[4];
     for (int32_t c = 0; c < 4; ++c)
-        v[c] = (Float4)(cell.missing[c] ? fallback : (Int4)cell.value[c]);
+        v[c] = (Float4)(cell.value[c] <= kMissingAtOrBelow ? fallback : (Int4)cell.value[c]);
     const Float4 r = gq * (gf * v[0] + ff * v[1]) + fq * (gf * v[2] + ff * v[3]);
     return {r[0], r[1], r[2], r[3]};
 }
@@ -863,13 +889,11 @@ template <int32_t Vectors>
         return index >= 16 ? __builtin_shuffle(table[2], index) : low;
 }
 
-// The first n floats of p, then zeros, as whole registers.
+// The first 8 Vectors floats of p (an array at least that long) as whole registers.
 template <int32_t Vectors>
-[[gnu::always_inline]] inline void loadTable(Float8 (&table)[Vectors], const float* p, int32_t n)
+[[gnu::always_inline]] inline void loadTable(Float8 (&table)[Vectors], const float* p)
 {
-    float padded[8 * Vectors] = {};
-    std::memcpy(padded, p, sizeof(float) * static_cast<size_t>(std::min(n, 8 * Vectors)));
-    std::memcpy(table, padded, sizeof padded);
+    for (int32_t v = 0; v < Vectors; ++v) std::memcpy(&table[v], p + 8 * v, sizeof(Float8));
 }
 } // namespace
 
@@ -878,12 +902,11 @@ template <int32_t Vectors>
 // low-pass grid cell and its tables lane by lane. A cutoff at the audio rate designs every sample
 // on its own, and this is most of their cost; eight samples at once give the processor two
 // independent chains of the cutoff's factor to overlap.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
 CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* offsets,
                          const int32_t* entries, int32_t count, Section* out)
 {
     using T = FilterDesignTables;
-    using Mask4 = int64_t __attribute__((vector_size(32)));
     constexpr int32_t kLanes = 8;
     constexpr int32_t nF = T::kLowPassPoints;
     constexpr int32_t nQ = T::kLowPass2QPoints;
@@ -892,23 +915,44 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
     const bool lowPass = mode_ != kModeHighPass && mode_ != kModeBandPass;
     const float cutoff = cutoff_, q0 = q_, gainFallback = shelfGainFallback_;
     // kSemitoneBase^u over +-192 semitones (fastmath::fastExp2 lane by lane: the argument lies
-    // well inside its range), for four inputs already held within their range.
-    const auto factorOf = [](const Float4& held)
+    // well inside its range), for inputs already held within their range: eight lanes in one
+    // register where the processor holds them (AVX-512), else two groups of four.
+    using Double8 = double __attribute__((vector_size(64)));
+    const auto factorOf = []<class F, class I, class D>(const F& held)
     {
-        const Double4 x0 = __builtin_convertvector(held, Double4);
-        const Double4 x = (x0 > 192.0 ? Double4{} + 192.0 : x0) * kLog2SemitoneBase;
-        const Int4 truncated = __builtin_convertvector(x, Int4);
-        const Double4 t = __builtin_convertvector(truncated, Double4);
-        const Mask4 above = t > x;
-        const Double4 p = fastmath::exp2Unit(x - (above ? t - 1.0 : t));
-        const Mask4 whole = __builtin_convertvector(truncated, Mask4) + above;
-        return __builtin_convertvector(p * (Double4)((whole + 1023) << 52), Float4);
+        using M = decltype(D{} > D{});
+        const D x0 = __builtin_convertvector(held, D);
+        const D x = (x0 > 192.0 ? D{} + 192.0 : x0) * kLog2SemitoneBase;
+        const I truncated = __builtin_convertvector(x, I);
+        const D t = __builtin_convertvector(truncated, D);
+        const M above = t > x;
+        const D p = fastmath::exp2Unit(x - (above ? t - 1.0 : t));
+        const M whole = __builtin_convertvector(truncated, M) + above;
+        return __builtin_convertvector(p * (D)((whole + 1023) << 52), F);
     };
     // 0.9 + f 8.92857142857143e-06 in double precision, rounded to single.
-    const auto highestBand = [](const Float4& f)
+    const auto highestBandOf = []<class F, class D>(const F& f) {
+        return __builtin_convertvector(0.9 + __builtin_convertvector(f, D) * 8.92857142857143e-06,
+                                       F);
+    };
+    const bool eight = dsp::eightLanesInOneRegister();
+    const auto factors = [&](const Float8& held)
     {
-        return __builtin_convertvector(
-            0.9 + __builtin_convertvector(f, Double4) * 8.92857142857143e-06, Float4);
+        if (eight) return factorOf.template operator()<Float8, Int8, Double8>(held);
+        const auto half = [&](const Float4& h)
+        { return factorOf.template operator()<Float4, Int4, Double4>(h); };
+        return __builtin_shufflevector(half(__builtin_shufflevector(held, held, 0, 1, 2, 3)),
+                                       half(__builtin_shufflevector(held, held, 4, 5, 6, 7)), 0, 1,
+                                       2, 3, 4, 5, 6, 7);
+    };
+    const auto highestBand = [&](const Float8& f)
+    {
+        if (eight) return highestBandOf.template operator()<Float8, Double8>(f);
+        const auto half = [&](const Float4& h)
+        { return highestBandOf.template operator()<Float4, Double4>(h); };
+        return __builtin_shufflevector(half(__builtin_shufflevector(f, f, 0, 1, 2, 3)),
+                                       half(__builtin_shufflevector(f, f, 4, 5, 6, 7)), 0, 1, 2, 3,
+                                       4, 5, 6, 7);
     };
     Float8 f{}, q{};
     Int8 i{}, j{};
@@ -917,73 +961,104 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
     Float8 axisF[3], spanF[3], axisQ[2], spanQ[2];
     if (lowPass)
     {
-        loadTable(axisF, scaled, nF);
-        loadTable(spanF, scaledLowPassInverseSpan_, nF);
-        loadTable(axisQ, qAxis_.points, nQ);
-        loadTable(spanQ, qAxis_.inverseSpans, nQ);
+        // (every array holds whole registers; the entries past the axis are never picked)
+        static_assert(sizeof scaledLowPassAxis_ >= sizeof axisF &&
+                      sizeof scaledLowPassInverseSpan_ >= sizeof spanF &&
+                      sizeof qAxis_.points >= sizeof axisQ &&
+                      sizeof qAxis_.inverseSpans >= sizeof spanQ);
+        loadTable(axisF, scaled);
+        loadTable(spanF, scaledLowPassInverseSpan_);
+        loadTable(axisQ, qAxis_.points);
+        loadTable(spanQ, qAxis_.inverseSpans);
     }
     // The last group overlaps the one before where count is not a multiple of eight (its
     // samples' sections come out the same again), and repeats the last sample where fewer than
     // eight are asked for: its last lane is always the last sample's.
-    for (int32_t k = 0; k < count; k += kLanes)
+    // Entries and offsets both rise: where the first and last are count - 1 apart in both, the
+    // entries are one run of consecutive samples (a cutoff at the audio rate), read as vectors.
+    const int32_t firstEntry = entries[0], firstAt = offsets[firstEntry];
+    const bool run = count >= kLanes && entries[count - 1] - firstEntry == count - 1 &&
+                     offsets[entries[count - 1]] - firstAt == count - 1;
+    const auto groupStart = [count](int32_t g)
+    { return std::max(std::min(g * kLanes, count - kLanes), 0); };
+    const auto entryOf = [&](int32_t k, int32_t l)
+    { return run ? firstEntry + k + l : entries[std::min(k + l, count - 1)]; };
+    // In two passes over a batch of groups, so that the processor overlaps the groups' long
+    // chains (the cutoff's factor, the limits, the band factor) rather than waiting on each in
+    // turn: the cutoffs and Qs first, then the cells and the sections.
+    constexpr int32_t kBatch = (kDesignSpan + 2 + kLanes - 1) / kLanes;
+    const int32_t groups = (count + kLanes - 1) / kLanes;
+    for (int32_t batch = 0; batch < groups; batch += kBatch)
     {
-        k = std::max(std::min(k, count - kLanes), 0);
-        int32_t entry[kLanes];
-        Float8 uk, rk;
-        for (int32_t l = 0; l < kLanes; ++l)
+        const int32_t batchEnd = std::min(batch + kBatch, groups);
+        Float8 fs[kBatch], qs[kBatch];
+        for (int32_t g = batch; g < batchEnd; ++g)
         {
-            entry[l] = entries[std::min(k + l, count - 1)];
-            const int32_t at = offsets[entry[l]];
-            uk[l] = u[at];
-            rk[l] = resonance[at];
+            const int32_t k = groupStart(g);
+            Float8 uk, rk;
+            if (run)
+            {
+                std::memcpy(&uk, u + firstAt + k, sizeof uk);
+                std::memcpy(&rk, resonance + firstAt + k, sizeof rk);
+            }
+            else
+                for (int32_t l = 0; l < kLanes; ++l)
+                {
+                    const int32_t at = offsets[entryOf(k, l)];
+                    uk[l] = u[at];
+                    rk[l] = resonance[at];
+                }
+            // The cutoff, the lowest below -192 or for a value that is not a number.
+            const Int8 lowest = (uk < -192.0f) | (uk != uk);
+            const Float8 held = lowest ? Float8{} : uk;
+            const Float8 factor = factors(held);
+            f = lowest ? Float8{} + 5.0f : cutoff * factor;
+            f = f >= 5.0f ? f : Float8{} + 5.0f;
+            f = f > 20000.0f ? Float8{} + 20000.0f : f;
+            // The resonance, its limits and the band factor.
+            q = rk * 40.0f + q0;
+            q = q >= 0.5f ? q : Float8{} + 0.5f;
+            q = q > 40.0f ? Float8{} + 40.0f : q;
+            const Float8 highest = highestBand(f);
+            Float8 band = f < 11200.0f ? highest : Float8{} + 1.0f;
+            band = f < 5600.0f ? 0.85f + f * (1.0f / 56000.0f) : band;
+            band = f < 2800.0f ? 0.8f + f * (1.0f / 28000.0f) : band;
+            band = f < 1400.0f ? 0.75f + f * (1.0f / 14000.0f) : band;
+            band = f < 700.0f ? Float8{} + 0.8f : band;
+            q *= band;
+            fs[g - batch] = f;
+            qs[g - batch] = q;
         }
-        // The cutoff, the lowest below -192 or for a value that is not a number.
-        const Int8 lowest = (uk < -192.0f) | (uk != uk);
-        const Float8 held = lowest ? Float8{} : uk;
-        const Float4 factorLow = factorOf(__builtin_shufflevector(held, held, 0, 1, 2, 3));
-        const Float4 factorHigh = factorOf(__builtin_shufflevector(held, held, 4, 5, 6, 7));
-        const Float8 factor =
-            __builtin_shufflevector(factorLow, factorHigh, 0, 1, 2, 3, 4, 5, 6, 7);
-        f = lowest ? Float8{} + 5.0f : cutoff * factor;
-        f = f >= 5.0f ? f : Float8{} + 5.0f;
-        f = f > 20000.0f ? Float8{} + 20000.0f : f;
-        // The resonance, its limits and the band factor.
-        q = rk * 40.0f + q0;
-        q = q >= 0.5f ? q : Float8{} + 0.5f;
-        q = q > 40.0f ? Float8{} + 40.0f : q;
-        const Float8 highest = __builtin_shufflevector(
-            highestBand(__builtin_shufflevector(f, f, 0, 1, 2, 3)),
-            highestBand(__builtin_shufflevector(f, f, 4, 5, 6, 7)), 0, 1, 2, 3, 4, 5, 6, 7);
-        Float8 band = f < 11200.0f ? highest : Float8{} + 1.0f;
-        band = f < 5600.0f ? 0.85f + f * (1.0f / 56000.0f) : band;
-        band = f < 2800.0f ? 0.8f + f * (1.0f / 28000.0f) : band;
-        band = f < 1400.0f ? 0.75f + f * (1.0f / 14000.0f) : band;
-        band = f < 700.0f ? Float8{} + 0.8f : band;
-        q *= band;
-        const int32_t lanes = std::min(count - k, kLanes);
-        if (!lowPass)
+        for (int32_t g = batch; g < batchEnd; ++g)
         {
-            for (int32_t l = 0; l < lanes; ++l) out[entry[l]] = {f[l], q[l], q[l], 0.0f};
-            continue;
-        }
-        // The cells: the last axis points at or below f and q (the axes rise), counted against
-        // each point in turn.
-        Int8 below{}, belowQ{};
+            const int32_t k = groupStart(g);
+            const int32_t lanes = std::min(count - k, kLanes);
+            f = fs[g - batch];
+            q = qs[g - batch];
+            if (!lowPass)
+            {
+                for (int32_t l = 0; l < lanes; ++l) out[entryOf(k, l)] = {f[l], q[l], q[l], 0.0f};
+                continue;
+            }
+            // The cells: the last axis points at or below f and q (the axes rise), counted
+            // against each point in turn.
+            Int8 below{}, belowQ{};
 #pragma GCC unroll 24
-        for (int32_t a = 0; a < nF; ++a) below += scaled[a] <= f;
+            for (int32_t a = 0; a < nF; ++a) below += scaled[a] <= f;
 #pragma GCC unroll 16
-        for (int32_t a = 0; a < nQ; ++a) belowQ += qa[a] <= q;
-        i = -below - 1;
-        i = i > 0 ? i : Int8{};
-        j = -belowQ - 1;
-        j = j > 0 ? j : Int8{};
-        ff = i < nF - 1 ? (f - lookup(axisF, i)) * lookup(spanF, i) : Float8{};
-        fq = j < nQ - 1 ? (q - lookup(axisQ, j)) * lookup(spanQ, j) : Float8{};
-        const Float8 gf = 1.0f - ff, gq = 1.0f - fq;
-        const Int8 cell = i * nQ + j;
-        for (int32_t l = 0; l < lanes; ++l)
-            out[entry[l]] =
-                cellSection(cells_[cell[l]], f[l], q[l], gainFallback, ff[l], fq[l], gf[l], gq[l]);
+            for (int32_t a = 0; a < nQ; ++a) belowQ += qa[a] <= q;
+            i = -below - 1;
+            i = i > 0 ? i : Int8{};
+            j = -belowQ - 1;
+            j = j > 0 ? j : Int8{};
+            ff = i < nF - 1 ? (f - lookup(axisF, i)) * lookup(spanF, i) : Float8{};
+            fq = j < nQ - 1 ? (q - lookup(axisQ, j)) * lookup(spanQ, j) : Float8{};
+            const Float8 gf = 1.0f - ff, gq = 1.0f - fq;
+            const Int8 cell = i * nQ + j;
+            for (int32_t l = 0; l < lanes; ++l)
+                out[entryOf(k, l)] = cellSection(cells_[cell[l]], f[l], q[l], gainFallback, ff[l],
+                                                 fq[l], gf[l], gq[l]);
+        }
     }
     // The read-outs: the last sample's, as after section() for it.
     const Section& last = out[entries[count - 1]];
@@ -1003,7 +1078,7 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
     gridQIndex_ = j[kLanes - 1];
     gridFrequencyFraction_ = ff[kLanes - 1];
     gridQFraction_ = fq[kLanes - 1];
-    designType_ = cells_[i[kLanes - 1] * nQ + j[kLanes - 1]].type;
+    designType_ = lowPassCellType(i[kLanes - 1] * nQ + j[kLanes - 1]);
 }
 
 // The per-block set-up, with its per-sample sums, for the processor the library runs on: the
@@ -1060,14 +1135,34 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
     }
     // The first per-sample source writes the buffer, the others add to it: the same sums as
     // from a buffer of zeros. Where the glide has settled, the last one's pass adds its value
-    // (nothing, where it is 0) in the same order of operations as a pass of its own.
-    bool first = true;
-    for (int32_t i = 0; i < perSampleCount; ++i)
+    // (nothing, where it is 0) in the same order of operations as a pass of its own. Sources
+    // are taken two to a pass where there are more (each sum rounded as in passes of their own).
+    const bool addGlide = settled && a != 0.0f;
+    for (int32_t i = 0; i < perSampleCount;)
     {
+        const bool first = i == 0;
         const ModInputEntry& e = *perSample[i];
         const float* d = e.source->data;
         const float w = e.amount;
-        if (&e == last && settled && a != 0.0f)
+        if (i + 1 < perSampleCount)
+        {
+            const ModInputEntry& e2 = *perSample[i + 1];
+            const float* d2 = e2.source->data;
+            const float w2 = e2.amount;
+            const bool glide = &e2 == last && addGlide;
+            if (first && glide)
+                for (int32_t k = 0; k < n; ++k) buffer[k] = (w * d[k] + w2 * d2[k]) + a;
+            else if (first)
+                for (int32_t k = 0; k < n; ++k) buffer[k] = w * d[k] + w2 * d2[k];
+            else if (glide)
+                for (int32_t k = 0; k < n; ++k)
+                    buffer[k] = ((buffer[k] + w * d[k]) + w2 * d2[k]) + a;
+            else
+                for (int32_t k = 0; k < n; ++k) buffer[k] = (buffer[k] + w * d[k]) + w2 * d2[k];
+            i += 2;
+            continue;
+        }
+        if (&e == last && addGlide)
         {
             if (first)
                 for (int32_t k = 0; k < n; ++k) buffer[k] = w * d[k] + a;
@@ -1078,7 +1173,7 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
             for (int32_t k = 0; k < n; ++k) buffer[k] = w * d[k];
         else
             for (int32_t k = 0; k < n; ++k) buffer[k] += w * d[k];
-        first = false;
+        ++i;
     }
     if (!settled)
         for (int32_t k = 0; k < n; ++k)
@@ -1217,6 +1312,7 @@ struct Segments
     double* fractions;
     int32_t stride;
     int32_t count = 0;
+    bool sloped = false; // whether any segment is interpolated
     static constexpr CFiltreLigne::Coefficients kNone{0.0, 0.0, 0.0, 0.0, 0.0};
     // The fractions are written in place, from sample first on.
     double* fractionsFrom(int32_t first, int32_t& s) const
@@ -1238,6 +1334,7 @@ struct Segments
                  const CFiltreLigne::Coefficients& to, const double* /*fractions*/)
     {
         segments[count++] = {low + 1, from, difference(to, from)};
+        sloped = true;
     }
 };
 } // namespace
@@ -1451,10 +1548,12 @@ void CFiltreLigne::endBlock()
     hasRun_ = 1;
 }
 
-int32_t CFiltreLigne::designSegments(Segment* segments, double* fractions, int32_t stride)
+int32_t CFiltreLigne::designSegments(Segment* segments, double* fractions, int32_t stride,
+                                     bool& sloped)
 {
     Segments sink{segments, fractions, stride};
     DesignScratch scratch;
     designEach(sink, scratch);
+    sloped = sink.sloped;
     return sink.count;
 }

@@ -298,7 +298,7 @@ private:
     // The low-pass grid cell of sample k's section (i and j, where it looks first).
     void gridCell(int32_t k, int32_t& i, int32_t& j) const;
     // The corners of a low-pass grid cell in the four tables (frequency, Q, Q2, gain) side by
-    // side, which of them are missing, and the section type.
+    // side.
     struct LowPassCell;
     // A low-pass section from the cell's corners, ff and fq of the way across it, gf and gq
     // being 1 - ff and 1 - fq (a missing corner takes f, q, q and gainFallback).
@@ -329,8 +329,8 @@ private:
     // The block's designs as segments, for the filters run side by side: from segment s's start
     // to the next one's, sample k's design is from + delta fractions[k stride] (delta 0 and
     // fraction 0 for a sample designed on its own). Answers the segment count, at most the
-    // block length.
-    int32_t designSegments(Segment* segments, double* fractions, int32_t stride);
+    // block length; sloped tells whether any segment is interpolated (delta other than 0).
+    int32_t designSegments(Segment* segments, double* fractions, int32_t stride, bool& sloped);
     void clearMemory() { x1_ = x2_ = y1_ = y2_ = 0.0; }
 
     InstanceCount<CFiltreLigne> instances_;
@@ -395,13 +395,15 @@ private:
 
     // Every low-pass grid cell, built once for all filters.
     static const LowPassCell* lowPassCells();
+    // The section type of a low-pass grid cell (i nQ + j).
+    static int32_t lowPassCellType(int32_t cell);
     // The low-pass Q axis padded with +inf (at least one) to whole vectors, and 1 / the width of
     // each cell.
     static constexpr int32_t kQAxisQuads = (FilterDesignTables::kLowPass2QPoints + 4) / 4;
     struct QAxis
     {
         float points[4 * kQAxisQuads];
-        float inverseSpans[FilterDesignTables::kLowPass2QPoints];
+        float inverseSpans[4 * kQAxisQuads]; // (0 past the last cell)
     };
     static const QAxis& lowPassQAxis();
     const QAxis& qAxis_ = lowPassQAxis();

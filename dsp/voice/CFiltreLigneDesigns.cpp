@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "dsp/common/DspMath.h"
+#include "dsp/common/EightLanes.h"
 #include "dsp/common/FastMath.h"
 #include "dsp/common/Transpose4.h"
 #include "dsp/voice/CFiltreLigne.h"
@@ -39,18 +41,6 @@ struct Rates
     double piOverRate, shelfHalfPeriod, halfPeriod, halfPeriodSquared;
     bool eightLanes; // groups of eight where one register holds them
 };
-
-// Eight lanes where the processor holds them in one register (AVX-512); elsewhere they would be
-// split over several registers, and spill them, for more instructions than two groups of four.
-bool eightLanesInOneRegister()
-{
-    static const bool eight = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("x86-64-v4");
-    }();
-    return eight;
-}
 
 // The conversions and selects the designs take, for one design (double, float, bool) or for
 // four side by side (Double4, Float4, and their lane masks).
@@ -211,22 +201,39 @@ template <class D>
     c[4] = b2 * r;
 }
 
-// CFiltreLigne::designHighShelf: (A s^2 + (W sqrt(A) / q2) s + W^2) / (s^2 + (W / q1) s + W^2)
-// by the bilinear transform, prewarped at the frequency; gain 0 dB passes the signal.
+// A design in two halves, so that several groups' first halves (the polynomials of the corner's
+// tangent and of the gain's factor, each a long chain) may run before their second halves and
+// overlap: the first half limits the section's parameters in place and leaves the tangent and
+// the gain's factor.
 template <class D, class F>
-[[gnu::always_inline]] inline void shelf(const Rates& rate, F frequency, F q1, F q2,
-                                         const F& gainDb, D (&c)[5])
+[[gnu::always_inline]] inline void designFirst(const Rates& rate, F (&v)[4], F& tangent, D& a)
 {
+    if (rate.mode == CFiltreLigne::kModeHighPass || rate.mode == CFiltreLigne::kModeBandPass)
+    {
+        tangent = tanOfFloat(v[0] * rate.samplePeriod);
+        return;
+    }
     // Above the Nyquist limit the prewarped corner would turn negative and the section unstable
     // (host rates below 44.1 kHz ask for such corners); at or below 0 it would not be a corner.
+    F& frequency = v[0];
+    F& q1 = v[1];
+    F& q2 = v[2];
     frequency = frequency <= rate.highest ? frequency : rate.highest;
     frequency = frequency >= 1.0f ? frequency : 1.0f;
     q1 = q1 > 0.01f ? q1 : 0.01f;
     q2 = q2 == 0.0f ? q1 : q2;
+    a = dbToFactor(v[3]);
+    tangent = tanOfFloat(narrow(wide(frequency) * rate.piOverRate));
+}
+
+// The shelf (CFiltreLigne::designHighShelf): (A s^2 + (W sqrt(A) / q2) s + W^2) / (s^2 + (W / q1)
+// s + W^2) by the bilinear transform, prewarped at the frequency; gain 0 dB passes the signal.
+template <class D, class F>
+[[gnu::always_inline]] inline void shelf(const Rates& rate, const F& q1, const F& q2,
+                                         const F& gainDb, const F& tangent, const D& a, D (&c)[5])
+{
     constexpr double kInversePi = 1.0 / dsp::kPi;
-    const D a = dbToFactor(gainDb);
-    const F argument = narrow(wide(frequency) * rate.piOverRate);
-    const D bracket = wide(narrow(wide(rate.shelfRate * tanOfFloat(argument)) * kInversePi));
+    const D bracket = wide(narrow(wide(rate.shelfRate * tangent) * kInversePi));
     const D w = 2.0 * dsp::kPi * bracket;
     const D v = wide(narrow(squareRoot(a)));
     const D q1d = wide(q1), q2d = wide(q2);
@@ -251,10 +258,10 @@ template <class D, class F>
 // w^2) by the bilinear transform with s = (1 - z^-1) / k, every term scaled by (w k)^2 before
 // the normalisation.
 template <class D, class F>
-[[gnu::always_inline]] inline void highOrBandPass(const Rates& rate, const F& f, const F& q,
+[[gnu::always_inline]] inline void highOrBandPass(const Rates& rate, const F& q, const F& tangent,
                                                   D (&c)[5])
 {
-    const D w = 2.0 * dsp::kPi * rate.sampleRate * wide(tanOfFloat(f * rate.samplePeriod));
+    const D w = 2.0 * dsp::kPi * rate.sampleRate * wide(tangent);
     const D qd = wide(q);
     if (rate.mode == CFiltreLigne::kModeHighPass)
     {
@@ -272,14 +279,27 @@ template <class D, class F>
     }
 }
 
+// The second half: the coefficients from the limited parameters, the tangent and the gain's
+// factor.
+template <class D, class F>
+[[gnu::always_inline]] inline void designSecond(const Rates& rate, const F (&v)[4],
+                                                const F& tangent, const D& a, D (&c)[5])
+{
+    if (rate.mode != CFiltreLigne::kModeHighPass && rate.mode != CFiltreLigne::kModeBandPass)
+        shelf(rate, v[1], v[2], v[3], tangent, a, c);
+    else
+        highOrBandPass(rate, v[1], tangent, c);
+}
+
 template <class D, class F>
 [[gnu::always_inline]] inline void design(const Rates& rate, const F& frequency, const F& q1,
                                           const F& q2, const F& gain, D (&c)[5])
 {
-    if (rate.mode != CFiltreLigne::kModeHighPass && rate.mode != CFiltreLigne::kModeBandPass)
-        shelf(rate, frequency, q1, q2, gain, c);
-    else
-        highOrBandPass(rate, frequency, q1, c);
+    F v[4] = {frequency, q1, q2, gain};
+    F tangent{};
+    D a{};
+    designFirst(rate, v, tangent, a);
+    designSecond(rate, v, tangent, a, c);
 }
 
 // One section (four floats: frequency, q1, q2, gain) into its design.
@@ -301,45 +321,108 @@ void designOne(const Rates& rate, const float* section, Coefficients& out)
     dsp::transpose4(s, v);
 }
 
+// Four lanes of the designs (the lanes from Low on): the first four coefficients of each lane
+// as one vector (a 4 x 4 transpose in registers), to out[i] or out[offsets[i]] from first on.
+template <int32_t Low, class D>
+[[gnu::always_inline]] inline void storeFour(const D (&c)[5], int32_t first, Coefficients* out,
+                                             const int32_t* offsets)
+{
+    static_assert(offsetof(Coefficients, b1) == 3 * sizeof(double), "a1, a2, b0, b1 in a row");
+    Double4 q[4];
+    for (int32_t t = 0; t < 4; ++t)
+        q[t] = __builtin_shufflevector(c[t], c[t], Low, Low + 1, Low + 2, Low + 3);
+    const Double4 t0 = __builtin_shufflevector(q[0], q[1], 0, 4, 2, 6);
+    const Double4 t1 = __builtin_shufflevector(q[0], q[1], 1, 5, 3, 7);
+    const Double4 t2 = __builtin_shufflevector(q[2], q[3], 0, 4, 2, 6);
+    const Double4 t3 = __builtin_shufflevector(q[2], q[3], 1, 5, 3, 7);
+    const Double4 rows[4] = {
+        __builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 0, 1, 4, 5),
+        __builtin_shufflevector(t0, t2, 2, 3, 6, 7), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
+    for (int32_t l = 0; l < 4; ++l)
+    {
+        Coefficients& o = out[offsets ? offsets[first + Low + l] : first + Low + l];
+        std::memcpy(&o.a1, &rows[l], sizeof rows[l]);
+        o.b2 = c[4][Low + l];
+    }
+}
+
 // The designs of a group of lanes (sections first on) to out[i], or to out[offsets[i]] given
 // offsets.
 template <class D>
 [[gnu::always_inline]] inline void store(const D (&c)[5], int32_t first, int32_t lanes,
                                          Coefficients* out, const int32_t* offsets)
 {
+    constexpr int32_t kLanes = sizeof(D) / sizeof(double);
+    if (lanes == kLanes)
+    {
+        storeFour<0>(c, first, out, offsets);
+        if constexpr (kLanes == 8) storeFour<4>(c, first, out, offsets);
+        return;
+    }
     for (int32_t l = 0; l < lanes; ++l)
         out[offsets ? offsets[first + l] : first + l] = {c[0][l], c[1][l], c[2][l], c[3][l],
                                                          c[4][l]};
 }
 
-// The sections into count designs, four at a time or, given eight lanes, eight at a time while
-// more than four are left (a short group repeats its last section): design i to out[i], or to
-// out[offsets[i]] given offsets.
+// Sections first .. first + 7 (the last section repeated past count - 1) as eight-lane vectors.
+[[gnu::always_inline]] inline void loadGroup(const float* sections, int32_t first, int32_t count,
+                                             Float4 (&v)[4])
+{
+    fourSections(sections, first, count, v);
+}
+[[gnu::always_inline]] inline void loadGroup(const float* sections, int32_t first, int32_t count,
+                                             Float8 (&v)[4])
+{
+    Float4 low[4], high[4];
+    fourSections(sections, first, count, low);
+    fourSections(sections, first + 4, count, high);
+    for (int32_t t = 0; t < 4; ++t)
+        v[t] = __builtin_shufflevector(low[t], high[t], 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// The designs of `groups` groups of lanes from section first on, a batch at a time: the first
+// halves of a batch's groups, then their second halves.
+template <class F>
+[[gnu::always_inline]] inline void designGroupsOf(const Rates& rate, const float* sections,
+                                                  int32_t first, int32_t groups, int32_t count,
+                                                  Coefficients* out, const int32_t* offsets)
+{
+    using D = typename LanesOf<F>::D;
+    constexpr int32_t kLanes = LanesOf<F>::kCount;
+    constexpr int32_t kBatch = 8;
+    for (int32_t batch = 0; batch < groups; batch += kBatch)
+    {
+        const int32_t n = std::min(groups - batch, kBatch);
+        F v[kBatch][4], tangent[kBatch];
+        D a[kBatch];
+        for (int32_t g = 0; g < n; ++g)
+        {
+            loadGroup(sections, first + (batch + g) * kLanes, count, v[g]);
+            designFirst(rate, v[g], tangent[g], a[g]);
+        }
+        for (int32_t g = 0; g < n; ++g)
+        {
+            D c[5];
+            designSecond(rate, v[g], tangent[g], a[g], c);
+            const int32_t at = first + (batch + g) * kLanes;
+            store(c, at, std::min(kLanes, count - at), out, offsets);
+        }
+    }
+}
+
+// The sections into count designs, four at a time or, given eight lanes and more than four
+// sections, eight at a time (a short group repeats its last section): design i to out[i], or to
+// out[offsets[i]] given offsets. A short group of eight costs what a group of four does, and
+// overlaps with the others rather than waiting on them at the end.
 __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
 designGroups(const Rates& rate, const float* sections, int32_t count, Coefficients* out,
              const int32_t* offsets)
 {
-    int32_t first = 0;
-    for (; rate.eightLanes && count - first > 4; first += 8)
-    {
-        Float4 low[4], high[4];
-        fourSections(sections, first, count, low);
-        fourSections(sections, first + 4, count, high);
-        Float8 v[4];
-        for (int32_t t = 0; t < 4; ++t)
-            v[t] = __builtin_shufflevector(low[t], high[t], 0, 1, 2, 3, 4, 5, 6, 7);
-        Double8 c[5];
-        design(rate, v[0], v[1], v[2], v[3], c);
-        store(c, first, std::min(8, count - first), out, offsets);
-    }
-    for (; first < count; first += 4)
-    {
-        Float4 v[4];
-        fourSections(sections, first, count, v);
-        Double4 c[5];
-        design(rate, v[0], v[1], v[2], v[3], c);
-        store(c, first, std::min(4, count - first), out, offsets);
-    }
+    const int32_t eights = rate.eightLanes && count > 4 ? (count + 7) / 8 : 0;
+    designGroupsOf<Float8>(rate, sections, 0, eights, count, out, offsets);
+    const int32_t first = 8 * eights;
+    const int32_t fours = count > first ? (count - first + 3) / 4 : 0;
+    designGroupsOf<Float4>(rate, sections, first, fours, count, out, offsets);
 }
 } // namespace
 
@@ -356,7 +439,7 @@ void CFiltreLigne::designSections(const SectionRate& rate, const Section* sectio
                   rate.shelf.halfPeriod,
                   rate.halfPeriod,
                   rate.halfPeriodSquared,
-                  count > 4 && eightLanesInOneRegister()};
+                  count > 4 && dsp::eightLanesInOneRegister()};
     // A design alone is cheaper in scalar registers than in a group of four.
     if (count == 1)
         designOne(r, &sections[0].frequency, out[offsets ? offsets[0] : 0]);

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -84,6 +85,9 @@ struct Lanes
     // Per-sample designs: each lane's segments, and the samples' fractions of the way.
     const Segment* segments[N];
     int32_t segmentCount[N];
+    // Whether every lane in use designs each sample on its own: a segment a sample, none
+    // interpolated (delta 0, fraction 0), in a block of two samples or more.
+    bool eachOwn;
     D fractions[kLaneBlock];
     // The input, sample by sample, replaced by the output.
     F audio[kLaneBlock];
@@ -97,13 +101,84 @@ struct Lanes
     int32_t used;
 };
 
-// Coefficient i of every lane's design, built in registers (lane by lane stores and a vector
-// load of them would stall on the store forwarding).
-template <class V, size_t... L>
-[[gnu::always_inline]] inline V gatherLanes(const double* const* p, int32_t i,
-                                            std::index_sequence<L...>)
+// The lines of every lane's segment (from.a1 .. b2, then delta.a1 .. b2: ten doubles each),
+// coefficient by coefficient across the lanes: each lane's ten values read as whole rows and
+// transposed in registers, rather than built lane by lane from single values.
+static_assert(offsetof(Segment, delta) == offsetof(Segment, from) + sizeof(Coefficients),
+              "a segment's line is read as ten doubles in a row");
+template <class V, int Count>
+[[gnu::always_inline]] inline V loadRow(const Segment* g, int32_t first)
 {
-    return V{p[L][i]...};
+    static_assert(sizeof(V) == Count * sizeof(double));
+    V v;
+    std::memcpy(&v, reinterpret_cast<const char*>(&g->from) + first * sizeof(double), sizeof v);
+    return v;
+}
+
+template <int N, class D>
+[[gnu::always_inline]] inline void linesOf(const Segment* const* g, D (&line)[10])
+{
+    using D2 = double __attribute__((vector_size(16)));
+    using D4 = double __attribute__((vector_size(32)));
+    // The last two values (delta.b1, delta.b2) of the lanes, in pairs, then split.
+    D2 tail[N];
+    for (int32_t l = 0; l < N; ++l) tail[l] = loadRow<D2, 2>(g[l], 8);
+    if constexpr (N == 4)
+    {
+        // Two 4 x 4 transposes: values 0 .. 3 and 4 .. 7.
+        for (int32_t h = 0; h < 2; ++h)
+        {
+            D in[4];
+            for (int32_t l = 0; l < 4; ++l) in[l] = loadRow<D, 4>(g[l], 4 * h);
+            const D t0 = __builtin_shufflevector(in[0], in[1], 0, 4, 2, 6);
+            const D t1 = __builtin_shufflevector(in[0], in[1], 1, 5, 3, 7);
+            const D t2 = __builtin_shufflevector(in[2], in[3], 0, 4, 2, 6);
+            const D t3 = __builtin_shufflevector(in[2], in[3], 1, 5, 3, 7);
+            line[4 * h + 0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+            line[4 * h + 1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+            line[4 * h + 2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+            line[4 * h + 3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+        }
+        const D p0 = __builtin_shufflevector(tail[0], tail[1], 0, 1, 2, 3);
+        const D p1 = __builtin_shufflevector(tail[2], tail[3], 0, 1, 2, 3);
+        line[8] = __builtin_shufflevector(p0, p1, 0, 2, 4, 6);
+        line[9] = __builtin_shufflevector(p0, p1, 1, 3, 5, 7);
+    }
+    else
+    {
+        static_assert(N == 8);
+        // One 8 x 8 transpose: pairs, then quarters, then halves.
+        D in[8], t[8], u[8];
+        for (int32_t l = 0; l < 8; ++l) in[l] = loadRow<D, 8>(g[l], 0);
+        for (int32_t m = 0; m < 8; m += 2)
+        {
+            t[m] = __builtin_shufflevector(in[m], in[m + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+            t[m + 1] = __builtin_shufflevector(in[m], in[m + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+        }
+        // u[4 h + p]: rows 4 h .. 4 h + 3 of columns p and p + 4 (p = 0, 1, 2, 3).
+        for (int32_t h = 0; h < 2; ++h)
+            for (int32_t odd = 0; odd < 2; ++odd)
+            {
+                const D& a = t[4 * h + odd];
+                const D& b = t[4 * h + 2 + odd];
+                u[4 * h + odd] = __builtin_shufflevector(a, b, 0, 1, 8, 9, 4, 5, 12, 13);
+                u[4 * h + 2 + odd] = __builtin_shufflevector(a, b, 2, 3, 10, 11, 6, 7, 14, 15);
+            }
+        for (int32_t p = 0; p < 4; ++p)
+        {
+            line[p] = __builtin_shufflevector(u[p], u[4 + p], 0, 1, 2, 3, 8, 9, 10, 11);
+            line[p + 4] = __builtin_shufflevector(u[p], u[4 + p], 4, 5, 6, 7, 12, 13, 14, 15);
+        }
+        D p[2];
+        for (int32_t h = 0; h < 2; ++h)
+        {
+            const D4 low = __builtin_shufflevector(tail[4 * h], tail[4 * h + 1], 0, 1, 2, 3);
+            const D4 high = __builtin_shufflevector(tail[4 * h + 2], tail[4 * h + 3], 0, 1, 2, 3);
+            p[h] = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+        }
+        line[8] = __builtin_shufflevector(p[0], p[1], 0, 2, 4, 6, 8, 10, 12, 14);
+        line[9] = __builtin_shufflevector(p[0], p[1], 1, 3, 5, 7, 9, 11, 13, 15);
+    }
 }
 
 // The floats of a group in doubles, element by element: the compiler then converts them in
@@ -237,7 +312,27 @@ template <int N, bool PerSample>
     int32_t segmentTotal = 0;
     if constexpr (PerSample)
         for (int32_t l = 0; l < N; ++l) segmentTotal += L.segmentCount[l];
-    if (PerSample && 2 * segmentTotal >= N * n)
+    if (PerSample && L.eachOwn && 2 * segmentTotal >= N * n)
+    {
+        // Every lane in use steps through its segments one a sample (a lane left empty stays on
+        // its one segment, whatever it computes). The lines have no slope: c delta t is +0 in
+        // every lane in use, and adding +0 is all that remains of that step.
+        runSamples(
+            0, n, [&](int32_t j) __attribute__((always_inline)) {
+                const Segment* at[N];
+                for (int32_t l = 0; l < N; ++l) at[l] = L.segments[l] + (l < L.used ? j : 0);
+                D line[10];
+                linesOf<N>(at, line);
+                for (int32_t i = 0; i < 5; ++i)
+                {
+                    const D fc = line[i] * c;
+                    asm("" : : "m"(fc));
+                    r[i] = r[i] * keep + fc;
+                    r[i] = r[i] + D{};
+                }
+            });
+    }
+    else if (PerSample && 2 * segmentTotal >= N * n)
     {
         // Each sample's segment, lane by lane.
         const Segment* at[kLaneBlock][N];
@@ -255,21 +350,15 @@ template <int N, bool PerSample>
                     for (int32_t k = g[i].start; k < end; ++k) at[k][l] = g + i;
                 }
         }
-        constexpr auto lanes = std::make_index_sequence<N>();
         runSamples(
             0, n, [&](int32_t j) __attribute__((always_inline)) {
                 const D t = L.fractions[j];
-                const double* f[N];
-                const double* d[N];
-                for (int32_t l = 0; l < N; ++l)
-                {
-                    f[l] = &at[j][l]->from.a1;
-                    d[l] = &at[j][l]->delta.a1;
-                }
+                D line[10];
+                linesOf<N>(at[j], line);
                 for (int32_t i = 0; i < 5; ++i)
                 {
-                    const D fc = gatherLanes<D>(f, i, lanes) * c;
-                    const D dc = gatherLanes<D>(d, i, lanes) * c;
+                    const D fc = line[i] * c;
+                    const D dc = line[5 + i] * c;
                     // The product stays rounded on its own, as in a run (the glide fuses only
                     // r keep with it).
                     asm("" : : "m"(fc));
@@ -758,7 +847,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
         L.used = size;
         // Whether every lane holds one design for the whole block (its target): a cutoff held
         // beyond its limit, or a group without per-sample modulation.
-        bool held = true;
+        bool held = true, eachOwn = n > 1;
         for (int32_t l = 0; l < N; ++l)
         {
             // A lane left empty runs the first filter's coefficients on silence.
@@ -777,8 +866,10 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
                 Segment* segments = segmentStore.lanes[l];
                 if (used)
                 {
-                    L.segmentCount[l] = f.designSegments(segments, fractions, N);
+                    bool sloped;
+                    L.segmentCount[l] = f.designSegments(segments, fractions, N, sloped);
                     held = held && LaneAccess::holdsTarget(f, segments, L.segmentCount[l]);
+                    eachOwn = eachOwn && !sloped && L.segmentCount[l] == n;
                 }
                 else
                 {
@@ -788,6 +879,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
                 L.segments[l] = segments;
             }
         }
+        L.eachOwn = eachOwn;
         // A group whose lanes all hold their targets runs as without per-sample designs: the
         // same operations, lane by lane, without the lines' slopes.
         LaneAccess::run(L, n, perSample && !held);

@@ -770,6 +770,58 @@ TEST(LineFilter, CutoffModulationEndsWithItsPerSampleSource)
     }
 }
 
+// Several per-sample cutoff sources (and a per-block one, gliding in and then settled) act as
+// one source holding their products summed in the list's order: the filter's output is the same
+// to the bit, from two sources to five.
+TEST(LineFilter, PerSampleCutoffSourcesSumInTheirOrder)
+{
+    const float amounts[5] = {0.5f, -1.25f, 2.0f, 0.75f, -3.0f};
+    for (const int32_t count : {2, 3, 4, 5})
+        for (const bool perBlock : {false, true})
+        {
+            LineFilterRig several, single;
+            ModOutputPort sources[5], blockRate;
+            blockRate.allocate(1, kValueFloat, kRatePerBlock, kPolarityBipolar);
+            blockRate.buffer()[0] = 1.0f;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                sources[i].allocate(kBlock, kValueFloat, kRatePerSample, kPolarityBipolar);
+                several.filter.connect(CFiltreLigne::kInputCutoff, &sources[i].output(), 10 + i, 0,
+                                       1);
+                several.filter.setAmount(10 + i, CFiltreLigne::kInputCutoff, amounts[i]);
+            }
+            single.modulateCutoff(0.0f);
+            for (LineFilterRig* rig : {&several, &single})
+                if (perBlock)
+                {
+                    rig->filter.connect(CFiltreLigne::kInputCutoff, &blockRate.output(), 5, 0, 1);
+                    rig->filter.setAmount(5, CFiltreLigne::kInputCutoff, 3.0f);
+                }
+            std::mt19937 random(static_cast<uint32_t>(count));
+            std::uniform_real_distribution<float> value(-4.0f, 4.0f);
+            for (int32_t block = 0; block < 400; ++block)
+            {
+                for (int32_t k = 0; k < kBlock; ++k)
+                {
+                    float sum = 0.0f;
+                    for (int32_t i = 0; i < count; ++i)
+                    {
+                        sources[i].buffer()[k] = value(random);
+                        const float product = amounts[i] * sources[i].buffer()[k];
+                        sum = i == 0 ? product : sum + product;
+                    }
+                    single.cutoffBuffer()[k] = sum;
+                    several.audioBuffer()[k] = single.audioBuffer()[k] = value(random);
+                }
+                several.filter.process();
+                single.filter.process();
+                ASSERT_EQ(0, std::memcmp(several.filter.outputBuffer(),
+                                         single.filter.outputBuffer(), kBlock * sizeof(float)))
+                    << count << " " << perBlock << " " << block;
+            }
+        }
+}
+
 // Per-block cutoff sources add amount x value; one of amount 0 adds nothing, whatever it holds,
 // and the amount set last on a connection is the one that counts.
 TEST(LineFilter, PerBlockCutoffSourcesAddTheirAmounts)
