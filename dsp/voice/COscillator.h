@@ -357,6 +357,9 @@ private:
         const float* step;
         const float* soft;
         const float* ramp;
+        // The step's and softStep's rows halved, as doubles.
+        const double* halfStep;
+        const double* halfSoft;
         int32_t zeroIndex;
         int32_t shift; // P = 1 << shift
         int32_t stride;

@@ -210,26 +210,28 @@ constexpr auto kHalfAfterCrossing = []
 }();
 
 // The cycle end's and the edge's steps corrected at the crossing over a whole row of W table
-// entries, the slots from the row's first entry on: as addCycleEndAtOnce and addEdgeAtOnce, with
-// `half` holding 0.5 from the crossing on. The rows read 0 at a table's start and 1 past its end,
-// where a slot so takes exactly nothing; a length known when compiled runs in whole vectors.
+// entries, the slots from the row's first entry on: as addCycleEndAtOnce and addEdgeAtOnce, from
+// the rows already halved (`halfStep`, `halfSoft`) and with `half` holding 0.5 from the crossing
+// on. The rows read 0 at a table's start and 0.5 past its end, where a slot so takes exactly
+// nothing; a length known when compiled runs in whole vectors.
 template <int32_t W>
 __attribute__((always_inline)) inline void
-addCycleEndRow(double* __restrict saw, double* __restrict pulse, const float* __restrict step,
-               const float* __restrict soft, const double* __restrict half)
+addCycleEndRow(double* __restrict saw, double* __restrict pulse, const double* __restrict halfStep,
+               const double* __restrict halfSoft, const double* __restrict half)
 {
     for (int32_t k = 0; k < W; ++k)
     {
-        saw[k] += 0.5 * step[k] - half[k];
-        pulse[k] += 0.5 * soft[k] - half[k];
+        saw[k] += halfStep[k] - half[k];
+        pulse[k] += halfSoft[k] - half[k];
     }
 }
 
 template <int32_t W>
-__attribute__((always_inline)) inline void
-addEdgeRow(double* __restrict pulse, const float* __restrict soft, const double* __restrict half)
+__attribute__((always_inline)) inline void addEdgeRow(double* __restrict pulse,
+                                                      const double* __restrict halfSoft,
+                                                      const double* __restrict half)
 {
-    for (int32_t k = 0; k < W; ++k) pulse[k] += half[k] - 0.5 * soft[k];
+    for (int32_t k = 0; k < W; ++k) pulse[k] += half[k] - halfSoft[k];
 }
 
 // Adds to the first W slots of a ring what a whole-row correction left in the W slots after its
@@ -251,13 +253,13 @@ __attribute__((always_inline)) inline void foldTail(double* __restrict head,
 // made in place.
 template <int32_t W>
 __attribute__((always_inline)) inline void
-addStepsRow(double* saw, double* pulse, int32_t slot, int32_t size, const float* step,
-            const float* soft, const double* half, bool cycleEnd)
+addStepsRow(double* saw, double* pulse, int32_t slot, int32_t size, const double* halfStep,
+            const double* halfSoft, const double* half, bool cycleEnd)
 {
     if (cycleEnd)
-        addCycleEndRow<W>(saw + slot, pulse + slot, step, soft, half);
+        addCycleEndRow<W>(saw + slot, pulse + slot, halfStep, halfSoft, half);
     else
-        addEdgeRow<W>(pulse + slot, soft, half);
+        addEdgeRow<W>(pulse + slot, halfSoft, half);
     if (slot + W > size) [[unlikely]]
     {
         foldTail<W>(pulse, pulse + size);
@@ -464,6 +466,8 @@ COscillator::CorrectionSetup COscillator::correctionSetup() const
             rows_->step,
             rows_->softStep,
             rows_->ramp,
+            rows_->halfStep,
+            rows_->halfSoftStep,
             zeroIndex_,
             std::countr_zero(static_cast<uint32_t>(phases_)),
             rows_->stride,
@@ -546,8 +550,8 @@ COscillator::correctWith(const CorrectionSetup& c, Cursor cursor, int32_t a, int
         // The whole row, from entry 0 (slot -j0) on, in a length fixed for the class.
         const bool cycleEnd = kind == Step::kCycleEnd;
         const int32_t slot = (wc - j0) & mask;
-        const float* const stepRow = step - j0;
-        const float* const softRow = soft - j0;
+        const double* const stepRow = c.halfStep + p * stride;
+        const double* const softRow = c.halfSoft + p * stride;
         const double* const half = kHalfAfterCrossing.data() + kFromCrossing - j0;
         OSC_CHECK(stride <= kRingTail);
         if constexpr (W != 0)
