@@ -112,7 +112,8 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
     // well inside its range), for inputs already held within their range: eight lanes in one
     // register where the processor holds them (AVX-512), else two groups of four.
     using Double8 = double __attribute__((vector_size(64)));
-    const auto factorOf = []<class F, class I, class D>(const F& held)
+    const auto factorOf =
+        []<class F, class I, class D>(const F& held) __attribute__((always_inline))
     {
         using M = decltype(D{} > D{});
         const D x0 = __builtin_convertvector(held, D);
@@ -125,25 +126,30 @@ CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* 
         return __builtin_convertvector(p * (D)((whole + 1023) << 52), F);
     };
     // 0.9 + f 8.92857142857143e-06 in double precision, rounded to single.
-    const auto highestBandOf = []<class F, class D>(const F& f) {
+    const auto highestBandOf = []<class F, class D>(const F& f) __attribute__((always_inline))
+    {
         return __builtin_convertvector(0.9 + __builtin_convertvector(f, D) * 8.92857142857143e-06,
                                        F);
     };
     const bool eight = dsp::eightLanesInOneRegister();
-    const auto factors = [&](const Float8& held)
+    const auto factors = [&](const Float8& held) __attribute__((always_inline))
     {
         if (eight) return factorOf.template operator()<Float8, Int8, Double8>(held);
-        const auto half = [&](const Float4& h)
-        { return factorOf.template operator()<Float4, Int4, Double4>(h); };
+        const auto half = [&](const Float4& h) __attribute__((always_inline))
+        {
+            return factorOf.template operator()<Float4, Int4, Double4>(h);
+        };
         return __builtin_shufflevector(half(__builtin_shufflevector(held, held, 0, 1, 2, 3)),
                                        half(__builtin_shufflevector(held, held, 4, 5, 6, 7)), 0, 1,
                                        2, 3, 4, 5, 6, 7);
     };
-    const auto highestBand = [&](const Float8& f)
+    const auto highestBand = [&](const Float8& f) __attribute__((always_inline))
     {
         if (eight) return highestBandOf.template operator()<Float8, Double8>(f);
-        const auto half = [&](const Float4& h)
-        { return highestBandOf.template operator()<Float4, Double4>(h); };
+        const auto half = [&](const Float4& h) __attribute__((always_inline))
+        {
+            return highestBandOf.template operator()<Float4, Double4>(h);
+        };
         return __builtin_shufflevector(half(__builtin_shufflevector(f, f, 0, 1, 2, 3)),
                                        half(__builtin_shufflevector(f, f, 4, 5, 6, 7)), 0, 1, 2, 3,
                                        4, 5, 6, 7);
