@@ -331,13 +331,8 @@ template <int32_t Low, class D>
     Double4 q[4];
     for (int32_t t = 0; t < 4; ++t)
         q[t] = __builtin_shufflevector(c[t], c[t], Low, Low + 1, Low + 2, Low + 3);
-    const Double4 t0 = __builtin_shufflevector(q[0], q[1], 0, 4, 2, 6);
-    const Double4 t1 = __builtin_shufflevector(q[0], q[1], 1, 5, 3, 7);
-    const Double4 t2 = __builtin_shufflevector(q[2], q[3], 0, 4, 2, 6);
-    const Double4 t3 = __builtin_shufflevector(q[2], q[3], 1, 5, 3, 7);
-    const Double4 rows[4] = {
-        __builtin_shufflevector(t0, t2, 0, 1, 4, 5), __builtin_shufflevector(t1, t3, 0, 1, 4, 5),
-        __builtin_shufflevector(t0, t2, 2, 3, 6, 7), __builtin_shufflevector(t1, t3, 2, 3, 6, 7)};
+    Double4 rows[4];
+    dsp::transpose4(q, rows);
     for (int32_t l = 0; l < 4; ++l)
     {
         Coefficients& o = out[offsets ? offsets[first + Low + l] : first + Low + l];

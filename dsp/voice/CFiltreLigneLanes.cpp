@@ -128,16 +128,10 @@ template <int N, class D>
         // Two 4 x 4 transposes: values 0 .. 3 and 4 .. 7.
         for (int32_t h = 0; h < 2; ++h)
         {
-            D in[4];
+            D in[4], out[4];
             for (int32_t l = 0; l < 4; ++l) in[l] = loadRow<D, 4>(g[l], 4 * h);
-            const D t0 = __builtin_shufflevector(in[0], in[1], 0, 4, 2, 6);
-            const D t1 = __builtin_shufflevector(in[0], in[1], 1, 5, 3, 7);
-            const D t2 = __builtin_shufflevector(in[2], in[3], 0, 4, 2, 6);
-            const D t3 = __builtin_shufflevector(in[2], in[3], 1, 5, 3, 7);
-            line[4 * h + 0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-            line[4 * h + 1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-            line[4 * h + 2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-            line[4 * h + 3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+            dsp::transpose4(in, out);
+            for (int32_t p = 0; p < 4; ++p) line[4 * h + p] = out[p];
         }
         const D p0 = __builtin_shufflevector(tail[0], tail[1], 0, 1, 2, 3);
         const D p1 = __builtin_shufflevector(tail[2], tail[3], 0, 1, 2, 3);
