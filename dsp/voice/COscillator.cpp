@@ -34,11 +34,11 @@ float offsetCoefficient(float timeMs, float samplesPerMs)
 // What a tight run of renderStep reads: the rings and the constants of the stretch.
 struct TightRun
 {
-    double* saw;
-    double* pulse;
-    double* triangle;
+    float* saw;
+    float* pulse;
+    float* triangle;
     int32_t* events;
-    double* sine;
+    float* sine;
     double replayDrift;
     int32_t mask;
     double threshold;
@@ -73,8 +73,8 @@ constexpr int32_t kRunChunk = 64;
 
 // Adds the naive values of n samples at the given phases to consecutive slots and marks them
 // without an event.
-[[gnu::always_inline]] inline void addRun(double* __restrict saw, double* __restrict pulse,
-                                          double* __restrict triangle, int32_t* __restrict marks,
+[[gnu::always_inline]] inline void addRun(float* __restrict saw, float* __restrict pulse,
+                                          float* __restrict triangle, int32_t* __restrict marks,
                                           const double* __restrict phases, double pulseValue,
                                           double lineOffset, double lineSlope, int32_t n)
 {
@@ -101,10 +101,10 @@ struct StepState
 // map's clamps almost never act, so the loop only follows the extremes of its unclamped steps
 // and, where one would have acted, steps the stretch again with them.
 template <bool kSine>
-[[gnu::always_inline]] inline void
-stepStretch(double* __restrict phases, double* __restrict sineSlots, int32_t n, StepState& s,
-            double randomScale, double jitter, double increment, double sineIncrement,
-            double sineSize)
+[[gnu::always_inline]] inline void stepStretch(double* __restrict phases,
+                                               float* __restrict sineSlots, int32_t n, StepState& s,
+                                               double randomScale, double jitter, double increment,
+                                               double sineIncrement, double sineSize)
 {
     double phase = s.phase, x = s.random, sinePhase = s.sinePhase;
     double lowest = 1.0, highest = 0.0;
@@ -141,7 +141,7 @@ stepStretch(double* __restrict phases, double* __restrict sineSlots, int32_t n, 
 // Out of line, so that the loop has every register to itself, and built for the wider
 // instruction sets too (the same values in each: no product is fused into a sum).
 __attribute__((noinline, target_clones("arch=x86-64-v3", "default"))) void
-stepStretchWithSine(double* phases, double* sineSlots, int32_t n, StepState& s, double randomScale,
+stepStretchWithSine(double* phases, float* sineSlots, int32_t n, StepState& s, double randomScale,
                     double jitter, double increment, double sineIncrement, double sineSize)
 {
     stepStretch<true>(phases, sineSlots, n, s, randomScale, jitter, increment, sineIncrement,
@@ -163,11 +163,11 @@ stepStretchAlone(double* phases, int32_t n, StepState& s, double randomScale, do
 template <bool kSine>
 [[gnu::always_inline]] inline int32_t runUncrossed(const TightRun& r, RunState& s, int32_t limit)
 {
-    double* const __restrict saw = r.saw;
-    double* const __restrict pulse = r.pulse;
-    double* const __restrict triangle = r.triangle;
+    float* const __restrict saw = r.saw;
+    float* const __restrict pulse = r.pulse;
+    float* const __restrict triangle = r.triangle;
     int32_t* const __restrict events = r.events;
-    double* const __restrict sine = r.sine;
+    float* const __restrict sine = r.sine;
     const double threshold = r.threshold, jitter = r.jitter, increment = r.increment;
     const double lineOffset = r.lineOffset, lineSlope = r.lineSlope, pulseValue = r.pulseValue;
     const double sineIncrement = r.sineIncrement, sineSize = r.sineSize;
@@ -383,7 +383,7 @@ int32_t COscillator::init(float sampleRate, int32_t line, const SharedTable* sin
     lookahead_ = 2 * kBlockLength + (tableSamples > kBlockLength ? tableSamples : 0);
     ringSize_ = kBlockLength + lookahead_ > 256 ? 512 : 256;
     ringMask_ = ringSize_ - 1;
-    ringStorage_ = new (std::nothrow) double[static_cast<size_t>(ringStride()) * kWaveCount];
+    ringStorage_ = new (std::nothrow) float[static_cast<size_t>(ringStride()) * kWaveCount];
     eventRing_ = new (std::nothrow) int32_t[ringSize_];
     syncRing_ = new (std::nothrow) int32_t[ringSize_];
     if (!ringStorage_ || !eventRing_ || !syncRing_)
@@ -392,7 +392,7 @@ int32_t COscillator::init(float sampleRate, int32_t line, const SharedTable* sin
         return 1;
     }
     for (int32_t w = 0; w < kWaveCount; ++w) rings_[w] = ringStorage_ + w * ringStride();
-    std::fill(ringStorage_, ringStorage_ + ringStride() * kWaveCount, 0.0);
+    std::fill(ringStorage_, ringStorage_ + ringStride() * kWaveCount, 0.0f);
     replay_ = 0;
     std::fill(eventRing_, eventRing_ + ringSize_, 0);
     std::fill(syncRing_, syncRing_ + ringSize_, 0);
@@ -491,7 +491,7 @@ void COscillator::free()
     for (float*& p : levelMod_) p = nullptr;
     delete[] ringStorage_;
     ringStorage_ = nullptr;
-    for (double*& r : rings_) r = nullptr;
+    for (float*& r : rings_) r = nullptr;
     delete[] eventRing_;
     eventRing_ = nullptr;
     delete[] syncRing_;
@@ -511,7 +511,7 @@ void COscillator::clearState(bool keepVoiceActive)
 {
     mixOut_.clear();
     eventOut_.clear();
-    if (ringStorage_) std::fill(ringStorage_, ringStorage_ + ringStride() * kWaveCount, 0.0);
+    if (ringStorage_) std::fill(ringStorage_, ringStorage_ + ringStride() * kWaveCount, 0.0f);
     if (eventRing_) std::fill(eventRing_, eventRing_ + ringSize_, 0);
     phase_ = 0.0;
     segment_ = 0;
@@ -769,7 +769,7 @@ void COscillator::process()
     for (int32_t w : {kPulse, kSaw, kTriangle, kSine})
     {
         if (!rendering_[w] || (w == kSine && !sineHeard_)) continue;
-        const double* const ring = rings_[w];
+        const float* const ring = rings_[w];
         for (int32_t k = 0; k < kBlockLength; k += 8)
             __builtin_prefetch(ring + ((read + k) & mask));
         __builtin_prefetch(ring + ((read + kBlockLength - 1) & mask));
@@ -828,7 +828,7 @@ void COscillator::resumeSine()
     // The phase the sine would have stepped to, and the slots still to be read given the phases
     // they would hold: the steps back from it at the increment now.
     catchUpSine();
-    double* const ring = rings_[kSine];
+    float* const ring = rings_[kSine];
     const int32_t span = (writeIndex_ - readIndex_) & ringMask_;
     for (int32_t j = 0; j <= span; ++j) ring[(writeIndex_ - j) & ringMask_] = sinePhaseBack(j);
 }
@@ -856,8 +856,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
                 mask, sineOn] = sampleLoopSetup();
     if (sineRendering_) sineRingDirty_ = 1;
 
-    // The sample loop runs on local copies of the state it steps (the rings are doubles, so the
-    // members would otherwise be stored and reloaded at every write). Whatever runs rarely - a
+    // The sample loop runs on local copies of the state it steps (the members would otherwise be
+    // stored and reloaded around the rings' writes). Whatever runs rarely - a
     // pitch or width update, a crossing's measurement or its correction - goes through the
     // members: the locals are handed over before and taken back after.
     double random = random_;

@@ -248,10 +248,10 @@ private:
     // so that each loop keeps it in registers.
     struct SampleLoopSetup
     {
-        double* saw;
-        double* pulse;
-        double* triangle;
-        double* sine;
+        float* saw;
+        float* pulse;
+        float* triangle;
+        float* sine;
         int32_t* events;
         double jitter;
         double randomScale;
@@ -350,16 +350,13 @@ private:
     // instability and what is heard hold for a block.
     struct CorrectionSetup
     {
-        double* saw;
-        double* pulse;
-        double* triangle;
+        float* saw;
+        float* pulse;
+        float* triangle;
         // The tap-major rows.
         const float* step;
         const float* soft;
         const float* ramp;
-        // The step's and softStep's rows halved, as doubles.
-        const double* halfStep;
-        const double* halfSoft;
         int32_t zeroIndex;
         int32_t shift; // P = 1 << shift
         int32_t stride;
@@ -546,7 +543,7 @@ private:
     // A sine that nothing heard has its steps counted; when it is heard again its phase catches
     // up and the ring slots still to be read are given the phases stepping would have left.
     void resumeSine();
-    void clearRingBlock(double* ring);
+    void clearRingBlock(float* ring);
     void mixWaveforms();
 
     InstanceCount<COscillator> instanceCount_;
@@ -616,11 +613,14 @@ private:
 
     // Rings. Each ring is followed by kRingTail slots that hold zeros between corrections: a
     // correction over a whole table row that runs past the ring's end adds its last slots there
-    // and folds them back to the ring's start.
+    // and folds them back to the ring's start. The rings hold floats (the phases are stepped in
+    // doubles): half the memory the mix and the corrections go through, and the float table rows
+    // add into them as they are. The sine's ring holds phases below the table's size, rounded to
+    // within 2^-25 of a cycle whatever the size: a sine off by 2e-7 at most (-134 dB).
     static constexpr int32_t kRingTail = 48;
     int32_t ringStride() const { return ringSize_ + kRingTail; }
-    double* ringStorage_ = nullptr;
-    double* rings_[kWaveCount] = {};
+    float* ringStorage_ = nullptr;
+    float* rings_[kWaveCount] = {};
     int32_t* eventRing_ = nullptr;
     int32_t* syncRing_ = nullptr;
     int32_t ringSize_ = 0;

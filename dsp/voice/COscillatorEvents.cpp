@@ -17,37 +17,39 @@ namespace
 {
 // ring[i] += scale * table[i] (+ offset) over n slots; a ring never overlaps a table, and saying
 // so lets the loops run in vectors without overlap checks.
-void addScaled(double* __restrict ring, const float* __restrict table, double scale, int32_t n)
+void addScaled(float* __restrict ring, const float* __restrict table, double scale, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i) ring[i] += scale * table[i];
 }
 
-void addScaled(double* __restrict ring, const float* __restrict table, double scale, double offset,
+// The saw's and the pulse's steps are halves of the table's entries, exact in floats: they are
+// added in floats, with no conversion.
+void addScaled(float* __restrict ring, const float* __restrict table, float scale, float offset,
                int32_t n)
 {
     for (int32_t i = 0; i < n; ++i) ring[i] += scale * table[i] + offset;
 }
 
 // The cycle end's steps: the saw's and the pulse's (plus offset), and the triangle's trough.
-void addCycleEnd(double* __restrict saw, double* __restrict pulse, double* __restrict triangle,
+void addCycleEnd(float* __restrict saw, float* __restrict pulse, float* __restrict triangle,
                  const float* __restrict step, const float* __restrict soft,
                  const float* __restrict ramp, double trough, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i)
     {
-        saw[i] += 0.5 * step[i];
-        pulse[i] += 0.5 * soft[i];
+        saw[i] += 0.5f * step[i];
+        pulse[i] += 0.5f * soft[i];
         triangle[i] += trough * ramp[i];
     }
 }
 
-void addCycleEnd(double* __restrict saw, double* __restrict pulse, const float* __restrict step,
-                 const float* __restrict soft, double offset, int32_t n)
+void addCycleEnd(float* __restrict saw, float* __restrict pulse, const float* __restrict step,
+                 const float* __restrict soft, float offset, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i)
     {
-        saw[i] += 0.5 * step[i] + offset;
-        pulse[i] += 0.5 * soft[i] + offset;
+        saw[i] += 0.5f * step[i] + offset;
+        pulse[i] += 0.5f * soft[i] + offset;
     }
 }
 
@@ -71,11 +73,11 @@ inline float sineOfPhase(double p, double inverseSize)
                   u * (2.550031377291908 + u * (-0.5980451741823831 + u * 0.0772201290594693)))));
 }
 
-// Zeroes 4 n doubles from p in fours, one store each where the build has 32-byte registers (two
-// otherwise), unrolled at compile time.
-using ZeroFour = double __attribute__((vector_size(32), aligned(8)));
+// Zeroes 4 n floats from p in fours, unrolled at compile time (the compiler merges them into
+// the build's widest stores).
+using ZeroFour = float __attribute__((vector_size(16), aligned(4)));
 template <int32_t n>
-[[gnu::always_inline]] inline void zeroFours(double* p)
+[[gnu::always_inline]] inline void zeroFours(float* p)
 {
     if constexpr (n > 0)
     {
@@ -98,7 +100,7 @@ constexpr auto kSlotIndex = []
 
 // Takes the naive values back from n slots whose phases fall from `top` by `increment` a slot:
 // the saw's, the pulse's and the triangle's on the line offset + slope * phase.
-void takeBackNaive(double* __restrict triangle, double* __restrict saw, double* __restrict pulse,
+void takeBackNaive(float* __restrict triangle, float* __restrict saw, float* __restrict pulse,
                    double offset, double slope, double pulseValue, double top, double increment,
                    int32_t n)
 {
@@ -113,7 +115,7 @@ void takeBackNaive(double* __restrict triangle, double* __restrict saw, double* 
 // Takes the naive values back from n slots as takeBackNaive does, where the slots' own values
 // are not in the rings yet: the values rendered at `phases` on the line oldOffset + oldSlope *
 // phase with the pulse at oldPulse go in and the taken-back ones out in one step.
-void takeBackDeferred(double* __restrict triangle, double* __restrict saw, double* __restrict pulse,
+void takeBackDeferred(float* __restrict triangle, float* __restrict saw, float* __restrict pulse,
                       double offset, double slope, double pulseValue, double oldOffset,
                       double oldSlope, double oldPulse, const double* __restrict phases, double top,
                       double increment, int32_t n)
@@ -132,7 +134,7 @@ void takeBackDeferred(double* __restrict triangle, double* __restrict saw, doubl
 // Adds to n slots what rendering them again at `phases` adds beyond their take-back at phases
 // falling from `top` by `increment` a slot: the triangle's slope and the saw's half times the
 // shift (the pulse's value is the same both times).
-void addShift(double* __restrict triangle, double* __restrict saw, const double* __restrict phases,
+void addShift(float* __restrict triangle, float* __restrict saw, const double* __restrict phases,
               double top, double increment, double slope, int32_t n)
 {
     for (int32_t k = 0; k < n; ++k)
@@ -146,11 +148,11 @@ void addShift(double* __restrict triangle, double* __restrict saw, const double*
 // addNaive and then addShift over n slots in one pass, for slots whose naive values a wait left
 // out of the rings: rendered at `rendered` on the line oldOffset + oldSlope * phase with the pulse
 // at oldPulse. `index` holds the slots' distances from the take-back's top.
-void addDeferredAndShift(double* __restrict triangle, double* __restrict saw,
-                         double* __restrict pulse, const double* __restrict rendered,
-                         double oldOffset, double oldSlope, double oldPulse,
-                         const double* __restrict phases, const double* __restrict index,
-                         double top, double increment, double slope, int32_t n)
+void addDeferredAndShift(float* __restrict triangle, float* __restrict saw, float* __restrict pulse,
+                         const double* __restrict rendered, double oldOffset, double oldSlope,
+                         double oldPulse, const double* __restrict phases,
+                         const double* __restrict index, double top, double increment, double slope,
+                         int32_t n)
 {
     for (int32_t k = 0; k < n; ++k)
     {
@@ -179,66 +181,43 @@ constexpr auto kAfterCrossing = []
     return v;
 }();
 
-// The cycle end's steps corrected at the crossing: the table's values, less the step itself from
-// the crossing on (`after` holds 1 there), where the slots hold the values after it.
-__attribute__((always_inline)) inline void
-addCycleEndAtOnce(double* __restrict saw, double* __restrict pulse, const float* __restrict step,
-                  const float* __restrict soft, const double* __restrict after, int32_t n)
-{
-    for (int32_t k = 0; k < n; ++k)
-    {
-        saw[k] += 0.5 * step[k] - 0.5 * after[k];
-        pulse[k] += 0.5 * soft[k] - 0.5 * after[k];
-    }
-}
-
-// The pulse's edge corrected at the crossing, likewise.
-__attribute__((always_inline)) inline void addEdgeAtOnce(double* __restrict pulse,
-                                                         const float* __restrict soft,
-                                                         const double* __restrict after, int32_t n)
-{
-    for (int32_t k = 0; k < n; ++k) pulse[k] += 0.5 * after[k] - 0.5 * soft[k];
-}
-
 // 0 before the crossing and 0.5 from it on, indexed as kAfterCrossing: half the step the slots
 // after the crossing already hold.
 constexpr auto kHalfAfterCrossing = []
 {
-    std::array<double, 2 * kFromCrossing> v{};
-    for (int32_t k = kFromCrossing; k < 2 * kFromCrossing; ++k) v[k] = 0.5;
+    std::array<float, 2 * kFromCrossing> v{};
+    for (int32_t k = kFromCrossing; k < 2 * kFromCrossing; ++k) v[k] = 0.5f;
     return v;
 }();
 
-// The cycle end's and the edge's steps corrected at the crossing over a whole row of W table
-// entries, the slots from the row's first entry on: as addCycleEndAtOnce and addEdgeAtOnce, from
-// the rows already halved (`halfStep`, `halfSoft`) and with `half` holding 0.5 from the crossing
-// on. The rows read 0 at a table's start and 0.5 past its end, where a slot so takes exactly
-// nothing; a length known when compiled runs in whole vectors.
-template <int32_t W>
+// The cycle end's steps corrected at the crossing over n slots: half the table's values, less
+// half the step itself from the crossing on (`half` holds 0.5 there), where the slots hold the
+// values after it. Half an entry is exact in floats, and so is its difference with 0.5 wherever
+// the step has risen past half its height (all but the slot next to the crossing), so that the
+// rings mostly take a correction with one rounding, their own.
 __attribute__((always_inline)) inline void
-addCycleEndRow(double* __restrict saw, double* __restrict pulse, const double* __restrict halfStep,
-               const double* __restrict halfSoft, const double* __restrict half)
+addCycleEndAtOnce(float* __restrict saw, float* __restrict pulse, const float* __restrict step,
+                  const float* __restrict soft, const float* __restrict half, int32_t n)
 {
-    for (int32_t k = 0; k < W; ++k)
+    for (int32_t k = 0; k < n; ++k)
     {
-        saw[k] += halfStep[k] - half[k];
-        pulse[k] += halfSoft[k] - half[k];
+        saw[k] += 0.5f * step[k] - half[k];
+        pulse[k] += 0.5f * soft[k] - half[k];
     }
 }
 
-template <int32_t W>
-__attribute__((always_inline)) inline void addEdgeRow(double* __restrict pulse,
-                                                      const double* __restrict halfSoft,
-                                                      const double* __restrict half)
+// The pulse's edge corrected at the crossing, likewise.
+__attribute__((always_inline)) inline void addEdgeAtOnce(float* __restrict pulse,
+                                                         const float* __restrict soft,
+                                                         const float* __restrict half, int32_t n)
 {
-    for (int32_t k = 0; k < W; ++k) pulse[k] += half[k] - halfSoft[k];
+    for (int32_t k = 0; k < n; ++k) pulse[k] += half[k] - 0.5f * soft[k];
 }
 
 // Adds to the first W slots of a ring what a whole-row correction left in the W slots after its
 // end (zeros past what it reached), and clears those.
 template <int32_t W>
-__attribute__((always_inline)) inline void foldTail(double* __restrict head,
-                                                    double* __restrict tail)
+__attribute__((always_inline)) inline void foldTail(float* __restrict head, float* __restrict tail)
 {
     for (int32_t k = 0; k < W; ++k)
     {
@@ -248,18 +227,20 @@ __attribute__((always_inline)) inline void foldTail(double* __restrict head,
 }
 
 // The cycle end's steps (saw and pulse) or the edge's (pulse) over the whole row of W entries
-// from ring slot `slot` on, in rings of `size` slots followed by their tails: a tail slot
-// holds 0 until it takes its one correction, so folded back it adds the same as the correction
-// made in place.
+// from ring slot `slot` on, in rings of `size` slots followed by their tails, with `half` holding
+// 0.5 from the crossing on. The rows read 0 at a table's start and 1 past its end, where a slot so
+// takes exactly nothing; a length known when compiled runs in whole vectors. A tail slot holds 0
+// until it takes its one correction, so folded back it adds the same as the correction made in
+// place.
 template <int32_t W>
 __attribute__((always_inline)) inline void
-addStepsRow(double* saw, double* pulse, int32_t slot, int32_t size, const double* halfStep,
-            const double* halfSoft, const double* half, bool cycleEnd)
+addStepsRow(float* saw, float* pulse, int32_t slot, int32_t size, const float* step,
+            const float* soft, const float* half, bool cycleEnd)
 {
     if (cycleEnd)
-        addCycleEndRow<W>(saw + slot, pulse + slot, halfStep, halfSoft, half);
+        addCycleEndAtOnce(saw + slot, pulse + slot, step, soft, half, W);
     else
-        addEdgeRow<W>(pulse + slot, halfSoft, half);
+        addEdgeAtOnce(pulse + slot, soft, half, W);
     if (slot + W > size) [[unlikely]]
     {
         foldTail<W>(pulse, pulse + size);
@@ -271,7 +252,7 @@ addStepsRow(double* saw, double* pulse, int32_t slot, int32_t size, const double
 // difference between the lines before and after the corner at the phases `top` - distance x
 // `increment`.
 __attribute__((always_inline)) inline void
-addCornerAtOnce(double* __restrict triangle, const float* __restrict ramp, double scale,
+addCornerAtOnce(float* __restrict triangle, const float* __restrict ramp, double scale,
                 const double* __restrict after, const double* __restrict distance, double base,
                 double tilt, double top, double increment, int32_t n)
 {
@@ -281,7 +262,7 @@ addCornerAtOnce(double* __restrict triangle, const float* __restrict ramp, doubl
 
 // Adds the naive values of n slots rendered at the given phases on the line offset + slope *
 // phase (triangle), the saw's line and a constant pulse.
-void addNaive(double* __restrict triangle, double* __restrict saw, double* __restrict pulse,
+void addNaive(float* __restrict triangle, float* __restrict saw, float* __restrict pulse,
               double offset, double slope, double pulseValue, const double* __restrict phases,
               int32_t n)
 {
@@ -351,9 +332,9 @@ COscillator::applyEvent(int32_t a, bool rewinds)
     ++corrections_;
     const int32_t P = phases_, Z = zeroIndex_, L = tableLength_, D = eventDelay_;
     const int32_t wc = writeIndex_ - D; // the crossing's slot
-    double* const saw = rings_[kSaw];
-    double* const pulse = rings_[kPulse];
-    double* const triangle = rings_[kTriangle];
+    float* const saw = rings_[kSaw];
+    float* const pulse = rings_[kPulse];
+    float* const triangle = rings_[kTriangle];
     const int32_t mask = ringMask_;
     OSC_CHECK(a >= -3 * P && a <= 3 * P);
     OSC_CHECK(Z + a + (D - 1) * P < L && Z + a + D * P > 0);
@@ -415,10 +396,11 @@ COscillator::applyEvent(int32_t a, bool rewinds)
     auto pulseDown = [&]()
     {
         over(backFirst, backCount,
-             [&](int32_t s, int32_t j, int32_t n) { addScaled(pulse + s, soft + j, -0.5, n); });
+             [&](int32_t s, int32_t j, int32_t n)
+             { addScaled(pulse + s, soft + j, -0.5f, 0.0f, n); });
         over(D, forwardCount,
              [&](int32_t s, int32_t j, int32_t n)
-             { addScaled(pulse + s, soft + j, -0.5, 0.5, n); });
+             { addScaled(pulse + s, soft + j, -0.5f, 0.5f, n); });
     };
 
     switch (kind)
@@ -435,10 +417,10 @@ COscillator::applyEvent(int32_t a, bool rewinds)
         else
             over(backFirst, backCount,
                  [&](int32_t s, int32_t j, int32_t n)
-                 { addCycleEnd(saw + s, pulse + s, step + j, soft + j, 0.0, n); });
+                 { addCycleEnd(saw + s, pulse + s, step + j, soft + j, 0.0f, n); });
         over(D, forwardCount,
              [&](int32_t s, int32_t j, int32_t n)
-             { addCycleEnd(saw + s, pulse + s, step + j, soft + j, -0.5, n); });
+             { addCycleEnd(saw + s, pulse + s, step + j, soft + j, -0.5f, n); });
         break;
     }
     case Step::kEdgeWithPeak:
@@ -466,8 +448,6 @@ COscillator::CorrectionSetup COscillator::correctionSetup() const
             rows_->step,
             rows_->softStep,
             rows_->ramp,
-            rows_->halfStep,
-            rows_->halfSoftStep,
             zeroIndex_,
             std::countr_zero(static_cast<uint32_t>(phases_)),
             rows_->stride,
@@ -520,8 +500,8 @@ COscillator::correctWith(const CorrectionSetup& c, Cursor cursor, int32_t a, int
     const int32_t row = p * stride + j0;
     const float* const step = c.step + row;
     const float* const soft = c.soft + row;
-    double* const saw = c.saw;
-    double* const pulse = c.pulse;
+    float* const saw = c.saw;
+    float* const pulse = c.pulse;
     const int32_t wc = writeIndex;
     const int32_t mask = c.mask;
     // Runs body(slot, k, length) over k = from .. to - 1 in pieces that do not wrap around the
@@ -550,9 +530,9 @@ COscillator::correctWith(const CorrectionSetup& c, Cursor cursor, int32_t a, int
         // The whole row, from entry 0 (slot -j0) on, in a length fixed for the class.
         const bool cycleEnd = kind == Step::kCycleEnd;
         const int32_t slot = (wc - j0) & mask;
-        const double* const stepRow = c.halfStep + p * stride;
-        const double* const softRow = c.halfSoft + p * stride;
-        const double* const half = kHalfAfterCrossing.data() + kFromCrossing - j0;
+        const float* const stepRow = c.step + p * stride;
+        const float* const softRow = c.soft + p * stride;
+        const float* const half = kHalfAfterCrossing.data() + kFromCrossing - j0;
         OSC_CHECK(stride <= kRingTail);
         if constexpr (W != 0)
         {
@@ -571,13 +551,13 @@ COscillator::correctWith(const CorrectionSetup& c, Cursor cursor, int32_t a, int
                 over(
                     first,
                     end, [&](int32_t s, int32_t k, int32_t n) __attribute__((always_inline)) {
-                        addCycleEndAtOnce(saw + s, pulse + s, step + k, soft + k, after + k, n);
+                        addCycleEndAtOnce(saw + s, pulse + s, step + k, soft + k, half + j0 + k, n);
                     });
             else
                 over(
                     first,
                     end, [&](int32_t s, int32_t k, int32_t n) __attribute__((always_inline)) {
-                        addEdgeAtOnce(pulse + s, soft + k, after + k, n);
+                        addEdgeAtOnce(pulse + s, soft + k, half + j0 + k, n);
                     });
         }
     }
@@ -588,7 +568,7 @@ COscillator::correctWith(const CorrectionSetup& c, Cursor cursor, int32_t a, int
     // end moved on by one); from there on the lines alone.
     OSC_CHECK(j0 + D <= stride);
     const float* const ramp = c.ramp + row;
-    double* const triangle = c.triangle;
+    float* const triangle = c.triangle;
     const double scale = kind == Step::kCycleEnd ? risingScale_ - fallingScale_
                          : kind == Step::kEdge   ? 0.0
                                                  : fallingScale_ - risingScale_;
@@ -828,9 +808,9 @@ void COscillator::flushDeferred()
 
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::rewind(int32_t count)
 {
-    double* const saw = rings_[kSaw];
-    double* const pulse = rings_[kPulse];
-    double* const triangle = rings_[kTriangle];
+    float* const saw = rings_[kSaw];
+    float* const pulse = rings_[kPulse];
+    float* const triangle = rings_[kTriangle];
     // Every rewound sample is taken back on the line of the segment now running, at the phase
     // the increment puts it: the k-th sample back lies k increments above the phase now.
     const Line line = triangleLine();
@@ -947,9 +927,9 @@ COscillator::replayShifted(int32_t count, int32_t ev)
         else
             flushDeferred();
     }
-    double* const saw = rings_[kSaw] + first;
-    double* const pulse = rings_[kPulse] + first;
-    double* const triangle = rings_[kTriangle] + first;
+    float* const saw = rings_[kSaw] + first;
+    float* const pulse = rings_[kPulse] + first;
+    float* const triangle = rings_[kTriangle] + first;
     const Line line = triangleLine();
     const double increment = increment_;
     double threshold = nextThreshold_;
@@ -1032,7 +1012,7 @@ COscillator::replayShifted(int32_t count, int32_t ev)
         const double size = sineSize_;
         const double inverseSize = inverseSineSize_;
         const double step = sineIncrement_;
-        double* const sine = rings_[kSine] + first + 1;
+        float* const sine = rings_[kSine] + first + 1;
         const double base = sinePhaseBack(count);
         for (int32_t k = 0; k < finished; ++k)
         {
@@ -1080,7 +1060,7 @@ COscillator::replayShifted(int32_t count, int32_t ev)
 }
 
 // Inlined into each build of mixWaveforms, so that its stores take that build's widths.
-__attribute__((always_inline)) inline void COscillator::clearRingBlock(double* ring)
+__attribute__((always_inline)) inline void COscillator::clearRingBlock(float* ring)
 {
     const int32_t start = (readIndex_ - lookahead_) & ringMask_;
     const int32_t first = std::min(kBlockLength, ringSize_ - start);
@@ -1091,8 +1071,8 @@ __attribute__((always_inline)) inline void COscillator::clearRingBlock(double* r
         zeroFours<kBlockLength / 4>(ring + start);
         return;
     }
-    std::fill(ring + start, ring + start + first, 0.0);
-    std::fill(ring, ring + (kBlockLength - first), 0.0);
+    std::fill(ring + start, ring + start + first, 0.0f);
+    std::fill(ring, ring + (kBlockLength - first), 0.0f);
 }
 
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::mixWaveforms()
@@ -1111,7 +1091,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::mi
     { return std::fabs(level - target) > 0.01f ? level - (level - target) * k : target; };
     for (int32_t w : kOrder)
     {
-        double* const ring = rings_[w];
+        float* const ring = rings_[w];
         if (!rendering_[w])
         {
             // Nothing ever writes the spare's ring.
@@ -1121,7 +1101,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::mi
             }
             else if (w == kSine && sineRingDirty_)
             {
-                std::fill(ring, ring + ringSize_, 0.0);
+                std::fill(ring, ring + ringSize_, 0.0f);
                 sineRingDirty_ = 0;
             }
             continue;
@@ -1146,7 +1126,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::mi
             }
             sineSilent_ = 0;
         }
-        const double* const head = ring + readIndex_;
+        const float* const head = ring + readIndex_;
         // The block's samples from the ring; most blocks do not wrap, and run a length known
         // when compiled, in whole vectors.
         auto take = [&](auto&& value)
@@ -1167,7 +1147,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::mi
         }
         else
         {
-            take([](double v) { return static_cast<float>(2.0 * v - 0.5); });
+            // (One rounding in floats, as in doubles: 2 v is exact.)
+            take([](float v) { return 2.0f * v - 0.5f; });
         }
 
         ModOutputPort* own = w == kSine       ? &sineOut_

@@ -19,9 +19,6 @@ constexpr int32_t kStride3 = rowStride(kClasses[2].length, kClasses[2].phases);
 float gRows1[3][kClasses[0].phases * kStride1];
 float gRows2[3][kClasses[1].phases * kStride2];
 float gRows3[3][kClasses[2].phases * kStride3];
-double gHalfRows1[2][kClasses[0].phases * kStride1];
-double gHalfRows2[2][kClasses[1].phases * kStride2];
-double gHalfRows3[2][kClasses[2].phases * kStride3];
 
 void regroup(const OscillatorStepClass& k, int32_t stride, float* out, const float* table,
              float past)
@@ -35,15 +32,12 @@ void regroup(const OscillatorStepClass& k, int32_t stride, float* out, const flo
 }
 
 template <int32_t Size>
-OscillatorStepRows makeRows(const OscillatorStepClass& k, int32_t stride, float (&rows)[3][Size],
-                            double (&halfRows)[2][Size])
+OscillatorStepRows makeRows(const OscillatorStepClass& k, int32_t stride, float (&rows)[3][Size])
 {
     regroup(k, stride, rows[0], k.step, 1.0f);
     regroup(k, stride, rows[1], k.softStep, 1.0f);
     regroup(k, stride, rows[2], k.ramp, 0.0f);
-    for (int32_t r = 0; r < 2; ++r)
-        for (int32_t i = 0; i < Size; ++i) halfRows[r][i] = 0.5 * static_cast<double>(rows[r][i]);
-    return {stride, rows[0], rows[1], rows[2], halfRows[0], halfRows[1]};
+    return {stride, rows[0], rows[1], rows[2]};
 }
 } // namespace
 
@@ -51,15 +45,15 @@ const OscillatorStepRows& oscillatorStepRows(int32_t rateClass)
 {
     if (rateClass == 2)
     {
-        static const OscillatorStepRows rows = makeRows(kClasses[1], kStride2, gRows2, gHalfRows2);
+        static const OscillatorStepRows rows = makeRows(kClasses[1], kStride2, gRows2);
         return rows;
     }
     if (rateClass == 3)
     {
-        static const OscillatorStepRows rows = makeRows(kClasses[2], kStride3, gRows3, gHalfRows3);
+        static const OscillatorStepRows rows = makeRows(kClasses[2], kStride3, gRows3);
         return rows;
     }
-    static const OscillatorStepRows rows = makeRows(kClasses[0], kStride1, gRows1, gHalfRows1);
+    static const OscillatorStepRows rows = makeRows(kClasses[0], kStride1, gRows1);
     return rows;
 }
 

@@ -43,10 +43,6 @@ struct OscillatorStepRows
     const float* step;
     const float* softStep;
     const float* ramp;
-    // The step's and softStep's rows again as doubles already halved (both exact), where the
-    // corrections made at once add half a step without converting each entry.
-    const double* halfStep;
-    const double* halfSoftStep;
 };
 const OscillatorStepRows& oscillatorStepRows(int32_t rateClass);
 

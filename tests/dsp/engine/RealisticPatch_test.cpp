@@ -59,7 +59,8 @@ TEST(RealisticPatch, PlaysWithoutAllocatingAtEveryCostlySetting)
 
 // At the highest detune every line plays at the top pitch, where the oscillators keep only the
 // phases of what a wait renders ahead and add the shift of what a correction renders again: the
-// engine sounds as when every sample is written and rendered again one by one.
+// engine sounds as when every sample is written and rendered again one by one (within -125 dB:
+// the oscillators' rings hold floats, whose sums the two ways round differently).
 TEST(RealisticPatch, TopPitchSoundsAlikeWithOrWithoutShortcuts)
 {
     // The shortcuts serve corrections that wait.
@@ -80,7 +81,7 @@ TEST(RealisticPatch, TopPitchSoundsAlikeWithOrWithoutShortcuts)
     COscillator::setShortcuts(true);
     COscillator::setCorrectsAtOnce(true);
     ASSERT_GT(offline::peakAbs(runs[0]), 0.0);
-    EXPECT_LT(offline::differenceDb(runs[1], runs[0]), -140.0);
+    EXPECT_LT(offline::differenceDb(runs[1], runs[0]), -125.0);
 }
 
 // The held keys at the highest detune without drift: 0.3 s of the left channel, and the

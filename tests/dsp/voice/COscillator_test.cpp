@@ -731,7 +731,8 @@ TEST(Oscillator, UnheardSineIsHeardAgainAsIfAlwaysStepped)
 // the samples it renders again instead of rendering them) sound as the long way at every rate
 // class, shape and pitch, the sine and the cycle-start events included, under pitch changes
 // once a block and at every sample, a width followed at every sample, a sync source and changes
-// of rate.
+// of rate. (The rings hold floats, whose sums the two ways round differently: the mix agrees
+// within -110 dB, the sine's phases within -140 dB.)
 TEST(Oscillator, ShortcutsSoundAsTheLongWay)
 {
     enum Mod
@@ -817,7 +818,7 @@ TEST(Oscillator, ShortcutsSoundAsTheLongWay)
         const Recording &longWay = took[0], &shortcut = took[1];
         ASSERT_GT(offline::peakAbs(longWay.mix), 0.0);
         ASSERT_GT(offline::peakAbs(longWay.sine), 0.0);
-        EXPECT_LT(offline::differenceDb(shortcut.mix, longWay.mix), -140.0);
+        EXPECT_LT(offline::differenceDb(shortcut.mix, longWay.mix), -110.0);
         EXPECT_LT(offline::differenceDb(shortcut.sine, longWay.sine), -140.0);
         EXPECT_EQ(shortcut.events, longWay.events);
         EXPECT_GT(std::count_if(longWay.events.begin(), longWay.events.end(),
@@ -883,7 +884,7 @@ TEST(Oscillator, StepsAheadRenderTheSamplesOfTheLoop)
 // that put the triangle's corner on each of its points, with the triangle on and off; and the
 // corrections are fewer (one breakpoint of three or four with the triangle on, two with it off).
 // At a longer period every breakpoint is still corrected. Alike whether the corrections wait or
-// are made at once.
+// are made at once. (The mix within -120 dB: the rings' float sums round differently both ways.)
 TEST(Oscillator, SilentBreakpointsPassAtOnceAtShortPeriodsAndSoundTheSame)
 {
     struct Case
@@ -924,7 +925,7 @@ TEST(Oscillator, SilentBreakpointsPassAtOnceAtShortPeriodsAndSoundTheSame)
             COscillator::setPassesSilentBreakpoints(true);
             COscillator::setCorrectsAtOnce(true);
             ASSERT_GT(offline::peakAbs(runs[0].mix), 0.1);
-            EXPECT_LT(offline::differenceDb(runs[1].mix, runs[0].mix), -140.0);
+            EXPECT_LT(offline::differenceDb(runs[1].mix, runs[0].mix), -120.0);
             EXPECT_LT(offline::differenceDb(runs[1].sine, runs[0].sine), -140.0);
             EXPECT_EQ(runs[1].events, runs[0].events);
             ASSERT_GT(corrections[0], 1000);
@@ -1206,15 +1207,17 @@ struct EveryOutput
 
 // Where the period is short, a crossing is corrected at once and its samples are rendered only
 // once. Without jitter that sounds as waiting for each correction and rendering the samples
-// again: every waveform within -120 dB, at pitches on both sides of the switch-over (a period of
+// again: every waveform within -95 dB, at pitches on both sides of the switch-over (a period of
 // half the wait), at widths that put the edge before, on and after the symmetry point and the
 // triangle's corners, in every rate class. (The first two samples of a note are left out: there
-// the waiting way takes back slots from before the note started.) Below the switch-over nothing
-// changes at all. The cycle events are those of the waiting way, and one for every cycle where
-// that way lost some (a cycle start and an edge close together). A pitch glide across the
-// switch-over both ways takes each new period at its update instead of from the crossing before
-// (rendered again), so its waveforms drift apart in phase; its cycles keep their lengths one by
-// one.
+// the waiting way takes back slots from before the note started. The rings hold floats: the
+// waiting way's corrections of the triangle's corners pass through large sums that its take-back
+// cancels, whose rounding the float leaves near -100 dB of a top-pitch triangle.) Below the
+// switch-over nothing changes at all. The cycle events are those of the waiting way, and one for
+// every cycle where that way lost some (a cycle start and an edge close together). A pitch glide
+// across the switch-over both ways takes each new period at its update instead of from the
+// crossing before (rendered again), so its waveforms drift apart in phase; its cycles keep their
+// lengths one by one.
 TEST(Oscillator, CorrectionsAtOnceSoundAsWaitingForThem)
 {
     enum Kind
@@ -1282,7 +1285,7 @@ TEST(Oscillator, CorrectionsAtOnceSoundAsWaitingForThem)
                     EXPECT_LT(offline::differenceDb(
                                   std::vector<float>(atOnce.begin() + 2, atOnce.end()),
                                   std::vector<float>(waiting.begin() + 2, waiting.end())),
-                              -120.0);
+                              -95.0);
             }
         }
         const std::vector<int32_t>&waiting = runs[0].events, &atOnce = runs[1].events;

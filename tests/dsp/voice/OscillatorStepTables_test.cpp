@@ -65,7 +65,7 @@ TEST(OscillatorStepTables, StoredTablesHaveTheStatedShape)
 // for it (row p, entry j: table entry p + jP), and past the table's end the steps' final 1 and
 // the ramp's 0, so that a correction over a whole row adds nothing there. Every table starts at
 // 0 (a whole row from entry 0 adds nothing before its start either) and the rows are a whole
-// number of 4-entry vectors long. The halved double rows hold exactly half of the steps' rows.
+// number of 4-entry vectors long.
 TEST(OscillatorStepTables, TapMajorRowsHoldEveryEntry)
 {
     for (int32_t c = 1; c <= 3; ++c)
@@ -84,8 +84,6 @@ TEST(OscillatorStepTables, TapMajorRowsHoldEveryEntry)
                 mismatches += r.step[at] != (inside ? k.step[t] : 1.0f);
                 mismatches += r.softStep[at] != (inside ? k.softStep[t] : 1.0f);
                 mismatches += r.ramp[at] != (inside ? k.ramp[t] : 0.0f);
-                mismatches += r.halfStep[at] != 0.5 * (inside ? k.step[t] : 1.0f);
-                mismatches += r.halfSoftStep[at] != 0.5 * (inside ? k.softStep[t] : 1.0f);
             }
         EXPECT_EQ(mismatches, 0) << c;
         EXPECT_EQ(r.stride % 4, 0) << c;
