@@ -55,22 +55,23 @@ void addCycleEnd(float* __restrict saw, float* __restrict pulse, const float* __
 
 // sin(2 pi p x inverseSize) for a phase p in table units, computed rather than read: the table's
 // reads, one cache line per sample at most pitches, cost more than a polynomial that runs in
-// vectors. The phase is brought into -1/2 .. 1/2 of a cycle (adding and taking away 1.5 x 2^52
-// rounds to the nearest integer), folded into -1/4 .. 1/4 (sin(pi t) = sin(pi (1 - t))), where an
-// odd polynomial of degree 9 stays within 3.4e-9 of the sine: below the table's own linear
-// interpolation error and the float the value is stored in.
-inline float sineOfPhase(double p, double inverseSize)
+// vectors. The phase is brought into -1/2 .. 1/2 of a cycle (adding and taking away 1.5 x 2^23
+// rounds to the nearest integer), folded into -1/4 .. 1/4 (sin(pi t) = sin(pi (1 - t))), all
+// exactly in floats (the size is a power of two), where an odd polynomial of degree 9 stays
+// within 3.4e-9 of the sine; worked out in floats, within 2.1e-7 (-134 dB), as close as the
+// ring's float phase itself.
+inline float sineOfPhase(float p, float inverseSize)
 {
-    constexpr double kRound = 6755399441055744.0;
-    const double cycles = p * inverseSize;
-    const double t = 2.0 * (cycles - ((cycles + kRound) - kRound)); // sin(pi t), -1 .. 1
-    const double a = std::fabs(t);
-    const double x = std::copysign(std::min(a, 1.0 - a), t);
-    const double u = x * x;
-    return static_cast<float>(
-        x * (3.1415925800447417 +
-             u * (-5.167706878927201 +
-                  u * (2.550031377291908 + u * (-0.5980451741823831 + u * 0.0772201290594693)))));
+    constexpr float kRound = 12582912.0f;
+    const float cycles = p * inverseSize;
+    const float t = 2.0f * (cycles - ((cycles + kRound) - kRound)); // sin(pi t), -1 .. 1
+    const float a = std::fabs(t);
+    const float x = std::copysign(std::min(a, 1.0f - a), t);
+    const float u = x * x;
+    return x *
+           (3.1415925800447417f +
+            u * (-5.167706878927201f +
+                 u * (2.550031377291908f + u * (-0.5980451741823831f + u * 0.0772201290594693f))));
 }
 
 // Zeroes 4 n floats from p in fours, unrolled at compile time (the compiler merges them into
@@ -1142,8 +1143,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::mi
         if (w == kSine)
         {
             // The sine's ring holds phases in table units (0, the cleared slot, gives 0).
-            const double inverseSize = 1.0 / static_cast<double>(sineSize_);
-            take([inverseSize](double p) { return sineOfPhase(p, inverseSize); });
+            const float inverseSize = 1.0f / static_cast<float>(sineSize_);
+            take([inverseSize](float p) { return sineOfPhase(p, inverseSize); });
         }
         else
         {
