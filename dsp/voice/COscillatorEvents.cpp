@@ -540,10 +540,8 @@ COscillator::correctWith(const CorrectionSetup& c, Cursor cursor, int32_t a, int
             OSC_CHECK(stride == W);
             addStepsRow<W>(saw, pulse, slot, mask + 1, stepRow, softRow, half, cycleEnd);
         }
-        else if (stride == 44)
-            addStepsRow<44>(saw, pulse, slot, mask + 1, stepRow, softRow, half, cycleEnd);
-        else if (stride == 40)
-            addStepsRow<40>(saw, pulse, slot, mask + 1, stepRow, softRow, half, cycleEnd);
+        else if (stride == 48)
+            addStepsRow<48>(saw, pulse, slot, mask + 1, stepRow, softRow, half, cycleEnd);
         else
         {
             const int32_t end = std::max(D, ((c.tableLength - 1 - p) >> shift) - j0 + 1);
@@ -780,12 +778,9 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     const bool unheard = rendering_[kTriangle] == 0;
     switch (rows_->stride)
     {
-    case 44:
-        return unheard ? renderAtOnceFor<44, true>(limit, budget)
-                       : renderAtOnceFor<44, false>(limit, budget);
-    case 40:
-        return unheard ? renderAtOnceFor<40, true>(limit, budget)
-                       : renderAtOnceFor<40, false>(limit, budget);
+    case 48:
+        return unheard ? renderAtOnceFor<48, true>(limit, budget)
+                       : renderAtOnceFor<48, false>(limit, budget);
     default:
         return renderAtOnceFor<0, false>(limit, budget);
     }

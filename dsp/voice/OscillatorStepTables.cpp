@@ -8,17 +8,20 @@ constexpr OscillatorStepClass kClasses[3] = {
     {3, 2048, kOscStepLength3, 16384, 24, kOscStep3, kOscSoftStep3, kOscRamp3},
 };
 
-// Row length and storage of the tap-major copies: ceil(L / P) entries per row, P rows.
+// Row length and storage of the tap-major copies: ceil(L / P) entries per row rounded up to whole
+// cache lines (16 floats), P rows, each starting on a line: a correction's row then spans as few
+// lines as it can.
+constexpr int32_t kLineFloats = 16;
 constexpr int32_t rowStride(int32_t length, int32_t phases)
 {
-    return (length + phases - 1) / phases;
+    return ((length + phases - 1) / phases + kLineFloats - 1) / kLineFloats * kLineFloats;
 }
 constexpr int32_t kStride1 = rowStride(kClasses[0].length, kClasses[0].phases);
 constexpr int32_t kStride2 = rowStride(kClasses[1].length, kClasses[1].phases);
 constexpr int32_t kStride3 = rowStride(kClasses[2].length, kClasses[2].phases);
-float gRows1[3][kClasses[0].phases * kStride1];
-float gRows2[3][kClasses[1].phases * kStride2];
-float gRows3[3][kClasses[2].phases * kStride3];
+alignas(64) float gRows1[3][kClasses[0].phases * kStride1];
+alignas(64) float gRows2[3][kClasses[1].phases * kStride2];
+alignas(64) float gRows3[3][kClasses[2].phases * kStride3];
 
 void regroup(const OscillatorStepClass& k, int32_t stride, float* out, const float* table,
              float past)

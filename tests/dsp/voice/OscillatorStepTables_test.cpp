@@ -64,15 +64,15 @@ TEST(OscillatorStepTables, StoredTablesHaveTheStatedShape)
 // The tap-major copy holds every entry of every table of every class where a correction looks
 // for it (row p, entry j: table entry p + jP), and past the table's end the steps' final 1 and
 // the ramp's 0, so that a correction over a whole row adds nothing there. Every table starts at
-// 0 (a whole row from entry 0 adds nothing before its start either) and the rows are a whole
-// number of 4-entry vectors long.
+// 0 (a whole row from entry 0 adds nothing before its start either) and the rows are whole cache
+// lines, each starting on one.
 TEST(OscillatorStepTables, TapMajorRowsHoldEveryEntry)
 {
     for (int32_t c = 1; c <= 3; ++c)
     {
         const OscillatorStepClass& k = oscillatorStepClass(c);
         const OscillatorStepRows& r = oscillatorStepRows(c);
-        ASSERT_EQ(r.stride, (k.length + k.phases - 1) / k.phases) << c;
+        ASSERT_GE(r.stride, (k.length + k.phases - 1) / k.phases) << c;
         EXPECT_EQ(&r, &oscillatorStepRows(c)); // made once
         int32_t mismatches = 0;
         for (int32_t p = 0; p < k.phases; ++p)
@@ -86,7 +86,9 @@ TEST(OscillatorStepTables, TapMajorRowsHoldEveryEntry)
                 mismatches += r.ramp[at] != (inside ? k.ramp[t] : 0.0f);
             }
         EXPECT_EQ(mismatches, 0) << c;
-        EXPECT_EQ(r.stride % 4, 0) << c;
+        EXPECT_EQ(r.stride % 16, 0) << c;
+        for (const float* rows : {r.step, r.softStep, r.ramp})
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(rows) % 64, 0u) << c;
         EXPECT_EQ(k.step[0], 0.0f) << c;
         EXPECT_EQ(k.softStep[0], 0.0f) << c;
         EXPECT_EQ(k.ramp[0], 0.0f) << c;
