@@ -764,13 +764,14 @@ void COscillator::process()
     }
 
     // The block the mix reads at the end was rendered two blocks ago and has mostly left the
-    // caches since: fetch it while the rendering runs.
+    // caches since: fetch it while the rendering runs, one fetch for each cache line.
+    constexpr int32_t kLineSlots = 64 / static_cast<int32_t>(sizeof(float));
     const int32_t read = readIndex_, mask = ringMask_;
     for (int32_t w : {kPulse, kSaw, kTriangle, kSine})
     {
         if (!rendering_[w] || (w == kSine && !sineHeard_)) continue;
         const float* const ring = rings_[w];
-        for (int32_t k = 0; k < kBlockLength; k += 8)
+        for (int32_t k = 0; k < kBlockLength; k += kLineSlots)
             __builtin_prefetch(ring + ((read + k) & mask));
         __builtin_prefetch(ring + ((read + kBlockLength - 1) & mask));
     }
