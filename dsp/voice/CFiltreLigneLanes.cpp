@@ -887,8 +887,9 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
             run(lanes4);
     };
     // The next filter's state, while this one starts its block: the filters lie far apart (one
-    // voice's whole state between two), so each one's first touch would wait on memory.
-    const auto prefetch = [](const CFiltreLigne& f)
+    // voice's whole state between two), so each one's first touch would wait on memory. Inlined:
+    // in a call of its own the compiler drops the prefetches, whose results nothing reads.
+    const auto prefetch = [](const CFiltreLigne& f) __attribute__((always_inline))
     {
         const void* const lines[] = {&f.audio_,
                                      &f.audio_.slots[2],

@@ -410,8 +410,9 @@ inline bool linearModulation(const ModInputList16& list, ModulationChannel& ch, 
 }
 
 // Asks for the blocks of a list's sources ahead of their use: a mixer reads buffers that other
-// modules wrote long before, so each first touch would otherwise wait on memory in turn.
-inline void prefetchSources(const ModInputList16& list, int32_t blockLength)
+// modules wrote long before, so each first touch would otherwise wait on memory in turn. Inlined:
+// in a call of its own the compiler drops the prefetches, whose results nothing reads.
+[[gnu::always_inline]] inline void prefetchSources(const ModInputList16& list, int32_t blockLength)
 {
     for (const ModInputEntry& e : list)
     {
