@@ -526,6 +526,7 @@ COscillator::correctWith(const CorrectionSetup& c, Cursor cursor, int32_t a, int
     // values; the sample now and those after it will be rendered on the segment after, which
     // holds the step already: they take the table's values less the step.
     const double* const after = kAfterCrossing.data() + kFromCrossing;
+    const float* const halfAfter = kHalfAfterCrossing.data() + kFromCrossing;
     if (kind != Step::kCorner)
     {
         // The whole row, from entry 0 (slot -j0) on, in a length fixed for the class.
@@ -533,7 +534,7 @@ COscillator::correctWith(const CorrectionSetup& c, Cursor cursor, int32_t a, int
         const int32_t slot = (wc - j0) & mask;
         const float* const stepRow = c.step + p * stride;
         const float* const softRow = c.soft + p * stride;
-        const float* const half = kHalfAfterCrossing.data() + kFromCrossing - j0;
+        const float* const half = halfAfter - j0; // from the row's entry 0 on
         OSC_CHECK(stride <= kRingTail);
         if constexpr (W != 0)
         {
@@ -550,13 +551,13 @@ COscillator::correctWith(const CorrectionSetup& c, Cursor cursor, int32_t a, int
                 over(
                     first,
                     end, [&](int32_t s, int32_t k, int32_t n) __attribute__((always_inline)) {
-                        addCycleEndAtOnce(saw + s, pulse + s, step + k, soft + k, half + j0 + k, n);
+                        addCycleEndAtOnce(saw + s, pulse + s, step + k, soft + k, halfAfter + k, n);
                     });
             else
                 over(
                     first,
                     end, [&](int32_t s, int32_t k, int32_t n) __attribute__((always_inline)) {
-                        addEdgeAtOnce(pulse + s, soft + k, half + j0 + k, n);
+                        addEdgeAtOnce(pulse + s, soft + k, halfAfter + k, n);
                     });
         }
     }
