@@ -1,6 +1,6 @@
-// DspMath: the small numeric helpers every sound module uses — pi, the flush of values too small
-// to matter, the finite-or-fallback guard for setter arguments, and the one-pole smoothing
-// coefficient in the system's one form.
+// DspMath: the small numeric helpers every sound module uses — pi, the cache line's size, the
+// flush of values too small to matter, the finite-or-fallback guard for setter arguments, and the
+// one-pole smoothing coefficient in the system's one form.
 //
 // The flush keeps recursive states (filters, smoothers, envelopes) out of the denormal range,
 // where x86 arithmetic slows down by orders of magnitude while a voice decays to silence.
@@ -12,6 +12,9 @@ namespace dsp
 {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
+
+// The cache line the prefetches of blocks and delay lines step by, one fetch a line.
+constexpr int kCacheLineBytes = 64;
 
 // Magnitudes below these become 0 (single and double precision states).
 constexpr float kFlushFloat = 1e-37f;

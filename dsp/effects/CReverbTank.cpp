@@ -4,6 +4,8 @@
 #include <cmath>
 #include <new>
 
+#include "dsp/common/DspMath.h"
+
 namespace
 {
 bool validRate(float sampleRate)
@@ -191,7 +193,7 @@ void CReverbTank::prefetch(int32_t count) const
 
 void CReverbTank::prefetch(const Channel& c, int32_t count) const
 {
-    constexpr int32_t kPerLine = 64 / static_cast<int32_t>(sizeof(double));
+    constexpr int32_t kPerLine = dsp::kCacheLineBytes / static_cast<int32_t>(sizeof(double));
     auto stretch = [&](int32_t delay, bool written)
     {
         const int32_t first = c.write - delay;

@@ -264,7 +264,7 @@ bool CMixerVCADouble::processSettled(float* out, int32_t n, ModulationRule rule)
         if (!s) continue;
         if (isPerBlock(s)) return false;
         source[i] = sourceData(s);
-        for (int32_t j = 0; j < n; j += 16) __builtin_prefetch(source[i] + j);
+        prefetchBlock(source[i], n);
     }
     prefetchSources(shell_.inputs.lists[kOutputModulation], n);
     shell_.output.output().rate = kRatePerSample;

@@ -266,7 +266,7 @@ bool CMixerVCAMulti::processSettled(float* out, int32_t n, ModulationRule rule)
         const ModOutput* s = shell_.inputs.lists[kSignalsA + i].slots[0].source;
         if (isPerBlock(s)) return false;
         v[i] = sourceData(s);
-        for (int32_t j = 0; j < n; j += 16) __builtin_prefetch(v[i] + j);
+        prefetchBlock(v[i], n);
     }
     mixBanks<false>(out, v, settled_.factor, nullptr, n);
     return true;

@@ -765,7 +765,7 @@ void COscillator::process()
 
     // The block the mix reads at the end was rendered two blocks ago and has mostly left the
     // caches since: fetch it while the rendering runs, one fetch for each cache line.
-    constexpr int32_t kLineSlots = 64 / static_cast<int32_t>(sizeof(float));
+    constexpr int32_t kLineSlots = dsp::kCacheLineBytes / static_cast<int32_t>(sizeof(float));
     const int32_t read = readIndex_, mask = ringMask_;
     for (int32_t w : {kPulse, kSaw, kTriangle, kSine})
     {

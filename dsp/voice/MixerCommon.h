@@ -409,17 +409,20 @@ inline bool linearModulation(const ModInputList16& list, ModulationChannel& ch, 
     return true;
 }
 
-// Asks for the blocks of a list's sources ahead of their use: a mixer reads buffers that other
-// modules wrote long before, so each first touch would otherwise wait on memory in turn. Inlined:
-// in a call of its own the compiler drops the prefetches, whose results nothing reads.
+// Asks for a source's block ahead of its use, one fetch a cache line: a mixer reads buffers that
+// other modules wrote long before, so each first touch would otherwise wait on memory in turn.
+// Inlined: in a call of its own the compiler drops the prefetches, whose results nothing reads.
+[[gnu::always_inline]] inline void prefetchBlock(const float* v, int32_t blockLength)
+{
+    constexpr int32_t kPerLine = dsp::kCacheLineBytes / static_cast<int32_t>(sizeof(float));
+    for (int32_t j = 0; j < blockLength; j += kPerLine) __builtin_prefetch(v + j);
+}
+
+// The blocks of all of a list's sources.
 [[gnu::always_inline]] inline void prefetchSources(const ModInputList16& list, int32_t blockLength)
 {
     for (const ModInputEntry& e : list)
-    {
-        const float* v = e.source ? e.source->data : nullptr;
-        if (!v) continue;
-        for (int32_t j = 0; j < blockLength; j += 16) __builtin_prefetch(v + j);
-    }
+        if (e.source && e.source->data) prefetchBlock(e.source->data, blockLength);
 }
 
 // What summing a signal bank found.
