@@ -6,6 +6,9 @@
 #   ./run.sh test         Release build, then the whole unit test suite
 #   ./run.sh sanitize     unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./run.sh bench [args] Release build, then the benchmarks (args go to Google Benchmark)
+#   ./run.sh compare [options] COMMIT
+#                         Release build, then the benchmarks side by side with an earlier commit's
+#                         (bench/compare.sh: options and output)
 #   ./run.sh format       check that the sources follow .clang-format
 #   ./run.sh hostcheck    Release build, then the plug-in checked in a real host (Ardour, headless)
 #   ./run.sh install      Release build, then copies the VST 3 bundle Marlow.vst3 to ~/.vst3 and the
@@ -87,6 +90,11 @@ bench)
     build_release
     ./build/release/bench/ts_bench "$@"
     ;;
+compare)
+    install_packages
+    build_release
+    bench/compare.sh "$@"
+    ;;
 install)
     install_packages
     build_release
@@ -115,7 +123,7 @@ hostcheck)
     exit "$status"
     ;;
 *)
-    echo "usage: $0 build|test|sanitize|bench|install|format|hostcheck" >&2
+    echo "usage: $0 build|test|sanitize|bench|compare|install|format|hostcheck" >&2
     exit 2
     ;;
 esac
