@@ -7,6 +7,7 @@ int32_t CMixerVCADouble::init(float sampleRate, int32_t blockLength)
 {
     const bool ok = shell_.init(sampleRate, blockLength);
     gains_.reset();
+    settled_ = Settled{};
     for (int32_t i = 0; i < kBanks; ++i)
     {
         bank_[i] = Bank{};
@@ -212,7 +213,7 @@ mixBanks(float* o, const float* va, float ca, const float* vb, float cb, const f
 } // namespace
 
 void CMixerVCADouble::mixDirect(float* out, int32_t n, const float* const source[kBanks],
-                                const float weight[kBanks], ModulationRule rule)
+                                const float weight[kBanks], ModulationRule rule, Settled* settle)
 {
     // A bank whose weight or gain is zero passes nothing and is not read.
     float ca = source[0] ? weight[0] * gains_.bank[0] : 0.0f;
@@ -229,6 +230,12 @@ void CMixerVCADouble::mixDirect(float* out, int32_t n, const float* const source
         evaluateModulation(stageList, stage, rule, 1.0f, n, shell_.k.k2, shell_.revision);
         if (!stage.present)
         {
+            if (settle)
+            {
+                settle->stage = SettledStage::Absent;
+                settle->factor[0] = ca;
+                settle->factor[1] = cb;
+            }
             mixBanks<false>(out, source[0], ca, source[1], cb, nullptr, 0.0f, 1.0f, n);
             return;
         }
@@ -239,6 +246,13 @@ void CMixerVCADouble::mixDirect(float* out, int32_t n, const float* const source
             return;
         }
         lin = LinearModulation{stage.buffer, 0.0f, 1.0f};
+    }
+    else if (settle)
+    {
+        settle->stage = SettledStage::Linear;
+        settle->stageSource = stageList.slots[0].source;
+        settle->lineAlpha = lin.alpha;
+        settle->beta = lin.beta;
     }
     float alpha = lin.alpha;
     if (offsetForm_ == 1)
@@ -252,11 +266,18 @@ void CMixerVCADouble::mixDirect(float* out, int32_t n, const float* const source
         ca *= l;
         cb *= l;
     }
+    if (settle && settle->stage == SettledStage::Linear)
+    {
+        settle->factor[0] = ca;
+        settle->factor[1] = cb;
+        settle->alpha = alpha;
+    }
     mixBanks<true>(out, source[0], ca, source[1], cb, lin.v, alpha, lin.beta, n);
 }
 
-bool CMixerVCADouble::processSettled(float* out, int32_t n, ModulationRule rule)
+bool CMixerVCADouble::processSettled(float* out, ModulationRule rule)
 {
+    const int32_t n = settled_.blockLength;
     const float* source[kBanks] = {nullptr, nullptr};
     for (int32_t i = 0; i < kBanks; ++i)
     {
@@ -266,10 +287,36 @@ bool CMixerVCADouble::processSettled(float* out, int32_t n, ModulationRule rule)
         source[i] = sourceData(s);
         prefetchBlock(source[i], n);
     }
-    prefetchSources(shell_.inputs.lists[kOutputModulation], n);
     shell_.output.output().rate = kRatePerSample;
+    const float* f = settled_.factor;
+    if (settled_.stage == SettledStage::Absent)
+    {
+        // The empty list leaves its channel as the settling block set it.
+        mixBanks<false>(out, source[0], f[0], source[1], f[1], nullptr, 0.0f, 1.0f, n);
+        return true;
+    }
+    if (settled_.stage == SettledStage::Linear && !isPerBlock(settled_.stageSource))
+    {
+        // The channel's flags stay as the settling block set them; its state, the last sample's
+        // value, is kept here until the mixer leaves the settled state.
+        const float* v = sourceData(settled_.stageSource);
+        prefetchBlock(v, n);
+        settled_.stageState = settled_.lineAlpha + settled_.beta * v[n - 1];
+        settled_.stageStatePending = true;
+        mixBanks<true>(out, source[0], f[0], source[1], f[1], v, settled_.alpha, settled_.beta, n);
+        return true;
+    }
+    restoreStageState();
+    prefetchSources(shell_.inputs.lists[kOutputModulation], n);
     mixDirect(out, n, source, settled_.weight, rule);
     return true;
+}
+
+void CMixerVCADouble::restoreStageState()
+{
+    if (!settled_.stageStatePending) return;
+    shell_.mod[2].state = settled_.stageState;
+    settled_.stageStatePending = false;
 }
 
 void CMixerVCADouble::process()
@@ -286,12 +333,15 @@ void CMixerVCADouble::process()
         return;
     }
 
-    const int32_t n = shell_.blockLength;
     const ModulationRule rule =
         offsetForm_ == 1 ? ModulationRule::OffsetProduct : ModulationRule::Product;
-    if (settled_.valid && settled_.revision == shell_.revision && processSettled(out, n, rule))
-        return;
-    settled_.valid = false;
+    if (settled_.valid)
+    {
+        if (settled_.revision == shell_.revision && processSettled(out, rule)) return;
+        restoreStageState();
+        settled_.valid = false;
+    }
+    const int32_t n = shell_.blockLength;
     for (int32_t i : {kSignalsA, kSignalsB, kOutputModulation})
         prefetchSources(shell_.inputs.lists[i], n);
     for (int32_t i = 0; i < kBanks; ++i)
@@ -375,6 +425,8 @@ void CMixerVCADouble::process()
         {
             settled_.valid = true;
             settled_.revision = shell_.revision;
+            settled_.blockLength = n;
+            settled_.stage = SettledStage::Evaluated;
             for (int32_t i = 0; i < kBanks; ++i)
             {
                 const ModInputList16& list = shell_.inputs.lists[kSignalsA + i];
@@ -383,7 +435,7 @@ void CMixerVCADouble::process()
             }
         }
         shell_.output.output().rate = kRatePerSample;
-        mixDirect(out, n, directSource, directWeight, rule);
+        mixDirect(out, n, directSource, directWeight, rule, moved ? nullptr : &settled_);
         return;
     }
 

@@ -76,33 +76,64 @@ private:
     template <class Input>
     void weightBank(float* s, int32_t count, float g, const ModulationChannel& m, Input in) const;
     void applyOutputStage(float* out, int32_t count) const;
+    struct Settled;
     // The output of the usual wiring (each bank empty or one per-sample source, no bank-gain
-    // modulation) in one pass, output stage included; source[i] is null for an empty bank.
+    // modulation) in one pass, output stage included; source[i] is null for an empty bank. With
+    // `settle`, the factors it found are kept there for the blocks that follow.
     void mixDirect(float* out, int32_t n, const float* const source[kBanks],
-                   const float weight[kBanks], ModulationRule rule);
+                   const float weight[kBanks], ModulationRule rule, Settled* settle = nullptr);
     void clearBuffers();
     // The block of a settled mixer (see Settled); answers false, having done nothing, when a
     // source no longer sends a sample per sample.
-    bool processSettled(float* out, int32_t n, ModulationRule rule);
+    bool processSettled(float* out, ModulationRule rule);
+    // Hands the output modulation's last value, which settled blocks keep in Settled, back to
+    // its channel before a block evaluates the list again.
+    void restoreStageState();
+
+    // How a settled block forms the output stage: as the full evaluation, not at all (no output
+    // modulation), or from the one per-sample entry of its list.
+    enum class SettledStage : uint8_t
+    {
+        Evaluated,
+        Absent,
+        Linear,
+    };
 
     // The usual wiring after a block in which no gain and no weight moved: every later block
     // steps them to where they are and finds the same sources, so while nothing has changed
-    // (the revision stays) a block mixes at once with what this holds.
+    // (the revision stays) a block mixes at once with what this holds. It keeps everything such
+    // a block reads beside the flags that admit it, so that a settled block touches little of
+    // the mixer: the bank factors with the gains folded in, the output stage's source and
+    // straight-line form, and the last value of its modulation, which goes back to the channel
+    // when the mixer leaves the settled state.
     struct Settled
     {
         bool valid = false;
+        SettledStage stage = SettledStage::Evaluated;
+        bool stageStatePending = false;
         uint32_t revision = 0;
+        int32_t blockLength = 0;
         const ModOutput* source[kBanks] = {}; // null for an empty bank
         float weight[kBanks] = {};
+        // Absent and Linear: the banks' factors as the one-pass mix takes them.
+        float factor[kBanks] = {};
+        // Linear: the list's source, its straight-line form, the stage's offset and the value
+        // the channel's state holds after the last settled block.
+        const ModOutput* stageSource = nullptr;
+        float lineAlpha = 0.0f;
+        float beta = 1.0f;
+        float alpha = 0.0f;
+        float stageState = 0.0f;
     };
 
-    MixerGains<2> gains_;
+    // What a settled block reads sits together after the shell's use, output and revision.
     Settled settled_;
-    InstanceCount<CMixerVCADouble> count_;
-    Bank bank_[kBanks];
     int32_t enabled_ = 1;
     int32_t latch_ = 0;
     int32_t gainMode_ = 0;
     int32_t clamp_ = 0;
     int32_t offsetForm_ = 1;
+    MixerGains<2> gains_;
+    InstanceCount<CMixerVCADouble> count_;
+    Bank bank_[kBanks];
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -585,36 +586,53 @@ TEST(MixerVCADouble, DirectBanksMatchTheBufferedPath)
 
 // Once its glides have stopped, a mixer of the usual wiring mixes without stepping them again:
 // every change after that (to its gains, weights, lists, mode, switch or a source's rate) shows
-// in the output as it does in a mixer that takes the long way.
+// in the output as it does in a mixer that takes the long way, with and without an output
+// modulation.
 TEST(MixerVCADouble, SettledMixerFollowsEveryChange)
 {
     using D = CMixerVCADouble;
     struct Case
     {
         const char* name;
-        void (*change)(D& m, TestSource& b, TestSource& gainMod);
+        void (*change)(D& m, TestSource& b, TestSource& gainMod, TestSource& envelope);
     };
     const Case cases[] = {
-        {"bank gain", [](D& m, TestSource&, TestSource&) { m.setGain(0.5f, 0); }},
+        {"bank gain", [](D& m, TestSource&, TestSource&, TestSource&) { m.setGain(0.5f, 0); }},
         {"stage gain",
-         [](D& m, TestSource&, TestSource&) { m.setGain(0.5f, D::kGainOutputStage); }},
-        {"level", [](D& m, TestSource&, TestSource&) { m.setGain(2.0f, D::kGainOutputLevel); }},
-        {"weight", [](D& m, TestSource&, TestSource&) { m.setAmount(2, D::kSignalsB, 0.3f); }},
-        {"bank removed", [](D& m, TestSource&, TestSource&) { m.disconnect(D::kSignalsA, 1); }},
+         [](D& m, TestSource&, TestSource&, TestSource&) { m.setGain(0.5f, D::kGainOutputStage); }},
+        {"level",
+         [](D& m, TestSource&, TestSource&, TestSource&) { m.setGain(2.0f, D::kGainOutputLevel); }},
+        {"weight",
+         [](D& m, TestSource&, TestSource&, TestSource&) { m.setAmount(2, D::kSignalsB, 0.3f); }},
+        {"bank removed",
+         [](D& m, TestSource&, TestSource&, TestSource&) { m.disconnect(D::kSignalsA, 1); }},
         {"gain modulated",
-         [](D& m, TestSource&, TestSource& g)
+         [](D& m, TestSource&, TestSource& g, TestSource&)
          {
              m.connect(D::kBankGainModulationA, g.get(), 6, kRangeUnipolar, 0);
              m.setAmount(6, D::kBankGainModulationA, 0.7f);
          }},
-        {"mode", [](D& m, TestSource&, TestSource&) { m.setModulationMode(1, 0); }},
-        {"switched", [](D& m, TestSource&, TestSource&) { m.setEnabled(0), m.setEnabled(1); }},
-        {"source per block", [](D&, TestSource& b, TestSource&) { b.out.rate = kRatePerBlock; }},
+        {"mode", [](D& m, TestSource&, TestSource&, TestSource&) { m.setModulationMode(1, 0); }},
+        {"switched",
+         [](D& m, TestSource&, TestSource&, TestSource&) { m.setEnabled(0), m.setEnabled(1); }},
+        {"source per block",
+         [](D&, TestSource& b, TestSource&, TestSource&) { b.out.rate = kRatePerBlock; }},
+        {"modulation per block",
+         [](D&, TestSource&, TestSource&, TestSource& e) { e.out.rate = kRatePerBlock; }},
+        {"modulation amount", [](D& m, TestSource&, TestSource&, TestSource&)
+         { m.setAmount(5, D::kOutputModulation, 0.3f); }},
+        {"modulation removed", [](D& m, TestSource&, TestSource&, TestSource&)
+         { m.disconnect(D::kOutputModulation, 5); }},
     };
-    for (const Case& c : cases)
+    // Every case with the output modulation, then every case without it.
+    constexpr int32_t kCases = static_cast<int32_t>(std::size(cases));
+    for (int32_t run = 0; run < 2 * kCases; ++run)
     {
+        const Case& c = cases[run % kCases];
+        const bool staged = run < kCases;
         SCOPED_TRACE(c.name);
-        TestSource a, b, envelope, gainMod(0.25f), silent(0.0f), bLong;
+        SCOPED_TRACE(staged ? "output modulation" : "no output modulation");
+        TestSource a, b, envelope, gainMod(0.25f), silent(0.0f), bLong, envelopeLong;
         CMixerVCADouble settled, longWay;
         const ModOutput* outs[2] = {};
         CMixerVCADouble* mixers[2] = {&settled, &longWay};
@@ -624,10 +642,14 @@ TEST(MixerVCADouble, SettledMixerFollowsEveryChange)
             m.init(kRate, kBlock);
             m.connect(D::kSignalsA, a.get(), 1, kRangeBipolar, 1);
             m.connect(D::kSignalsB, (k == 0 ? b : bLong).get(), 2, kRangeBipolar, 1);
-            m.connect(D::kOutputModulation, envelope.get(), 5, kRangeUnipolar, 0);
+            if (staged)
+            {
+                m.connect(D::kOutputModulation, (k == 0 ? envelope : envelopeLong).get(), 5,
+                          kRangeUnipolar, 0);
+                m.setAmount(5, D::kOutputModulation, 0.8f);
+            }
             m.setAmount(1, D::kSignalsA, 0.9f);
             m.setAmount(2, D::kSignalsB, 0.4f);
-            m.setAmount(5, D::kOutputModulation, 0.8f);
             // A silent second entry keeps this one off the usual wiring's path.
             if (k == 1) m.connect(D::kSignalsA, silent.get(), 3, kRangeBipolar, 1);
             outs[k] = startRunning(m);
@@ -638,15 +660,15 @@ TEST(MixerVCADouble, SettledMixerFollowsEveryChange)
         {
             if (block == 300)
             {
-                c.change(settled, b, gainMod);
-                c.change(longWay, bLong, gainMod);
+                c.change(settled, b, gainMod, envelope);
+                c.change(longWay, bLong, gainMod, envelopeLong);
             }
             for (int32_t j = 0; j < kBlock; ++j)
             {
                 const float t = static_cast<float>(block * kBlock + j);
                 a.buffer[j] = std::sin(0.37f * t);
                 b.buffer[j] = bLong.buffer[j] = std::cos(0.23f * t);
-                envelope.buffer[j] = 0.5f + 0.5f * std::sin(0.05f * t);
+                envelope.buffer[j] = envelopeLong.buffer[j] = 0.5f + 0.5f * std::sin(0.05f * t);
             }
             settled.process();
             longWay.process();
