@@ -54,6 +54,10 @@ public:
     {
         return bank >= 0 && bank < kBanks ? gains_.bank[bank] : 0.0f;
     }
+    float bankGainTarget(int32_t bank) const
+    {
+        return bank >= 0 && bank < kBanks ? gains_.bankTarget[bank] : 0.0f;
+    }
     int32_t gainMode() const { return gainMode_; }
     int32_t clamp() const { return clamp_; }
     // Whether `source` is a signal of `bank` that the next process weighs by nothing: the bank's

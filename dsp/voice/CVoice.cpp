@@ -108,6 +108,7 @@ void CVoice::init(float sampleRate, float position, const SharedTable* sine,
     for (auto& f : lineFilters_) f.init(sampleRate, blockLength_, atan, ratio192);
     for (auto& a : amplifiers_) a.init(sampleRate, blockLength_);
     for (auto& m : lineMixers_) m.init(sampleRate, blockLength_);
+    for (int32_t line = 0; line < kLines; ++line) noteSineLevel(line);
     for (auto& m : outputMixers_) m.init(sampleRate, blockLength_);
     for (auto& l : lfos_) l.init(sampleRate, sine, blockLength_, 1, 1, 0, 0);
     gDrift.advance(stepDrift);
@@ -242,8 +243,10 @@ void CVoice::processSources()
         COscillator& o = oscillators_[line];
         if (!o.isInUse()) continue;
         // A line's sine goes to the first bank of its second line mixer, which weighs it by the
-        // sine level: at level zero, and with nothing else holding it, nobody hears it.
-        o.setSineHeard(o.sineUses() != 1 || !lineMixers_[2 * line + 1].silences(0, o.sineOutput()));
+        // sine level: at level zero, and with nothing else holding it, nobody hears it. A level
+        // that aims anywhere else is heard without asking the mixer.
+        o.setSineHeard(o.sineUses() != 1 || sineLevelAimed_[line] ||
+                       !lineMixers_[2 * line + 1].silences(0, o.sineOutput()));
         o.process();
     }
     for (auto& r : resonantFilters_)
@@ -585,7 +588,15 @@ void CVoice::setAmplifierGain(int32_t m, float gain, int32_t kind)
 void CVoice::setMixerGain(int32_t m, float gain, int32_t kind)
 {
     if (inRange(m, kLineMixers) && (kind == 0 || kind == 1 || kind == 6 || kind == 7))
+    {
         lineMixers_[m].setGain(gain, kind);
+        if (m % 2 == 1) noteSineLevel(m / 2);
+    }
+}
+
+void CVoice::noteSineLevel(int32_t line)
+{
+    sineLevelAimed_[line] = lineMixers_[2 * line + 1].bankGainTarget(0) != 0.0f;
 }
 
 void CVoice::setMixerActive(int32_t m, int32_t on)

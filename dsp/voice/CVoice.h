@@ -147,6 +147,9 @@ private:
     void updateFrequency(int32_t o);
     void updateFilterFactors();
     float octaveRatio(int32_t o) const;
+    // Notes whether the sine level of `line` (the first bank gain of its second line mixer)
+    // aims anywhere but zero: then the sine is heard, without asking the mixer each block.
+    void noteSineLevel(int32_t line);
 
     template <class F>
     auto withMember(const VoicePort& port, F&& f);
@@ -178,6 +181,7 @@ private:
     int32_t activeNow_ = 0;
     int32_t held_ = 0;
     int32_t runningEnvelopes_ = 0;
+    bool sineLevelAimed_[kLines] = {true, true, true};
     int32_t rangeIndex_[kLines] = {3, 3, 3};
     float feet_[kLines] = {0.5f, 0.5f, 0.5f};
     float detune_[kLines] = {1.0f, 1.0f, 1.0f};
