@@ -114,6 +114,8 @@ void CMixerVCAMulti::process()
         return;
     }
 
+    if (settled_.valid && settled_.revision == shell_.revision && processSettled(out)) return;
+    settled_.valid = false;
     const int32_t n = shell_.blockLength;
     // An empty list's smoothing state rests at 1 under the product rule and at 0 under the
     // offset-product and sum rules.
@@ -124,9 +126,6 @@ void CMixerVCAMulti::process()
         rule = gainMode_ < 2 ? ModulationRule::Product : ModulationRule::Sum;
         emptyState = gainMode_ < 2 ? 1.0f : 0.0f;
     }
-    if (settled_.valid && settled_.revision == shell_.revision && processSettled(out, n, rule))
-        return;
-    settled_.valid = false;
     for (int32_t i = 0; i < kBanks; ++i) prefetchSources(shell_.inputs.lists[kSignalsA + i], n);
     for (int32_t i = 0; i < kModulationLists; ++i)
         evaluateModulation(shell_.inputs.lists[i], shell_.mod[i], rule, emptyState, n, shell_.k.k2,
@@ -252,23 +251,52 @@ mixBanks(float* o, const float* const __restrict* v, const float* c, const float
 }
 } // namespace
 
-bool CMixerVCAMulti::processSettled(float* out, int32_t n, ModulationRule rule)
+bool CMixerVCAMulti::processSettled(float* out)
 {
-    for (int32_t i = 0; i < kModulationLists; ++i)
+    // Each held list still holds while every entry reads a per-block source whose value is the
+    // one it held (its revision and rule stay those of the settling block while the mixer's
+    // revision does).
+    for (int32_t k = 0; k < settled_.heldCount; ++k)
     {
-        const ModInputList16& list = shell_.inputs.lists[i];
-        if (list.count > 0 && !mixer_detail::stillHeld(list, shell_.mod[i], rule, shell_.revision))
+        const ModOutput* source = settled_.heldSource[k];
+        if (!isPerBlock(source) || std::bit_cast<uint32_t>(sourceData(source)[0]) !=
+                                       std::bit_cast<uint32_t>(settled_.heldValue[k]))
             return false;
     }
+    const int32_t n = settled_.blockLength;
     const float* __restrict v[kBanks];
     for (int32_t i = 0; i < kBanks; ++i)
     {
-        const ModOutput* s = shell_.inputs.lists[kSignalsA + i].slots[0].source;
+        const ModOutput* s = settled_.signal[i];
         if (isPerBlock(s)) return false;
         v[i] = sourceData(s);
         prefetchBlock(v[i], n);
     }
     mixBanks<false>(out, v, settled_.factor, nullptr, n);
+    return true;
+}
+
+bool CMixerVCAMulti::settle(const float c[kBanks])
+{
+    int32_t held = 0;
+    for (int32_t i = 0; i < kModulationLists; ++i)
+    {
+        const ModInputList16& list = shell_.inputs.lists[i];
+        if (list.count <= 0) continue;
+        if (!shell_.mod[i].heldValid || held + list.count > kSettledHeld) return false;
+        for (int32_t e = 0; e < list.count; ++e, ++held)
+        {
+            settled_.heldSource[held] = list.slots[e].source;
+            settled_.heldValue[held] = shell_.mod[i].heldInputs[e];
+        }
+    }
+    settled_.heldCount = held;
+    for (int32_t i = 0; i < kBanks; ++i)
+        settled_.signal[i] = shell_.inputs.lists[kSignalsA + i].slots[0].source;
+    std::copy(c, c + kBanks, settled_.factor);
+    settled_.blockLength = shell_.blockLength;
+    settled_.revision = shell_.revision;
+    settled_.valid = true;
     return true;
 }
 
@@ -322,15 +350,7 @@ bool CMixerVCAMulti::processDirect(float* out, int32_t n, bool moved)
         }
         mixBanks<false>(o, v, c, nullptr, n);
         // Held modulations that the next block can confirm without evaluating them again.
-        bool held = !moved;
-        for (int32_t i = 0; i < kModulationLists; ++i)
-            held = held && (shell_.inputs.lists[i].count <= 0 || shell_.mod[i].heldValid);
-        if (held)
-        {
-            settled_.valid = true;
-            settled_.revision = shell_.revision;
-            std::copy(c, c + kBanks, settled_.factor);
-        }
+        if (!moved) settle(c);
         return true;
     }
     auto sum = [&](int32_t j)

@@ -72,24 +72,37 @@ private:
     bool processDirect(float* out, int32_t n, bool moved);
     // The block of a settled mixer (see Settled); answers false, having done nothing, when a
     // held modulation changed or a signal no longer sends a sample per sample.
-    bool processSettled(float* out, int32_t n, ModulationRule rule);
+    bool processSettled(float* out);
+    // Settles the mixer on the bank factors `c` when what a settled block checks fits in
+    // Settled; answers whether it did.
+    bool settle(const float c[kBanks]);
 
     // The usual wiring after a block in which no gain, weight or held modulation moved: every
     // later block finds the same per-bank factors while nothing has changed (the revision
     // stays and each modulation list still holds its value), so a block mixes at once with
-    // the factors this holds.
+    // the factors this holds. It keeps everything such a block reads beside the flags that
+    // admit it, so that a settled block touches little of the mixer: the banks' sources, and
+    // the per-block sources of the held modulation lists, in list order, with the value each
+    // held.
+    static constexpr int32_t kSettledHeld = 8;
     struct Settled
     {
         bool valid = false;
         uint32_t revision = 0;
+        int32_t blockLength = 0;
+        int32_t heldCount = 0;
         float factor[kBanks] = {};
+        const ModOutput* signal[kBanks] = {};
+        const ModOutput* heldSource[kSettledHeld] = {};
+        float heldValue[kSettledHeld] = {};
     };
 
-    MixerGains<3> gains_;
+    // What a settled block reads sits together after the shell's use, output and revision.
     Settled settled_;
-    InstanceCount<CMixerVCAMulti> count_;
+    int32_t latch_ = 0;
     int32_t gainMode_ = 0;
     int32_t offsetForm_ = 1;
-    int32_t latch_ = 0;
+    MixerGains<3> gains_;
+    InstanceCount<CMixerVCAMulti> count_;
     Bank bank_[kBanks];
 };

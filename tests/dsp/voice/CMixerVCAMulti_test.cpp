@@ -279,7 +279,8 @@ TEST(MixerVCAMulti, OnePassMatchesBankByBank)
 
 // A list of per-block sources that has settled is not worked out again while its lists and
 // values stay: every change (a value, an amount, the rule, a source's rate, an entry, the rate)
-// shows as it does in a mixer that works every list out in every block.
+// shows as it does in a mixer that works every list out in every block, however many entries
+// the lists hold.
 TEST(MixerVCAMulti, HeldListsFollowEveryChange)
 {
     using X = CMixerVCAMulti;
@@ -310,6 +311,19 @@ TEST(MixerVCAMulti, HeldListsFollowEveryChange)
          { line.out.rate = p == 0 ? kRatePerBlock : kRatePerSample; }},
         {"sample rate", [](X& m, TestSource&, TestSource&, int32_t p)
          { m.setSampleRate(p == 0 ? 96000.0f : kRate); }},
+        // More held entries than a settled block keeps beside its flags.
+        {"many entries",
+         [](X& m, TestSource& l, TestSource&, int32_t p)
+         {
+             if (p == 0)
+                 for (int32_t e = 0; e < 7; ++e)
+                 {
+                     m.connect(X::kOutputModulation, l.get(), 30 + e, kRangeUnipolar, 0);
+                     m.setAmount(30 + e, X::kOutputModulation, 0.1f);
+                 }
+             else
+                 l.set(0.6f);
+         }},
     };
     for (const Case& c : cases)
     {
