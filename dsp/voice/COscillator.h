@@ -622,7 +622,6 @@ private:
     float* ringStorage_ = nullptr;
     float* rings_[kWaveCount] = {};
     int32_t* eventRing_ = nullptr;
-    int32_t* syncRing_ = nullptr;
     int32_t ringSize_ = 0;
     int32_t ringMask_ = 0;
     int32_t lookahead_ = 0;
@@ -638,7 +637,6 @@ private:
     // jitter step of each, drawn at the last correction.
     uint64_t replayState_ = 0;
     double replayDrift_ = 0.0;
-    int32_t syncWriteIndex_ = 0;
     // The samples a wait for a correction rendered ahead without adding them to the rings: their
     // phases, from slot deferredFirst_ on, and the line and pulse value they were rendered on. The
     // correction's rewind adds them just before it takes them back, in one pass over the slots.
@@ -699,6 +697,8 @@ private:
     // Inputs: audio-rate, pitch, width, sine, saw, pulse and triangle levels.
     ModInputList16 audioList_, pitchList_, widthList_, sineLevelList_, sawLevelList_,
         pulseLevelList_, triangleLevelList_;
+    // The connected sync input's event stream, kept for read-outs: nothing in the rendering
+    // follows it, so its events are not read.
     const ModOutput* syncSource_ = nullptr;
 
     // Outputs.
