@@ -325,6 +325,15 @@ ModInputList16* COscillator::list(int32_t kind)
     }
 }
 
+void COscillator::updateListsInUse()
+{
+    uint32_t used = 0;
+    for (int32_t kind : {kInputAudio, kInputPitch, kInputWidth, kInputSineLevel, kInputSawLevel,
+                         kInputPulseLevel, kInputTriangleLevel})
+        if (!list(kind)->empty()) used |= 1u << kind;
+    listsInUse_ = used;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Lifecycle
 
@@ -400,6 +409,7 @@ int32_t COscillator::init(float sampleRate, int32_t line, const SharedTable* sin
     for (ModInputList16* l : {&audioList_, &pitchList_, &widthList_, &sineLevelList_,
                               &sawLevelList_, &pulseLevelList_, &triangleLevelList_})
         l->clear(silent);
+    updateListsInUse();
 
     randomFactor_ = 1.0f;
     slowRandom_ = 0.0f;
@@ -497,6 +507,7 @@ void COscillator::free()
     for (ModInputList16* l : {&audioList_, &pitchList_, &widthList_, &sineLevelList_,
                               &sawLevelList_, &pulseLevelList_, &triangleLevelList_})
         l->clear();
+    updateListsInUse();
     syncSource_ = nullptr;
     sineTable_ = nullptr;
     initialised_ = 0;
@@ -561,7 +572,9 @@ int32_t COscillator::connect(int32_t kind, const ModOutput* source, ConnectionKe
     }
     ModInputList16* l = list(kind);
     if (!l) return 0;
-    return l->connect(source, key, rangeFlag, combineFlag);
+    const int32_t full = l->connect(source, key, rangeFlag, combineFlag);
+    updateListsInUse();
+    return full;
 }
 
 void COscillator::setAmount(ConnectionKey key, int32_t kind, float amount)
@@ -576,7 +589,11 @@ void COscillator::disconnect(int32_t kind, ConnectionKey key)
         syncSource_ = nullptr;
         return;
     }
-    if (ModInputList16* l = list(kind)) l->disconnect(key);
+    if (ModInputList16* l = list(kind))
+    {
+        l->disconnect(key);
+        updateListsInUse();
+    }
 }
 
 ModOutput* COscillator::getSource(int32_t kind)

@@ -233,13 +233,16 @@ private:
     ModOutputPort* port(int32_t kind);
     static int32_t waveOfOutput(int32_t kind);
     ModInputList16* list(int32_t kind);
+    bool listInUse(int32_t kind) const { return (listsInUse_ >> kind) & 1u; }
+    // Brings listsInUse_ up to date after a list changed.
+    void updateListsInUse();
 
     void clearState(bool keepVoiceActive);
     double nextRandom(double low, double high);
 
     void renderStep();
     void evaluateInputs();
-    void evaluateLevelList(const ModInputList16& list, float& value, float* buffer);
+    void evaluateLevelList(int32_t kind, const ModInputList16& list, float& value, float* buffer);
     void glideModulation(float& value, float sum, float* buffer, int32_t perSample) const;
     // Whether the sine is stepped sample by sample: rendered, and heard (else its steps are
     // counted).
@@ -694,9 +697,6 @@ private:
     int32_t sawFollowsWidth_ = 0;
     int32_t triangleFollowsWidth_ = 1;
 
-    // Inputs: audio-rate, pitch, width, sine, saw, pulse and triangle levels.
-    ModInputList16 audioList_, pitchList_, widthList_, sineLevelList_, sawLevelList_,
-        pulseLevelList_, triangleLevelList_;
     // The connected sync input's event stream, kept for read-outs: nothing in the rendering
     // follows it, so its events are not read.
     const ModOutput* syncSource_ = nullptr;
@@ -778,4 +778,12 @@ private:
     int32_t sineRendering_ = 0;
     int32_t sineHeard_ = 1;
     int32_t sineSilent_ = 0; // the sine output holds the zeros of a block that nothing heard
+    // The input kinds whose lists hold entries (bit 1 << kind), so that a block reads nothing of
+    // an empty list: the lists lie apart, below, each over several cache lines.
+    uint32_t listsInUse_ = 0;
+
+    // Inputs: audio-rate, pitch, width, sine, saw, pulse and triangle levels. Placed last: a
+    // block reads only the lists in use, and of those only their first entries.
+    ModInputList16 audioList_, pitchList_, widthList_, sineLevelList_, sawLevelList_,
+        pulseLevelList_, triangleLevelList_;
 };

@@ -1197,12 +1197,12 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::mi
             float* const out = own->buffer();
             float level = levelNow_[w];
             const float target = levelTarget_[w];
-            const ModInputList16* levels = w == kSine       ? &sineLevelList_
-                                           : w == kSaw      ? &sawLevelList_
-                                           : w == kPulse    ? &pulseLevelList_
-                                           : w == kTriangle ? &triangleLevelList_
-                                                            : nullptr;
-            const float* factor = levels && !levels->empty() ? levelMod_[w] : nullptr;
+            const int32_t levels = w == kSine       ? kInputSineLevel
+                                   : w == kSaw      ? kInputSawLevel
+                                   : w == kPulse    ? kInputPulseLevel
+                                   : w == kTriangle ? kInputTriangleLevel
+                                                    : -1;
+            const float* factor = levels >= 0 && listInUse(levels) ? levelMod_[w] : nullptr;
             if (std::fabs(level - target) <= 0.01f)
             {
                 // Settled: one level for the whole block.

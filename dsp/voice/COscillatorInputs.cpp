@@ -66,7 +66,7 @@ void COscillator::glideModulation(float& value, float sum, float* buffer, int32_
         pitchHistoryDue_ = 0;
     }
     pitchModPerSample_ = 0;
-    if (pitchList_.empty())
+    if (!listInUse(kInputPitch))
     {
         pitchModValue_ = 0.0f;
     }
@@ -113,7 +113,7 @@ void COscillator::glideModulation(float& value, float sum, float* buffer, int32_
         widthHistoryDue_ = 0;
     }
     widthModPerSample_ = 0;
-    if (widthList_.empty())
+    if (!listInUse(kInputWidth))
     {
         widthModValue_ = 0.0f;
     }
@@ -143,15 +143,17 @@ void COscillator::glideModulation(float& value, float sum, float* buffer, int32_
         glideModulation(widthModValue_, sum, widthMod_, widthModPerSample_);
     }
 
-    evaluateLevelList(sineLevelList_, levelValue_[kSine], levelMod_[kSine]);
-    evaluateLevelList(sawLevelList_, levelValue_[kSaw], levelMod_[kSaw]);
-    evaluateLevelList(pulseLevelList_, levelValue_[kPulse], levelMod_[kPulse]);
-    evaluateLevelList(triangleLevelList_, levelValue_[kTriangle], levelMod_[kTriangle]);
+    evaluateLevelList(kInputSineLevel, sineLevelList_, levelValue_[kSine], levelMod_[kSine]);
+    evaluateLevelList(kInputSawLevel, sawLevelList_, levelValue_[kSaw], levelMod_[kSaw]);
+    evaluateLevelList(kInputPulseLevel, pulseLevelList_, levelValue_[kPulse], levelMod_[kPulse]);
+    evaluateLevelList(kInputTriangleLevel, triangleLevelList_, levelValue_[kTriangle],
+                      levelMod_[kTriangle]);
 }
 
-void COscillator::evaluateLevelList(const ModInputList16& l, float& value, float* buffer)
+void COscillator::evaluateLevelList(int32_t kind, const ModInputList16& l, float& value,
+                                    float* buffer)
 {
-    if (l.empty())
+    if (!listInUse(kind))
     {
         value = 0.0f;
         return;

@@ -349,6 +349,11 @@ TEST(Oscillator, LevelFactorsAreOnePlusTheWeightedSumAndNeverNegative)
             // A saw of amplitude 0.5 has an RMS of 0.5 / sqrt(3).
             EXPECT_NEAR(offline::rms(saw, saw.size() - 4410), c.factor * 0.5 / std::sqrt(3.0),
                         0.01);
+            // Disconnected, the list is empty again: no factor, the saw at its own level.
+            o.osc.disconnect(COscillator::kInputSawLevel, 100);
+            const auto alone = o.render(100, COscillator::kOutputSaw);
+            EXPECT_EQ(o.osc.levelFactor(COscillator::kOutputSaw), 0.0f);
+            EXPECT_NEAR(offline::rms(alone, alone.size() - 2205), 0.5 / std::sqrt(3.0), 0.01);
         }
     }
 }
