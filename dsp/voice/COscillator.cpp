@@ -726,7 +726,31 @@ double COscillator::nextRandom(double low, double high)
     return x;
 }
 
+double COscillator::takeSharedRandom()
+{
+    return oscillatorRandom().load();
+}
+
+void COscillator::handBackSharedRandom(double taken, double stepped)
+{
+    oscillatorRandom().advance(
+        [&](double now)
+        {
+            if (now == taken) return stepped;
+            // Another engine stepped it meanwhile: move its value on instead of undoing its steps.
+            return stepJitter(now, 4.0);
+        });
+}
+
 void COscillator::process()
+{
+    const double taken = takeSharedRandom();
+    double random = taken;
+    process(random);
+    handBackSharedRandom(taken, random);
+}
+
+void COscillator::process(double& random)
 {
     if (!initialised_) return;
     if (!inUse_)
@@ -779,11 +803,10 @@ void COscillator::process()
         __builtin_prefetch(ring + ((read + kBlockLength - 1) & mask));
     }
 
-    // The process-wide random state is taken once, stepped locally for every value this block
-    // draws, and handed back. On one thread the sequence is exactly that of stepping the shared
-    // state value by value; engines on other threads never tear it.
-    const double taken = oscillatorRandom().load();
-    random_ = taken;
+    // The process-wide random state is taken by the caller, stepped here for every value this
+    // block draws, and handed back by the caller. On one thread the sequence is exactly that of
+    // stepping the shared state value by value; engines on other threads never tear it.
+    random_ = random;
 
     if (!primed_)
     {
@@ -800,14 +823,7 @@ void COscillator::process()
         renderStep();
     }
 
-    const double mine = random_;
-    oscillatorRandom().advance(
-        [&](double now)
-        {
-            if (now == taken) return mine;
-            // Another engine stepped it meanwhile: move its value on instead of undoing its steps.
-            return stepJitter(now, 4.0);
-        });
+    random = random_;
 
     mixWaveforms();
     readIndex_ = (readIndex_ + kBlockLength) & ringMask_;

@@ -87,6 +87,15 @@ public:
     void setVoiceActive(int32_t on);
     int32_t isInUse() const { return inUse_; }
     void process();
+    // process() for a caller that runs several oscillators in turn: it takes the process-wide
+    // jitter map's state once (takeSharedRandom), hands it to each oscillator, which steps it for
+    // every value it draws, and hands it back once after the last (handBackSharedRandom). On one
+    // thread the draws are those of each oscillator taking and handing back the state itself,
+    // without an atomic read-modify-write for each.
+    void process(double& random);
+    static double takeSharedRandom();
+    // `taken` is what takeSharedRandom answered, `stepped` the state after the last oscillator.
+    static void handBackSharedRandom(double taken, double stepped);
     // The counted entries of an input, for read-outs (null for a kind without a list).
     const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
     {

@@ -238,6 +238,9 @@ void CVoice::processSources()
 {
     for (auto& l : lfos_) l.process();
     if (!activeNow_) return;
+    // The oscillators step the process-wide jitter map in turn: it is taken once for the three.
+    const double taken = COscillator::takeSharedRandom();
+    double random = taken;
     for (int32_t line = 0; line < kLines; ++line)
     {
         COscillator& o = oscillators_[line];
@@ -247,8 +250,9 @@ void CVoice::processSources()
         // that aims anywhere else is heard without asking the mixer.
         o.setSineHeard(o.sineUses() != 1 || sineLevelAimed_[line] ||
                        !lineMixers_[2 * line + 1].silences(0, o.sineOutput()));
-        o.process();
+        o.process(random);
     }
+    COscillator::handBackSharedRandom(taken, random);
     for (auto& r : resonantFilters_)
         if (r.isRunning()) r.process();
 }

@@ -1153,6 +1153,54 @@ TEST(Oscillator, JitterWanderKeepsItsSpreadRangeAndSpectrum)
     }
 }
 
+// A voice runs its oscillators on one take of the process-wide jitter map: they draw the same
+// values, in the same order, as oscillators that each take and hand back the map themselves.
+TEST(Oscillator, OscillatorsRunOnOneTakeOfTheJitterMapAsEachOnItsOwn)
+{
+    auto run = [](bool oneTake)
+    {
+        restartSharedRandomStates();
+        Osc a(44100.0f, 110.0f, true, true), b(44100.0f, 441.0f, true, true),
+            c(44100.0f, 1500.0f, true, false);
+        COscillator* oscs[] = {&a.osc, &b.osc, &c.osc};
+        std::vector<const ModOutput*> outs;
+        for (COscillator* o : oscs)
+        {
+            o->setInstability(2.0f, 0.01f);
+            outs.push_back(o->getSource(COscillator::kOutputMix));
+        }
+        std::vector<float> samples;
+        for (int block = 0; block < 200; ++block)
+        {
+            if (oneTake)
+            {
+                const double taken = COscillator::takeSharedRandom();
+                double random = taken;
+                for (COscillator* o : oscs) o->process(random);
+                COscillator::handBackSharedRandom(taken, random);
+            }
+            else
+            {
+                // Each block of a playing oscillator draws from the map and moves it on.
+                for (COscillator* o : oscs)
+                {
+                    const double before = COscillator::takeSharedRandom();
+                    o->process();
+                    EXPECT_NE(COscillator::takeSharedRandom(), before);
+                }
+            }
+            for (const ModOutput* out : outs)
+                samples.insert(samples.end(), out->data, out->data + kBlock);
+        }
+        samples.push_back(static_cast<float>(COscillator::takeSharedRandom()));
+        return samples;
+    };
+    const std::vector<float> oneTake = run(true);
+    const std::vector<float> eachOnItsOwn = run(false);
+    ASSERT_EQ(oneTake.size(), eachOnItsOwn.size());
+    EXPECT_EQ(std::memcmp(oneTake.data(), eachOnItsOwn.data(), oneTake.size() * sizeof(float)), 0);
+}
+
 // A correction renders its samples again with one jitter step drawn for all of them: over
 // `count` samples that step moves the phase as far as `count` draws of 1 - 2x (mean 0, mean
 // square count / 2) and spreads near normally, as such a sum does (about 4.6 % of the draws
