@@ -394,7 +394,8 @@ int32_t COscillator::init(float sampleRate, int32_t line, const SharedTable* sin
     ringMask_ = ringSize_ - 1;
     ringStorage_ = new (std::nothrow) float[static_cast<size_t>(ringStride()) * kWaveCount];
     eventRing_ = new (std::nothrow) int32_t[ringSize_];
-    if (!ringStorage_ || !eventRing_)
+    syncRing_ = new (std::nothrow) int32_t[ringSize_];
+    if (!ringStorage_ || !eventRing_ || !syncRing_)
     {
         free();
         return 1;
@@ -403,7 +404,9 @@ int32_t COscillator::init(float sampleRate, int32_t line, const SharedTable* sin
     std::fill(ringStorage_, ringStorage_ + ringStride() * kWaveCount, 0.0f);
     replay_ = 0;
     std::fill(eventRing_, eventRing_ + ringSize_, 0);
+    std::fill(syncRing_, syncRing_ + ringSize_, 0);
     syncSource_ = nullptr;
+    syncWriteIndex_ = 0;
 
     const ModOutput* silent = &silentOut_.output();
     for (ModInputList16* l : {&audioList_, &pitchList_, &widthList_, &sineLevelList_,
@@ -501,6 +504,8 @@ void COscillator::free()
     for (float*& r : rings_) r = nullptr;
     delete[] eventRing_;
     eventRing_ = nullptr;
+    delete[] syncRing_;
+    syncRing_ = nullptr;
     for (ModOutputPort* p : {&mixOut_, &sineOut_, &sawOut_, &pulseOut_, &spareOut_, &triangleOut_,
                              &eventOut_, &silentOut_})
         p->free();
@@ -789,6 +794,15 @@ void COscillator::process(double& random)
     const int32_t stepped = sineStepped() ? 1 : 0;
     if (stepped && sineWasRendering && !sineWasStepped_) resumeSine();
     sineWasStepped_ = stepped;
+
+    if (syncSource_)
+    {
+        const int32_t* events = syncSource_->events ? syncSource_->events : silentEventBuffer();
+        const int32_t first = std::min(kBlockLength, ringSize_ - syncWriteIndex_);
+        std::copy_n(events, first, syncRing_ + syncWriteIndex_);
+        std::copy_n(events + first, kBlockLength - first, syncRing_);
+        syncWriteIndex_ = (syncWriteIndex_ + kBlockLength) & ringMask_;
+    }
 
     // The block the mix reads at the end was rendered two blocks ago and has mostly left the
     // caches since: fetch it while the rendering runs, one fetch for each cache line.

@@ -634,6 +634,7 @@ private:
     float* ringStorage_ = nullptr;
     float* rings_[kWaveCount] = {};
     int32_t* eventRing_ = nullptr;
+    int32_t* syncRing_ = nullptr;
     int32_t ringSize_ = 0;
     int32_t ringMask_ = 0;
     int32_t lookahead_ = 0;
@@ -649,6 +650,7 @@ private:
     // jitter step of each, drawn at the last correction.
     uint64_t replayState_ = 0;
     double replayDrift_ = 0.0;
+    int32_t syncWriteIndex_ = 0;
     // The samples a wait for a correction rendered ahead without adding them to the rings: their
     // phases, from slot deferredFirst_ on, and the line and pulse value they were rendered on. The
     // correction's rewind adds them just before it takes them back, in one pass over the slots.
@@ -706,8 +708,7 @@ private:
     int32_t sawFollowsWidth_ = 0;
     int32_t triangleFollowsWidth_ = 1;
 
-    // The connected sync input's event stream, kept for read-outs: nothing in the rendering
-    // follows it, so its events are not read.
+    // The sync input's event stream; each block copies its events into syncRing_.
     const ModOutput* syncSource_ = nullptr;
 
     // Outputs.
