@@ -257,12 +257,7 @@ bool CMixerVCAMulti::processSettled(float* out)
     // one it held (its revision and rule stay those of the settling block while the mixer's
     // revision does).
     for (int32_t k = 0; k < settled_.heldCount; ++k)
-    {
-        const ModOutput* source = settled_.heldSource[k];
-        if (!isPerBlock(source) || std::bit_cast<uint32_t>(sourceData(source)[0]) !=
-                                       std::bit_cast<uint32_t>(settled_.heldValue[k]))
-            return false;
-    }
+        if (!mixer_detail::holdsValue(settled_.heldSource[k], settled_.heldValue[k])) return false;
     const int32_t n = settled_.blockLength;
     const float* __restrict v[kBanks];
     for (int32_t i = 0; i < kBanks; ++i)

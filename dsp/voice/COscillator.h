@@ -251,7 +251,7 @@ private:
 
     void renderStep();
     void evaluateInputs();
-    void evaluateLevelList(int32_t kind, const ModInputList16& list, float& value, float* buffer);
+    void evaluateLevelList(int32_t kind, float& value, float* buffer);
     void glideModulation(float& value, float sum, float* buffer, int32_t perSample) const;
     // Whether the sine is stepped sample by sample: rendered, and heard (else its steps are
     // counted).

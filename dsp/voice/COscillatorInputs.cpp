@@ -143,21 +143,20 @@ void COscillator::glideModulation(float& value, float sum, float* buffer, int32_
         glideModulation(widthModValue_, sum, widthMod_, widthModPerSample_);
     }
 
-    evaluateLevelList(kInputSineLevel, sineLevelList_, levelValue_[kSine], levelMod_[kSine]);
-    evaluateLevelList(kInputSawLevel, sawLevelList_, levelValue_[kSaw], levelMod_[kSaw]);
-    evaluateLevelList(kInputPulseLevel, pulseLevelList_, levelValue_[kPulse], levelMod_[kPulse]);
-    evaluateLevelList(kInputTriangleLevel, triangleLevelList_, levelValue_[kTriangle],
-                      levelMod_[kTriangle]);
+    evaluateLevelList(kInputSineLevel, levelValue_[kSine], levelMod_[kSine]);
+    evaluateLevelList(kInputSawLevel, levelValue_[kSaw], levelMod_[kSaw]);
+    evaluateLevelList(kInputPulseLevel, levelValue_[kPulse], levelMod_[kPulse]);
+    evaluateLevelList(kInputTriangleLevel, levelValue_[kTriangle], levelMod_[kTriangle]);
 }
 
-void COscillator::evaluateLevelList(int32_t kind, const ModInputList16& l, float& value,
-                                    float* buffer)
+void COscillator::evaluateLevelList(int32_t kind, float& value, float* buffer)
 {
     if (!listInUse(kind))
     {
         value = 0.0f;
         return;
     }
+    const ModInputList16& l = *list(kind);
     // A bipolar source is taken as it is; a 0..1 source is mapped onto -1..1.
     auto mapped = [](const ModOutput* s, float v)
     { return s->polarity == kPolarityBipolar ? v : 2.0f * v - 1.0f; };

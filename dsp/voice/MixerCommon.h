@@ -317,17 +317,19 @@ namespace mixer_detail
 {
 // Whether the held evaluation that `ch` remembers still holds: the same lists, rule and block
 // values give the same value, on which the glide had settled.
+// Whether `source` still sends one value a block, and the one held (bit for bit).
+inline bool holdsValue(const ModOutput* source, float held)
+{
+    return isPerBlock(source) &&
+           std::bit_cast<uint32_t>(sourceData(source)[0]) == std::bit_cast<uint32_t>(held);
+}
+
 inline bool stillHeld(const ModInputList16& list, const ModulationChannel& ch, ModulationRule rule,
                       uint32_t revision)
 {
     if (!(ch.heldValid && ch.heldRevision == revision && ch.heldRule == rule)) return false;
     for (int32_t i = 0; i < list.count; ++i)
-    {
-        const ModOutput* source = list.slots[i].source;
-        if (!isPerBlock(source) || std::bit_cast<uint32_t>(sourceData(source)[0]) !=
-                                       std::bit_cast<uint32_t>(ch.heldInputs[i]))
-            return false;
-    }
+        if (!holdsValue(list.slots[i].source, ch.heldInputs[i])) return false;
     return true;
 }
 } // namespace mixer_detail
