@@ -125,11 +125,12 @@ void CArpeggiateur::stepNote(float mute)
         }
         ++stepCounter_;
         played = noteIndex_;
-        // Every cycle, the first included, is the restart length long, as in Up.
-        if (restartLength_ > 0 && stepCounter_ >= restartLength_ - 1)
+        // The counter restarts at 0, not at -1 as walking up: the first cycle after a restart
+        // is one step longer than the restart length, every later cycle as long.
+        if (restartLength_ > 0 && stepCounter_ >= restartLength_)
         {
             noteIndex_ = n;
-            stepCounter_ = -1;
+            stepCounter_ = 0;
             cycleEnd_ = 1;
         }
         break;
@@ -175,9 +176,10 @@ void CArpeggiateur::stepNote(float mute)
         if (bottom) octaveUp();
         ++stepCounter_;
         played = noteIndex_;
-        if (restartLength_ > 0 && stepCounter_ >= restartLength_ - 1)
+        // As walking down, the counter restarts at 0.
+        if (restartLength_ > 0 && stepCounter_ > restartLength_ - 1)
         {
-            stepCounter_ = -1;
+            stepCounter_ = 0;
             upDownPhase_ = 0;
             noteIndex_ = -1;
             cycleEnd_ = 1;

@@ -78,30 +78,26 @@ const float FilterDesignTables::kBellQAxis[kBellQPoints] = {0.05f, 0.1f, 0.2f, 0
 const float FilterDesignTables::kBellTopGainAxis[kBellTopPoints] = {-15, -10, -5, -2, -0.01f,
                                                                     0,   2,   5,  10, 15};
 // Above the grid the bell is the correction alone, one shape per gain for every frequency and
-// Q; below 20 kHz the narrowest of those bells barely touch the band and the broadest lift all
-// of it, so the shapes that follow them all best (tools/matched_grids --top-rows, each row
-// fitted with the gains between it and its neighbours and the doubled bells that read it) are
-// close to a broadband gain halfway between them, set by the output gain.
-const float FilterDesignTables::kBellTopGain[kBellTopPoints] = {
-    -0.390419573f, -0.00999999978f, -0.547977567f,   -0.00999999978f, 0, 0,
-    1.15780175f,   0.00999999978f,  0.000390579808f, 0.0124648362f};
+// Q: each row is a bell placed at 25 to 50 kHz, whose correction rises or falls towards the top
+// of the band and leaves the bass alone (at 44.1 kHz a single bell moves it by about 1 dB at most
+// up to 200 Hz).
+const float FilterDesignTables::kBellTopGain[kBellTopPoints] = {-40, -38, -31, -23, 0,
+                                                                0,   10,  15,  20,  30};
 const float FilterDesignTables::kBellTopFrequency[kBellTopPoints] = {
-    80000, 80000, 20000, 20000, 30000, 50000, 80000, 80000, 80000, 22236.6465f};
-const float FilterDesignTables::kBellTopQ[kBellTopPoints] = {
-    20, 20, 3.02652788f, 0.172186539f, 10, 0.349999994f, 20, 20, 20, 0.0585910194f};
+    25000, 30000, 30000, 25000, 30000, 50000, 50000, 45000, 40000, 30000};
+const float FilterDesignTables::kBellTopQ[kBellTopPoints] = {5,     8,     10,    12,    10,
+                                                             0.35f, 0.35f, 0.35f, 0.38f, 0.875f};
 #define TS_BELL_TOP_CENTRE                                                                         \
     {                                                                                              \
-        0.674000025f, 0.435799986f, 0.699999988f, 0.300000012f, 0.5f, 0.5f, 0.438800007f,          \
-            0.67839998f, 0.355699986f, 0.323900014f                                                \
+        0.4442f, 0.3862f, 0.395f, 0.4469f, 0.5f, 0.5f, 0.5511f, 0.5572f, 0.5554f, 0.5551f          \
     }
 #define TS_BELL_TOP_LENGTH                                                                         \
     {                                                                                              \
-        44, 24, 32, 16, 44, 24, 24, 16, 44, 16                                                     \
+        44, 44, 44, 44, 44, 24, 24, 24, 24, 24                                                     \
     }
 #define TS_BELL_TOP_GAIN                                                                           \
     {                                                                                              \
-        0.159600005f, 0.274800003f, 0.548900008f, 0.921199977f, 1.0f, 1.0f, 0.884599984f,          \
-            2.20900011f, 2.66930008f, 8.2269001f                                                   \
+        1.0033f, 1.0089f, 1.017f, 1.0177f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f                      \
     }
 const float FilterDesignTables::kBellTopSincCentre[4][kBellTopPoints] = {
     TS_BELL_TOP_CENTRE, TS_BELL_TOP_CENTRE, TS_BELL_TOP_CENTRE, TS_BELL_TOP_CENTRE};

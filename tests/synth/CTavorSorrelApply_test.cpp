@@ -1,4 +1,5 @@
 #include "params/FormulaCurves.h"
+#include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "support/SynthFakes.h"
 #include "synth/CTavorSorrel.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -176,6 +178,36 @@ TEST(CTavorSorrelApplyEngine, TheInitMemoryPlaysOnEveryLine)
         EXPECT_TRUE(r.finite());
         EXPECT_GT(r.energy(), 1e-3);
     }
+}
+
+// The arpeggiator's settings as a preset stores them (down, one octave, restart length from
+// ARP_NBR_STEP 2) reach the engine and play their cycle over four held keys: the first cycle
+// one step longer than the restart length of 3, the later ones as long.
+TEST(CTavorSorrelApplyEngine, ArpeggiatorSettingsPlayTheirRestartCycle)
+{
+    Sides sides;
+    auto synth = makeSynth(true, sides);
+    loadInitMemory(*synth);
+    synth->applyAllParameters();
+    const std::pair<ParamId, float> settings[] = {
+        {pid::kArpUp, 0.0f},     {pid::kArpDown, 1.0f},  {pid::kArpOctave, 1.0f},
+        {pid::kArpBreak, 1.0f},  {pid::kArpLast, 0.0f},  {pid::kArpPoly, 0.0f},
+        {pid::kArpKeyUpdate, 0}, {pid::kArpSteps, 2.0f}, {pid::kClockRateSync, 0.0f},
+        {pid::kClockRate, 1.0f}, {pid::kArpOn, 1.0f}};
+    for (const auto& [id, value] : settings) synth->setParameter(id, value);
+    CMoteurSynthese& engine = *synth->engine();
+    render(engine, 256);
+    for (int32_t key : {60, 62, 64, 65}) engine.pushNoteEvent(key, 1, 0, 100);
+    std::vector<int32_t> played;
+    int32_t previous = -1;
+    for (int32_t block = 0; block < 4000 && played.size() < 11; ++block)
+    {
+        render(engine, 44);
+        const int32_t key = engine.keyboard().section(0).currentArpeggiatorKey();
+        if (key > 0 && key != previous) played.push_back(key);
+        previous = key;
+    }
+    EXPECT_EQ(played, (std::vector<int32_t>{65, 64, 62, 60, 65, 64, 62, 65, 64, 62, 65}));
 }
 
 TEST(CTavorSorrelApplyEngine, EveryIdSweptWhileAChordPlaysKeepsTheOutputFinite)

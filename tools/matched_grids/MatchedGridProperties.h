@@ -45,7 +45,10 @@ constexpr double kToleranceDb = shelfgrid::kToleranceDb;
 // (two sections of the cell's values, and a correction made for one of them) doubles the miss.
 // The top rows stand for every bell above the grid with one shape per gain, whatever its
 // frequency and Q: below 20 kHz the narrowest of those bells leave the band almost untouched
-// and the broadest lift all of it, and no rows can come closer than halfway between them.
+// and the broadest lift all of it, and no rows can come closer than halfway between them. The
+// stored rows are the typed-in ones, each a bell placed above the band whose correction leaves
+// the bass alone; the broadest bells, which reach down into the bass, and the doubled bells,
+// whose two references square a row's shape, are the furthest off.
 constexpr double kShelfSetABoundDb = 6.5;
 constexpr double kBellBoundDb = 1.83;
 // The bound the bell's grid points are searched for, and the most of them (at any of the three
@@ -59,7 +62,10 @@ constexpr float kShelfSetALowBandTop = 1000.0f;
 constexpr double kShelfSetALowBandBoundDb = 0.55;
 constexpr float kBellLowBandTop = 7000.0f;
 constexpr double kBellLowBandBoundDb = 1.02;
-constexpr double kTopRowsBoundDb = 14.84;
+// The worst deviation of the bells above the grid at 44.1, 48 and 96 kHz (matched_grids
+// --top-rows), single and doubled.
+constexpr double kTopRowsSingleBoundDb = 28.17;
+constexpr double kTopRowsDoubledBoundDb = 51.91;
 // Halfway between the grid's frequency and Q points (at gain points and halfway between them,
 // 44.1 kHz), where the lookup interpolates between cells. Near the top of the bell's axis
 // (19 to 20 kHz) neighbouring cells hold sections and corrections so different that no choice
@@ -154,8 +160,10 @@ inline std::vector<double> checkFrequencies(double centre, double q)
 }
 
 // Designs type t at (F, Q, G) with table matching at once and answers the worst deviation of
-// its settled response from the prototype.
-inline double deviation(CMatchedFilter& m, int32_t type, float f, float q, float gainDb)
+// its settled response from the prototype; with `lowWorst`, also raises it to the worst deviation
+// at check frequencies up to `lowTop`.
+inline double deviation(CMatchedFilter& m, int32_t type, float f, float q, float gainDb,
+                        double* lowWorst = nullptr, double lowTop = 0.0)
 {
     m.setType(type);
     m.setParameters(f, gainDb, q);
@@ -167,7 +175,9 @@ inline double deviation(CMatchedFilter& m, int32_t type, float f, float q, float
     {
         const double got =
             20.0 * std::log10(std::abs(shelfgrid::settledResponse(m, x, rate)) + 1e-300);
-        worst = std::max(worst, std::fabs(got - prototypeDb(type, x, f, q, gainDb)));
+        const double d = std::fabs(got - prototypeDb(type, x, f, q, gainDb));
+        worst = std::max(worst, d);
+        if (lowWorst != nullptr && x <= lowTop) *lowWorst = std::max(*lowWorst, d);
     }
     return worst;
 }

@@ -1,5 +1,5 @@
 // Searches shelf set A (filter types 10 and 11) and the bell grid (types 14 and 19), and
-// measures the bell top rows; with --top-rows it searches the top rows instead.
+// measures the bell top rows; with --top-rows it only measures the top rows.
 //
 // Both grids are searched with the real CMatchedFilter, as shelf set B is: a cell's candidate
 // values are written into a working grid that the filter's lookup reads, the filter designs its
@@ -38,14 +38,18 @@
 // above theirs that it needs (jointCorrections).
 //
 // The top rows serve every bell above the grid's last frequency with one shape per gain point
-// (the correction alone): each row is fitted, in rounds against its neighbours as they stand,
-// for the least worst deviation over every gain that reads it (its own, the gains between it and
-// its neighbours, and the doubled bells reading those), the bell's Q axis and the three rates,
-// and printed as the initialisers of dsp/voice/FilterDesignTables.cpp.
-// The report gives the floor no rows read by gain alone can go below.
+// (the correction alone). They are typed into dsp/voice/FilterDesignTables.cpp as given and are
+// no output of this tool: --top-rows reports how far they are from the analog bells, and the
+// floor no rows read by gain alone can go below. --top-rows --search also fits rows of its own
+// for comparison, each in rounds against its neighbours as they stand, for the least worst
+// deviation over every gain that reads it (its own, the gains between it and its neighbours, and
+// the doubled bells reading those), the bell's Q axis and the three rates; it reports them and
+// their figures and writes nothing.
 //
 // Usage: matched_grids [--from-stored] <ShelfSetA.cpp> <BellGrid.cpp>   (report on stdout)
-//        matched_grids --top-rows
+//        matched_grids --top-rows [--search]   (the stored top rows' figures; with --search
+//                                                also rows fitted for comparison, in about 15
+//                                                minutes)
 //        matched_grids --shelf-floor   (how close one section can come at set A's worst points)
 //        matched_grids --bell-ceiling  (the bell's points beyond the target, and how close their
 //                                       cells alone can come)
@@ -569,10 +573,25 @@ double topRowsFloor(float rate)
     return floor;
 }
 
-bool reportTopRows(const BellTopRows& rows, const char* which)
+// Bells above the grid's last frequency read from the given rows, single bells (type 14, over
+// the grid's Q and gain axes) and doubled bells (type 19, 4 Q and 2 G up to +-28 dB) apart, at
+// three frequencies from just above the grid's last point to near the Nyquist frequency: per rate
+// the worst deviation from their prototypes, the same for moderate settings (+-12 dB, Q 0.3-2),
+// the worst deviation up to 1 kHz and how far the rows move the level there (where the
+// prototypes of all but the broadest bells stay near 0 dB). With `perRow`, the worst deviation
+// at 44.1 kHz of the gains each row serves. Answers whether every bell stays within the bound.
+bool reportTopRows(const BellTopRows& rows, const char* which, bool perRow = false)
 {
-    double worst[3] = {0.0, 0.0, 0.0};
-    double worstModerate = 0.0;
+    constexpr double kBassTop = 1000.0;
+    struct Figures
+    {
+        double worst[3] = {0.0, 0.0, 0.0};
+        double moderate[3] = {0.0, 0.0, 0.0};
+        double bass[3] = {0.0, 0.0, 0.0};
+        double bassLevel[3] = {0.0, 0.0, 0.0};
+    };
+    Figures figures[2];
+    std::vector<double> rowWorst(kTop, 0.0);
     for (int32_t r = 0; r < 3; ++r)
     {
         const float top = 20000.0f * kRates[r] / 44100.0f;
@@ -585,23 +604,59 @@ bool reportTopRows(const BellTopRows& rows, const char* which)
                 for (float q : FilterDesignTables::kBellQAxis)
                     for (int32_t k = 0; k < kG; ++k)
                     {
-                        const float qq = type == 19 ? 4.0f * q : q;
-                        const float g =
-                            2.0f * static_cast<float>(k - 15) * (type == 19 ? 2.0f : 1.0f);
                         if (type == 19 && std::abs(k - 15) > 7) continue;
-                        const double e = deviation(m, type, f, qq, g);
-                        worst[r] = std::max(worst[r], e);
+                        Figures& t = figures[type == 19 ? 1 : 0];
+                        const float section = 2.0f * static_cast<float>(k - 15);
+                        const float qq = type == 19 ? 4.0f * q : q;
+                        const float g = section * (type == 19 ? 2.0f : 1.0f);
+                        const double e = deviation(m, type, f, qq, g, &t.bass[r], kBassTop);
+                        for (double x : shelfgrid::checkFrequencies())
+                            if (x <= kBassTop)
+                                t.bassLevel[r] = std::max(
+                                    t.bassLevel[r],
+                                    std::fabs(20.0 * std::log10(std::abs(shelfgrid::settledResponse(
+                                                                    m, x, kRates[r])) +
+                                                                1e-300)));
+                        t.worst[r] = std::max(t.worst[r], e);
                         if (std::fabs(g) <= 12.0f && q >= 0.3f && q <= 2.0f)
-                            worstModerate = std::max(worstModerate, e);
+                            t.moderate[r] = std::max(t.moderate[r], e);
+                        if (r == 0)
+                        {
+                            int32_t a = 0, b = 0;
+                            topRowsRead(section, a, b);
+                            for (int32_t row : {a, b})
+                                rowWorst[static_cast<size_t>(row)] =
+                                    std::max(rowWorst[static_cast<size_t>(row)], e);
+                        }
                     }
     }
-    std::printf("bell top rows (%s, above the last frequency point): worst %.3f / %.3f / %.3f dB "
-                "at 44.1 / 48 / 96 kHz (bound %.2f dB; no rows read by gain alone can reach below "
-                "%.3f / %.3f / %.3f dB); %.3f dB within +-12 dB and Q 0.3-2\n",
-                which, worst[0], worst[1], worst[2], kTopRowsBoundDb, topRowsFloor(kRates[0]),
-                topRowsFloor(kRates[1]), topRowsFloor(kRates[2]), worstModerate);
+    std::printf("bell top rows (%s, above the last frequency point), at 44.1 / 48 / 96 kHz:\n",
+                which);
     bool within = true;
-    for (double w : worst) within = within && w <= kTopRowsBoundDb;
+    for (int32_t t = 0; t < 2; ++t)
+    {
+        const Figures& x = figures[t];
+        std::printf("  %s: worst %.3f / %.3f / %.3f dB; within +-12 dB and Q 0.3-2 %.3f / %.3f / "
+                    "%.3f dB; up to 1 kHz %.3f / %.3f / %.3f dB off, the level there moved by at "
+                    "most %.3f / %.3f / %.3f dB\n",
+                    t == 0 ? "single bells (type 14)" : "doubled bells (type 19)", x.worst[0],
+                    x.worst[1], x.worst[2], x.moderate[0], x.moderate[1], x.moderate[2], x.bass[0],
+                    x.bass[1], x.bass[2], x.bassLevel[0], x.bassLevel[1], x.bassLevel[2]);
+        const double bound = t == 0 ? kTopRowsSingleBoundDb : kTopRowsDoubledBoundDb;
+        for (double w : x.worst) within = within && w <= bound;
+    }
+    std::printf("  bounds %.2f / %.2f dB (single / doubled); no rows read by gain alone can reach "
+                "below %.3f / %.3f / %.3f dB\n",
+                kTopRowsSingleBoundDb, kTopRowsDoubledBoundDb, topRowsFloor(kRates[0]),
+                topRowsFloor(kRates[1]), topRowsFloor(kRates[2]));
+    if (perRow)
+    {
+        std::printf("  worst per row at 44.1 kHz (the gains that read it):");
+        for (int32_t k = 0; k < kTop; ++k)
+            std::printf(" %g:%.2f", FilterDesignTables::kBellTopGainAxis[k],
+                        rowWorst[static_cast<size_t>(k)]);
+        std::printf("\n");
+    }
     return within;
 }
 
@@ -675,8 +730,8 @@ void reportShelfFloor()
     }
 }
 
-// Searches the top rows, reports them and prints them as the initialisers of
-// dsp/voice/FilterDesignTables.cpp (they are typed in there: ten rows).
+// Fits top rows of its own and reports them with their figures, for comparison with the stored
+// ones (which are typed in as given and never taken from here).
 void searchTopRows()
 {
     std::vector<double> rowWorst(kTop, 0.0);
@@ -718,8 +773,8 @@ void searchTopRows()
             std::fprintf(stderr, "top rows: round %d, %s rows: worst %.3f dB\n", round,
                          parity ? "odd" : "even", worst);
         }
-    std::printf("bell top rows searched (axis: gain, frequency, Q, sinc centre, length, output "
-                "gain; worst over the gains the row serves):\n");
+    std::printf("bell top rows fitted for comparison, not stored (axis: gain, frequency, Q, sinc "
+                "centre, length, output gain; worst over the gains the row serves):\n");
     for (int32_t k = 0; k < kTop; ++k)
         std::printf("  %g dB: %g, %g, %g, %g, %d, %g; %.3f dB\n",
                     FilterDesignTables::kBellTopGainAxis[k], fitted.gain[k], fitted.frequency[k],
@@ -738,7 +793,7 @@ void searchTopRows()
     list("sinc centre", fitted.centre);
     list("correction length", fitted.length);
     list("output gain", fitted.outputGain);
-    reportTopRows(fitted.view(), "as searched");
+    reportTopRows(fitted.view(), "fitted for comparison");
 }
 } // namespace
 
@@ -757,8 +812,9 @@ int main(int argc, char** argv)
     }
     if (argc >= 2 && std::strcmp(argv[1], "--top-rows") == 0)
     {
-        searchTopRows();
-        return reportTopRows(FilterDesignTables::bellTopRows(), "as stored") ? 0 : 1;
+        // A report only: the stored rows are typed in as given, never taken from the search.
+        if (argc >= 3 && std::strcmp(argv[2], "--search") == 0) searchTopRows();
+        return reportTopRows(FilterDesignTables::bellTopRows(), "as stored", true) ? 0 : 1;
     }
     // --from-stored: the stored grids stand for the searches, and only the last passes run on
     // them (a quick way to try them; the committed grids come from the full run).
@@ -768,10 +824,11 @@ int main(int argc, char** argv)
         --argc;
         ++argv;
     }
-    if (!gridsearch::outputArguments(
-            argc, argv, 2,
-            "[--from-stored] <ShelfSetA.cpp> <BellGrid.cpp> | --top-rows | --shelf-floor | "
-            "--bell-ceiling"))
+    if (!gridsearch::outputArguments(argc, argv, 2,
+                                     "[--from-stored] <ShelfSetA.cpp> <BellGrid.cpp> | "
+                                     "--shelf-floor | --bell-ceiling | --top-rows [--search]   "
+                                     "(the top rows: a report only; the stored rows are typed in "
+                                     "as given, never written by this tool)"))
         return 2;
     bool ok = true;
 

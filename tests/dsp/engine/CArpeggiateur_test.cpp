@@ -112,20 +112,6 @@ const std::vector<Pattern>& patterns()
          0,
          nullptr,
          singles({60, 62, 64, 65, 60, 62, 64, 62, 64, 65, 60, 62, 64, 62})},
-        {"RestartThree", "60 62 64 65", {}, 3, nullptr, singles({60, 62, 64, 60, 62, 64, 60})},
-        // Every cycle is the restart length long, the first included, in every direction.
-        {"RestartThreeDown",
-         "60 62 64 65",
-         {.direction = CArpeggiateur::kDown},
-         3,
-         nullptr,
-         singles({65, 64, 62, 65, 64, 62, 65})},
-        {"RestartThreeUpDown",
-         "60 62 64 65",
-         {.direction = CArpeggiateur::kUpDown},
-         3,
-         nullptr,
-         singles({60, 62, 64, 60, 62, 64, 60})},
         {"PlayedOrder", "67 60 64", {.playedOrder = 1}, 0, nullptr, singles({67, 60, 64, 67, 60})},
         {"ChordSequence",
          "60 64",
@@ -172,6 +158,56 @@ TEST_P(ArpPattern, PlaysTheExpectedKeys)
 
 INSTANTIATE_TEST_SUITE_P(Patterns, ArpPattern, ::testing::ValuesIn(patterns()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The cycle a restart length gives over four held keys, in every direction. Walking up, every
+// cycle is the restart length long; walking down, up/down and at random the counter restarts at
+// 0, so the first cycle is one step longer and every later one the restart length. At random the
+// lowest key plays at each restart and the others in between, from the random state every
+// section starts with.
+TEST(Arpeggiator, RestartLengthCyclesInEveryDirection)
+{
+    struct Case
+    {
+        int32_t direction;
+        int32_t restartLength;
+        std::vector<int32_t> keys;
+    };
+    constexpr int32_t kUp = CArpeggiateur::kUp;
+    constexpr int32_t kDown = CArpeggiateur::kDown;
+    constexpr int32_t kUpDown = CArpeggiateur::kUpDown;
+    constexpr int32_t kRandom = CArpeggiateur::kRandom;
+    const Case cases[] = {
+        {kUp, 0, {60, 62, 64, 65, 60, 62, 64, 65, 60, 62, 64, 65, 60}},
+        {kUp, 1, {60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60}},
+        {kUp, 3, {60, 62, 64, 60, 62, 64, 60, 62, 64, 60, 62, 64, 60}},
+        {kUp, 6, {60, 62, 64, 65, 60, 62, 60, 62, 64, 65, 60, 62, 60}},
+        {kDown, 0, {65, 64, 62, 60, 65, 64, 62, 60, 65, 64, 62, 60, 65}},
+        {kDown, 1, {65, 64, 65, 65, 65, 65, 65, 65, 65, 65, 65, 65, 65}},
+        {kDown, 3, {65, 64, 62, 60, 65, 64, 62, 65, 64, 62, 65, 64, 62}},
+        {kDown, 6, {65, 64, 62, 60, 65, 64, 62, 65, 64, 62, 60, 65, 64}},
+        {kUpDown, 0, {60, 62, 64, 65, 64, 62, 60, 62, 64, 65, 64, 62, 60}},
+        {kUpDown, 1, {60, 62, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60}},
+        {kUpDown, 3, {60, 62, 64, 65, 60, 62, 64, 60, 62, 64, 60, 62, 64}},
+        {kUpDown, 6, {60, 62, 64, 65, 64, 62, 60, 60, 62, 64, 65, 64, 62}},
+        {kRandom, 0, {62, 65, 62, 64, 64, 65, 60, 62, 65, 60, 64, 65, 60}},
+        {kRandom, 1, {64, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60}},
+        {kRandom, 3, {64, 65, 64, 60, 64, 65, 60, 64, 65, 60, 64, 65, 60}},
+        {kRandom, 6, {64, 65, 64, 65, 64, 65, 60, 64, 65, 62, 64, 65, 60}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "direction " << c.direction << ", restart length " << c.restartLength);
+        Rig rig;
+        startArpeggiator(rig, {.direction = c.direction});
+        rig.pair->setRestartLength(0, c.restartLength);
+        rig.block();
+        pressAll(rig, "60 62 64 65");
+        std::vector<Keys> expected;
+        for (int32_t k : c.keys) expected.push_back(Keys{k});
+        EXPECT_EQ(steps(rig, expected.size()), expected);
+    }
+}
 
 TEST(Arpeggiator, PlayedOrderKeepsEachKeysVelocity)
 {

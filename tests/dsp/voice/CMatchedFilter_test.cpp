@@ -305,17 +305,43 @@ TEST(MatchedGrids, BellsAboveTheGridFollowTheirPrototypesWithinTheTopRowsBound)
     {
         auto m = makeFilter(rate, 14, 1000.0f, 0.0f, 0.7f);
         const float top = 20000.0f * rate / 44100.0f;
-        double worst = 0.0;
+        double single = 0.0, doubled = 0.0;
         for (float f : {top * 1.001f, 0.49f * rate})
             for (float q : FilterDesignTables::kBellQAxis)
                 for (int32_t k = 0; k < kG; ++k)
                 {
                     const float g = 2.0f * static_cast<float>(k - 15);
-                    worst = std::max(worst, deviation(*m, 14, f, q, g));
+                    single = std::max(single, deviation(*m, 14, f, q, g));
                     if (std::abs(k - 15) <= 7)
-                        worst = std::max(worst, deviation(*m, 19, f, 4.0f * q, 2.0f * g));
+                        doubled = std::max(doubled, deviation(*m, 19, f, 4.0f * q, 2.0f * g));
                 }
-        EXPECT_LE(worst, kTopRowsBoundDb) << rate;
+        EXPECT_LE(single, kTopRowsSingleBoundDb) << rate;
+        EXPECT_LE(doubled, kTopRowsDoubledBoundDb) << rate;
+    }
+}
+
+// Above the grid a single bell is a correction designed against a bell placed above the band: it
+// lifts or cuts the top of the band and leaves the bass where it is, through the running filter.
+TEST(MatchedFilter, BellsAboveTheGridLeaveTheBassAlone)
+{
+    struct Case
+    {
+        float f, q, g;
+    };
+    const Case cases[] = {{21000.0f, 1.0f, 5.0f},   {21000.0f, 1.0f, -5.0f},
+                          {21500.0f, 0.3f, 12.0f},  {20500.0f, 2.0f, -12.0f},
+                          {21000.0f, 7.0f, 30.0f},  {21000.0f, 1.0f, -30.0f},
+                          {20100.0f, 0.05f, 14.0f}, {21900.0f, 0.5f, -1.0f}};
+    for (const Case& c : cases)
+    {
+        auto m = makeFilter(44100.0f, 14, c.f, c.g, c.q);
+        settle(*m);
+        const auto h = impulseResponse(*m, 100);
+        for (double f : {20.0, 50.0, 100.0, 200.0})
+            EXPECT_NEAR(magnitudeDb(h, f, 44100.0), 0.0, 1.1)
+                << c.f << " Hz, Q " << c.q << ", " << c.g << " dB: at " << f << " Hz";
+        // The top of the band moves the bell's way.
+        EXPECT_GT(magnitudeDb(h, 20000.0, 44100.0) * c.g, 0.0) << c.f << " Hz, " << c.g << " dB";
     }
 }
 
@@ -334,7 +360,8 @@ TEST(MatchedFilter, DesignTableTypesFollowTheirPrototypesThroughProcessing)
     using matchedgrids::kBellLowBandBoundDb;
     using matchedgrids::kShelfSetABoundDb;
     using matchedgrids::kShelfSetALowBandBoundDb;
-    using matchedgrids::kTopRowsBoundDb;
+    using matchedgrids::kTopRowsDoubledBoundDb;
+    using matchedgrids::kTopRowsSingleBoundDb;
     const Case cases[] = {
         {44100.0f, 10, 1000.0f, 0.7f, 30.0f, kShelfSetALowBandBoundDb},
         {48000.0f, 11, 100.0f, 2.0f, -30.0f, kShelfSetALowBandBoundDb},
@@ -346,8 +373,8 @@ TEST(MatchedFilter, DesignTableTypesFollowTheirPrototypesThroughProcessing)
         {44100.0f, 14, 5000.0f, 0.7f, -14.0f, kBellLowBandBoundDb},
         {44100.0f, 19, 19000.0f, 2.0f, 24.0f, kBellBoundDb},
         {48000.0f, 19, 500.0f, 0.2f, -30.0f, kBellLowBandBoundDb},
-        {44100.0f, 14, 21000.0f, 1.0f, 5.0f, kTopRowsBoundDb},
-        {96000.0f, 19, 45000.0f, 2.0f, -10.0f, kTopRowsBoundDb},
+        {44100.0f, 14, 21000.0f, 1.0f, 5.0f, kTopRowsSingleBoundDb},
+        {96000.0f, 19, 45000.0f, 2.0f, -10.0f, kTopRowsDoubledBoundDb},
     };
     for (const Case& c : cases)
     {

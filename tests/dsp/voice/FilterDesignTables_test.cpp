@@ -4,7 +4,6 @@
 
 #include "dsp/voice/FilterDesignTables.h"
 #include "tools/lowpass2_grid/LowPass2Properties.h"
-#include "tools/matched_grids/MatchedGridProperties.h"
 
 namespace
 {
@@ -215,34 +214,45 @@ TEST(DesignLookup, LowShelfReadsTheOtherSideAndIsDesignedWithItsOwnGain)
     EXPECT_EQ(below.main.kind, 8);
 }
 
-// Top rows whose columns differ from row to row, so that the lookup's choice of rows and its
-// interpolation show (the searched rows are close to one shape).
-struct TopRowsFixture
+// The bell top rows as stored: per gain point the gain, frequency and Q of both sets, and the
+// sinc centre, correction length and output gain, the same in the copy of every sample rate.
+TEST(FilterDesignTables, BellTopRowsHoldTheirValues)
 {
-    const float gain[10] = {-40, -38, -31, -23, 0, 0, 10, 15, 20, 30};
-    const float frequency[10] = {25000, 30000, 30000, 25000, 30000,
-                                 50000, 50000, 45000, 40000, 30000};
-    const float q[10] = {5, 8, 10, 12, 10, 0.35f, 0.35f, 0.35f, 0.38f, 0.875f};
-    const float centre[10] = {0.4442f, 0.3862f, 0.395f,  0.4469f, 0.5f,
-                              0.5f,    0.5511f, 0.5572f, 0.5554f, 0.5551f};
-    const int32_t length[10] = {44, 44, 44, 44, 44, 24, 24, 24, 24, 24};
-    const float outputGain[10] = {1.0033f, 1.0089f, 1.017f, 1.0177f, 1, 1, 1, 1, 1, 1};
-    BellTopRows rows() const
+    struct Row
     {
-        return matchedgrids::topRowsOneCopy(gain, frequency, q, centre, length, outputGain);
+        float axis, gain, frequency, q, centre;
+        int32_t length;
+        float outputGain;
+    };
+    const Row rows[] = {
+        {-15, -40, 25000, 5, 0.4442f, 44, 1.0033f}, {-10, -38, 30000, 8, 0.3862f, 44, 1.0089f},
+        {-5, -31, 30000, 10, 0.395f, 44, 1.017f},   {-2, -23, 25000, 12, 0.4469f, 44, 1.0177f},
+        {-0.01f, 0, 30000, 10, 0.5f, 44, 1},        {0, 0, 50000, 0.35f, 0.5f, 24, 1},
+        {2, 10, 50000, 0.35f, 0.5511f, 24, 1},      {5, 15, 45000, 0.35f, 0.5572f, 24, 1},
+        {10, 20, 40000, 0.38f, 0.5554f, 24, 1},     {15, 30, 30000, 0.875f, 0.5551f, 24, 1},
+    };
+    using T = FilterDesignTables;
+    ASSERT_EQ(T::kBellTopPoints, 10);
+    const BellTopRows& stored = T::bellTopRows();
+    for (int32_t k = 0; k < T::kBellTopPoints; ++k)
+    {
+        const Row& r = rows[k];
+        SCOPED_TRACE(r.axis);
+        EXPECT_EQ(stored.gainAxis[k], r.axis);
+        EXPECT_EQ(stored.gain[k], r.gain);
+        EXPECT_EQ(stored.frequency[k], r.frequency);
+        EXPECT_EQ(stored.q[k], r.q);
+        for (int32_t copy = 0; copy < 4; ++copy)
+        {
+            EXPECT_EQ(stored.sincCentre[copy][k], r.centre) << copy;
+            EXPECT_EQ(stored.correctionLength[copy][k], r.length) << copy;
+            EXPECT_EQ(stored.outputGain[copy][k], r.outputGain) << copy;
+        }
     }
-};
+}
 
 TEST(DesignLookup, BellTopRows)
 {
-    const TopRowsFixture fixture;
-    const BellTopRows rows = fixture.rows();
-    auto lookupAt = [&](float frequency, float q, float gain, float rate = 44100.0f)
-    {
-        FilterDesignLookup l = ::lookupAt(frequency, q, gain, rate);
-        l.bellTop = &rows;
-        return l;
-    };
     auto on = lookupAt(21000.0f, 1.0f, 5.0f);
     on.lookupBell(14);
     EXPECT_EQ(on.sectionEnable, 0);
