@@ -1,6 +1,6 @@
 // The synth object's preset road: loading into both memories, failures that change nothing, the
-// catalogue kind, the browser refresh, saving, the manager's own loads and two objects on one
-// folder.
+// catalogue kind, the browser refresh, saving, the manager's own loads, two objects on one
+// folder, and a saved sound that reloads with every setting.
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
 
@@ -13,11 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -349,4 +352,60 @@ TEST(CTavorSorrelPresets, ExportThenImportPlaysTheSameSoundUnderANewNumber)
     EXPECT_STREQ(s.getCurrentMemory().presetInfo.name, "Glass Keys");
     EXPECT_EQ(s.getParameter(0), kGlassKeys);
     EXPECT_EQ(s.isCurrentPresetFactory(1), 0);
+}
+
+// A sound saved as a user preset and loaded again keeps every setting, whatever its chord text
+// (empty, or longer than a record's token): no record after the chord record reads another's
+// value. On the factory library's start-up preset, with the unison count, two routes and the mixer
+// point changed; counts the keyed ids whose stored value differs after the reload.
+TEST(CTavorSorrelPresets, ASavedPresetReloadsWithEverySettingWhateverItsChordText)
+{
+    TempFolder folder;
+    ASSERT_GE(FactoryLibrary::installMissing(folder.path() + "/"), 0);
+    RecordingGui gui;
+    TestSynth s(false, folder.path());
+    s.initialize(&gui, nullptr);
+    ASSERT_EQ(s.getCurrentMemory().presetInfo.number, FactoryLibrary::kStartupPreset);
+    const std::string chords[] = {"", "047", std::string(33, '4'), std::string(41, '7')};
+    for (const std::string& chord : chords)
+    {
+        SCOPED_TRACE("chord of " + std::to_string(chord.size()));
+        ASSERT_EQ(s.loadPreset(FactoryLibrary::kStartupPreset), 0);
+        s.setDeferredUpdates(0);
+        s.setArpChordSequence(chord.c_str());
+        const std::pair<ParamId, float> changes[] = {
+            {268, 3.0f}, {277, 0.0f}, {278, 2.0f}, {409, 0.2f}, {410, 0.8f}};
+        for (const auto& [id, value] : changes) s.setParameter(id, value);
+        auto before = std::make_unique<PresetMemory>();
+        std::memcpy(before.get(), &s.getCurrentMemory(), sizeof(PresetMemory));
+
+        const int32_t number = s.saveCurrentPreset(1, false);
+        ASSERT_GE(number, 1001);
+        ASSERT_EQ(s.loadPreset(12), 0);
+        ASSERT_EQ(s.loadPreset(number), 0);
+        const PresetMemory& after = s.getCurrentMemory();
+        int32_t differing = 0;
+        for (ParamId id : PresetKeyTable::writingOrder())
+        {
+            const ParamDescriptor& d = ParamTable::descriptor(id);
+            if (id == 108 || id == 123) continue; // kept by the object, not by the file
+            const int rows = d.storage == ParamStorage::StepRow ? 16
+                             : d.storage == ParamStorage::Value ? 1
+                                                                : 0;
+            for (int i = 0; i < rows; ++i)
+            {
+                const float a = before->values[d.slot + i], b = after.values[d.slot + i];
+                if (std::fabs(a - b) > 1e-6f * std::max(1.0f, std::fabs(a)))
+                {
+                    ++differing;
+                    ADD_FAILURE() << "id " << id << ": " << a << " came back as " << b;
+                    break;
+                }
+            }
+        }
+        std::printf("chord text of %zu characters: %d ids differ after the reload, chord \"%s\"\n",
+                    chord.size(), differing, after.chordText);
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(std::string(after.chordText), chord.substr(0, 32));
+    }
 }
