@@ -343,14 +343,9 @@ void CTavorSorrel::takeOptions(const PluginOptions& options)
 int32_t CTavorSorrel::writeOptions()
 {
     if (installDirectory_.empty()) return 0;
-    // Several instances share the file: the options this object changed since it last read or
-    // wrote it go over what the file holds now, the others stay as another instance left them.
+    // Several instances share the file: only this object's own changes go over it.
     const PluginOptions mine = currentOptions();
-    PluginOptions merged = optionsKnown_;
-    OptionsFile::load(installDirectory_, merged);
-    for (ParamId id = PluginOptions::kFirstId; id <= PluginOptions::kLastId; ++id)
-        if (mine.value(id) != optionsKnown_.value(id)) merged.setValue(id, mine.value(id));
-    if (!OptionsFile::save(installDirectory_, merged)) return 0;
+    if (!OptionsFile::saveChanges(installDirectory_, optionsKnown_, mine)) return 0;
     optionsKnown_ = mine;
     return 1;
 }
