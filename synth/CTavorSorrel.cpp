@@ -202,13 +202,21 @@ int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool)
     if (!StateChunk::isValid(data, static_cast<size_t>(size))) return 0;
 
     if (engine_ != nullptr) engine_->pushNoteEvent(-1, 0, -1, 0);
-    // The restored state wins over a preset staged before it.
-    staging_.discard();
     float selector = 0.0f;
     StateChunk::read(data, record_->memoryA, record_->memoryB, selector);
     controlsRefresh_ = 1;
     selectMemory(selector >= 0.5f ? 1.0f : 0.0f);
+    // The restored sound's preset is the current one of the catalogue: its tags, its number
+    // (found again by identifier or name, should the library have renumbered it) and the
+    // browser's selection, from which the program name and the preset steps go on.
+    if (presetManager_ != nullptr)
+    {
+        copyCurrentInfoToTags();
+        resolveCurrentPreset();
+        selectCurrentPreset();
+    }
     takeNewSound();
+    refreshPresetBrowser(1);
     return 1;
 }
 
@@ -216,7 +224,6 @@ void CTavorSorrel::loadStartupState()
 {
     if (initialised_.load() == 0) return;
     if (engine_ != nullptr) engine_->pushNoteEvent(-1, 0, -1, 0);
-    staging_.discard();
     controlsRefresh_ = 1;
     resetMemories(1);
     loadStartupPreset();
@@ -270,17 +277,14 @@ void CTavorSorrel::beginReprogram()
 
 void CTavorSorrel::setPendingPreset(const PresetMemory& memory)
 {
-    PresetMemory& staged = staging_.writeMemory();
-    std::memcpy(&staged, &memory, sizeof(PresetMemory));
-    staged.terminateTexts();
-    ParamTable::holdToRanges(staged);
-    staging_.publish();
-}
-
-bool CTavorSorrel::takeStagedPreset()
-{
-    if (record_ == nullptr) return false;
-    return staging_.take(record_->current());
+    if (record_ == nullptr) return;
+    // Held in the scratch memory first: the current memory only ever holds a checked sound.
+    PresetMemory& received = *scratch_;
+    std::memcpy(&received, &memory, sizeof(PresetMemory));
+    received.terminateTexts();
+    ParamTable::holdToRanges(received);
+    std::memcpy(&record_->current(), &received, sizeof(PresetMemory));
+    pointManagerAtCurrent();
 }
 
 void CTavorSorrel::setSampleRate(float sampleRate)

@@ -25,12 +25,12 @@
 #include "params/PresetMemory.h"
 #include "presets/InitMemory.h"
 #include "presets/OptionsFile.h"
+#include "presets/PresetKeyTable.h"
 #include "synth/DirtyFlags.h"
 #include "synth/LineMixer2D.h"
 #include "synth/MidiEventQueue.h"
 #include "synth/MidiLearn.h"
 #include "synth/ParameterApplier.h"
-#include "synth/PresetHandOver.h"
 
 #include <atomic>
 #include <cstddef>
@@ -215,14 +215,12 @@ public:
     // from the user-interface thread: the idle handler of an object with engine calls it.
     void sendPendingNotices();
 
-    // Program-change fades and the staged preset.
+    // Program-change fades and a preset received as a whole.
     void beginReprogram();
-    // Stages a preset received as a whole; it replaces the current memory at the end of the
-    // next fade-out, and only then.
+    // Takes a preset received as a whole (the editor side's "ChunkPreset") as the current memory
+    // at once, texts terminated and values held to their ranges; the fade that the caller starts
+    // applies it to the engine while the output is silent.
     void setPendingPreset(const PresetMemory& memory);
-    // Takes the staged preset into the current memory when one is pending; answers whether it
-    // did.
-    bool takeStagedPreset();
 
     // The line mixer's trajectory: the idle handler's step while the random trajectory runs
     // (object with engine), and the 16 points the processor side sent (object without engine).
@@ -484,8 +482,6 @@ private:
     int32_t instanceNumber_ = 0;
     std::unique_ptr<ParamRecord> record_;
     std::unique_ptr<DirtyFlags> dirtyFlags_;
-    // The preset staged on the user-interface thread for the audio thread's end of a fade-out.
-    PresetHandOver staging_;
     std::unique_ptr<PresetMemory> initMemory_;
     std::unique_ptr<unsigned char[]> chunkBuffer_;
 

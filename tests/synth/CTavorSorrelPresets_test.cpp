@@ -1,6 +1,7 @@
 // The synth object's preset road: loading into both memories, failures that change nothing, the
 // catalogue kind, the browser refresh, saving, the manager's own loads, two objects on one
-// folder, and a saved sound that reloads with every setting.
+// folder, a saved sound that reloads with every setting, a restored state's preset and a load
+// while no audio runs.
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
 
@@ -10,6 +11,7 @@
 #include "presets/FactoryLibrary.h"
 #include "presets/InitMemory.h"
 #include "presets/PresetKeyTable.h"
+#include "synth/StateChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -408,4 +410,85 @@ TEST(CTavorSorrelPresets, ASavedPresetReloadsWithEverySettingWhateverItsChordTex
         EXPECT_EQ(differing, 0);
         EXPECT_EQ(std::string(after.chordText), chord.substr(0, 32));
     }
+}
+
+// A host's saved state restored in a new object: the preset it holds is the selected one again,
+// so the program name, the browser's place and the bank select follow it; a preset the library
+// renumbered since is found again by its identifier.
+TEST(CTavorSorrelPresets, ARestoredStateSelectsItsPresetAgain)
+{
+    OwnLibrary saved;
+    ASSERT_EQ(saved.synth->loadPreset(100), 0); // "Low Drone", bank B
+    void* data = nullptr;
+    const int32_t size = saved.synth->getChunk(&data, false);
+    ASSERT_GT(size, 0);
+    const std::vector<unsigned char> state(static_cast<unsigned char*>(data),
+                                           static_cast<unsigned char*>(data) + size);
+    const int32_t group = saved.synth->getSelectedGroup(1, 8);
+    const int32_t index = saved.synth->getSelectedPresetIndex(1);
+
+    struct Case
+    {
+        const char* what;
+        int32_t storedNumber; // the number the state carries
+    };
+    for (const Case& c : {Case{"as saved", 100}, Case{"renumbered", 4321}})
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> block = state;
+        if (c.storedNumber != 100)
+        {
+            // The state as an older library numbered the preset (the identifier stays).
+            auto a = std::make_unique<PresetMemory>(), b = std::make_unique<PresetMemory>();
+            float selector = 0.0f;
+            StateChunk::read(block.data(), *a, *b, selector);
+            a->presetInfo.number = b->presetInfo.number = c.storedNumber;
+            StateChunk::write(*a, *b, selector, block.data());
+        }
+        OwnLibrary reopened; // starts on the start-up preset
+        CTavorSorrel& s = *reopened.synth;
+        ASSERT_NE(s.getSelectedGroup(1, 8), group);
+        ASSERT_EQ(s.setChunk(block.data(), static_cast<int32_t>(block.size()), false), 1);
+        char name[64] = {};
+        s.getProgramName(name, sizeof name);
+        EXPECT_STREQ(name, "Low Drone");
+        EXPECT_EQ(s.getCurrentMemory().presetInfo.number, 100);
+        EXPECT_EQ(s.getSelectedGroup(1, 8), group);
+        EXPECT_EQ(s.getSelectedPresetIndex(1), index);
+        EXPECT_EQ(s.bankSelectMsb(), group);
+        EXPECT_STREQ(s.presetManager()->getCurrentTagText(CClassePreset::kBank), "Bank B");
+    }
+}
+
+// An object with an engine loads a preset while no block is rendered: the name, the memory and a
+// state saved at that moment all hold the loaded preset.
+TEST(CTavorSorrelPresets, ALoadWithoutAudioIsWholeAtOnce)
+{
+    TempFolder folder;
+    TestPresetLibrary::fill(folder.path() + "/");
+    TestSynth s(true, folder.path());
+    s.initialize(nullptr, nullptr);
+    ASSERT_TRUE(s.isInitialised());
+    ASSERT_EQ(s.getParameter(0), TestPresetLibrary::kFirstValue);
+    ASSERT_EQ(s.loadPreset(12), 0);
+    EXPECT_STREQ(s.getCurrentMemory().presetInfo.name, "Glass Keys");
+    EXPECT_EQ(s.getParameter(0), kGlassKeys);
+    void* data = nullptr;
+    const int32_t size = s.getChunk(&data, false);
+    ASSERT_GT(size, 0);
+    auto a = std::make_unique<PresetMemory>(), b = std::make_unique<PresetMemory>();
+    float selector = 0.0f;
+    StateChunk::read(data, *a, *b, selector);
+    for (const PresetMemory* m : {a.get(), b.get()})
+    {
+        EXPECT_STREQ(m->presetInfo.name, "Glass Keys");
+        EXPECT_EQ(m->values[ParamTable::slot(0)], kGlassKeys);
+    }
+    // The fade applies it once blocks come: the output is silent, then sounds again.
+    EXPECT_EQ(s.fadeActive(), 1);
+    std::vector<float> left(256), right(256);
+    float* out[2] = {left.data(), right.data()};
+    for (int32_t i = 0; i < 100 && s.fadeActive() != 0; ++i) s.processBlock(nullptr, out, 256);
+    EXPECT_EQ(s.fadeActive(), 0);
+    EXPECT_EQ(s.getParameter(0), kGlassKeys);
 }
