@@ -425,6 +425,8 @@ private:
     // and both memories unchanged. No fade: the callers start it.
     int32_t loadIntoBothMemories(int32_t number);
     InitCopyOptions initCopyOptions() const;
+    // The options' guards for reading a preset data file (`presetLoad`) or the start-up settings.
+    PresetKeyOptions presetKeyOptions(bool presetLoad) const;
     // The init memory into the current memory, named after it, with the options' guards.
     void copyInitMemoryToCurrent();
     void readInstallDirectory();

@@ -241,6 +241,17 @@ int32_t CTavorSorrel::pollInstanceFile()
 
 // --- Preset data callbacks ------------------------------------------------------------------
 
+PresetKeyOptions CTavorSorrel::presetKeyOptions(bool presetLoad) const
+{
+    PresetKeyOptions options;
+    options.fxDontFollow = record_->optionValue(pid::kFxDontFollowOption);
+    options.benderRangeDontFollow = record_->optionValue(pid::kBenderDontFollowOption);
+    // The start-up settings keep the editor's layout whatever the option: the copy of the init
+    // memory into a memory guards it.
+    options.guiFollowPreset = presetLoad ? guiFollowPreset_ : 1;
+    return options;
+}
+
 int32_t CTavorSorrel::savePresetData(int32_t kind, int32_t, const char* path)
 {
     if (kind != kPresetKind || currentPresetKind_ != kPresetKind || path == nullptr) return 1;
@@ -256,11 +267,8 @@ int32_t CTavorSorrel::loadPresetData(int32_t kind, int32_t number, const char* p
         // stops showing factory presets): it becomes the sound like any other load.
         return loadPreset(number);
     }
-    PresetKeyOptions options;
-    options.fxDontFollow = record_->optionValue(pid::kFxDontFollowOption);
-    options.benderRangeDontFollow = record_->optionValue(pid::kBenderDontFollowOption);
     PresetVersionFlags flags;
-    if (!PresetDataFile::load(path, *loadTarget_, options, flags))
+    if (!PresetDataFile::load(path, *loadTarget_, presetKeyOptions(true), flags))
     {
         loadFailed_ = true;
         return 1;
@@ -276,11 +284,9 @@ int32_t CTavorSorrel::readInitSettings()
     // Without a file the init memory keeps the factory sound the memory reset wrote.
     if (presetFolder_.empty() || !platform::fileExists(presetFolder_ + InitSettingsFile::kFileName))
         return 0;
-    PresetKeyOptions options;
-    options.fxDontFollow = record_->optionValue(pid::kFxDontFollowOption);
-    options.benderRangeDontFollow = record_->optionValue(pid::kBenderDontFollowOption);
     PresetVersionFlags flags;
-    const bool read = InitSettingsFile::read(presetFolder_, *initMemory_, options, flags);
+    const bool read =
+        InitSettingsFile::read(presetFolder_, *initMemory_, presetKeyOptions(false), flags);
     ParamTable::holdToRanges(*initMemory_);
     return read ? 1 : 0;
 }

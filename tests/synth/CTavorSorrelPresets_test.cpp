@@ -1,7 +1,7 @@
 // The synth object's preset road: loading into both memories, failures that change nothing, the
 // catalogue kind, the browser refresh, saving, the manager's own loads, two objects on one
-// folder, a saved sound that reloads with every setting, a restored state's preset and a load
-// while no audio runs.
+// folder, a saved sound that reloads with every setting, a restored state's preset, the options
+// that guard values through a load and a load while no audio runs.
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
 
@@ -457,6 +457,24 @@ TEST(CTavorSorrelPresets, ARestoredStateSelectsItsPresetAgain)
         EXPECT_EQ(s.getSelectedPresetIndex(1), index);
         EXPECT_EQ(s.bankSelectMsb(), group);
         EXPECT_STREQ(s.presetManager()->getCurrentTagText(CClassePreset::kBank), "Bank B");
+    }
+}
+
+// With "GUI follows preset" off, a preset load leaves the display page, the lid and the grille as
+// they are; with it on, they follow the preset.
+TEST(CTavorSorrelPresets, TheEditorLayoutFollowsAPresetOnlyWhileTheOptionSaysSo)
+{
+    OwnLibrary lib;
+    CTavorSorrel& s = *lib.synth;
+    const ParamId layout[] = {271, 272, 273};
+    s.setDeferredUpdates(0);
+    for (bool follows : {false, true})
+    {
+        SCOPED_TRACE(follows);
+        s.setParameter(296, follows ? 1.0f : 0.0f);
+        for (ParamId id : layout) s.setParameter(id, 0.75f);
+        ASSERT_EQ(s.loadPreset(follows ? 12 : 100), 0);
+        for (ParamId id : layout) EXPECT_EQ(s.getParameter(id) == 0.75f, !follows) << "id " << id;
     }
 }
 
