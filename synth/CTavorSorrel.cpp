@@ -11,6 +11,7 @@
 #include "presets/PresetInfoRecord.h"
 #include "synth/CMiseAJourController.h"
 #include "synth/CMiseAJourGraphisme.h"
+#include "synth/PresetBrowserTexts.h"
 #include "synth/StateChunk.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
@@ -44,6 +45,7 @@ CTavorSorrel::CTavorSorrel(bool withEngine, std::string presetFolder)
         presetManager_ = std::make_unique<CClassePreset>(this, kPresetKind);
         presetManager_->setFolders(presetFolder_, presetFolder_);
     }
+    browserTexts_ = std::make_unique<PresetBrowserTexts>(presetManager_.get(), record_.get());
     if (withEngine) engine_ = std::make_unique<CMoteurSynthese>();
 }
 

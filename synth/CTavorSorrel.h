@@ -43,6 +43,7 @@ class CClassePreset;
 class CMiseAJourController;
 class CMiseAJourGraphisme;
 class CMoteurSynthese;
+class PresetBrowserTexts;
 struct VstMidiEvent;
 struct VstPinProperties;
 struct ColumnSelection;
@@ -470,6 +471,8 @@ private:
     std::unique_ptr<CMoteurSynthese> engine_;
     std::string presetFolder_;
     std::unique_ptr<CClassePreset> presetManager_;
+    // The browser fields' texts for the parameter display, from the catalogue.
+    std::unique_ptr<PresetBrowserTexts> browserTexts_;
     std::string installDirectory_;
     std::string userManualPath_;
     // The options as this object last read or wrote them: what differs from them now is this

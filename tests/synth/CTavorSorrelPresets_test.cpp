@@ -1,7 +1,7 @@
 // The synth object's preset road: loading into both memories, failures that change nothing, the
 // catalogue kind, the browser refresh, saving, the manager's own loads, two objects on one
-// folder, a saved sound that reloads with every setting, a restored state's preset, the options
-// that guard values through a load and a load while no audio runs.
+// folder, a restored state's preset, the options that guard values through a load, a load while
+// no audio runs, and the browser's texts.
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
 
@@ -509,4 +509,30 @@ TEST(CTavorSorrelPresets, ALoadWithoutAudioIsWholeAtOnce)
     for (int32_t i = 0; i < 100 && s.fadeActive() != 0; ++i) s.processBlock(nullptr, out, 256);
     EXPECT_EQ(s.fadeActive(), 0);
     EXPECT_EQ(s.getParameter(0), kGlassKeys);
+}
+
+// The browser's read-only fields: the information panel shows the selected preset's tags, dates
+// and number, the name field the preset name (with "*" once the sound is changed), the tagging
+// fields the current tag strings.
+TEST(CTavorSorrelPresets, BrowserFieldsShowTheSelectedPresetsTexts)
+{
+    OwnLibrary lib;
+    CTavorSorrel& s = *lib.synth;
+    ASSERT_EQ(s.loadPreset(12), 0);
+    auto text = [&s](ParamId id)
+    {
+        char out[128] = {};
+        s.getCurrentValueText(id, out, sizeof out);
+        return std::string(out);
+    };
+    const std::pair<ParamId, const char*> fields[] = {
+        {336, "Glass Keys"}, {337, "Bank A"},      {338, "TAVOR-works"}, {339, "-Init-"},
+        {340, "Keys"},       {344, " 01/02/2020"}, {345, "-"},           {346, "p0012:100012"},
+        {347, "Glass Keys"}, {348, "Bank A"},      {351, "Keys"},        {342, ""}};
+    for (const auto& [id, expected] : fields) EXPECT_EQ(text(id), expected) << "id " << id;
+    EXPECT_FALSE(text(321).empty());
+    EXPECT_FALSE(text(322).empty());
+    s.setDeferredUpdates(0);
+    s.setParameter(0, 0.9f);
+    EXPECT_EQ(text(336), "Glass Keys*");
 }
