@@ -225,8 +225,12 @@ public:
     PresetNumber saveCurrentSound(const PresetMemory& memory, bool overCurrent,
                                   const std::function<bool()>& beforeRename = {});
     // Copies the information and data files of the catalogued presets among `numbers` into a
-    // folder; answers how many were exported.
+    // folder, under their slot names (presetNNNN.prt and .inf, as an import finds them); answers
+    // how many were exported.
     int32_t exportPresets(const std::vector<PresetNumber>& numbers, const std::string& folder);
+    // The presets, in browser order, that every column of the selection lets through: those a tag
+    // column's selected values tag.
+    std::vector<PresetNumber> presetsSelectedBy(const ColumnSelection& selection) const;
     // Stores a preset data file under a new user number, with the information file of an exported
     // preset beside it when there is one; -1 when the file is no preset data file.
     PresetNumber importPreset(const std::string& path);

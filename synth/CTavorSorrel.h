@@ -408,11 +408,14 @@ public:
     // of the group.
     int32_t exportPresetsAt(int32_t kind, int32_t subGroup, int32_t group, int32_t index,
                             const std::string& folder);
-    // The browser's "Export Selected": `marked` holds `count` preset numbers, 0 for a row not
-    // chosen; the files go into the folder that `path` names, or that holds the file `path`
-    // names (the file dialog answers either). Answers how many were written.
-    int32_t exportMarkedPresets(int32_t kind, const char* path, const int32_t* marked,
-                                int32_t count);
+    // The browser's "Export Selected": from a tag column (`column` 0..6 with a `selection`) every
+    // preset that the selection tags, and the presets that `marked` names (`count` preset
+    // numbers, 0 for a row not chosen). The files go into the folder that `path` names, or that
+    // holds the file `path` names (the file dialog answers either). Answers how many presets were
+    // written, 0 when the selection holds none, -1 when none could be written there.
+    int32_t exportSelectedPresets(int32_t kind, const char* path, int32_t column,
+                                  const ColumnSelection* selection, const int32_t* marked,
+                                  int32_t count);
     // Stores a preset data file under a new user number and loads it; the number or -1.
     int32_t importPreset(int32_t kind, const std::string& path);
 

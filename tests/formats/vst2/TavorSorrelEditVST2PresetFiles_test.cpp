@@ -11,6 +11,7 @@
 #include "params/ParamTable.h"
 #include "params/PresetMemory.h"
 #include "platform/FileSystem.h"
+#include "presets/CClassePreset.h"
 #include "presets/InitSettingsFile.h"
 #include "presets/PresetKeyTable.h"
 #include "synth/CTavorSorrel.h"
@@ -25,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 using namespace vst2test;
 
@@ -74,6 +76,30 @@ protected:
     // made and released before it goes: making and destroying one waits for the idle worker.
     std::unique_lock<std::recursive_mutex> asHostThread{CTavorSorrelVST2::processLock(),
                                                         std::defer_lock};
+};
+
+// The browser's six selection lists (bank, author, type, style, feeling, project; entry 0 is
+// "All") with one bank selected alone and every other column on "All".
+struct BankSelection
+{
+    BankSelection(const CClassePreset& catalogue, const std::string& bank)
+    {
+        const PresetColumn order[6] = {0, 1, 6, 5, 4, 2};
+        for (size_t list = 0; list < 6; ++list)
+        {
+            lists[list].assign(static_cast<size_t>(catalogue.getTagCount(order[list])) + 1, 0);
+            lists[list][0] = list == 0 ? 0 : 1;
+            arrays[list] = lists[list].data();
+        }
+        for (int32_t k = 0; k < catalogue.getTagCount(CClassePreset::kBank); ++k)
+        {
+            char text[64] = {};
+            catalogue.getTagText(CClassePreset::kBank, text, k);
+            if (bank == text) lists[0][static_cast<size_t>(k) + 1] = 1;
+        }
+    }
+    std::vector<int32_t> lists[6];
+    int32_t* arrays[6] = {};
 };
 
 // The largest difference of a sound parameter between two memories, relative to its size (the
@@ -173,6 +199,30 @@ TEST_F(EditorPresetFilesTest, WholeGroupExportAndTheBrowsersMarkedExport)
     editor().exportPresets(kKind, nullptr, "x", 0, nullptr, marked, 4);
     editor().exportPresets(kKind, out.path().c_str(), "x", 0, nullptr, nullptr, 4);
     EXPECT_FALSE(platform::fileExists(out / "preset1001.prt"));
+}
+
+// "Export Selected" on a tag column: every preset that the column's selected value tags goes into
+// the chosen folder, under its slot names, and the editor learns how many.
+TEST_F(EditorPresetFilesTest, ExportSelectedOnATagColumnWritesEveryPresetItTags)
+{
+    TestPresetLibrary::writePreset(dir(), {13, "Glass Bells", "Bank A", "Keys", 0.3f});
+    synth().rescanPresets();
+    BankSelection bankA(*synth().presetManager(), "Bank A");
+    int32_t* const* arrays = bankA.arrays;
+    const int32_t none[4] = {0, 0, 0, 0};
+
+    TempFolder out;
+    EXPECT_EQ(
+        editor().exportPresets(kKind, out.path().c_str(), "MyBank.sorrel", 0, arrays, none, 4), 2);
+    EXPECT_TRUE(platform::fileExists(out / "preset0012.prt"));
+    EXPECT_TRUE(platform::fileExists(out / "preset0012.inf"));
+    EXPECT_TRUE(platform::fileExists(out / "preset0013.prt"));
+    EXPECT_FALSE(platform::fileExists(out / "preset0100.prt"));
+    EXPECT_FALSE(platform::fileExists(out / "MyBank.sorrel"));
+    // The same on the preset list names only the marked presets; nothing chosen writes nothing,
+    // and a folder that cannot take the files says so.
+    EXPECT_EQ(editor().exportPresets(kKind, out.path().c_str(), "x", 9, arrays, none, 4), 0);
+    EXPECT_EQ(editor().exportPresets(kKind, "/nonexistent/x", "x", 0, arrays, none, 4), -1);
 }
 
 TEST_F(EditorPresetFilesTest, StartUpValuesAreStoredWrittenAndReadByTheNextInstance)
