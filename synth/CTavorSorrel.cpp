@@ -87,7 +87,9 @@ void CTavorSorrel::readInstallDirectory()
 {
     // The preset folder is the install directory: presets, options and start-up settings.
     installDirectory_ = presetFolder_;
-    userManualPath_ = presetFolder_.empty()
+    // The manual is installed beside the install directory only: presets that play from the
+    // temporary folder (the install directory could not be used) have none beside them.
+    userManualPath_ = presetFolder_.empty() || FactoryLibrary::isTemporaryFolder(presetFolder_)
                           ? std::string()
                           : platform::InstallDirectory::manualPathOf(presetFolder_);
 }

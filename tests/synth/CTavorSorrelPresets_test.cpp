@@ -321,6 +321,13 @@ TEST(FactoryLibraryFolder, AnUnusableInstallDirectoryFallsBackToTheBuiltInLibrar
     synth.initialize(nullptr, nullptr);
     ASSERT_TRUE(synth.isInitialised());
     EXPECT_EQ(synth.getCurrentMemory().presetInfo.number, 485);
+    // No manual is installed beside a temporary folder: the object names none (the editor then
+    // says why), while an object on the install directory names its manual.
+    EXPECT_STREQ(synth.getUserManualPath(), "");
+    TestSynth installed(false, good.directory);
+    installed.initialize(nullptr, nullptr);
+    EXPECT_NE(std::string(installed.getUserManualPath()).find("Quillon_user_manual.pdf"),
+              std::string::npos);
 }
 
 TEST(CTavorSorrelPresets, AFavouriteSurvivesAnotherObjectsDestruction)
