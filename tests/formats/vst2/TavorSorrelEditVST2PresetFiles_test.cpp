@@ -272,3 +272,75 @@ TEST_F(EditorPresetFilesTest, TheCurrentSoundBecomesTheStartUpSoundAndIsWrittenO
     editor().copyPresetToInitSettings(1);
     EXPECT_TRUE(platform::fileExists(file));
 }
+
+// A musician's walk through the plug-in and its editor functions, each step checked as they would
+// check it. Keep a sound: a factory preset, a knob turned, the unison count and routes changed, the
+// chord field cleared, saved under a new name, the host reloaded (a new plug-in object on the same
+// folder): the preset is found again with every change, the factory preset untouched. Organise: the
+// preset retagged into a bank of its own, that bank exported from its tag column and imported in
+// another install, with the same name, bank and sound. Recover: a damaged state from the host is
+// refused and the instrument keeps its sound.
+TEST_F(EditorPresetFilesTest, AMusicianKeepsOrganisesAndRecoversASound)
+{
+    std::string factoryBytes;
+    ASSERT_TRUE(platform::readFile(dir() + "preset0012.prt", factoryBytes));
+    // Keep a sound.
+    editor().selectPresetByNumber(kKind, 12);
+    settle();
+    const std::pair<ParamId, float> changes[] = {{7, 0.3f}, {268, 3.0f}, {277, 0.0f}, {278, 2.0f}};
+    std::vector<std::pair<ParamId, float>> changed; // as stored (a route that loops is refused)
+    for (const auto& [id, value] : changes)
+    {
+        editor().setParameterAutomated(id, value);
+        changed.emplace_back(id, synth().getParameter(id));
+    }
+    synth().setArpChordSequence(""); // the chord field holding separators only
+    editor().setCurrentName(kKind, "My Keys");
+    const PresetNumber saved = editor().saveCurrentSound(kKind);
+    ASSERT_GE(saved, 1002);
+    const auto kept = snapshot();
+
+    asHostThread.unlock();
+    plugin.reset();
+    plugin = open();
+    asHostThread.lock();
+    editor().selectPresetByNumber(kKind, saved);
+    settle();
+    EXPECT_STREQ(current().presetInfo.name, "My Keys");
+    for (const auto& [id, value] : changed) EXPECT_EQ(synth().getParameter(id), value) << id;
+    EXPECT_STREQ(current().chordText, "");
+    EXPECT_LE(soundDifference(*kept, current()), 1e-6f);
+    std::string factoryAfter;
+    ASSERT_TRUE(platform::readFile(dir() + "preset0012.prt", factoryAfter));
+    EXPECT_EQ(factoryAfter, factoryBytes);
+
+    // Organise.
+    editor().setPresetTags(kKind, "Mine", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1,
+                           saved);
+    BankSelection mine(*synth().presetManager(), "Mine");
+    int32_t* const* arrays = mine.arrays;
+    TempFolder out;
+    ASSERT_EQ(editor().exportPresets(kKind, out.path().c_str(), "", 0, arrays, nullptr, 0), 1);
+
+    TempFolder elsewhere;
+    TestPresetLibrary::fill(elsewhere.path() + "/");
+    asHostThread.unlock();
+    auto other = std::make_unique<CTavorSorrelVST2>(hostCallback(), elsewhere.path());
+    asHostThread.lock();
+    const std::string exported = out / CClassePreset::slotFileName(saved, ".prt");
+    const PresetNumber imported = other->vst2Editor()->importPresetFile(kKind, exported.c_str());
+    ASSERT_GE(imported, 1002);
+    const PresetMemory& there = other->synth()->getCurrentMemory();
+    EXPECT_STREQ(there.presetInfo.name, "My Keys");
+    EXPECT_STREQ(there.presetInfo.bank, "Mine");
+    EXPECT_LE(soundDifference(*kept, there), 1e-6f);
+    asHostThread.unlock();
+    other.reset();
+    asHostThread.lock();
+
+    // Recover.
+    std::vector<uint8_t> damaged(4096, 0x5A);
+    EXPECT_EQ(plugin->setChunk(damaged.data(), static_cast<int32_t>(damaged.size()), false), 0);
+    EXPECT_STREQ(current().presetInfo.name, "My Keys");
+    EXPECT_LE(soundDifference(*kept, current()), 1e-6f);
+}
