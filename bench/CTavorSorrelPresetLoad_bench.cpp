@@ -1,8 +1,8 @@
 // The synth object's preset load on the user-interface thread, on the factory library in a
 // temporary folder (warm file cache): reading the information and data files into both memories,
 // the version adjustments, resolving and selecting the preset in the catalogue, and starting the
-// fade. The object has an engine and is running, so the current memory's sound goes through the
-// staging memory. Time per iteration is one whole load.
+// fade. The object has an engine and is running; the loaded preset becomes its current memory at
+// once. Time per iteration is one whole load.
 #include <benchmark/benchmark.h>
 
 #include "presets/FactoryLibrary.h"

@@ -116,6 +116,15 @@ int32_t CClassePreset::readToken(std::string_view bytes, size_t& position, char*
     if (buffer == nullptr || capacity < 1) return 1;
     int32_t length = 0;
     bool started = false;
+    // "##": the previous token's closing mark, then the closing mark of an empty one (an empty
+    // text in a record), so that the value is read as empty and the next key stays a key.
+    if (position > 0 && position < bytes.size() && bytes[position - 1] == '#' &&
+        bytes[position] == '#')
+    {
+        ++position;
+        buffer[0] = '\0';
+        return 0;
+    }
     for (;;)
     {
         if (position >= bytes.size())
@@ -224,10 +233,16 @@ int32_t CClassePreset::readPresetInfoText(std::string_view bytes, PresetNumber n
             key[0] = '\0';
             if (!end) end = readToken(bytes, position, key, kEntryCapacity) != 0;
         }
-        else
+        else if (value[0] != '\0')
         {
             // A key that takes no value: what followed it is the next key.
             std::strcpy(key, value);
+        }
+        else
+        {
+            // An empty value of a key the record does not take: the next token is the next key.
+            key[0] = '\0';
+            if (!end) end = readToken(bytes, position, key, kEntryCapacity) != 0;
         }
     }
     // Whatever the entry reader did, the record's texts end inside their fields.

@@ -144,8 +144,10 @@ public:
     // The manager's tokenizer over the bytes of a file, from `position`. Skips a '#' before the
     // token, drops '!', carriage returns, line feeds and bytes below 32, ends the token at '#',
     // carriage return or line feed. A token keeps capacity - 1 characters; the byte that would
-    // exceed it is lost and the rest is the next token. Answers 1 at the end of the bytes or at a
-    // zero byte, else 0. `buffer` holds `capacity` bytes and is always terminated.
+    // exceed it is lost and the rest is the next token. A '#' that follows at once the '#' that
+    // ended the previous token closes an empty token (the empty value of "!KEY##"). Answers 1 at
+    // the end of the bytes or at a zero byte, else 0. `buffer` holds `capacity` bytes and is
+    // always terminated.
     static int32_t readToken(std::string_view bytes, size_t& position, char* buffer,
                              int32_t capacity);
     // 1 to 63 characters of blank & ' ( ) + - / 0-9 A-Z _ a-z (`withDot`: '.' too).
@@ -223,8 +225,12 @@ public:
     PresetNumber saveCurrentSound(const PresetMemory& memory, bool overCurrent,
                                   const std::function<bool()>& beforeRename = {});
     // Copies the information and data files of the catalogued presets among `numbers` into a
-    // folder; answers how many were exported.
+    // folder, under their slot names (presetNNNN.prt and .inf, as an import finds them); answers
+    // how many were exported.
     int32_t exportPresets(const std::vector<PresetNumber>& numbers, const std::string& folder);
+    // The presets, in browser order, that every column of the selection lets through: those a tag
+    // column's selected values tag.
+    std::vector<PresetNumber> presetsSelectedBy(const ColumnSelection& selection) const;
     // Stores a preset data file under a new user number, with the information file of an exported
     // preset beside it when there is one; -1 when the file is no preset data file.
     PresetNumber importPreset(const std::string& path);

@@ -4,8 +4,9 @@
 // A save writes the data file of the sound and the information file of the current name and tags;
 // each file replaces its old version in one step, data first, so a save that fails or is
 // interrupted leaves the old preset as it was. Export copies the chosen presets' two files into a
-// folder; import checks a data file by reading it, then stores its bytes under a new user number
-// with the information file that lies beside it when there is one.
+// folder (the presets a browser selection tags, or those named); import checks a data file by
+// reading it, then stores its bytes under a new user number with the information file that lies
+// beside it when there is one.
 #include "presets/CClassePreset.h"
 
 #include "params/CClassePresetCallback.h"
@@ -128,6 +129,19 @@ int32_t CClassePreset::exportPresets(const std::vector<PresetNumber>& numbers,
             ++exported;
     }
     return exported;
+}
+
+std::vector<PresetNumber> CClassePreset::presetsSelectedBy(const ColumnSelection& selection) const
+{
+    std::vector<PresetNumber> numbers;
+    for (const PresetInfo& entry : flatList_)
+    {
+        bool passes = true;
+        for (int32_t list = 0; list < 6 && passes; ++list)
+            passes = passesColumn(selection, list, entry);
+        if (passes) numbers.push_back(entry.number);
+    }
+    return numbers;
 }
 
 PresetNumber CClassePreset::importPreset(const std::string& path)

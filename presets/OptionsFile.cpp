@@ -3,6 +3,7 @@
 
 #include "params/ParamIds.h"
 #include "params/TextWriter.h"
+#include "platform/FileLock.h"
 #include "platform/FileSystem.h"
 #include "platform/NumberText.h"
 #include "presets/RecordReader.h"
@@ -83,10 +84,14 @@ std::string OptionsFile::write(const PluginOptions& options)
         TextWriter w(record, sizeof record);
         w.character('!').text(r.key).character('#');
         const float v = options.value(r.id);
-        if (r.format == Format::Integer)
-            w.integer(r.id < 0 ? 0 : truncated(v));
-        else
+        if (r.id < 0)
+            w.integer(0);
+        else if (r.format == Format::Scientific)
             w.scientific(v);
+        else if (r.menuLast < 0.0f)
+            w.integer(v >= 0.5f ? 1 : 0); // an on/off option: the state it acts with
+        else
+            w.integer(truncated(v));
         w.text("#\n");
         out.append(record, w.length());
     }
@@ -146,4 +151,17 @@ bool OptionsFile::load(const std::string& folder, PluginOptions& options)
     if (!platform::readFile(folder + kFileName, bytes)) return false;
     read(bytes, options);
     return true;
+}
+
+bool OptionsFile::saveChanges(const std::string& folder, const PluginOptions& known,
+                              const PluginOptions& mine)
+{
+    // Without the lock (a holder that never lets go) the change is written all the same: a
+    // change lost to a concurrent writer is better than one never written.
+    const platform::FileLock lock(folder + kLockFileName);
+    PluginOptions merged = known;
+    load(folder, merged);
+    for (ParamId id = PluginOptions::kFirstId; id <= PluginOptions::kLastId; ++id)
+        if (mine.value(id) != known.value(id)) merged.setValue(id, mine.value(id));
+    return save(folder, merged);
 }

@@ -4,7 +4,9 @@
 // Each option is a float under its ParamId (the VST 3 numbering; the file is the same for both
 // plug-in formats). Reading also sets the integer copies the synth object works with. Values from
 // the file are outside input: a value that is not finite leaves its option as it was, and the
-// menu choices (GUI size, wheel increment, sustain pedal) are held within their menus.
+// menu choices (GUI size, wheel increment, sustain pedal) are held within their menus. An on/off
+// option kept as a whole number is written as its state (on from 0.5), so that it reads back as
+// it acted.
 #pragma once
 
 #include "params/ParamId.h"
@@ -38,6 +40,7 @@ class OptionsFile
 {
 public:
     static constexpr const char* kFileName = "options";
+    static constexpr const char* kLockFileName = "options.lock";
 
     static std::string write(const PluginOptions& options);
     // Reads the records over the options; options without a record keep their values.
@@ -47,4 +50,14 @@ public:
     // are and answers false.
     static bool save(const std::string& folder, const PluginOptions& options);
     static bool load(const std::string& folder, PluginOptions& options);
+
+    // Several instances, in one process or in several, share the file. Writes one instance's
+    // changes: the options that differ between `mine` and `known` (what the instance last read
+    // or wrote) go over what the file holds now, the others stay as another instance left them.
+    // The read, the merge and the write are one step for every instance that writes this way
+    // (an advisory lock on a lock file beside the options file), so that no change is lost
+    // between two writers. Waits for another writer: never call it on the audio thread. False
+    // when the file could not be written.
+    static bool saveChanges(const std::string& folder, const PluginOptions& known,
+                            const PluginOptions& mine);
 };

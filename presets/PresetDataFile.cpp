@@ -27,21 +27,12 @@ void appendValueRecord(std::string& out, const char* key, float value)
 
 void appendChordRecord(std::string& out, const PresetMemory& memory)
 {
-    // Characters that end a token cannot be read back; they are left out, and the text is cut
-    // where the record would overflow, so the record keeps its closing "#" and line end.
     char chord[PresetDataFile::kChordTextChars + 1];
-    size_t length = 0;
-    const size_t available = memory.chordTextLength();
-    for (size_t i = 0; i < available && length < PresetDataFile::kChordTextChars; ++i)
-    {
-        const char c = memory.chordText[i];
-        if (c == '#' || c == '!' || c == '\r' || c == '\n') continue;
-        chord[length++] = c;
-    }
-    chord[length] = '\0';
+    PresetDataFile::fileChordText(memory, chord);
     char record[PresetDataFile::kRecordBytes];
     TextWriter w(record, sizeof record);
-    w.character('!').text(kChordKey).character('#').text(chord).text("#\n");
+    w.character('!').text(kChordKey).character('#');
+    w.text(chord[0] != '\0' ? chord : PresetDataFile::kNoChordText).text("#\n");
     out.append(record, w.length());
 }
 
@@ -83,6 +74,22 @@ void setVersionFlags(PresetVersionFlags& flags, const char* text)
     }
 }
 } // namespace
+
+void PresetDataFile::fileChordText(const PresetMemory& memory, char (&out)[kChordTextChars + 1])
+{
+    // Characters that end or drop out of a token cannot be read back: they are left out.
+    size_t length = 0;
+    const size_t available = memory.chordTextLength();
+    for (size_t i = 0; i < available && length < kChordTextChars; ++i)
+    {
+        const char c = memory.chordText[i];
+        if (c == '#' || c == '!' || c == '\r' || c == '\n') continue;
+        out[length++] = c;
+    }
+    out[length] = '\0';
+    // The text "-" alone is the mark of no text: no chord is made of it.
+    if (std::strcmp(out, kNoChordText) == 0) out[0] = '\0';
+}
 
 std::string PresetDataFile::write(const PresetMemory& memory)
 {
@@ -129,7 +136,8 @@ void PresetDataFile::read(std::string_view bytes, PresetMemory& memory,
         else if (std::strcmp(key, kChordKey) == 0)
         {
             reader.readToken(value);
-            std::memcpy(memory.chordText, value, std::strlen(value) + 1);
+            const bool none = std::strcmp(value, kNoChordText) == 0;
+            std::memcpy(memory.chordText, none ? "" : value, none ? 1 : std::strlen(value) + 1);
         }
         else if (isStepRowKey(key, rowFirst))
         {

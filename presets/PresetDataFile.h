@@ -8,8 +8,11 @@
 // loader adjusts files of older versions.
 //
 // Text is built locale-independently, so the files are the same under any process locale. The
-// writer keeps every record whole: a chord text that would not fit its record is shortened, and
-// characters that would end a record early are left out.
+// writer writes only what the reader reads back: the chord text is kept within what one token
+// holds (32 characters, shortened where it is longer), characters that would end a record early
+// are left out, and an empty chord text is written as "-", the files' mark of a missing text,
+// never as an empty value. The reader reads every file the writer ever wrote, the empty chord
+// records and the chord texts of up to 41 characters of earlier files included.
 #pragma once
 
 #include "presets/PresetKeyTable.h"
@@ -31,8 +34,13 @@ class PresetDataFile
 {
 public:
     static constexpr float kVersion = 1.04f;
-    static constexpr int32_t kRecordBytes = 64;    // a value or text record holds 63 characters
-    static constexpr int32_t kChordTextChars = 41; // the longest chord text a record holds
+    static constexpr int32_t kRecordBytes = 64; // a value or text record holds 63 characters
+    static constexpr int32_t kChordTextChars = RecordReader::kTokenChars; // the longest chord text
+    static constexpr const char* kNoChordText = "-"; // the value of an empty chord text
+
+    // The chord text a file keeps of a memory's chord text: what `write` writes and `read` reads
+    // back (record marks left out, cut to kChordTextChars).
+    static void fileChordText(const PresetMemory& memory, char (&out)[kChordTextChars + 1]);
 
     // The whole file of one memory.
     static std::string write(const PresetMemory& memory);

@@ -303,6 +303,7 @@ enum class ReadAction : uint8_t
     ZeroTranspose, // the transpose always reads as 0
     FxSwitch,      // stored only while the effect switches follow the preset
     BenderRange,   // stored only while the bend range follows the preset
+    EditorLayout,  // display page, lid and grille: stored only while the editor follows the preset
 };
 
 struct ReaderEntry
@@ -341,6 +342,10 @@ ReadAction readActionOf(ParamId id)
         return ReadAction::FxSwitch;
     case pid::kBendRange:
         return ReadAction::BenderRange;
+    case pid::kSelectAffichage:
+    case pid::kOpenTrappe:
+    case pid::kOpenGrille:
+        return ReadAction::EditorLayout;
     default:
         return ReadAction::Store;
     }
@@ -465,6 +470,9 @@ int32_t PresetKeyTable::presetKeyToSlot(PresetMemory& memory, const char* key, f
         break;
     case ReadAction::BenderRange:
         if (options.benderRangeDontFollow != 0.0f) return 1;
+        break;
+    case ReadAction::EditorLayout:
+        if (options.guiFollowPreset == 0) return 1;
         break;
     case ReadAction::Store:
         break;

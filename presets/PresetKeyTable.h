@@ -4,8 +4,8 @@
 // The writer side names the key and value of a ParamId; the reader side stores a key's value into
 // its slot. The reader also takes the keys of older files that are no longer written, refuses a
 // few keys that are still written (the tuning, the performance controllers), and treats the
-// transpose, the effect switches and the bend range specially. Files are keyed by text, so both
-// plug-in formats read and write the same files.
+// transpose, the effect switches, the bend range and the editor's layout keys specially. Files
+// are keyed by text, so both plug-in formats read and write the same files.
 //
 // Values from files are outside input: a value that is not finite is not stored (the slot keeps
 // the init value that a load starts from), and a menu index is held within its menu.
@@ -26,12 +26,15 @@ enum class PresetValueKind : int32_t
     StepRow = 3, // a row of 16 step values
 };
 
-// The two options that keep the current effect switches and bend range through a preset read
-// ("FX On/Off don't follow Preset", ParamId 297; "Bender Range don't follow Preset", 298).
+// The options that keep current values through a preset read: the effect switches ("FX On/Off
+// don't follow Preset", ParamId 297), the bend range ("Bender Range don't follow Preset", 298),
+// and the display page, lid and grille unless the editor follows the preset ("GUI follows
+// preset", 296, off: 0).
 struct PresetKeyOptions
 {
     float fxDontFollow = 0.0f;
     float benderRangeDontFollow = 0.0f;
+    int32_t guiFollowPreset = 1;
 };
 
 class PresetKeyTable

@@ -2,8 +2,12 @@
 //
 // It reads the bytes of a whole file (preset data, start-up settings, options): a token ends at
 // '#', carriage return or line feed; a '#' before a token starts is skipped; '!', carriage return
-// and line feed are dropped wherever they stand; a token is cut after 32 characters and the rest
-// is read as the next token. A UTF-8 byte-order mark at the start of the file is skipped.
+// and line feed are dropped wherever they stand. A UTF-8 byte-order mark at the start of the file
+// is skipped.
+//
+// A reader stays in step with the records whatever their values: a '#' that follows at once the
+// '#' that ended the previous token closes an empty token (the empty value of "!KEY##"), and a
+// token is cut after 32 characters with the rest of it, up to its end, passed over.
 #pragma once
 
 #include <cstdint>

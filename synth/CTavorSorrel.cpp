@@ -11,6 +11,7 @@
 #include "presets/PresetInfoRecord.h"
 #include "synth/CMiseAJourController.h"
 #include "synth/CMiseAJourGraphisme.h"
+#include "synth/PresetBrowserTexts.h"
 #include "synth/StateChunk.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
@@ -44,6 +45,7 @@ CTavorSorrel::CTavorSorrel(bool withEngine, std::string presetFolder)
         presetManager_ = std::make_unique<CClassePreset>(this, kPresetKind);
         presetManager_->setFolders(presetFolder_, presetFolder_);
     }
+    browserTexts_ = std::make_unique<PresetBrowserTexts>(presetManager_.get(), record_.get());
     if (withEngine) engine_ = std::make_unique<CMoteurSynthese>();
 }
 
@@ -85,7 +87,9 @@ void CTavorSorrel::readInstallDirectory()
 {
     // The preset folder is the install directory: presets, options and start-up settings.
     installDirectory_ = presetFolder_;
-    userManualPath_ = presetFolder_.empty()
+    // The manual is installed beside the install directory only: presets that play from the
+    // temporary folder (the install directory could not be used) have none beside them.
+    userManualPath_ = presetFolder_.empty() || FactoryLibrary::isTemporaryFolder(presetFolder_)
                           ? std::string()
                           : platform::InstallDirectory::manualPathOf(presetFolder_);
 }
@@ -202,13 +206,21 @@ int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool)
     if (!StateChunk::isValid(data, static_cast<size_t>(size))) return 0;
 
     if (engine_ != nullptr) engine_->pushNoteEvent(-1, 0, -1, 0);
-    // The restored state wins over a preset staged before it.
-    staging_.discard();
     float selector = 0.0f;
     StateChunk::read(data, record_->memoryA, record_->memoryB, selector);
     controlsRefresh_ = 1;
     selectMemory(selector >= 0.5f ? 1.0f : 0.0f);
+    // The restored sound's preset is the current one of the catalogue: its tags, its number
+    // (found again by identifier or name, should the library have renumbered it) and the
+    // browser's selection, from which the program name and the preset steps go on.
+    if (presetManager_ != nullptr)
+    {
+        copyCurrentInfoToTags();
+        resolveCurrentPreset();
+        selectCurrentPreset();
+    }
     takeNewSound();
+    refreshPresetBrowser(1);
     return 1;
 }
 
@@ -216,7 +228,6 @@ void CTavorSorrel::loadStartupState()
 {
     if (initialised_.load() == 0) return;
     if (engine_ != nullptr) engine_->pushNoteEvent(-1, 0, -1, 0);
-    staging_.discard();
     controlsRefresh_ = 1;
     resetMemories(1);
     loadStartupPreset();
@@ -270,17 +281,14 @@ void CTavorSorrel::beginReprogram()
 
 void CTavorSorrel::setPendingPreset(const PresetMemory& memory)
 {
-    PresetMemory& staged = staging_.writeMemory();
-    std::memcpy(&staged, &memory, sizeof(PresetMemory));
-    staged.terminateTexts();
-    ParamTable::holdToRanges(staged);
-    staging_.publish();
-}
-
-bool CTavorSorrel::takeStagedPreset()
-{
-    if (record_ == nullptr) return false;
-    return staging_.take(record_->current());
+    if (record_ == nullptr) return;
+    // Held in the scratch memory first: the current memory only ever holds a checked sound.
+    PresetMemory& received = *scratch_;
+    std::memcpy(&received, &memory, sizeof(PresetMemory));
+    received.terminateTexts();
+    ParamTable::holdToRanges(received);
+    std::memcpy(&record_->current(), &received, sizeof(PresetMemory));
+    pointManagerAtCurrent();
 }
 
 void CTavorSorrel::setSampleRate(float sampleRate)
@@ -343,14 +351,9 @@ void CTavorSorrel::takeOptions(const PluginOptions& options)
 int32_t CTavorSorrel::writeOptions()
 {
     if (installDirectory_.empty()) return 0;
-    // Several instances share the file: the options this object changed since it last read or
-    // wrote it go over what the file holds now, the others stay as another instance left them.
+    // Several instances share the file: only this object's own changes go over it.
     const PluginOptions mine = currentOptions();
-    PluginOptions merged = optionsKnown_;
-    OptionsFile::load(installDirectory_, merged);
-    for (ParamId id = PluginOptions::kFirstId; id <= PluginOptions::kLastId; ++id)
-        if (mine.value(id) != optionsKnown_.value(id)) merged.setValue(id, mine.value(id));
-    if (!OptionsFile::save(installDirectory_, merged)) return 0;
+    if (!OptionsFile::saveChanges(installDirectory_, optionsKnown_, mine)) return 0;
     optionsKnown_ = mine;
     return 1;
 }

@@ -25,12 +25,12 @@
 #include "params/PresetMemory.h"
 #include "presets/InitMemory.h"
 #include "presets/OptionsFile.h"
+#include "presets/PresetKeyTable.h"
 #include "synth/DirtyFlags.h"
 #include "synth/LineMixer2D.h"
 #include "synth/MidiEventQueue.h"
 #include "synth/MidiLearn.h"
 #include "synth/ParameterApplier.h"
-#include "synth/PresetHandOver.h"
 
 #include <atomic>
 #include <cstddef>
@@ -43,6 +43,7 @@ class CClassePreset;
 class CMiseAJourController;
 class CMiseAJourGraphisme;
 class CMoteurSynthese;
+class PresetBrowserTexts;
 struct VstMidiEvent;
 struct VstPinProperties;
 struct ColumnSelection;
@@ -215,14 +216,12 @@ public:
     // from the user-interface thread: the idle handler of an object with engine calls it.
     void sendPendingNotices();
 
-    // Program-change fades and the staged preset.
+    // Program-change fades and a preset received as a whole.
     void beginReprogram();
-    // Stages a preset received as a whole; it replaces the current memory at the end of the
-    // next fade-out, and only then.
+    // Takes a preset received as a whole (the editor side's "ChunkPreset") as the current memory
+    // at once, texts terminated and values held to their ranges; the fade that the caller starts
+    // applies it to the engine while the output is silent.
     void setPendingPreset(const PresetMemory& memory);
-    // Takes the staged preset into the current memory when one is pending; answers whether it
-    // did.
-    bool takeStagedPreset();
 
     // The line mixer's trajectory: the idle handler's step while the random trajectory runs
     // (object with engine), and the 16 points the processor side sent (object without engine).
@@ -409,11 +408,14 @@ public:
     // of the group.
     int32_t exportPresetsAt(int32_t kind, int32_t subGroup, int32_t group, int32_t index,
                             const std::string& folder);
-    // The browser's "Export Selected": `marked` holds `count` preset numbers, 0 for a row not
-    // chosen; the files go into the folder that `path` names, or that holds the file `path`
-    // names (the file dialog answers either). Answers how many were written.
-    int32_t exportMarkedPresets(int32_t kind, const char* path, const int32_t* marked,
-                                int32_t count);
+    // The browser's "Export Selected": from a tag column (`column` 0..6 with a `selection`) every
+    // preset that the selection tags, and the presets that `marked` names (`count` preset
+    // numbers, 0 for a row not chosen). The files go into the folder that `path` names, or that
+    // holds the file `path` names (the file dialog answers either). Answers how many presets were
+    // written, 0 when the selection holds none, -1 when none could be written there.
+    int32_t exportSelectedPresets(int32_t kind, const char* path, int32_t column,
+                                  const ColumnSelection* selection, const int32_t* marked,
+                                  int32_t count);
     // Stores a preset data file under a new user number and loads it; the number or -1.
     int32_t importPreset(int32_t kind, const std::string& path);
 
@@ -427,6 +429,8 @@ private:
     // and both memories unchanged. No fade: the callers start it.
     int32_t loadIntoBothMemories(int32_t number);
     InitCopyOptions initCopyOptions() const;
+    // The options' guards for reading a preset data file (`presetLoad`) or the start-up settings.
+    PresetKeyOptions presetKeyOptions(bool presetLoad) const;
     // The init memory into the current memory, named after it, with the options' guards.
     void copyInitMemoryToCurrent();
     void readInstallDirectory();
@@ -470,6 +474,8 @@ private:
     std::unique_ptr<CMoteurSynthese> engine_;
     std::string presetFolder_;
     std::unique_ptr<CClassePreset> presetManager_;
+    // The browser fields' texts for the parameter display, from the catalogue.
+    std::unique_ptr<PresetBrowserTexts> browserTexts_;
     std::string installDirectory_;
     std::string userManualPath_;
     // The options as this object last read or wrote them: what differs from them now is this
@@ -484,8 +490,6 @@ private:
     int32_t instanceNumber_ = 0;
     std::unique_ptr<ParamRecord> record_;
     std::unique_ptr<DirtyFlags> dirtyFlags_;
-    // The preset staged on the user-interface thread for the audio thread's end of a fade-out.
-    PresetHandOver staging_;
     std::unique_ptr<PresetMemory> initMemory_;
     std::unique_ptr<unsigned char[]> chunkBuffer_;
 

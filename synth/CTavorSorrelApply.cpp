@@ -13,6 +13,13 @@ void CTavorSorrel::applyParameter(ParamId id)
 {
     if (record_ == nullptr) return;
     const PresetMemory& m = record_->current();
+    // The object without engine loads presets for the editor too: its copy of the option that
+    // guards the editor's layout through a load follows the option like the engine object's.
+    if (id == pid::kGuiFollowPresetOption)
+    {
+        guiFollowPreset_ = ApplyRules::on(record_->optionValue(id));
+        return;
+    }
     if (engine_ == nullptr)
     {
         // The object without engine only forwards the chord text to the processor side.
@@ -34,9 +41,6 @@ void CTavorSorrel::applyParameter(ParamId id)
         guiSizeIndex_ = size < 0 ? 0 : size > 5 ? 5 : size;
         return;
     }
-    case pid::kGuiFollowPresetOption:
-        guiFollowPreset_ = ApplyRules::on(record_->optionValue(id));
-        return;
     case pid::kPopUpOption:
         popUpActive_ = ApplyRules::on(record_->optionValue(id));
         return;

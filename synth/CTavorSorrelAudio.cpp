@@ -177,11 +177,7 @@ void CTavorSorrel::renderFade(float* left, float* right, int32_t frames)
             if (right != nullptr) right[i] *= out;
         }
         fadeOutLevel_.store(out);
-        if (out <= 0.0f)
-        {
-            silentUntilReapplied_.store(1);
-            takeStagedPreset();
-        }
+        if (out <= 0.0f) silentUntilReapplied_.store(1);
         return;
     }
     if (silentUntilReapplied_.load() <= 0)

@@ -10,6 +10,7 @@
 #include "presets/FactoryLibrary.h"
 #include "synth/CMiseAJourGraphisme.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,9 @@
 namespace
 {
 constexpr int32_t kNameColumn = 9;
+// The tag columns are the codes 0..6 but 3, which groups nothing.
+constexpr int32_t kNoGrouping = 3;
+constexpr int32_t kLastTagColumn = 6;
 } // namespace
 
 int32_t CTavorSorrel::getSelectedGroup(int32_t kind, int32_t level)
@@ -316,17 +320,24 @@ int32_t CTavorSorrel::exportPresetsAt(int32_t kind, int32_t subGroup, int32_t gr
     return exportPresets(kind, numbers, folder);
 }
 
-int32_t CTavorSorrel::exportMarkedPresets(int32_t kind, const char* path, const int32_t* marked,
-                                          int32_t count)
+int32_t CTavorSorrel::exportSelectedPresets(int32_t kind, const char* path, int32_t column,
+                                            const ColumnSelection* selection, const int32_t* marked,
+                                            int32_t count)
 {
-    if (path == nullptr || path[0] == '\0' || marked == nullptr || count <= 0) return 0;
+    if (kind != kPresetKind || presetManager_ == nullptr || path == nullptr || path[0] == '\0')
+        return -1;
+    std::vector<int32_t> numbers;
+    const bool tagColumn = column >= 0 && column <= kLastTagColumn && column != kNoGrouping;
+    if (tagColumn && selection != nullptr) numbers = presetManager_->presetsSelectedBy(*selection);
+    for (int32_t i = 0; marked != nullptr && i < count; ++i)
+        if (marked[i] > 0 && std::find(numbers.begin(), numbers.end(), marked[i]) == numbers.end())
+            numbers.push_back(marked[i]);
+    if (numbers.empty()) return 0;
     const std::string folder = platform::isDirectory(path)
                                    ? std::string(path)
                                    : std::filesystem::path(path).parent_path().string();
-    std::vector<int32_t> numbers;
-    for (int32_t i = 0; i < count; ++i)
-        if (marked[i] > 0) numbers.push_back(marked[i]);
-    return exportPresets(kind, numbers, folder);
+    const int32_t written = exportPresets(kind, numbers, folder);
+    return written > 0 ? written : -1;
 }
 
 int32_t CTavorSorrel::importPreset(int32_t kind, const std::string& path)

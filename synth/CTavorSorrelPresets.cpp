@@ -3,11 +3,11 @@
 // file's poll, the preset data callbacks and the start-up settings file.
 //
 // Everything here runs on the user-interface thread. A preset is read into a scratch memory
-// first, so that a number without readable files changes nothing at all. On an object with an
-// engine that is running, the current memory's new sound is handed to the audio thread through
-// the staging memory: the program-change fade takes it at the end of the fade-out, applies every
-// parameter while silent and fades back in. The other memory and the preset information records
-// are never read by the audio thread and are written directly.
+// first, so that a number without readable files changes nothing at all; a preset that was read
+// becomes the current memory at once, name and sound together, as a restored state does, so
+// that the memory, the name shown and a state saved at any moment agree whether or not the host
+// renders audio. On an object with an engine the program-change fade then applies the new sound
+// to the engine while the output is silent and fades back in.
 #include "synth/CTavorSorrel.h"
 
 #include "params/ParamIds.h"
@@ -82,18 +82,7 @@ int32_t CTavorSorrel::loadPresetIntoMemory(int32_t number)
     if (record_ == nullptr) return 1;
     PresetMemory& current = record_->current();
     if (readPresetInto(number, current) != 0) return 1;
-    const bool live = engine_ != nullptr && initialised_.load() != 0;
-    if (live)
-    {
-        // The sound waits for the audio thread; the record is the editor's at once.
-        std::memcpy(&staging_.writeMemory(), scratch_.get(), sizeof(PresetMemory));
-        staging_.publish();
-        current.presetInfo = scratch_->presetInfo;
-    }
-    else
-    {
-        std::memcpy(&current, scratch_.get(), sizeof(PresetMemory));
-    }
+    std::memcpy(&current, scratch_.get(), sizeof(PresetMemory));
     keyboardTranspose_ =
         12 *
         static_cast<int32_t>(std::clamp(scratch_->value(PresetMemory::kOctaveSlot), -2.0f, 2.0f));
@@ -252,6 +241,17 @@ int32_t CTavorSorrel::pollInstanceFile()
 
 // --- Preset data callbacks ------------------------------------------------------------------
 
+PresetKeyOptions CTavorSorrel::presetKeyOptions(bool presetLoad) const
+{
+    PresetKeyOptions options;
+    options.fxDontFollow = record_->optionValue(pid::kFxDontFollowOption);
+    options.benderRangeDontFollow = record_->optionValue(pid::kBenderDontFollowOption);
+    // The start-up settings keep the editor's layout whatever the option: the copy of the init
+    // memory into a memory guards it.
+    options.guiFollowPreset = presetLoad ? guiFollowPreset_ : 1;
+    return options;
+}
+
 int32_t CTavorSorrel::savePresetData(int32_t kind, int32_t, const char* path)
 {
     if (kind != kPresetKind || currentPresetKind_ != kPresetKind || path == nullptr) return 1;
@@ -267,11 +267,8 @@ int32_t CTavorSorrel::loadPresetData(int32_t kind, int32_t number, const char* p
         // stops showing factory presets): it becomes the sound like any other load.
         return loadPreset(number);
     }
-    PresetKeyOptions options;
-    options.fxDontFollow = record_->optionValue(pid::kFxDontFollowOption);
-    options.benderRangeDontFollow = record_->optionValue(pid::kBenderDontFollowOption);
     PresetVersionFlags flags;
-    if (!PresetDataFile::load(path, *loadTarget_, options, flags))
+    if (!PresetDataFile::load(path, *loadTarget_, presetKeyOptions(true), flags))
     {
         loadFailed_ = true;
         return 1;
@@ -287,11 +284,9 @@ int32_t CTavorSorrel::readInitSettings()
     // Without a file the init memory keeps the factory sound the memory reset wrote.
     if (presetFolder_.empty() || !platform::fileExists(presetFolder_ + InitSettingsFile::kFileName))
         return 0;
-    PresetKeyOptions options;
-    options.fxDontFollow = record_->optionValue(pid::kFxDontFollowOption);
-    options.benderRangeDontFollow = record_->optionValue(pid::kBenderDontFollowOption);
     PresetVersionFlags flags;
-    const bool read = InitSettingsFile::read(presetFolder_, *initMemory_, options, flags);
+    const bool read =
+        InitSettingsFile::read(presetFolder_, *initMemory_, presetKeyOptions(false), flags);
     ParamTable::holdToRanges(*initMemory_);
     return read ? 1 : 0;
 }

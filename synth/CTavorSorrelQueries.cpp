@@ -8,6 +8,7 @@
 #include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "params/TextWriter.h"
+#include "synth/PresetBrowserTexts.h"
 #include "synth/VstHostTypes.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
@@ -126,6 +127,7 @@ ParamDisplayContext CTavorSorrel::displayContext() const
     context.mouseModifiers = mouseModifiers_;
     // Both VST 3 objects lack one side; the VST 2 object has both.
     context.versionWithFormatName = guiUpdater_ == nullptr || controllerUpdater_ == nullptr;
+    context.presetTexts = browserTexts_.get();
     return context;
 }
 

@@ -353,9 +353,9 @@ void TavorSorrelVST3::runIdleStep(bool editorNotices)
 
 std::vector<unsigned char> TavorSorrelVST3::takePresetNotice()
 {
-    // The new sound reaches the current memory at the end of the fade-out; once the fade is
-    // over the state holds it whole.
-    if (!presetNoticeDue_ || synth_->fadeActive() != 0) return {};
+    // A load makes the new sound the current memory at once: the state holds it whole now,
+    // whether or not the host renders audio.
+    if (!presetNoticeDue_) return {};
     presetNoticeDue_ = false;
     void* data = nullptr;
     const int32_t size = synth_->getChunk(&data, false);

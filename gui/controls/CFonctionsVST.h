@@ -97,9 +97,11 @@ public:
                            const char* oldText, const char* newText, PresetNumber number) = 0;
     virtual int32_t getPresetTag(PresetKind kind, PresetColumn column, PresetNumber number) = 0;
     virtual int32_t setBrowserFilter(PresetKind kind, PresetSelections selections) = 0;
-    virtual void exportPresets(PresetKind kind, const char* path, const char* fileName,
-                               PresetColumn column, PresetSelections selections,
-                               const int32_t* marked, int32_t count) = 0;
+    // The browser's "Export Selected": answers how many presets were written, -1 when none
+    // could be.
+    virtual int32_t exportPresets(PresetKind kind, const char* path, const char* fileName,
+                                  PresetColumn column, PresetSelections selections,
+                                  const int32_t* marked, int32_t count) = 0;
     virtual PresetNumber copyPresetToUser(PresetKind kind, PresetNumber number) = 0;
     virtual void notifyPresetClicked(PresetNumber number) = 0;
     virtual int32_t getTagCount(PresetKind kind, PresetColumn column) = 0;

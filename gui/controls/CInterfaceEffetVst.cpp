@@ -287,12 +287,13 @@ int32_t CInterfaceEffetVst::setBrowserFilter(PresetKind kind, PresetSelections s
     return selections ? functions_->setBrowserFilter(kind, selections) : 0;
 }
 
-void CInterfaceEffetVst::exportPresets(PresetKind kind, const char* path, const char* fileName,
-                                       PresetColumn column, PresetSelections selections,
-                                       const int32_t* marked, int32_t count)
+int32_t CInterfaceEffetVst::exportPresets(PresetKind kind, const char* path, const char* fileName,
+                                          PresetColumn column, PresetSelections selections,
+                                          const int32_t* marked, int32_t count)
 {
     if (selections && count >= 0 && (marked || count == 0))
-        functions_->exportPresets(kind, path, fileName, column, selections, marked, count);
+        return functions_->exportPresets(kind, path, fileName, column, selections, marked, count);
+    return -1;
 }
 
 PresetNumber CInterfaceEffetVst::copyPresetToUser(PresetKind kind, PresetNumber number)

@@ -76,9 +76,9 @@ public:
                            const char* oldText, const char* newText, PresetNumber number);
     virtual int32_t getPresetTag(PresetKind kind, PresetColumn column, PresetNumber number);
     virtual int32_t setBrowserFilter(PresetKind kind, PresetSelections selections);
-    virtual void exportPresets(PresetKind kind, const char* path, const char* fileName,
-                               PresetColumn column, PresetSelections selections,
-                               const int32_t* marked, int32_t count);
+    virtual int32_t exportPresets(PresetKind kind, const char* path, const char* fileName,
+                                  PresetColumn column, PresetSelections selections,
+                                  const int32_t* marked, int32_t count);
     virtual PresetNumber copyPresetToUser(PresetKind kind, PresetNumber number);
     virtual void notifyPresetClicked(PresetNumber number);
     virtual int32_t getTagCount(PresetKind kind, PresetColumn column);

@@ -872,7 +872,10 @@ void CViewPreset::runDelete()
 void CViewPreset::runExport()
 {
     if (!callback_ || menuColumn_ < 0 || menuColumn_ >= kColumns) return;
-    if (callback_->selectFile(exportPath_.data(), 0, 0, kind_) != 1) return;
+    // The presets keep their slot names (an import finds their information files by them): the
+    // dialog asks for the folder they go into.
+    constexpr int32_t kChooseFolder = 2;
+    if (callback_->selectFile(exportPath_.data(), kChooseFolder, 0, kind_) != 1) return;
     exportPath_.back() = '\0';
     exportFileName_.fill('\0');
     callback_->getFileName(exportPath_.data(), exportFileName_.data());
@@ -882,9 +885,10 @@ void CViewPreset::runExport()
     for (std::size_t i = 0; i < marked.size(); ++i)
         if (presetSelected_[i]) marked[i] = presetNumbers_[i];
     auto lists = selections();
-    dataSource_->exportPresets(kind_, exportPath_.data(), exportFileName_.data(),
-                               kColumnCodes[menuColumn_], lists.data(), marked.data(),
-                               static_cast<int32_t>(marked.size()));
+    const int32_t written = dataSource_->exportPresets(
+        kind_, exportPath_.data(), exportFileName_.data(), kColumnCodes[menuColumn_], lists.data(),
+        marked.data(), static_cast<int32_t>(marked.size()));
+    callback_->presetsExported(written, exportPath_.data());
 }
 
 bool CViewPreset::pressMenu(const CPoint& p)

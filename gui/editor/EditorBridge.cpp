@@ -254,10 +254,15 @@ int32_t EditorBridge::setBrowserFilter(PresetKind kind, PresetSelections selecti
     return synth_->setBrowserFilter(kind, selection);
 }
 
-void EditorBridge::exportPresets(PresetKind kind, const char* path, const char*, PresetColumn,
-                                 PresetSelections, const int32_t* marked, int32_t count)
+int32_t EditorBridge::exportPresets(PresetKind kind, const char* path, const char*,
+                                    PresetColumn column, PresetSelections selections,
+                                    const int32_t* marked, int32_t count)
 {
-    if (synth_ != nullptr) synth_->exportMarkedPresets(kind, path, marked, count);
+    if (synth_ == nullptr) return -1;
+    ColumnSelection selection;
+    const bool selected = selectionOf(synth_, selections, selection);
+    return synth_->exportSelectedPresets(kind, path, column, selected ? &selection : nullptr,
+                                         marked, count);
 }
 
 PresetNumber EditorBridge::copyPresetToUser(PresetKind kind, PresetNumber number)

@@ -83,9 +83,12 @@ public:
                    const char* oldText, const char* newText, PresetNumber number) override;
     int32_t getPresetTag(PresetKind kind, PresetColumn column, PresetNumber number) override;
     int32_t setBrowserFilter(PresetKind kind, PresetSelections selections) override;
-    // "Export Selected": the marked presets' files go into the folder of the chosen path.
-    void exportPresets(PresetKind kind, const char* path, const char* fileName, PresetColumn column,
-                       PresetSelections selections, const int32_t* marked, int32_t count) override;
+    // "Export Selected": the files of the presets a tag column's selection tags, or of the
+    // marked presets, go into the folder of the chosen path (never under the typed name: under
+    // their slot names, which an import finds).
+    int32_t exportPresets(PresetKind kind, const char* path, const char* fileName,
+                          PresetColumn column, PresetSelections selections, const int32_t* marked,
+                          int32_t count) override;
     PresetNumber copyPresetToUser(PresetKind kind, PresetNumber number) override;
     void notifyPresetClicked(PresetNumber) override {}
     int32_t getTagCount(PresetKind kind, PresetColumn column) override;

@@ -109,6 +109,7 @@ public:
     // ---- CViewPresetCallback (file dialog) ----
     int32_t selectFile(char* path, int32_t mode, int32_t ignored, int32_t kind) override;
     void getFileName(const char* path, char* name) override;
+    void presetsExported(int32_t written, const char* folder) override;
 
     // ---- window ----
     CRect* getRect(CRect* rect) const;

@@ -418,7 +418,15 @@ void TavorSorrelEdit::openManual()
 {
     const char* path = effect_->getUserManualPath();
     char manual[kManualPathBytes];
-    if (path == nullptr || std::strlen(path) >= sizeof(manual))
+    if (path == nullptr || path[0] == '\0')
+    {
+        // The plug-in names no manual while its presets play from a temporary folder.
+        showNotice("No user manual: the install directory cannot be used, so the presets play "
+                   "from a temporary folder, and the manual is installed only beside the install "
+                   "directory.");
+        return;
+    }
+    if (std::strlen(path) >= sizeof(manual))
     {
         showNotice("The user manual's path is too long to open.");
         return;

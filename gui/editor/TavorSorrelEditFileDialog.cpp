@@ -2,6 +2,7 @@
 // browser's export. The window keeps the chooser's last path, so each dialog starts where the
 // previous one ended; the chooser itself is a provider (the desktop's unless a test gives one).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "gui/controls/CTavorSorrelInterface.h"
@@ -43,6 +44,20 @@ int32_t TavorSorrelEdit::selectFile(char* path, int32_t mode, int32_t /*ignored*
     // path.
     if (path != nullptr && path != dialogPath_) std::memcpy(path, dialogPath_, kDialogPathBytes);
     return result;
+}
+
+void TavorSorrelEdit::presetsExported(int32_t written, const char* folder)
+{
+    char text[sizeof notice_];
+    if (written > 0)
+        std::snprintf(text, sizeof text,
+                      "%d preset%s exported into %s (as presetNNNN.prt and .inf).", written,
+                      written == 1 ? "" : "s", folder != nullptr ? folder : "");
+    else if (written == 0)
+        std::snprintf(text, sizeof text, "Nothing was exported: the selection holds no preset.");
+    else
+        std::snprintf(text, sizeof text, "The presets could not be exported into that folder.");
+    showNotice(text);
 }
 
 void TavorSorrelEdit::getFileName(const char* path, char* name)

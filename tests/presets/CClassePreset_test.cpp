@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <string>
 
 namespace
@@ -108,6 +111,77 @@ TEST(CClassePreset, LongAndDelimitingTextsStayInsideTheirFieldsAndRecords)
     EXPECT_EQ(std::string(back.modificationDate), std::string(15, '2'));
     EXPECT_EQ(back.factory, 1);
     EXPECT_STREQ(back.bank, "BankDefault");
+}
+
+// Every text and number of the file, each holding hostile and boundary values in turn with its
+// neighbours holding others: what reads back is what was written (the texts as the writer keeps
+// them: within their fields, record marks and control characters as blanks), and no value
+// takes another record's place.
+TEST(CClassePreset, InformationFileReadsBackWhatWasWrittenWhateverItHolds)
+{
+    PresetManagerRig rig;
+    std::string printable;
+    for (int c = 32; c < 127; ++c) printable += static_cast<char>(c);
+    const std::string texts[] = {
+        "",
+        " ",
+        "-",
+        "a",
+        std::string(63, 'n'),
+        std::string(64, 'm'),
+        std::string(127, 'l'),
+        "#",
+        "##",
+        "!",
+        "\n",
+        "\r\n",
+        "X#USINE#01",
+        "NOM_BANQUE",
+        "FIN_INFORMATION",
+        " &'()+-/0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz",
+        printable,
+        "\xc3\xa9t\xc3\xa9",
+        "\x01\x7f"};
+    const int32_t numbers[] = {0, 1, -1, 99, 100, 101001, INT32_MAX, INT32_MIN};
+    const size_t nTexts = sizeof texts / sizeof texts[0];
+    const size_t nNumbers = sizeof numbers / sizeof numbers[0];
+    rig.writeFile("preset1001.prt", "");
+    for (size_t turn = 0; turn < nTexts; ++turn)
+    {
+        SCOPED_TRACE(turn);
+        PresetInfo written{};
+        PresetInfoRecord::resetForReading(written, 1001);
+        char* fields[] = {written.name,    written.bank,         written.author,
+                          written.project, written.style,        written.type,
+                          written.feeling, written.creationDate, written.modificationDate};
+        const size_t sizes[] = {64, 64, 64, 64, 64, 64, 64, 16, 16};
+        for (size_t f = 0; f < 9; ++f)
+        {
+            // Raw bytes, as a host's state may carry them; the writer bounds and cleans them.
+            const std::string& text = texts[(turn + f) % nTexts];
+            std::memset(fields[f], 0, sizes[f]);
+            std::memcpy(fields[f], text.data(), std::min(text.size(), sizes[f]));
+        }
+        written.factory = numbers[turn % nNumbers];
+        written.identifier = numbers[(turn + 3) % nNumbers];
+        CClassePreset writer(nullptr, 1);
+        rig.writeFile("preset1001.inf", writer.presetInfoText(written, written.modificationDate));
+
+        PresetInfo back{};
+        ASSERT_EQ(rig.manager->readPresetInfo(1001, &back, rig.dir()), 0);
+        EXPECT_STREQ(back.name, written.name);
+        EXPECT_STREQ(back.bank, written.bank);
+        EXPECT_STREQ(back.author, written.author);
+        EXPECT_STREQ(back.project, written.project);
+        EXPECT_STREQ(back.style, written.style);
+        EXPECT_STREQ(back.type, written.type);
+        EXPECT_STREQ(back.feeling, written.feeling);
+        EXPECT_STREQ(back.creationDate, written.creationDate);
+        EXPECT_STREQ(back.modificationDate, written.modificationDate);
+        EXPECT_EQ(back.factory, written.factory);
+        EXPECT_EQ(back.identifier, written.identifier);
+        EXPECT_EQ(back.number, 1001);
+    }
 }
 
 TEST(CClassePreset, SlotStatesNeverChangeTheDisk)

@@ -1,10 +1,14 @@
 // Tests of the options file: the defaults and their file, single records over set options, the
-// derived settings, records never read, and values from the file that are out of range.
+// derived settings, records never read, values from the file that are out of range, and every
+// record written and read back.
 #include "presets/OptionsFile.h"
 
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 TEST(OptionsFile, DefaultsAndTheirFile)
 {
@@ -109,4 +113,52 @@ TEST(OptionsFile, SaveAndLoad)
     EXPECT_TRUE(OptionsFile::load(dir, read));
     EXPECT_EQ(read.guiSizeIndex, 3);
     EXPECT_FALSE(OptionsFile::save(dir + "options/", options)); // a file is no folder
+}
+
+// Every record holding each value its option can hold, neighbours holding others: the file reads
+// back to the option as it acts (a switch on from 0.5, a menu's entry, a value within "%e"), so a
+// switch that was on is never read back off. Values no option holds (not numbers) keep the file
+// whole and read back within the option's menu, or leave it as it was.
+TEST(OptionsFile, EveryRecordReadsBackAsItActsWhateverItHolds)
+{
+    struct Kept
+    {
+        ParamId id;
+        int32_t menuLast; // -1: an on/off option
+        bool wholeNumber; // written with "%d"
+    };
+    const Kept kept[] = {{292, -1, true}, {299, -1, true}, {300, -1, true},  {301, -1, true},
+                         {296, -1, true}, {302, -1, true}, {294, -1, false}, {293, 2, false},
+                         {295, -1, true}, {291, 5, true},  {306, 1, false}};
+    const float values[] = {0.0f, 1.0f,  0.49f,  0.5f,  0.7f, 2.0f,
+                            5.0f, 0.25f, 1e-45f, -3.0f, NAN,  INFINITY};
+    const size_t n = sizeof values / sizeof values[0];
+    auto acting = [](const Kept& k, float v) -> float
+    {
+        if (k.menuLast < 0) return v >= 0.5f ? 1.0f : 0.0f;
+        return std::clamp(k.wholeNumber ? std::trunc(v) : v, 0.0f, static_cast<float>(k.menuLast));
+    };
+    for (size_t turn = 0; turn < n; ++turn)
+    {
+        PluginOptions written;
+        for (size_t k = 0; k < sizeof kept / sizeof kept[0]; ++k)
+            written.setValue(kept[k].id, values[(turn + k) % n]);
+        PluginOptions read;
+        for (const Kept& k : kept) read.setValue(k.id, 0.125f); // what a value not taken leaves
+        OptionsFile::read(OptionsFile::write(written), read);
+        for (const Kept& k : kept)
+        {
+            const float v = written.value(k.id);
+            const float expected = acting(k, v);
+            const float got =
+                k.menuLast < 0 ? (read.value(k.id) >= 0.5f ? 1.0f : 0.0f) : read.value(k.id);
+            if (std::isfinite(v))
+                EXPECT_NEAR(got, expected, 1e-6f * std::max(1.0f, expected))
+                    << "turn " << turn << " id " << k.id << " value " << v;
+            else // no value an option holds: read back within the option's menu, or not taken
+                EXPECT_TRUE(std::isfinite(got) && got >= 0.0f &&
+                            got <= std::max(1.0f, static_cast<float>(k.menuLast)))
+                    << "turn " << turn << " id " << k.id << " value " << v;
+        }
+    }
 }

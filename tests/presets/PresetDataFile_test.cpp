@@ -63,6 +63,36 @@ PresetVersionFlags readText(const std::string& text, PresetMemory& memory,
     PresetDataFile::read(text, memory, options, flags);
     return flags;
 }
+
+// What a file written from `written` and read over the init memory must give back: every value
+// the reader takes (those never read back excepted: the tuning and the bend), each step row, and
+// the chord text as the file keeps it. A reader out of step with the records fails this for the
+// records after the one that put it out of step.
+void expectReadBack(const PresetMemory& written, const PresetMemory& read, const std::string& what)
+{
+    for (ParamId id : PresetKeyTable::writingOrder())
+    {
+        const ParamDescriptor& d = ParamTable::descriptor(id);
+        if (d.storage != ParamStorage::Value && d.storage != ParamStorage::StepRow) continue;
+        if (PresetKeyTable::kindOf(id) == PresetValueKind::None || id == 108 || id == 123) continue;
+        const int rows = d.storage == ParamStorage::StepRow ? 16 : 1;
+        for (int i = 0; i < rows; ++i)
+        {
+            const float w = written.values[d.slot + i], r = read.values[d.slot + i];
+            ASSERT_LE(std::fabs(w - r), 5e-7f * std::fabs(w)) << what << ": id " << id << "+" << i;
+        }
+    }
+    char kept[PresetDataFile::kChordTextChars + 1];
+    PresetDataFile::fileChordText(written, kept);
+    EXPECT_STREQ(read.chordText, kept) << what;
+}
+
+void roundTrip(const PresetMemory& written, const std::string& what)
+{
+    auto read = initMemory();
+    readText(PresetDataFile::write(written), *read);
+    expectReadBack(written, *read, what);
+}
 } // namespace
 
 TEST(PresetDataFile, LayoutOfAWrittenFile)
@@ -145,8 +175,8 @@ TEST(PresetDataFile, TokenizerEdgeCases)
     for (int i = 0; i < 16; ++i) EXPECT_EQ(memory->values[322 + i], 1.0f);
     EXPECT_EQ(memory->values[338], 0.0f);
     EXPECT_EQ(memory->values[21], 0.25f); // after the four extra values of the row
-    EXPECT_EQ(memory->values[41], 0.0f);  // the cut value reads as 0...
-    EXPECT_EQ(memory->values[121], 0.0f); // ...and its rest is the next key, whose value is empty
+    EXPECT_EQ(memory->values[41], 0.0f);  // the cut value reads as 0, its rest passed over
+    EXPECT_EQ(memory->values[121], 0.0f); // so "FEET2" is no key
     EXPECT_EQ(memory->values[196], 1.0f); // a key cut off by the end stores nothing
 }
 
@@ -227,12 +257,111 @@ TEST(PresetDataFile, ChordTextsThatDoNotFitARecord)
     std::memset(memory->chordText, 'x', sizeof memory->chordText); // no terminator
     std::memcpy(memory->chordText, "%s%n#!", 6);
     const std::string text = PresetDataFile::write(*memory);
-    const std::string expected = "!ARP_CHORD_SEQUENCE#%s%n" + std::string(37, 'x') + "#\n";
+    // Cut to what a token holds: the reader keeps all of it.
+    const std::string expected = "!ARP_CHORD_SEQUENCE#%s%n" + std::string(28, 'x') + "#\n";
     EXPECT_NE(text.find(expected), std::string::npos);
     EXPECT_EQ(countRecords(text), 316);
     auto read = initMemory();
     readText(text, *read);
-    EXPECT_EQ(std::string(read->chordText), ("%s%n" + std::string(37, 'x')).substr(0, 32));
+    EXPECT_EQ(std::string(read->chordText), "%s%n" + std::string(28, 'x'));
+
+    // An empty chord text is written as "-", never as an empty value, and reads back empty.
+    memory->chordText[0] = '\0';
+    const std::string empty = PresetDataFile::write(*memory);
+    EXPECT_NE(empty.find("!ARP_CHORD_SEQUENCE#-#\n"), std::string::npos);
+    readText(empty, *read);
+    EXPECT_STREQ(read->chordText, "");
+}
+
+// Every record holds each hostile and boundary value in turn (numbers as a memory can hold them,
+// which puts the non-numbers and the values out of range on the range's ends), neighbours holding
+// other values: the file reads back as written.
+TEST(PresetDataFile, EveryRecordReadsBackWhatWasWrittenWhateverItHolds)
+{
+    const float raw[] = {0.0f, 1.0f,  0.5f,  1e-45f, 1.17549435e-38f, 0.99999994f, 1.0f / 3.0f,
+                         2.0f, -1.0f, 1e30f, NAN,    INFINITY,        -INFINITY,   15.0f};
+    const size_t n = sizeof raw / sizeof raw[0];
+    for (size_t turn = 0; turn < n; ++turn)
+    {
+        auto memory = variedMemory();
+        size_t k = turn;
+        for (ParamId id : PresetKeyTable::writingOrder())
+        {
+            const ParamDescriptor& d = ParamTable::descriptor(id);
+            const int rows = d.storage == ParamStorage::StepRow ? 16
+                             : d.storage == ParamStorage::Value ? 1
+                                                                : 0;
+            for (int i = 0; i < rows; ++i, ++k)
+                memory->values[d.slot + i] = ParamTable::heldToRange(id, raw[k % n]);
+        }
+        memory->values[4583] = 0.0f; // the transpose reads back as 0
+        roundTrip(*memory, "turn " + std::to_string(turn));
+    }
+
+    // The chord text: empty, the longest, separators, record marks, every accepted character.
+    std::string printable;
+    for (int c = 32; c < 127; ++c) printable += static_cast<char>(c);
+    const std::string texts[] = {"",
+                                 "-",
+                                 "0",
+                                 "00c7",
+                                 "0123456789abc",
+                                 std::string(31, 'c'),
+                                 std::string(32, '7'),
+                                 std::string(33, '4'),
+                                 std::string(41, 'a'),
+                                 std::string(159, 'b'),
+                                 " ",
+                                 "0 4 7",
+                                 ",;.",
+                                 "#",
+                                 "##",
+                                 "!",
+                                 "\r\n",
+                                 "#!\r\n",
+                                 "0#4!7\n",
+                                 printable,
+                                 "\t\x01\x7f",
+                                 "\xc3\xa9\xff"};
+    for (const std::string& text : texts)
+    {
+        auto memory = variedMemory();
+        std::memset(memory->chordText, 0, sizeof memory->chordText);
+        std::memcpy(memory->chordText, text.data(), text.size());
+        roundTrip(*memory, "chord \"" + text + "\"");
+    }
+    // The accepted characters come back as they were, up to what a record keeps.
+    for (const std::string& text : {std::string(""), std::string("0123456789abc"),
+                                    std::string(32, '9'), std::string(40, '9')})
+    {
+        auto memory = variedMemory();
+        std::memset(memory->chordText, 0, sizeof memory->chordText);
+        std::memcpy(memory->chordText, text.data(), text.size());
+        auto read = initMemory();
+        readText(PresetDataFile::write(*memory), *read);
+        EXPECT_EQ(std::string(read->chordText), text.substr(0, 32));
+    }
+}
+
+// Files that earlier versions wrote: an empty chord record ("##") and chord texts of 33 to 41
+// characters. The records after them keep their values.
+TEST(PresetDataFile, ReadsTheChordRecordsOfEarlierFiles)
+{
+    const ParamId unison = PresetKeyTable::idOf("NBR_UNISSON");
+    const ParamId playMode = PresetKeyTable::idOf("MODE_JEUX");
+    ASSERT_GE(unison, 0);
+    ASSERT_GE(playMode, 0);
+    for (size_t length : {0u, 32u, 33u, 41u})
+    {
+        const std::string chord(length, '5');
+        auto memory = initMemory();
+        readText("!VERSION_PRESET#1.040000e+00#\n!ARP_CHORD_SEQUENCE#" + chord +
+                     "#\n!NBR_UNISSON#3.000000e+00#\n!MODE_JEUX#4.000000e+00#\n",
+                 *memory);
+        EXPECT_EQ(std::string(memory->chordText), chord.substr(0, 32)) << length;
+        EXPECT_EQ(memory->values[ParamTable::slot(unison)], 3.0f) << length;
+        EXPECT_EQ(memory->values[ParamTable::slot(playMode)], 4.0f) << length;
+    }
 }
 
 TEST(PresetDataFile, SameBytesUnderACommaDecimalLocale)

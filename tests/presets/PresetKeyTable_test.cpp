@@ -121,6 +121,16 @@ TEST(PresetKeyTable, SpecialKeys)
     EXPECT_EQ(storeAndFind("EQ_ON", 1.0f, keepFx), 4562);
     EXPECT_EQ(storeAndFind("PITCH_BEND_RANGE", 0.7f, keepBend), -1);
     EXPECT_EQ(storeAndFind("PITCH_BEND_RANGE", 0.7f, keepFx), 309);
+
+    // The display page, lid and grille follow a preset only while the editor follows presets.
+    PresetKeyOptions keepLayout;
+    keepLayout.guiFollowPreset = 0;
+    for (const char* layout : {"SELECT_AFFICHAGE", "OPEN_TRAPPE", "OPEN_GRILLE"})
+    {
+        EXPECT_EQ(storeAndFind(layout, 0.75f, keepLayout), -1) << layout;
+        EXPECT_GE(storeAndFind(layout, 0.75f), 0) << layout;
+    }
+    EXPECT_GE(storeAndFind("REVERB_ON", 1.0f, keepLayout), 0);
 }
 
 TEST(PresetKeyTable, OutsideValues)

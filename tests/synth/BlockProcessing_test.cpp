@@ -341,9 +341,9 @@ TEST(IdleProcessor, PresetStepsAndProgramChangesLoadThroughTheFade)
         synth.setParameter(c.step, 1.0f);
         synth.setParameter(c.step, 0.0f);
         EXPECT_TRUE(synth.idleProcessor()); // the tick tells the load it made
-        // The preset replaces the current memory only at the end of the fade-out.
+        // The preset is the current memory at once; the fade applies it while silent.
         EXPECT_EQ(synth.fadeActive(), 1);
-        EXPECT_FLOAT_EQ(synth.getParameter(0), stepValue(c.selected));
+        EXPECT_FLOAT_EQ(synth.getParameter(0), stepValue(c.loaded));
         settle();
         EXPECT_FLOAT_EQ(synth.getParameter(0), stepValue(c.loaded)) << c.selected << " " << c.step;
         EXPECT_EQ(synth.presetManager()->getSelectedIndex(), c.loaded);

@@ -1,6 +1,7 @@
 // The synth object's preset road: loading into both memories, failures that change nothing, the
-// catalogue kind, the browser refresh, saving, the manager's own loads and two objects on one
-// folder.
+// catalogue kind, the browser refresh, saving, the manager's own loads, two objects on one
+// folder, a restored state's preset, the options that guard values through a load, a load while
+// no audio runs, and the browser's texts.
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
 
@@ -10,14 +11,18 @@
 #include "presets/FactoryLibrary.h"
 #include "presets/InitMemory.h"
 #include "presets/PresetKeyTable.h"
+#include "synth/StateChunk.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -316,6 +321,13 @@ TEST(FactoryLibraryFolder, AnUnusableInstallDirectoryFallsBackToTheBuiltInLibrar
     synth.initialize(nullptr, nullptr);
     ASSERT_TRUE(synth.isInitialised());
     EXPECT_EQ(synth.getCurrentMemory().presetInfo.number, 485);
+    // No manual is installed beside a temporary folder: the object names none (the editor then
+    // says why), while an object on the install directory names its manual.
+    EXPECT_STREQ(synth.getUserManualPath(), "");
+    TestSynth installed(false, good.directory);
+    installed.initialize(nullptr, nullptr);
+    EXPECT_NE(std::string(installed.getUserManualPath()).find("Quillon_user_manual.pdf"),
+              std::string::npos);
 }
 
 TEST(CTavorSorrelPresets, AFavouriteSurvivesAnotherObjectsDestruction)
@@ -349,4 +361,185 @@ TEST(CTavorSorrelPresets, ExportThenImportPlaysTheSameSoundUnderANewNumber)
     EXPECT_STREQ(s.getCurrentMemory().presetInfo.name, "Glass Keys");
     EXPECT_EQ(s.getParameter(0), kGlassKeys);
     EXPECT_EQ(s.isCurrentPresetFactory(1), 0);
+}
+
+// A sound saved as a user preset and loaded again keeps every setting, whatever its chord text
+// (empty, or longer than a record's token): no record after the chord record reads another's
+// value. On the factory library's start-up preset, with the unison count, two routes and the mixer
+// point changed; counts the keyed ids whose stored value differs after the reload.
+TEST(CTavorSorrelPresets, ASavedPresetReloadsWithEverySettingWhateverItsChordText)
+{
+    TempFolder folder;
+    ASSERT_GE(FactoryLibrary::installMissing(folder.path() + "/"), 0);
+    RecordingGui gui;
+    TestSynth s(false, folder.path());
+    s.initialize(&gui, nullptr);
+    ASSERT_EQ(s.getCurrentMemory().presetInfo.number, FactoryLibrary::kStartupPreset);
+    const std::string chords[] = {"", "047", std::string(33, '4'), std::string(41, '7')};
+    for (const std::string& chord : chords)
+    {
+        SCOPED_TRACE("chord of " + std::to_string(chord.size()));
+        ASSERT_EQ(s.loadPreset(FactoryLibrary::kStartupPreset), 0);
+        s.setDeferredUpdates(0);
+        s.setArpChordSequence(chord.c_str());
+        const std::pair<ParamId, float> changes[] = {
+            {268, 3.0f}, {277, 0.0f}, {278, 2.0f}, {409, 0.2f}, {410, 0.8f}};
+        for (const auto& [id, value] : changes) s.setParameter(id, value);
+        auto before = std::make_unique<PresetMemory>();
+        std::memcpy(before.get(), &s.getCurrentMemory(), sizeof(PresetMemory));
+
+        const int32_t number = s.saveCurrentPreset(1, false);
+        ASSERT_GE(number, 1001);
+        ASSERT_EQ(s.loadPreset(12), 0);
+        ASSERT_EQ(s.loadPreset(number), 0);
+        const PresetMemory& after = s.getCurrentMemory();
+        int32_t differing = 0;
+        for (ParamId id : PresetKeyTable::writingOrder())
+        {
+            const ParamDescriptor& d = ParamTable::descriptor(id);
+            if (id == 108 || id == 123) continue; // kept by the object, not by the file
+            const int rows = d.storage == ParamStorage::StepRow ? 16
+                             : d.storage == ParamStorage::Value ? 1
+                                                                : 0;
+            for (int i = 0; i < rows; ++i)
+            {
+                const float a = before->values[d.slot + i], b = after.values[d.slot + i];
+                if (std::fabs(a - b) > 1e-6f * std::max(1.0f, std::fabs(a)))
+                {
+                    ++differing;
+                    ADD_FAILURE() << "id " << id << ": " << a << " came back as " << b;
+                    break;
+                }
+            }
+        }
+        std::printf("chord text of %zu characters: %d ids differ after the reload, chord \"%s\"\n",
+                    chord.size(), differing, after.chordText);
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(std::string(after.chordText), chord.substr(0, 32));
+    }
+}
+
+// A host's saved state restored in a new object: the preset it holds is the selected one again,
+// so the program name, the browser's place and the bank select follow it; a preset the library
+// renumbered since is found again by its identifier.
+TEST(CTavorSorrelPresets, ARestoredStateSelectsItsPresetAgain)
+{
+    OwnLibrary saved;
+    ASSERT_EQ(saved.synth->loadPreset(100), 0); // "Low Drone", bank B
+    void* data = nullptr;
+    const int32_t size = saved.synth->getChunk(&data, false);
+    ASSERT_GT(size, 0);
+    const std::vector<unsigned char> state(static_cast<unsigned char*>(data),
+                                           static_cast<unsigned char*>(data) + size);
+    const int32_t group = saved.synth->getSelectedGroup(1, 8);
+    const int32_t index = saved.synth->getSelectedPresetIndex(1);
+
+    struct Case
+    {
+        const char* what;
+        int32_t storedNumber; // the number the state carries
+    };
+    for (const Case& c : {Case{"as saved", 100}, Case{"renumbered", 4321}})
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> block = state;
+        if (c.storedNumber != 100)
+        {
+            // The state as an older library numbered the preset (the identifier stays).
+            auto a = std::make_unique<PresetMemory>(), b = std::make_unique<PresetMemory>();
+            float selector = 0.0f;
+            StateChunk::read(block.data(), *a, *b, selector);
+            a->presetInfo.number = b->presetInfo.number = c.storedNumber;
+            StateChunk::write(*a, *b, selector, block.data());
+        }
+        OwnLibrary reopened; // starts on the start-up preset
+        CTavorSorrel& s = *reopened.synth;
+        ASSERT_NE(s.getSelectedGroup(1, 8), group);
+        ASSERT_EQ(s.setChunk(block.data(), static_cast<int32_t>(block.size()), false), 1);
+        char name[64] = {};
+        s.getProgramName(name, sizeof name);
+        EXPECT_STREQ(name, "Low Drone");
+        EXPECT_EQ(s.getCurrentMemory().presetInfo.number, 100);
+        EXPECT_EQ(s.getSelectedGroup(1, 8), group);
+        EXPECT_EQ(s.getSelectedPresetIndex(1), index);
+        EXPECT_EQ(s.bankSelectMsb(), group);
+        EXPECT_STREQ(s.presetManager()->getCurrentTagText(CClassePreset::kBank), "Bank B");
+    }
+}
+
+// With "GUI follows preset" off, a preset load leaves the display page, the lid and the grille as
+// they are; with it on, they follow the preset.
+TEST(CTavorSorrelPresets, TheEditorLayoutFollowsAPresetOnlyWhileTheOptionSaysSo)
+{
+    OwnLibrary lib;
+    CTavorSorrel& s = *lib.synth;
+    const ParamId layout[] = {271, 272, 273};
+    s.setDeferredUpdates(0);
+    for (bool follows : {false, true})
+    {
+        SCOPED_TRACE(follows);
+        s.setParameter(296, follows ? 1.0f : 0.0f);
+        for (ParamId id : layout) s.setParameter(id, 0.75f);
+        ASSERT_EQ(s.loadPreset(follows ? 12 : 100), 0);
+        for (ParamId id : layout) EXPECT_EQ(s.getParameter(id) == 0.75f, !follows) << "id " << id;
+    }
+}
+
+// An object with an engine loads a preset while no block is rendered: the name, the memory and a
+// state saved at that moment all hold the loaded preset.
+TEST(CTavorSorrelPresets, ALoadWithoutAudioIsWholeAtOnce)
+{
+    TempFolder folder;
+    TestPresetLibrary::fill(folder.path() + "/");
+    TestSynth s(true, folder.path());
+    s.initialize(nullptr, nullptr);
+    ASSERT_TRUE(s.isInitialised());
+    ASSERT_EQ(s.getParameter(0), TestPresetLibrary::kFirstValue);
+    ASSERT_EQ(s.loadPreset(12), 0);
+    EXPECT_STREQ(s.getCurrentMemory().presetInfo.name, "Glass Keys");
+    EXPECT_EQ(s.getParameter(0), kGlassKeys);
+    void* data = nullptr;
+    const int32_t size = s.getChunk(&data, false);
+    ASSERT_GT(size, 0);
+    auto a = std::make_unique<PresetMemory>(), b = std::make_unique<PresetMemory>();
+    float selector = 0.0f;
+    StateChunk::read(data, *a, *b, selector);
+    for (const PresetMemory* m : {a.get(), b.get()})
+    {
+        EXPECT_STREQ(m->presetInfo.name, "Glass Keys");
+        EXPECT_EQ(m->values[ParamTable::slot(0)], kGlassKeys);
+    }
+    // The fade applies it once blocks come: the output is silent, then sounds again.
+    EXPECT_EQ(s.fadeActive(), 1);
+    std::vector<float> left(256), right(256);
+    float* out[2] = {left.data(), right.data()};
+    for (int32_t i = 0; i < 100 && s.fadeActive() != 0; ++i) s.processBlock(nullptr, out, 256);
+    EXPECT_EQ(s.fadeActive(), 0);
+    EXPECT_EQ(s.getParameter(0), kGlassKeys);
+}
+
+// The browser's read-only fields: the information panel shows the selected preset's tags, dates
+// and number, the name field the preset name (with "*" once the sound is changed), the tagging
+// fields the current tag strings.
+TEST(CTavorSorrelPresets, BrowserFieldsShowTheSelectedPresetsTexts)
+{
+    OwnLibrary lib;
+    CTavorSorrel& s = *lib.synth;
+    ASSERT_EQ(s.loadPreset(12), 0);
+    auto text = [&s](ParamId id)
+    {
+        char out[128] = {};
+        s.getCurrentValueText(id, out, sizeof out);
+        return std::string(out);
+    };
+    const std::pair<ParamId, const char*> fields[] = {
+        {336, "Glass Keys"}, {337, "Bank A"},      {338, "TAVOR-works"}, {339, "-Init-"},
+        {340, "Keys"},       {344, " 01/02/2020"}, {345, "-"},           {346, "p0012:100012"},
+        {347, "Glass Keys"}, {348, "Bank A"},      {351, "Keys"},        {342, ""}};
+    for (const auto& [id, expected] : fields) EXPECT_EQ(text(id), expected) << "id " << id;
+    EXPECT_FALSE(text(321).empty());
+    EXPECT_FALSE(text(322).empty());
+    s.setDeferredUpdates(0);
+    s.setParameter(0, 0.9f);
+    EXPECT_EQ(text(336), "Glass Keys*");
 }

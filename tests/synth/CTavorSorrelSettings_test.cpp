@@ -16,10 +16,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -180,6 +182,43 @@ TEST(CTavorSorrelOptions, InstancesOnOneFolderKeepEachOthersChanges)
     std::vector<std::string> names;
     ASSERT_TRUE(platform::listFiles(folder.dir(), names));
     for (const std::string& name : names) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+// Two instances on two threads change a different option at the same moment, round after round:
+// the file keeps both changes every time (without the lock around the read, merge and write, more
+// than half of the rounds lost one).
+TEST(CTavorSorrelOptions, TwoInstancesChangingOptionsAtOnceLoseNoChange)
+{
+    TempFolder folder; // no presets: the objects only keep options
+    const std::string dir = folder.path() + "/";
+    RecordingGui guiA, guiB;
+    CTavorSorrel a(false, dir), b(false, dir);
+    a.initialize(&guiA, nullptr);
+    b.initialize(&guiB, nullptr);
+    constexpr int kRounds = 200;
+    int lost = 0; // rounds in which a change was lost
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const float value = round % 2 == 0 ? 0.0f : 1.0f;
+        std::atomic<int> ready{0};
+        auto change = [&](CTavorSorrel& s, ParamId id)
+        {
+            ready.fetch_add(1);
+            while (ready.load() < 2)
+            {
+            }
+            setFromEditor(s, id, value);
+        };
+        std::thread first(change, std::ref(a), ParamId{299});
+        std::thread second(change, std::ref(b), ParamId{302});
+        first.join();
+        second.join();
+        PluginOptions file;
+        OptionsFile::load(dir, file);
+        lost += file.value(299) != value || file.value(302) != value ? 1 : 0;
+    }
+    std::printf("two instances at once: a change lost in %d of %d rounds\n", lost, kRounds);
+    EXPECT_EQ(lost, 0);
 }
 
 TEST(CTavorSorrelReset, AFreshInstanceGroupsByBankThenType)

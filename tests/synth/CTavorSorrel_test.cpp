@@ -2,6 +2,7 @@
 // operations, with recording fakes of both callback interfaces and the preset-manager stand-in.
 #include "params/HostParamMapping.h"
 #include "params/ParamTable.h"
+#include "presets/CClassePreset.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/StateChunk.h"
 #include "synth/VstHostTypes.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <locale.h>
 #include <memory>
@@ -285,26 +287,25 @@ TEST(CTavorSorrelChunk, ReceivedTextsGetTheirTerminators)
     EXPECT_EQ(std::strlen(a.sequenceInfo.modificationDate), 15u);
 }
 
-TEST(CTavorSorrelStaging, TheStagedPresetReplacesTheCurrentMemoryOnlyWhenPending)
+// A preset received as a whole (the editor side's "ChunkPreset") is the current memory at once,
+// texts terminated, whether or not blocks run; the reprogram fade applies it.
+TEST(CTavorSorrelReceivedPreset, IsTheCurrentMemoryAtOnce)
 {
     Sides sides;
     auto synth = makeSynth(false, sides, false, true);
-    EXPECT_FALSE(synth->takeStagedPreset());
     EXPECT_EQ(synth->getParameter(0), TestPresetLibrary::kFirstValue);
 
-    auto staged = std::make_unique<PresetMemory>(synth->record()->memoryA);
-    staged->values[ParamTable::slot(0)] = 0.9f;
-    std::memset(staged->presetInfo.name, 'q', sizeof staged->presetInfo.name);
-    synth->setPendingPreset(*staged);
+    auto received = std::make_unique<PresetMemory>(synth->record()->memoryA);
+    received->values[ParamTable::slot(0)] = 0.9f;
+    received->values[ParamTable::slot(7)] = NAN;
+    std::memset(received->presetInfo.name, 'q', sizeof received->presetInfo.name);
+    synth->setPendingPreset(*received);
     synth->beginReprogram();
     EXPECT_NEAR(synth->fadeStep(), 1.0f / 5512.0f, 1e-9f);
-    EXPECT_TRUE(synth->takeStagedPreset());
     EXPECT_EQ(synth->getParameter(0), 0.9f);
+    EXPECT_TRUE(std::isfinite(synth->getParameter(7)));
     EXPECT_EQ(std::strlen(synth->record()->memoryA.presetInfo.name), 63u);
-    // A second fade-out without a new preset keeps the memory.
-    synth->setParameter(0, 0.3f);
-    EXPECT_FALSE(synth->takeStagedPreset());
-    EXPECT_EQ(synth->getParameter(0), 0.3f);
+    EXPECT_EQ(synth->presetManager()->current(), &synth->getCurrentMemory().presetInfo);
 }
 
 TEST(CTavorSorrelHostBoundary, PhysicalIdsAreMappedToAndFromZeroToOne)

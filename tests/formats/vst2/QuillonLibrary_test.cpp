@@ -2,13 +2,19 @@
 // record and the host callback.
 #include "support/vst2/FakeVst2Host.h"
 
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
+#include "synth/StateChunk.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace vst2test;
 
@@ -410,4 +416,81 @@ TEST_F(QuillonLibraryTest, HostTextBuffersAreWrittenWithinTheConventionsSizes)
                 ASSERT_EQ(text[i], 0x7F) << row.opcode << " " << index;
         }
     }
+}
+
+namespace
+{
+std::string programName(LoadedEffect& fx)
+{
+    char name[64] = {};
+    fx.call(vst2::effGetProgramName, 0, 0, name);
+    return name;
+}
+
+// The values of the three lines' and the global sound parameters in the current memory of the
+// state the plug-in hands the host.
+std::vector<float> sound(LoadedEffect& fx)
+{
+    const std::vector<uint8_t> state = fx.chunk();
+    std::vector<float> values;
+    if (!StateChunk::isValid(state.data(), state.size())) return values;
+    auto a = std::make_unique<PresetMemory>(), b = std::make_unique<PresetMemory>();
+    float selector = 0.0f;
+    StateChunk::read(state.data(), *a, *b, selector);
+    const PresetMemory& current = selector >= 0.5f ? *b : *a;
+    for (ParamId id = 0; id < 163; ++id)
+        if (ParamTable::slot(id) >= 0) values.push_back(current.values[ParamTable::slot(id)]);
+    return values;
+}
+
+// Idles the plug-in as a host's user-interface thread does until `done` holds (a few seconds at
+// most); answers whether it did.
+template <typename Done>
+bool idleUntil(LoadedEffect& fx, Done done)
+{
+    for (int32_t i = 0; i < 150 && !done(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        fx.call(vst2::effEditIdle);
+    }
+    return done();
+}
+} // namespace
+
+// Reopening a project, walked through Quillon: a program change taken while the host renders no
+// audio (only its idle calls run), the project saved at once, then a new instance that restores
+// it. The saved state holds the loaded sound (rendering changes none of its values), and the
+// restored instance names the loaded preset and plays it.
+TEST_F(QuillonLibraryTest, AProjectReopensOnItsPresetEvenWhenSavedWithoutAudio)
+{
+    LoadedEffect first;
+    ASSERT_NE(first.effect(), nullptr);
+    first.render(24000);
+    const std::string startName = programName(first);
+    const std::vector<float> startSound = sound(first);
+    // The first preset of the first bank's first type: another sound than the start-up preset.
+    first.sendMidi(0xB0, 0, 0);
+    first.sendMidi(0xB0, 32, 0);
+    first.sendMidi(0xC0, 0, 0);
+    ASSERT_TRUE(idleUntil(first, [&] { return programName(first) != startName; }))
+        << "the program change was never taken";
+    const std::string loadedName = programName(first);
+    const std::vector<uint8_t> saved = first.chunk();
+    const std::vector<float> savedSound = sound(first);
+    ASSERT_FALSE(savedSound.empty());
+    EXPECT_NE(savedSound, startSound) << "the state saved without audio lacked the loaded sound";
+    first.render(24000);
+    EXPECT_EQ(sound(first), savedSound);
+
+    LoadedEffect reopened;
+    ASSERT_NE(reopened.effect(), nullptr);
+    std::vector<uint8_t> copy = saved;
+    ASSERT_EQ(
+        reopened.call(vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(copy.size()), copy.data()),
+        1);
+    EXPECT_TRUE(idleUntil(reopened, [&] { return sound(reopened) == savedSound; }));
+    EXPECT_EQ(programName(reopened), loadedName);
+    reopened.render(24000);
+    reopened.sendMidi(0x90, 60, 100);
+    EXPECT_GT(reopened.render(24000), 0.001f);
 }

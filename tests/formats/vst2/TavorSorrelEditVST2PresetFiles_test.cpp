@@ -11,6 +11,7 @@
 #include "params/ParamTable.h"
 #include "params/PresetMemory.h"
 #include "platform/FileSystem.h"
+#include "presets/CClassePreset.h"
 #include "presets/InitSettingsFile.h"
 #include "presets/PresetKeyTable.h"
 #include "synth/CTavorSorrel.h"
@@ -25,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 using namespace vst2test;
 
@@ -74,6 +76,30 @@ protected:
     // made and released before it goes: making and destroying one waits for the idle worker.
     std::unique_lock<std::recursive_mutex> asHostThread{CTavorSorrelVST2::processLock(),
                                                         std::defer_lock};
+};
+
+// The browser's six selection lists (bank, author, type, style, feeling, project; entry 0 is
+// "All") with one bank selected alone and every other column on "All".
+struct BankSelection
+{
+    BankSelection(const CClassePreset& catalogue, const std::string& bank)
+    {
+        const PresetColumn order[6] = {0, 1, 6, 5, 4, 2};
+        for (size_t list = 0; list < 6; ++list)
+        {
+            lists[list].assign(static_cast<size_t>(catalogue.getTagCount(order[list])) + 1, 0);
+            lists[list][0] = list == 0 ? 0 : 1;
+            arrays[list] = lists[list].data();
+        }
+        for (int32_t k = 0; k < catalogue.getTagCount(CClassePreset::kBank); ++k)
+        {
+            char text[64] = {};
+            catalogue.getTagText(CClassePreset::kBank, text, k);
+            if (bank == text) lists[0][static_cast<size_t>(k) + 1] = 1;
+        }
+    }
+    std::vector<int32_t> lists[6];
+    int32_t* arrays[6] = {};
 };
 
 // The largest difference of a sound parameter between two memories, relative to its size (the
@@ -175,6 +201,30 @@ TEST_F(EditorPresetFilesTest, WholeGroupExportAndTheBrowsersMarkedExport)
     EXPECT_FALSE(platform::fileExists(out / "preset1001.prt"));
 }
 
+// "Export Selected" on a tag column: every preset that the column's selected value tags goes into
+// the chosen folder, under its slot names, and the editor learns how many.
+TEST_F(EditorPresetFilesTest, ExportSelectedOnATagColumnWritesEveryPresetItTags)
+{
+    TestPresetLibrary::writePreset(dir(), {13, "Glass Bells", "Bank A", "Keys", 0.3f});
+    synth().rescanPresets();
+    BankSelection bankA(*synth().presetManager(), "Bank A");
+    int32_t* const* arrays = bankA.arrays;
+    const int32_t none[4] = {0, 0, 0, 0};
+
+    TempFolder out;
+    EXPECT_EQ(
+        editor().exportPresets(kKind, out.path().c_str(), "MyBank.sorrel", 0, arrays, none, 4), 2);
+    EXPECT_TRUE(platform::fileExists(out / "preset0012.prt"));
+    EXPECT_TRUE(platform::fileExists(out / "preset0012.inf"));
+    EXPECT_TRUE(platform::fileExists(out / "preset0013.prt"));
+    EXPECT_FALSE(platform::fileExists(out / "preset0100.prt"));
+    EXPECT_FALSE(platform::fileExists(out / "MyBank.sorrel"));
+    // The same on the preset list names only the marked presets; nothing chosen writes nothing,
+    // and a folder that cannot take the files says so.
+    EXPECT_EQ(editor().exportPresets(kKind, out.path().c_str(), "x", 9, arrays, none, 4), 0);
+    EXPECT_EQ(editor().exportPresets(kKind, "/nonexistent/x", "x", 0, arrays, none, 4), -1);
+}
+
 TEST_F(EditorPresetFilesTest, StartUpValuesAreStoredWrittenAndReadByTheNextInstance)
 {
     ParamId kept = -1, refused = -1;
@@ -221,4 +271,76 @@ TEST_F(EditorPresetFilesTest, TheCurrentSoundBecomesTheStartUpSoundAndIsWrittenO
     EXPECT_FALSE(platform::fileExists(file));
     editor().copyPresetToInitSettings(1);
     EXPECT_TRUE(platform::fileExists(file));
+}
+
+// A musician's walk through the plug-in and its editor functions, each step checked as they would
+// check it. Keep a sound: a factory preset, a knob turned, the unison count and routes changed, the
+// chord field cleared, saved under a new name, the host reloaded (a new plug-in object on the same
+// folder): the preset is found again with every change, the factory preset untouched. Organise: the
+// preset retagged into a bank of its own, that bank exported from its tag column and imported in
+// another install, with the same name, bank and sound. Recover: a damaged state from the host is
+// refused and the instrument keeps its sound.
+TEST_F(EditorPresetFilesTest, AMusicianKeepsOrganisesAndRecoversASound)
+{
+    std::string factoryBytes;
+    ASSERT_TRUE(platform::readFile(dir() + "preset0012.prt", factoryBytes));
+    // Keep a sound.
+    editor().selectPresetByNumber(kKind, 12);
+    settle();
+    const std::pair<ParamId, float> changes[] = {{7, 0.3f}, {268, 3.0f}, {277, 0.0f}, {278, 2.0f}};
+    std::vector<std::pair<ParamId, float>> changed; // as stored (a route that loops is refused)
+    for (const auto& [id, value] : changes)
+    {
+        editor().setParameterAutomated(id, value);
+        changed.emplace_back(id, synth().getParameter(id));
+    }
+    synth().setArpChordSequence(""); // the chord field holding separators only
+    editor().setCurrentName(kKind, "My Keys");
+    const PresetNumber saved = editor().saveCurrentSound(kKind);
+    ASSERT_GE(saved, 1002);
+    const auto kept = snapshot();
+
+    asHostThread.unlock();
+    plugin.reset();
+    plugin = open();
+    asHostThread.lock();
+    editor().selectPresetByNumber(kKind, saved);
+    settle();
+    EXPECT_STREQ(current().presetInfo.name, "My Keys");
+    for (const auto& [id, value] : changed) EXPECT_EQ(synth().getParameter(id), value) << id;
+    EXPECT_STREQ(current().chordText, "");
+    EXPECT_LE(soundDifference(*kept, current()), 1e-6f);
+    std::string factoryAfter;
+    ASSERT_TRUE(platform::readFile(dir() + "preset0012.prt", factoryAfter));
+    EXPECT_EQ(factoryAfter, factoryBytes);
+
+    // Organise.
+    editor().setPresetTags(kKind, "Mine", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1,
+                           saved);
+    BankSelection mine(*synth().presetManager(), "Mine");
+    int32_t* const* arrays = mine.arrays;
+    TempFolder out;
+    ASSERT_EQ(editor().exportPresets(kKind, out.path().c_str(), "", 0, arrays, nullptr, 0), 1);
+
+    TempFolder elsewhere;
+    TestPresetLibrary::fill(elsewhere.path() + "/");
+    asHostThread.unlock();
+    auto other = std::make_unique<CTavorSorrelVST2>(hostCallback(), elsewhere.path());
+    asHostThread.lock();
+    const std::string exported = out / CClassePreset::slotFileName(saved, ".prt");
+    const PresetNumber imported = other->vst2Editor()->importPresetFile(kKind, exported.c_str());
+    ASSERT_GE(imported, 1002);
+    const PresetMemory& there = other->synth()->getCurrentMemory();
+    EXPECT_STREQ(there.presetInfo.name, "My Keys");
+    EXPECT_STREQ(there.presetInfo.bank, "Mine");
+    EXPECT_LE(soundDifference(*kept, there), 1e-6f);
+    asHostThread.unlock();
+    other.reset();
+    asHostThread.lock();
+
+    // Recover.
+    std::vector<uint8_t> damaged(4096, 0x5A);
+    EXPECT_EQ(plugin->setChunk(damaged.data(), static_cast<int32_t>(damaged.size()), false), 0);
+    EXPECT_STREQ(current().presetInfo.name, "My Keys");
+    EXPECT_LE(soundDifference(*kept, current()), 1e-6f);
 }

@@ -229,3 +229,87 @@ TEST(MarlowProgramChange, TheWorkerRunsOnlyWithoutARunLoopAndWhileConnected)
     processor->terminate(); // lets the worker go as well
     EXPECT_EQ(IdleWorker::clientCount(), clients);
 }
+
+namespace
+{
+// Waits (up to a few seconds, no block rendered) until the controller has heard of `count` loads.
+bool noticeArrives(PluginPair& pair, int32 count)
+{
+    const Clock::time_point start = Clock::now();
+    while (Clock::now() - start < std::chrono::seconds(5))
+    {
+        if (pair.toController.count("PresetChargeProcesseur") >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// The editor's "next preset" button as the processor receives it: pressed, then released.
+void stepToNextPreset(PluginPair& pair)
+{
+    for (const char* text : {"216#1#0", "216#0#0"})
+    {
+        auto m = makeMessage("UpdateParameter");
+        setText(m, "UpdateParameter", text);
+        pair.processorPoint->notify(m);
+    }
+}
+
+void restore(PluginPair& pair, const std::vector<uint8_t>& state)
+{
+    for (bool processor : {true, false})
+    {
+        auto stream = owned(new MemoryStream());
+        stream->write(const_cast<uint8_t*>(state.data()), static_cast<int32>(state.size()),
+                      nullptr);
+        stream->seek(0, IBStream::kIBSeekSet, nullptr);
+        ASSERT_EQ(processor ? pair.component->setState(stream)
+                            : pair.controller->setComponentState(stream),
+                  kResultOk);
+    }
+}
+} // namespace
+
+// Reopening a project, walked through Marlow: a program change while the host renders no audio
+// (it flushes the change with a block of no samples), a state saved at once, a new instance that
+// restores it. The state holds the loaded sound, and the restored instance's preset is the
+// loaded one on both halves: the controller names it, and the processor's next-preset step goes
+// on from it.
+TEST(MarlowProgramChange, AProjectReopensOnItsPresetEvenWhenSavedWithoutAudio)
+{
+    PluginPair pair;
+    ASSERT_TRUE(pair.ok());
+    pair.renderPeak(24000, kBlock);
+    IEditController* c = pair.controller;
+    const std::string startName = programName(c, c->getParamNormalized(kProgramParam));
+    const auto [target, targetName] = otherProgram(c, startName);
+    ASSERT_GE(target, 0);
+
+    ParamChanges changes;
+    changes.add(kProgramParam, 0, step(target));
+    changes.add(kBankSelectMsbParam, 0, c->getParamNormalized(kBankSelectMsbParam));
+    changes.add(kBankSelectLsbParam, 0, c->getParamNormalized(kBankSelectLsbParam));
+    pair.process(0, nullptr, &changes);
+    ASSERT_TRUE(noticeArrives(pair, 1)) << "the load never reached the controller without audio";
+    EXPECT_EQ(programName(c, c->getParamNormalized(kProgramParam)), targetName);
+    const std::vector<uint8_t> saved = pair.state();
+    ASSERT_FALSE(saved.empty());
+    // Audio changes nothing of the state: it held the loaded sound already.
+    pair.renderPeak(24000, kBlock);
+    EXPECT_EQ(pair.state(), saved);
+
+    // Where the next-preset step leads from the loaded preset.
+    stepToNextPreset(pair);
+    ASSERT_TRUE(noticeArrives(pair, 2));
+    const std::string nextName = programName(c, c->getParamNormalized(kProgramParam));
+
+    PluginPair reopened;
+    ASSERT_TRUE(reopened.ok());
+    restore(reopened, saved);
+    IEditController* r = reopened.controller;
+    EXPECT_EQ(programName(r, r->getParamNormalized(kProgramParam)), targetName);
+    EXPECT_EQ(reopened.state(), saved);
+    stepToNextPreset(reopened);
+    ASSERT_TRUE(noticeArrives(reopened, 1));
+    EXPECT_EQ(programName(r, r->getParamNormalized(kProgramParam)), nextName);
+}

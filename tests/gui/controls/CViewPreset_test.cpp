@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "gui/controls/CInterfaceEffetVst.h"
 #include "gui/controls/CViewPreset.h"
@@ -57,11 +60,18 @@ public:
     int32_t answer = 1;
     std::string chosen = "C:\\presets\\bank1.sorrel";
     int calls = 0;
-    int32_t selectFile(char* path, int32_t, int32_t, int32_t) override
+    int32_t lastMode = -1;
+    std::vector<std::pair<int32_t, std::string>> exported;
+    int32_t selectFile(char* path, int32_t mode, int32_t, int32_t) override
     {
         ++calls;
+        lastMode = mode;
         std::snprintf(path, 512, "%s", chosen.c_str());
         return answer;
+    }
+    void presetsExported(int32_t written, const char* folder) override
+    {
+        exported.emplace_back(written, folder);
     }
     void getFileName(const char* path, char* name) override
     {
@@ -482,6 +492,7 @@ TEST(CViewPreset, ExportSendsNumbersAndLeavesTheSelectionAlone)
     b.clickRow(6, 4, kLButton | kControl);
     b.chooseFromMenu(6, 4, 2);
     ASSERT_TRUE(b.view->isExportConfirmShown());
+    b.fake.answers["exportPresets"] = 2;
     b.click(b.centre(b.view->getYesRect()));
     const auto exports = b.fake.callsOf("exportPresets");
     ASSERT_EQ(exports.size(), 1u);
@@ -491,6 +502,11 @@ TEST(CViewPreset, ExportSendsNumbersAndLeavesTheSelectionAlone)
     marks[1] = b.numberAt(1);
     marks[4] = b.numberAt(4);
     EXPECT_EQ(b.fake.lastExportMarks, marks);
+    // The dialog asks for a folder (the files keep their slot names), and the editor is told
+    // what the export wrote.
+    EXPECT_EQ(b.callback.lastMode, 2);
+    ASSERT_EQ(b.callback.exported.size(), 1u);
+    EXPECT_EQ(b.callback.exported[0], std::make_pair(int32_t{2}, b.callback.chosen));
     EXPECT_TRUE(b.view->isEntrySelected(6, 1));
     EXPECT_TRUE(b.view->isEntrySelected(6, 4));
     EXPECT_FALSE(b.view->isEntrySelected(6, 0));

@@ -384,6 +384,11 @@ TEST_F(Dispatch, TheManualOpensThroughTheOpenerOrSaysWhyNot)
     fake.manualPath = "/" + std::string(300, 'm');
     report(editor, 382, 1.0f);
     EXPECT_EQ(opener.opened.size(), 2u);
+    // No manual named (the presets play from a temporary folder): the notice says why.
+    fake.manualPath = "";
+    report(editor, 382, 1.0f);
+    EXPECT_EQ(opener.opened.size(), 2u);
+    EXPECT_NE(std::string(editor.getNotice()).find("temporary folder"), std::string::npos);
     editor.setDocumentOpener(nullptr);
 }
 } // namespace

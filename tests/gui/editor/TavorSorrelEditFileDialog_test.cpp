@@ -86,6 +86,21 @@ TEST_F(FileDialog, WithoutAChooserTheActionSaysSo)
     EXPECT_STREQ(editor.getNotice(), "");
 }
 
+// The browser's export tells what it wrote, and where; or that the selection held no preset; or
+// that the folder took none.
+TEST_F(FileDialog, TheBrowsersExportTellsWhatItWrote)
+{
+    editor.presetsExported(3, "/music/out");
+    EXPECT_STREQ(editor.getNotice(),
+                 "3 presets exported into /music/out (as presetNNNN.prt and .inf).");
+    editor.presetsExported(1, "/music/out");
+    EXPECT_NE(std::string(editor.getNotice()).find("1 preset exported"), std::string::npos);
+    editor.presetsExported(0, "/music/out");
+    EXPECT_NE(std::string(editor.getNotice()).find("no preset"), std::string::npos);
+    editor.presetsExported(-1, "/music/out");
+    EXPECT_NE(std::string(editor.getNotice()).find("could not be exported"), std::string::npos);
+}
+
 TEST(FileName, IsThePartAfterTheLastSeparator)
 {
     struct Case

@@ -146,12 +146,14 @@ int32_t FakePresetCatalogue::setBrowserFilter(PresetKind kind, PresetSelections 
     return static_cast<int32_t>(filtered_.size());
 }
 
-void FakePresetCatalogue::exportPresets(PresetKind kind, const char* path, const char* fileName,
-                                        PresetColumn column, PresetSelections selections,
-                                        const int32_t* marked, int32_t count)
+int32_t FakePresetCatalogue::exportPresets(PresetKind kind, const char* path, const char* fileName,
+                                           PresetColumn column, PresetSelections selections,
+                                           const int32_t* marked, int32_t count)
 {
-    RecordingFonctions::exportPresets(kind, path, fileName, column, selections, marked, count);
+    const int32_t answered =
+        RecordingFonctions::exportPresets(kind, path, fileName, column, selections, marked, count);
     lastExportMarks.assign(marked, marked + count);
+    return answered;
 }
 
 PresetNumber FakePresetCatalogue::copyPresetToUser(PresetKind kind, PresetNumber number)

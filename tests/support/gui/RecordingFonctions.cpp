@@ -290,11 +290,12 @@ int32_t RecordingFonctions::setBrowserFilter(PresetKind kind, PresetSelections s
     return static_cast<int32_t>(answer("setBrowserFilter"));
 }
 
-void RecordingFonctions::exportPresets(PresetKind kind, const char* path, const char* fileName,
-                                       PresetColumn column, PresetSelections selections,
-                                       const int32_t* marked, int32_t count)
+int32_t RecordingFonctions::exportPresets(PresetKind kind, const char* path, const char* fileName,
+                                          PresetColumn column, PresetSelections selections,
+                                          const int32_t* marked, int32_t count)
 {
     record("exportPresets", kind, path, fileName, column, selections, marked, count);
+    return static_cast<int32_t>(answer("exportPresets"));
 }
 
 PresetNumber RecordingFonctions::copyPresetToUser(PresetKind kind, PresetNumber number)

@@ -125,8 +125,9 @@ public:
                    const char* oldText, const char* newText, PresetNumber number) override;
     int32_t getPresetTag(PresetKind kind, PresetColumn column, PresetNumber number) override;
     int32_t setBrowserFilter(PresetKind kind, PresetSelections selections) override;
-    void exportPresets(PresetKind kind, const char* path, const char* fileName, PresetColumn column,
-                       PresetSelections selections, const int32_t* marked, int32_t count) override;
+    int32_t exportPresets(PresetKind kind, const char* path, const char* fileName,
+                          PresetColumn column, PresetSelections selections, const int32_t* marked,
+                          int32_t count) override;
     PresetNumber copyPresetToUser(PresetKind kind, PresetNumber number) override;
     void notifyPresetClicked(PresetNumber number) override;
     int32_t getTagCount(PresetKind kind, PresetColumn column) override;
