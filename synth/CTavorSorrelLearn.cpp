@@ -154,8 +154,10 @@ void CTavorSorrel::setLearnNotice(std::string text)
 void CTavorSorrel::controllerMapChanged()
 {
     if (guiUpdater_ == nullptr) return;
-    show(pid::kLearnController, 0.0f);
-    show(pid::kLearnBoundList, 0.0f);
+    // The panel shows the new map at the GUI's next tick: a state restored by the host may
+    // arrive on another thread than the editor's.
+    markDirty(pid::kLearnController);
+    markDirty(pid::kLearnBoundList);
     guiUpdater_->notifyMidiMappingChanged();
 }
 
@@ -185,7 +187,7 @@ void CTavorSorrel::assignController(ParamId id, int32_t cc)
         break;
     }
     // The field shows the controller the parameter keeps.
-    show(pid::kLearnController, 0.0f);
+    markDirty(pid::kLearnController);
 }
 
 void CTavorSorrel::learnAction(ParamId id, float value)

@@ -163,6 +163,7 @@ TEST(ControllerMap, PanelActionsChangeTheMapOnlyOnTheEditorsSide)
     {
         rig.gui.clear();
         rig.edit(s.id, s.value);
+        rig.synth->idleGui();
         EXPECT_EQ(rig.controllerOf(kCutoff), s.cutoffCc) << s.what;
         if (s.notice[0] != '\0')
         {
