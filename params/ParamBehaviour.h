@@ -80,6 +80,7 @@ enum class ParamActionKind : uint8_t
     WriteOptions, // the options file is written at once
     CopyMemory,   // the current memory over the other one, from above 0.5
     CopyLine,     // one line's sound over another's
+    Learn,        // the MIDI panel's controller field and its remove buttons change the map
 };
 
 // How getParameter answers.

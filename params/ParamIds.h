@@ -259,6 +259,9 @@ constexpr ParamId kFirstLineCopy = 454;
 constexpr ParamId kLastLineCopy = 459;
 constexpr ParamId kLearnRemove = 484;
 constexpr ParamId kLearnRemoveAll = 485;
+// The MIDI panel's texts: the parameters the chosen controller moves, and the panel's notice.
+constexpr ParamId kLearnBoundList = 486;
+constexpr ParamId kLearnNotice = 487;
 // The panel page knob and the eight page buttons (492..500 without 496).
 constexpr ParamId kPageKnob = 491;
 constexpr ParamId kFirstPageButton = 492;

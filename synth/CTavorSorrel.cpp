@@ -32,13 +32,15 @@ CTavorSorrel::CTavorSorrel(bool withEngine, std::string presetFolder)
     : presetFolder_(std::move(presetFolder)), scratch_(std::make_unique<PresetMemory>()),
       record_(std::make_unique<ParamRecord>()), dirtyFlags_(std::make_unique<DirtyFlags>()),
       initMemory_(std::make_unique<PresetMemory>()),
-      chunkBuffer_(std::make_unique<unsigned char[]>(StateChunk::kBytes))
+      chunkBuffer_(
+          std::make_unique<unsigned char[]>(StateChunk::kBytes + StateChunk::kMaxLearnBytes))
 {
     // Everything that later runs on the way of a parameter or a block is allocated here, so the
     // object answers every query safely even before initialize.
     std::memset(record_.get(), 0, sizeof(ParamRecord));
     std::memset(initMemory_.get(), 0, sizeof(PresetMemory));
     std::memset(scratch_.get(), 0, sizeof(PresetMemory));
+    for (auto& v : movedValue_) v.store(-1);
     if (!presetFolder_.empty())
     {
         if (presetFolder_.back() != '/') presetFolder_ += '/';
@@ -190,24 +192,30 @@ bool CTavorSorrel::loadStartupPreset()
     return loaded;
 }
 
-int32_t CTavorSorrel::getChunk(void** data, bool)
+int32_t CTavorSorrel::getChunk(void** data, bool isPreset)
 {
     if (data == nullptr) return 0;
     *data = nullptr;
     if (initialised_.load() == 0 || record_ == nullptr) return 0;
     StateChunk::write(record_->memoryA, record_->memoryB, record_->selector, chunkBuffer_.get());
     *data = chunkBuffer_.get();
-    return static_cast<int32_t>(StateChunk::kBytes);
+    // The controller map belongs to the instance, not to one program.
+    const size_t learn = isPreset ? 0 : getLearnRecord(chunkBuffer_.get() + StateChunk::kBytes);
+    return static_cast<int32_t>(StateChunk::kBytes + learn);
 }
 
-int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool)
+int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool isPreset)
 {
     if (initialised_.load() == 0 || size < 0) return 0;
-    if (!StateChunk::isValid(data, static_cast<size_t>(size))) return 0;
+    const auto bytes = static_cast<size_t>(size);
+    if (!StateChunk::isValid(data, std::min(bytes, StateChunk::kBytes))) return 0;
 
     if (engine_ != nullptr) engine_->pushNoteEvent(-1, 0, -1, 0);
     float selector = 0.0f;
     StateChunk::read(data, record_->memoryA, record_->memoryB, selector);
+    if (!isPreset)
+        takeLearnRecord(static_cast<const unsigned char*>(data) + StateChunk::kBytes,
+                        bytes - StateChunk::kBytes);
     controlsRefresh_ = 1;
     selectMemory(selector >= 0.5f ? 1.0f : 0.0f);
     // The restored sound's preset is the current one of the catalogue: its tags, its number

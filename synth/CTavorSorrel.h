@@ -122,11 +122,13 @@ public:
     virtual int32_t spare33() { return 1; }
     virtual int32_t canDo(const char* text);
     virtual int32_t spare35() { return 2; }
-    // The saved state (both memories, the A/B selector): points `data` at a block owned by this
-    // object, valid until the next call, and answers its size; 0 before initialisation.
+    // The saved state (both memories, the A/B selector, and unless `isPreset` the controller
+    // map): points `data` at a block owned by this object, valid until the next call, and answers
+    // its size; 0 before initialisation.
     virtual int32_t getChunk(void** data, bool isPreset);
     // Restores a state that getChunk wrote: answers 1; a damaged or foreign block changes
-    // nothing and answers 0.
+    // nothing and answers 0. Unless `isPreset`, the controller map comes from the record after
+    // the block: a state without one empties the map, a damaged record leaves it as it was.
     virtual int32_t setChunk(const void* data, int32_t size, bool isPreset);
     // Starts again from the start-up preset in both memories (memory A current), as a binding
     // does when a host restores a state that carries no block of this object.
@@ -261,8 +263,34 @@ public:
     int32_t getLearnableIndex(ParamId id) const { return MidiLearn::learnableIndex(id); }
     void setMidiLearnTarget(int32_t index);
     int32_t selectMidiLearnParameter(ParamId id);
+    // Binds a controller to a learnable parameter (up to 16 parameters a controller); false, with
+    // nothing changed, for an id that cannot be learned, a controller outside 0..127, a reserved
+    // controller or a controller that moves 16 parameters already.
     bool bindMidiController(ParamId id, int32_t cc);
     const MidiLearn& midiLearn() const { return midiLearn_; }
+
+    // --- The controller map (CTavorSorrelLearn.cpp) -------------------------------------------
+    // A controller heard while learn is armed for a parameter, from any thread (the audio thread
+    // included): the GUI idle tick binds it, or refuses a reserved controller with a notice in
+    // the MIDI panel. Answers whether learn was armed, so the controller moves nothing else.
+    bool hearLearnController(int32_t cc);
+    // Moves every parameter bound to a controller to a 7-bit value, the way a host's change goes:
+    // stored, applied to the engine and marked for the editor. Audio thread: no allocation, no
+    // lock.
+    void applyController(int32_t cc, int32_t value);
+    // The next controller moved since it was last taken, with its latest value; false when none.
+    bool takeMovedController(int32_t& cc, int32_t& value);
+    // The map as the record the host's state keeps; `out` has room for StateChunk's
+    // kMaxLearnBytes. Answers its size.
+    size_t getLearnRecord(unsigned char* out) const;
+    // Takes a whole map from a record; false, with the map unchanged, for a damaged one.
+    bool setLearnRecord(const void* data, size_t size);
+    // The map from and into a text file of the user's (written to a temporary file and renamed).
+    // Answers whether it was done; either way the MIDI panel's notice says what happened.
+    bool importMidiMap(const char* path);
+    bool exportMidiMap(const char* path);
+    // The last notice of the MIDI panel ("" for none).
+    const char* learnNotice() const { return learnNotice_.c_str(); }
     const MidiEventQueue& midiEventQueue() const { return midiEventQueue_; }
     int32_t midiProgram() const { return midiProgram_.load(); }
     int32_t programChangePending() const { return programChangePending_.load(); }
@@ -287,7 +315,8 @@ public:
     int32_t fadeActive() const { return fadeActive_.load(); }
     float fadeStep() const { return fadeStep_.load(); }
     int32_t keyboardTranspose() const { return keyboardTranspose_; }
-    int32_t midiLearnTarget() const { return midiLearnTarget_; }
+    int32_t midiLearnTarget() const { return midiLearnTarget_.load(); }
+    int32_t midiLearnArmed() const { return midiLearnArmed_.load(); }
     int32_t mouseModifiers() const { return mouseModifiers_; }
     int32_t guiPending() const { return guiPending_.load(); }
     bool isDirty(ParamId id) const { return dirtyFlags_ != nullptr && dirtyFlags_->isMarked(id); }
@@ -469,6 +498,18 @@ private:
     float mixerAmount(ParamId id);
     float storedValue(ParamId id);
     void show(int32_t tag, float value);
+    // The controller map's editor side (objects with a GUI updater): the learn the audio thread
+    // heard, the MIDI panel's actions and texts, and the refresh after every change.
+    void takeHeardController();
+    void assignController(ParamId id, int32_t cc);
+    void learnAction(ParamId id, float value);
+    void controllerMapChanged();
+    void setLearnNotice(std::string text);
+    void getLearnPanelText(ParamId id, char* text, size_t size);
+    void applyLearnedValue(ParamId id, float value);
+    // The record after the saved block: none (a state from before the map was kept) empties the
+    // map; a damaged one is refused and the map kept.
+    void takeLearnRecord(const unsigned char* data, size_t size);
 
     // Owned parts.
     std::unique_ptr<CMoteurSynthese> engine_;
@@ -524,8 +565,13 @@ private:
     int32_t presetDownLatch_ = 0;
     std::atomic<int32_t> previousPresetRequest_{0};
     std::atomic<int32_t> nextPresetRequest_{0};
-    int32_t midiLearnArmed_ = 0;
-    int32_t midiLearnTarget_ = -1;
+    // Learn: armed, the ParamId being assigned (-1 none), and what the audio thread heard while
+    // armed (a controller to bind, a reserved one to refuse; -1 none) for the GUI idle tick.
+    std::atomic<int32_t> midiLearnArmed_{0};
+    std::atomic<int32_t> midiLearnTarget_{-1};
+    std::atomic<int32_t> learnHeard_{-1};
+    std::atomic<int32_t> learnRefused_{-1};
+    std::string learnNotice_;
     int32_t shownArpStep_ = -1;
     int32_t shownArpStepCount_ = -1;
     int32_t mouseButtonHeld_ = 0;
@@ -563,6 +609,8 @@ private:
     void readHostTime(int32_t frames);
     MidiEventQueue midiEventQueue_;
     MidiLearn midiLearn_;
+    // The latest value of each controller the map moved since the other half last took it.
+    std::atomic<int16_t> movedValue_[MidiLearn::kControllers];
     std::atomic<int32_t> midiProgram_{0};
     std::atomic<int32_t> programChangePending_{0};
     std::atomic<double> hostTempo_{120.0};

@@ -1,5 +1,6 @@
-// CTavorSorrel: MIDI decoding, the note path to the engine, the sustain pedal's two behaviours,
-// the pseudo-controllers and MIDI learn.
+// CTavorSorrel: MIDI decoding, the note path to the engine, the sustain pedal's two behaviours
+// and the pseudo-controllers. A controller the decoder gives no meaning goes to the controller
+// map (CTavorSorrelLearn.cpp).
 //
 // Note events and the sustain pedal are queued and played at their offsets by block processing;
 // controllers, pressure, pitch bend and program changes act at once. Every data byte is taken as
@@ -60,6 +61,8 @@ void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
         if (engine_ != nullptr) engine_->setPressure(static_cast<float>(d2) * kDataScale, d1, -1);
         break;
     case 0xB0:
+        // The controllers decoded here are refused when learn is armed (with a notice).
+        if (MidiLearn::isReserved(d1)) hearLearnController(d1);
         switch (d1)
         {
         case 1:
@@ -149,6 +152,9 @@ void CTavorSorrel::handleControllerChange(int32_t cc, int32_t value, int32_t)
 {
     if (cc == 0) bankSelectMsb_ = value & 0x7F;
     if (cc == 32) bankSelectLsb_ = value & 0x7F;
+    // Any other controller is learned while learn is armed, else moves what it is bound to.
+    if (MidiLearn::isReserved(cc) || hearLearnController(cc)) return;
+    applyController(cc, value);
 }
 
 void CTavorSorrel::sendPseudoController(ParamId id, float value)
@@ -157,21 +163,4 @@ void CTavorSorrel::sendPseudoController(ParamId id, float value)
     const int32_t k = id - pid::kSustain;
     pseudoValue_[k].store(value == value ? value : 0.0f);
     pseudoPending_[k].store(1);
-}
-
-void CTavorSorrel::setMidiLearnTarget(int32_t index)
-{
-    midiLearnTarget_ = index < 0 ? -1 : MidiLearn::learnableId(index);
-}
-
-int32_t CTavorSorrel::selectMidiLearnParameter(ParamId id)
-{
-    const int32_t index = MidiLearn::learnableIndex(id);
-    midiLearnTarget_ = index >= 0 ? id : -1;
-    return index;
-}
-
-bool CTavorSorrel::bindMidiController(ParamId id, int32_t cc)
-{
-    return midiLearn_.bind(id, cc);
 }

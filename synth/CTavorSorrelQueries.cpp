@@ -14,7 +14,6 @@
 #include "dsp/engine/CMoteurSynthese.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -148,21 +147,10 @@ void CTavorSorrel::getParameterText(ParamId id, float value, char* text, size_t 
 void CTavorSorrel::getCurrentValueText(ParamId id, char* text, size_t size)
 {
     // The MIDI assignment panel's texts follow the parameter being assigned.
-    if (id == pid::kLearnController || id == pid::kLearnParameterName)
+    if (id == pid::kLearnController || id == pid::kLearnParameterName ||
+        id == pid::kLearnBoundList || id == pid::kLearnNotice)
     {
-        if (text == nullptr || size == 0) return;
-        const int32_t index = MidiLearn::learnableIndex(midiLearnTarget_);
-        if (id == pid::kLearnParameterName)
-        {
-            const char* name = index >= 0 ? ParamTable::name(midiLearnTarget_) : nullptr;
-            copyText(text, size, name != nullptr ? name : "");
-            return;
-        }
-        const int32_t cc = index >= 0 ? midiLearn_.controllerOf(index) : -1;
-        if (cc >= 0)
-            std::snprintf(text, size, "%d", static_cast<int>(cc));
-        else
-            copyText(text, size, "None");
+        if (text != nullptr && size > 0) getLearnPanelText(id, text, size);
         return;
     }
     getParameterText(id, getParameter(id), text, size);

@@ -106,6 +106,9 @@ void CTavorSorrel::doGuiAction(ParamId id, float value)
     case ParamActionKind::CopyMemory:
         if (value > 0.5f) std::memcpy(&record_->other(), &record_->current(), sizeof(PresetMemory));
         break;
+    case ParamActionKind::Learn:
+        learnAction(id, value);
+        break;
     case ParamActionKind::CopyLine:
     {
         // Line 1 into 2, 1 into 3, 2 into 1, 2 into 3, 3 into 1, 3 into 2; the value does not
@@ -347,6 +350,7 @@ void CTavorSorrel::idleGui()
         --keyboardRefreshCount_;
         refreshKeyboardDisplay();
     }
+    takeHeardController();
     if (controlsRefresh_ != 0)
     {
         controlsRefresh_ = 0;
@@ -410,9 +414,11 @@ int32_t CTavorSorrel::setMouseState(int32_t flags, ParamId id)
     {
         mouseModifiers_ = 0;
         mouseButtonHeld_ = 0;
-        midiLearnTarget_ = isParamId(id) ? id : -1;
-        if (midiLearnTarget_ != -1 && guiUpdater_ != nullptr && record_ != nullptr)
+        midiLearnTarget_.store(MidiLearn::learnableIndex(id) >= 0 ? id : -1);
+        if (midiLearnTarget_.load() != -1 && guiUpdater_ != nullptr && record_ != nullptr)
         {
+            // The panel opens with learn armed: the next controller moved binds the parameter.
+            midiLearnArmed_.store(1);
             show(pid::kLearnController, getParameter(pid::kLearnController));
             show(pid::kLearnSwitch, 1.0f);
             show(pid::kLearnMenu, static_cast<float>(midiLearnTarget_));

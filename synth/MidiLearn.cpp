@@ -1,4 +1,4 @@
-// MidiLearn: the learnable table and the controller bindings.
+// MidiLearn: the learnable table and the controller map.
 #include "synth/MidiLearn.h"
 
 #include <array>
@@ -31,13 +31,33 @@ constexpr std::array<ParamId, MidiLearn::kLearnableCount> makeLearnables()
 
 constexpr std::array<ParamId, MidiLearn::kLearnableCount> kLearnables = makeLearnables();
 static_assert(kLearnables[165] == 82);
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
 } // namespace
 
 void MidiLearn::clear()
 {
-    for (int32_t& cc : learnableCc_) cc = -1;
+    for (auto& cc : learnableCc_) cc.store(-1, kRelaxed);
     for (auto& r : ccRows_)
-        for (int32_t& e : r) e = -1;
+        for (auto& e : r) e.store(-1, kRelaxed);
+}
+
+void MidiLearn::copyFrom(const MidiLearn& other)
+{
+    if (&other == this) return;
+    for (int32_t i = 0; i < kLearnableCount; ++i)
+        learnableCc_[i].store(other.learnableCc_[i].load(kRelaxed), kRelaxed);
+    for (int32_t cc = 0; cc < kControllers; ++cc)
+        for (int32_t k = 0; k < kRowEntries; ++k)
+            ccRows_[cc][k].store(other.ccRows_[cc][k].load(kRelaxed), kRelaxed);
+}
+
+bool MidiLearn::sameAs(const MidiLearn& other) const
+{
+    for (int32_t cc = 0; cc < kControllers; ++cc)
+        for (int32_t k = 0; k < kRowEntries; ++k)
+            if (ccRows_[cc][k].load(kRelaxed) != other.ccRows_[cc][k].load(kRelaxed)) return false;
+    return true;
 }
 
 ParamId MidiLearn::learnableId(int32_t index)
@@ -53,37 +73,77 @@ int32_t MidiLearn::learnableIndex(ParamId id)
     return -1;
 }
 
-void MidiLearn::unbindIndex(int32_t index)
+bool MidiLearn::isReserved(int32_t cc)
 {
-    const int32_t old = learnableCc_[index];
-    if (old < 0) return;
-    for (int32_t& e : ccRows_[old])
-        if (e == index) e = -1;
-    learnableCc_[index] = -1;
+    return cc == 0 || cc == 1 || cc == 11 || cc == 32 || cc == 64 || (cc >= 123 && cc <= 127);
 }
 
-bool MidiLearn::bind(ParamId id, int32_t cc)
+void MidiLearn::unbindIndex(int32_t index)
+{
+    const int32_t old = learnableCc_[index].load(kRelaxed);
+    if (old < 0) return;
+    // The row closes up behind the parameter, so it keeps the order the others were bound in.
+    auto& r = ccRows_[old];
+    int32_t to = 0;
+    for (int32_t k = 0; k < kRowEntries; ++k)
+    {
+        const int16_t e = r[k].load(kRelaxed);
+        if (e == index) continue;
+        if (to != k) r[to].store(e, kRelaxed);
+        ++to;
+    }
+    for (; to < kRowEntries; ++to) r[to].store(-1, kRelaxed);
+    learnableCc_[index].store(-1, kRelaxed);
+}
+
+MidiLearn::BindResult MidiLearn::bind(ParamId id, int32_t cc)
 {
     const int32_t index = learnableIndex(id);
-    if (index < 0 || cc < 0 || cc >= kControllers) return false;
+    if (index < 0) return BindResult::NotLearnable;
+    if (cc < 0 || cc >= kControllers) return BindResult::NoController;
+    if (isReserved(cc)) return BindResult::Reserved;
+    if (learnableCc_[index].load(kRelaxed) == cc) return BindResult::Bound;
+    auto& r = ccRows_[cc];
+    int32_t free = -1;
+    for (int32_t k = 0; k < kRowEntries && free < 0; ++k)
+        if (r[k].load(kRelaxed) < 0) free = k;
+    if (free < 0) return BindResult::RowFull;
     unbindIndex(index);
-    // The controller's first entry names the parameter it moves.
-    int32_t* r = ccRows_[cc];
-    const int32_t previous = r[0];
-    if (previous >= 0 && previous != index) learnableCc_[previous] = -1;
-    r[0] = index;
-    learnableCc_[index] = cc;
+    r[free].store(static_cast<int16_t>(index), kRelaxed);
+    learnableCc_[index].store(static_cast<int16_t>(cc), kRelaxed);
+    return BindResult::Bound;
+}
+
+bool MidiLearn::unbind(ParamId id)
+{
+    const int32_t index = learnableIndex(id);
+    if (index < 0 || learnableCc_[index].load(kRelaxed) < 0) return false;
+    unbindIndex(index);
     return true;
 }
 
 int32_t MidiLearn::controllerOf(int32_t index) const
 {
     if (index < 0 || index >= kLearnableCount) return -1;
-    return learnableCc_[index];
+    return learnableCc_[index].load(kRelaxed);
 }
 
-const int32_t* MidiLearn::row(int32_t cc) const
+int32_t MidiLearn::row(int32_t cc, int32_t* indices) const
 {
-    if (cc < 0 || cc >= kControllers) return nullptr;
-    return ccRows_[cc];
+    if (cc < 0 || cc >= kControllers || indices == nullptr) return 0;
+    int32_t n = 0;
+    for (const auto& e : ccRows_[cc])
+    {
+        const int32_t index = e.load(kRelaxed);
+        if (index >= 0 && index < kLearnableCount) indices[n++] = index;
+    }
+    return n;
+}
+
+int32_t MidiLearn::boundCount() const
+{
+    int32_t n = 0;
+    for (const auto& cc : learnableCc_)
+        if (cc.load(kRelaxed) >= 0) ++n;
+    return n;
 }

@@ -1,13 +1,21 @@
-// MidiLearn: the table of learnable parameters and the bindings of MIDI controllers to them.
+// MidiLearn: the table of learnable parameters and the map of MIDI controllers to them.
 //
 // 166 parameters can be learned; a parameter's position in the table is its learnable index.
-// Each learnable index is bound to at most one controller 0..127, and each controller row holds up
-// to kRowEntries learnable indices. The editor and the controller side of a binding drive it on the
-// user-interface thread; every operation checks its indices and controller numbers.
+// Each learnable index is bound to at most one controller 0..127, and each controller's row holds
+// up to kRowEntries learnable indices in the order they were bound, so one controller moves up to
+// 16 parameters. The controllers that MIDI decoding already gives a meaning (bank select, the
+// modulation wheel, expression, the sustain pedal and the channel mode messages) are reserved:
+// they are never bound.
+//
+// Threads: one thread changes the map (the user-interface thread of the object that owns it)
+// while the audio thread reads rows. Every entry is an atomic, so a reader sees each entry whole;
+// a row read during a change may miss, or still hold, the one parameter being moved.
 #pragma once
 
 #include "params/ParamId.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 class MidiLearn
@@ -17,30 +25,50 @@ public:
     static constexpr int32_t kControllers = 128;
     static constexpr int32_t kRowEntries = 16;
 
+    enum class BindResult
+    {
+        Bound,        // bound (also when it already was)
+        NotLearnable, // the id is no learnable parameter
+        NoController, // the controller is outside 0..127
+        Reserved,     // MIDI decoding gives the controller a meaning of its own
+        RowFull,      // the controller already moves kRowEntries parameters
+    };
+
     MidiLearn() { clear(); }
+    MidiLearn(const MidiLearn&) = delete;
+    MidiLearn& operator=(const MidiLearn&) = delete;
 
     // Forgets every binding.
     void clear();
+    // Takes every binding of another map (the other map must not change meanwhile).
+    void copyFrom(const MidiLearn& other);
+    bool sameAs(const MidiLearn& other) const;
 
     static int32_t learnableCount() { return kLearnableCount; }
     // The ParamId at a learnable index, or -1 outside 0..165.
     static ParamId learnableId(int32_t index);
     // The learnable index of an id, or -1 when it cannot be learned.
     static int32_t learnableIndex(ParamId id);
+    // The controllers MIDI decoding gives a meaning: 0, 1, 11, 32, 64 and 123..127.
+    static bool isReserved(int32_t cc);
 
-    // Binds a controller to a learnable parameter; a rebound parameter leaves its old controller.
-    // Answers false (and changes nothing) for an id that cannot be learned or a controller outside
-    // 0..127.
-    bool bind(ParamId id, int32_t cc);
+    // Adds a learnable parameter to a controller's row; a parameter bound elsewhere leaves its
+    // old controller. Anything but Bound changes nothing.
+    BindResult bind(ParamId id, int32_t cc);
+    // Unbinds a parameter from its controller; false when it had none (or cannot be learned).
+    bool unbind(ParamId id);
 
     // The controller bound to a learnable index, or -1.
     int32_t controllerOf(int32_t index) const;
-    // The learnable indices bound to a controller (kRowEntries entries, -1 for free), or null.
-    const int32_t* row(int32_t cc) const;
+    // Copies the learnable indices a controller moves, in the order they were bound, into
+    // `indices` (room for kRowEntries); answers how many (0 for a controller outside 0..127).
+    int32_t row(int32_t cc, int32_t* indices) const;
+    // How many parameters are bound.
+    int32_t boundCount() const;
 
 private:
     void unbindIndex(int32_t index);
 
-    int32_t learnableCc_[kLearnableCount];
-    int32_t ccRows_[kControllers][kRowEntries];
+    std::atomic<int16_t> learnableCc_[kLearnableCount];
+    std::atomic<int16_t> ccRows_[kControllers][kRowEntries];
 };

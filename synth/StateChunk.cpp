@@ -2,6 +2,7 @@
 #include "synth/StateChunk.h"
 
 #include "params/ParamTable.h"
+#include "synth/MidiLearn.h"
 
 #include <cmath>
 #include <cstring>
@@ -86,4 +87,72 @@ void StateChunk::read(const void* data, PresetMemory& memoryA, PresetMemory& mem
     memoryB.terminateTexts();
     ParamTable::holdToRanges(memoryA);
     ParamTable::holdToRanges(memoryB);
+}
+
+static_assert(StateChunk::kMaxLearnBytes ==
+              StateChunk::kLearnHeaderBytes +
+                  StateChunk::kLearnEntryBytes * static_cast<size_t>(MidiLearn::kLearnableCount));
+
+namespace
+{
+struct LearnHeader
+{
+    uint32_t tag;
+    uint32_t version;
+    uint32_t count;
+    uint32_t checksum; // FNV-1a over the entries
+};
+static_assert(sizeof(LearnHeader) == StateChunk::kLearnHeaderBytes);
+} // namespace
+
+size_t StateChunk::writeLearnRecord(const MidiLearn& map, void* out)
+{
+    auto* bytes = static_cast<unsigned char*>(out);
+    unsigned char* entry = bytes + kLearnHeaderBytes;
+    uint32_t count = 0;
+    int32_t row[MidiLearn::kRowEntries];
+    for (int32_t cc = 0; cc < MidiLearn::kControllers; ++cc)
+    {
+        const int32_t n = map.row(cc, row);
+        for (int32_t k = 0; k < n && count < MidiLearn::kLearnableCount; ++k, ++count)
+        {
+            const auto id = static_cast<uint16_t>(MidiLearn::learnableId(row[k]));
+            std::memcpy(entry, &id, sizeof id);
+            entry[2] = static_cast<unsigned char>(cc);
+            entry[3] = 0;
+            entry += kLearnEntryBytes;
+        }
+    }
+    const size_t entries = kLearnEntryBytes * count;
+    LearnHeader header{kLearnTag, kLearnVersion, count, fnv1a(bytes + kLearnHeaderBytes, entries)};
+    std::memcpy(bytes, &header, sizeof header);
+    return kLearnHeaderBytes + entries;
+}
+
+bool StateChunk::readLearnRecord(const void* data, size_t size, MidiLearn& map)
+{
+    if (data == nullptr || size < kLearnHeaderBytes || size > kMaxLearnBytes) return false;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    LearnHeader header;
+    std::memcpy(&header, bytes, sizeof header);
+    if (header.tag != kLearnTag || header.version != kLearnVersion ||
+        header.count > static_cast<uint32_t>(MidiLearn::kLearnableCount) ||
+        size != kLearnHeaderBytes + kLearnEntryBytes * header.count)
+        return false;
+    if (header.checksum != fnv1a(bytes + kLearnHeaderBytes, size - kLearnHeaderBytes)) return false;
+    // Every entry must bind a parameter not bound before in the record: the map is built apart
+    // and taken only when the whole record holds.
+    MidiLearn read;
+    for (uint32_t i = 0; i < header.count; ++i)
+    {
+        const unsigned char* entry = bytes + kLearnHeaderBytes + kLearnEntryBytes * i;
+        uint16_t id = 0;
+        std::memcpy(&id, entry, sizeof id);
+        const int32_t index = MidiLearn::learnableIndex(static_cast<ParamId>(id));
+        if (entry[3] != 0 || index < 0 || read.controllerOf(index) >= 0) return false;
+        if (read.bind(static_cast<ParamId>(id), entry[2]) != MidiLearn::BindResult::Bound)
+            return false;
+    }
+    map.copyFrom(read);
+    return true;
 }

@@ -6,9 +6,15 @@
 // damaged, or that holds a float that is not a number, is refused as a whole before anything is
 // read, so a refused block changes nothing.
 // Values are kept in the machine's byte order, like the whole-preset message.
+//
+// The controller map follows the block as a record of its own (a tag, a version, the number of
+// bindings and a checksum, then one entry per binding). A state written before the map was kept
+// has none; a damaged record is refused on its own, and the block before it still restores.
 #pragma once
 
 #include "params/PresetMemory.h"
+
+class MidiLearn;
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +47,18 @@ public:
     // every value its id's range.
     static void read(const void* data, PresetMemory& memoryA, PresetMemory& memoryB,
                      float& selector);
+
+    // The controller map's record.
+    static constexpr uint32_t kLearnTag = 0x6C6D5354; // "TSml" in little-endian byte order
+    static constexpr uint32_t kLearnVersion = 1;
+    static constexpr size_t kLearnHeaderBytes = 16;
+    static constexpr size_t kLearnEntryBytes = 4; // ParamId (16 bits), controller, 0
+    static constexpr size_t kMaxLearnBytes = kLearnHeaderBytes + kLearnEntryBytes * 166;
+    // Writes the map's record into `out` (room for kMaxLearnBytes); answers its size.
+    static size_t writeLearnRecord(const MidiLearn& map, void* out);
+    // Reads a record into `map`; false, with `map` unchanged, when the size, tag, version or
+    // checksum is wrong or an entry is no binding the map could hold.
+    static bool readLearnRecord(const void* data, size_t size, MidiLearn& map);
 };
 
 static_assert(sizeof(StateChunk::Header) == 32);

@@ -7,6 +7,7 @@
 #include "synth/CTavorSorrel.h"
 #include "synth/VstHostTypes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -116,7 +117,8 @@ bool CTavorSorrelVST2::idleAllInstances(uint32_t nowMs)
     return true;
 }
 
-vst2::IntPtr CTavorSorrelVST2::handOver(int32_t opcode, vst2::IntPtr value, void* ptr)
+vst2::IntPtr CTavorSorrelVST2::handOver(int32_t opcode, int32_t index, vst2::IntPtr value,
+                                        void* ptr)
 {
     if (opcode == vst2::effSetProgram)
     {
@@ -125,10 +127,16 @@ vst2::IntPtr CTavorSorrelVST2::handOver(int32_t opcode, vst2::IntPtr value, void
         return 0;
     }
     // A state is checked here, so the host learns at once whether it was taken.
+    const auto size = static_cast<size_t>(value);
     if (ptr == nullptr || value < 0 || value > INT32_MAX || !synth_->isInitialised() ||
-        !StateChunk::isValid(ptr, static_cast<size_t>(value)))
+        !StateChunk::isValid(ptr, std::min(size, StateChunk::kBytes)))
         return 0;
-    std::memcpy(handedOverChunk_.writeMemory().bytes, ptr, StateChunk::kBytes);
+    // What follows the block is the controller map's record; one longer than any map's is
+    // handed on as a single byte, which setChunk refuses as damaged, as it would the whole.
+    ChunkBlock& block = handedOverChunk_.writeMemory();
+    block.size = static_cast<int32_t>(size <= sizeof block.bytes ? size : StateChunk::kBytes + 1);
+    block.isPreset = index != 0;
+    std::memcpy(block.bytes, ptr, static_cast<size_t>(block.size));
     handedOverChunk_.publish();
     return 1;
 }
@@ -137,7 +145,7 @@ void CTavorSorrelVST2::takeHandedOver(bool mayCallHost)
 {
     if (handedOverChunk_.take(*takenChunk_))
     {
-        synth_->setChunk(takenChunk_->bytes, static_cast<int32_t>(StateChunk::kBytes), false);
+        synth_->setChunk(takenChunk_->bytes, takenChunk_->size, takenChunk_->isPreset);
         displayUpdatePending_ = true;
     }
     const int32_t program = handedOverProgram_.exchange(-1);

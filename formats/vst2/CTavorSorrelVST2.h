@@ -163,14 +163,17 @@ private:
                                float opt);
     // effSetProgram and effSetChunk while another thread holds the lock: the request is checked
     // and kept for takeHandedOver; answers as the opcode does.
-    vst2::IntPtr handOver(int32_t opcode, vst2::IntPtr value, void* ptr);
+    vst2::IntPtr handOver(int32_t opcode, int32_t index, vst2::IntPtr value, void* ptr);
     // With the lock held: applies what was handed over, the state first, then the program. The
     // host hears of a restored state at once when `mayCallHost`, else at its next locked call.
     void takeHandedOver(bool mayCallHost);
 
+    // A handed-over state: the block and the controller map's record after it.
     struct ChunkBlock
     {
-        unsigned char bytes[StateChunk::kBytes];
+        unsigned char bytes[StateChunk::kBytes + StateChunk::kMaxLearnBytes];
+        int32_t size;
+        bool isPreset;
     };
 
     std::unique_ptr<CTavorSorrel> synth_;

@@ -85,7 +85,7 @@ vst2::IntPtr CTavorSorrelVST2::dispatcher(int32_t opcode, int32_t index, vst2::I
     if (opcode == vst2::effSetProgram || opcode == vst2::effSetChunk)
     {
         std::unique_lock<std::recursive_mutex> lock(processLock(), std::try_to_lock);
-        if (!lock.owns_lock()) return handOver(opcode, value, ptr);
+        if (!lock.owns_lock()) return handOver(opcode, index, value, ptr);
         takeHandedOver(true);
         return dispatch(opcode, index, value, ptr, opt);
     }

@@ -3,6 +3,9 @@
 #include "synth/CTavorSorrel.h"
 #include "synth/StateChunk.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace marlow
 {
 using namespace Steinberg;
@@ -22,6 +25,20 @@ bool readExactly(IBStream* stream, void* out, uint32_t size)
         done += static_cast<uint32_t>(got);
     }
     return true;
+}
+
+// Reads up to `size` bytes; answers how many the stream had.
+size_t readAvailable(IBStream* stream, unsigned char* out, size_t size)
+{
+    size_t done = 0;
+    while (done < size)
+    {
+        int32 got = 0;
+        const auto want = static_cast<int32>(size - done);
+        if (stream->read(out + done, want, &got) != kResultOk || got <= 0 || got > want) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
 }
 
 bool readBigEndian(IBStream* stream, uint32_t& value)
@@ -90,10 +107,29 @@ bool readHostState(IBStream* stream, std::vector<unsigned char>& block)
         (uint32_t{head[0]} << 24) | (uint32_t{head[1]} << 16) | (uint32_t{head[2]} << 8) | head[3];
     if (tag == kWrappedStateTag) return readWrapped(stream, block);
 
-    // The own state: exactly one saved-state block.
+    // The own state: one saved-state block, then the controller map's record when the state has
+    // one (a state saved before the map was kept ends with the block). A host may keep more after
+    // the state in the same stream, so the record is read by the length its header gives.
     block.resize(StateChunk::kBytes);
     std::copy(head, head + 4, block.begin());
-    return readExactly(stream, block.data() + 4, static_cast<uint32_t>(StateChunk::kBytes - 4));
+    if (!readExactly(stream, block.data() + 4, static_cast<uint32_t>(StateChunk::kBytes - 4)))
+        return false;
+    unsigned char learn[StateChunk::kLearnHeaderBytes];
+    const size_t got = readAvailable(stream, learn, sizeof learn);
+    uint32_t learnTag = 0;
+    uint32_t count = 0;
+    std::memcpy(&learnTag, learn, sizeof learnTag);
+    std::memcpy(&count, learn + 8, sizeof count);
+    if (got < sizeof learn || learnTag != StateChunk::kLearnTag) return true;
+    const size_t entries =
+        std::min<size_t>(
+            count, (StateChunk::kMaxLearnBytes - sizeof learn) / StateChunk::kLearnEntryBytes + 1) *
+        StateChunk::kLearnEntryBytes;
+    block.insert(block.end(), learn, learn + sizeof learn);
+    const size_t start = block.size();
+    block.resize(start + entries);
+    block.resize(start + readAvailable(stream, block.data() + start, entries));
+    return true;
 }
 
 bool restoreHostState(IBStream* stream, CTavorSorrel& synth)

@@ -33,6 +33,8 @@ inline constexpr const char* kEffectRoutes = "MajRoutage";
 inline constexpr const char* kRouteMenus = "MajMenuRoutage";
 // Data: the processor's state after it loaded a preset by itself (as getState writes it).
 inline constexpr const char* kPresetLoaded = "PresetChargeProcesseur";
+// Text "controller#value": a learned controller moved the parameters it is bound to.
+inline constexpr const char* kControllerMoved = "ControleurAppris";
 // Controller to processor.
 inline constexpr const char* kIdle = "IdleIntMessage";
 inline constexpr const char* kReprogram = "Reprogrammation";
@@ -48,6 +50,8 @@ inline constexpr const char* kUpdateParameter = "UpdateParameter";
 inline constexpr const char* kNoteEvent = "TraitEvenement";
 inline constexpr const char* kArpSteps = "MiseAjourArpeggiateur";
 inline constexpr const char* kPresetRequest = "DemandeChgtPreset";
+// Data: the controller map's record (as the state keeps it), whenever it changed.
+inline constexpr const char* kControllerMap = "AssignationsMidi";
 
 inline constexpr int32_t kKeyFlags = 127;
 inline constexpr size_t kMaxTextBytes = 4096;

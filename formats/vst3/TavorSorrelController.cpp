@@ -18,6 +18,8 @@
 #include "params/PresetMemory.h"
 #include "platform/NumberText.h"
 #include "synth/CTavorSorrel.h"
+#include "synth/MidiLearn.h"
+#include "synth/StateChunk.h"
 
 #include "pluginterfaces/base/ibstream.h"
 
@@ -44,8 +46,6 @@ struct DefaultAssignment
 constexpr DefaultAssignment kDefaultMap[] = {{1, pid::kModWheel},        {4, pid::kFootExpression},
                                              {11, pid::kFootExpression}, {64, pid::kSustain},
                                              {128, pid::kAftertouch},    {129, pid::kPitchBend}};
-
-constexpr ParamId kLearnPanelIds[] = {pid::kLearnSwitch, pid::kLearnController};
 
 // Copies an 8-bit text into a UTF-16 string of 128 units, byte by byte.
 void widen(String128 out, const char* text)
@@ -108,8 +108,6 @@ try
 {
     const tresult result = EditControllerEx1::initialize(context);
     if (result != kResultOk) return result;
-    learnArmed_ = 0;
-    learnTarget_ = -1;
     resetMidiMap();
     synth_ = std::make_unique<CTavorSorrel>(
         false, presetFolder_.empty() ? FactoryLibrary::presetFolder() : presetFolder_);
@@ -157,16 +155,25 @@ void TavorSorrelController::registerProgramSelection()
         {kBankSelectLsbParam, "Bank Select LSB", ParameterInfo::kIsHidden},
         {kProgramParam, "Program", ParameterInfo::kIsProgramChange | ParameterInfo::kIsList},
     };
-    for (const Entry& e : entries)
+    auto add = [this](uint32_t id, const char* title, int32 flags)
     {
         ParameterInfo info{};
-        info.id = e.id;
-        widen(info.title, e.title);
-        widen(info.shortTitle, e.title);
+        info.id = id;
+        widen(info.title, title);
+        widen(info.shortTitle, title);
         info.stepCount = kMidiDataSteps;
         info.unitId = kRootUnitId;
-        info.flags = e.flags;
+        info.flags = flags;
         parameters.addParameter(info);
+    };
+    for (const Entry& e : entries) add(e.id, e.title, e.flags);
+    // Hidden as well: the host hands a learned controller's value to the processor through them.
+    for (int32_t cc = 0; cc < MidiLearn::kControllers; ++cc)
+    {
+        if (MidiLearn::isReserved(cc)) continue;
+        char title[32];
+        std::snprintf(title, sizeof title, "Learned CC %d", static_cast<int>(cc));
+        add(kLearnedControllerParam + static_cast<uint32_t>(cc), title, ParameterInfo::kIsHidden);
     }
 }
 
@@ -188,15 +195,16 @@ try
     if (state == nullptr || !synth_) return kResultFalse;
     std::vector<unsigned char> block;
     if (!readHostState(state, block) || block.empty()) return kResultFalse;
-    return takeProcessorState(block.data(), static_cast<uint32_t>(block.size())) ? kResultOk
-                                                                                 : kResultFalse;
+    return takeProcessorState(block.data(), static_cast<uint32_t>(block.size()), true)
+               ? kResultOk
+               : kResultFalse;
 }
 catch (...)
 {
     return kInternalError;
 }
 
-bool TavorSorrelController::takeProcessorState(const void* block, uint32_t size)
+bool TavorSorrelController::takeProcessorState(const void* block, uint32_t size, bool withMap)
 try
 {
     {
@@ -205,7 +213,7 @@ try
         // The state comes from the processor, which holds this sound already: nothing is sent
         // back.
         readingComponentState_ = true;
-        const bool restored = synth_->setChunk(block, static_cast<int32_t>(size), false) != 0;
+        const bool restored = synth_->setChunk(block, static_cast<int32_t>(size), !withMap) != 0;
         readingComponentState_ = false;
         if (!restored) return false;
         // The sound's preset is the selected one, as after a load on this side.
@@ -434,7 +442,8 @@ try
     if (isMessage(message, msg::kPresetLoaded))
     {
         if (!readData(message, msg::kPresetLoaded, data, size)) return kResultFalse;
-        return takeProcessorState(data, size) ? kResultOk : kResultFalse;
+        // A preset load changes the sound only: the controller map stays this side's.
+        return takeProcessorState(data, size, false) ? kResultOk : kResultFalse;
     }
     if (isMessage(message, msg::kKeyboardChanged))
     {
@@ -516,6 +525,19 @@ try
         invalidateKeyboard();
         return kResultOk;
     }
+    if (isMessage(message, msg::kControllerMoved))
+    {
+        if (!readText(message, msg::kControllerMoved, text, sizeof text)) return kResultFalse;
+        FieldReader r(text);
+        int64_t cc = 0, value = 0;
+        if (!r.nextInt(cc) || !r.restInt(value) || cc < 0 || cc >= MidiLearn::kControllers ||
+            value < 0 || value > kMidiDataSteps)
+            return kResultFalse;
+        // The same map moves this side's copy of the values, which the editor shows.
+        std::lock_guard<std::recursive_mutex> lock(stateLock_);
+        if (synth_) synth_->applyController(static_cast<int32_t>(cc), static_cast<int32_t>(value));
+        return kResultOk;
+    }
     if (isMessage(message, msg::kKeyState))
     {
         if (!readText(message, msg::kKeyState, text, sizeof text)) return kResultFalse;
@@ -538,9 +560,16 @@ catch (...)
 tresult PLUGIN_API TavorSorrelController::getMidiControllerAssignment(int32 busIndex, int16 channel,
                                                                       CtrlNumber cc, ParamID& id)
 {
+    // Hosts may ask from their audio thread: the map is read entry by entry, never changed here.
     id = static_cast<ParamID>(-1);
     if (busIndex != 0 || channel != 0 || cc < 0 || cc >= kControllerCount) return kResultFalse;
-    // Bank select, unless a parameter was learned on its controller.
+    int32_t bound[MidiLearn::kRowEntries];
+    if (cc < MidiLearn::kControllers && synth_ && synth_->midiLearn().row(cc, bound) > 0)
+    {
+        id = kLearnedControllerParam + static_cast<ParamID>(cc);
+        return kResultTrue;
+    }
+    // Bank select, unless something else was assigned to its controller.
     if ((cc == 0 || cc == 32) && midiCcMap_[cc] == -1)
     {
         id = cc == 0 ? kBankSelectMsbParam : kBankSelectLsbParam;
@@ -554,30 +583,11 @@ tresult PLUGIN_API TavorSorrelController::getMidiControllerAssignment(int32 busI
 tresult PLUGIN_API TavorSorrelController::onLiveMIDIControllerInput(int32 busIndex, int16 channel,
                                                                     CtrlNumber cc)
 {
-    if (learnArmed_ == 0 || busIndex != 0 || channel != 0 || learnTarget_ == -1 || cc < 0 ||
-        cc >= kControllerCount)
+    // Hosts may call from their audio thread: the controller is handed to the synth object,
+    // whose GUI idle tick binds it (or refuses a reserved one) and shows the MIDI panel.
+    if (busIndex != 0 || channel != 0 || cc < 0 || cc >= MidiLearn::kControllers || !synth_)
         return kResultFalse;
-    if (midiCcMap_[cc] == learnTarget_)
-    {
-        // Already bound: learning ends all the same, and the MIDI panel shows it.
-        learnArmed_ = 0;
-        for (ParamId id : kLearnPanelIds) showParameterValue(id, 0.0f);
-        return kResultOk;
-    }
-    // One controller per parameter.
-    for (int32_t& entry : midiCcMap_)
-        if (entry == learnTarget_) entry = -1;
-    midiCcMap_[cc] = learnTarget_;
-    learnArmed_ = 0;
-    if (synth_)
-    {
-        synth_->selectMidiLearnParameter(learnTarget_);
-        synth_->bindMidiController(learnTarget_, cc);
-    }
-    for (ParamId id : kLearnPanelIds) showParameterValue(id, 0.0f);
-    learnTarget_ = -1;
-    notifyMidiMappingChanged();
-    return kResultOk;
+    return synth_->hearLearnController(cc) ? kResultOk : kResultFalse;
 }
 
 // The synth object's GUI side.
@@ -677,11 +687,19 @@ void TavorSorrelController::setMidiCcAssignment(int32_t cc, ParamId id)
 
 void TavorSorrelController::notifyMidiMappingChanged()
 {
+    // The processor moves the parameters, so it takes the whole map; a state restored on this
+    // side is restored on the processor's by the host.
+    if (synth_ && !readingComponentState_)
+    {
+        unsigned char record[StateChunk::kMaxLearnBytes];
+        const size_t size = synth_->getLearnRecord(record);
+        sendData(*this, msg::kControllerMap, record, static_cast<uint32_t>(size));
+    }
     if (componentHandler != nullptr) componentHandler->restartComponent(kMidiCCAssignmentChanged);
 }
 
-void TavorSorrelController::armMidiLearn(int32_t armed, ParamId id, int32_t)
+void TavorSorrelController::armMidiLearn(int32_t, ParamId, int32_t)
 {
-    learnArmed_ = armed != 0 ? 1 : 0;
-    learnTarget_ = armed != 0 && isParamId(id) ? id : -1;
+    // The synth object keeps the learn state itself; the host's live input reaches it through
+    // onLiveMIDIControllerInput.
 }

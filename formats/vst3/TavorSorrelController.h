@@ -4,7 +4,10 @@
 // defaults and display texts and keeps the controller's copy of every value. It registers the
 // host parameters 0..308 (read-only: every change starts in the editor or the plug-in itself) and
 // the hidden bank select and program change parameters a host selects a sound with, answers the
-// host's MIDI-controller mapping (bank select to those) and MIDI learn, implements the synth
+// host's MIDI-controller mapping (bank select to those; a controller of the synth object's
+// controller map to its hidden parameter, which the processor turns into the bound parameters)
+// and MIDI learn (handed to the synth object), hands the processor the controller map whenever it
+// changes, implements the synth
 // object's GUI side (display calls answer as with no editor open until the editor exists) and
 // sends every change to the processor as a message. It reads the processor's state when a host
 // restores a project, and when the processor loaded a preset by itself, so both halves hold the
@@ -117,8 +120,6 @@ public:
     // Read-only views for tests.
     CTavorSorrel* synth() { return synth_.get(); }
     int32_t midiCcEntry(int32_t cc) const;
-    int32_t learnTarget() const { return learnTarget_; }
-    int32_t learnArmed() const { return learnArmed_; }
     // The editor view the host shows, or null.
     TavorSorrelEditorView* view() const { return view_; }
 
@@ -135,8 +136,9 @@ private:
     void registerProgramSelection();
     // Takes a state block of the processor's (setChunk form) into the synth object, selects its
     // preset in the catalogue, refreshes an open editor and has the host reread every value;
-    // false, with nothing changed, when the block is refused.
-    bool takeProcessorState(const void* block, uint32_t size);
+    // false, with nothing changed, when the block is refused. The controller map comes with it
+    // only `withMap` (a restored project, not a preset the processor loaded).
+    bool takeProcessorState(const void* block, uint32_t size, bool withMap);
     // The name of program `step` in the selected bank ("-" where the bank has none).
     void programName(int32_t step, char* text, size_t size);
     bool sendUpdate(ParamId id, float value, int32_t mouseFlags);
@@ -144,8 +146,6 @@ private:
     std::unique_ptr<CTavorSorrel> synth_;
     std::string presetFolder_; // empty: the process's
     int32_t midiCcMap_[kControllerCount] = {};
-    int32_t learnTarget_ = -1;
-    int32_t learnArmed_ = 0;
     bool readingComponentState_ = false;
     std::recursive_mutex stateLock_;
     char16_t stateText_[kStateTextUnits] = {};

@@ -13,6 +13,7 @@
 #include "params/ParamId.h"
 #include "params/ParamIds.h"
 #include "synth/CTavorSorrel.h"
+#include "synth/MidiLearn.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
@@ -249,6 +250,14 @@ void TavorSorrelVST3::takeParameterChanges(IParameterChanges* changes)
         int32 offset = 0;
         ParamValue value = 0.0;
         if (queue->getPoint(points - 1, offset, value) != kResultOk || std::isnan(value)) continue;
+        if (id >= kLearnedControllerParam && id < kLearnedControllerParam + MidiLearn::kControllers)
+        {
+            // A learned controller, which the host maps here: it moves what the map binds to it.
+            const double step = std::clamp(value, 0.0, 1.0) * kMidiDataSteps;
+            synth_->applyController(static_cast<int32_t>(id - kLearnedControllerParam),
+                                    static_cast<int32_t>(step + 0.5));
+            continue;
+        }
         if (id >= kBankSelectMsbParam && id <= kProgramParam)
         {
             const double step = std::clamp(value, 0.0, 1.0) * kMidiDataSteps;
@@ -339,6 +348,7 @@ void TavorSorrelVST3::runIdleStep(bool editorNotices)
     {
         std::lock_guard<std::recursive_mutex> lock(idleLock_);
         if (!synth_ || instanceSlot_ < 0) return;
+        sendMovedControllers();
         // A load the housekeeping makes by itself: a program change, or a step through the
         // presets that the synth object was asked for. The synth object tells it as it takes the
         // request: a program change that the audio thread decodes while this step runs is told
@@ -399,6 +409,20 @@ void TavorSorrelVST3::sendEditorNotices()
         for (float v : x) points.addExp(v);
         for (float v : y) points.addExp(v);
         sendText(*this, msg::kMixerPoints, points.text());
+    }
+}
+
+void TavorSorrelVST3::sendMovedControllers()
+{
+    // The controller's copy of the values follows the learned controllers, through the same map.
+    int32_t cc = 0;
+    int32_t value = 0;
+    while (synth_->takeMovedController(cc, value))
+    {
+        FieldWriter w;
+        w.addInt(cc);
+        w.addInt(value, false);
+        sendText(*this, msg::kControllerMoved, w.text());
     }
 }
 
@@ -473,6 +497,14 @@ try
             synth_->beginReprogram();
             presetChunkPending_.store(1);
         }
+        return kResultOk;
+    }
+    if (isMessage(message, msg::kControllerMap))
+    {
+        const void* data = nullptr;
+        uint32_t size = 0;
+        // A damaged map changes nothing.
+        if (readData(message, msg::kControllerMap, data, size)) synth_->setLearnRecord(data, size);
         return kResultOk;
     }
     if (isMessage(message, msg::kArpSequence))

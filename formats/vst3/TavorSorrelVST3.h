@@ -112,6 +112,8 @@ private:
     // The idle step; editor notices only from the user-interface thread.
     void runIdleStep(bool editorNotices);
     void sendEditorNotices();
+    // Under the idle lock: the learned controllers that moved, for the controller's copy.
+    void sendMovedControllers();
     // Under the idle lock: the state for a due preset notice once the new sound plays (empty
     // when none is due yet).
     std::vector<unsigned char> takePresetNotice();

@@ -45,4 +45,9 @@ public:
     // Saves the current sound with the current name and tags (over the current user preset or
     // into a new user slot); the number, or -1.
     virtual PresetNumber saveCurrentSound(PresetKind) { return -1; }
+
+    // The controller map from and into a text file: 1 done, 0 refused (the plug-in side shows
+    // why in the MIDI panel's notice), -1 when not offered.
+    virtual int32_t importMidiMap(const char* /*path*/) { return -1; }
+    virtual int32_t exportMidiMap(const char* /*path*/) { return -1; }
 };

@@ -88,6 +88,18 @@ PresetNumber CTavorSorrelInterface::importPresetFile(PresetKind kind, const char
     return product_->importPresetFile(kind, path);
 }
 
+int32_t CTavorSorrelInterface::importMidiMap(const char* path)
+{
+    if (path == nullptr || path[0] == '\0') return 0;
+    return product_->importMidiMap(path);
+}
+
+int32_t CTavorSorrelInterface::exportMidiMap(const char* path)
+{
+    if (path == nullptr || path[0] == '\0') return 0;
+    return product_->exportMidiMap(path);
+}
+
 PresetNumber CTavorSorrelInterface::saveCurrentSound(PresetKind kind)
 {
     return product_->saveCurrentSound(kind);

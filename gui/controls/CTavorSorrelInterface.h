@@ -32,6 +32,8 @@ public:
     virtual int32_t exportPresetFiles(PresetKind kind, int32_t subGroup, int32_t group,
                                       int32_t index, const char* folder);
     virtual PresetNumber importPresetFile(PresetKind kind, const char* path);
+    virtual int32_t importMidiMap(const char* path);
+    virtual int32_t exportMidiMap(const char* path);
     virtual PresetNumber saveCurrentSound(PresetKind kind);
 
 private:

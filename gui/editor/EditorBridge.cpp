@@ -446,3 +446,15 @@ PresetNumber EditorBridge::saveCurrentSound(PresetKind kind)
 {
     return synth_ != nullptr ? synth_->saveCurrentPreset(kind, true) : -1;
 }
+
+int32_t EditorBridge::importMidiMap(const char* path)
+{
+    if (synth_ == nullptr) return -1;
+    return synth_->importMidiMap(path) ? 1 : 0;
+}
+
+int32_t EditorBridge::exportMidiMap(const char* path)
+{
+    if (synth_ == nullptr) return -1;
+    return synth_->exportMidiMap(path) ? 1 : 0;
+}

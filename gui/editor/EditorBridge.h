@@ -136,6 +136,8 @@ public:
                               const char* folder) override;
     PresetNumber importPresetFile(PresetKind kind, const char* path) override;
     PresetNumber saveCurrentSound(PresetKind kind) override;
+    int32_t importMidiMap(const char* path) override;
+    int32_t exportMidiMap(const char* path) override;
 
 protected:
     // The synth object, or null once the binding let go of it.
@@ -144,6 +146,7 @@ protected:
 
 private:
     CTavorSorrel* synth_;
-    // Texts handed out by pointer live here until the next query.
-    char textBuffer_[128] = {};
+    // Texts handed out by pointer live here until the next query (the MIDI panel's list of the
+    // parameters a controller moves is the longest).
+    char textBuffer_[256] = {};
 };

@@ -104,9 +104,18 @@ void TavorSorrelEdit::attachPane(CView* pane, int32_t& attached)
 void TavorSorrelEdit::detachPane(CView* pane, int32_t& attached)
 {
     if (pane == nullptr || frame_ == nullptr) return;
+    if (pane == midiPanel_ && attached != 0) endLearn();
     if (pane->getParentView() == frame_) frame_->removeView(pane, false);
     attached = 0;
     frame_->setDirty(true);
+}
+
+void TavorSorrelEdit::endLearn()
+{
+    // Learning armed with no panel to show it would keep taking the controllers the musician
+    // plays.
+    if (effect_ != nullptr && effect_->getParameter(pid::kLearnSwitch) >= 0.4f)
+        effect_->setParameterAutomated(pid::kLearnSwitch, 0.0f);
 }
 
 const char* TavorSorrelEdit::productName() const
@@ -271,6 +280,7 @@ void TavorSorrelEdit::releaseBuiltViews()
     aboutPane_ = helpPane_ = namingBar_ = renamingBar_ = deletePresetDialog_ =
         browseConfirmDialog_ = relaunchNotice_ = folderErrorPane_ = deleteGroupDialog_ =
             deleteTagDialog_ = midiPanel_ = nullptr;
+    midiMessage_ = nullptr;
     popUp_ = nullptr;
     popUpParent_ = nullptr;
     namingField_ = nullptr;
@@ -294,6 +304,7 @@ void TavorSorrelEdit::releaseBuiltViews()
 void TavorSorrelEdit::close()
 {
     if (effect_ == nullptr && builder_ == nullptr && frame_ == nullptr) return;
+    if (midiPanelAttached_ != 0) endLearn();
     isOpen_ = 0;
     releaseBuiltViews();
     delete builder_;

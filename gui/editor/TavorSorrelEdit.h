@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gui/controls/CViewPresetCallback.h"
@@ -368,8 +369,15 @@ private:
     void openMidiPanel();
     void closeHelpPanel();
     void openManual();
+    // A notice goes into the MIDI panel while it is open, else across the top band.
     void showNotice(const char* text);
     void hideNotice();
+    void refreshMidiMessage();
+    // Disarms MIDI learn when the MIDI panel closes (or the window with it).
+    void endLearn();
+    // IMPORT and EXPORT of the MIDI panel: the file chooser, then the plug-in reads or writes the
+    // controller map; the panel stays open and says what happened.
+    void transferMidiMap(bool import);
     bool showPane(CViewContainer* pane, int32_t& attached);
     bool hidePane(CViewContainer* pane, int32_t& attached);
 
@@ -511,6 +519,11 @@ private:
     int32_t midiPanelByDispatch_ = 0;
     int32_t midiPanelX_ = 0;
     int32_t midiPanelY_ = 0;
+    // The MIDI panel's message line, under its fields: a notice while there is one, else the
+    // parameters the chosen controller moves.
+    EditorNotice* midiMessage_ = nullptr;
+    std::string midiNotice_;
+    std::string midiBoundList_;
     // Value pop-up.
     CPopUp* popUp_ = nullptr;
     CView* popUpParent_ = nullptr;

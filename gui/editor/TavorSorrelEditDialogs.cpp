@@ -8,6 +8,7 @@
 #include "gui/controls/ScaledBitmap.h"
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
 #include "gui/editor/CViewContainerDialog.h"
+#include "gui/editor/EditorNotice.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CViewContainer.h"
 #include "params/ParamIds.h"
@@ -190,6 +191,12 @@ void TavorSorrelEdit::buildMidiPanel()
     learnMenu_ = buildLearnMenu(px(140), px(140), 391, 8, midiPanel_);
     constexpr DialogControl after[] = {{pid::kPanelClose, DialogKind::Kick, 12, 687, 74}};
     placeControls(*this, *builder_, midiPanel_, after, scale_);
+    // The message line fills the free band between the controller field and the buttons.
+    midiMessage_ = new EditorNotice(CRect(px(40), px(222), px(908), px(282)), "", editorFont_);
+    midiPanel_->addView(midiMessage_);
+    midiNotice_.clear();
+    midiBoundList_.clear();
+    refreshMidiMessage();
     midiPanelAttached_ = 0;
     midiPanelByDispatch_ = 0;
     builder_->selectLook(391, 0);

@@ -185,6 +185,13 @@ bool TavorSorrelEdit::hidePane(CViewContainer* pane, int32_t& attached)
 void TavorSorrelEdit::showNotice(const char* text)
 {
     std::snprintf(notice_, sizeof(notice_), "%s", text != nullptr ? text : "");
+    if (midiPanelAttached_ != 0 && midiMessage_ != nullptr)
+    {
+        // Over the open MIDI panel's message line, where it hides none of its controls.
+        midiNotice_ = notice_;
+        refreshMidiMessage();
+        return;
+    }
     if (frame_ == nullptr) return;
     if (noticeView_ != nullptr && frame_->isChild(noticeView_))
     {
@@ -200,8 +207,33 @@ void TavorSorrelEdit::showNotice(const char* text)
     redraw();
 }
 
+void TavorSorrelEdit::refreshMidiMessage()
+{
+    if (midiMessage_ == nullptr) return;
+    const bool notice = !midiNotice_.empty();
+    midiMessage_->setNotice(notice);
+    midiMessage_->setText(notice ? midiNotice_ : midiBoundList_);
+}
+
+void TavorSorrelEdit::transferMidiMap(bool import)
+{
+    const int32_t chosen = runFileDialog(
+        dialogPath_, import ? platform::kOpenFile : platform::kSaveFile, "sorrel", "*.sorrel",
+        import ? kMidiImportFilter : kSorrelFilter, effect_->getInstallDirectory());
+    if (chosen != 1) return;
+    // The plug-in side says in the panel what it read or wrote.
+    const int32_t done =
+        import ? effect_->importMidiMap(dialogPath_) : effect_->exportMidiMap(dialogPath_);
+    if (done < 0) showNotice("This plug-in cannot read or write controller maps.");
+}
+
 void TavorSorrelEdit::hideNotice()
 {
+    if (!midiNotice_.empty())
+    {
+        midiNotice_.clear();
+        refreshMidiMessage();
+    }
     notice_[0] = '\0';
     if (frame_ != nullptr && noticeView_ != nullptr && frame_->isChild(noticeView_))
         frame_->removeView(noticeView_);
@@ -263,6 +295,7 @@ void TavorSorrelEdit::valueChanged(CControl* control)
         showLearnTarget(static_cast<float>(effect_->getLearnableId(index)));
         setParameter(pid::kLearnController, effect_->getParameter(pid::kLearnController));
         setParameter(pid::kLearnParameterName, 0.0f);
+        setParameter(pid::kLearnBoundList, 0.0f);
         return;
     }
     if (t >= kCopyLine1 && t <= kCopyLine3)
@@ -296,6 +329,8 @@ void TavorSorrelEdit::valueChanged(CControl* control)
         int32_t number = 0;
         if (copyControlText(control) && parseControllerText(textScratch_, &number))
             sendAutomated(pid::kLearnController, static_cast<float>(number));
+        // The field shows the controller the parameter has now: a refused text does not stay.
+        setParameter(pid::kLearnController, effect_->getParameter(pid::kLearnController));
         return;
     }
     case pid::kLearnMenu:
@@ -312,15 +347,9 @@ void TavorSorrelEdit::valueChanged(CControl* control)
     }
     case kMidiImport:
     case kMidiExport:
-    {
-        if (value >= 0.5f) return;
-        closeDialogs();
-        const int32_t mode = t == kMidiImport ? platform::kOpenFile : platform::kSaveFile;
-        const char* filter = t == kMidiImport ? kMidiImportFilter : kSorrelFilter;
-        runFileDialog(dialogPath_, mode, "sorrel", "*.sorrel", filter,
-                      effect_->getInstallDirectory());
+        // The panel stays open: what the file brought, or why nothing happened, shows in it.
+        if (value < 0.5f) transferMidiMap(t == kMidiImport);
         return;
-    }
     case pid::kHelpSwitch:
         if (value > 0.5f)
         {
@@ -406,6 +435,7 @@ void TavorSorrelEdit::openMidiPanel()
     }
     effect_->setMidiLearnTarget(-1);
     setParameter(pid::kLearnController, effect_->getParameter(pid::kLearnController));
+    setParameter(pid::kLearnBoundList, 0.0f);
 }
 
 void TavorSorrelEdit::closeHelpPanel()

@@ -98,6 +98,14 @@ void TavorSorrelEdit::setParameter(int32_t t, float value)
         showLearnTarget(value);
         return;
     }
+    if (t == pid::kLearnBoundList || t == pid::kLearnNotice)
+    {
+        // The MIDI panel's message line takes its texts from the plug-in side.
+        const char* text = effect_ != nullptr ? effect_->getParameterDisplay(t) : nullptr;
+        (t == pid::kLearnNotice ? midiNotice_ : midiBoundList_) = text != nullptr ? text : "";
+        refreshMidiMessage();
+        return;
+    }
     if (t == kActiveStepsTag)
     {
         // A plain step count, not a normalized value; one that is no number changes nothing.

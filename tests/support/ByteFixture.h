@@ -58,7 +58,7 @@ inline void expectSame(const std::vector<uint8_t>& bytes, const std::string& nam
 // the instance's number, and so the checksum.
 inline std::vector<uint8_t> withoutInstanceNames(std::vector<uint8_t> block)
 {
-    if (block.size() != StateChunk::kBytes) return block;
+    if (block.size() < StateChunk::kBytes) return block;
     auto probe = std::make_unique<PresetMemory>();
     const size_t nameOffset = static_cast<size_t>(InitMemory::nameOf(*probe) -
                                                   reinterpret_cast<const char*>(probe.get()));

@@ -188,7 +188,7 @@ TEST(CTavorSorrelChunk, ARoundTripRestoresEveryStoredValue)
     source->setParameter(289, 1.0f); // memory B is current
     ASSERT_TRUE(source->record()->memoryBSelected());
     std::vector<unsigned char> chunk = chunkOf(*source);
-    ASSERT_EQ(chunk.size(), StateChunk::kBytes);
+    ASSERT_EQ(chunk.size(), StateChunk::kBytes + StateChunk::kLearnHeaderBytes); // an empty map
 
     Sides otherSides;
     auto restored = makeSynth(true, otherSides);
@@ -227,10 +227,10 @@ TEST(CTavorSorrelChunk, ADamagedOrForeignBlockChangesNothing)
     };
     std::vector<Case> cases;
     cases.push_back({"empty", {}});
-    cases.push_back({"short", std::vector<unsigned char>(good.begin(), good.end() - 1)});
-    auto longer = good;
-    longer.push_back(0);
-    cases.push_back({"long", longer});
+    // A block cut inside the saved sound (what follows the sound is the controller map's record,
+    // refused on its own; ControllerMap tests it).
+    cases.push_back(
+        {"short", std::vector<unsigned char>(good.begin(), good.begin() + StateChunk::kBytes - 1)});
     auto foreign = good;
     foreign[0] ^= 0xFF;
     cases.push_back({"foreign tag", foreign});

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -236,28 +237,44 @@ TEST(MidiLearn, TheLearnableTable)
     EXPECT_EQ(MidiLearn::learnableIndex(502), -1);
 }
 
+// A controller moves up to 16 parameters in the order they were bound; a parameter has one
+// controller; nothing else is bound.
 TEST(MidiLearn, BindingsAndTheirGuards)
 {
+    using R = MidiLearn::BindResult;
     MidiLearn learn;
-    EXPECT_TRUE(learn.bind(27, 10));
-    EXPECT_EQ(learn.row(10)[0], 163);
+    auto row = [&learn](int32_t cc)
+    {
+        int32_t indices[MidiLearn::kRowEntries];
+        return std::vector<int32_t>(indices, indices + learn.row(cc, indices));
+    };
+    EXPECT_EQ(learn.bind(27, 10), R::Bound);
+    EXPECT_EQ(row(10), std::vector<int32_t>{163});
     EXPECT_EQ(learn.controllerOf(163), 10);
-    // Rebinding the parameter clears its old controller.
-    EXPECT_TRUE(learn.bind(27, 11));
-    EXPECT_EQ(learn.row(10)[0], -1);
-    EXPECT_EQ(learn.row(11)[0], 163);
-    // Another parameter on the same controller takes it over.
-    EXPECT_TRUE(learn.bind(0, 11));
-    EXPECT_EQ(learn.row(11)[0], 0);
-    EXPECT_EQ(learn.controllerOf(163), -1);
-    EXPECT_EQ(learn.controllerOf(0), 11);
-    // Refused: ids that cannot be learned and controllers outside 0..127.
-    for (auto [id, cc] : std::vector<std::pair<ParamId, int32_t>>{
-             {-1, 5}, {163, 5}, {502, 5}, {503, 5}, {0, 128}, {0, -1}, {0, 100000}})
-        EXPECT_FALSE(learn.bind(id, cc)) << id << " " << cc;
-    EXPECT_EQ(learn.controllerOf(0), 11);
-    EXPECT_EQ(learn.row(128), nullptr);
+    // Rebinding the parameter moves it off its old controller.
+    EXPECT_EQ(learn.bind(27, 12), R::Bound);
+    EXPECT_TRUE(row(10).empty());
+    // Further parameters join the controller's row behind the first.
+    EXPECT_EQ(learn.bind(0, 12), R::Bound);
+    EXPECT_EQ(learn.bind(0, 12), R::Bound); // already there: no second entry
+    EXPECT_EQ(row(12), (std::vector<int32_t>{163, 0}));
+    EXPECT_EQ(learn.controllerOf(163), 12);
+    // Refused, and nothing changes: ids that cannot be learned, controllers outside 0..127, the
+    // controllers the decoder uses itself.
+    const std::vector<std::tuple<ParamId, int32_t, R>> refused = {
+        {-1, 5, R::NotLearnable},     {163, 5, R::NotLearnable}, {502, 5, R::NotLearnable},
+        {503, 5, R::NotLearnable},    {0, 128, R::NoController}, {0, -1, R::NoController},
+        {0, 100000, R::NoController}, {0, 0, R::Reserved},       {0, 1, R::Reserved},
+        {0, 11, R::Reserved},         {0, 32, R::Reserved},      {0, 64, R::Reserved},
+        {0, 123, R::Reserved},        {0, 127, R::Reserved},
+    };
+    for (const auto& [id, cc, result] : refused)
+        EXPECT_EQ(learn.bind(id, cc), result) << id << " " << cc;
+    EXPECT_EQ(learn.controllerOf(0), 12);
+    EXPECT_EQ(learn.boundCount(), 2);
+    EXPECT_TRUE(row(128).empty());
     EXPECT_EQ(learn.controllerOf(166), -1);
+    for (int32_t cc : {2, 4, 122}) EXPECT_FALSE(MidiLearn::isReserved(cc)) << cc;
 
     TestSynth synth(false);
     synth.initialize(nullptr, nullptr);

@@ -1,7 +1,8 @@
 -- Plays the plug-in inside Ardour's headless Lua session tool (ardour7-lua) and checks that a real
 -- host can use it: the plug-in is in Ardour's list after the scan, it plays a note on a MIDI track,
 -- in tune, a chord on it sounds every note, bank select and program change switch it to another
--- sound and back, and a saved session reopens with the same parameter values and the same sound.
+-- sound and back, a saved session reopens with the same parameter values and the same sound, and
+-- a learned controller kept in the session moves the sound after reopening.
 --
 -- Run by host_check.sh, which prepares a private home folder (configuration, scan cache, plug-in
 -- search path) and reads the summary line. Arguments:
@@ -16,6 +17,7 @@
 --   arg[7]  optional: the program change to try, as program_choice prints it: the start-up
 --           sound's bank select MSB, LSB and program, the other sound's, and their offline
 --           distance and variation
+--   arg[8]  optional: the learn_state tool, which puts a controller map into the saved state
 --
 -- Every line this script prints for the caller starts with "hostcheck"; Ardour's own messages go
 -- to the same streams and are left as they are.
@@ -669,6 +671,60 @@ local function check_program_change(route, proc)
 end
 -- ---- end of the program change step
 
+-- ---- Controller map: the saved session gets a map binding controller LEARN_CC to the output
+-- level, as a project saved after learning it in the MIDI panel holds it (learn_state, built
+-- beside the plug-in, writes it into the plug-in's saved state; Ardour's session tool opens no
+-- editor to learn in). The session is opened, saved by Ardour and opened again; then a held
+-- note is measured with the controller at its top and near its bottom: its peak must move by
+-- LEARN_APART_DB. Quillon takes the controller as MIDI; Marlow through Ardour's VST 3 MIDI
+-- mapping, which asks the plug-in which parameter the controller moves.
+local LEARN_CC = 20
+local LEARN_PARAM = 107 -- the output level
+local LEARN_LOW = 16
+local LEARN_APART_DB = 6
+
+local function check_controller_map(info)
+	local tool = arg[8] or ""
+	if tool == "" then
+		result("learn", nil, "no learn_state tool given")
+		return
+	end
+	if not save_session() then
+		result("learn", false, "saving the session failed")
+		return
+	end
+	collectgarbage()
+	close_session()
+	local file = session_dir .. "/" .. SESSION_NAME .. ".ardour"
+	local command = string.format("'%s' '%s' %s %d %d", tool, file, kind, LEARN_CC, LEARN_PARAM)
+	local written = os.execute(command)
+	if not load_session(session_dir, SESSION_NAME) then
+		result("learn", false, "could not open the session with the controller map")
+		return
+	end
+	if not written then
+		result("learn", false, "learn_state could not write the map into the saved state")
+		return
+	end
+	local route, _, why = save_and_reopen(info)
+	if not route then
+		result("learn", false, "%s", why)
+		return
+	end
+	local function peak_at(value)
+		send_midi(route, { 0xB0, LEARN_CC, value })
+		ARDOUR.LuaAPI.usleep(100000)
+		return play_note(route)
+	end
+	local loud = peak_at(127)
+	local quiet = peak_at(LEARN_LOW)
+	result("learn", loud > PASS_PEAK_DBFS and loud - quiet >= LEARN_APART_DB,
+		"controller %d learned for parameter %d, kept through a save and two reopenings: note peak %s dBFS "
+		.. "at 127, %s dBFS at %d (pass %d dB apart)", LEARN_CC, LEARN_PARAM, db(loud), db(quiet), LEARN_LOW,
+		LEARN_APART_DB)
+end
+-- ---- end of the controller map step
+
 -- Runs the checks in order; each later one needs the earlier ones.
 local function run()
 	if not start_engine() then
@@ -712,6 +768,8 @@ local function run()
 		local track = { route = route }
 		route, proc = nil, nil
 		check_state_without_parameters(info, track)
+		track = nil
+		check_controller_map(info)
 		return
 	end
 	local changes = choose_changes(before)
@@ -743,6 +801,7 @@ local function run()
 		return
 	end
 	route, proc = reopened_route, reopened_proc
+	reopened_route, reopened_proc = nil, nil
 	local reopened = read_params(proc)
 	local differ = differences(saved, reopened)
 	if #moved == 0 then
@@ -771,6 +830,8 @@ local function run()
 	differ = differences(reopened, again)
 	result("resave", #differ == 0, "%d of %d parameters equal after a second save and reopening%s",
 		#reopened - #differ, #reopened, #differ > 0 and (": " .. table.concat(differ, "; ", 1, math.min(#differ, 8))) or "")
+	route, proc = nil, nil
+	check_controller_map(info)
 end
 
 run()

@@ -20,9 +20,10 @@
 # (ardour_discover.cpp): the plug-in must be in Ardour's list as an instrument, play a note on a
 # MIDI track (peak above -30 dBFS; note 60 at 261.6 Hz within 10 cents, a four-note chord with
 # every note), switch by bank select and program change to a preset whose held note sounds clearly
-# different (its third-octave spectrum; program_choice names it) and back, and reopen from a saved
-# session with the same parameter values and the same sound. A VST 3 bundle's editor is also
-# opened and closed 20 times under Xvfb.
+# different (its third-octave spectrum; program_choice names it) and back, reopen from a saved
+# session with the same parameter values and the same sound, and, with a controller map put into
+# the saved state (learn_state), move the sound by the learned controller after a save and two
+# reopenings. A VST 3 bundle's editor is also opened and closed 20 times under Xvfb.
 #
 # Ardour itself is installed by `./run.sh hostcheck` (Debian package `ardour`).
 set -euo pipefail
@@ -198,10 +199,18 @@ else
 fi
 # ---- end of the program change set-up
 
+# The controller map step: the tool that puts a map into the saved state (built beside the
+# plug-in, or $LEARN_STATE); the Lua side gets it as its eighth argument.
+learn_state="${LEARN_STATE:-$(dirname "$plugin")/tools/host_check/learn_state}"
+if [ ! -x "$learn_state" ]; then
+    echo "host_check: no learn_state tool at $learn_state (it is built with the release tree)"
+    learn_state=""
+fi
+
 # After two session reloads Ardour 7.3's session tool can hang on its way out, with any plug-in:
 # once the summary line is written it gets a few seconds to end, then it is stopped.
 LD_PRELOAD="$work/ardour_discover.so" "$lua_tool" "$here/host_check.lua" \
-    "$kind" "$target" "$work/session" "$params" "$rate" "$block" "$program_choice" \
+    "$kind" "$target" "$work/session" "$params" "$rate" "$block" "$program_choice" "$learn_state" \
     >"$work/ardour.log" 2>&1 &
 pid=$!
 deadline=$((SECONDS + 600))

@@ -135,10 +135,12 @@ TEST(PluginIdleWorker, ProgramAndStateCallsNeverWaitForTheWorkersLock)
         [&]
         {
             plugin->setParameterAutomated(kOutputLevel, 0.3125f);
+            ASSERT_TRUE(synth.bindMidiController(kOutputLevel, 20));
             const auto size = plugin->dispatcher(vst2::effGetChunk, 0, 0, &data, 0.0f);
             ASSERT_GT(size, 0);
             saved.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
             plugin->setParameterAutomated(kOutputLevel, 0.75f);
+            ASSERT_TRUE(synth.bindMidiController(kOutputLevel, 21));
         });
     std::vector<uint8_t> damaged = saved;
     damaged[damaged.size() / 2] ^= 0x5A;
@@ -165,7 +167,13 @@ TEST(PluginIdleWorker, ProgramAndStateCallsNeverWaitForTheWorkersLock)
     plugin->dispatcher(vst2::effIdle, 0, 0, nullptr, 0.0f);
     EXPECT_FALSE(plugin->hasHandedOverRequest());
     EXPECT_EQ(countCalls(vst2::audioMasterUpdateDisplay), updatesBefore + 1);
-    asHost([&] { EXPECT_FLOAT_EQ(synth.getParameter(kOutputLevel), 0.3125f); });
+    asHost(
+        [&]
+        {
+            EXPECT_FLOAT_EQ(synth.getParameter(kOutputLevel), 0.3125f);
+            // The controller map came with the state handed over.
+            EXPECT_EQ(synth.midiLearn().controllerOf(synth.getLearnableIndex(kOutputLevel)), 20);
+        });
 
     plugin->dispatcher(vst2::effClose, 0, 0, nullptr, 0.0f);
     static_cast<void>(plugin.release()); // effClose deleted it

@@ -43,17 +43,6 @@ float memoryAValue(const std::vector<uint8_t>& block, int32_t slot)
     return x;
 }
 
-// The peak of a held middle C after the program fade, released afterwards until silent.
-float notePeak(LoadedEffect& fx)
-{
-    fx.render(12000);
-    fx.sendMidi(0x90, 60, 100);
-    const float peak = fx.render(24000);
-    fx.sendMidi(0x80, 60, 0);
-    fx.render(96000);
-    return peak;
-}
-
 int32_t setChunk(LoadedEffect& fx, std::vector<uint8_t> block)
 {
     return static_cast<int32_t>(
@@ -72,8 +61,8 @@ TEST_F(QuillonHostileState, HugeInitialBrillianceIsHeldAndLeavesNoQuietInstance)
     LoadedEffect fx;
     ASSERT_NE(fx.effect(), nullptr);
     const std::vector<uint8_t> saved = fx.chunk();
-    ASSERT_EQ(saved.size(), StateChunk::kBytes);
-    const float normal = notePeak(fx);
+    ASSERT_EQ(saved.size(), StateChunk::kBytes + StateChunk::kLearnHeaderBytes); // an empty map
+    const float normal = fx.notePeak();
     ASSERT_GT(normal, 0.01f);
 
     const std::vector<uint8_t> poisoned = edited(saved,
@@ -85,11 +74,11 @@ TEST_F(QuillonHostileState, HugeInitialBrillianceIsHeldAndLeavesNoQuietInstance)
     ASSERT_EQ(setChunk(fx, poisoned), 1);
     for (ParamId id : kInitialBrilliance)
         EXPECT_EQ(memoryAValue(fx.chunk(), ParamTable::slot(id)), 1.0f) << id;
-    EXPECT_TRUE(std::isfinite(notePeak(fx)));
+    EXPECT_TRUE(std::isfinite(fx.notePeak()));
 
     // Back on the earlier state, the note sounds as before (it once stayed 60 dB quieter).
     ASSERT_EQ(setChunk(fx, saved), 1);
-    EXPECT_NEAR(20.0 * std::log10(notePeak(fx) / normal), 0.0, 3.0);
+    EXPECT_NEAR(20.0 * std::log10(fx.notePeak() / normal), 0.0, 3.0);
 }
 
 TEST_F(QuillonHostileState, ANonFiniteValueRefusesTheWholeBlock)
@@ -120,5 +109,5 @@ TEST_F(QuillonHostileState, ANonFiniteValueRefusesTheWholeBlock)
                                   { m.values[PresetMemory::kOctaveSlot] = 1e9f; })),
               1);
     EXPECT_EQ(memoryAValue(fx.chunk(), PresetMemory::kOctaveSlot), 2.0f);
-    EXPECT_GT(notePeak(fx), 0.01f);
+    EXPECT_GT(fx.notePeak(), 0.01f);
 }

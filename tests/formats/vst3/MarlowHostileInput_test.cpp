@@ -27,21 +27,6 @@ namespace
 {
 constexpr ParamID kInitialBrilliance[2] = {21, 50}; // lines 1 and 2
 
-// The peak of a held note after the program fade, released afterwards until silent.
-float notePeak(PluginPair& pair)
-{
-    pair.renderPeak(12000, 512);
-    EventList on;
-    on.noteOn(0, 60, 0.8f);
-    pair.process(64, &on);
-    const float peak = pair.renderPeak(24000, 512);
-    EventList off;
-    off.noteOff(0, 60);
-    pair.process(64, &off);
-    pair.renderPeak(96000, 512);
-    return peak;
-}
-
 tresult setProcessorState(PluginPair& pair, std::vector<uint8_t> block)
 {
     auto stream = owned(new MemoryStream(block.data(), static_cast<TSize>(block.size())));
@@ -51,7 +36,7 @@ tresult setProcessorState(PluginPair& pair, std::vector<uint8_t> block)
 float memoryAValue(const std::vector<uint8_t>& block, int32_t slot)
 {
     float x = -1.0f;
-    if (block.size() == StateChunk::kBytes)
+    if (block.size() >= StateChunk::kBytes)
         std::memcpy(&x, block.data() + sizeof(StateChunk::Header) + sizeof(float) * slot, sizeof x);
     return x;
 }
@@ -66,7 +51,7 @@ TEST(MarlowHostileInput, HugeInitialBrillianceByMessageIsHeldAndLeavesNoQuietIns
 {
     PluginPair pair;
     ASSERT_TRUE(pair.ok());
-    const float normal = notePeak(pair);
+    const float normal = pair.notePeak();
     ASSERT_GT(normal, 0.01f);
     const std::vector<uint8_t> before = pair.state();
 
@@ -79,19 +64,19 @@ TEST(MarlowHostileInput, HugeInitialBrillianceByMessageIsHeldAndLeavesNoQuietIns
     const std::vector<uint8_t> poisoned = pair.state();
     for (ParamID id : kInitialBrilliance)
         EXPECT_EQ(memoryAValue(poisoned, ParamTable::slot(static_cast<ParamId>(id))), 1.0f);
-    EXPECT_TRUE(std::isfinite(notePeak(pair)));
+    EXPECT_TRUE(std::isfinite(pair.notePeak()));
 
     ASSERT_EQ(setProcessorState(pair, before), kResultOk);
-    EXPECT_NEAR(decibels(notePeak(pair), normal), 0.0, 3.0);
+    EXPECT_NEAR(decibels(pair.notePeak(), normal), 0.0, 3.0);
 }
 
 TEST(MarlowHostileInput, HugeInitialBrillianceInTheStateIsHeld)
 {
     PluginPair pair;
     ASSERT_TRUE(pair.ok());
-    const float normal = notePeak(pair);
+    const float normal = pair.notePeak();
     const std::vector<uint8_t> before = pair.state();
-    ASSERT_EQ(before.size(), StateChunk::kBytes);
+    ASSERT_EQ(before.size(), StateChunk::kBytes + StateChunk::kLearnHeaderBytes); // an empty map
 
     auto a = std::make_unique<PresetMemory>();
     auto b = std::make_unique<PresetMemory>();
@@ -104,10 +89,10 @@ TEST(MarlowHostileInput, HugeInitialBrillianceInTheStateIsHeld)
     StateChunk::write(*a, *b, selector, poisoned.data());
     ASSERT_EQ(setProcessorState(pair, poisoned), kResultOk);
     EXPECT_EQ(memoryAValue(pair.state(), ParamTable::slot(21)), 1.0f);
-    EXPECT_TRUE(std::isfinite(notePeak(pair)));
+    EXPECT_TRUE(std::isfinite(pair.notePeak()));
 
     ASSERT_EQ(setProcessorState(pair, before), kResultOk);
-    EXPECT_NEAR(decibels(notePeak(pair), normal), 0.0, 3.0);
+    EXPECT_NEAR(decibels(pair.notePeak(), normal), 0.0, 3.0);
 }
 
 TEST(MarlowHostileInput, IndexesOutsideTheListsAreAnsweredNotThrown)
@@ -115,11 +100,11 @@ TEST(MarlowHostileInput, IndexesOutsideTheListsAreAnsweredNotThrown)
     PluginPair pair(48000.0, 8192, false);
     ASSERT_TRUE(pair.ok());
     const int32 count = pair.controller->getParameterCount();
-    // The sound's parameters, then bank select and program.
-    ASSERT_EQ(count, kHostParamCount + 3);
+    // The sound's parameters, then bank select and program, then the learned controllers.
+    ASSERT_EQ(count, kHostParamCount + 3 + 118);
     ParameterInfo info{};
     EXPECT_EQ(pair.controller->getParameterInfo(count - 1, info), kResultTrue);
-    EXPECT_EQ(info.id, static_cast<ParamID>(marlow::kProgramParam));
+    EXPECT_EQ(info.id, static_cast<ParamID>(marlow::kLearnedControllerParam + 122));
     for (int32 index : {count, count + 1, -1, INT32_MIN, INT32_MAX})
         EXPECT_EQ(pair.controller->getParameterInfo(index, info), kInvalidArgument) << index;
 

@@ -2,6 +2,10 @@
 // while no editor is open.
 #include "formats/vst3/TavorSorrelController.h"
 
+#include "formats/vst3/MarlowIds.h"
+#include "params/ParamIds.h"
+#include "synth/CTavorSorrel.h"
+
 #include "support/vst3/Vst3TestHost.h"
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -14,6 +18,7 @@
 #include <cstring>
 
 using namespace vst3test;
+using namespace marlow;
 
 namespace
 {
@@ -87,48 +92,56 @@ TEST_F(ControllerFixture, DefaultControllerMap)
     }
 }
 
+// Learning through the host's live MIDI input: the controller heard is bound at the editor's next
+// tick, moves to another controller when learned again, and the host's mapping then answers the
+// controller's hidden parameter; the decoder's own controllers keep their defaults.
 TEST_F(ControllerFixture, LearnMovesABindingAndTellsTheHost)
 {
+    CTavorSorrel& synth = *controller->synth();
+    auto arm = [&synth](ParamId id)
+    {
+        synth.setMidiLearnTarget(synth.getLearnableIndex(id));
+        synth.setDeferredUpdates(0);
+        synth.setParameter(pid::kLearnSwitch, 1.0f);
+        synth.setDeferredUpdates(1);
+    };
+    tresult result = kResultFalse;
     // Not armed: nothing is learned.
     EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 0, 20), kResultFalse);
 
-    controller->armMidiLearn(1, 7, 0);
+    arm(7);
     ASSERT_EQ(controller->onLiveMIDIControllerInput(0, 0, 74), kResultOk);
-    EXPECT_EQ(controller->midiCcEntry(74), 7);
-    EXPECT_EQ(controller->learnArmed(), 0);
-    EXPECT_EQ(controller->learnTarget(), -1);
+    EXPECT_EQ(assignment(0, 0, 74, result), ParamID(-1)); // bound at the tick, not before
+    synth.idleGui();
+    EXPECT_EQ(assignment(0, 0, 74, result), kLearnedControllerParam + 74);
+    EXPECT_EQ(result, kResultTrue);
+    EXPECT_EQ(synth.midiLearnArmed(), 0);
 
-    controller->armMidiLearn(1, 7, 0);
+    arm(7);
     ASSERT_EQ(controller->onLiveMIDIControllerInput(0, 0, 20), kResultOk);
-    EXPECT_EQ(controller->midiCcEntry(74), -1);
-    EXPECT_EQ(controller->midiCcEntry(20), 7);
+    synth.idleGui();
+    EXPECT_EQ(assignment(0, 0, 74, result), ParamID(-1));
+    EXPECT_EQ(result, kResultFalse);
+    EXPECT_EQ(assignment(0, 0, 20, result), kLearnedControllerParam + 20);
     ASSERT_EQ(handler.restarts.size(), 2u);
     EXPECT_EQ(handler.restarts.back(), kMidiCCAssignmentChanged);
 
-    // Learning onto the modulation wheel replaces its default; the old id stays unbound.
-    controller->armMidiLearn(1, 9, 0);
+    // The modulation wheel keeps its meaning: refused, learn stays armed, the default stays.
+    arm(9);
     ASSERT_EQ(controller->onLiveMIDIControllerInput(0, 0, 1), kResultOk);
-    EXPECT_EQ(controller->midiCcEntry(1), 9);
-    for (int32 cc = 0; cc < TavorSorrelController::kControllerCount; ++cc)
-        EXPECT_NE(controller->midiCcEntry(cc), 124) << cc;
-
-    // The controller already bound: disarmed, nothing else changes, the host is not told.
-    controller->armMidiLearn(1, 9, 0);
-    ASSERT_EQ(controller->onLiveMIDIControllerInput(0, 0, 1), kResultOk);
-    EXPECT_EQ(controller->learnArmed(), 0);
-    EXPECT_EQ(handler.restarts.size(), 3u);
+    synth.idleGui();
+    EXPECT_EQ(assignment(0, 0, 1, result), ParamID(124));
+    EXPECT_EQ(synth.midiLearnArmed(), 1);
+    EXPECT_EQ(handler.restarts.size(), 2u);
 
     // Other buses, channels and numbers out of range are not learned.
-    controller->armMidiLearn(1, 9, 0);
     EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 1, 30), kResultFalse);
     EXPECT_EQ(controller->onLiveMIDIControllerInput(1, 0, 30), kResultFalse);
-    EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 0, 130), kResultFalse);
+    EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 0, 128), kResultFalse);
     EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 0, -2), kResultFalse);
-    EXPECT_EQ(controller->learnArmed(), 1);
-
-    controller->armMidiLearn(0, 55, 0);
-    EXPECT_EQ(controller->learnTarget(), -1);
-    EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 0, 30), kResultFalse);
+    synth.idleGui();
+    EXPECT_EQ(synth.midiLearnArmed(), 1);
+    EXPECT_EQ(assignment(0, 0, 30, result), ParamID(-1));
 }
 
 TEST_F(ControllerFixture, AssignmentKeepsTheDefaultControllers)

@@ -255,13 +255,18 @@ TEST_F(EditorViewFixture, LearningShowsTheMidiPanelEndedEvenForTheSameController
 {
     controller->editorAttached(view);
     const std::vector<std::pair<int32_t, float>> panelEnded = {{389, 0.0f}, {388, 0.0f}};
+    CTavorSorrel& synth = *controller->synth();
     for (const char* what : {"a new controller", "the controller it already has"})
     {
-        controller->armMidiLearn(1, 7, 0);
+        synth.setMidiLearnTarget(synth.getLearnableIndex(7));
+        synth.setDeferredUpdates(0);
+        synth.setParameter(389, 1.0f);
+        synth.setDeferredUpdates(1);
         edit->shown.clear();
         ASSERT_EQ(controller->onLiveMIDIControllerInput(0, 0, 74), kResultOk) << what;
-        EXPECT_EQ(controller->midiCcEntry(74), 7) << what;
-        EXPECT_EQ(controller->learnArmed(), 0) << what;
+        synth.idleGui();
+        EXPECT_EQ(synth.midiLearn().controllerOf(synth.getLearnableIndex(7)), 74) << what;
+        EXPECT_EQ(synth.midiLearnArmed(), 0) << what;
         std::vector<std::pair<int32_t, float>> panel;
         for (const auto& s : edit->shown)
             if (s.first == 389 || s.first == 388) panel.push_back(s);

@@ -37,7 +37,8 @@ const char* RecordingFonctions::getParameterName(ParamId id, int32_t unused)
 const char* RecordingFonctions::getParameterDisplay(ParamId id)
 {
     record("getParameterDisplay", id);
-    return "display";
+    const auto found = displays.find(id);
+    return found != displays.end() ? found->second.c_str() : "display";
 }
 
 int32_t RecordingFonctions::getMouseModifierScheme()
@@ -538,6 +539,18 @@ PresetNumber RecordingFonctions::importPresetFile(PresetKind kind, const char* p
 {
     record("importPresetFile", kind, path);
     return static_cast<PresetNumber>(answer("importPresetFile"));
+}
+
+int32_t RecordingFonctions::importMidiMap(const char* path)
+{
+    record("importMidiMap", path);
+    return static_cast<int32_t>(answer("importMidiMap"));
+}
+
+int32_t RecordingFonctions::exportMidiMap(const char* path)
+{
+    record("exportMidiMap", path);
+    return static_cast<int32_t>(answer("exportMidiMap"));
 }
 
 PresetNumber RecordingFonctions::saveCurrentSound(PresetKind kind)

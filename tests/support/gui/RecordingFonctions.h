@@ -60,6 +60,8 @@ public:
     std::map<std::string, double> answers{{"getLearnableCount", 166}, {"getWheelIncrement", 0.01}};
     std::map<ParamId, float> parameters;
     std::map<ParamId, float> defaults;
+    // Display texts by id ("display" when none is set).
+    std::map<ParamId, std::string> displays;
     PresetInfo* presetInfo = nullptr;
     std::string installDirectory = "/install/";
     std::string manualPath = "/install/manual.pdf";
@@ -174,6 +176,8 @@ public:
     int32_t exportPresetFiles(PresetKind kind, int32_t subGroup, int32_t group, int32_t index,
                               const char* folder) override;
     PresetNumber importPresetFile(PresetKind kind, const char* path) override;
+    int32_t importMidiMap(const char* path) override;
+    int32_t exportMidiMap(const char* path) override;
     PresetNumber saveCurrentSound(PresetKind kind) override;
 
 private:

@@ -160,6 +160,16 @@ void LoadedEffect::sendMidi(uint8_t status, uint8_t data1, uint8_t data2)
     call(vst2::effProcessEvents, 0, 0, &events);
 }
 
+float LoadedEffect::notePeak()
+{
+    render(12000);
+    sendMidi(0x90, 60, 100);
+    const float peak = render(24000);
+    sendMidi(0x80, 60, 0);
+    render(96000);
+    return peak;
+}
+
 std::vector<uint8_t> LoadedEffect::chunk()
 {
     void* data = nullptr;

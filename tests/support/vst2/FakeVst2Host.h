@@ -67,6 +67,8 @@ public:
     int32_t period() const;
     std::vector<float> rendered;
     void sendMidi(uint8_t status, uint8_t data1, uint8_t data2);
+    // The peak of a held middle C after a program fade, released afterwards until silent.
+    float notePeak();
     std::vector<uint8_t> chunk();
 
     std::vector<float> left;

@@ -307,6 +307,20 @@ float PluginPair::renderPeak(int32 frames, int32 block)
     return peak;
 }
 
+float PluginPair::notePeak()
+{
+    renderPeak(12000, 512);
+    EventList on;
+    on.noteOn(0, 60, 0.8f);
+    process(64, &on);
+    const float peak = renderPeak(24000, 512);
+    EventList off;
+    off.noteOff(0, 60);
+    process(64, &off);
+    renderPeak(96000, 512);
+    return peak;
+}
+
 std::vector<uint8_t> PluginPair::state()
 {
     auto stream = owned(new MemoryStream());

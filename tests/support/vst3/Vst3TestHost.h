@@ -172,6 +172,8 @@ public:
                     ProcessContext* context = nullptr);
     // The peak of both channels over `frames` frames rendered in blocks of `block`.
     float renderPeak(int32 frames, int32 block);
+    // The peak of a held middle C after a program fade, released afterwards until silent.
+    float notePeak();
     // The processor's state as a host saves it (empty when getState fails).
     std::vector<uint8_t> state();
 
