@@ -433,7 +433,9 @@ std::vector<float> sound(LoadedEffect& fx)
 {
     const std::vector<uint8_t> state = fx.chunk();
     std::vector<float> values;
-    if (!StateChunk::isValid(state.data(), state.size())) return values;
+    // The sound block leads the state; the controller map's record follows it.
+    if (state.size() < StateChunk::kBytes || !StateChunk::isValid(state.data(), StateChunk::kBytes))
+        return values;
     auto a = std::make_unique<PresetMemory>(), b = std::make_unique<PresetMemory>();
     float selector = 0.0f;
     StateChunk::read(state.data(), *a, *b, selector);
