@@ -62,6 +62,38 @@ void chordText(TextWriter& out, const PresetMemory* memory)
     }
 }
 
+// A value with three significant digits (no more than three decimals).
+void significant(TextWriter& out, float v)
+{
+    const float magnitude = std::fabs(v);
+    const int decimals = magnitude >= 100.0f ? 0 : (magnitude >= 10.0f ? 1 : 2);
+    out.fixed(v, magnitude < 1.0f && magnitude > 0.0f ? 3 : decimals);
+}
+
+void readableTime(TextWriter& out, float ms)
+{
+    if (ms >= 1000.0f)
+    {
+        significant(out, ms / 1000.0f);
+        out.text(" s");
+        return;
+    }
+    significant(out, ms);
+    out.text(" ms");
+}
+
+void readableFrequency(TextWriter& out, float hz)
+{
+    if (hz >= 1000.0f)
+    {
+        significant(out, hz / 1000.0f);
+        out.text(" kHz");
+        return;
+    }
+    significant(out, hz);
+    out.text(" Hz");
+}
+
 const char* subOscFunctionText(float x)
 {
     const double v = x;
@@ -288,4 +320,43 @@ void ParamDisplay::hostText(ParamId id, float x, const ParamDisplayContext& cont
     if (!unitInText) tail.text(unit(id, context));
     TextWriter host(text, kHostTextLength + 1);
     host.text(full);
+}
+
+void ParamDisplay::readout(ParamId id, float x, const ParamDisplayContext& context, char* text,
+                           size_t size)
+{
+    TextWriter out(text, size);
+    const ParamDescriptor& d = ParamTable::descriptor(id);
+    const float v = FormulaCurves::clampUnit(x);
+    if (d.curve == ParamCurveId::OutputLevel)
+    {
+        // The output stage's gain, in decibels.
+        const float gain = ParamTable::physical(id, v);
+        if (!(gain > 0.0f))
+            out.text("-inf dB");
+        else
+            out.fixed(20.0f * std::log10(gain), 1).text(" dB");
+        return;
+    }
+    switch (d.text)
+    {
+    case T::CurveTime:
+        readableTime(out, ParamTable::physical(id, v));
+        return;
+    case T::DelayTime:
+        if (storedSwitchOn(context, d.linkedId)) break; // a tempo ratio
+        readableTime(out, ParamTable::physical(id, v));
+        return;
+    case T::CurveFrequencyA:
+    case T::CurveFrequencyB:
+        readableFrequency(out, ParamTable::physical(id, v));
+        return;
+    default:
+        break;
+    }
+    char shown[1024];
+    const bool unitInText = ParamDisplay::text(id, x, context, shown, sizeof shown);
+    out.text(shown);
+    const char* u = unitInText ? "" : ParamDisplay::unit(id, context);
+    if (shown[0] != '\0' && u[0] != '\0') out.character(' ').text(u);
 }
