@@ -33,6 +33,9 @@ public:
                                       int32_t index, const char* folder);
     virtual PresetNumber importPresetFile(PresetKind kind, const char* path);
     virtual PresetNumber saveCurrentSound(PresetKind kind);
+    virtual PresetNumber saveCurrentSoundAsNew(PresetKind kind);
+    // Null for an id that is no parameter.
+    virtual const char* getParameterReadout(ParamId id);
 
 private:
     bool isLearnableIndex(int32_t index);

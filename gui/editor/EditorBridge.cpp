@@ -51,6 +51,13 @@ const char* EditorBridge::getParameterDisplay(ParamId id)
     return textBuffer_;
 }
 
+const char* EditorBridge::getParameterReadout(ParamId id)
+{
+    textBuffer_[0] = '\0';
+    if (synth_ != nullptr) synth_->getCurrentValueReadout(id, textBuffer_, sizeof textBuffer_);
+    return textBuffer_;
+}
+
 float EditorBridge::getParameterDefault(ParamId id)
 {
     return synth_ != nullptr ? synth_->getParameterDefault(id) : 0.0f;
@@ -440,4 +447,9 @@ PresetNumber EditorBridge::importPresetFile(PresetKind kind, const char* path)
 PresetNumber EditorBridge::saveCurrentSound(PresetKind kind)
 {
     return synth_ != nullptr ? synth_->saveCurrentPreset(kind, true) : -1;
+}
+
+PresetNumber EditorBridge::saveCurrentSoundAsNew(PresetKind kind)
+{
+    return synth_ != nullptr ? synth_->saveCurrentPreset(kind, false) : -1;
 }

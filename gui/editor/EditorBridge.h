@@ -133,6 +133,8 @@ public:
                               const char* folder) override;
     PresetNumber importPresetFile(PresetKind kind, const char* path) override;
     PresetNumber saveCurrentSound(PresetKind kind) override;
+    PresetNumber saveCurrentSoundAsNew(PresetKind kind) override;
+    const char* getParameterReadout(ParamId id) override;
 
 protected:
     // The synth object, or null once the binding let go of it.

@@ -174,6 +174,7 @@ public:
                               const char* folder) override;
     PresetNumber importPresetFile(PresetKind kind, const char* path) override;
     PresetNumber saveCurrentSound(PresetKind kind) override;
+    PresetNumber saveCurrentSoundAsNew(PresetKind kind) override;
 
 private:
     template <typename... Args>
