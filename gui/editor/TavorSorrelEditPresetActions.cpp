@@ -103,17 +103,17 @@ const char* newValuePrompt(int32_t column)
     switch (column)
     {
     case 0:
-        return "Name of the new bank";
+        return "New bank";
     case 1:
-        return "Name of the new author";
+        return "New author";
     case 6:
-        return "Name of the new type";
+        return "New type";
     case 5:
-        return "Name of the new style";
+        return "New style";
     case 4:
-        return "Name of the new feeling";
+        return "New feeling";
     default:
-        return "Name of the new project";
+        return "New project";
     }
 }
 
@@ -717,7 +717,7 @@ void TavorSorrelEdit::groupMenuChosen(int32_t v)
     const int32_t n = menuCount(effect_->getGroupCount(kKind, kGroupLevel, -1));
     if (v == n + kGroupRename)
     {
-        if (openNameBar(renamingBar_, renamingAttached_, renamingField_, "New name of the group"))
+        if (openNameBar(renamingBar_, renamingAttached_, renamingField_, "Group name"))
             renamingTarget_ = kGroupLevel;
     }
     else if (v == n + kGroupDelete)
@@ -750,7 +750,7 @@ void TavorSorrelEdit::subGroupMenuChosen(int32_t v)
     if (v == n + kSubGroupRename)
     {
         if (openNameBar(renamingBar_, renamingAttached_, renamingField_,
-                        "New name of the sub-group"))
+                        "Sub-group name"))
             renamingTarget_ = kSubGroupLevel;
     }
     else if (v == n + kSubGroupDelete)

@@ -335,7 +335,8 @@ void CTextEdit::draw(CDrawContext* context)
         CColor dimmed = getFontColor();
         dimmed.alpha = static_cast<uint8_t>(dimmed.alpha / 2);
         context->setFontColor(dimmed);
-        context->drawString(prompt_, CRect(start + 4, r.top, r.right, r.bottom), kLeftText,
+        const CRect room(start + 4, r.top, r.right, r.bottom);
+        context->drawString(fitWithEllipsis(*context, prompt_, room.getWidth()), room, kLeftText,
                             getAntialias());
     }
     const CCoord caretX = static_cast<CCoord>(static_cast<long>(start + caretOffset));

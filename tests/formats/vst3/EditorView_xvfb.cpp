@@ -213,7 +213,7 @@ protected:
             processor->process(data);
         }
     }
-    void button(Window window, int type, int x, int y, unsigned state)
+    void button(Window window, int type, int x, int y, unsigned state, unsigned which = Button1)
     {
         XEvent e{};
         e.xbutton.type = type;
@@ -223,7 +223,7 @@ protected:
         e.xbutton.x = x;
         e.xbutton.y = y;
         e.xbutton.state = state;
-        e.xbutton.button = Button1;
+        e.xbutton.button = which;
         e.xbutton.same_screen = True;
         XSendEvent(display, window, False, 0, &e);
         XFlush(display);
@@ -242,12 +242,13 @@ protected:
         XSendEvent(display, window, False, 0, &e);
         XFlush(display);
     }
-    void click(Window window, const CPoint& at, unsigned modifiers = 0)
+    void click(Window window, const CPoint& at, unsigned modifiers = 0, unsigned which = Button1)
     {
         const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
-        button(window, ButtonPress, x, y, modifiers);
+        button(window, ButtonPress, x, y, modifiers, which);
         pump(100ms);
-        button(window, ButtonRelease, x, y, modifiers | Button1Mask);
+        button(window, ButtonRelease, x, y,
+               modifiers | (which == Button3 ? Button3Mask : Button1Mask), which);
         pump(100ms);
     }
     // A key pressed and released.
@@ -933,6 +934,7 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
          {
              clickTag(*browserPane(), 361);
              press(window, XK_a, ControlMask);
+             shoot("walk-text-selected.png");
              type(window, "Night Acid");
              key(XK_Return);
          },
@@ -993,6 +995,49 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_EQ(fieldText(*browserPane(), 361), "Night Acid");
              const std::string info = folderFile(savedFile.substr(0, 10) + ".inf");
              EXPECT_NE(info.find("Funk"), std::string::npos) << info;
+         }},
+        {"organise: a rename from the list keeps what the name rule takes of what is typed, "
+         "and a long name ends with an ellipsis where it does not fit",
+         [&]
+         {
+             CViewPreset* v = browser();
+             ASSERT_NE(v, nullptr);
+             const CRect pane = browserPane()->getViewSize();
+             const CPoint row = v->getRowRect(CViewPreset::kPresetColumn, 0).getCenter();
+             EditorViewUnderX::click(window, CPoint(pane.left + row.x, pane.top + row.y), 0,
+                                     Button3);
+             ASSERT_TRUE(v->isMenuShown());
+             const CPoint rename = v->getMenuEntryRect(1).getCenter();
+             click(CPoint(pane.left + rename.x, pane.top + rename.y));
+             ASSERT_TRUE(v->isRenameFieldShown());
+             press(window, XK_a, ControlMask);
+             type(window, "Night Acid, For The Long Drive Home");
+             key(XK_Return);
+         },
+         [&]
+         {
+             shoot("walk-organise-renamed.png");
+             const std::string longName = "Night Acid For The Long Drive Home";
+             const std::string info = folderFile(savedFile.substr(0, 10) + ".inf");
+             EXPECT_NE(info.find(longName), std::string::npos) << info;
+             EXPECT_EQ(entryText(0), longName);
+         }},
+        {"organise: the naming bar asks for a new bank with an empty field each time",
+         [&]
+         {
+             choose(362, {" New Bank .."});
+             type(window, "My Bank");
+             key(XK_Return);
+             // The menu's last entry now shows the answer; it asks again.
+             choose(362, {" My Bank"});
+         },
+         [&]
+         {
+             shoot("walk-naming-bar.png");
+             EXPECT_TRUE(shown(Pane::NamingBar));
+             EXPECT_EQ(fieldText(*editor.getPane(Pane::NamingBar), 354), "");
+             clickTag(*editor.getPane(Pane::NamingBar), 376);
+             EXPECT_FALSE(shown(Pane::NamingBar));
          }},
         {"a value pop-up shows the value in its unit",
          [&]

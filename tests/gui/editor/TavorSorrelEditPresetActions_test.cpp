@@ -243,13 +243,13 @@ TEST_F(InfoPanel, TheNamingBarOpensEmptyWithItsPrompt)
     auto* field = dynamic_cast<CTextEdit*>(fieldOf(Pane::NamingBar, 354));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->getText(), "");
-    EXPECT_EQ(field->getPrompt(), "Name of the new bank");
+    EXPECT_EQ(field->getPrompt(), "New bank");
     field->setText("My Bank");
     editor.valueChanged(field);
     EXPECT_FALSE(shown(Pane::NamingBar));
     report(editor, 363, 2.0f);
     EXPECT_EQ(field->getText(), "");
-    EXPECT_EQ(field->getPrompt(), "Name of the new author");
+    EXPECT_EQ(field->getPrompt(), "New author");
 }
 
 // A name typed in SAVE mode stays in the name field when the panel is refreshed (as the preset
