@@ -70,28 +70,12 @@ void significant(TextWriter& out, float v)
     out.fixed(v, magnitude < 1.0f && magnitude > 0.0f ? 3 : decimals);
 }
 
-void readableTime(TextWriter& out, float ms)
+// A value in its unit, or in the unit a thousand times larger from a thousand up.
+void readable(TextWriter& out, float v, const char* unit, const char* thousands)
 {
-    if (ms >= 1000.0f)
-    {
-        significant(out, ms / 1000.0f);
-        out.text(" s");
-        return;
-    }
-    significant(out, ms);
-    out.text(" ms");
-}
-
-void readableFrequency(TextWriter& out, float hz)
-{
-    if (hz >= 1000.0f)
-    {
-        significant(out, hz / 1000.0f);
-        out.text(" kHz");
-        return;
-    }
-    significant(out, hz);
-    out.text(" Hz");
+    const bool large = v >= 1000.0f;
+    significant(out, large ? v / 1000.0f : v);
+    out.character(' ').text(large ? thousands : unit);
 }
 
 const char* subOscFunctionText(float x)
@@ -341,15 +325,15 @@ void ParamDisplay::readout(ParamId id, float x, const ParamDisplayContext& conte
     switch (d.text)
     {
     case T::CurveTime:
-        readableTime(out, ParamTable::physical(id, v));
+        readable(out, ParamTable::physical(id, v), "ms", "s");
         return;
     case T::DelayTime:
         if (storedSwitchOn(context, d.linkedId)) break; // a tempo ratio
-        readableTime(out, ParamTable::physical(id, v));
+        readable(out, ParamTable::physical(id, v), "ms", "s");
         return;
     case T::CurveFrequencyA:
     case T::CurveFrequencyB:
-        readableFrequency(out, ParamTable::physical(id, v));
+        readable(out, ParamTable::physical(id, v), "Hz", "kHz");
         return;
     default:
         break;

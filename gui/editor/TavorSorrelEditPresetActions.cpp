@@ -749,8 +749,7 @@ void TavorSorrelEdit::subGroupMenuChosen(int32_t v)
     const int32_t n = menuCount(effect_->getGroupCount(kKind, kSubGroupLevel, -1));
     if (v == n + kSubGroupRename)
     {
-        if (openNameBar(renamingBar_, renamingAttached_, renamingField_,
-                        "Sub-group name"))
+        if (openNameBar(renamingBar_, renamingAttached_, renamingField_, "Sub-group name"))
             renamingTarget_ = kSubGroupLevel;
     }
     else if (v == n + kSubGroupDelete)

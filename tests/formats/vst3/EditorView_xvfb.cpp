@@ -199,18 +199,7 @@ protected:
         for (auto left = duration; left > 0ms; left -= 10ms)
         {
             loop.pump(std::min(left, std::chrono::milliseconds(10)));
-            float l[kBlock] = {}, r[kBlock] = {};
-            float* channels[2] = {l, r};
-            AudioBusBuffers out{};
-            out.numChannels = 2;
-            out.channelBuffers32 = channels;
-            ProcessData data{};
-            data.processMode = kRealtime;
-            data.symbolicSampleSize = kSample32;
-            data.numSamples = kBlock;
-            data.numOutputs = 1;
-            data.outputs = &out;
-            processor->process(data);
+            processStereo(*processor, kBlock, audioLeft, audioRight);
         }
     }
     void button(Window window, int type, int x, int y, unsigned state, unsigned which = Button1)
@@ -328,6 +317,7 @@ protected:
     MessageRelay toController;
     IPtr<TavorSorrelController> controller;
     IPtr<TavorSorrelVST3> processor;
+    std::vector<float> audioLeft, audioRight;
     Display* display = nullptr;
     Window parent = 0;
 };
