@@ -962,6 +962,17 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_GE(savedFile, std::string("preset1000.prt"));
              EXPECT_EQ(folderFile("preset0002.prt"), factoryBytes);
              EXPECT_NE(folderFile(savedFile), factoryBytes);
+             // The turned-down level is what the new file holds.
+             const auto volume = [&](const std::string& name)
+             {
+                 const std::string bytes = folderFile(name);
+                 const size_t at = bytes.find("!VOLUME_GENERAL#");
+                 return at == std::string::npos ? std::string()
+                                                : bytes.substr(at, bytes.find('\n', at) - at);
+             };
+             std::printf("%s: %s\n%s: %s\n", "preset0002.prt", volume("preset0002.prt").c_str(),
+                         savedFile.c_str(), volume(savedFile).c_str());
+             EXPECT_NE(volume(savedFile), volume("preset0002.prt"));
              const std::string info = folderFile(savedFile.substr(0, 10) + ".inf");
              EXPECT_NE(info.find("Night Acid"), std::string::npos) << info;
              EXPECT_EQ(playing(), "Night Acid");
