@@ -218,10 +218,11 @@ public:
 
     // --- Saving the current sound, export and import --------------------------------------------
     // Saves a memory's sound with the current name and tags: over the current preset when
-    // `overCurrent` and it is a catalogued user preset, else into a new user slot, which becomes
-    // the current preset. Answers the number, -1 when nothing was saved (the old files are then
-    // unchanged). `beforeRename` runs before each file replaces its old version; answering false
-    // abandons the save there.
+    // `overCurrent`, it is a catalogued user preset and the current name is still its name;
+    // else into a new user slot, which becomes the current preset (a user copy: a factory bank
+    // or project is replaced, and a name left as the source's is marked as a copy). Answers the
+    // number, -1 when nothing was saved (the old files are then unchanged). `beforeRename` runs
+    // before each file replaces its old version; answering false abandons the save there.
     PresetNumber saveCurrentSound(const PresetMemory& memory, bool overCurrent,
                                   const std::function<bool()>& beforeRename = {});
     // Copies the information and data files of the catalogued presets among `numbers` into a
@@ -255,6 +256,14 @@ public:
     // --- Grouping and selection -----------------------------------------------------------------
     int32_t buildGroups();
     void selectByNumber(PresetNumber number);
+    // The place of a preset in the grouping (group, sub-group, position); false when the
+    // grouping does not hold it. Changes nothing.
+    struct Place
+    {
+        int32_t subGroup = -1, group = -1, index = -1;
+        size_t flatIndex = 0;
+    };
+    bool placeOf(PresetNumber number, Place& place) const;
     void setSortColumn(int32_t level, int32_t choice);
     PresetColumn getSortColumn(int32_t level) const;
     int32_t getSelectedGroup(int32_t level) const;
@@ -281,6 +290,9 @@ public:
     int32_t getTagCount(PresetColumn column) const;
     // Output texts hold 64 bytes; an index outside the list writes "".
     void getTagText(PresetColumn column, char* out, int32_t index) const;
+    // Codes 0, 1, 2, 4, 5, 6: the index of the text in the column's distinct values; 9: the
+    // position in the filtered list (the browser's) of the preset of that identifier, or of that
+    // name for a negative identifier; -1 when absent.
     int32_t findTagIndex(PresetColumn column, const char* text, int32_t identifier) const;
     int32_t getTagIndex(PresetColumn column, PresetNumber number) const;
     const char* getCurrentTagText(PresetColumn column) const;
@@ -337,6 +349,11 @@ private:
     int32_t retag(const std::vector<PresetNumber>& numbers, PresetColumn column,
                   const char* oldText, const char* newText);
     void takeCurrentTags(PresetInfo& record) const;
+    // A preset just saved becomes the current one, with its texts as the current tags.
+    void becomeCurrent(PresetNumber saved);
+    // The texts of a user copy of a preset: " copy" after the name when `markName`, the factory
+    // banks and projects replaced by "User" and "Any".
+    static void makeUserCopyTexts(PresetInfo& record, bool markName);
     PresetNumber storeUserPreset(PresetInfo& record, const std::string& data,
                                  const std::function<bool()>& beforeRename);
     // The shared instance file, set up at its first use with the folder and number then held.

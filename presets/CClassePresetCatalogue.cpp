@@ -282,15 +282,9 @@ bool CClassePreset::sanitizeText(char* text, uint32_t length)
 
 // --- Selection -------------------------------------------------------------------------------
 
-void CClassePreset::selectByNumber(PresetNumber number)
+bool CClassePreset::placeOf(PresetNumber number, Place& place) const
 {
-    selectedSubGroup_ = selectedGroup_ = selectedIndex_ = 0;
-    if (number < 0)
-    {
-        if (groupCount_ < 0) selectedSubGroup_ = selectedGroup_ = selectedIndex_ = -1;
-        return;
-    }
-    if (groupCount_ <= 0) return;
+    if (number < 0 || groupCount_ <= 0) return false;
     for (size_t g = 0; g < grouping_.size(); ++g)
     {
         const auto& subGroups = grouping_[g].subGroups;
@@ -300,21 +294,35 @@ void CClassePreset::selectByNumber(PresetNumber number)
             {
                 const auto index = static_cast<size_t>(subGroups[s].first + p);
                 if (index >= flatList_.size()) break;
-                const PresetInfo& entry = flatList_[index];
-                if (entry.number != number) continue;
-                selectedGroup_ = static_cast<int32_t>(g);
-                selectedSubGroup_ = static_cast<int32_t>(s);
-                selectedIndex_ = p;
-                current_->factory = entry.factory;
-                current_->number = entry.number;
-                current_->pitch = entry.pitch;
-                current_->sampleRate = entry.sampleRate;
-                current_->sampleTotal = entry.sampleTotal;
-                current_->stereo = entry.stereo;
-                return;
+                if (flatList_[index].number != number) continue;
+                place = {static_cast<int32_t>(s), static_cast<int32_t>(g), p, index};
+                return true;
             }
         }
     }
+    return false;
+}
+
+void CClassePreset::selectByNumber(PresetNumber number)
+{
+    selectedSubGroup_ = selectedGroup_ = selectedIndex_ = 0;
+    if (number < 0)
+    {
+        if (groupCount_ < 0) selectedSubGroup_ = selectedGroup_ = selectedIndex_ = -1;
+        return;
+    }
+    Place place;
+    if (!placeOf(number, place)) return;
+    selectedGroup_ = place.group;
+    selectedSubGroup_ = place.subGroup;
+    selectedIndex_ = place.index;
+    const PresetInfo& entry = flatList_[place.flatIndex];
+    current_->factory = entry.factory;
+    current_->number = entry.number;
+    current_->pitch = entry.pitch;
+    current_->sampleRate = entry.sampleRate;
+    current_->sampleTotal = entry.sampleTotal;
+    current_->stereo = entry.stereo;
 }
 
 void CClassePreset::setSortColumn(int32_t level, int32_t choice)

@@ -56,6 +56,21 @@ PresetNumber CClassePreset::findFreeUserNumber()
                                 });
 }
 
+void CClassePreset::makeUserCopyTexts(PresetInfo& record, bool markName)
+{
+    if (markName)
+    {
+        const size_t length = strnlen(record.name, sizeof record.name - 1);
+        const char* suffix = " copy";
+        for (size_t k = 0; suffix[k] != '\0' && length + k < sizeof record.name - 1; ++k)
+            record.name[length + k] = suffix[k];
+        record.name[std::min(length + 5, sizeof record.name - 1)] = '\0';
+    }
+    if (isOneOf(record.bank, kFactoryBanks)) PresetInfoRecord::copyText(record.bank, "User");
+    if (isOneOf(record.project, kFactoryProjects))
+        PresetInfoRecord::copyText(record.project, "Any");
+}
+
 PresetNumber CClassePreset::copyToUser(PresetNumber number)
 {
     if (!hasFolders() || number < 0) return -1;
@@ -69,14 +84,7 @@ PresetNumber CClassePreset::copyToUser(PresetNumber number)
     record.number = newNumber;
     record.factory = 0;
     record.mark = 0;
-    const size_t length = strnlen(record.name, sizeof record.name - 1);
-    const char* suffix = " copy";
-    for (size_t k = 0; suffix[k] != '\0' && length + k < sizeof record.name - 1; ++k)
-        record.name[length + k] = suffix[k];
-    record.name[std::min(length + 5, sizeof record.name - 1)] = '\0';
-    if (isOneOf(record.bank, kFactoryBanks)) PresetInfoRecord::copyText(record.bank, "User");
-    if (isOneOf(record.project, kFactoryProjects))
-        PresetInfoRecord::copyText(record.project, "Any");
+    makeUserCopyTexts(record, true);
     record.identifier = newIdentifier();
 
     // The claimed data file is replaced by the source's bytes (empty when it has none), then the

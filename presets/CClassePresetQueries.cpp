@@ -103,9 +103,12 @@ int32_t CClassePreset::findTagIndex(PresetColumn column, const char* text, int32
 {
     if (column == kName)
     {
-        for (size_t i = 0; i < flatList_.size(); ++i)
+        // The position in the list the browser shows (the filtered list), where the browser
+        // marks and selects the preset: positions in the whole flat list would name another
+        // preset of the filtered list as soon as a filter is on.
+        for (size_t i = 0; i < filteredList_.size(); ++i)
         {
-            const PresetInfo& entry = flatList_[i];
+            const PresetInfo& entry = filteredList_[i];
             const bool same = identifier >= 0
                                   ? entry.identifier == identifier
                                   : text != nullptr && std::strcmp(entry.name, text) == 0;

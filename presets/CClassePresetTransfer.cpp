@@ -85,14 +85,17 @@ PresetNumber CClassePreset::saveCurrentSound(const PresetMemory& memory, bool ov
     record.factory = 0;
     const PresetNumber number = current_->number;
     const auto found = catalogue_.find(number);
+    // A new name keeps the preset it came from: only the same name saves over it.
+    const bool sameName =
+        found != catalogue_.end() && std::strcmp(record.name, found->second.name) == 0;
     if (overCurrent && found != catalogue_.end() && found->second.factory == 0 &&
-        !isFactoryNumber(number))
+        !isFactoryNumber(number) && sameName)
     {
         record.number = number;
         record.identifier = found->second.identifier;
         record.mark = found->second.mark;
         const PresetNumber saved = storeUserPreset(record, data, beforeRename);
-        if (saved >= 0) *current_ = catalogue_[saved];
+        if (saved >= 0) becomeCurrent(saved);
         return saved;
     }
     const PresetNumber newNumber = findFreeUserNumber();
@@ -100,15 +103,23 @@ PresetNumber CClassePreset::saveCurrentSound(const PresetMemory& memory, bool ov
     record.number = newNumber;
     record.mark = 0;
     record.identifier = newIdentifier();
+    makeUserCopyTexts(record, sameName);
     const PresetNumber saved = storeUserPreset(record, data, beforeRename);
     if (saved < 0)
     {
         platform::removeFile(userFolder_ + slotFileName(newNumber, ".prt"));
         return -1;
     }
-    *current_ = catalogue_[saved];
+    becomeCurrent(saved);
     selectByNumber(saved);
     return saved;
+}
+
+void CClassePreset::becomeCurrent(PresetNumber saved)
+{
+    // The texts the next save takes are those of the preset just saved.
+    *current_ = catalogue_[saved];
+    copyCurrentInfoToTags();
 }
 
 int32_t CClassePreset::exportPresets(const std::vector<PresetNumber>& numbers,

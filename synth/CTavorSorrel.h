@@ -181,6 +181,8 @@ public:
     // `text` of `size` bytes; the unit text of an id.
     void getParameterText(ParamId id, float value, char* text, size_t size);
     void getCurrentValueText(ParamId id, char* text, size_t size);
+    // The current value as the editor's value pop-up shows it, with its unit.
+    void getCurrentValueReadout(ParamId id, char* text, size_t size);
     const char* getParameterUnit(ParamId id);
 
     // The host boundary: a host's 0..1 value to setParameter, and the value the host reads.
@@ -454,6 +456,9 @@ protected:
 
 private:
     bool loadStartupPreset();
+    // Loads the preset `step` places after the one that plays in its sub-group (before it for a
+    // negative step), the ends wrapping round.
+    void stepPreset(int32_t step);
     // Loads a preset into the other memory, then into the current one; 0 loaded, 1 not, -1 not
     // and both memories unchanged. No fade: the callers start it.
     int32_t loadIntoBothMemories(int32_t number);

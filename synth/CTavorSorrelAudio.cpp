@@ -200,27 +200,41 @@ void CTavorSorrel::renderFade(float* left, float* right, int32_t frames)
     zero(right, frames);
 }
 
+void CTavorSorrel::stepPreset(int32_t step)
+{
+    // The step starts from the preset that plays, wherever it was chosen: a VST 3 editor hands
+    // its choice over as a memory, which leaves this catalogue's selection where it was.
+    CClassePreset::Place place;
+    const bool found =
+        record_ != nullptr && presetManager_->placeOf(record_->current().presetInfo.number, place);
+    if (!found)
+    {
+        place.subGroup = presetManager_->getSelectedGroup(CClassePreset::kSubGroupLevel);
+        place.group = presetManager_->getSelectedGroup(CClassePreset::kGroupLevel);
+        place.index = presetManager_->getSelectedIndex();
+    }
+    // An empty sub-group has no step to take; a stale index counts from its nearest end; the
+    // ends wrap round.
+    const int32_t count = found ? presetManager_->getGroupPresetCount(CClassePreset::kSubGroupLevel,
+                                                                      place.subGroup, place.group)
+                                : presetManager_->getSelectedGroupPresetCount();
+    if (count <= 0 || step == 0) return;
+    const int32_t from = std::clamp(place.index, 0, count - 1);
+    loadPresetAt(place.subGroup, place.group, ((from + step) % count + count) % count);
+}
+
 bool CTavorSorrel::idleProcessor()
 {
     if (initialised_.load() == 0) return false;
     bool tookRequest = false;
     if (presetManager_ != nullptr)
     {
-        // An empty sub-group has no step to take; a stale index counts from its nearest end.
-        const int32_t count = presetManager_->getSelectedGroupPresetCount();
-        const int32_t selected =
-            count > 0 ? std::clamp(presetManager_->getSelectedIndex(), 0, count - 1) : 0;
-        const int32_t subGroup = presetManager_->getSelectedGroup(CClassePreset::kSubGroupLevel);
-        const int32_t group = presetManager_->getSelectedGroup(CClassePreset::kGroupLevel);
-        if (previousPresetRequest_.exchange(0) != 0)
+        const bool previous = previousPresetRequest_.exchange(0) != 0;
+        const bool next = nextPresetRequest_.exchange(0) != 0;
+        if (previous || next)
         {
             tookRequest = true;
-            if (count > 0) loadPresetAt(subGroup, group, (selected == 0 ? count : selected) - 1);
-        }
-        if (nextPresetRequest_.exchange(0) != 0)
-        {
-            tookRequest = true;
-            if (count > 0) loadPresetAt(subGroup, group, selected + 1 == count ? 0 : selected + 1);
+            stepPreset((next ? 1 : 0) - (previous ? 1 : 0));
         }
         if (programChangePending_.exchange(0) != 0)
         {

@@ -290,6 +290,10 @@ int32_t CTavorSorrel::saveCurrentPreset(int32_t kind, bool overCurrent)
     if (saved < 0) return -1;
     PresetMemory& m = record_->current();
     m.modified = 0;
+    // Without an engine (the VST 3 controller) the sound plays on the processor's side, which
+    // takes the saved preset as its current one, so that a step or a state starts from it.
+    if (engine_ == nullptr && guiUpdater_ != nullptr)
+        guiUpdater_->sendPresetChunk(currentProgram_.load());
     refreshPresetBrowser(1);
     return saved;
 }

@@ -108,7 +108,9 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         else if (value >= 0.5f)
         {
             latch = 1;
-            if (editorChange) (up ? previousPresetRequest_ : nextPresetRequest_).store(1);
+            // The skin draws ">" on the up button and "<" on the down button: up steps to the
+            // next preset of the list, down to the one before.
+            if (editorChange) (up ? nextPresetRequest_ : previousPresetRequest_).store(1);
         }
         break;
     }

@@ -37,8 +37,10 @@ namespace
 std::array<TavorSorrelVST3*, TavorSorrelVST3::kMaxInstances> instanceTable{};
 } // namespace
 
-TavorSorrelVST3::TavorSorrelVST3()
-    : synth_(std::make_unique<CTavorSorrel>(true, FactoryLibrary::presetFolder())),
+TavorSorrelVST3::TavorSorrelVST3() : TavorSorrelVST3(FactoryLibrary::presetFolder()) {}
+
+TavorSorrelVST3::TavorSorrelVST3(std::string presetFolder)
+    : synth_(std::make_unique<CTavorSorrel>(true, std::move(presetFolder))),
       receivedPreset_(std::make_unique<PresetMemory>())
 {
     setControllerClass(kControllerUid);

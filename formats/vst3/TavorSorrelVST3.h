@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class CTavorSorrel;
@@ -47,6 +48,8 @@ public:
     static constexpr uint32_t kEditorIdleQuietMs = 250;
 
     TavorSorrelVST3();
+    // A processor on a preset folder of its own (tests; hosts get the install directory's).
+    explicit TavorSorrelVST3(std::string presetFolder);
     ~TavorSorrelVST3() override;
 
     static Steinberg::FUnknown* createInstance(void* context);

@@ -4,6 +4,7 @@
 
 #include "gui/controls/ScaledBitmap.h"
 #include "gui/toolkit/CDrawContext.h"
+#include "gui/toolkit/TextMeasure.h"
 
 CPopUp::CPopUp(const CRect& size, CBitmap* background, CBitmap* second, CBitmap* third,
                CBitmap* fourth, void*, ParameterTextSource* effect, CViewContainer* container)
@@ -35,9 +36,18 @@ void CPopUp::showParameter(int32_t tag, int32_t withName)
         text = name ? name : "";
         text += " : ";
     }
+    // The value as a musician reads it, with its unit, where the plug-in side gives one; else
+    // the display text followed by the unit.
+    // (Each text is copied before the next query, which may reuse the plug-in side's buffer.)
+    const char* readoutText = effect_ ? effect_->getParameterReadout(tag) : nullptr;
+    const std::string readout = readoutText ? readoutText : "";
     const char* display = effect_ ? effect_->getParameterDisplay(tag) : nullptr;
     const std::string displayText = display ? display : "";
-    if (displayText.size() > 1)
+    if (!readout.empty())
+    {
+        text += readout;
+    }
+    else if (displayText.size() > 1)
     {
         const char* unit = effect_->getParameterUnit(tag);
         text += displayText;
@@ -46,6 +56,9 @@ void CPopUp::showParameter(int32_t tag, int32_t withName)
     }
     if (text.size() > kMaxText) text.resize(kMaxText);
     text_ = text;
+    // The width the text takes, known before the pop-up is placed (the editor keeps it inside
+    // the window by it).
+    width_ = static_cast<int32_t>(std::trunc(measureTextWidth(font_.get(), text_) + 15.0));
     CBitmap* b = getBackground();
     setViewSize(CRect(x_, y_, x_ + (b ? b->getWidth() : 0), y_ + backgroundHeight()), true);
 }

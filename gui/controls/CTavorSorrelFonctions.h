@@ -50,4 +50,10 @@ public:
     // why in the MIDI panel's notice), -1 when not offered.
     virtual int32_t importMidiMap(const char* /*path*/) { return -1; }
     virtual int32_t exportMidiMap(const char* /*path*/) { return -1; }
+    // Saves the current sound with the current name and tags into a new user slot, whatever the
+    // current preset is; the number, or -1.
+    virtual PresetNumber saveCurrentSoundAsNew(PresetKind) { return -1; }
+    // The current value of a parameter as the value pop-up shows it, with its unit; null when
+    // the plug-in side has none (the pop-up then joins the display text and the unit).
+    virtual const char* getParameterReadout(ParamId) { return nullptr; }
 };

@@ -104,3 +104,13 @@ PresetNumber CTavorSorrelInterface::saveCurrentSound(PresetKind kind)
 {
     return product_->saveCurrentSound(kind);
 }
+
+PresetNumber CTavorSorrelInterface::saveCurrentSoundAsNew(PresetKind kind)
+{
+    return product_->saveCurrentSoundAsNew(kind);
+}
+
+const char* CTavorSorrelInterface::getParameterReadout(ParamId id)
+{
+    return isParamId(id) ? product_->getParameterReadout(id) : nullptr;
+}

@@ -35,6 +35,9 @@ public:
     virtual int32_t importMidiMap(const char* path);
     virtual int32_t exportMidiMap(const char* path);
     virtual PresetNumber saveCurrentSound(PresetKind kind);
+    virtual PresetNumber saveCurrentSoundAsNew(PresetKind kind);
+    // Null for an id that is no parameter.
+    virtual const char* getParameterReadout(ParamId id);
 
 private:
     bool isLearnableIndex(int32_t index);

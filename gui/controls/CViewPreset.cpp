@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "gui/controls/CInterfaceEffetVst.h"
 #include "gui/controls/CViewPresetCallback.h"
@@ -12,6 +13,7 @@
 #include "gui/toolkit/CFrame.h"
 #include "gui/toolkit/CTextEdit.h"
 #include "gui/toolkit/SkinPalette.h"
+#include "gui/toolkit/TextMeasure.h"
 #include "params/PresetMemory.h"
 
 namespace
@@ -41,6 +43,10 @@ constexpr CColor kSelectedCurrentFrame = toColor(palette::kLabel);
 constexpr CColor kEntryFrame = toColor(palette::kEdgeDark);
 constexpr CColor kMenuFill = toColor(palette::kPanelRaised);
 constexpr CColor kMenuText = toColor(palette::kLabel);
+constexpr CColor kMenuEdge = toColor(palette::kEdgeLight);
+constexpr CColor kMenuLit = toColor(palette::kAccent);
+constexpr CColor kMenuLitText = toColor(palette::kEdgeDark);
+constexpr CColor kMenuShadow{0, 0, 0, 90};
 constexpr CColor kBoxFill = toColor(palette::kPanel);
 constexpr CColor kBoxText = toColor(palette::kLabel);
 constexpr CColor kThumbFill = toColor(palette::kSecondary);
@@ -129,7 +135,10 @@ void CViewPreset::makeRenameField()
 {
     renameField_ =
         SharedPointer<CTextEdit>::adopt(new RenameField(CRect(), getListener(), getTag(), this));
-    renameField_->setMaxLength(static_cast<int32_t>(kTextLimit));
+    // The field takes only what a name may hold: a refused key shows on the field and the rest
+    // of the rename stays.
+    renameField_->setMaxLength(static_cast<int32_t>(kMaxNameLength));
+    renameField_->setCharacterRule(isNameCharacter);
     renameFieldShown_ = false;
 }
 
@@ -399,31 +408,27 @@ void CViewPreset::refreshColumns(PresetKind kind)
             texts[i + 1] = boundedText(buffer, sizeof buffer - 1);
         }
         TagColumn& col = tags_[c];
+        // The values may be other ones (after a rename, a delete or a save): the selection
+        // follows the texts, and falls back to "All" when none of them is left.
+        std::vector<int32_t> selected(texts.size(), 0);
+        selected[0] = col.count() > 0 ? col.selected[0] : 1;
+        for (int32_t i = 1; i < col.count(); ++i)
+        {
+            if (!col.selected[static_cast<std::size_t>(i)]) continue;
+            const auto it = std::find(texts.begin() + 1, texts.end(), col.texts[i]);
+            if (it != texts.end()) selected[static_cast<std::size_t>(it - texts.begin())] = 1;
+        }
+        if (std::find(selected.begin(), selected.end(), 1) == selected.end()) selected[0] = 1;
         if (col.count() != n + 1)
         {
             col.available.assign(texts.size(), 1);
-            col.selected.assign(texts.size(), 0);
-            col.selected[0] = 1;
             col.current.assign(texts.size(), 0);
         }
-        else
-        {
-            // The same number of values may still be other values (after a rename): the
-            // selection follows the texts, and falls back to "All" when none of them is left.
-            std::vector<int32_t> selected(texts.size(), 0);
-            selected[0] = col.selected[0];
-            for (std::size_t i = 1; i < texts.size(); ++i)
-            {
-                if (!col.selected[i]) continue;
-                const auto it = std::find(texts.begin() + 1, texts.end(), col.texts[i]);
-                if (it != texts.end()) selected[static_cast<std::size_t>(it - texts.begin())] = 1;
-            }
-            if (std::find(selected.begin(), selected.end(), 1) == selected.end()) selected[0] = 1;
-            col.selected = std::move(selected);
-        }
+        col.selected = std::move(selected);
         col.texts = std::move(texts);
     }
     clampScrolls();
+    refreshAvailability();
     listsLoaded_ = true;
     selectionChanged_ = true;
     multiSelection_ = false;
@@ -569,8 +574,9 @@ void CViewPreset::draw(CDrawContext* context)
         if (font_) context->setFont(font_.get());
         background->draw(context, shifted(CRect(0, 0, getWidth(), getHeight()), origin));
 
-        // Filter toggles, each showing its state.
-        const int32_t frames[3] = {option11_ == 1 ? 1 : 0, option12_ == 1 ? 0 : 1,
+        // Filter toggles, each showing its state. ALL is lit only while the list shows every
+        // preset: the favourites filter, while on, narrows the list whatever ALL says.
+        const int32_t frames[3] = {option11_ == 1 && option12_ != 1 ? 1 : 0, option12_ == 1 ? 0 : 1,
                                    option13_ == 1 ? 0 : 1};
         const Part toggleParts[3] = {kPartAllPresetsToggle, kPartFavouriteMark, kPartHiddenMark};
         for (int32_t i = 0; i < 3; ++i)
@@ -583,10 +589,14 @@ void CViewPreset::draw(CDrawContext* context)
 
         for (int32_t c = 0; c < kColumns; ++c) drawColumn(context, c, origin);
         if (menuShown_) drawMenu(context, origin);
+        // On the preset list the box deletes that one preset; on a tag column every user
+        // preset with that value.
         if (deleteConfirm_)
             drawConfirmation(context, origin,
                              "Are you sure you want to Delete: " + entryText_ + " ?",
-                             "All the users presets tagged by this field will be deleted !");
+                             menuColumn_ == kPresetColumn
+                                 ? "This user preset will be deleted !"
+                                 : "All the users presets tagged by this field will be deleted !");
         if (exportConfirm_)
             drawConfirmation(context, origin,
                              "Are you sure you want to export the selected items ?",
@@ -626,8 +636,11 @@ void CViewPreset::drawColumn(CDrawContext* c, int32_t column, const CPoint& orig
             }
             else
             {
+                // The thumb runs the whole track: at the top for the first rows, at the bottom
+                // for the last ones.
                 height = rh;
-                const float position = kVisibleRows * (float(scroll) / float(count)) * float(rh);
+                const float position =
+                    float((kVisibleRows - 1) * rh) * float(scroll) / float(count - kVisibleRows);
                 offset = std::min((kVisibleRows - 1) * rh, static_cast<int32_t>(position + 0.5f));
             }
             height = std::max(std::min(height, trackHeight - offset), 0);
@@ -727,12 +740,8 @@ void CViewPreset::drawRow(CDrawContext* c, int32_t column, int32_t entry, const 
         c->drawString(t, shifted(rect, origin));
         return;
     }
-    // A longer text shows that it goes on.
-    std::string shown = t.substr(0, limit - 1);
-    while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80)
-        shown.pop_back(); // never half a character
-    if (!shown.empty() && static_cast<unsigned char>(shown.back()) >= 0xC0) shown.pop_back();
-    c->drawString(shown + "\u2026", shifted(rect, origin));
+    // A longer text shows that it goes on, never cut through a character.
+    c->drawString(std::string(cutAtCharacter(t, limit - 1)) + "\u2026", shifted(rect, origin));
 }
 
 void CViewPreset::drawBox(CDrawContext* c, const CRect& r, const CPoint& origin, const char* text)
@@ -743,17 +752,40 @@ void CViewPreset::drawBox(CDrawContext* c, const CRect& r, const CPoint& origin,
 
 void CViewPreset::drawMenu(CDrawContext* c, const CPoint& origin)
 {
+    // Drawn as the editor's other menus are: one raised list with a shadow and a light edge,
+    // the entry under the pointer lit in the accent.
+    static const char* const kFull[] = {"Delete", "Rename", "Export Selected"};
+    static const char* const kExportOnly[] = {"Export Selected"};
+    const auto& titles = menuExportOnly_ ? std::span<const char* const>(kExportOnly)
+                                         : std::span<const char* const>(kFull);
+    CRect list = getMenuEntryRect(0);
+    list.bottom = getMenuEntryRect(static_cast<int32_t>(titles.size()) - 1).bottom;
+    CRect shadow = list;
+    shadow.offset(3, 3);
+    c->setFillColor(kMenuShadow);
+    c->drawRect(shifted(shadow, origin), kDrawFilled);
     c->setFillColor(kMenuFill);
-    c->setFontColor(kMenuText);
-    c->setFrameColor(kEntryFrame);
-    if (menuExportOnly_)
+    c->setFrameColor(kMenuEdge);
+    c->setLineWidth(1);
+    c->drawRect(shifted(list, origin), kDrawFilledAndStroked);
+    for (std::size_t i = 0; i < titles.size(); ++i)
     {
-        drawBox(c, getMenuEntryRect(0), origin, "Export Selected");
-        return;
+        const CRect entry = getMenuEntryRect(static_cast<int32_t>(i));
+        const bool lit = entry.pointInside(lastMouse_);
+        if (lit)
+        {
+            c->setFillColor(kMenuLit);
+            c->drawRect(
+                shifted(CRect(entry.left + 2, entry.top + 1, entry.right - 2, entry.bottom - 1),
+                        origin),
+                kDrawFilled);
+        }
+        c->setFontColor(lit ? kMenuLitText : kMenuText);
+        c->drawString(
+            titles[i],
+            shifted(CRect(entry.left + 14, entry.top, entry.right - 6, entry.bottom), origin),
+            kLeftText);
     }
-    drawBox(c, getMenuEntryRect(0), origin, "Delete");
-    drawBox(c, getMenuEntryRect(1), origin, "Rename");
-    drawBox(c, getMenuEntryRect(2), origin, "Export Selected");
 }
 
 void CViewPreset::drawConfirmation(CDrawContext* c, const CPoint& origin, const std::string& line1,
@@ -827,8 +859,22 @@ bool CViewPreset::pressToggles(const CPoint& p)
     }
     else if (optionButtonRect_[0].pointInside(p))
     {
-        option11_ = option11_ ? 0 : 1;
-        toggle11Pending_ = true;
+        if (option12_ == 1)
+        {
+            // ALL while the favourites filter is on shows every preset again.
+            option12_ = 0;
+            toggle12Pending_ = true;
+            if (option11_ == 0)
+            {
+                option11_ = 1;
+                toggle11Pending_ = true;
+            }
+        }
+        else
+        {
+            option11_ = option11_ ? 0 : 1;
+            toggle11Pending_ = true;
+        }
     }
     else
     {
@@ -866,7 +912,10 @@ void CViewPreset::runDelete()
     auto lists = selections();
     dataSource_->deletePresets(kind_, kColumnCodes[menuColumn_], lists.data(), entryText_.c_str(),
                                number);
-    setPresetKind(kind_);
+    // The lists reload around the filters the user set; a value that is gone leaves its column
+    // at "All".
+    refreshColumns(kind_);
+    markCurrent(-1);
 }
 
 void CViewPreset::runExport()
@@ -1172,6 +1221,17 @@ CMouseEventResult CViewPreset::onMouseMoved(CPoint& where, const CButtonState&)
                     : std::max(std::min(scroll + 1, getColumnCount(downColumn_) - kVisibleRows), 0);
         }
         redraw();
+    }
+    // The in-view menu lights the entry under the pointer.
+    if (menuShown_)
+    {
+        const auto entryAt = [this](const CPoint& point)
+        {
+            for (int32_t i = 0; i < 3; ++i)
+                if (getMenuEntryRect(i).pointInside(point)) return i;
+            return -1;
+        };
+        if (entryAt(p) != entryAt(lastMouse_)) redraw();
     }
     lastMouse_ = p;
     return kMouseEventHandled;

@@ -3,8 +3,11 @@
 // the preset side, whose records hold 63 characters and whose files take these characters only.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 constexpr std::size_t kMaxNameLength = 63;
 
+// One character of the rule (text fields refuse the others as they are typed).
+bool isNameCharacter(int32_t character);
 bool isValidName(std::string_view text);

@@ -51,6 +51,13 @@ const char* EditorBridge::getParameterDisplay(ParamId id)
     return textBuffer_;
 }
 
+const char* EditorBridge::getParameterReadout(ParamId id)
+{
+    textBuffer_[0] = '\0';
+    if (synth_ != nullptr) synth_->getCurrentValueReadout(id, textBuffer_, sizeof textBuffer_);
+    return textBuffer_;
+}
+
 float EditorBridge::getParameterDefault(ParamId id)
 {
     return synth_ != nullptr ? synth_->getParameterDefault(id) : 0.0f;
@@ -457,4 +464,9 @@ int32_t EditorBridge::exportMidiMap(const char* path)
 {
     if (synth_ == nullptr) return -1;
     return synth_->exportMidiMap(path) ? 1 : 0;
+}
+
+PresetNumber EditorBridge::saveCurrentSoundAsNew(PresetKind kind)
+{
+    return synth_ != nullptr ? synth_->saveCurrentPreset(kind, false) : -1;
 }

@@ -138,6 +138,8 @@ public:
     PresetNumber saveCurrentSound(PresetKind kind) override;
     int32_t importMidiMap(const char* path) override;
     int32_t exportMidiMap(const char* path) override;
+    PresetNumber saveCurrentSoundAsNew(PresetKind kind) override;
+    const char* getParameterReadout(ParamId id) override;
 
 protected:
     // The synth object, or null once the binding let go of it.

@@ -365,9 +365,8 @@ const std::vector<PanelControl>& dialogControls(int32_t bitmapId)
           {489, Kick, 3, 766, 294, "EXPORT", kOn},
           {391, ControlKind::Menu, 8, 140, 140, "PARAMETER", kAbove},
           {372, Kick, 12, 687, 74, ""}}},
-        // The naming bar has its OK at (466, 18), the renaming bar at (459, -5): the name is
-        // printed where the two buttons overlap, so that it lies on the button of either bar.
-        {8003, {{354, ControlKind::Text, 5, 16, 26, ""}, {376, Kick, 4, 462, 4, "OK", kOn}}},
+        // The naming and renaming bars both have their OK button at (466, 18).
+        {8003, {{354, ControlKind::Text, 5, 16, 26, ""}, {376, Kick, 4, 466, 18, "OK", kOn}}},
         {8004, {{378, ControlKind::Text, 3, 559, 147, "VERSION", kLeft}}},
         {8005, {{376, Kick, 3, 273, 191, "YES", kOn}, {375, Kick, 4, 557, 191, "NO", kOn}}},
         {8006, {{376, Kick, 3, 273, 191, "YES", kOn}, {375, Kick, 4, 557, 191, "NO", kOn}}},

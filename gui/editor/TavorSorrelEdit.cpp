@@ -283,7 +283,9 @@ void TavorSorrelEdit::releaseBuiltViews()
     midiMessage_ = nullptr;
     popUp_ = nullptr;
     popUpParent_ = nullptr;
-    namingField_ = nullptr;
+    namingField_ = renamingField_ = deletePresetName_ = deleteGroupName_ = nullptr;
+    typedSaveName_.clear();
+    typedSaveNameFor_.clear();
     mixerPad_ = nullptr;
     pageSelector_ = nullptr;
     groupMenu_ = subGroupMenu_ = presetMenu_ = settingsMenu_ = nullptr;
@@ -354,7 +356,9 @@ bool TavorSorrelEdit::onKeyDown(VstKeyCode key)
     const bool up = key.virt == VKEY_UP;
     if (!up && key.virt != VKEY_DOWN) return false;
     if (effect_ == nullptr) return true;
-    const int32_t id = up ? pid::kPresetUp : pid::kPresetDown;
+    // As in the browser's list: the Up key goes to the preset before ("<", the down button),
+    // the Down key to the next one (">", the up button).
+    const int32_t id = up ? pid::kPresetDown : pid::kPresetUp;
     effect_->setParameterAutomated(id, 1.0f);
     effect_->setParameterAutomated(id, 0.0f);
     return true;

@@ -260,6 +260,18 @@ private:
     void buildFolderError();
     void buildNamingBar();
     void buildRenamingBar();
+    // One of the two name bars (the same picture and controls): its field.
+    CEditTexte* buildNameBar(CViewContainer*& bar);
+    // A line under a delete dialog's question that names what the dialog deletes.
+    CEditTexte* buildDeletedName(CViewContainer* dialog);
+    // Opens a delete dialog naming what it deletes; false when it was open already.
+    bool openDeleteDialog(CViewContainer* dialog, int32_t& attached, CEditTexte* nameLine,
+                          const std::string& name);
+    // The text of the selected group (level 8) or sub-group with its group (level 7).
+    std::string groupName(int32_t level);
+    // Opens a name bar with an empty field that shows the prompt and takes the keys; false when
+    // it was open already.
+    bool openNameBar(CViewContainer* bar, int32_t& attached, CEditTexte* field, const char* prompt);
     void buildDeletePresetDialog();
     void buildBrowseConfirmDialog();
     void buildDeleteTagDialog();
@@ -279,8 +291,10 @@ private:
     // A to E (CKick controls) with their shown flags.
     CEditTexte* browserNameField_ = nullptr;
     CChoix* browserTagMenus_[6] = {};
-    CControl* browserButtons_[5] = {};
-    int32_t browserButtonShown_[5] = {};
+    // Buttons A to E, and F: COPY TO USER in save mode, where a factory preset offers no SAVE.
+    static constexpr int32_t kBrowserButtons = 6;
+    CControl* browserButtons_[kBrowserButtons] = {};
+    int32_t browserButtonShown_[kBrowserButtons] = {};
     // Views of the frame that were there before the window opened; the window removes only what
     // it added.
     int32_t frameChildrenBeforeOpen_ = 0;
@@ -397,10 +411,11 @@ private:
     void exportPresets(int32_t subGroup, int32_t group, int32_t index);
     void importPreset();
     void applyBrowser();
+    void saveSoundAsNew();
     void setNewTagValue(CChoix* menu, int32_t column, const char* text);
     void setLastEntryText(CChoix* menu);
     CChoix* tagMenu(int32_t column) const;
-    void showBrowserButtons(const int32_t (&shown)[5]);
+    void showBrowserButtons(const int32_t (&shown)[kBrowserButtons]);
 
     // Preset menus (TavorSorrelEditPresetMenus.cpp).
     CChoix* makeSubMenu(int32_t tag);
@@ -495,6 +510,14 @@ private:
     int32_t renamingAttached_ = 0;
     int32_t renamingTarget_ = -1;
     CEditTexte* namingField_ = nullptr;
+    CEditTexte* renamingField_ = nullptr;
+    // What the delete dialogs are about to delete, named under their question.
+    CEditTexte* deletePresetName_ = nullptr;
+    CEditTexte* deleteGroupName_ = nullptr;
+    // A name typed in save mode, and the current preset it was typed for: the name field keeps
+    // showing it while that preset stays current.
+    std::string typedSaveName_;
+    std::string typedSaveNameFor_;
     CViewContainer* deletePresetDialog_ = nullptr;
     int32_t deletePresetAttached_ = 0;
     int32_t pendingDeletePreset_ = 0;

@@ -2,6 +2,8 @@
 // the browser view of the preset catalogue and, above it, the preset info panel (name field, six
 // tag menus, two date texts, the two mode switches and the action buttons). Built once per opening,
 // detached; what its controls do is the dispatch's.
+#include <iterator>
+
 #include "gui/controls/BitmapCache.h"
 #include "gui/controls/CChoix.h"
 #include "gui/controls/CEditTexte.h"
@@ -9,6 +11,7 @@
 #include "gui/controls/CTavorSorrelInterface.h"
 #include "gui/controls/CViewPreset.h"
 #include "gui/controls/ScaledBitmap.h"
+#include "gui/controls/ValidName.h"
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
 #include "gui/editor/CViewContainerDrag.h"
 #include "gui/editor/TavorSorrelEdit.h"
@@ -35,10 +38,11 @@ struct Button
     int32_t tag, skin, x, y;
 };
 
-// Buttons A to E: A and C share a place, as do B and D.
-constexpr Button kActionButtons[5] = {
+// Buttons A to F: A and C share a place, as do B, D and F. F, the second COPY TO USER skin, keeps
+// the sound that plays as a new user preset in save mode, where a factory preset has no SAVE.
+constexpr Button kActionButtons[] = {
     {325, 8, 715, 168},  {324, 10, 992, 168}, {325, 16, 715, 168},
-    {324, 15, 992, 168}, {324, 14, 872, 172},
+    {324, 15, 992, 168}, {324, 14, 872, 172}, {325, 13, 992, 168},
 };
 
 struct TagMenu
@@ -74,7 +78,8 @@ void TavorSorrelEdit::buildPresetBrowserPanel()
 
     builder_->createSwitchXPos(px(49), px(106), 319, 10, dx, dy, this, pane);
     builder_->createSwitchXPos(px(49), px(168), 320, 11, dx, dy, this, pane);
-    for (int i = 0; i < 5; ++i)
+    static_assert(std::size(kActionButtons) == kBrowserButtons);
+    for (int i = 0; i < kBrowserButtons; ++i)
     {
         const Button& b = kActionButtons[i];
         browserButtons_[i] =
@@ -84,6 +89,11 @@ void TavorSorrelEdit::buildPresetBrowserPanel()
     builder_->createKick(px(136), px(258), 0, 326, 11, dx, dy, this, pane);
     builder_->createKick(px(1748), px(258), 0, 327, 12, dx, dy, this, pane);
     browserNameField_ = builder_->createTextEdit(px(256), px(182), 361, 1, this, pane);
+    if (browserNameField_ != nullptr)
+    {
+        browserNameField_->setCharacterRule(isNameCharacter);
+        browserNameField_->setMaxLength(static_cast<int32_t>(kMaxNameLength));
+    }
     for (int i = 0; i < 6; ++i)
         browserTagMenus_[i] = builder_->createMenu(px(kTagMenus[i].x), px(120), kTagMenus[i].tag, 0,
                                                    0, nullptr, this, pane);

@@ -6,6 +6,7 @@
 #include "gui/controls/CEditTexte.h"
 #include "gui/controls/CTavorSorrelInterface.h"
 #include "gui/controls/ScaledBitmap.h"
+#include "gui/controls/ValidName.h"
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
 #include "gui/editor/CViewContainerDialog.h"
 #include "gui/editor/EditorNotice.h"
@@ -100,26 +101,43 @@ bool TavorSorrelEdit::closeRelaunchNotice()
     return true;
 }
 
+CEditTexte* TavorSorrelEdit::buildNameBar(CViewContainer*& bar)
+{
+    // The naming and renaming bars are one picture with the field and its OK button in the same
+    // places, where the picture prints OK.
+    bar = makeDialog(8003, 300);
+    const CRect& r = bar->getViewSize();
+    CEditTexte* field = builder_->createTextEdit(px(16), px(26), 354, 5, this, bar);
+    if (field != nullptr)
+    {
+        field->setCharacterRule(isNameCharacter);
+        field->setMaxLength(static_cast<int32_t>(kMaxNameLength));
+    }
+    builder_->createKick(px(466), px(18), 0, 376, 4, static_cast<int32_t>(r.left),
+                         static_cast<int32_t>(r.top), this, bar);
+    return field;
+}
+
 void TavorSorrelEdit::buildNamingBar()
 {
-    namingBar_ = makeDialog(8003, 300);
+    namingField_ = buildNameBar(namingBar_);
     namingAttached_ = 0;
     namingTarget_ = -1;
-    const CRect& r = namingBar_->getViewSize();
-    namingField_ = builder_->createTextEdit(px(16), px(26), 354, 5, this, namingBar_);
-    builder_->createKick(px(466), px(18), 0, 376, 4, static_cast<int32_t>(r.left),
-                         static_cast<int32_t>(r.top), this, namingBar_);
 }
 
 void TavorSorrelEdit::buildRenamingBar()
 {
-    renamingBar_ = makeDialog(8003, 300);
+    renamingField_ = buildNameBar(renamingBar_);
     renamingAttached_ = 0;
     renamingTarget_ = -1;
-    // The OK button reaches a little above the bar.
-    constexpr DialogControl controls[] = {{354, DialogKind::Field, 5, 15, 10},
-                                          {376, DialogKind::Kick, 4, 459, -5}};
-    placeControls(*this, *builder_, renamingBar_, controls, scale_);
+}
+
+CEditTexte* TavorSorrelEdit::buildDeletedName(CViewContainer* dialog)
+{
+    // Between the question and the YES and NO buttons, shown only, never edited.
+    CEditTexte* line = builder_->createTextEdit(px(294), px(128), -1, 3, nullptr, dialog);
+    if (line != nullptr) line->setMouseEnabled(false);
+    return line;
 }
 
 void TavorSorrelEdit::buildDeletePresetDialog()
@@ -128,6 +146,7 @@ void TavorSorrelEdit::buildDeletePresetDialog()
     deletePresetAttached_ = 0;
     pendingDeletePreset_ = 0;
     placeControls(*this, *builder_, deletePresetDialog_, kConfirm, scale_);
+    deletePresetName_ = buildDeletedName(deletePresetDialog_);
 }
 
 void TavorSorrelEdit::buildBrowseConfirmDialog()
@@ -173,6 +192,7 @@ void TavorSorrelEdit::buildDeleteGroupDialog()
     pendingDeleteGroup_ = 0;
     pendingDeleteSubGroup_ = 0;
     placeControls(*this, *builder_, deleteGroupDialog_, kConfirm, scale_);
+    deleteGroupName_ = buildDeletedName(deleteGroupDialog_);
 }
 
 void TavorSorrelEdit::buildMidiPanel()

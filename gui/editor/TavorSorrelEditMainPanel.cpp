@@ -81,6 +81,9 @@ void TavorSorrelEdit::buildTopBand()
             CChoix* menu =
                 builder_->createMenu(x, y, t, c.skin, grouping ? 7 : 0,
                                      grouping ? kGroupingColumns : nullptr, this, nullptr);
+            // The group, sub-group and preset menus draw a drop-down arrow at their right end:
+            // a long name ends with an ellipsis before it.
+            if (menu != nullptr && c.tag != pid::kSettingsMenu) menu->setTextRoomRight(px(26));
             if (c.tag == pid::kGroupTag) groupMenu_ = menu;
             if (c.tag == pid::kSubGroupTag) subGroupMenu_ = menu;
             if (c.tag == pid::kIndexTag) presetMenu_ = menu;

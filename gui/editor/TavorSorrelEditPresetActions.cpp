@@ -44,7 +44,8 @@ constexpr int32_t kConfirmButton = 376;
 constexpr int32_t kBrowseButton = 461;
 constexpr int32_t kDateDisplays[] = {334, 335};
 constexpr int32_t kUserOnlyOption = 11;
-constexpr int32_t kBrowseTarget = 8; // added to a column code for a BROWSE-mode naming target
+constexpr int32_t kSaveAsNewButton = 5; // button F
+constexpr int32_t kBrowseTarget = 8;    // added to a column code for a BROWSE-mode naming target
 
 // The info panel's tag menus, in tag order 362-367: column code and SAVE-mode id.
 struct TagMenuRow
@@ -96,6 +97,26 @@ const char* newValueEntry(int32_t column)
     }
 }
 
+// What the naming bar asks for a new value of a column.
+const char* newValuePrompt(int32_t column)
+{
+    switch (column)
+    {
+    case 0:
+        return "New bank";
+    case 1:
+        return "New author";
+    case 6:
+        return "New type";
+    case 5:
+        return "New style";
+    case 4:
+        return "New feeling";
+    default:
+        return "New project";
+    }
+}
+
 // The info panel fills its menus in this column order.
 constexpr int32_t kFillOrder[] = {0, 1, 6, 5, 4, 2};
 
@@ -126,10 +147,10 @@ CChoix* TavorSorrelEdit::tagMenu(int32_t column) const
     return index >= 0 && index < 6 ? browserTagMenus_[index] : nullptr;
 }
 
-void TavorSorrelEdit::showBrowserButtons(const int32_t (&shown)[5])
+void TavorSorrelEdit::showBrowserButtons(const int32_t (&shown)[kBrowserButtons])
 {
     if (browserOpen_ == 0) return;
-    for (int32_t i = 0; i < 5; ++i)
+    for (int32_t i = 0; i < kBrowserButtons; ++i)
     {
         if (browserButtonShown_[i] == shown[i]) continue;
         browserButtonShown_[i] = shown[i];
@@ -184,13 +205,13 @@ void TavorSorrelEdit::openPresetBrowser(int32_t kind)
     closeDialogs();
     tagMenusFilled_ = 0;
     if (browserView_ != nullptr) browserView_->setPresetKind(kind);
-    refreshPresetInfoPanel(kind);
     if (browserOpen_ == 0)
     {
         showPane(browserPane_, browserOpen_);
-        tagMenusFilled_ = 0;
         if (frame_ != nullptr && browserView_ != nullptr) frame_->setFocusView(browserView_);
     }
+    // Once the panel shows, so that its buttons follow the mode from the first sight.
+    refreshPresetInfoPanel(kind);
 }
 
 void TavorSorrelEdit::refreshPresetBrowser(int32_t kind)
@@ -269,23 +290,27 @@ void TavorSorrelEdit::refreshPresetInfoPanel(int32_t kind)
         const int32_t user = browserView_->isSelectionFactory() == 0 ? 1 : 0;
         if (save)
         {
+            // The name the save takes: one typed for the current preset stays shown while that
+            // preset is current (a refresh of the menus or an export does not undo it).
             name = browserView_->getPresetName(1);
-            showBrowserButtons({0, 0, 1, user, 0});
+            if (!typedSaveName_.empty() && typedSaveNameFor_ == name) name = typedSaveName_.c_str();
+            // A factory preset cannot be saved over: its sound is kept as a new user preset.
+            showBrowserButtons({0, 0, 1, user, 0, 1 - user});
         }
         else if (browserView_->hasSelection() < 0)
         {
             name = "No Preset Selected";
-            showBrowserButtons({0, 0, 0, 0, 0});
+            showBrowserButtons({0, 0, 0, 0, 0, 0});
         }
         else if (multiSelection_ != 0)
         {
             name = "Multi Selection";
-            showBrowserButtons({0, 0, 0, 0, 1});
+            showBrowserButtons({0, 0, 0, 0, 1, 0});
         }
         else
         {
             name = browserView_->getPresetName(0);
-            showBrowserButtons({1, user, 0, 0, 0});
+            showBrowserButtons({1, user, 0, 0, 0, 0});
         }
         browserView_->setDisabled(save ? 1 : 0);
     }
@@ -345,7 +370,11 @@ bool TavorSorrelEdit::presetAction(CControl* control, int32_t t, float value)
     case kRevertButton:
         if (released)
         {
-            if (saveMode())
+            if (saveMode() && control != nullptr && control == browserButtons_[kSaveAsNewButton])
+            {
+                saveSoundAsNew();
+            }
+            else if (saveMode())
             {
                 effect_->reselectCurrentPreset(kKind, 0);
                 if (browserView_ != nullptr)
@@ -368,9 +397,15 @@ bool TavorSorrelEdit::presetAction(CControl* control, int32_t t, float value)
             return true;
         }
         if (saveMode())
+        {
             effect_->setCurrentName(kKind, textScratch_);
+            typedSaveName_ = textScratch_;
+            typedSaveNameFor_ = browserView_ != nullptr ? browserView_->getPresetName(1) : "";
+        }
         else
+        {
             copyBounded(pendingTags_[6], sizeof(pendingTags_[6]), textScratch_);
+        }
         return true;
     case kNamingField:
         nameFieldEntered(control);
@@ -398,6 +433,14 @@ bool TavorSorrelEdit::presetAction(CControl* control, int32_t t, float value)
         }
         return false;
     }
+}
+
+void TavorSorrelEdit::saveSoundAsNew()
+{
+    // The sound that plays, with the name and tags of save mode, as a new user preset; the
+    // preset it came from stays as it is.
+    if (effect_->saveCurrentSoundAsNew(kKind) < 0) showNotice("The preset could not be saved.");
+    if (browserView_ != nullptr) browserView_->setPresetKind(browserView_->getPresetKind());
 }
 
 void TavorSorrelEdit::applyBrowser()
@@ -433,7 +476,9 @@ void TavorSorrelEdit::tagMenuChosen(int32_t menuTag, float value)
     const PresetKind kind = browserView_ != nullptr ? browserView_->getPresetKind() : kKind;
     const auto askForName = [&](int32_t target)
     {
-        if (!showPane(namingBar_, namingAttached_)) return;
+        if (!openNameBar(namingBar_, namingAttached_, namingField_,
+                         newValuePrompt(target % kBrowseTarget)))
+            return;
         namingTarget_ = target;
         overlayOpen_ = 1;
     };
@@ -459,6 +504,38 @@ void TavorSorrelEdit::tagMenuChosen(int32_t menuTag, float value)
     {
         askForName(row.column + kBrowseTarget);
     }
+}
+
+bool TavorSorrelEdit::openDeleteDialog(CViewContainer* dialog, int32_t& attached,
+                                       CEditTexte* nameLine, const std::string& name)
+{
+    if (!showPane(dialog, attached)) return false;
+    if (nameLine != nullptr) nameLine->setText(name.substr(0, 255).c_str());
+    return true;
+}
+
+std::string TavorSorrelEdit::groupName(int32_t level)
+{
+    char second[72] = {}, first[72] = {};
+    effect_->getGroupNames(kKind, second, first, effect_->getSelectedGroup(kKind, kSubGroupLevel),
+                           effect_->getSelectedGroup(kKind, kGroupLevel));
+    second[sizeof second - 1] = first[sizeof first - 1] = '\0';
+    // The sub-group is named with its group: "Factory / Bass".
+    return level == kGroupLevel ? std::string(first) : std::string(first) + " / " + second;
+}
+
+bool TavorSorrelEdit::openNameBar(CViewContainer* bar, int32_t& attached, CEditTexte* field,
+                                  const char* prompt)
+{
+    if (!showPane(bar, attached)) return false;
+    // A new request starts from an empty field, never from the last answer.
+    if (field != nullptr)
+    {
+        field->setText("");
+        field->setPrompt(prompt);
+        if (frame_ != nullptr) frame_->setFocusView(field);
+    }
+    return true;
 }
 
 void TavorSorrelEdit::nameFieldEntered(CControl* control)
@@ -623,7 +700,14 @@ void TavorSorrelEdit::presetMenuChosen(int32_t v)
     {
         closeDialogs();
         pendingDeletePreset_ = 1;
-        if (showPane(deletePresetDialog_, deletePresetAttached_)) overlayOpen_ = 1;
+        char second[72] = {}, first[72] = {}, name[72] = {};
+        effect_->getSelectionNames(
+            kKind, second, first, name, effect_->getSelectedGroup(kKind, kSubGroupLevel),
+            effect_->getSelectedGroup(kKind, kGroupLevel), effect_->getSelectedPresetIndex(kKind));
+        name[sizeof name - 1] = '\0';
+        if (openDeleteDialog(deletePresetDialog_, deletePresetAttached_, deletePresetName_,
+                             std::string("Preset: ") + name))
+            overlayOpen_ = 1;
     }
 }
 
@@ -633,13 +717,16 @@ void TavorSorrelEdit::groupMenuChosen(int32_t v)
     const int32_t n = menuCount(effect_->getGroupCount(kKind, kGroupLevel, -1));
     if (v == n + kGroupRename)
     {
-        if (showPane(renamingBar_, renamingAttached_)) renamingTarget_ = kGroupLevel;
+        if (openNameBar(renamingBar_, renamingAttached_, renamingField_, "Group name"))
+            renamingTarget_ = kGroupLevel;
     }
     else if (v == n + kGroupDelete)
     {
         closeDialogs();
         pendingDeleteGroup_ = 1;
-        if (showPane(deleteGroupDialog_, deleteGroupAttached_)) overlayOpen_ = 1;
+        if (openDeleteDialog(deleteGroupDialog_, deleteGroupAttached_, deleteGroupName_,
+                             "Your presets of " + groupName(kGroupLevel)))
+            overlayOpen_ = 1;
     }
     else if (v == n + kGroupExport)
     {
@@ -662,13 +749,16 @@ void TavorSorrelEdit::subGroupMenuChosen(int32_t v)
     const int32_t n = menuCount(effect_->getGroupCount(kKind, kSubGroupLevel, -1));
     if (v == n + kSubGroupRename)
     {
-        if (showPane(renamingBar_, renamingAttached_)) renamingTarget_ = kSubGroupLevel;
+        if (openNameBar(renamingBar_, renamingAttached_, renamingField_, "Sub-group name"))
+            renamingTarget_ = kSubGroupLevel;
     }
     else if (v == n + kSubGroupDelete)
     {
         closeDialogs();
         pendingDeleteSubGroup_ = 1;
-        if (showPane(deleteGroupDialog_, deleteGroupAttached_)) overlayOpen_ = 1;
+        if (openDeleteDialog(deleteGroupDialog_, deleteGroupAttached_, deleteGroupName_,
+                             "Your presets of " + groupName(kSubGroupLevel)))
+            overlayOpen_ = 1;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "gui/toolkit/TextMeasure.h"
+
 CParamDisplay::CParamDisplay(const CRect& size, CBitmap* background, int32_t style)
     : CControl(size, nullptr, -1, background), font_(kNormalFont), style_(style)
 {
@@ -49,14 +51,16 @@ void CParamDisplay::drawPlatformText(CDrawContext* context, std::string_view tex
     if (style_ & kNoTextStyle) return;
     context->setFont(font_.get());
     context->setFontColor(fontColor_);
-    context->drawString(text, getTextRect(), horiAlign_, antialias_);
+    // A text too long for the field ends with an ellipsis rather than running under its edges.
+    const CRect r = getTextRect();
+    context->drawString(fitWithEllipsis(*context, text, r.getWidth()), r, horiAlign_, antialias_);
 }
 
 CRect CParamDisplay::getTextRect() const
 {
     CRect r = size_;
     r.left += textInset_;
-    r.right -= textInset_;
+    r.right -= textInset_ + roomRight_;
     if (r.right < r.left) r.right = r.left;
     return r;
 }

@@ -51,6 +51,8 @@ public:
     // Space kept free left and right of the text.
     void setTextInset(CCoord inset);
     CCoord getTextInset() const { return textInset_; }
+    // Further space kept free right of the text (where a menu's background draws its arrow).
+    void setTextRoomRight(CCoord room) { roomRight_ = room > 0 ? room : 0; }
     void setAntialias(bool state) { antialias_ = state; }
     bool getAntialias() const { return antialias_; }
     virtual void setStyle(int32_t style);
@@ -77,6 +79,7 @@ private:
     CColor frameColor_ = kBlackCColor;
     CHoriTxtAlign horiAlign_ = kCenterText;
     CCoord textInset_ = 0;
+    CCoord roomRight_ = 0;
     bool antialias_ = true;
     int32_t style_;
 };

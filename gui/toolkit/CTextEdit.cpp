@@ -39,6 +39,7 @@ bool CTextEdit::setText(const char* text)
     if (s == text_) return true;
     text_ = s;
     if (caret_ > static_cast<int32_t>(text_.size())) caret_ = static_cast<int32_t>(text_.size());
+    anchor_ = caret_;
     setDirty(true);
     return true;
 }
@@ -56,7 +57,7 @@ void CTextEdit::startEditing()
     editing_ = true;
     refused_ = false;
     textBeforeEdit_ = text_;
-    caret_ = static_cast<int32_t>(text_.size());
+    caret_ = anchor_ = static_cast<int32_t>(text_.size());
     if (CFrame* frame = getFrame())
     {
         observedFrame_ = frame;
@@ -76,6 +77,7 @@ void CTextEdit::endEditing(bool commit)
         observedFrame_ = nullptr;
     }
     if (!commit) text_ = textBeforeEdit_;
+    caret_ = anchor_ = std::min(caret_, static_cast<int32_t>(text_.size()));
     invalid();
     // Giving the focus back calls looseFocus, which finds editing already ended.
     if (CFrame* frame = getFrame())
@@ -120,15 +122,52 @@ CMouseEventResult CTextEdit::onMouseDown(CPoint& where, const CButtonState& butt
         if (!editing_) return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
     }
     caret_ = caretFromPoint(where);
+    if (!(buttons.getModifierState() & kShift)) anchor_ = caret_;
     invalid();
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+}
+
+void CTextEdit::selectAll()
+{
+    anchor_ = 0;
+    caret_ = static_cast<int32_t>(text_.size());
+    invalid();
+}
+
+void CTextEdit::setPrompt(std::string prompt)
+{
+    prompt_ = std::move(prompt);
+    setDirty(true);
+}
+
+void CTextEdit::eraseSelection()
+{
+    const int32_t start = getSelectionStart(), end = getSelectionEnd();
+    if (start == end) return;
+    text_.erase(static_cast<size_t>(start), static_cast<size_t>(end - start));
+    caret_ = anchor_ = start;
 }
 
 int32_t CTextEdit::onKeyDown(VstKeyCode& key)
 {
     if (!editing_) return -1;
+    const bool command = (key.modifier & (MODIFIER_CONTROL | MODIFIER_COMMAND)) != 0;
+    if (command && key.virt == 0 && (key.character == 'a' || key.character == 'A'))
+    {
+        selectAll();
+        refused_ = false;
+        return 1;
+    }
     if (key.modifier & (MODIFIER_CONTROL | MODIFIER_ALTERNATE | MODIFIER_COMMAND)) return -1;
+    const bool shift = (key.modifier & MODIFIER_SHIFT) != 0;
     const int32_t length = static_cast<int32_t>(text_.size());
+    const bool selection = anchor_ != caret_;
+    // Moves the caret; with Shift the selection's other end stays where it was.
+    const auto moveTo = [&](int32_t position)
+    {
+        caret_ = position;
+        if (!shift) anchor_ = caret_;
+    };
     switch (key.virt)
     {
     case VKEY_RETURN:
@@ -139,22 +178,30 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& key)
         endEditing(false);
         return 1;
     case VKEY_LEFT:
-        if (caret_ > 0) --caret_;
+        moveTo(selection && !shift ? getSelectionStart() : std::max(caret_ - 1, 0));
         break;
     case VKEY_RIGHT:
-        if (caret_ < length) ++caret_;
+        moveTo(selection && !shift ? getSelectionEnd() : std::min(caret_ + 1, length));
         break;
     case VKEY_HOME:
-        caret_ = 0;
+        moveTo(0);
         break;
     case VKEY_END:
-        caret_ = length;
+        moveTo(length);
         break;
     case VKEY_BACK:
-        if (caret_ > 0) text_.erase(static_cast<size_t>(--caret_), 1);
+        if (selection)
+            eraseSelection();
+        else if (caret_ > 0)
+            text_.erase(static_cast<size_t>(--caret_), 1);
+        anchor_ = caret_;
         break;
     case VKEY_DELETE:
-        if (caret_ < length) text_.erase(static_cast<size_t>(caret_), 1);
+        if (selection)
+            eraseSelection();
+        else if (caret_ < length)
+            text_.erase(static_cast<size_t>(caret_), 1);
+        anchor_ = caret_;
         break;
     case VKEY_SPACE:
     case 0:
@@ -163,14 +210,16 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& key)
         if (key.virt == 0 && c == 0) return -1;
         // A character the field does not take, or one past its maximum, leaves the text as it
         // was; the field shows that it refused the key rather than dropping it unseen.
-        if (!isTypable(c) || length >= maxLength_)
+        const int32_t room = maxLength_ - length + (getSelectionEnd() - getSelectionStart());
+        if (!isTypable(c) || (takes_ != nullptr && !takes_(c)) || room <= 0)
         {
             refused_ = true;
             invalid();
             return 1;
         }
+        eraseSelection();
         text_.insert(static_cast<size_t>(caret_), 1, static_cast<char>(c));
-        ++caret_;
+        anchor_ = ++caret_;
         break;
     }
     default:
@@ -232,7 +281,20 @@ void CTextEdit::draw(CDrawContext* context)
     drawBack(context);
     if (!editing_)
     {
-        drawPlatformText(context, text_);
+        if (text_.empty() && !prompt_.empty())
+        {
+            // The prompt, in the text colour at half strength.
+            const CColor colour = getFontColor();
+            CColor dimmed = colour;
+            dimmed.alpha = static_cast<uint8_t>(colour.alpha / 2);
+            setFontColor(dimmed);
+            drawPlatformText(context, prompt_);
+            setFontColor(colour);
+        }
+        else
+        {
+            drawPlatformText(context, text_);
+        }
         setDirty(false);
         return;
     }
@@ -251,10 +313,32 @@ void CTextEdit::draw(CDrawContext* context)
     const CRect r = getTextRect();
     context->saveGlobalState();
     context->setClipRect(r);
+    if (anchor_ != caret_)
+    {
+        // The selection, on the skin's accent behind the text.
+        const auto offsetOf = [&](int32_t i)
+        {
+            return start + context->getStringWidth(
+                               std::string_view(text_).substr(0, static_cast<size_t>(i)));
+        };
+        context->setFillColor(palette::toColor(palette::kAccent, 110));
+        context->drawRect(CRect(offsetOf(getSelectionStart()), r.top + 2,
+                                offsetOf(getSelectionEnd()), r.bottom - 2),
+                          kDrawFilled);
+    }
     context->setFontColor(getFontColor());
     // Placed from its own start, the text and the caret stay on whole pixels together.
     CRect textRect(start, r.top, start + width + 2, r.bottom);
     context->drawString(text_, textRect, kLeftText, getAntialias());
+    if (text_.empty() && !prompt_.empty())
+    {
+        CColor dimmed = getFontColor();
+        dimmed.alpha = static_cast<uint8_t>(dimmed.alpha / 2);
+        context->setFontColor(dimmed);
+        const CRect room(start + 4, r.top, r.right, r.bottom);
+        context->drawString(fitWithEllipsis(*context, prompt_, room.getWidth()), room, kLeftText,
+                            getAntialias());
+    }
     const CCoord caretX = static_cast<CCoord>(static_cast<long>(start + caretOffset));
     const CCoord h = context->getFontSize();
     const CCoord middle = r.top + r.getHeight() / 2;

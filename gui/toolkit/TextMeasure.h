@@ -1,7 +1,9 @@
 // TextMeasure: the width of a text in a font outside drawing (layout of fields and menus before
-// they draw), measured exactly as a drawing context measures it.
+// they draw), measured exactly as a drawing context measures it; and texts cut to a room, never
+// through a character, ending with an ellipsis where something was cut.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "gui/toolkit/CBaseObject.h"
@@ -10,3 +12,8 @@
 // A drawing context on a one-pixel image, for measuring only.
 SharedPointer<CDrawContext> makeMeasuringContext();
 CCoord measureTextWidth(const CFontDesc* font, std::string_view text);
+// The longest start of a UTF-8 text of at most `bytes` bytes that ends between two characters.
+std::string_view cutAtCharacter(std::string_view text, size_t bytes);
+// The text when it fits the width in the context's font; else its longest start that fits with
+// "\u2026" after it.
+std::string fitWithEllipsis(CDrawContext& context, std::string_view text, CCoord width);

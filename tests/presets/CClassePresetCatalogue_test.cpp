@@ -484,11 +484,34 @@ TEST(CClassePresetQueries, NameIndexWithoutSelectionGoesByTheCurrentName)
     rig.manager->scanPresets();
     ASSERT_EQ(rig.manager->getSelectedGroup(8), -1);
     ASSERT_EQ(rig.manager->loadPreset(1002), 0);
+    const int32_t any[] = {1, 0, 0, 0, 0};
+    ASSERT_EQ(rig.manager->buildFilteredList({any, any, any, any, any, any}), 4);
     EXPECT_EQ(rig.manager->getTagIndex(CClassePreset::kName, -1), 2); // sorted by name
     rig.manager->setCurrentTagFromList(CClassePreset::kName, 0);      // no list: nothing changes
     EXPECT_STREQ(rig.manager->getCurrentTagText(CClassePreset::kName), "c");
     EXPECT_EQ(rig.manager->findTagIndex(CClassePreset::kName, "zz", -1), -1);
     EXPECT_EQ(rig.manager->findTagIndex(CClassePreset::kName, "zz", 101001), 3);
+}
+
+// The browser marks and selects by the position in the list it shows: with a filter on, a
+// preset's position is counted in the filtered list, and a preset the filter hides has none.
+TEST(CClassePresetQueries, NamePositionsCountInTheFilteredList)
+{
+    PresetManagerRig rig;
+    rig.addPreset({1001, "Bass One", "Bank", "Author", "Bass"});
+    rig.addPreset({1002, "Lead One", "Bank", "Author", "Lead"});
+    rig.addPreset({1003, "Bass Two", "Bank", "Author", "Bass"});
+    rig.addPreset({1004, "Lead Two", "Bank", "Author", "Lead"});
+    rig.manager->scanPresets();
+    CClassePreset& m = *rig.manager;
+    const int32_t any[] = {1, 0, 0};
+    const int32_t leads[] = {0, 0, 1}; // the types Bass and Lead, sorted
+    ASSERT_EQ(m.buildFilteredList({any, any, leads, any, any, any}), 2);
+    ASSERT_EQ(m.loadPreset(1004), 0);
+    EXPECT_EQ(m.getTagIndex(CClassePreset::kName, -1), 1);
+    EXPECT_EQ(m.getTagIndex(CClassePreset::kName, 1002), 0);
+    EXPECT_EQ(m.getTagIndex(CClassePreset::kName, 1003), -1);
+    EXPECT_EQ(m.getFilteredPresetNumber(m.getTagIndex(CClassePreset::kName, 1004)), 1004);
 }
 
 TEST(CClassePresetCatalogue, SanitizeText)

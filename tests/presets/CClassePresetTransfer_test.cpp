@@ -86,7 +86,6 @@ TEST(CClassePresetTransfer, AnInterruptedSaveLeavesTheOldPresetIntact)
     const std::string info = rig.read("preset1001.inf");
 
     const auto second = someSound(2);
-    rig.manager->setCurrentName("Changed");
     EXPECT_EQ(rig.manager->saveCurrentSound(*second, true, [] { return false; }), -1);
     EXPECT_EQ(rig.read("preset1001.prt"), data);
     EXPECT_EQ(rig.read("preset1001.inf"), info);
@@ -99,6 +98,49 @@ TEST(CClassePresetTransfer, AnInterruptedSaveLeavesTheOldPresetIntact)
     EXPECT_EQ(rig.manager->saveCurrentSound(*second, true), 1001);
     EXPECT_EQ(reloaded(rig, 1001, *second), PresetDataFile::write(*second));
     EXPECT_FALSE(rig.exists("preset1002.inf"));
+}
+
+// Keeping a sound never costs the preset it came from: a factory sound saved goes into a new
+// user slot as a user copy, and a user preset saved under a new name keeps its own files.
+TEST(CClassePresetTransfer, ASaveUnderANewNameOrFromAFactoryPresetKeepsTheSource)
+{
+    PresetManagerRig rig;
+    rig.addPreset({12, "Acid", "Factory", "Author", "Bass", "Style", "Feeling", "Factory"});
+    rig.manager->scanPresets();
+    ASSERT_EQ(rig.manager->loadPreset(12), 0);
+    const std::string factoryData = rig.read("preset0012.prt");
+    const std::string factoryInfo = rig.read("preset0012.inf");
+
+    struct Case
+    {
+        const char* name; // the name typed before the save, or none
+        bool overCurrent;
+        PresetNumber saved;
+        const char *savedName, *bank, *project;
+    };
+    const Case cases[] = {
+        {nullptr, true, 1001, "Acid copy", "User", "Any"},        // from the factory preset
+        {nullptr, true, 1001, "Acid copy", "User", "Any"},        // the same name: over it
+        {"Night Acid", true, 1002, "Night Acid", "User", "Any"},  // a new name: a new preset
+        {nullptr, false, 1003, "Night Acid copy", "User", "Any"}, // asked for a new one
+    };
+    int32_t seed = 1;
+    for (const Case& c : cases)
+    {
+        if (c.name != nullptr) rig.manager->setCurrentName(c.name);
+        const auto sound = someSound(seed++);
+        ASSERT_EQ(rig.manager->saveCurrentSound(*sound, c.overCurrent), c.saved) << c.savedName;
+        EXPECT_EQ(reloaded(rig, c.saved, *sound), PresetDataFile::write(*sound));
+        PresetInfo info{};
+        ASSERT_EQ(rig.manager->readPresetInfo(c.saved, &info, rig.dir()), 0);
+        EXPECT_STREQ(info.name, c.savedName);
+        EXPECT_STREQ(info.bank, c.bank);
+        EXPECT_STREQ(info.project, c.project);
+        EXPECT_EQ(rig.current.number, c.saved);
+    }
+    EXPECT_NE(rig.read("preset1001.prt"), rig.read("preset1002.prt"));
+    EXPECT_EQ(rig.read("preset0012.prt"), factoryData);
+    EXPECT_EQ(rig.read("preset0012.inf"), factoryInfo);
 }
 
 TEST(CClassePresetTransfer, ExportThenImportGivesTheSameSoundUnderANewNumber)

@@ -329,10 +329,10 @@ TEST(IdleProcessor, PresetStepsAndProgramChangesLoadThroughTheFade)
     struct Case
     {
         int32_t selected;
-        ParamId step; // 215 previous, 216 next
+        ParamId step; // 215 next (">"), 216 previous ("<")
         int32_t loaded;
     };
-    const Case cases[] = {{0, 215, 11}, {5, 215, 4}, {11, 216, 0}, {3, 216, 4}};
+    const Case cases[] = {{0, 216, 11}, {5, 216, 4}, {11, 215, 0}, {3, 215, 4}};
     for (const Case& c : cases)
     {
         ASSERT_EQ(synth.loadPresetAt(0, 0, c.selected), 0);
@@ -348,6 +348,25 @@ TEST(IdleProcessor, PresetStepsAndProgramChangesLoadThroughTheFade)
         EXPECT_FLOAT_EQ(synth.getParameter(0), stepValue(c.loaded)) << c.selected << " " << c.step;
         EXPECT_EQ(synth.presetManager()->getSelectedIndex(), c.loaded);
     }
+
+    // A sound handed over as a memory (as a VST 3 editor's choice reaches the processor) leaves
+    // the catalogue's selection behind: the step starts from the preset that plays.
+    ASSERT_EQ(synth.loadPresetAt(0, 0, 7), 0);
+    settle();
+    const PresetMemory seventh = synth.getCurrentMemory();
+    ASSERT_EQ(synth.loadPresetAt(0, 0, 2), 0);
+    settle();
+    synth.setPendingPreset(seventh);
+    synth.beginReprogram();
+    settle();
+    ASSERT_FLOAT_EQ(synth.getParameter(0), stepValue(7));
+    ASSERT_EQ(synth.presetManager()->getSelectedIndex(), 2);
+    synth.setDeferredUpdates(0);
+    synth.setParameter(215, 1.0f);
+    synth.setParameter(215, 0.0f);
+    EXPECT_TRUE(synth.idleProcessor());
+    settle();
+    EXPECT_FLOAT_EQ(synth.getParameter(0), stepValue(8));
 
     // A MIDI program change loads from the sub-group and group of the bank select.
     const uint8_t msb[3] = {0xB0, 0, 1}, lsb[3] = {0xB0, 32, 1}, program[3] = {0xC0, 2, 0};

@@ -761,9 +761,10 @@ void drawBrowser(cairo_t* cr, double w, double h)
 void drawGlyph(cairo_t* cr, double w, double h, const std::string& shape, bool on)
 {
     const double cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 - 2;
-    // Marks: lit in the accent, and faint when off so that the marked rows stand out.
-    const Rgb ink = on ? kAccent : kInactive;
-    const double inkAlpha = on ? 1.0 : 0.6;
+    // Marks: lit in the accent, and quieter when off so that the marked rows stand out, yet
+    // still plain to see (and to click) at the smallest editor size.
+    const Rgb ink = on ? kAccent : kSecondary;
+    const double inkAlpha = on ? 1.0 : 0.7;
     cairo_set_line_width(cr, 2);
     if (shape == "up" || shape == "down")
     {
@@ -797,12 +798,13 @@ void drawGlyph(cairo_t* cr, double w, double h, const std::string& shape, bool o
     {
         cairo_save(cr);
         cairo_translate(cr, cx, cy);
-        cairo_scale(cr, 1, 0.55);
+        cairo_scale(cr, 1, 0.6);
         cairo_arc(cr, 0, 0, r, 0, 2 * kPi);
         cairo_restore(cr);
         setColour(cr, ink, inkAlpha);
+        cairo_set_line_width(cr, 2.5);
         cairo_stroke(cr);
-        cairo_arc(cr, cx, cy, r * 0.3, 0, 2 * kPi);
+        cairo_arc(cr, cx, cy, r * 0.38, 0, 2 * kPi);
         cairo_fill(cr);
         if (on)
         {

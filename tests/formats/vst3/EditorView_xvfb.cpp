@@ -5,10 +5,13 @@
 
 #include "formats/vst3/TavorSorrelController.h"
 #include "formats/vst3/TavorSorrelEditorView.h"
+#include "formats/vst3/TavorSorrelVST3.h"
 
 #include "gui/controls/CBoutonRotatif.h"
 #include "gui/controls/CChoix.h"
 #include "gui/controls/CEditTexte.h"
+#include "gui/controls/CPopUp.h"
+#include "gui/controls/CViewPreset.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CDrawContext.h"
 #include "gui/toolkit/CFrame.h"
@@ -17,6 +20,8 @@
 #include "gui/toolkit/x11/X11Window.h"
 #include "params/ParamTable.h"
 #include "platform/FileSystem.h"
+#include "presets/CClassePreset.h"
+#include "presets/FactoryLibrary.h"
 #include "presets/InitSettingsFile.h"
 #include "support/TempFolder.h"
 #include "support/gui/EditorViews.h"
@@ -33,10 +38,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace vst3test;
 using namespace std::chrono_literals;
@@ -76,6 +84,23 @@ CBoutonRotatif* findKnob(CFrame& frame, CViewContainer& container, CPoint& centr
                                      { return k.getTag() >= 0 && k.getTag() < 163; });
 }
 
+// A host whose run loop also serves the processor: its idle timer then ticks on the test's
+// thread, between the test's own steps, as in a host's user-interface thread.
+class RunLoopHost : public HostApplication
+{
+public:
+    explicit RunLoopHost(HostRunLoop& loop) : loop_(loop) {}
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+            return loop_.queryInterface(iid, obj);
+        return HostApplication::queryInterface(iid, obj);
+    }
+
+private:
+    HostRunLoop& loop_;
+};
+
 class EditorViewUnderX : public ::testing::Test
 {
 protected:
@@ -93,6 +118,14 @@ protected:
     }
     void TearDown() override
     {
+        if (processor)
+        {
+            processor->setProcessing(false);
+            processor->setActive(false);
+            processor->disconnect(&toController);
+            processor->terminate();
+            relay.peer = nullptr;
+        }
         if (controller) controller->terminate();
         if (display)
         {
@@ -137,7 +170,39 @@ protected:
         ASSERT_EQ(controller->initialize(&host), kResultOk);
         ASSERT_EQ(controller->connect(&relay), kResultOk);
     }
-    void button(Window window, int type, int x, int y, unsigned state)
+    // The whole plug-in on a preset folder of the test's: a processor beside the controller, each
+    // reaching the other through a relay, rendering audio whenever the test lets time pass, so
+    // that a preset load ends its fade and reaches the controller as in a host.
+    void usePlugIn(const std::string& folder)
+    {
+        // The factory presets, as an installation holds them.
+        ASSERT_GT(FactoryLibrary::installMissing(folder + "/"), 0);
+        processor = owned(new TavorSorrelVST3(folder));
+        ASSERT_EQ(processor->initialize(&processorHost), kResultOk);
+        relay.peer = static_cast<IConnectionPoint*>(processor.get());
+        useFolder(folder);
+        toController.peer = static_cast<IConnectionPoint*>(controller.get());
+        ASSERT_EQ(processor->connect(&toController), kResultOk);
+        ProcessSetup setup{kRealtime, kSample32, kBlock, 48000.0};
+        ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
+        processor->setActive(true);
+        processor->setProcessing(true);
+    }
+    // Time passing in the host: its run loop, and audio blocks while a processor plays.
+    void pump(std::chrono::milliseconds duration)
+    {
+        if (!processor)
+        {
+            loop.pump(duration);
+            return;
+        }
+        for (auto left = duration; left > 0ms; left -= 10ms)
+        {
+            loop.pump(std::min(left, std::chrono::milliseconds(10)));
+            processStereo(*processor, kBlock, audioLeft, audioRight);
+        }
+    }
+    void button(Window window, int type, int x, int y, unsigned state, unsigned which = Button1)
     {
         XEvent e{};
         e.xbutton.type = type;
@@ -147,21 +212,36 @@ protected:
         e.xbutton.x = x;
         e.xbutton.y = y;
         e.xbutton.state = state;
-        e.xbutton.button = Button1;
+        e.xbutton.button = which;
         e.xbutton.same_screen = True;
         XSendEvent(display, window, False, 0, &e);
         XFlush(display);
     }
-    void click(Window window, const CPoint& at, unsigned modifiers = 0)
+    void move(Window window, int x, int y, unsigned state)
+    {
+        XEvent e{};
+        e.xmotion.type = MotionNotify;
+        e.xmotion.display = display;
+        e.xmotion.window = window;
+        e.xmotion.root = DefaultRootWindow(display);
+        e.xmotion.x = x;
+        e.xmotion.y = y;
+        e.xmotion.state = state;
+        e.xmotion.same_screen = True;
+        XSendEvent(display, window, False, 0, &e);
+        XFlush(display);
+    }
+    void click(Window window, const CPoint& at, unsigned modifiers = 0, unsigned which = Button1)
     {
         const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
-        button(window, ButtonPress, x, y, modifiers);
-        loop.pump(100ms);
-        button(window, ButtonRelease, x, y, modifiers | Button1Mask);
-        loop.pump(100ms);
+        button(window, ButtonPress, x, y, modifiers, which);
+        pump(100ms);
+        button(window, ButtonRelease, x, y,
+               modifiers | (which == Button3 ? Button3Mask : Button1Mask), which);
+        pump(100ms);
     }
     // A key pressed and released.
-    void press(Window window, KeySym sym)
+    void press(Window window, KeySym sym, unsigned state = 0)
     {
         for (int kind : {KeyPress, KeyRelease})
         {
@@ -171,10 +251,11 @@ protected:
             e.xkey.window = window;
             e.xkey.root = DefaultRootWindow(display);
             e.xkey.keycode = XKeysymToKeycode(display, sym);
+            e.xkey.state = state;
             e.xkey.same_screen = True;
             XSendEvent(display, window, False, 0, &e);
             XFlush(display);
-            loop.pump(60ms);
+            pump(60ms);
         }
     }
     void type(Window window, const std::string& text)
@@ -191,7 +272,7 @@ protected:
             e.xkey.same_screen = True;
             XSendEvent(display, window, False, 0, &e);
             XFlush(display);
-            loop.pump(20ms);
+            pump(20ms);
         }
     }
 
@@ -226,10 +307,17 @@ protected:
         return colours.size();
     }
 
+    static constexpr int32 kBlock = 480;
+    // Made before the plug-in and removed after it.
+    TempFolder plugInFolder;
     HostApplication host;
     MessageRelay relay;
     HostRunLoop loop;
+    RunLoopHost processorHost{loop};
+    MessageRelay toController;
     IPtr<TavorSorrelController> controller;
+    IPtr<TavorSorrelVST3> processor;
+    std::vector<float> audioLeft, audioRight;
     Display* display = nullptr;
     Window parent = 0;
 };
@@ -298,17 +386,7 @@ TEST_F(EditorViewUnderX, ClickOnAKnobReachesTheController)
     EXPECT_EQ(controller->synth()->getLastTouchedParameter(), knob->getTag());
     // Dragging up turns the knob: the controller sends the processor the new value.
     relay.messages.clear();
-    XEvent move{};
-    move.xmotion.type = MotionNotify;
-    move.xmotion.display = display;
-    move.xmotion.window = window;
-    move.xmotion.root = DefaultRootWindow(display);
-    move.xmotion.x = x;
-    move.xmotion.y = y - 40;
-    move.xmotion.state = Button1Mask;
-    move.xmotion.same_screen = True;
-    XSendEvent(display, window, False, 0, &move);
-    XFlush(display);
+    move(window, x, y - 40, Button1Mask);
     loop.pump(150ms);
     button(window, ButtonRelease, x, y - 40, Button1Mask);
     loop.pump(100ms);
@@ -411,6 +489,8 @@ TEST_F(EditorViewUnderX, ATypedPresetNameSurvivesAClickElsewhere)
 // X window as the server delivers it, and each step checks what the window shows then.
 TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKeys)
 {
+    usePlugIn(plugInFolder.path());
+    if (HasFatalFailure()) return;
     IPtr<IPlugView> view = attach();
     ASSERT_TRUE(view);
     auto* editorView = dynamic_cast<TavorSorrelEditorView*>(view.get());
@@ -425,12 +505,12 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
     {
         EditorViewUnderX::click(window, p);
         // The idle ticks that act on the click.
-        loop.pump(200ms);
+        pump(200ms);
     };
     const auto key = [&](KeySym sym)
     {
         press(window, sym);
-        loop.pump(200ms);
+        pump(200ms);
     };
     const auto clickTag = [&](CViewContainer& in, int32_t tag)
     {
@@ -538,6 +618,103 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
         TavorSorrelEdit::sizeOf(editor.getSizeIndex() == 5 ? 4 : 5).menuText};
     const auto noticeCentre = [&]
     { return editor.getPane(Pane::RelaunchNotice)->getViewSize().getCenter(); };
+
+    // The musician's walks through the browser and the top band ("find a sound", "keep a sound",
+    // "organise"): what the browser shows, what the processor plays, what lies in the files.
+    const auto browserPane = [&] { return editor.getPane(Pane::PresetBrowser); };
+    const auto browser = [&]
+    { return dynamic_cast<CViewPreset*>(findTaggedControl(*browserPane(), 460)); };
+    const auto clickEntry = [&](int32_t column, const std::string& text)
+    {
+        CViewPreset* v = browser();
+        ASSERT_NE(v, nullptr);
+        int32_t entry = -1;
+        for (int32_t e = 0; e < v->getColumnCount(column) && entry < 0; ++e)
+            if (v->getEntryText(column, e) == text) entry = e;
+        ASSERT_GE(entry, 0) << "the browser lists no " << text;
+        const int32_t row =
+            column < CViewPreset::kPresetColumn && entry == 0 ? 0 : entry - v->getScroll(column);
+        ASSERT_TRUE(row >= 0 && row < CViewPreset::kVisibleRows) << text << " is scrolled away";
+        const CPoint at = v->getRowRect(column, row).getCenter();
+        const CRect pane = browserPane()->getViewSize();
+        click(CPoint(pane.left + at.x, pane.top + at.y));
+    };
+    const auto entryText = [&](int32_t entry)
+    {
+        CViewPreset* v = browser();
+        return v != nullptr && entry >= 0 && entry < v->getColumnCount(CViewPreset::kPresetColumn)
+                   ? v->getEntryText(CViewPreset::kPresetColumn, entry)
+                   : std::string("(none)");
+    };
+    const auto selected = [&] { return entryText(browser()->getSelectedPreset()); };
+    const auto highlighted = [&] { return entryText(browser()->getCurrentPreset()); };
+    const auto playing = [&]
+    { return std::string(processor->synth()->presetManager()->current()->name); };
+    const auto fieldText = [&](CViewContainer& in, int32_t tag)
+    {
+        auto* field = dynamic_cast<CEditTexte*>(findTaggedControl(in, tag));
+        return field != nullptr ? field->getText() : std::string("(no field)");
+    };
+    const auto menuText = [&](int32_t tag)
+    {
+        auto* menu = dynamic_cast<CChoix*>(findTaggedControl(*browserPane(), tag));
+        return menu != nullptr && menu->getShownEntry() != nullptr
+                   ? menu->getShownEntry()->getTitle()
+                   : std::string("(none)");
+    };
+    // The skin draws "<" on the left preset step button and ">" on the right one.
+    const auto stepButton = [&](char arrow)
+    {
+        CControl* a = findTaggedControl(frame, 215);
+        CControl* b = findTaggedControl(frame, 216);
+        if (a == nullptr || b == nullptr) return CPoint();
+        const bool aRight = a->getViewSize().left > b->getViewSize().left;
+        return centreInFrame(*((arrow == '>') == aRight ? a : b));
+    };
+    // The browser's list from the current preset on, as the arrows should walk it.
+    const auto listAround = [&](int32_t from)
+    {
+        std::vector<std::string> names;
+        CViewPreset* v = browser();
+        const int32_t n = v->getColumnCount(CViewPreset::kPresetColumn);
+        for (int32_t k = 0; k < n; ++k) names.push_back(entryText((from + k) % n));
+        return names;
+    };
+    std::vector<std::string> walk;
+    const auto turnDown = [&](int32_t tag)
+    {
+        CControl* knob = findTaggedControl(frame, tag);
+        ASSERT_NE(knob, nullptr);
+        const CPoint c = centreInFrame(*knob);
+        const int x = static_cast<int>(c.x), y = static_cast<int>(c.y);
+        button(window, ButtonPress, x, y, 0);
+        pump(100ms);
+        move(window, x, y + 30, Button1Mask);
+        pump(100ms);
+        button(window, ButtonRelease, x, y + 30, Button1Mask);
+        pump(200ms);
+    };
+    const auto folderFile = [&](const std::string& name)
+    {
+        std::string bytes;
+        platform::readFile(plugInFolder / name, bytes);
+        return bytes;
+    };
+    const auto presetFiles = [&]
+    {
+        std::vector<std::string> names;
+        platform::listFiles(plugInFolder.path(), names);
+        std::vector<std::string> presets;
+        for (const std::string& n : names)
+            if (n.size() > 4 && n.compare(n.size() - 4, 4, ".prt") == 0) presets.push_back(n);
+        std::sort(presets.begin(), presets.end());
+        return presets;
+    };
+    std::string factoryBytes;
+    std::vector<std::string> filesBefore;
+    std::string savedFile;
+    const auto shoot = [&](const std::string& name)
+    { writeScreenshot(window, editor.getWidth(), editor.getHeight(), name); };
 
     struct Step
     {
@@ -680,6 +857,205 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
          {
              EXPECT_FALSE(shown(Pane::PresetBrowser));
              expectPage(2);
+         }},
+        {"find a sound: with TYPE Lead chosen, the clicked preset plays and is the one the "
+         "browser highlights and the info panel names",
+         [&]
+         {
+             clickTag(frame, 461);
+             clickEntry(1, "Lead");
+             clickEntry(CViewPreset::kPresetColumn, "Soft Whistle");
+         },
+         [&]
+         {
+             shoot("walk-find-filtered-click.png");
+             EXPECT_EQ(playing(), "Soft Whistle");
+             EXPECT_EQ(selected(), "Soft Whistle");
+             EXPECT_EQ(highlighted(), "Soft Whistle");
+             EXPECT_EQ(fieldText(*browserPane(), 361), "Soft Whistle");
+             EXPECT_EQ(menuText(365), " Lead");
+         }},
+        {"\">\" steps to the next preset of the list the browser shows",
+         [&]
+         {
+             // The factory basses: the browser shows the sub-group the arrows walk.
+             clickEntry(0, "Factory");
+             clickEntry(1, "Bass");
+             clickEntry(CViewPreset::kPresetColumn, "Acid Line");
+             walk = listAround(browser()->getCurrentPreset());
+             click(stepButton('>'));
+         },
+         [&]
+         {
+             ASSERT_GE(walk.size(), 3u);
+             EXPECT_EQ(playing(), walk[1]);
+             EXPECT_EQ(highlighted(), walk[1]);
+             click(stepButton('>'));
+             EXPECT_EQ(playing(), walk[2]);
+             EXPECT_EQ(highlighted(), walk[2]);
+         }},
+        {"\"<\" steps back", [&] { click(stepButton('<')); },
+         [&]
+         {
+             EXPECT_EQ(playing(), walk[1]);
+             click(stepButton('<'));
+             click(stepButton('<'));
+             EXPECT_EQ(playing(), walk.back());
+             EXPECT_EQ(highlighted(), walk.back());
+         }},
+        {"keep a sound: a factory preset turned down and SAVE offer COPY TO USER",
+         [&]
+         {
+             clickEntry(CViewPreset::kPresetColumn, "Acid Line");
+             factoryBytes = folderFile("preset0002.prt");
+             filesBefore = presetFiles();
+             turnDown(107);
+             clickTag(frame, 318);
+         },
+         [&]
+         {
+             shoot("walk-keep-save-mode.png");
+             EXPECT_EQ(controller->synth()->getParameter(319), 1.0f);
+             EXPECT_FALSE(factoryBytes.empty());
+             EXPECT_LT(processor->synth()->getParameter(107), 1.0f);
+         }},
+        {"Ctrl+A and typing replace the name",
+         [&]
+         {
+             clickTag(*browserPane(), 361);
+             press(window, XK_a, ControlMask);
+             shoot("walk-text-selected.png");
+             type(window, "Night Acid");
+             key(XK_Return);
+         },
+         [&]
+         {
+             shoot("walk-text-ctrl-a.png");
+             EXPECT_EQ(fieldText(*browserPane(), 361), "Night Acid");
+         }},
+        {"COPY TO USER keeps the tweaked sound as a new user preset and the factory one as it was",
+         [&]
+         {
+             // Where SAVE stands for a user preset (REVERT, of the same tag, stays at its left).
+             CControl* copy = nullptr;
+             for (int32_t i = 0; i < browserPane()->getNbViews(); ++i)
+                 if (auto* c = dynamic_cast<CControl*>(browserPane()->getView(i));
+                     c != nullptr && c->getTag() == 325 &&
+                     (copy == nullptr || c->getViewSize().left > copy->getViewSize().left))
+                     copy = c;
+             ASSERT_NE(copy, nullptr);
+             click(centreInFrame(*copy));
+         },
+         [&]
+         {
+             shoot("walk-keep-copied.png");
+             const std::vector<std::string> after = presetFiles();
+             std::vector<std::string> added;
+             std::set_difference(after.begin(), after.end(), filesBefore.begin(), filesBefore.end(),
+                                 std::back_inserter(added));
+             std::string listing;
+             for (const std::string& n : after) listing += n + " ";
+             std::printf("presets in the install folder: %s\n", listing.c_str());
+             EXPECT_EQ(added.size(), 1u) << listing;
+             if (added.empty()) return;
+             savedFile = added[0];
+             EXPECT_GE(savedFile, std::string("preset1000.prt"));
+             EXPECT_EQ(folderFile("preset0002.prt"), factoryBytes);
+             EXPECT_NE(folderFile(savedFile), factoryBytes);
+             // The turned-down level is what the new file holds.
+             const auto volume = [&](const std::string& name)
+             {
+                 const std::string bytes = folderFile(name);
+                 const size_t at = bytes.find("!VOLUME_GENERAL#");
+                 return at == std::string::npos ? std::string()
+                                                : bytes.substr(at, bytes.find('\n', at) - at);
+             };
+             std::printf("%s: %s\n%s: %s\n", "preset0002.prt", volume("preset0002.prt").c_str(),
+                         savedFile.c_str(), volume(savedFile).c_str());
+             EXPECT_NE(volume(savedFile), volume("preset0002.prt"));
+             const std::string info = folderFile(savedFile.substr(0, 10) + ".inf");
+             EXPECT_NE(info.find("Night Acid"), std::string::npos) << info;
+             EXPECT_EQ(playing(), "Night Acid");
+         }},
+        {"organise: with BANK User chosen, the clicked user preset is the selected one and "
+         "takes a new style",
+         [&]
+         {
+             clickTag(*browserPane(), 320);
+             clickEntry(0, "All");
+             clickEntry(1, "All");
+             clickEntry(0, "User");
+             clickEntry(CViewPreset::kPresetColumn, "Night Acid");
+             choose(364, {" Funk"});
+             clickTag(*browserPane(), 324);
+         },
+         [&]
+         {
+             shoot("walk-organise-tagged.png");
+             EXPECT_EQ(selected(), "Night Acid");
+             EXPECT_EQ(fieldText(*browserPane(), 361), "Night Acid");
+             const std::string info = folderFile(savedFile.substr(0, 10) + ".inf");
+             EXPECT_NE(info.find("Funk"), std::string::npos) << info;
+         }},
+        {"organise: a rename from the list keeps what the name rule takes of what is typed, "
+         "and a long name ends with an ellipsis where it does not fit",
+         [&]
+         {
+             CViewPreset* v = browser();
+             ASSERT_NE(v, nullptr);
+             const CRect pane = browserPane()->getViewSize();
+             const CPoint row = v->getRowRect(CViewPreset::kPresetColumn, 0).getCenter();
+             EditorViewUnderX::click(window, CPoint(pane.left + row.x, pane.top + row.y), 0,
+                                     Button3);
+             ASSERT_TRUE(v->isMenuShown());
+             const CPoint rename = v->getMenuEntryRect(1).getCenter();
+             click(CPoint(pane.left + rename.x, pane.top + rename.y));
+             ASSERT_TRUE(v->isRenameFieldShown());
+             press(window, XK_a, ControlMask);
+             type(window, "Night Acid, For The Long Drive Home");
+             key(XK_Return);
+         },
+         [&]
+         {
+             shoot("walk-organise-renamed.png");
+             const std::string longName = "Night Acid For The Long Drive Home";
+             const std::string info = folderFile(savedFile.substr(0, 10) + ".inf");
+             EXPECT_NE(info.find(longName), std::string::npos) << info;
+             EXPECT_EQ(entryText(0), longName);
+         }},
+        {"organise: the naming bar asks for a new bank with an empty field each time",
+         [&]
+         {
+             choose(362, {" New Bank .."});
+             type(window, "My Bank");
+             key(XK_Return);
+             // The menu's last entry now shows the answer; it asks again.
+             choose(362, {" My Bank"});
+         },
+         [&]
+         {
+             shoot("walk-naming-bar.png");
+             EXPECT_TRUE(shown(Pane::NamingBar));
+             EXPECT_EQ(fieldText(*editor.getPane(Pane::NamingBar), 354), "");
+             clickTag(*editor.getPane(Pane::NamingBar), 376);
+             EXPECT_FALSE(shown(Pane::NamingBar));
+         }},
+        {"a value pop-up shows the value in its unit",
+         [&]
+         {
+             clickTag(*browserPane(), 327);
+             CControl* knob = findTaggedControl(frame, 107);
+             ASSERT_NE(knob, nullptr);
+             const CPoint c = centreInFrame(*knob);
+             move(window, static_cast<int>(c.x), static_cast<int>(c.y), 0);
+             pump(700ms);
+         },
+         [&]
+         {
+             shoot("walk-value-popup.png");
+             ASSERT_NE(editor.getPopUp(), nullptr);
+             EXPECT_NE(editor.getPopUp()->getText().find(" dB"), std::string::npos)
+                 << editor.getPopUp()->getText();
          }},
     };
     for (const Step& step : steps)

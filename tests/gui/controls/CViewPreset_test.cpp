@@ -3,6 +3,7 @@
 // under a selection or a menu.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -240,6 +241,14 @@ TEST(CViewPreset, ThumbFillsTheTrackAtSixteenPresetsAndIsOneRowAtForty)
                 << c.presets;
         }
     }
+    // At the end of a long list the thumb reaches the bottom of the track.
+    Browser b(40);
+    b.load();
+    for (int i = 0; i < 30; ++i) b.wheelOver(6, -1.0f);
+    b.h.render();
+    ASSERT_EQ(b.view->getScroll(6), 24);
+    const CViewPreset::Geometry& g = b.view->geometry();
+    EXPECT_EQ(b.view->getThumbRect().bottom, g.listTop + CViewPreset::kVisibleRows * g.rowHeight);
 }
 
 TEST(CViewPreset, NamesLongerThanTwentyNineCharactersAndTagsThanFourteenEndInAnEllipsis)
@@ -396,6 +405,30 @@ TEST(CViewPreset, FilterTogglesFlipAtThePressAndTellTheSourceAtTheRelease)
     EXPECT_EQ(b.fake.options[1], 1);
 }
 
+// ALL is lit only while the list shows every preset; pressed while the favourites filter is on,
+// it turns that filter off.
+TEST(CViewPreset, AllIsLitOnlyWhileTheListShowsEveryPreset)
+{
+    Browser b(10);
+    b.load();
+    const CPoint all = b.centre(b.view->getToggleRect(11));
+    const CPoint favourites = b.centre(b.view->getToggleRect(12));
+    const auto allLit = [&]
+    {
+        b.h.render();
+        return colourNear(b.h.pixel(int(all.x), int(all.y)), CColor{80, 160, 220, 255});
+    };
+    EXPECT_TRUE(allLit());
+    b.click(favourites);
+    EXPECT_FALSE(allLit());
+    b.fake.clear();
+    b.click(all);
+    EXPECT_EQ(b.fake.callsOf("toggleBrowserOption"),
+              std::vector<std::string>{formatCall("toggleBrowserOption", 1, 12)});
+    EXPECT_EQ(b.fake.options, (std::array<int32_t, 3>{1, 0, 0}));
+    EXPECT_TRUE(allLit());
+}
+
 TEST(CViewPreset, ADisabledBrowserTakesNoPressAndShowsNoSelection)
 {
     Browser b(10);
@@ -439,11 +472,31 @@ TEST(CViewPreset, DeleteYesCallsTheSourceWithTheChosenPresetAndReloads)
     EXPECT_NE(deletes[0].find("\"" + name + "\", " + std::to_string(chosen) + ")"),
               std::string::npos);
     EXPECT_EQ(b.fake.deleteSelections[0], (std::vector<int32_t>{0, 0, 1, 0}));
-    // A full reload: every column back at "All".
-    EXPECT_TRUE(b.view->isEntrySelected(0, 0));
-    EXPECT_EQ(b.view->getColumnCount(6), 40);
+    // The lists reload around the filters the user set: the bank stays chosen.
+    EXPECT_TRUE(b.view->isEntrySelected(0, 2));
+    EXPECT_FALSE(b.view->isEntrySelected(0, 0));
+    EXPECT_EQ(b.view->getColumnCount(6), shown);
     EXPECT_LT(shown, 40);
     EXPECT_FALSE(b.view->isDeleteConfirmShown());
+}
+
+// The in-view menu is one list like the editor's other menus, lit under the pointer.
+TEST(CViewPreset, TheMenuLightsTheEntryUnderThePointer)
+{
+    Browser b(10);
+    b.load();
+    b.clickRow(6, 2, kRButton);
+    ASSERT_TRUE(b.view->isMenuShown());
+    const CRect rename = b.view->getMenuEntryRect(1);
+    const CRect remove = b.view->getMenuEntryRect(0);
+    b.h.move(rename.left + 20, rename.top + 3, 0);
+    b.h.render();
+    const CColor accent = palette::toColor(palette::kAccent);
+    EXPECT_TRUE(colourNear(b.h.pixel(int(rename.left) + 6, int(rename.top) + 3), accent));
+    EXPECT_FALSE(colourNear(b.h.pixel(int(remove.left) + 6, int(remove.top) + 3), accent));
+    b.h.move(remove.left + 20, remove.top + 3, 0);
+    b.h.render();
+    EXPECT_TRUE(colourNear(b.h.pixel(int(remove.left) + 6, int(remove.top) + 3), accent));
 }
 
 TEST(CViewPreset, ScrollingWhileTheMenuOrBoxIsOpenCannotChangeWhatIsDeleted)

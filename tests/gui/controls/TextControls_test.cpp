@@ -110,14 +110,17 @@ TEST(HintPopUp, TextIsNameValueAndUnitAndTheWidthFollowsItsText)
         std::string display;
         std::string unit;
         std::string expected;
+        std::string readout; // the plug-in side's value with its unit, when it gives one
     };
     const Case cases[] = {
-        {1, "-", "Hz", "Cutoff : "},
-        {0, "64", "%", "64 %"},
-        {1, "440", "Hz", "Cutoff : 440 Hz"},
-        {1, "12.5", "", "Cutoff : 12.5 "},
-        {0, "-", "Hz", ""},
-        {0, "", "Hz", ""},
+        {1, "-", "Hz", "Cutoff : ", ""},
+        {0, "64", "%", "64 %", ""},
+        {1, "440", "Hz", "Cutoff : 440 Hz", ""},
+        {1, "12.5", "", "Cutoff : 12.5 ", ""},
+        {0, "-", "Hz", "", ""},
+        {0, "", "Hz", "", ""},
+        {1, "0.270", "", "Cutoff : -11.4 dB", "-11.4 dB"},
+        {0, "200.000", "ms", "200 ms", "200 ms"},
     };
     registerStripResource(kHintBackground, {{20, 24, 30, 255}}, 120, 22);
     for (const Case& c : cases)
@@ -125,6 +128,7 @@ TEST(HintPopUp, TextIsNameValueAndUnitAndTheWidthFollowsItsText)
         TextFixture f;
         f.texts[kCutoff].display = c.display;
         f.texts[kCutoff].unit = c.unit;
+        if (!c.readout.empty()) f.texts.readouts[kCutoff] = c.readout;
         auto background = makeOwned<CBitmap>(kHintBackground);
         auto* hint = f.h.add(new CPopUp(CRect(0, 0, 10, 10), background.get(), nullptr, nullptr,
                                         nullptr, nullptr, &f.texts, &f.h.frame()));
@@ -133,10 +137,12 @@ TEST(HintPopUp, TextIsNameValueAndUnitAndTheWidthFollowsItsText)
         hint->showParameter(kCutoff, c.withName);
         EXPECT_EQ(hint->getText(), c.expected);
         EXPECT_EQ(hint->getViewSize(), CRect(30, 50, 150, 72)); // the background's size
-
-        f.h.render();
+        // The width is known before the first drawing, for the editor to place the pop-up.
         const int32_t width =
             static_cast<int32_t>(std::trunc(measureTextWidth(kNormalFont, c.expected) + 15.0));
+        EXPECT_EQ(hint->getWidth(), width) << c.expected;
+
+        f.h.render();
         EXPECT_EQ(hint->getWidth(), width) << c.expected;
         if (c.expected.empty())
         {

@@ -137,6 +137,33 @@ TEST_F(PresetActions, RenamingToFactoryClosesTheBarAndRenamesNothing)
     EXPECT_FALSE(shown(Pane::RenamingBar));
 }
 
+// The delete dialogs name what they delete, under their question.
+TEST_F(PresetActions, DeleteDialogsNameWhatTheyDelete)
+{
+    const auto nameLine = [&](Pane pane)
+    {
+        CViewContainer* dialog = editor.getPane(pane);
+        for (int32_t i = 0; i < dialog->getNbViews(); ++i)
+            if (auto* line = dynamic_cast<CTextEdit*>(dialog->getView(i)); line != nullptr)
+                return line->getText();
+        return std::string("(no line)");
+    };
+    fake.presets = 12;
+    fake.selectedGroup = 1;
+    fake.selectedSubGroup = 2;
+    fake.selectedPreset = 3;
+    report(editor, 312, 17.0f);
+    ASSERT_TRUE(shown(Pane::DeletePresetDialog));
+    EXPECT_EQ(nameLine(Pane::DeletePresetDialog), "Preset: P3");
+    click(editor, 375);
+    report(editor, 310, 4.0f);
+    ASSERT_TRUE(shown(Pane::DeleteGroupDialog));
+    EXPECT_EQ(nameLine(Pane::DeleteGroupDialog), "Your presets of G1");
+    click(editor, 375);
+    report(editor, 311, 5.0f);
+    EXPECT_EQ(nameLine(Pane::DeleteGroupDialog), "Your presets of G1 / S1 2");
+}
+
 TEST_F(PresetActions, DeletingAGroupOrSubGroupWaitsForTheConfirmation)
 {
     fake.selectedGroup = 1;
@@ -169,6 +196,14 @@ protected:
         fake.clear();
     }
     CChoix* bankMenu() { return menuOf(362); }
+    CControl* fieldOf(Pane pane, int32_t tag)
+    {
+        CViewContainer* in = editor.getPane(pane);
+        for (int32_t i = 0; i < in->getNbViews(); ++i)
+            if (auto* c = dynamic_cast<CControl*>(in->getView(i)); c && c->getTag() == tag)
+                return c;
+        return nullptr;
+    }
     CChoix* menuOf(int32_t tag)
     {
         CChoix* found = nullptr;
@@ -198,6 +233,71 @@ TEST_F(InfoPanel, ANewBankTypedWithTheBrowserOpenBecomesTheEntryAfterTheBanks)
     EXPECT_EQ(bankMenu()->getEntry(2)->getTitle(), " Pads");
     EXPECT_EQ(bankMenu()->getCurrentIndex(), 2);
     EXPECT_FALSE(shown(Pane::NamingBar));
+}
+
+// Each request for a new value starts from an empty field that says what it asks for.
+TEST_F(InfoPanel, TheNamingBarOpensEmptyWithItsPrompt)
+{
+    report(editor, 362, 2.0f);
+    ASSERT_TRUE(shown(Pane::NamingBar));
+    auto* field = dynamic_cast<CTextEdit*>(fieldOf(Pane::NamingBar, 354));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getText(), "");
+    EXPECT_EQ(field->getPrompt(), "New bank");
+    field->setText("My Bank");
+    editor.valueChanged(field);
+    EXPECT_FALSE(shown(Pane::NamingBar));
+    report(editor, 363, 2.0f);
+    EXPECT_EQ(field->getText(), "");
+    EXPECT_EQ(field->getPrompt(), "New author");
+}
+
+// A name typed in SAVE mode stays in the name field when the panel is refreshed (as the preset
+// menus' export does), since it is the name the save takes.
+TEST_F(InfoPanel, ATypedNameSurvivesARefreshOfThePanel)
+{
+    auto* field = dynamic_cast<CTextEdit*>(fieldOf(Pane::PresetBrowser, 361));
+    ASSERT_NE(field, nullptr);
+    field->setText("Night Acid");
+    editor.valueChanged(field);
+    EXPECT_EQ(fake.callsOf("setCurrentName"), Calls{formatCall("setCurrentName", 1, "Night Acid")});
+    editor.refreshPresetMenus();
+    editor.refreshPresetInfoPanel(-1);
+    EXPECT_EQ(field->getText(), "Night Acid");
+}
+
+// A factory preset cannot be saved over: SAVE mode offers COPY TO USER beside REVERT, which keeps
+// the sound that plays as a new user preset.
+TEST_F(InfoPanel, SaveModeOnAFactoryPresetOffersCopyToUser)
+{
+    std::vector<CControl*> copyOrRevert, save;
+    CViewContainer* pane = editor.getPane(Pane::PresetBrowser);
+    for (int32_t i = 0; i < pane->getNbViews(); ++i)
+        if (auto* c = dynamic_cast<CControl*>(pane->getView(i)))
+        {
+            if (c->getTag() == 325) copyOrRevert.push_back(c);
+            if (c->getTag() == 324) save.push_back(c);
+        }
+    ASSERT_EQ(copyOrRevert.size(), 2u); // REVERT and COPY TO USER
+    EXPECT_TRUE(save.empty());
+    std::sort(copyOrRevert.begin(), copyOrRevert.end(),
+              [](CControl* a, CControl* b)
+              { return a->getViewSize().left < b->getViewSize().left; });
+    const auto press = [&](CControl* c)
+    {
+        c->setValue(1.0f);
+        editor.valueChanged(c);
+        c->setValue(0.0f);
+        editor.valueChanged(c);
+    };
+    fake.answers["saveCurrentSoundAsNew"] = 1001;
+    press(copyOrRevert[1]);
+    EXPECT_EQ(fake.callsOf("saveCurrentSoundAsNew"), Calls{formatCall("saveCurrentSoundAsNew", 1)});
+    EXPECT_EQ(fake.count("reselectCurrentPreset"), 0);
+    EXPECT_STREQ(editor.getNotice(), "");
+    press(copyOrRevert[0]);
+    EXPECT_EQ(fake.count("reselectCurrentPreset"), 1);
+    EXPECT_EQ(fake.count("saveCurrentSoundAsNew"), 1);
 }
 
 TEST_F(InfoPanel, ANewTagTypedWithTheBrowserClosedIsDropped)

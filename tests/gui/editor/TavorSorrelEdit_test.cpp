@@ -186,7 +186,7 @@ TEST(TavorSorrelEdit, ReceiversPerTagCountEveryPlaceAControlAppears)
         {464, 9}, {465, 9}, {466, 9}, {467, 14}, {468, 14}, {469, 14}, {470, 14}, {471, 14},
         {476, 1}, {481, 1}, {391, 1}, {28, 1},   {383, 1},  {408, 1},  {409, 0},  {460, 0},
         {232, 0}, {384, 1}, {368, 1}, {371, 1},  {418, 1},  {450, 1},  {451, 1},  {319, 1},
-        {324, 3}, {325, 2}, {362, 1}, {282, 1},  {266, 1},  {259, 1},  {330, 0},
+        {324, 3}, {325, 3}, {362, 1}, {282, 1},  {266, 1},  {259, 1},  {330, 0},
     };
     EditorRig rig(0);
     for (const Row& r : rows)
@@ -215,7 +215,7 @@ TEST(TavorSorrelEdit, ControlsAndPanesSitWhereTheScaleAndBandPutThem)
         {4, -1, Pane::RelaunchNotice, 463, 35},
         {0, -1, Pane::NamingBar, 1080, 300},
         {5, -1, Pane::NamingBar, 486, 135},
-        {0, 376, Pane::RenamingBar, 459, -5}, // the OK button reaches above the bar
+        {0, 376, Pane::RenamingBar, 466, 18}, // on the OK the bar's picture prints
         {4, -1, Pane::Lid, 56, 222},
         {4, -1, Pane::MixShade31, 963, 520},
         {0, -1, Pane::PresetBrowser, 361, 78},
@@ -325,15 +325,16 @@ TEST(TavorSorrelEdit, KeysStepPresetsOnlyWhileTheBrowserIsClosed)
     EXPECT_TRUE(rig.editor().onKeyDown({0, VKEY_DOWN, 0}));
     EXPECT_FALSE(rig.editor().onKeyDown({0, VKEY_ESCAPE, 0}));
     EXPECT_FALSE(rig.editor().onKeyDown({0, VKEY_RETURN, 0}));
-    EXPECT_EQ(f.calls, (std::vector<std::string>{formatCall("setParameterAutomated", 215, 1.0f),
-                                                 formatCall("setParameterAutomated", 215, 0.0f),
-                                                 formatCall("setParameterAutomated", 216, 1.0f),
-                                                 formatCall("setParameterAutomated", 216, 0.0f)}));
+    // Up goes to the preset before (the "<" button, 216), Down to the next one (">", 215).
+    EXPECT_EQ(f.calls, (std::vector<std::string>{formatCall("setParameterAutomated", 216, 1.0f),
+                                                 formatCall("setParameterAutomated", 216, 0.0f),
+                                                 formatCall("setParameterAutomated", 215, 1.0f),
+                                                 formatCall("setParameterAutomated", 215, 0.0f)}));
 
     EditorRig quillon(0, EditorProduct::Quillon);
     quillon.fonctions().clear();
     quillon.editor().onKeyDown({0, VKEY_UP, 0});
-    EXPECT_EQ(quillon.fonctions().calls.front(), formatCall("setParameterAutomated", 215, 1.0f));
+    EXPECT_EQ(quillon.fonctions().calls.front(), formatCall("setParameterAutomated", 216, 1.0f));
 
     rig.close();
     EXPECT_FALSE(rig.editor().onKeyDown({0, VKEY_UP, 0}));

@@ -4,6 +4,7 @@
 
 #include "gui/toolkit/BitmapResources.h"
 #include "gui/toolkit/COffscreenContext.h"
+#include "gui/toolkit/TextMeasure.h"
 #include "support/gui/FrameHarness.h"
 
 namespace
@@ -203,4 +204,30 @@ TEST_F(DrawContextTest, ResourcesThatDoNotLoadGiveEmptyBitmapsThatDrawNothing)
         EXPECT_EQ(h.pixel(5, 5), kBlackCColor);
     }
     unregisterBitmapResource(kStripId + 2);
+}
+
+// A text too long for its room keeps its longest start that fits, with an ellipsis after it, and
+// is never cut through a character.
+TEST(TextMeasure, ALongTextFitsItsRoomWithAnEllipsis)
+{
+    auto context = makeMeasuringContext();
+    context->setFont(kNormalFont);
+    const std::string text = "Night Acid For The Long Drive Home";
+    EXPECT_EQ(fitWithEllipsis(*context, text, 1000), text);
+    const std::string ellipsis = "\u2026";
+    for (const CCoord room : {20.0, context->getStringWidth(text) / 2, 150.0})
+    {
+        const std::string fitted = fitWithEllipsis(*context, text, room);
+        ASSERT_GE(fitted.size(), ellipsis.size()) << room;
+        EXPECT_LE(context->getStringWidth(fitted), room) << fitted;
+        EXPECT_EQ(fitted.substr(fitted.size() - ellipsis.size()), ellipsis) << fitted;
+        EXPECT_EQ(text.rfind(fitted.substr(0, fitted.size() - ellipsis.size()), 0), 0u) << fitted;
+    }
+    // Two-byte characters are kept whole or left out whole.
+    EXPECT_EQ(cutAtCharacter("a\u00c4b", 2), "a");
+    EXPECT_EQ(cutAtCharacter("a\u00c4b", 3), "a\u00c4");
+    const std::string letters = "\u00c4\u00d6\u00dc\u00c4\u00d6\u00dc\u00c4\u00d6\u00dc";
+    const std::string fitted =
+        fitWithEllipsis(*context, letters, context->getStringWidth(letters) * 0.6);
+    EXPECT_EQ((fitted.size() - ellipsis.size()) % 2, 0u) << fitted;
 }

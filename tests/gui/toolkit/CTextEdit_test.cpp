@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/gui/FrameHarness.h"
 
@@ -158,4 +159,88 @@ TEST(TextEdit, PressPlacesTheCaretAtTheNearestCharacterAndRemovalEndsTheEdit)
     f.h.press(280, 90); // the frame no longer tells the removed field
     held->forget();
     EXPECT_EQ(f.listener.count(ListenerEvent::kValue), 1);
+}
+
+// What is there is selected to be replaced: Control (or Command) with A takes the whole text,
+// Shift stretches a selection from the caret; a character typed replaces the selection,
+// Backspace and Delete remove it, an arrow without Shift leaves the caret at its edge.
+TEST(TextEdit, SelectionsAreReplacedRemovedOrLeft)
+{
+    struct Key
+    {
+        uint8_t virt;
+        int32_t character;
+        uint8_t modifier;
+    };
+    const Key ctrlA{0, 'a', MODIFIER_CONTROL}, commandA{0, 'A', MODIFIER_COMMAND};
+    const Key shiftHome{VKEY_HOME, 0, MODIFIER_SHIFT}, shiftEnd{VKEY_END, 0, MODIFIER_SHIFT};
+    const Key shiftLeft{VKEY_LEFT, 0, MODIFIER_SHIFT}, home{VKEY_HOME, 0, 0};
+    const Key left{VKEY_LEFT, 0, 0}, right{VKEY_RIGHT, 0, 0};
+    const Key back{VKEY_BACK, 0, 0}, del{VKEY_DELETE, 0, 0};
+    struct Case
+    {
+        const char* what;
+        std::vector<Key> keys;
+        const char* typed;
+        const char* text;
+        int32_t caret;
+    };
+    const Case cases[] = {
+        {"Control+A, then typing replaces the text", {ctrlA}, "Pad", "Pad", 3},
+        {"Command+A does the same", {commandA}, "X", "X", 1},
+        {"Shift+Home selects back to the start", {shiftHome}, "My", "My", 2},
+        {"Shift+Left twice selects two characters", {shiftLeft, shiftLeft}, "xy", "Inxy", 4},
+        {"Shift+End from the start selects forward", {home, shiftEnd}, "B", "B", 1},
+        {"Backspace removes the selection", {ctrlA, back}, "", "", 0},
+        {"Delete removes it too", {shiftHome, del}, "", "", 0},
+        {"Left leaves the caret at its start", {shiftHome, left}, "A", "AInit", 1},
+        {"Right leaves it at its end", {ctrlA, right}, "!", "Init!", 5},
+    };
+    for (const Case& c : cases)
+    {
+        FieldFixture f;
+        f.h.press(205, 20); // the caret at the end
+        f.h.release(205, 20);
+        for (const Key& k : c.keys)
+            EXPECT_EQ(f.h.keyDown(k.virt, k.character, k.modifier), 1) << c.what;
+        f.type(c.typed);
+        EXPECT_EQ(f.field->getText(), c.text) << c.what;
+        EXPECT_EQ(f.field->getCaret(), c.caret) << c.what;
+        EXPECT_EQ(f.field->getSelectionStart(), f.field->getSelectionEnd()) << c.what;
+    }
+
+    // The selection is drawn behind the text.
+    FieldFixture f;
+    f.h.press(205, 20);
+    f.h.render();
+    const CColor before = f.h.pixel(107, 15);
+    f.h.keyDown(0, 'a', MODIFIER_CONTROL);
+    EXPECT_EQ(f.field->getSelectionStart(), 0);
+    EXPECT_EQ(f.field->getSelectionEnd(), 4);
+    f.h.render();
+    EXPECT_NE(f.h.pixel(107, 15), before) << "the selection is not drawn";
+}
+
+// A field that takes only some characters refuses the others as they are typed, shows it, and
+// keeps everything else that was typed; an empty field shows its prompt until a key is typed.
+TEST(TextEdit, ARuleRefusesOnlyItsCharactersAndAnEmptyFieldShowsItsPrompt)
+{
+    FieldFixture f;
+    f.field->setCharacterRule([](int32_t c) { return c != '!'; });
+    f.h.press(205, 20);
+    f.type("a!");
+    EXPECT_TRUE(f.field->isShowingRefusal());
+    f.type("b");
+    EXPECT_FALSE(f.field->isShowingRefusal());
+    EXPECT_EQ(f.field->getText(), "Initab");
+
+    f.other->setText("");
+    f.h.render();
+    std::vector<CColor> withoutPrompt;
+    for (int x = 12; x < 208; ++x) withoutPrompt.push_back(f.h.pixel(x, 62));
+    f.other->setPrompt("Name of the new bank");
+    f.h.render();
+    std::vector<CColor> withPrompt;
+    for (int x = 12; x < 208; ++x) withPrompt.push_back(f.h.pixel(x, 62));
+    EXPECT_NE(withPrompt, withoutPrompt) << "the prompt is not drawn";
 }

@@ -558,3 +558,9 @@ PresetNumber RecordingFonctions::saveCurrentSound(PresetKind kind)
     record("saveCurrentSound", kind);
     return static_cast<PresetNumber>(answer("saveCurrentSound"));
 }
+
+PresetNumber RecordingFonctions::saveCurrentSoundAsNew(PresetKind kind)
+{
+    record("saveCurrentSoundAsNew", kind);
+    return static_cast<PresetNumber>(answer("saveCurrentSoundAsNew"));
+}

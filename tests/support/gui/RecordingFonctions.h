@@ -179,6 +179,7 @@ public:
     int32_t importMidiMap(const char* path) override;
     int32_t exportMidiMap(const char* path) override;
     PresetNumber saveCurrentSound(PresetKind kind) override;
+    PresetNumber saveCurrentSoundAsNew(PresetKind kind) override;
 
 private:
     template <typename... Args>

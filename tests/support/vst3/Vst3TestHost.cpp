@@ -268,8 +268,9 @@ PluginPair::~PluginPair()
     }
 }
 
-tresult PluginPair::process(int32 frames, EventList* events, ParamChanges* changes,
-                            ProcessContext* context)
+tresult processStereo(IAudioProcessor& processor, int32 frames, std::vector<float>& left,
+                      std::vector<float>& right, EventList* events, ParamChanges* changes,
+                      ProcessContext* context)
 {
     if (frames > static_cast<int32>(left.size()))
     {
@@ -290,7 +291,13 @@ tresult PluginPair::process(int32 frames, EventList* events, ParamChanges* chang
     data.inputEvents = events;
     data.inputParameterChanges = changes;
     data.processContext = context;
-    return processor->process(data);
+    return processor.process(data);
+}
+
+tresult PluginPair::process(int32 frames, EventList* events, ParamChanges* changes,
+                            ProcessContext* context)
+{
+    return processStereo(*processor, frames, left, right, events, changes, context);
 }
 
 float PluginPair::renderPeak(int32 frames, int32 block)

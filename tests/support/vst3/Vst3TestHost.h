@@ -157,6 +157,12 @@ private:
 IPtr<IMessage> makeMessage(const char* id);
 void setText(IMessage* message, const char* id, const std::string& text);
 
+// One block of stereo output rendered by a processor into `left` and `right` (grown to the
+// block's length when shorter); answers process's result.
+tresult processStereo(IAudioProcessor& processor, int32 frames, std::vector<float>& left,
+                      std::vector<float>& right, EventList* events = nullptr,
+                      ParamChanges* changes = nullptr, ProcessContext* context = nullptr);
+
 // Processor and controller from the module's factory, initialised, connected and active.
 class PluginPair
 {
