@@ -27,31 +27,44 @@ HOSTCHECK_PACKAGES=(ardour)
 APT_LOCK_WAIT_SECONDS="${TS_APT_LOCK_WAIT_SECONDS:-900}"
 
 # Runs apt-get with the given arguments, waiting while another package manager holds a lock.
-# apt-get waits for dpkg's lock itself (DPkg::Lock::Timeout) but fails at once on the lock of its
-# package lists or of its download cache: then the command is tried again every few seconds
-# until the wait is over. Messages are kept in English, so that a held lock is recognised.
+# apt-get waits for dpkg's lock itself (DPkg::Lock::Timeout, with its own message) but fails at
+# once on the lock of its package lists or of its download cache: then the command is tried again
+# every few seconds, quietly, until it gets on or the wait is over. Its messages are kept in
+# English, so that a held lock is recognised.
 apt_get() {
     local sudo=()
     # sudo drops the caller's environment: the variables go on its command line.
     if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-    local deadline=$((SECONDS + APT_LOCK_WAIT_SECONDS)) log status told=0
+    local deadline=$((SECONDS + APT_LOCK_WAIT_SECONDS)) log status waiting=0
     log="$(mktemp)"
     while true; do
         local left=$((deadline - SECONDS))
         ((left > 0)) || left=1
+        local run=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get
+                   -o DPkg::Lock::Timeout="$left" "$@")
         status=0
-        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get \
-            -o DPkg::Lock::Timeout="$left" "$@" 2>&1 | tee "$log" || status=$?
-        if ((status == 0)) || ! grep -q "Could not get lock" "$log" || ((SECONDS >= deadline)); then
-            rm -f "$log"
-            return "$status"
+        if ((waiting)); then
+            "${run[@]}" >"$log" 2>&1 || status=$?
+        else
+            "${run[@]}" 2>&1 | tee "$log" || status=$?
         fi
-        if ((!told)); then
-            echo "Another package manager holds its lock: waiting for it (at most" \
-                "${APT_LOCK_WAIT_SECONDS} s in all, TS_APT_LOCK_WAIT_SECONDS sets it)..."
-            told=1
+        if ((status != 0)) && grep -q "Could not get lock" "$log" && ((SECONDS < deadline)); then
+            if ((!waiting)); then
+                echo "Another package manager holds its lock: waiting for it, at most" \
+                    "${APT_LOCK_WAIT_SECONDS} s (TS_APT_LOCK_WAIT_SECONDS)..."
+                waiting=1
+            fi
+            sleep 5
+            continue
         fi
-        sleep 5
+        if ((waiting)); then
+            cat "$log"
+            if ((status != 0)) && grep -q "Could not get lock" "$log"; then
+                echo "Gave up after ${APT_LOCK_WAIT_SECONDS} s: the lock is still held." >&2
+            fi
+        fi
+        rm -f "$log"
+        return "$status"
     done
 }
 
