@@ -22,6 +22,52 @@ PACKAGES=(cmake ninja-build g++ pkg-config git libgtest-dev libgmock-dev libbenc
 # The real-host check only: Ardour 7 with its Lua session tool (ardour7-lua).
 HOSTCHECK_PACKAGES=(ardour)
 
+# How long an install waits for another package manager (a second install, an unattended
+# upgrade on a machine that has just started) to let go of its lock before it gives up.
+APT_LOCK_WAIT_SECONDS="${TS_APT_LOCK_WAIT_SECONDS:-900}"
+
+# Runs apt-get with the given arguments, waiting while another package manager holds a lock.
+# apt-get waits for dpkg's lock itself (DPkg::Lock::Timeout, with its own message) but fails at
+# once on the lock of its package lists or of its download cache: then the command is tried again
+# every few seconds, quietly, until it gets on or the wait is over. Its messages are kept in
+# English, so that a held lock is recognised.
+apt_get() {
+    local sudo=()
+    # sudo drops the caller's environment: the variables go on its command line.
+    if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+    local deadline=$((SECONDS + APT_LOCK_WAIT_SECONDS)) log status waiting=0
+    log="$(mktemp)"
+    while true; do
+        local left=$((deadline - SECONDS))
+        ((left > 0)) || left=1
+        local run=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive LC_ALL=C apt-get
+                   -o DPkg::Lock::Timeout="$left" "$@")
+        status=0
+        if ((waiting)); then
+            "${run[@]}" >"$log" 2>&1 || status=$?
+        else
+            "${run[@]}" 2>&1 | tee "$log" || status=$?
+        fi
+        if ((status != 0)) && grep -q "Could not get lock" "$log" && ((SECONDS < deadline)); then
+            if ((!waiting)); then
+                echo "Another package manager holds its lock: waiting for it, at most" \
+                    "${APT_LOCK_WAIT_SECONDS} s (TS_APT_LOCK_WAIT_SECONDS)..."
+                waiting=1
+            fi
+            sleep 5
+            continue
+        fi
+        if ((waiting)); then
+            cat "$log"
+            if ((status != 0)) && grep -q "Could not get lock" "$log"; then
+                echo "Gave up after ${APT_LOCK_WAIT_SECONDS} s: the lock is still held." >&2
+            fi
+        fi
+        rm -f "$log"
+        return "$status"
+    done
+}
+
 install_packages() {
     local missing=()
     for p in "${PACKAGES[@]}" "$@"; do
@@ -30,13 +76,9 @@ install_packages() {
         fi
     done
     if ((${#missing[@]})); then
-        # sudo drops the caller's environment: the variable goes on its command line.
-        local sudo=()
-        if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
         echo "Installing: ${missing[*]}"
-        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
-        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-            "${missing[@]}"
+        apt_get update
+        apt_get install -y --no-install-recommends "${missing[@]}"
     fi
 }
 
@@ -52,10 +94,10 @@ ensure_comma_locale() {
     $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 2>/dev/null || true
 }
 
-# The test and sanitizer commands build with warnings as errors (TS_WERROR), as CI runs them;
-# `build` keeps the cache's setting.
+# Every command builds the one release configuration of the preset (warnings as errors, as CI
+# builds), so that `build` then `test` builds once.
 build_release() {
-    cmake --preset release "$@"
+    cmake --preset release
     cmake --build --preset release
 }
 
@@ -73,13 +115,13 @@ build)
 test)
     install_packages
     ensure_comma_locale
-    build_release -DTS_WERROR=ON
+    build_release
     ctest --preset release
     ;;
 sanitize)
     install_packages
     ensure_comma_locale
-    cmake --preset sanitize -DTS_WERROR=ON
+    cmake --preset sanitize
     cmake --build --preset sanitize --target ts_unit_tests ts_x11_tests ts_vst2_editor_tests \
         ts_vst3_view_x11_tests
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -111,7 +153,7 @@ install)
     ;;
 format)
     install_packages
-    source_files | xargs clang-format --dry-run --Werror
+    source_files | xargs -P "$(nproc)" -n 16 clang-format --dry-run --Werror
     ;;
 hostcheck)
     install_packages "${HOSTCHECK_PACKAGES[@]}"

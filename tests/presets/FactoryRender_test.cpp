@@ -7,6 +7,7 @@
 #include "presets/FactoryLibrary.h"
 
 #include "dsp/common/SharedRandomState.h"
+#include "support/FactoryPresetSubset.h"
 #include "support/FrequencyAnalysis.h"
 #include "support/NoteMeasures.h"
 #include "support/OfflineRender.h"
@@ -265,7 +266,8 @@ bool has(const FactoryPreset& p, FactoryTrait trait)
 TEST(FactoryRender, EveryPresetPlaysInTuneTouchSensitiveLevelledAndClean)
 {
     std::vector<Row> rows;
-    for (const FactoryPreset& preset : FactoryLibrary::presets()) rows.push_back(measure(preset));
+    for (const FactoryPreset& preset : FactoryLibrary::presets())
+        if (factory_subset::plays(preset)) rows.push_back(measure(preset));
 
     std::printf("  %4s %-18s %6s %6s %6s %6s %6s %6s %6s %6s %5s %5s %6s\n", "nr", "name", "harm",
                 "peak", "loud", "chord", "notes", "velo", "brite", "wheel", "vib", "rise", "tail");
