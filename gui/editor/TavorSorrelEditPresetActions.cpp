@@ -684,10 +684,12 @@ void TavorSorrelEdit::presetMenuChosen(int32_t v)
     if (v < n)
     {
         effect_->loadPresetAtIndex(v);
+        return;
     }
-    else if (v == n + kPresetOpenBrowser)
+    // An action entry: the menu goes on showing the selected preset, whatever the action does.
+    refreshPresetMenus();
+    if (v == n + kPresetOpenBrowser)
     {
-        refreshPresetMenus();
         openBrowserToBrowse();
     }
     else if (v == n + kPresetExport)
@@ -715,6 +717,9 @@ void TavorSorrelEdit::groupMenuChosen(int32_t v)
 {
     if (v < 0) return;
     const int32_t n = menuCount(effect_->getGroupCount(kKind, kGroupLevel, -1));
+    // Every entry here is an action (the groups open sub-menus): the menu goes on showing the
+    // selected group, whether the action is cancelled, refused or changes nothing.
+    refreshPresetMenus();
     if (v == n + kGroupRename)
     {
         if (openNameBar(renamingBar_, renamingAttached_, renamingField_, "Group name"))
@@ -747,6 +752,7 @@ void TavorSorrelEdit::subGroupMenuChosen(int32_t v)
 {
     if (v < 0) return;
     const int32_t n = menuCount(effect_->getGroupCount(kKind, kSubGroupLevel, -1));
+    refreshPresetMenus(); // the selected sub-group stays shown, as in the group menu
     if (v == n + kSubGroupRename)
     {
         if (openNameBar(renamingBar_, renamingAttached_, renamingField_, "Sub-group name"))

@@ -19,6 +19,7 @@
 #include "gui/toolkit/COptionMenu.h"
 #include "gui/toolkit/x11/X11Window.h"
 #include "params/ParamTable.h"
+#include "platform/FileDialog.h"
 #include "platform/FileSystem.h"
 #include "presets/CClassePreset.h"
 #include "presets/FactoryLibrary.h"
@@ -83,6 +84,17 @@ CBoutonRotatif* findKnob(CFrame& frame, CViewContainer& container, CPoint& centr
                                      [](CBoutonRotatif& k)
                                      { return k.getTag() >= 0 && k.getTag() < 163; });
 }
+
+// A file chooser that answers with the path a test gives it, as a musician picks a file.
+struct PickedFile : platform::FileDialogProvider
+{
+    int32_t run(char* path, size_t capacity, int32_t, const char*, const char*) override
+    {
+        std::snprintf(path, capacity, "%s", answer.c_str());
+        return 1;
+    }
+    std::string answer;
+};
 
 // A host whose run loop also serves the processor: its idle timer then ticks on the test's
 // thread, between the test's own steps, as in a host's user-interface thread.
@@ -710,6 +722,16 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
         std::sort(presets.begin(), presets.end());
         return presets;
     };
+    // The text a menu of the top band shows.
+    const auto topMenuText = [&](int32_t tag)
+    {
+        auto* menu = dynamic_cast<CChoix*>(findTaggedControl(frame, tag));
+        return menu != nullptr && menu->getShownEntry() != nullptr
+                   ? menu->getShownEntry()->getTitle()
+                   : std::string("(none)");
+    };
+    PickedFile picked;
+    std::string groupShown;
     std::string factoryBytes;
     std::vector<std::string> filesBefore;
     std::string savedFile;
@@ -1039,6 +1061,24 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_EQ(fieldText(*editor.getPane(Pane::NamingBar), 354), "");
              clickTag(*editor.getPane(Pane::NamingBar), 376);
              EXPECT_FALSE(shown(Pane::NamingBar));
+         }},
+        {"organise: Import Bank with a file that holds no preset says so, and the GROUP field "
+         "still names the selected group",
+         [&]
+         {
+             groupShown = topMenuText(pid::kGroupTag);
+             picked.answer = plugInFolder / "notes.txt";
+             ASSERT_TRUE(platform::writeFileAtomically(picked.answer, "not a preset\n"));
+             editor.setFileDialogProvider(&picked);
+             choose(pid::kGroupTag, {"Import Bank"});
+             editor.setFileDialogProvider(nullptr);
+         },
+         [&]
+         {
+             shoot("walk-organise-import-refused.png");
+             EXPECT_STREQ(editor.getNotice(), "That file could not be imported as a preset.");
+             EXPECT_NE(groupShown, "(none)");
+             EXPECT_EQ(topMenuText(pid::kGroupTag), groupShown);
          }},
         {"a value pop-up shows the value in its unit",
          [&]
