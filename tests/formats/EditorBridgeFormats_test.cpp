@@ -1,6 +1,7 @@
 // The editor functions both plug-ins serve through the one editor bridge, on each binding's real
 // objects: the VST 2 plug-in object with its editor, the VST 3 controller with its editor view.
-// Start-up settings and the browser's "Export Selected" must work in both.
+// Start-up settings and the browser's "Export Selected" must work in both, and a preset kept in one
+// shows in the other's open editor.
 #include "formats/vst2/CTavorSorrelVST2.h"
 #include "formats/vst2/TavorSorrelEditVST2.h"
 #include "formats/vst3/TavorSorrelController.h"
@@ -15,14 +16,17 @@
 #include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "platform/FileSystem.h"
+#include "presets/CClassePreset.h"
 #include "presets/InitSettingsFile.h"
 #include "synth/CTavorSorrel.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -124,5 +128,47 @@ TEST(EditorBridgeFormats, StartUpSettingsAndExportSelectedWorkInBothPlugIns)
         // The factory mark answers for the same internal tag in both.
         synth.getCurrentMemory().presetInfo.factory = 1;
         EXPECT_EQ(f.getIndicatorState(pid::kFactoryLookTag), 1);
+    }
+}
+
+// Two tracks of one project, one with each plug-in, the editor of one open: a preset kept in the
+// other (a copy into the user bank) shows in the open editor's catalogue within about a second of
+// its idle ticks, as a host's run loop gives them, and so does a deletion.
+TEST(EditorBridgeFormats, APresetKeptInOnePlugInShowsInTheOthersOpenEditor)
+{
+    for (const bool keptInQuillon : {true, false})
+    {
+        SCOPED_TRACE(keptInQuillon ? "kept in Quillon, shown in Marlow"
+                                   : "kept in Marlow, shown in Quillon");
+        TempFolder folder;
+        TestPresetLibrary::fill(folder.path() + "/");
+        std::unique_ptr<Binding> quillon = makeBinding(true, folder.path());
+        std::unique_ptr<Binding> marlow = makeBinding(false, folder.path());
+        Binding& keeper = keptInQuillon ? *quillon : *marlow;
+        Binding& open = keptInQuillon ? *marlow : *quillon;
+        const auto listed = [&](PresetNumber n)
+        { return open.synth().presetManager()->catalogue().count(n) == 1; };
+        // The open editor's ticks, 50 ms apart, for at most two seconds, until `done`.
+        const auto tickUntil = [&](auto done)
+        {
+            for (int i = 0; i < 40 && !done(); ++i)
+            {
+                open.functions().idleTick();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            return done();
+        };
+
+        const PresetNumber copy = keeper.functions().copyPresetToUser(1, 12);
+        ASSERT_GT(copy, 1000);
+        EXPECT_TRUE(tickUntil([&] { return listed(copy); }));
+        // Deleted in the keeper's browser, where it is the selected preset.
+        CClassePreset& presets = *keeper.synth().presetManager();
+        presets.selectByNumber(copy);
+        keeper.synth().deletePreset(1, presets.getSelectedGroup(CClassePreset::kSubGroupLevel),
+                                    presets.getSelectedGroup(CClassePreset::kGroupLevel),
+                                    presets.getSelectedIndex());
+        ASSERT_EQ(presets.catalogue().count(copy), 0u);
+        EXPECT_TRUE(tickUntil([&] { return !listed(copy); }));
     }
 }
