@@ -185,6 +185,8 @@ public:
     void setArpCurrentStep(int32_t step);
     void showMidiAssignPanel(int32_t on, int32_t learnTarget);
     void showPresetFolderError();
+    // A notice that a listed preset could not be read and the sound stayed as it was.
+    void showPresetLoadError();
     void showValuePopup(int32_t tag, int32_t withName, int32_t keep);
     static bool hasHoverPopup(int32_t tag);
     static bool pointInView(const CPoint& point, int32_t* left, int32_t* top, CView* view);

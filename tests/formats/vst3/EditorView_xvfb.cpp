@@ -1080,6 +1080,26 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_NE(groupShown, "(none)");
              EXPECT_EQ(topMenuText(pid::kGroupTag), groupShown);
          }},
+        {"recover: a user preset whose data file was damaged, clicked in the browser: a notice "
+         "says so, and the sound and its name stay",
+         [&]
+         {
+             ASSERT_FALSE(savedFile.empty());
+             ASSERT_TRUE(platform::writeFileAtomically(plugInFolder / savedFile,
+                                                       std::string(3000, '\x01')));
+             groupShown = playing();
+             clickEntry(CViewPreset::kPresetColumn, "Night Acid For The Long Drive Home");
+         },
+         [&]
+         {
+             shoot("walk-recover-damaged-preset.png");
+             EXPECT_STREQ(editor.getNotice(),
+                          "That preset could not be read: the sound stays as it was.");
+             EXPECT_EQ(playing(), groupShown);
+             EXPECT_LT(processor->synth()->getParameter(107), 1.0f); // still turned down
+             EXPECT_EQ(processor->synth()->getParameter(107),
+                       controller->synth()->getParameter(107));
+         }},
         {"a value pop-up shows the value in its unit",
          [&]
          {
