@@ -713,6 +713,7 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
     std::string factoryBytes;
     std::vector<std::string> filesBefore;
     std::string savedFile;
+    float learnKnobValue = -1.0f;
     const auto shoot = [&](const std::string& name)
     { writeScreenshot(window, editor.getWidth(), editor.getHeight(), name); };
 
@@ -1056,6 +1057,35 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              ASSERT_NE(editor.getPopUp(), nullptr);
              EXPECT_NE(editor.getPopUp()->getText().find(" dB"), std::string::npos)
                  << editor.getPopUp()->getText();
+         }},
+        {"a Control+Alt click on a knob opens the MIDI panel with the knob's parameter chosen, "
+         "and the knob keeps its value",
+         [&]
+         {
+             turnDown(107);
+             CControl* knob = findTaggedControl(frame, 107);
+             ASSERT_NE(knob, nullptr);
+             learnKnobValue = knob->getValue();
+             ASSERT_NE(learnKnobValue, controller->synth()->getParameterDefault(107))
+                 << "a reset would not show";
+             relay.messages.clear();
+             EditorViewUnderX::click(window, centreInFrame(*knob), ControlMask | Mod1Mask);
+             pump(200ms);
+         },
+         [&]
+         {
+             shoot("walk-learn-click.png");
+             EXPECT_TRUE(shown(Pane::MidiPanel));
+             EXPECT_EQ(controller->synth()->midiLearnTarget(), 107);
+             auto* menu =
+                 dynamic_cast<CChoix*>(findTaggedControl(*editor.getPane(Pane::MidiPanel), 391));
+             ASSERT_NE(menu, nullptr);
+             ASSERT_NE(menu->getShownEntry(), nullptr);
+             EXPECT_EQ(menu->getShownEntry()->getTitle(), ParamTable::name(107));
+             EXPECT_EQ(findTaggedControl(frame, 107)->getValue(), learnKnobValue);
+             EXPECT_EQ(controller->synth()->getParameter(107), learnKnobValue);
+             EXPECT_FLOAT_EQ(processor->synth()->getParameter(107), learnKnobValue);
+             EXPECT_EQ(relay.last("UpdateParameter"), nullptr) << "the click sent an edit";
          }},
     };
     for (const Step& step : steps)
