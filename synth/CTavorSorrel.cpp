@@ -351,9 +351,6 @@ void CTavorSorrel::takeOptions(const PluginOptions& options)
     guiFollowPreset_ = options.guiFollowPreset;
     freqAsBpm_ = options.freqAsBpm;
     expressionAsAftertouch_ = options.expressionAsAftertouch;
-    popUpActive_ = ApplyRules::on(options.value(pid::kPopUpOption));
-    popUpSwitchActive_ = ApplyRules::on(options.value(pid::kPopUpSwitchOption));
-    popUpNameActive_ = ApplyRules::on(options.value(pid::kNamePopUpOption));
 }
 
 int32_t CTavorSorrel::writeOptions()
