@@ -1,0 +1,191 @@
+// The editor's redraw cost and memory, on the real Quillon plug-in object (synth object with
+// engine, the factory library in a temporary folder) with its editor window open at 100% on an
+// offscreen frame, as a host shows it at first (display and line mixer closed):
+//   BM_EditorKnobTurn      one step of a mouse drag on the VOLUME knob, and the repaint it asks
+//                          for (the pixels repainted per step in the counter `pixels`)
+//   BM_EditorPageSwitch    the display's page changed (effects, modulation, arpeggiator in turn)
+//                          and repainted
+//   BM_EditorOpenBrowser   the preset browser opened over the panel and repainted (closed again
+//                          outside the timing)
+//   BM_EditorWholeWindow   the whole window repainted
+//   BM_EditorMemory        the resident memory the editor adds: the first window opened and drawn
+//                          (`firstMB`), a second instance's window at the same size (`secondMB`);
+//                          one iteration; run it alone, as the first benchmark of its process
+// The CPU column is the cost per iteration.
+#include <benchmark/benchmark.h>
+
+#include "formats/vst2/CTavorSorrelVST2.h"
+#include "formats/vst2/TavorSorrelEditVST2.h"
+#include "gui/editor/TavorSorrelEdit.h"
+#include "gui/toolkit/CControl.h"
+#include "gui/toolkit/CFrame.h"
+#include "params/ParamIds.h"
+#include "presets/FactoryLibrary.h"
+#include "presets/OptionsFile.h"
+#include "support/TempFolder.h"
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace
+{
+vst2::IntPtr quietHost(vst2::AEffect*, int opcode, int, vst2::IntPtr, void*, float)
+{
+    return opcode == vst2::audioMasterVersion ? 2400 : 0;
+}
+
+CControl* findControl(CViewContainer& container, int32_t tag)
+{
+    for (int32_t i = 0; i < container.getNbViews(); ++i)
+    {
+        CView* v = container.getView(i);
+        if (auto* c = dynamic_cast<CControl*>(v); c != nullptr && c->getTag() == tag) return c;
+        if (auto* inner = dynamic_cast<CViewContainer*>(v))
+            if (CControl* c = findControl(*inner, tag)) return c;
+    }
+    return nullptr;
+}
+
+double residentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// A plug-in object with its library, the editor window at a size, not yet open.
+class EditorBench
+{
+public:
+    explicit EditorBench(int32_t size = 0)
+    {
+        FactoryLibrary::writeAll(folder_.path() + "/");
+        PluginOptions options;
+        options.setValue(pid::kGuiSizeOption, static_cast<float>(size));
+        OptionsFile::save(folder_.path() + "/", options);
+        plugin_ = std::make_unique<CTavorSorrelVST2>(&quietHost, folder_.path() + "/");
+        plugin_->setSampleRate(48000.0f);
+        window_ = static_cast<TavorSorrelEditVST2*>(plugin_->getEditor())->window();
+    }
+    ~EditorBench()
+    {
+        if (frame_ != nullptr)
+        {
+            window_->close();
+            frame_->forget();
+        }
+    }
+    EditorBench(const EditorBench&) = delete;
+    EditorBench& operator=(const EditorBench&) = delete;
+
+    // Opens the window on an offscreen frame and draws it, as the host first shows it.
+    void open()
+    {
+        frame_ = new CFrame(CRect(0, 0, window_->getWidth(), window_->getHeight()));
+        window_->open(nullptr, frame_);
+        for (int i = 0; i < 4; ++i) window_->idle();
+        frame_->render();
+    }
+    TavorSorrelEdit& window() { return *window_; }
+    CFrame& frame() { return *frame_; }
+
+private:
+    TempFolder folder_;
+    std::unique_ptr<CTavorSorrelVST2> plugin_;
+    TavorSorrelEdit* window_ = nullptr;
+    CFrame* frame_ = nullptr;
+};
+
+void BM_EditorKnobTurn(benchmark::State& state)
+{
+    EditorBench bench;
+    bench.open();
+    CControl* knob = findControl(bench.frame(), pid::kVolume);
+    if (knob == nullptr)
+    {
+        state.SkipWithError("no VOLUME knob");
+        return;
+    }
+    CFrame& frame = bench.frame();
+    CPoint at = knob->getViewSize().getCenter();
+    CButtonState left(kLButton);
+    frame.onMouseMoved(at, CButtonState());
+    frame.onMouseDown(at, left);
+    frame.update();
+    double pixels = 0;
+    int step = 0;
+    for (auto _ : state)
+    {
+        // Up and down by two pixels, as a hand turning the knob slowly.
+        CPoint p(at.x, at.y + ((++step & 8) != 0 ? -2 * (step & 7) : 2 * (step & 7) - 16));
+        frame.onMouseMoved(p, left);
+        if ((step & 3) == 0) bench.window().idle();
+        CRect drawn;
+        frame.update(&drawn);
+        pixels += drawn.getWidth() * drawn.getHeight();
+    }
+    frame.onMouseUp(at, left);
+    state.counters["pixels"] = pixels / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_EditorKnobTurn)->Unit(benchmark::kMicrosecond);
+
+void BM_EditorPageSwitch(benchmark::State& state)
+{
+    EditorBench bench;
+    bench.open();
+    int page = 0;
+    for (auto _ : state)
+    {
+        bench.window().showGrillePage(static_cast<float>(page));
+        page = (page + 1) % 3;
+        bench.frame().update();
+    }
+}
+BENCHMARK(BM_EditorPageSwitch)->Unit(benchmark::kMillisecond);
+
+void BM_EditorOpenBrowser(benchmark::State& state)
+{
+    EditorBench bench;
+    bench.open();
+    for (auto _ : state)
+    {
+        bench.window().openPresetBrowser(1);
+        bench.frame().update();
+        state.PauseTiming();
+        bench.window().closePresetBrowser();
+        bench.frame().update();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EditorOpenBrowser)->Unit(benchmark::kMillisecond);
+
+void BM_EditorWholeWindow(benchmark::State& state)
+{
+    EditorBench bench;
+    bench.open();
+    for (auto _ : state) bench.frame().render();
+}
+BENCHMARK(BM_EditorWholeWindow)->Unit(benchmark::kMillisecond);
+
+void BM_EditorMemory(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        EditorBench first;
+        EditorBench second;
+        const double before = residentMegabytes();
+        first.open();
+        const double afterFirst = residentMegabytes();
+        second.open();
+        const double afterSecond = residentMegabytes();
+        state.counters["firstMB"] = afterFirst - before;
+        state.counters["secondMB"] = afterSecond - afterFirst;
+    }
+}
+BENCHMARK(BM_EditorMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+} // namespace
