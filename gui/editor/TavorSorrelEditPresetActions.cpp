@@ -163,6 +163,12 @@ void TavorSorrelEdit::closeDialogs()
     if (hidePane(midiPanel_, midiPanelAttached_)) midiPanelByDispatch_ = 0;
 }
 
+void TavorSorrelEdit::closePanelsForPanel()
+{
+    closeDialogs();
+    closePresetBrowser();
+}
+
 bool TavorSorrelEdit::isDialogOpen() const
 {
     for (int32_t attached : {namingAttached_, renamingAttached_, deleteGroupAttached_,
