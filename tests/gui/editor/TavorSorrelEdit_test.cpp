@@ -16,7 +16,9 @@
 #include "gui/editor/MenuTables.h"
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CFontDesc.h"
+#include "gui/toolkit/CMenuPopup.h"
 #include "support/gui/EditorRig.h"
+#include "support/gui/EditorViews.h"
 
 namespace
 {
@@ -476,6 +478,18 @@ TEST(TavorSorrelEdit, RendersEveryPaneAtEverySize)
                     rig.frame().removeView(rig.editor().getStepDisplay(row), false);
             rig.frame().removeView(pane, false);
         }
+        // The settings menu open on its Display column: a menu's list at this size.
+        CControl* settings = findTaggedControl(rig.frame(), 368);
+        ASSERT_NE(settings, nullptr);
+        CPoint at = settings->getViewSize().getCenter();
+        rig.frame().onMouseDown(at, CButtonState(kLButton));
+        rig.frame().onMouseUp(at, CButtonState(kLButton));
+        auto* popup = dynamic_cast<CMenuPopup*>(rig.frame().getView(rig.frame().getNbViews() - 1));
+        ASSERT_NE(popup, nullptr);
+        CPoint entry = popup->getEntryRect(0, 0).getCenter();
+        rig.frame().onMouseMoved(entry, CButtonState());
+        EXPECT_FALSE(rig.writePng(prefix + "-settings-menu").empty());
+        popup->close();
     }
     EXPECT_TRUE(std::filesystem::exists(EditorRig::imageFolder() + "/editor-5.png"));
 }
