@@ -45,6 +45,7 @@ CTavorSorrel::CTavorSorrel(bool withEngine, std::string presetFolder)
         presetManager_->setFolders(presetFolder_, presetFolder_);
     }
     if (withEngine) engine_ = std::make_unique<CMoteurSynthese>();
+    catalogueTexts_ = PresetCatalogueTexts(presetManager_.get(), record_.get());
 }
 
 CTavorSorrel::~CTavorSorrel()

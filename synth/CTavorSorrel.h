@@ -30,6 +30,7 @@
 #include "synth/MidiEventQueue.h"
 #include "synth/MidiLearn.h"
 #include "synth/ParameterApplier.h"
+#include "synth/PresetCatalogueTexts.h"
 #include "synth/PresetHandOver.h"
 
 #include <atomic>
@@ -484,6 +485,8 @@ private:
     int32_t instanceNumber_ = 0;
     std::unique_ptr<ParamRecord> record_;
     std::unique_ptr<DirtyFlags> dirtyFlags_;
+    // The browser fields' texts, from the manager and the record (set once they exist).
+    PresetCatalogueTexts catalogueTexts_{nullptr, nullptr};
     // The preset staged on the user-interface thread for the audio thread's end of a fade-out.
     PresetHandOver staging_;
     std::unique_ptr<PresetMemory> initMemory_;

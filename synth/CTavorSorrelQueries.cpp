@@ -126,6 +126,7 @@ ParamDisplayContext CTavorSorrel::displayContext() const
     context.mouseModifiers = mouseModifiers_;
     // Both VST 3 objects lack one side; the VST 2 object has both.
     context.versionWithFormatName = guiUpdater_ == nullptr || controllerUpdater_ == nullptr;
+    context.presetTexts = &catalogueTexts_;
     return context;
 }
 

@@ -350,3 +350,42 @@ TEST(CTavorSorrelPresets, ExportThenImportPlaysTheSameSoundUnderANewNumber)
     EXPECT_EQ(s.getParameter(0), kGlassKeys);
     EXPECT_EQ(s.isCurrentPresetFactory(1), 0);
 }
+
+// The browser's fields read the preset manager: the selected preset's name (with "*" once the
+// sound is changed), its tags and its dates; an object without a library answers "-".
+TEST(CTavorSorrelPresets, BrowserFieldsShowTheSelectedPresetsNameTagsAndDates)
+{
+    OwnLibrary lib;
+    CTavorSorrel& s = *lib.synth;
+    ASSERT_EQ(s.loadPreset(12), 0);
+    const PresetInfo& info = s.getCurrentMemory().presetInfo;
+    const auto text = [&s](ParamId id)
+    {
+        char out[128] = "?";
+        s.getCurrentValueText(id, out, sizeof out);
+        return std::string(out);
+    };
+    const struct
+    {
+        ParamId id;
+        std::string expected;
+    } rows[] = {
+        {336, "Glass Keys"},      {337, info.bank},
+        {338, info.author},       {339, info.style},
+        {340, info.type},         {341, info.feeling},
+        {343, info.project},      {344, info.modificationDate},
+        {345, info.creationDate},
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(text(row.id), row.expected) << row.id;
+        EXPECT_NE(row.expected, "") << row.id;
+    }
+    s.getCurrentMemory().modified = 1;
+    EXPECT_EQ(text(336), "Glass Keys*");
+
+    TestSynth bare(false, "");
+    char out[16] = "?";
+    bare.getCurrentValueText(344, out, sizeof out);
+    EXPECT_STREQ(out, "-");
+}
