@@ -14,39 +14,13 @@
 // The CPU column is the cost per iteration.
 #include <benchmark/benchmark.h>
 
-#include "formats/vst2/CTavorSorrelVST2.h"
-#include "formats/vst2/TavorSorrelEditVST2.h"
-#include "gui/editor/TavorSorrelEdit.h"
-#include "gui/toolkit/CControl.h"
-#include "gui/toolkit/CFrame.h"
-#include "params/ParamIds.h"
-#include "presets/FactoryLibrary.h"
-#include "presets/OptionsFile.h"
-#include "support/TempFolder.h"
+#include "support/vst2/OffscreenQuillon.h"
 
 #include <cstdio>
-#include <memory>
 #include <unistd.h>
 
 namespace
 {
-vst2::IntPtr quietHost(vst2::AEffect*, int opcode, int, vst2::IntPtr, void*, float)
-{
-    return opcode == vst2::audioMasterVersion ? 2400 : 0;
-}
-
-CControl* findControl(CViewContainer& container, int32_t tag)
-{
-    for (int32_t i = 0; i < container.getNbViews(); ++i)
-    {
-        CView* v = container.getView(i);
-        if (auto* c = dynamic_cast<CControl*>(v); c != nullptr && c->getTag() == tag) return c;
-        if (auto* inner = dynamic_cast<CViewContainer*>(v))
-            if (CControl* c = findControl(*inner, tag)) return c;
-    }
-    return nullptr;
-}
-
 double residentMegabytes()
 {
     long pages = 0, resident = 0;
@@ -58,54 +32,11 @@ double residentMegabytes()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
-// A plug-in object with its library, the editor window at a size, not yet open.
-class EditorBench
-{
-public:
-    explicit EditorBench(int32_t size = 0)
-    {
-        FactoryLibrary::writeAll(folder_.path() + "/");
-        PluginOptions options;
-        options.setValue(pid::kGuiSizeOption, static_cast<float>(size));
-        OptionsFile::save(folder_.path() + "/", options);
-        plugin_ = std::make_unique<CTavorSorrelVST2>(&quietHost, folder_.path() + "/");
-        plugin_->setSampleRate(48000.0f);
-        window_ = static_cast<TavorSorrelEditVST2*>(plugin_->getEditor())->window();
-    }
-    ~EditorBench()
-    {
-        if (frame_ != nullptr)
-        {
-            window_->close();
-            frame_->forget();
-        }
-    }
-    EditorBench(const EditorBench&) = delete;
-    EditorBench& operator=(const EditorBench&) = delete;
-
-    // Opens the window on an offscreen frame and draws it, as the host first shows it.
-    void open()
-    {
-        frame_ = new CFrame(CRect(0, 0, window_->getWidth(), window_->getHeight()));
-        window_->open(nullptr, frame_);
-        for (int i = 0; i < 4; ++i) window_->idle();
-        frame_->render();
-    }
-    TavorSorrelEdit& window() { return *window_; }
-    CFrame& frame() { return *frame_; }
-
-private:
-    TempFolder folder_;
-    std::unique_ptr<CTavorSorrelVST2> plugin_;
-    TavorSorrelEdit* window_ = nullptr;
-    CFrame* frame_ = nullptr;
-};
-
 void BM_EditorKnobTurn(benchmark::State& state)
 {
-    EditorBench bench;
+    OffscreenQuillon bench(0);
     bench.open();
-    CControl* knob = findControl(bench.frame(), pid::kVolume);
+    CControl* knob = OffscreenQuillon::find(bench.frame(), pid::kVolume);
     if (knob == nullptr)
     {
         state.SkipWithError("no VOLUME knob");
@@ -136,7 +67,7 @@ BENCHMARK(BM_EditorKnobTurn)->Unit(benchmark::kMicrosecond);
 
 void BM_EditorPageSwitch(benchmark::State& state)
 {
-    EditorBench bench;
+    OffscreenQuillon bench(0);
     bench.open();
     int page = 0;
     for (auto _ : state)
@@ -150,11 +81,11 @@ BENCHMARK(BM_EditorPageSwitch)->Unit(benchmark::kMillisecond);
 
 void BM_EditorOpenBrowser(benchmark::State& state)
 {
-    EditorBench bench;
+    OffscreenQuillon bench(0);
     bench.open();
     for (auto _ : state)
     {
-        bench.window().openPresetBrowser(1);
+        bench.openBrowser();
         bench.frame().update();
         state.PauseTiming();
         bench.window().closePresetBrowser();
@@ -166,7 +97,7 @@ BENCHMARK(BM_EditorOpenBrowser)->Unit(benchmark::kMillisecond);
 
 void BM_EditorWholeWindow(benchmark::State& state)
 {
-    EditorBench bench;
+    OffscreenQuillon bench(0);
     bench.open();
     for (auto _ : state) bench.frame().render();
 }
@@ -176,8 +107,8 @@ void BM_EditorMemory(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        EditorBench first;
-        EditorBench second;
+        OffscreenQuillon first(0);
+        OffscreenQuillon second(0);
         const double before = residentMegabytes();
         first.open();
         const double afterFirst = residentMegabytes();
@@ -185,6 +116,8 @@ void BM_EditorMemory(benchmark::State& state)
         const double afterSecond = residentMegabytes();
         state.counters["firstMB"] = afterFirst - before;
         state.counters["secondMB"] = afterSecond - afterFirst;
+        second.close();
+        first.close();
     }
 }
 BENCHMARK(BM_EditorMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

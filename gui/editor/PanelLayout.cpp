@@ -315,12 +315,18 @@ std::vector<PanelControl> arpeggiatorPage()
     c.push_back({pid::kArpOctave, X, 14, 542, 43, "OCTAVE"});
     c.push_back({pid::kArpBreak, X, 14, 471, 43, "BREAK"});
     c.push_back({pid::kClockRateSync, X, 15, 158, 194, "SYNC"});
-    c.push_back({pid::kModulationSlots[12].amount, K, 3, 1193, 58, ""});
+    c.push_back({pid::kModulationSlots[12].amount, K, 3, 1193, 58, "ARP 1", kRight});
     c.push_back({pid::kStepArpLength, ControlKind::Menu, 9, 1429, 81, "STEPS", kAbove});
-    c.push_back({pid::kModulationSlots[13].amount, K, 3, 1193, 112, ""});
+    c.push_back({pid::kModulationSlots[13].amount, K, 3, 1193, 112, "ARP 2", kRight});
     c.push_back({pid::kModulationSlots[12].destination, ControlKind::Menu, 9, 1004, 65,
                  "DESTINATION", kAbove});
     c.push_back({pid::kModulationSlots[13].destination, ControlKind::Menu, 9, 1004, 119, ""});
+    // The step rows the window lays over the page: the two rows of values that drive ARP 1 and
+    // ARP 2, and the row that plays or rests each step.
+    const char* rows[3] = {"ARP 1", "ARP 2", "ACTIVE"};
+    for (int i = 0; i < 3; ++i)
+        c.push_back({232 + i, ControlKind::Steps, i == 2 ? 1 : 0, kStepRowX - kPageX,
+                     kStepRowY[i] - kPageY, rows[i], kLeft});
     return c;
 }
 
@@ -349,6 +355,23 @@ const std::vector<PanelSection>& pageSections(int page)
     };
     static const std::vector<PanelSection> none;
     return page >= 0 && page < 3 ? pages[page] : none;
+}
+
+const std::vector<PanelControl>& lidControls()
+{
+    // The level knob of each line sits beside its corner of the triangle, clear of the pad: line 1
+    // above the pad's top, lines 2 and 3 beside its lower corners. The random motion's controls
+    // share the top with line 1's knob.
+    static const std::vector<PanelControl> controls = {
+        {408, ControlKind::Pad, 2, 133, 185, ""},
+        {pid::kLineAmount1, K, 3, 247, 97, "LINE 1", kRight},
+        {pid::kLineAmount2, K, 3, 481, 423, "LINE 2", kAbove},
+        {pid::kLineAmount3, K, 3, 30, 423, "LINE 3", kAbove},
+        {pid::kRandomMixerSpeed, K, 3, 20, 60, "SPEED"},
+        {pid::kRandomMixerAmplitude, K, 3, 100, 60, "AMOUNT"},
+        {pid::kTypeRandomMixer, ControlKind::Menu, 9, 412, 66, "RANDOM", kAbove},
+    };
+    return controls;
 }
 
 const std::vector<PanelControl>& dialogControls(int32_t bitmapId)
@@ -451,6 +474,12 @@ int32_t controlBitmapId(const PanelControl& c)
         break;
     case ControlKind::Keyboard:
         id = keyboardRows()[size_t(c.skin)].background;
+        break;
+    case ControlKind::Pad:
+        id = padRows()[size_t(c.skin)].id;
+        break;
+    case ControlKind::Steps:
+        id = 409 + c.skin;
         break;
     }
     return id;

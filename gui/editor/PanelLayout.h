@@ -23,6 +23,8 @@ enum class ControlKind : uint8_t
     Menu,
     Text,
     Keyboard,
+    Pad,
+    Steps, // a step row of the arpeggiator page: skin 0 a row of values, 1 a row of on/off steps
 };
 
 // Where a control's name is printed, relative to the control.
@@ -79,6 +81,16 @@ const std::vector<PanelSection>& mainPanelSections();
 const std::vector<PanelControl>& pageControls(int page);
 const std::vector<PanelSection>& pageSections(int page);
 
+// The open lid of the line mixer: the 2D pad and the controls around it, with positions inside
+// the lid. The pad's point is kMixerPointSize wide on the 100% skin, and the corners of the mixing
+// triangle, one per line, are pad values (x, and y upwards); the pad's art prints the triangle
+// through the places the point takes at those values.
+const std::vector<PanelControl>& lidControls();
+inline constexpr int32_t kMixerPointSize = 60;
+inline constexpr double kMixerCornerLow = 0.1339745962155614; // 1 - cos 30 degrees
+inline constexpr double kMixerCorners[3][2] = {
+    {0.5, 1.0}, {1.0, kMixerCornerLow}, {0.0, kMixerCornerLow}};
+
 // The controls of the dialog panel drawn on skin bitmap id, with positions inside the panel. Panels
 // shared by several dialogs list the controls of the first of them.
 const std::vector<PanelControl>& dialogControls(int32_t bitmapId);
@@ -91,6 +103,19 @@ double dialogTextBaseline(bool titled, double height);
 
 // The bitmap that gives a layout control its size: the first frame's strip of its skin row.
 int32_t controlBitmapId(const PanelControl& c);
+
+// The display on the 100% background: the recessed well its pages and grille lie in, and where the
+// pages lie (each page is kPageWidth x kPageHeight).
+struct PanelRect
+{
+    int32_t x, y, width, height;
+};
+inline constexpr PanelRect kDisplayWell = {66, 34, 2662, 312};
+inline constexpr int32_t kPageX = 77, kPageY = 88;
+// The step rows of the arpeggiator page on the background (their x, and the y of each row); the
+// page's layout lists them at the same places inside the page.
+inline constexpr int32_t kStepRowX = 1890;
+inline constexpr int32_t kStepRowY[3] = {129, 209, 288};
 
 // Rows of the three voice lines on the 100% background, and how far above its row the divider
 // between a line and the one above it lies.

@@ -43,6 +43,8 @@ constexpr int32_t kRefuseButton = 375;
 constexpr int32_t kConfirmButton = 376;
 constexpr int32_t kBrowseButton = 461;
 constexpr int32_t kDateDisplays[] = {334, 335};
+// The CREATED and MODIFIED fields, which read their texts again when drawn.
+constexpr int32_t kDateTexts[] = {344, 345};
 constexpr int32_t kUserOnlyOption = 11;
 constexpr int32_t kBrowseTarget = 8; // added to a column code for a BROWSE-mode naming target
 
@@ -190,13 +192,13 @@ void TavorSorrelEdit::openPresetBrowser(int32_t kind)
     closeDialogs();
     tagMenusFilled_ = 0;
     if (browserView_ != nullptr) browserView_->setPresetKind(kind);
-    refreshPresetInfoPanel(kind);
     if (browserOpen_ == 0)
     {
         showPane(browserPane_, browserOpen_);
-        tagMenusFilled_ = 0;
         if (frame_ != nullptr && browserView_ != nullptr) frame_->setFocusView(browserView_);
     }
+    // Once the panel is open: the action buttons follow the mode only on an open panel.
+    refreshPresetInfoPanel(kind);
 }
 
 void TavorSorrelEdit::refreshPresetBrowser(int32_t kind)
@@ -297,6 +299,7 @@ void TavorSorrelEdit::refreshPresetInfoPanel(int32_t kind)
     }
     if (browserNameField_ != nullptr) browserNameField_->setText(name != nullptr ? name : "");
     for (int32_t id : kDateDisplays) setParameter(id, 0.0f);
+    for (int32_t id : kDateTexts) setParameter(id, 0.0f);
 }
 
 void TavorSorrelEdit::openBrowserToBrowse()

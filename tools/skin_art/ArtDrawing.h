@@ -69,7 +69,7 @@ void drawBrowser(cairo_t* cr, double w, double h);
 void drawGlyph(cairo_t* cr, double w, double h, const std::string& shape, bool on);
 void drawPage(cairo_t* cr, double w, double h, const std::string& page, const SizeLookup& sizes);
 void drawGrille(cairo_t* cr, double w, double h);
-void drawLid(cairo_t* cr, double w, double h, bool open);
+void drawLid(cairo_t* cr, double w, double h, bool open, const SizeLookup& sizes);
 void drawShade(cairo_t* cr, double w, double h);
 void drawSteps(cairo_t* cr, double w, double h);
 void drawBand(cairo_t* cr, double w, double h);

@@ -186,9 +186,9 @@ void drawFrame(cairo_t* cr, const Item& item, int frame, const art::SizeLookup& 
     else if (r == "grille")
         drawGrille(cr, w, h);
     else if (r == "lid_open")
-        drawLid(cr, w, h, true);
+        drawLid(cr, w, h, true, sizes);
     else if (r == "lid_closed")
-        drawLid(cr, w, h, false);
+        drawLid(cr, w, h, false, sizes);
     else if (r == "shade")
         drawShade(cr, w, h);
     else if (r == "steps")

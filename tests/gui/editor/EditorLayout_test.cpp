@@ -164,6 +164,8 @@ std::vector<Surface> surfaces()
     for (int page = 0; page < 3; ++page)
         out.push_back(
             {pages[page], skin::pageControls(page), sectionsOf(skin::pageSections(page))});
+    const ArtSize& lid = bitmapSizes().at(302);
+    out.push_back({"open lid", skin::lidControls(), {{4, 4, lid.width - 4, lid.height - 8}}});
     for (int32_t id : {8000, 8003, 8004, 8005, 8006, 8009})
     {
         const ArtSize& a = bitmapSizes().at(id);
@@ -334,9 +336,9 @@ TEST(EditorLayout, DialogsFitTheirButtonsAndLeaveTheirOpenersInView)
 }
 
 // The panes laid over the panel stay where their art belongs at every size: a line's shade ends
-// above the divider to the next line, and the step rows lie inside the arpeggiator page's STEPS
-// section.
-TEST(EditorLayout, ShadesAndStepRowsStayInsideWhatTheyBelongTo)
+// above the divider to the next line, the display's pages and grille lie inside its well, and the
+// step rows lie inside the arpeggiator page's STEPS section, clear of its frame.
+TEST(EditorLayout, ShadesPagesAndStepRowsStayInsideWhatTheyBelongTo)
 {
     for (int32_t size = 0; size < TavorSorrelEdit::kSizeCount; ++size)
     {
@@ -352,18 +354,33 @@ TEST(EditorLayout, ShadesAndStepRowsStayInsideWhatTheyBelongTo)
             EXPECT_LE(editor.getPane(shades[line])->getViewSize().bottom, divider)
                 << "the shade of line " << line + 1 << " runs into the next line";
         }
+        const skin::PanelRect& w = skin::kDisplayWell;
+        const double rim = 4 * s; // the well's edge
+        const Box well =
+            Box{w.x + 4.0, w.y + 4.0, w.x + w.width - 4.0, w.y + w.height - 4.0}.scaled(s);
+        for (Pane p :
+             {Pane::EffectsPage, Pane::ModulationPage, Pane::ArpeggiatorPage, Pane::ClosedGrille})
+        {
+            CRect r = editor.getPane(p)->getViewSize();
+            r.offset(0, -band);
+            EXPECT_TRUE(Box({r.left, r.top, r.right, r.bottom}).inside(well))
+                << "pane " << static_cast<int>(p) << " " << Box{r.left, r.top, r.right, r.bottom}
+                << " sticks out of the display's well " << well;
+        }
         const CRect page = editor.getPane(Pane::ArpeggiatorPage)->getViewSize();
         const skin::PanelSection& steps = skin::pageSections(2).back();
         const Box section = Box{double(steps.x), double(steps.y), double(steps.x + steps.width),
                                 double(steps.y + steps.height)}
                                 .scaled(s);
+        const Box inner{section.left + rim, section.top + rim, section.right - rim,
+                        section.bottom - rim};
         for (int32_t row = 0; row < 3; ++row)
         {
             CRect r = editor.getStepDisplay(row)->getViewSize();
             r.offset(-page.left, -page.top);
-            EXPECT_TRUE(Box({r.left, r.top, r.right, r.bottom}).inside(section))
+            EXPECT_TRUE(Box({r.left, r.top, r.right, r.bottom}).inside(inner))
                 << "step row " << row << " " << Box{r.left, r.top, r.right, r.bottom}
-                << " crosses the STEPS section " << section;
+                << " touches or crosses the frame of the STEPS section " << section;
         }
     }
 }

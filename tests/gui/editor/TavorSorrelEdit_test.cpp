@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "gui/controls/CAfficheTexte.h"
 #include "gui/controls/CChoix.h"
 #include "gui/controls/CDisplayArpExt.h"
 #include "gui/controls/CPopUp.h"
+#include "gui/controls/CViewPreset.h"
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
 #include "gui/editor/MenuTables.h"
 #include "gui/toolkit/CControl.h"
@@ -19,6 +22,7 @@
 #include "gui/toolkit/CMenuPopup.h"
 #include "support/gui/EditorRig.h"
 #include "support/gui/EditorViews.h"
+#include "support/vst2/OffscreenQuillon.h"
 
 namespace
 {
@@ -416,8 +420,109 @@ TEST(TavorSorrelEdit, RepeatedOpenAndCloseKeepsNothing)
     EXPECT_EQ(rig.frame().getNbViews(), children);
 }
 
+namespace
+{
+// Whether an area of the drawn frame is plain: each row one colour (a face may run in a vertical
+// gradient), so that no art is printed there.
+bool plainRows(const CFrame& frame, const CRect& area)
+{
+    for (auto y = static_cast<int32_t>(area.top); y < static_cast<int32_t>(area.bottom); ++y)
+    {
+        const CColor first = frame.getPixel(static_cast<int32_t>(area.left), y);
+        for (auto x = static_cast<int32_t>(area.left); x < static_cast<int32_t>(area.right); ++x)
+        {
+            const CColor c = frame.getPixel(x, y);
+            if (std::abs(c.red - first.red) > 6 || std::abs(c.green - first.green) > 6 ||
+                std::abs(c.blue - first.blue) > 6)
+                return false;
+        }
+    }
+    return true;
+}
+
+CRect inFrame(const CView& view)
+{
+    CRect r = view.getViewSize();
+    for (const CViewContainer* p = view.getParentView(); p != nullptr && !p->isFrame();
+         p = p->getParentView())
+        r.offset(p->getViewSize().left, p->getViewSize().top);
+    return r;
+}
+
+// What the pictures of the panes must show, checked on the drawn frame: one row per pane.
+struct RenderCheck
+{
+    Pane pane;
+    const char* what;
+    void (*check)(const CFrame& frame, TavorSorrelEdit& editor);
+};
+
+// The action buttons the browser shows (324 and 325 are each on several buttons).
+std::vector<CRect> shownBrowserButtons(TavorSorrelEdit& editor)
+{
+    CViewContainer& pane = *editor.getPane(Pane::PresetBrowser);
+    std::vector<CRect> buttons;
+    for (int32_t i = 0; i < pane.getNbViews(); ++i)
+        if (auto* c = dynamic_cast<CControl*>(pane.getView(i)))
+            if (c->getTag() == 324 || c->getTag() == 325) buttons.push_back(c->getViewSize());
+    return buttons;
+}
+
+// The browser's action buttons that it shows lie apart.
+void checkBrowserButtons(const CFrame&, TavorSorrelEdit& editor)
+{
+    const std::vector<CRect> buttons = shownBrowserButtons(editor);
+    for (size_t i = 0; i < buttons.size(); ++i)
+        for (size_t j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(buttons[i].rectOverlap(buttons[j])) << "two action buttons on each other";
+}
+
+// The real plug-in's browser as BROWSE opens it: its buttons apart, the list holding the factory
+// library, and the info fields showing the current preset's dates.
+void checkRealBrowser(const CFrame& frame, TavorSorrelEdit& editor)
+{
+    checkBrowserButtons(frame, editor);
+    EXPECT_EQ(shownBrowserButtons(editor).size(), 1u) << "a factory preset selected: COPY TO USER";
+    CViewContainer& pane = *editor.getPane(Pane::PresetBrowser);
+    auto* list = dynamic_cast<CViewPreset*>(findTaggedControl(pane, 460));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getColumnCount(CViewPreset::kPresetColumn),
+              static_cast<int32_t>(FactoryLibrary::presets().size()));
+    for (int32_t tag : {344, 345})
+    {
+        auto* field = dynamic_cast<CAfficheTexte*>(findTaggedControl(pane, tag));
+        ASSERT_NE(field, nullptr) << tag;
+        const std::string text = field->getText();
+        const size_t first = text.find_first_not_of(' ');
+        EXPECT_TRUE(first != std::string::npos &&
+                    std::isdigit(static_cast<unsigned char>(text[first])))
+            << tag << " shows \"" << text << "\"";
+    }
+}
+
+const RenderCheck kRenderChecks[] = {
+    {Pane::PresetBrowser, "the action buttons of the mode lie apart", checkBrowserButtons},
+    {Pane::Lid, "nothing is printed beside the pad's sides (the pad's own triangle only)",
+     [](const CFrame& frame, TavorSorrelEdit& editor)
+     {
+         CControl* pad = findTaggedControl(*editor.getPane(Pane::Lid), 408);
+         ASSERT_NE(pad, nullptr);
+         const CRect r = inFrame(*pad);
+         const double s = editor.getScale();
+         const CCoord in = std::ceil(2 * s), out = std::floor(18 * s);
+         EXPECT_TRUE(plainRows(frame, CRect(r.left - out, r.top, r.left - in, r.bottom)))
+             << "left of the pad";
+         EXPECT_TRUE(plainRows(frame, CRect(r.right + in, r.top, r.right + out, r.bottom)))
+             << "right of the pad";
+     }},
+};
+} // namespace
+
 // The whole editor, then each page, lid, shade and dialog attached in turn, drawn to PNG files
-// for a person to look at (under the sanitizers at two sizes only, to stay quick).
+// for a person to look at and checked where a row above says what a picture must show (under the
+// sanitizers at two sizes only, to stay quick). The browser's picture is the real plug-in's, with
+// the factory library listed, opened as a click on BROWSE opens it (at the other sizes the
+// browser is checked, not drawn to a file).
 TEST(TavorSorrelEdit, RendersEveryPaneAtEverySize)
 {
     const char* const names[] = {
@@ -453,6 +558,7 @@ TEST(TavorSorrelEdit, RendersEveryPaneAtEverySize)
     {
         EditorRig rig(size);
         const std::string prefix = "editor-" + std::to_string(size);
+        SCOPED_TRACE(prefix);
         EXPECT_FALSE(rig.writePng(prefix + "-bare").empty());
         // As the plug-in shows it at first: grille and lid closed.
         for (Pane closed : {Pane::ClosedGrille, Pane::ClosedLid})
@@ -466,17 +572,34 @@ TEST(TavorSorrelEdit, RendersEveryPaneAtEverySize)
         for (int32_t i = static_cast<int32_t>(Pane::RelaunchNotice);
              i < static_cast<int32_t>(Pane::Count); ++i)
         {
+            const bool browser = i == static_cast<int32_t>(Pane::PresetBrowser);
             const bool steps = i == static_cast<int32_t>(Pane::ArpeggiatorPage);
             CViewContainer* pane = rig.editor().getPane(static_cast<Pane>(i));
-            rig.frame().addView(pane);
+            if (browser)
+                rig.editor().openPresetBrowser(1);
+            else
+                rig.frame().addView(pane);
             if (steps)
                 for (int row = 0; row < 3; ++row)
                     rig.frame().addView(rig.editor().getStepDisplay(row));
-            EXPECT_FALSE(rig.writePng(prefix + "-" + names[i]).empty()) << names[i];
+            // (The browser's picture is the real plug-in's, below.)
+            if (browser)
+                rig.frame().render();
+            else
+                EXPECT_FALSE(rig.writePng(prefix + "-" + names[i]).empty()) << names[i];
+            for (const RenderCheck& row : kRenderChecks)
+                if (row.pane == static_cast<Pane>(i))
+                {
+                    SCOPED_TRACE(row.what);
+                    row.check(rig.frame(), rig.editor());
+                }
             if (steps)
                 for (int row = 0; row < 3; ++row)
                     rig.frame().removeView(rig.editor().getStepDisplay(row), false);
-            rig.frame().removeView(pane, false);
+            if (browser)
+                rig.editor().closePresetBrowser();
+            else
+                rig.frame().removeView(pane, false);
         }
         // The settings menu open on its Display column: a menu's list at this size.
         CControl* settings = findTaggedControl(rig.frame(), 368);
@@ -490,6 +613,22 @@ TEST(TavorSorrelEdit, RendersEveryPaneAtEverySize)
         rig.frame().onMouseMoved(entry, CButtonState());
         EXPECT_FALSE(rig.writePng(prefix + "-settings-menu").empty());
         popup->close();
+    }
+    // The browser of the real plug-in at the largest and the smallest size.
+#ifdef TS_SANITIZED_BUILD
+    for (int32_t size : {0})
+#else
+    for (int32_t size : {0, 5})
+#endif
+    {
+        OffscreenQuillon quillon(size);
+        ASSERT_TRUE(quillon.open());
+        quillon.openBrowser();
+        ASSERT_TRUE(quillon.window().isPresetBrowserOpen());
+        quillon.frame().render();
+        EXPECT_TRUE(quillon.frame().writePng(EditorRig::imageFolder() + "/editor-" +
+                                             std::to_string(size) + "-preset-browser.png"));
+        checkRealBrowser(quillon.frame(), quillon.window());
     }
     EXPECT_TRUE(std::filesystem::exists(EditorRig::imageFolder() + "/editor-5.png"));
 }
