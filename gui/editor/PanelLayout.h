@@ -31,6 +31,8 @@ enum class ControlKind : uint8_t
 enum class LabelPlace : uint8_t
 {
     Below,
+    // Below, one line lower: for every other name of a row of controls closer than their names.
+    BelowSecondRow,
     Above,
     Left,
     Right,
@@ -55,21 +57,27 @@ struct PanelSection
     int32_t x, y, width, height;
 };
 
-// The names are printed in this font and size on the 100% skin.
+// The names are printed in this font and size on the 100% skin, at their natural width (never
+// narrowed): at the smallest size, 45%, their capitals stand at least 5 pixels tall. A name may
+// take two lines, written with a '\n' between them, kLabelLineStep apart.
 inline constexpr const char* kLabelFont = "Liberation Sans";
-inline constexpr double kLabelSize = 14;
+inline constexpr double kLabelSize = 16.5;
+inline constexpr double kLabelLineStep = 17.5;
 
-// Where a control's name is printed: the point the text is drawn from (its baseline), how it is
-// aligned there (-1 left from it, 0 centred on it, 1 right to it), the width a longer text is
-// narrowed to (0: none), and the box a text of the given natural width fills.
+// Where a control's name is printed: the point its first line is drawn from (the baseline), how
+// the lines are aligned there (-1 left from it, 0 centred on it, 1 right to it), and the box a
+// name whose widest line has the given natural width fills (from the capitals' top of the first
+// line to a little below the last line's baseline).
 struct LabelBox
 {
     double anchorX, baseline;
     int align;
-    double maxWidth;
+    int lines;
     double left, top, right, bottom;
 };
 LabelBox labelBox(const PanelControl& c, double width, double height, double textWidth);
+// The lines of a name (one or two).
+int labelLineCount(const char* label);
 
 // The main panel's controls, in creation order (lines 1 to 3, then the global controls).
 const std::vector<PanelControl>& mainPanelControls();

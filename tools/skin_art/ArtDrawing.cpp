@@ -136,8 +136,10 @@ void controlLabel(cairo_t* cr, const skin::PanelControl& c, double w, double h)
 {
     if (c.label == nullptr || c.label[0] == 0) return;
     const skin::LabelBox b = skin::labelBox(c, w, h, 0);
-    drawText(cr, c.label, b.anchorX, b.baseline, skin::kLabelSize, true, kLabel, b.align,
-             b.maxWidth);
+    const std::vector<std::string> lines = split(c.label, '\n');
+    for (size_t i = 0; i < lines.size(); ++i)
+        drawText(cr, lines[i], b.anchorX, b.baseline + double(i) * skin::kLabelLineStep,
+                 skin::kLabelSize, true, kLabel, b.align);
 }
 
 // The selector column (1 to 11) that shows the voice button of bitmap id, 0 when none does.
@@ -151,6 +153,12 @@ int voiceColumn(int id)
 }
 
 } // namespace
+
+std::vector<std::string>& shrunkTexts()
+{
+    static std::vector<std::string> texts;
+    return texts;
+}
 
 void prepareContext(cairo_t* cr)
 {
@@ -180,12 +188,14 @@ void drawText(cairo_t* cr, const std::string& text, double x, double y, double s
     cairo_text_extents_t e;
     cairo_text_extents(cr, text.c_str(), &e);
     double width = e.x_advance;
-    double squeeze = 1;
-    if (maxWidth > 0 && width > maxWidth) squeeze = maxWidth / width;
-    width *= squeeze;
+    // A text wider than the room is set smaller, never narrowed.
+    double shrink = 1;
+    if (maxWidth > 0 && width > maxWidth) shrink = maxWidth / width;
+    if (shrink < kSmallestShrink) shrunkTexts().push_back(text);
+    width *= shrink;
     double left = align < 0 ? x : (align == 0 ? x - width / 2 : x - width);
     cairo_translate(cr, left, y);
-    cairo_scale(cr, squeeze, 1);
+    cairo_scale(cr, shrink, shrink);
     cairo_move_to(cr, 0, 0);
     setColour(cr, colour);
     cairo_show_text(cr, text.c_str());

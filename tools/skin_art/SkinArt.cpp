@@ -344,6 +344,12 @@ static int run(int argc, char** argv)
         blob.insert(blob.end(), png.begin(), png.end());
         surfaces.push_back(surface);
     }
+    if (!art::shrunkTexts().empty())
+    {
+        for (const std::string& t : art::shrunkTexts())
+            std::fprintf(stderr, "the text \"%s\" does not fit its place\n", t.c_str());
+        return 1;
+    }
     writeContactSheet(out + "/contact-sheet.png", items, surfaces);
     std::map<int, cairo_surface_t*> byId;
     for (size_t i = 0; i < items.size(); ++i) byId[items[i].id] = surfaces[i];

@@ -108,19 +108,45 @@ const std::map<int32_t, ArtSize>& bitmapSizes()
     return sizes;
 }
 
-// The width of a text as the art prints it: a name, or a dialog's message (plain).
+// The width of a text as the art prints it (its widest line): a name, or a dialog's message
+// (plain).
 double nameWidth(const char* text, double size = skin::kLabelSize, bool bold = true)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(surface);
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, o);
+    cairo_font_options_destroy(o);
     cairo_select_font_face(cr, skin::kLabelFont, CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, text, &e);
+    double widest = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, line.c_str(), &e);
+        widest = std::max(widest, e.x_advance);
+    }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
-    return e.x_advance;
+    return widest;
+}
+
+// The height of the printed names' capitals on the 100% skin.
+double capitalHeight()
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, skin::kLabelFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, skin::kLabelSize);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, "H", &e);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return -e.y_bearing;
 }
 
 // What the control shows of itself on the surface.
@@ -139,6 +165,8 @@ Box nameBox(const skin::PanelControl& c)
 
 // Names closer than this (on the 100% skin) read as one.
 constexpr double kNameGap = 6;
+// How far in from a section's border its names keep (the border is drawn 2 pixels wide).
+constexpr double kEdge = 3;
 
 // One surface the art prints names on: its controls, and its sections (none: the whole surface).
 struct Surface
@@ -187,6 +215,9 @@ CRect inFrame(const CView& control, const CViewContainer& pane)
 
 TEST(EditorLayout, PrintedNamesStayInTheirSectionsAndClearOfEachOtherAtEverySize)
 {
+    // Legible at the smallest size: capitals at least 5 pixels tall at 45%.
+    EXPECT_GE(capitalHeight() * TavorSorrelEdit::sizeOf(TavorSorrelEdit::kSizeCount - 1).scale,
+              5.0);
     for (const Surface& surface : surfaces())
         for (int32_t size = 0; size < TavorSorrelEdit::kSizeCount; ++size)
         {
@@ -228,9 +259,12 @@ TEST(EditorLayout, PrintedNamesStayInTheirSectionsAndClearOfEachOtherAtEverySize
                     ADD_FAILURE() << c->label << " lies in no section";
                     continue;
                 }
-                EXPECT_TRUE(box.inside(home->scaled(s)))
-                    << c->label << " " << box << " crosses its section's border "
-                    << home->scaled(s);
+                // Clear of the section's raised edge.
+                const Box inner = Box{home->left + kEdge, home->top + kEdge, home->right - kEdge,
+                                      home->bottom - kEdge}
+                                      .scaled(s);
+                EXPECT_TRUE(box.inside(inner))
+                    << c->label << " " << box << " crosses its section's border " << inner;
                 EXPECT_TRUE(control.inside(home->scaled(s)))
                     << "the control of " << c->label << " " << control
                     << " sticks out of its section " << home->scaled(s);

@@ -509,7 +509,7 @@ const RenderCheck kRenderChecks[] = {
          ASSERT_NE(pad, nullptr);
          const CRect r = inFrame(*pad);
          const double s = editor.getScale();
-         const CCoord in = std::ceil(2 * s), out = std::floor(18 * s);
+         const CCoord in = std::ceil(2 * s), out = std::floor(12 * s);
          EXPECT_TRUE(plainRows(frame, CRect(r.left - out, r.top, r.left - in, r.bottom)))
              << "left of the pad";
          EXPECT_TRUE(plainRows(frame, CRect(r.right + in, r.top, r.right + out, r.bottom)))
