@@ -8,9 +8,10 @@
 //   BM_EditorOpenBrowser   the preset browser opened over the panel and repainted (closed again
 //                          outside the timing)
 //   BM_EditorWholeWindow   the whole window repainted
-//   BM_EditorMemory        the resident memory the editor adds: the first window opened and drawn
-//                          (`firstMB`), a second instance's window at the same size (`secondMB`);
-//                          one iteration; run it alone, as the first benchmark of its process
+//   BM_EditorMemory/size   the resident memory the editor adds at a GUI size (0: 100%, 4: 50%): the
+//                          first window opened and drawn (`firstMB`), a second instance's window
+//                          at the same size (`secondMB`); one iteration; run each alone, as the
+//                          first benchmark of its process
 // The CPU column is the cost per iteration.
 #include <benchmark/benchmark.h>
 
@@ -70,12 +71,16 @@ void BM_EditorPageSwitch(benchmark::State& state)
     OffscreenQuillon bench(0);
     bench.open();
     int page = 0;
+    double pixels = 0;
     for (auto _ : state)
     {
         bench.window().showGrillePage(static_cast<float>(page));
         page = (page + 1) % 3;
-        bench.frame().update();
+        CRect drawn;
+        bench.frame().update(&drawn);
+        pixels += drawn.getWidth() * drawn.getHeight();
     }
+    state.counters["pixels"] = pixels / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_EditorPageSwitch)->Unit(benchmark::kMillisecond);
 
@@ -83,15 +88,19 @@ void BM_EditorOpenBrowser(benchmark::State& state)
 {
     OffscreenQuillon bench(0);
     bench.open();
+    double pixels = 0;
     for (auto _ : state)
     {
         bench.openBrowser();
-        bench.frame().update();
+        CRect drawn;
+        bench.frame().update(&drawn);
+        pixels += drawn.getWidth() * drawn.getHeight();
         state.PauseTiming();
         bench.window().closePresetBrowser();
         bench.frame().update();
         state.ResumeTiming();
     }
+    state.counters["pixels"] = pixels / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_EditorOpenBrowser)->Unit(benchmark::kMillisecond);
 
@@ -107,8 +116,9 @@ void BM_EditorMemory(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        OffscreenQuillon first(0);
-        OffscreenQuillon second(0);
+        const auto size = static_cast<int32_t>(state.range(0));
+        OffscreenQuillon first(size);
+        OffscreenQuillon second(size);
         const double before = residentMegabytes();
         first.open();
         const double afterFirst = residentMegabytes();
@@ -120,5 +130,5 @@ void BM_EditorMemory(benchmark::State& state)
         first.close();
     }
 }
-BENCHMARK(BM_EditorMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EditorMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0)->Arg(4);
 } // namespace
