@@ -33,11 +33,26 @@ double residentMegabytes()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
+// Runs one step per iteration and the repaint it asks for; reports the pixels repainted per step.
+template <typename Step>
+void repaintEachStep(benchmark::State& state, CFrame& frame, Step step)
+{
+    double pixels = 0;
+    for (auto _ : state)
+    {
+        step();
+        CRect drawn;
+        frame.update(&drawn);
+        pixels += drawn.getWidth() * drawn.getHeight();
+    }
+    state.counters["pixels"] = pixels / static_cast<double>(state.iterations());
+}
+
 void BM_EditorKnobTurn(benchmark::State& state)
 {
     OffscreenQuillon bench(0);
     bench.open();
-    CControl* knob = OffscreenQuillon::find(bench.frame(), pid::kVolume);
+    CControl* knob = findTaggedControl(bench.frame(), pid::kVolume);
     if (knob == nullptr)
     {
         state.SkipWithError("no VOLUME knob");
@@ -49,20 +64,17 @@ void BM_EditorKnobTurn(benchmark::State& state)
     frame.onMouseMoved(at, CButtonState());
     frame.onMouseDown(at, left);
     frame.update();
-    double pixels = 0;
     int step = 0;
-    for (auto _ : state)
-    {
-        // Up and down by two pixels, as a hand turning the knob slowly.
-        CPoint p(at.x, at.y + ((++step & 8) != 0 ? -2 * (step & 7) : 2 * (step & 7) - 16));
-        frame.onMouseMoved(p, left);
-        if ((step & 3) == 0) bench.window().idle();
-        CRect drawn;
-        frame.update(&drawn);
-        pixels += drawn.getWidth() * drawn.getHeight();
-    }
+    repaintEachStep(
+        state, frame,
+        [&]
+        {
+            // Up and down by two pixels, as a hand turning the knob slowly.
+            CPoint p(at.x, at.y + ((++step & 8) != 0 ? -2 * (step & 7) : 2 * (step & 7) - 16));
+            frame.onMouseMoved(p, left);
+            if ((step & 3) == 0) bench.window().idle();
+        });
     frame.onMouseUp(at, left);
-    state.counters["pixels"] = pixels / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_EditorKnobTurn)->Unit(benchmark::kMicrosecond);
 
@@ -71,16 +83,12 @@ void BM_EditorPageSwitch(benchmark::State& state)
     OffscreenQuillon bench(0);
     bench.open();
     int page = 0;
-    double pixels = 0;
-    for (auto _ : state)
-    {
-        bench.window().showGrillePage(static_cast<float>(page));
-        page = (page + 1) % 3;
-        CRect drawn;
-        bench.frame().update(&drawn);
-        pixels += drawn.getWidth() * drawn.getHeight();
-    }
-    state.counters["pixels"] = pixels / static_cast<double>(state.iterations());
+    repaintEachStep(state, bench.frame(),
+                    [&]
+                    {
+                        bench.window().showGrillePage(static_cast<float>(page));
+                        page = (page + 1) % 3;
+                    });
 }
 BENCHMARK(BM_EditorPageSwitch)->Unit(benchmark::kMillisecond);
 
@@ -88,19 +96,16 @@ void BM_EditorOpenBrowser(benchmark::State& state)
 {
     OffscreenQuillon bench(0);
     bench.open();
-    double pixels = 0;
-    for (auto _ : state)
-    {
-        bench.openBrowser();
-        CRect drawn;
-        bench.frame().update(&drawn);
-        pixels += drawn.getWidth() * drawn.getHeight();
-        state.PauseTiming();
-        bench.window().closePresetBrowser();
-        bench.frame().update();
-        state.ResumeTiming();
-    }
-    state.counters["pixels"] = pixels / static_cast<double>(state.iterations());
+    repaintEachStep(state, bench.frame(),
+                    [&]
+                    {
+                        // Closed again outside the timing.
+                        state.PauseTiming();
+                        bench.window().closePresetBrowser();
+                        bench.frame().update();
+                        state.ResumeTiming();
+                        bench.openBrowser();
+                    });
 }
 BENCHMARK(BM_EditorOpenBrowser)->Unit(benchmark::kMillisecond);
 

@@ -22,6 +22,7 @@
 #include "gui/toolkit/CMenuItem.h"
 #include "params/LineRoles.h"
 #include "params/ParamTable.h"
+#include "support/gui/EditorViews.h"
 #include "synth/CTavorSorrel.h"
 
 namespace
@@ -466,16 +467,6 @@ bool writeCrop(CFrame& frame, const CRect& r, const std::string& path)
 
 constexpr int32_t kBrowseButton = 461;
 
-CControl* findControl(CViewContainer& container, int32_t tag)
-{
-    for (int32_t i = 0; i < container.getNbViews(); ++i)
-    {
-        CView* v = container.getView(i);
-        if (auto* c = dynamic_cast<CControl*>(v); c != nullptr && c->getTag() == tag) return c;
-    }
-    return nullptr;
-}
-
 // Shows what a panel's pictures show, as the editor shows it, or closes it again.
 void show(TavorSorrelEdit& window, CFrame& frame, const PanelSpec& p, bool on)
 {
@@ -483,7 +474,7 @@ void show(TavorSorrelEdit& window, CFrame& frame, const PanelSpec& p, bool on)
     {
         // As a click on BROWSE opens it.
         if (on)
-            if (CControl* browse = findControl(frame, kBrowseButton))
+            if (CControl* browse = findTaggedControl(frame, kBrowseButton))
             {
                 for (float v : {1.0f, 0.0f})
                 {

@@ -29,19 +29,6 @@ namespace
 
 using Pane = TavorSorrelEdit::Pane;
 
-// The first control of the tag found in the container or below it, depth first in drawing order.
-CControl* findControl(CViewContainer& container, int32_t tag)
-{
-    for (int32_t i = 0; i < container.getNbViews(); ++i)
-    {
-        CView* v = container.getView(i);
-        if (auto* c = dynamic_cast<CControl*>(v); c != nullptr && c->getTag() == tag) return c;
-        if (auto* inner = dynamic_cast<CViewContainer*>(v))
-            if (CControl* found = findControl(*inner, tag)) return found;
-    }
-    return nullptr;
-}
-
 CPoint topLeft(const CView* v)
 {
     return {v->getViewSize().left, v->getViewSize().top};
@@ -174,7 +161,7 @@ TEST(TavorSorrelEdit, CloseThenOpenBuildsEverythingAgainOnce)
     EXPECT_EQ(rig.frame().getNbViews(), children);
     EXPECT_EQ(e.getBuilder()->getReceiverCount(28), knobs);
     // The new controls show the plug-in's value as it is now.
-    auto* grouping = findControl(rig.frame(), 305);
+    auto* grouping = findTaggedControl(rig.frame(), 305);
     ASSERT_NE(grouping, nullptr);
     EXPECT_EQ(grouping->getValue(), 2.0f);
 }
@@ -235,7 +222,7 @@ TEST(TavorSorrelEdit, ControlsAndPanesSitWhereTheScaleAndBandPutThem)
         CViewContainer* pane =
             r.pane == Pane::Background ? &rig.frame() : rig.editor().getPane(r.pane);
         ASSERT_NE(pane, nullptr);
-        const CView* v = r.tag < 0 ? static_cast<CView*>(pane) : findControl(*pane, r.tag);
+        const CView* v = r.tag < 0 ? static_cast<CView*>(pane) : findTaggedControl(*pane, r.tag);
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(topLeft(v), CPoint(r.x, r.y));
     }
@@ -267,7 +254,7 @@ TEST(TavorSorrelEdit, SettingsMenuNamesTheBuildItBelongsTo)
     {
         EditorRig rig(0, product);
         const int32_t settings = 368;
-        auto* menu = dynamic_cast<CChoix*>(findControl(rig.frame(), settings));
+        auto* menu = dynamic_cast<CChoix*>(findTaggedControl(rig.frame(), settings));
         ASSERT_NE(menu, nullptr);
         EXPECT_STREQ(menu->getEntryText(5),
                      product == EditorProduct::Marlow ? "Marlow About" : "Quillon About");
@@ -283,7 +270,7 @@ TEST(TavorSorrelEdit, LearnMenuShowsTheLongNamesOfTheLearnableParameters)
         rig.fonctions().answers["getLearnableId"] = id;
         ASSERT_TRUE(rig.open());
         CViewContainer* panel = rig.editor().getPane(Pane::MidiPanel);
-        auto* sub = dynamic_cast<CChoix*>(findControl(*panel, 476));
+        auto* sub = dynamic_cast<CChoix*>(findTaggedControl(*panel, 476));
         ASSERT_NE(sub, nullptr);
         EXPECT_EQ(sub->getTargetTag(), 391);
         EXPECT_EQ(sub->getNbEntries(), 38);
@@ -292,7 +279,7 @@ TEST(TavorSorrelEdit, LearnMenuShowsTheLongNamesOfTheLearnableParameters)
         const auto names = rig.fonctions().callsOf("getParameterName");
         EXPECT_EQ(std::count(names.begin(), names.end(), formatCall("getParameterName", 7, 0)),
                   id == -1 ? 0 : 38 + 18 + 24 + 8 + 18 + 24);
-        auto* top = dynamic_cast<CChoix*>(findControl(*panel, 391));
+        auto* top = dynamic_cast<CChoix*>(findTaggedControl(*panel, 391));
         ASSERT_NE(top, nullptr);
         EXPECT_EQ(top->getNbEntries(), 6);
         EXPECT_EQ(top->getDisplayDepth(), 1);
@@ -304,7 +291,8 @@ TEST(TavorSorrelEdit, LearnMenuShowsTheLongNamesOfTheLearnableParameters)
 TEST(TavorSorrelEdit, LearnMenuFollowsTheParameterBeingAssigned)
 {
     EditorRig rig(0);
-    auto* top = dynamic_cast<CChoix*>(findControl(*rig.editor().getPane(Pane::MidiPanel), 391));
+    auto* top =
+        dynamic_cast<CChoix*>(findTaggedControl(*rig.editor().getPane(Pane::MidiPanel), 391));
     ASSERT_NE(top, nullptr);
     const auto& filters = menus::learnSubMenus()[1];
     rig.fonctions().answers["getLearnableIndex"] = filters.learnableIndexes[3];
@@ -369,7 +357,7 @@ TEST(TavorSorrelEdit, CloseReleasesAttachedAndDetachedViewsAlike)
     rig.frame().addView(page);
     rig.frame().addView(e.getPopUp());
     rig.frame().addView(e.getStepDisplay(1));
-    CControl* field = findControl(*page, 282);
+    CControl* field = findTaggedControl(*page, 282);
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(rig.frame().setFocusView(field));
     rig.close();
@@ -388,10 +376,10 @@ TEST(TavorSorrelEdit, CloseLeavesNoReferenceBehind)
     EditorRig rig(4);
     TavorSorrelEdit& e = rig.editor();
     SharedPointer<CViewContainer> page(e.getPane(Pane::EffectsPage));
-    SharedPointer<CView> knob(findControl(*page, 128));
+    SharedPointer<CView> knob(findTaggedControl(*page, 128));
     SharedPointer<CView> hint(e.getPopUp());
     SharedPointer<CView> steps(e.getStepDisplay(0));
-    SharedPointer<CView> pwm(findControl(rig.frame(), 0));
+    SharedPointer<CView> pwm(findTaggedControl(rig.frame(), 0));
     SharedPointer<CViewContainer> lid(e.getPane(Pane::Lid));
     rig.frame().addView(lid.get()); // attached, as an open lid is
     rig.close();

@@ -16,6 +16,7 @@
 #include "platform/FileSystem.h"
 #include "presets/FactoryLibrary.h"
 #include "presets/OptionsFile.h"
+#include "support/gui/EditorViews.h"
 
 #include <filesystem>
 #include <memory>
@@ -73,7 +74,7 @@ public:
     // A press and release on the control of a tag, as a click on it reports them.
     void click(int32_t tag)
     {
-        if (CControl* c = find(*frame_, tag))
+        if (CControl* c = findTaggedControl(*frame_, tag))
         {
             c->setValue(1.0f);
             window().valueChanged(c);
@@ -87,18 +88,6 @@ public:
     {
         click(kBrowseButton);
         for (int i = 0; i < 4; ++i) window().idle();
-    }
-
-    static CControl* find(CViewContainer& container, int32_t tag)
-    {
-        for (int32_t i = 0; i < container.getNbViews(); ++i)
-        {
-            CView* v = container.getView(i);
-            if (auto* c = dynamic_cast<CControl*>(v); c != nullptr && c->getTag() == tag) return c;
-            if (auto* inner = dynamic_cast<CViewContainer*>(v))
-                if (CControl* c = find(*inner, tag)) return c;
-        }
-        return nullptr;
     }
 
 private:
