@@ -54,12 +54,12 @@ public:
 public:
     // A copy with every setting and bitmap, in no container.
     CView* newCopy() const override;
+    // The number of positions.
+    int32_t positions() const;
 
 private:
     CSwitchXPos(const CSwitchXPos& other) = default;
 
-private:
-    int32_t positions() const;
     void showLook(int32_t look);
     // The position of the cell under the pointer.
     int32_t cellAt(const CPoint& where) const;

@@ -870,6 +870,32 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_FALSE(shown(Pane::PresetBrowser));
              expectPage(2);
          }},
+        {"one panel at a time: help opened over the browser closes the browser",
+         [&]
+         {
+             clickTag(frame, 461);
+             clickTag(frame, 381);
+         },
+         [&]
+         {
+             EXPECT_TRUE(shown(Pane::HelpPanel));
+             EXPECT_FALSE(shown(Pane::PresetBrowser));
+         }},
+        {"the browser opened over help closes help", [&] { clickTag(frame, 461); },
+         [&]
+         {
+             EXPECT_TRUE(shown(Pane::PresetBrowser));
+             EXPECT_FALSE(shown(Pane::HelpPanel));
+         }},
+        {"the MIDI panel opened over the browser closes the browser",
+         [&] { choose(368, {"Open MIDI settings panel"}); },
+         [&]
+         {
+             EXPECT_TRUE(shown(Pane::MidiPanel));
+             EXPECT_FALSE(shown(Pane::PresetBrowser));
+             clickTag(*editor.getPane(Pane::MidiPanel), 372);
+             EXPECT_FALSE(shown(Pane::MidiPanel));
+         }},
         {"find a sound: with TYPE Lead chosen, the clicked preset plays and is the one the "
          "browser highlights and the info panel names",
          [&]
