@@ -1126,14 +1126,14 @@ const FactoryPreset kPresets[] = {
       level("VCA_SUSTAIN*", 0.7f),
       ms("VCA_RELEASE*", 500),
       velocityToBrightness(18),
-      vibratoRate(5),
-      aftertouchToVibrato(45),
       on("CHORUS_ON"),
       share("CHORUS_SPEED", 0.28f),
       on("REVERB_ON"),
       kReverbRoute,
       kHighPassOn,
       lowCut(20),
+      vibratoRate(5),
+      aftertouchToVibrato(45),
       outputDb(-19)}},
 };
 } // namespace
