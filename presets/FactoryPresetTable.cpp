@@ -766,7 +766,7 @@ const FactoryPreset kPresets[] = {
      {off("LINE2_ON"), off("LINE3_ON"), lineLfoToPitch("FM_AMOUNT1", 24), hz("PWM_SPEED1", 30),
       hz("LOWPASS_FREQ1", 150), emphasis("LOWPASS_RES1", 4), share("FILTRE_ATTACK_LEVEL1", 1),
       ms("FILTRE_DECAY_TIME1", 300), ms("VCA_ATTACK1", 6), ms("VCA_DECAY1", 500),
-      level("VCA_SUSTAIN1", 0.0f), bendRange(12), outputDb(-23.5f)},
+      level("VCA_SUSTAIN1", 0.0f), bendRange(12), outputDb(-25)},
      nullptr,
      nullptr,
      nullptr,

@@ -101,6 +101,10 @@ public:
     virtual void midi(uint8_t status, uint8_t data1, uint8_t data2) = 0;
     virtual void renderBlock(float* left, float* right, int32_t frames) = 0;
     virtual void idle() = 0;
+    // Bank select (group, sub-group) and program change as the host sends them, with the next
+    // block; the name of the program the host shows.
+    virtual void selectProgram(int group, int subGroup, int program) = 0;
+    virtual std::string programName() = 0;
     std::size_t renderedFrames = 0; // since the instance was made
 };
 
@@ -138,7 +142,13 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(55));
         fx_.call(vst2::effIdle);
     }
-    std::string programName()
+    void selectProgram(int group, int subGroup, int program) override
+    {
+        midi(0xB0, 0, static_cast<uint8_t>(group));
+        midi(0xB0, 32, static_cast<uint8_t>(subGroup));
+        midi(0xC0, static_cast<uint8_t>(program), 0);
+    }
+    std::string programName() override
     {
         char text[64] = {};
         fx_.call(vst2::effGetProgramName, 0, 0, text);
@@ -158,35 +168,17 @@ public:
     }
     bool ok() const { return pair_.ok(); }
     double rate() const override { return pair_.sampleRate; }
-    // Bank select and program change as a host sends them: the three parameters in one block.
-    // Plays blocks, each followed by the editor's idle message, until the processor has told the
-    // controller of a load and the controller shows the program `named`; answers whether that
-    // happened within two seconds of audio. The idle messages keep the processor's own
-    // housekeeping thread quiet, so the load falls on the same block in every run and the sound
-    // that follows does not depend on the machine's load.
-    template <class Named>
-    bool choose(int group, int subGroup, int program, Named named)
+    // Bank select and program change as a VST 3 host sends them: the three parameters in one
+    // block.
+    void selectProgram(int group, int subGroup, int program) override
     {
-        using namespace Steinberg;
         const auto step = [](int n)
-        { return static_cast<Vst::ParamValue>(n) / marlow::kMidiDataSteps; };
-        const int32 notices = pair_.toController.count(kLoadNotice);
-        idle();
+        { return static_cast<Steinberg::Vst::ParamValue>(n) / marlow::kMidiDataSteps; };
         pending_.add(marlow::kBankSelectMsbParam, 0, step(group));
         pending_.add(marlow::kBankSelectLsbParam, 0, step(subGroup));
         pending_.add(marlow::kProgramParam, 0, step(program));
-        process(kBlock, nullptr);
-        const int kMostBlocks = static_cast<int>(2.0 * rate()) / kBlock;
-        for (int blocks = 0;
-             pair_.toController.count(kLoadNotice) == notices || !named(programName()); ++blocks)
-        {
-            if (blocks == kMostBlocks) return false;
-            idle();
-            process(kBlock, nullptr);
-        }
-        return true;
     }
-    std::string programName()
+    std::string programName() override
     {
         Steinberg::Vst::String128 text{};
         pair_.controller->getParamStringByValue(
@@ -289,7 +281,6 @@ private:
         pending_ = vst3test::ParamChanges();
     }
 
-    static constexpr const char* kLoadNotice = "PresetChargeProcesseur";
     Steinberg::int64 position_ = 0;
     vst3test::PluginPair pair_;
     vst3test::EventList events_;
@@ -373,6 +364,14 @@ Take perform(Instrument& instrument, std::initializer_list<Cue> cues, double rel
     if (take.releaseAt == 0) take.releaseAt = take.mix.size();
     take.silentAfter = renderUntilSilent(instrument, take, kTailLimitSeconds);
     return take;
+}
+
+// Middle C held 0.75 s with a controller moved before it (`on`) and back after it (`off`).
+Take heldWith(Instrument& instrument, Cue on, Cue off)
+{
+    on.seconds = 0.0;
+    off.seconds = 0.75;
+    return perform(instrument, {on, {0.0, 0x90, kKey, 100}, {0.75, 0x80, kKey, 0}, off}, 0.75);
 }
 
 Take play(Instrument& instrument, std::initializer_list<int> keys, int velocity, double hold)
@@ -662,20 +661,6 @@ Verdict listen(Instrument& instrument, const FactoryPreset& preset)
                                                 heard::seriesDb(without.mix, steady, key, rate));
     }
 
-    // Headroom: sixteen keys at once.
-    const Take full = perform(
-        instrument,
-        {{0.0, 0x90, 36, 100}, {0.0, 0x90, 43, 100}, {0.0, 0x90, 48, 100}, {0.0, 0x90, 52, 100},
-         {0.0, 0x90, 55, 100}, {0.0, 0x90, 60, 100}, {0.0, 0x90, 64, 100}, {0.0, 0x90, 67, 100},
-         {0.0, 0x90, 71, 100}, {0.0, 0x90, 72, 100}, {0.0, 0x90, 74, 100}, {0.0, 0x90, 76, 100},
-         {0.0, 0x90, 79, 100}, {0.0, 0x90, 83, 100}, {0.0, 0x90, 86, 100}, {0.0, 0x90, 88, 100},
-         {1.0, 0x80, 36, 0},   {1.0, 0x80, 43, 0},   {1.0, 0x80, 48, 0},   {1.0, 0x80, 52, 0},
-         {1.0, 0x80, 55, 0},   {1.0, 0x80, 60, 0},   {1.0, 0x80, 64, 0},   {1.0, 0x80, 67, 0},
-         {1.0, 0x80, 71, 0},   {1.0, 0x80, 72, 0},   {1.0, 0x80, 74, 0},   {1.0, 0x80, 76, 0},
-         {1.0, 0x80, 79, 0},   {1.0, 0x80, 83, 0},   {1.0, 0x80, 86, 0},   {1.0, 0x80, 88, 0}},
-        1.0);
-    v.fullChordPeakDb = full.peakDb();
-
     // The sustain pedal: down before the note, the key up at 0.3 s, the pedal up at 1.0 s. The
     // pedal holds the note as the key held it (against the quietest take, as free-running
     // modulation moves a note's level from take to take), and lets it end.
@@ -713,11 +698,9 @@ Verdict listen(Instrument& instrument, const FactoryPreset& preset)
     // Channel pressure held through the note: louder, brighter or a vibrato where the table
     // routes it (let go after the take).
     {
-        const Take pressed = perform(
-            instrument,
-            {{0.0, 0xD0, 127, 0}, {0.0, 0x90, kKey, 100}, {1.0, 0x80, kKey, 0}, {1.0, 0xD0, 0, 0}},
-            1.0);
-        v.pressureDb = std::max(std::fabs(heldRms(pressed, 0.1) - heldRms(note, 0.1)),
+        const Take pressed = heldWith(instrument, {0.0, 0xD0, 127, 0}, {0.0, 0xD0, 0, 0});
+        const auto level = [&](const Take& t) { return heard::rmsDb(t.mix, at(0.1), at(0.75)); };
+        v.pressureDb = std::max(std::fabs(level(pressed) - level(note)),
                                 brightness(pressed) - brightness(note));
         v.pressureCents = heard::pitchSwingCents(pressed.mix, at(0.1), at(0.6), f0, rate) -
                           heard::pitchSwingCents(note.mix, at(0.1), at(0.6), f0, rate);
@@ -727,10 +710,7 @@ Verdict listen(Instrument& instrument, const FactoryPreset& preset)
     // as the player hears it (checked where the note's pitch is: a pattern's and an inharmonic
     // sound's spectra come and go with their steps and partials).
     {
-        const Take wheeled = perform(
-            instrument,
-            {{0.0, 0xB0, 1, 127}, {0.0, 0x90, kKey, 100}, {1.0, 0x80, kKey, 0}, {1.0, 0xB0, 1, 0}},
-            1.0);
+        const Take wheeled = heldWith(instrument, {0.0, 0xB0, 1, 127}, {0.0, 0xB0, 1, 0});
         const auto heldSpectrum = [&](const Take& t)
         {
             const std::vector<float> part(t.mix.begin() + static_cast<std::ptrdiff_t>(at(0.05)),
@@ -757,6 +737,19 @@ Verdict listen(Instrument& instrument, const FactoryPreset& preset)
         const double early = heard::framePitchWithin(pair.mix, at(0.3), at(0.02), low, high, rate);
         const double late = heard::framePitchWithin(pair.mix, at(0.7), at(0.02), low, high, rate);
         v.glideSemitones = early > 0.0 && late > 0.0 ? -heard::cents(early, late) / 100.0 : 0.0;
+    }
+
+    // Headroom: sixteen keys at once, the last phrase (the instance ends with it: its tail of
+    // sixteen voices is not waited for).
+    {
+        Take waiting;
+        renderUntilSilent(instrument, waiting, kTailLimitSeconds);
+        Take full;
+        for (int key : kFullChord) instrument.midi(0x90, static_cast<uint8_t>(key), 100);
+        renderInto(instrument, full, at(0.6));
+        for (int key : kFullChord) instrument.midi(0x80, static_cast<uint8_t>(key), 0);
+        renderInto(instrument, full, at(0.1));
+        v.fullChordPeakDb = full.peakDb();
     }
 
     // A waveform that starts mid-cycle clicks or not by its phase: every onset counts.
@@ -1042,27 +1035,23 @@ std::vector<Place> walk(Quillon& quillon)
     return places;
 }
 
-// Takes the preset of a place in Quillon, as a host's bank select and program change.
-bool select(Quillon& quillon, const Place& place)
+// Takes the preset of a place, as a host's bank select and program change, on one schedule in
+// every instrument: an idle step, the change with a block, then an idle step after each 90 ms of
+// audio, four times (the fade-out, the parameters applied on an idle step, the fade-in), so that
+// the load falls on the same block everywhere; answers whether the host then shows the preset.
+bool select(Instrument& instrument, const Place& place)
 {
-    quillon.midi(0xB0, 0, static_cast<uint8_t>(place.group));
-    quillon.midi(0xB0, 32, static_cast<uint8_t>(place.subGroup));
-    quillon.midi(0xC0, static_cast<uint8_t>(place.program), 0);
-    for (int i = 0; i < 20; ++i)
+    instrument.idle();
+    instrument.selectProgram(place.group, place.subGroup, place.program);
+    Take ignored;
+    renderInto(instrument, ignored, kBlock);
+    instrument.idle();
+    for (int i = 0; i < 4; ++i)
     {
-        Take ignored;
-        renderInto(quillon, ignored, kBlock);
-        quillon.idle();
-        if (factoryPresetNamed(quillon.programName()) == place.preset) return true;
+        renderInto(instrument, ignored, frames(instrument, 0.09));
+        instrument.idle();
     }
-    return false;
-}
-
-bool select(Marlow& marlow, const Place& place)
-{
-    return marlow.choose(place.group, place.subGroup, place.program,
-                         [&](const std::string& name)
-                         { return factoryPresetNamed(name) == place.preset; });
+    return factoryPresetNamed(instrument.programName()) == place.preset;
 }
 
 // Runs `work` in a child process and hands its plain-data result back through a pipe: the plug-in
@@ -1128,7 +1117,7 @@ struct Heard
 // How long after an instance was made its first note comes, whatever the load took: what runs
 // free (the modulation, a delay gliding to its time) then stands at the same point in every
 // instrument.
-constexpr double kFirstNoteSeconds = 3.0;
+constexpr double kFirstNoteSeconds = 2.0;
 
 template <class Plugin>
 Heard hearIn(Plugin& plugin, const Place& place, bool atHighRate)
@@ -1138,7 +1127,6 @@ Heard hearIn(Plugin& plugin, const Place& place, bool atHighRate)
     settle(plugin);
     heard.loaded = select(plugin, place);
     if (!heard.loaded) return heard;
-    settle(plugin);
     Take ignored;
     const std::size_t first = frames(plugin, kFirstNoteSeconds);
     if (plugin.renderedFrames < first) renderInto(plugin, ignored, first - plugin.renderedFrames);
