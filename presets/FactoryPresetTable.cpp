@@ -14,8 +14,8 @@
 // frequencies in hertz, sustain and noise on the level curve (0..1), the voice count, the
 // output level in dB. A key ending in '*' sets all three lines. Effect inputs are menu indices:
 // 0 Off, 1 the voice mix, 2 Phaser, 3 Delay, 4 Reverb, 5 EQ, 6 Resonator; the reverb takes
-// nothing in the init memory, so presets with reverb feed it from the equaliser's bus (5), which
-// carries the voice mix through the delay and the phaser. Traits tell the checks what a preset
+// nothing in the init memory, so presets with reverb feed it the voice mix, as a send: the dry
+// sound stays in the output beside it. Traits tell the checks what a preset
 // deliberately is: inharmonic (no pitch to check), one voice, a click that is the sound, a
 // pattern from one held key.
 //
@@ -97,6 +97,9 @@ constexpr FactorySetting unison(int count)
 {
     return {"NBR_UNISSON", static_cast<float>(count - 1)};
 }
+// The random drift of each voice's pitch, which keeps the voices of a unison note from sounding as
+// one: without it the two copies add or cancel by the points their oscillators start at.
+constexpr FactorySetting kUnisonDrift = {"DETUNE", 0.25f};
 // The ring modulator's wet share (the stored value is the dry share).
 constexpr FactorySetting ringModulator(float wet)
 {
@@ -131,6 +134,58 @@ constexpr FactorySetting wheelToBrightness(const char* key, float semitones)
 {
     return {key, 0.5f + semitones / 192.0f};
 }
+// How far the bender reaches each way, in semitones (an instrument's own: 2 for most, 12 for a
+// lead or an effect that dives).
+constexpr FactorySetting bendRange(float semitones)
+{
+    return {"PITCH_BEND_RANGE", semitones, FactoryUnit::Physical};
+}
+// A glide between overlapping notes, in ms, with kLegato (a note after silence starts on its own
+// pitch). Without the glide switch (PORTAMENTO_ON, which hands the glide to the sustain pedal) it
+// needs no pedal, and the pedal sustains.
+constexpr FactorySetting legatoGlide(float milliseconds)
+{
+    return {"GLIDE", milliseconds, FactoryUnit::Physical};
+}
+constexpr FactorySetting kLegato = {"LEGATO_ON", 1.0f};
+// Channel pressure (aftertouch) on every line: how far full pressure opens the low-pass (and a
+// third of it the high-pass), in semitones; how much of the level follows it (0..1, the level at
+// no pressure being 1 - depth); the vibrato of the sub-oscillator LFO it adds, in cents.
+constexpr FactorySetting aftertouchToBrightness(float semitones)
+{
+    return {"AFTER_BRILLIANCE*", semitones / 72.0f};
+}
+constexpr FactorySetting aftertouchToLevel(float depth)
+{
+    return {"AFTER_LEVEL*", depth};
+}
+constexpr FactorySetting aftertouchToVibrato(float c)
+{
+    return {"AFTER_VCO", 1.0f - c / 1200.0f};
+}
+// The high-pass in the chain at a few tens of hertz (HIGHPASS_FREQ sets where; kHighPassOn puts it
+// in): nothing of the tone goes, only the slow swing below the audible band that a note's start
+// leaves, which sixteen notes struck together add in phase.
+constexpr FactorySetting kHighPassOn = {"FILTRE_HP_ON*", 1.0f};
+constexpr FactorySetting lowCut(float hertz)
+{
+    return {"HIGHPASS_FREQ*", hertz, FactoryUnit::Physical};
+}
+// How much of the level a note loses per octave below and above middle C (key 60), 0..0.5: an
+// even answer across the keyboard for sounds whose low or high notes come out louder.
+constexpr FactorySetting levelFallBelowMiddleC(float sharePerOctave)
+{
+    return {"KEY_LEVEL_LOW", 0.5f + sharePerOctave};
+}
+constexpr FactorySetting levelFallAboveMiddleC(float sharePerOctave)
+{
+    return {"KEY_LEVEL_HIGH", 0.5f + sharePerOctave};
+}
+// A line's place between the speakers: -1 left, 0 centre, 1 right.
+constexpr FactorySetting pan(const char* key, float position)
+{
+    return {key, 0.5f + 0.5f * position};
+}
 // The output level in dB (the curve's top is 0.7, about -3.1 dB).
 constexpr float gainOfDb(float db)
 {
@@ -157,6 +212,8 @@ constexpr float kSubOscLfoDepth = 73;
 constexpr float kLowPassOfLine1 = 24;
 constexpr float kLowPassOfLine2 = 28;
 constexpr float kLowPassOfLine3 = 32;
+constexpr float kRingModulatorSpeed = 69;
+constexpr float kNoiseOfLine1 = 85;
 // A pulse's duty cycle (0.5 square down to 0.1), the depth of its width modulation and the
 // line LFO's rate that drives it.
 constexpr FactorySetting duty(const char* key, float d)
@@ -197,8 +254,10 @@ constexpr FactorySetting sequenceSteps(int count)
 // filter the envelope opens wide). Not for presets that use the LFO at rest.
 constexpr FactorySetting kWheelToVibrato = {"MENU_DESTINATION_WHEEL", kSubOscLfoDepth};
 constexpr FactorySetting kWheelFullDepth = {"MODWHEEL_AMOUNT", 1.0f};
-// Reverb fed from the end of the routed chain.
-constexpr FactorySetting kReverbRoute = {"REVERB_ROUTE", 5.0f};
+// The reverb takes the voice mix beside the dry sound. (Fed from another effect's bus it would take
+// that bus off the output and leave the sound all reverb, whose two channels hardly agree: half
+// its level would be lost in a mono sum.)
+constexpr FactorySetting kReverbRoute = {"REVERB_ROUTE", 1.0f};
 
 constexpr FactorySetting kNeutralBase[] = {
     feet("FEET*", 8),
@@ -222,8 +281,18 @@ constexpr FactorySetting kNeutralBase[] = {
     wheelToBrightness("MOD7_AMOUNT", 36),
     wheelToBrightness("MOD8_AMOUNT", 36),
     wheelToBrightness("MOD9_AMOUNT", 36),
+    bendRange(2),
     outputDb(-12),
 };
+
+// Why a sound under a low cutoff is darker at 96 kHz than at 48 kHz.
+constexpr const char* kLowPassAtHighRates =
+    "its low-pass takes its corrections from a design grid made at 44.1 kHz, looked up at the "
+    "cutoff scaled by the rate: a low cutoff closes further at 96 kHz, about 2 dB less above 1 kHz";
+// Why a noise sound is quieter at 96 kHz than at 48 kHz.
+constexpr const char* kNoiseAtHighRates =
+    "its noise draws every sample from one spread: at 96 kHz the power covers twice the band, so "
+    "the band its filters keep is 3 dB quieter";
 
 const FactoryPreset kPresets[] = {
     // ---- Basses ----
@@ -233,10 +302,10 @@ const FactoryPreset kPresets[] = {
      "Bass",
      "Analog",
      "Warm",
-     {off("SAW_ON*"), on("TRIANGLE_ON1"), share("SINE_LEVEL1", 0.6f), off("LINE2_ON"),
-      off("LINE3_ON"), feet("FEET*", 16), hz("LOWPASS_FREQ*", 500), ms("VCA_ATTACK*", 5),
-      ms("VCA_DECAY*", 400), level("VCA_SUSTAIN*", 0.8f), ms("VCA_RELEASE*", 80),
-      playMode(kMonoLast), on("LEGATO_ON"), outputDb(-18)},
+     {off("SAW_ON*"), share("SINE_LEVEL1", 0.6f), on("TRIANGLE_ON2"), off("LINE3_ON"),
+      feet("FEET1", 16), hz("LOWPASS_FREQ*", 500), ms("VCA_ATTACK*", 5), ms("VCA_DECAY*", 400),
+      level("VCA_SUSTAIN*", 0.8f), ms("VCA_RELEASE*", 80), playMode(kMonoLast), kLegato,
+      vibratoRate(5), vibratoDepth(20), kWheelToVibrato, kWheelFullDepth, outputDb(-15.5f)},
      nullptr,
      nullptr,
      nullptr,
@@ -251,8 +320,7 @@ const FactoryPreset kPresets[] = {
       emphasis("LOWPASS_RES1", 3), share("FILTRE_ATTACK_LEVEL1", 0.8f),
       ms("FILTRE_DECAY_TIME1", 180), ms("FILTRE_RELEASE_TIME1", 60), ms("VCA_ATTACK1", 6),
       ms("VCA_DECAY1", 300), level("VCA_SUSTAIN1", 0.5f), ms("VCA_RELEASE1", 40),
-      velocityToBrightness(24), playMode(kMonoLast), on("PORTAMENTO_ON"), ms("GLIDE", 60),
-      outputDb(-10)},
+      velocityToBrightness(24), playMode(kMonoLast), kLegato, legatoGlide(60), outputDb(-18)},
      nullptr,
      nullptr,
      nullptr,
@@ -267,7 +335,7 @@ const FactoryPreset kPresets[] = {
       feet("FEET*", 16), cents("DETUNE_CH2", -8), hz("LOWPASS_FREQ*", 350),
       emphasis("LOWPASS_RES*", 1), share("FILTRE_ATTACK_LEVEL*", 0.7f),
       ms("FILTRE_DECAY_TIME*", 250), ms("VCA_DECAY*", 500), level("VCA_SUSTAIN*", 0.6f),
-      ms("VCA_RELEASE*", 60), outputDb(-19)}},
+      ms("VCA_RELEASE*", 60), kHighPassOn, lowCut(20), outputDb(-18.5f)}},
     {4,
      "Growl Unison",
      "FactoryTAVOR4",
@@ -276,7 +344,7 @@ const FactoryPreset kPresets[] = {
      "Aggressive",
      {feet("FEET*", 16), cents("DETUNE_CH1", -7), cents("DETUNE_CH3", 7), hz("LOWPASS_FREQ*", 500),
       emphasis("LOWPASS_RES*", 2), ms("VCA_ATTACK*", 6), ms("VCA_RELEASE*", 100),
-      playMode(kMonoLast), unison(2), outputDb(-21)},
+      playMode(kMonoLast), unison(2), kUnisonDrift, outputDb(-24.2f)},
      nullptr,
      nullptr,
      nullptr,
@@ -289,7 +357,9 @@ const FactoryPreset kPresets[] = {
      "Dark",
      {off("LINE3_ON"), feet("FEET*", 16), cents("DETUNE_CH1", -8), cents("DETUNE_CH2", 8),
       hz("LOWPASS_FREQ*", 350), emphasis("LOWPASS_RES*", 0.5f), ms("VCA_RELEASE*", 150),
-      on("CHORUS_ON"), share("CHORUS_SPEED", 0.28f), share("CHORUS_AMOUNT", 0.3f), outputDb(-14)}},
+      levelFallBelowMiddleC(0.1f), pan("PAN_LEFTRIGHT1", -0.4f), pan("PAN_LEFTRIGHT2", 0.4f),
+      on("CHORUS_ON"), share("CHORUS_SPEED", 0.28f), share("CHORUS_AMOUNT", 0.3f), kHighPassOn,
+      lowCut(20), outputDb(-17)}},
     {6,
      "Fretless",
      "Factory",
@@ -299,7 +369,8 @@ const FactoryPreset kPresets[] = {
      {off("SAW_ON*"), on("TRIANGLE_ON1"), off("LINE2_ON"), off("LINE3_ON"), feet("FEET*", 16),
       hz("LOWPASS_FREQ*", 500), ms("VCA_ATTACK*", 20), ms("VCA_DECAY*", 1000),
       level("VCA_SUSTAIN*", 0.5f), ms("VCA_RELEASE*", 200), velocityToLevel(1), playMode(kMonoLast),
-      on("PORTAMENTO_ON"), ms("GLIDE", 120), outputDb(-10)},
+      kLegato, legatoGlide(120), vibratoRate(5), vibratoDepth(20), kWheelToVibrato, kWheelFullDepth,
+      outputDb(-16.5f)},
      nullptr,
      nullptr,
      nullptr,
@@ -311,9 +382,9 @@ const FactoryPreset kPresets[] = {
      "Funk",
      "Bright",
      {off("LINE3_ON"), feet("FEET1", 16), off("SAW_ON2"), share("SINE_LEVEL2", 0.5f),
-      hz("LOWPASS_FREQ*", 1200), share("FILTRE_ATTACK_LEVEL*", 0.6f), ms("FILTRE_DECAY_TIME*", 100),
-      ms("VCA_DECAY*", 300), level("VCA_SUSTAIN*", 0.3f), ms("VCA_RELEASE*", 50),
-      velocityToBrightness(24), outputDb(-14)}},
+      cents("DETUNE_CH2", 7), hz("LOWPASS_FREQ*", 1200), share("FILTRE_ATTACK_LEVEL*", 0.6f),
+      ms("FILTRE_DECAY_TIME*", 100), ms("VCA_DECAY*", 300), level("VCA_SUSTAIN*", 0.3f),
+      ms("VCA_RELEASE*", 50), velocityToBrightness(24), kHighPassOn, lowCut(20), outputDb(-18.5f)}},
 
     // ---- Leads ----
     {10,
@@ -323,8 +394,9 @@ const FactoryPreset kPresets[] = {
      "Pop",
      "Bright",
      {off("LINE3_ON"), cents("DETUNE_CH2", -4), hz("LOWPASS_FREQ*", 2600),
-      emphasis("LOWPASS_RES*", 1), ms("VCA_RELEASE*", 150), playMode(kMonoLast), on("LEGATO_ON"),
-      on("PORTAMENTO_ON"), ms("GLIDE", 50), vibratoRate(5), vibratoDepth(6), outputDb(-16)},
+      emphasis("LOWPASS_RES*", 1), ms("VCA_RELEASE*", 150), playMode(kMonoLast), kLegato,
+      legatoGlide(50), vibratoRate(5), vibratoDepth(6), aftertouchToBrightness(24),
+      aftertouchToVibrato(45), outputDb(-17.5f)},
      nullptr,
      nullptr,
      nullptr,
@@ -337,9 +409,9 @@ const FactoryPreset kPresets[] = {
      "Bright",
      {off("SAW_ON*"), on("PULSE_ON*"), off("LINE3_ON"), duty("PULSE_WIDTH2", 0.35f),
       feet("FEET2", 4), hz("LOWPASS_FREQ*", 2000), ms("VCA_RELEASE*", 120), playMode(kMonoLast),
-      on("DELAY_ON"), ms("DELAY_TIME_LEFT", 300), ms("DELAY_TIME_RIGHT", 450),
-      share("DELAY_DRYWET", 0.3f), share("DELAY_FEEDBACK_LEFT", 0.3f),
-      share("DELAY_FEEDBACK_RIGHT", 0.3f), outputDb(-16)},
+      vibratoRate(5.5f), aftertouchToVibrato(45), on("DELAY_ON"), ms("DELAY_TIME_LEFT", 300),
+      ms("DELAY_TIME_RIGHT", 450), share("DELAY_DRYWET", 0.2f), share("DELAY_FEEDBACK_LEFT", 0.25f),
+      share("DELAY_FEEDBACK_RIGHT", 0.25f), outputDb(-18.2f)},
      nullptr,
      nullptr,
      nullptr,
@@ -352,9 +424,10 @@ const FactoryPreset kPresets[] = {
      "Aggressive",
      {off("LINE3_ON"), feet("FEET2", 4), cents("DETUNE_CH2", 3), hz("LOWPASS_FREQ*", 1500),
       emphasis("LOWPASS_RES*", 2), share("FILTRE_ATTACK_LEVEL*", 0.5f),
-      ms("FILTRE_DECAY_TIME*", 700), ms("VCA_ATTACK*", 6), ms("VCA_RELEASE*", 100),
+      ms("FILTRE_DECAY_TIME*", 700), ms("VCA_ATTACK*", 10), ms("VCA_RELEASE*", 100),
       velocityToBrightness(24), playMode(kMonoLast), on("PHASER_ON"), vibratoRate(5.5f),
-      vibratoDepth(25), kWheelToVibrato, kWheelFullDepth, outputDb(-11)},
+      vibratoDepth(30), kWheelToVibrato, kWheelFullDepth, aftertouchToLevel(0.5f), bendRange(12),
+      outputDb(-7)},
      nullptr,
      nullptr,
      nullptr,
@@ -365,10 +438,25 @@ const FactoryPreset kPresets[] = {
      "Lead",
      "Ambient",
      "Dreamy",
-     {off("SAW_ON*"), share("SINE_LEVEL1", 0.5f), on("TRIANGLE_ON2"), feet("FEET2", 4),
-      off("LINE3_ON"), hz("LOWPASS_FREQ*", 1200), ms("VCA_ATTACK*", 60), ms("VCA_RELEASE*", 400),
-      vibratoRate(5.5f), vibratoDepth(8), playMode(kMonoLast), on("PORTAMENTO_ON"),
-      ms("GLIDE", 100), on("REVERB_ON"), kReverbRoute, outputDb(-13)},
+     {off("SAW_ON*"),
+      share("SINE_LEVEL1", 0.5f),
+      on("TRIANGLE_ON2"),
+      feet("FEET2", 4),
+      off("LINE3_ON"),
+      hz("LOWPASS_FREQ*", 1200),
+      ms("VCA_ATTACK*", 60),
+      ms("VCA_RELEASE*", 400),
+      vibratoRate(5.5f),
+      vibratoDepth(8),
+      playMode(kMonoLast),
+      kLegato,
+      legatoGlide(100),
+      aftertouchToVibrato(45),
+      {"MENU_DESTINATION_WHEEL", kNoiseOfLine1},
+      {"MODWHEEL_AMOUNT", 0.75f},
+      on("REVERB_ON"),
+      kReverbRoute,
+      outputDb(-17.7f)},
      nullptr,
      nullptr,
      nullptr,
@@ -382,16 +470,17 @@ const FactoryPreset kPresets[] = {
      {off("LINE3_ON"), cents("DETUNE_CH2", 6), hz("LOWPASS_FREQ*", 500),
       share("FILTRE_ATTACK_LEVEL*", 0.8f), ms("FILTRE_ATTACK_TIME*", 50),
       ms("FILTRE_DECAY_TIME*", 700), ms("VCA_ATTACK*", 30), ms("VCA_RELEASE*", 200),
-      velocityToBrightness(24), vibratoRate(5.5f), vibratoDepth(25), kWheelToVibrato,
-      kWheelFullDepth, outputDb(-17)}},
+      velocityToBrightness(24), vibratoRate(5.5f), vibratoDepth(30), kWheelToVibrato,
+      kWheelFullDepth, aftertouchToLevel(0.5f), kHighPassOn, lowCut(30), outputDb(-14)}},
     {15,
      "Mono Fifths",
      "FactoryTAVOR3",
      "Lead",
      "Progressive",
      "Aggressive",
-     {feet("FEET2", 5), off("LINE3_ON"), hz("LOWPASS_FREQ*", 1200), emphasis("LOWPASS_RES*", 1.5f),
-      ms("VCA_RELEASE*", 120), playMode(kMonoLast), on("LEGATO_ON"), outputDb(-14)},
+     {feet("FEET2", 5), off("SAW_ON2"), on("PULSE_ON2"), off("LINE3_ON"), hz("LOWPASS_FREQ*", 1200),
+      emphasis("LOWPASS_RES*", 1.5f), ms("VCA_RELEASE*", 120), playMode(kMonoLast), kLegato,
+      vibratoRate(5.5f), aftertouchToVibrato(45), outputDb(-18.5f)},
      nullptr,
      nullptr,
      nullptr,
@@ -405,20 +494,36 @@ const FactoryPreset kPresets[] = {
      "Cinematic",
      "Warm",
      {cents("DETUNE_CH1", -6), cents("DETUNE_CH3", 6), hz("LOWPASS_FREQ*", 2600),
-      ms("VCA_ATTACK*", 400), ms("VCA_RELEASE*", 1200), on("CHORUS_ON"),
-      share("CHORUS_SPEED", 0.28f), share("CHORUS_DRYWET", 0.5f), on("REVERB_ON"), kReverbRoute,
-      outputDb(-14)}},
+      ms("VCA_ATTACK*", 400), ms("VCA_RELEASE*", 1200), vibratoRate(5), aftertouchToVibrato(45),
+      on("CHORUS_ON"), share("CHORUS_SPEED", 0.28f), share("CHORUS_DRYWET", 0.5f), on("REVERB_ON"),
+      kReverbRoute, kHighPassOn, lowCut(30), outputDb(-24.5f)}},
     {21,
      "Glass Pad",
      "FactoryLayer",
      "Pad",
      "Ambient",
      "Dreamy",
-     {off("SAW_ON1"), on("TRIANGLE_ON1"), feet("FEET1", 4), cents("DETUNE_CH1", -5), off("SAW_ON3"),
-      on("PULSE_ON3"), cents("DETUNE_CH3", 7), duty("PULSE_WIDTH3", 0.2f),
-      pwmDepth("PWM_AMOUNT3", 0.36f), hz("PWM_SPEED3", 0.3f), hz("LOWPASS_FREQ*", 5000),
-      ms("VCA_ATTACK*", 700), ms("VCA_RELEASE*", 2500), on("REVERB_ON"), kReverbRoute,
-      outputDb(-13)}},
+     {off("SAW_ON1"),
+      on("TRIANGLE_ON1"),
+      feet("FEET1", 4),
+      cents("DETUNE_CH1", -5),
+      off("SAW_ON3"),
+      on("PULSE_ON3"),
+      cents("DETUNE_CH3", 7),
+      duty("PULSE_WIDTH3", 0.2f),
+      pwmDepth("PWM_AMOUNT3", 0.36f),
+      hz("PWM_SPEED3", 0.3f),
+      hz("LOWPASS_FREQ*", 5000),
+      ms("VCA_ATTACK*", 700),
+      ms("VCA_RELEASE*", 2500),
+      vibratoRate(5),
+      vibratoDepth(20),
+      kWheelToVibrato,
+      kWheelFullDepth,
+      aftertouchToLevel(0.5f),
+      on("REVERB_ON"),
+      kReverbRoute,
+      outputDb(-16.7f)}},
     {22,
      "Slow Sweep",
      "Factory",
@@ -428,7 +533,9 @@ const FactoryPreset kPresets[] = {
      {cents("DETUNE_CH1", -7), cents("DETUNE_CH3", 7), hz("LOWPASS_FREQ*", 150),
       emphasis("LOWPASS_RES*", 1), share("FILTRE_ATTACK_LEVEL*", 0.7f),
       ms("FILTRE_ATTACK_TIME*", 1000), ms("FILTRE_DECAY_TIME*", 5000), ms("VCA_ATTACK*", 1000),
-      ms("VCA_RELEASE*", 2500), on("PHASER_ON"), hz("PHASER_SPEED", 0.1f), outputDb(-13)}},
+      ms("VCA_RELEASE*", 2500), vibratoRate(5), vibratoDepth(30), kWheelToVibrato, kWheelFullDepth,
+      aftertouchToLevel(0.5f), on("PHASER_ON"), hz("PHASER_SPEED", 0.1f), kHighPassOn, lowCut(30),
+      outputDb(-9)}},
     {23,
      "Choir Dream",
      "FactoryLayer",
@@ -438,8 +545,8 @@ const FactoryPreset kPresets[] = {
      {off("SAW_ON*"), on("PULSE_ON*"), cents("DETUNE_CH1", -7), cents("DETUNE_CH3", 7),
       pwmDepth("PWM_AMOUNT*", 0.3f), hz("PWM_SPEED1", 0.5f), hz("PWM_SPEED2", 0.7f),
       hz("PWM_SPEED3", 0.9f), hz("LOWPASS_FREQ*", 2600), ms("VCA_ATTACK*", 600),
-      ms("VCA_RELEASE*", 2000), on("CHORUS_ON"), share("CHORUS_SPEED", 0.28f), on("REVERB_ON"),
-      kReverbRoute, outputDb(-16)}},
+      ms("VCA_RELEASE*", 2000), vibratoRate(5), aftertouchToVibrato(45), on("CHORUS_ON"),
+      share("CHORUS_SPEED", 0.28f), on("REVERB_ON"), kReverbRoute, outputDb(-28)}},
     {24,
      "Noise Wind",
      "FactoryTAVOR3",
@@ -448,11 +555,13 @@ const FactoryPreset kPresets[] = {
      "Dark",
      {off("SAW_ON*"), level("NOISE_LEVEL*", 0.6f), on("FILTRE_HP_ON*"), hz("LOWPASS_FREQ*", 1200),
       hz("HIGHPASS_FREQ*", 500), emphasis("LOWPASS_RES*", 2.5f), ms("VCA_ATTACK*", 1000),
-      ms("VCA_RELEASE*", 2500), vibratoRate(0.1f), lfoToCutoff(6), outputDb(-18)},
+      ms("VCA_RELEASE*", 2500), vibratoRate(0.1f), lfoToCutoff(6), aftertouchToBrightness(24),
+      outputDb(-21)},
      nullptr,
      nullptr,
      nullptr,
-     kTraitInharmonic},
+     kTraitInharmonic,
+     kNoiseAtHighRates},
     {25,
      "Analog Brass Pad",
      "Factory",
@@ -463,7 +572,8 @@ const FactoryPreset kPresets[] = {
       share("FILTRE_ATTACK_LEVEL*", 0.7f), ms("FILTRE_ATTACK_TIME*", 150),
       ms("FILTRE_DECAY_TIME*", 1000), ms("VCA_ATTACK*", 80), ms("VCA_RELEASE*", 600),
       velocityToBrightness(24), on("CHORUS_ON"), share("CHORUS_SPEED", 0.28f), vibratoRate(5),
-      vibratoDepth(20), kWheelToVibrato, kWheelFullDepth, outputDb(-24)}},
+      vibratoDepth(30), kWheelToVibrato, kWheelFullDepth, aftertouchToLevel(0.5f), kHighPassOn,
+      lowCut(30), outputDb(-19.2f)}},
     {26,
      "Evening Haze",
      "FactoryTAVOR4",
@@ -471,9 +581,10 @@ const FactoryPreset kPresets[] = {
      "Ambient",
      "Dreamy",
      {off("SAW_ON2"), on("TRIANGLE_ON2"), feet("FEET2", 16), cents("DETUNE_CH3", 6),
-      hz("LOWPASS_FREQ*", 1200), ms("VCA_ATTACK*", 1000), ms("VCA_RELEASE*", 2500), on("DELAY_ON"),
-      share("DELAY_DRYWET", 0.35f), on("REVERB_ON"), kReverbRoute, share("LEVEL_DIFFUSION", 0.5f),
-      outputDb(-11.5f)}},
+      hz("LOWPASS_FREQ*", 1200), ms("VCA_ATTACK*", 1000), ms("VCA_RELEASE*", 2000), vibratoRate(5),
+      aftertouchToVibrato(45), on("DELAY_ON"), ms("DELAY_TIME_LEFT", 450),
+      ms("DELAY_TIME_RIGHT", 600), share("DELAY_DRYWET", 0.35f), share("DELAY_FEEDBACK_LEFT", 0.3f),
+      share("DELAY_FEEDBACK_RIGHT", 0.3f), on("REVERB_ON"), kReverbRoute, outputDb(-15.5f)}},
 
     // ---- Keys ----
     {30,
@@ -485,7 +596,9 @@ const FactoryPreset kPresets[] = {
      {off("SAW_ON*"), share("SINE_LEVEL1", 0.6f), on("TRIANGLE_ON2"), feet("FEET2", 4),
       hz("LOWPASS_FREQ2", 1500), off("LINE3_ON"), ms("VCA_DECAY*", 1000),
       level("VCA_SUSTAIN*", 0.3f), ms("VCA_RELEASE*", 300), velocityToBrightness(24),
-      on("PHASER_ON"), outputDb(-11)}},
+      vibratoRate(5.5f), vibratoDepth(30), kWheelToVibrato, kWheelFullDepth,
+      aftertouchToLevel(0.5f), levelFallBelowMiddleC(0.15f), levelFallAboveMiddleC(0.15f),
+      on("PHASER_ON"), outputDb(-9)}},
     {31,
      "Funk Pluck Keys",
      "Factory",
@@ -495,7 +608,8 @@ const FactoryPreset kPresets[] = {
      {off("SAW_ON*"), on("PULSE_ON*"), duty("PULSE_WIDTH*", 0.15f), off("LINE2_ON"),
       off("LINE3_ON"), on("FILTRE_HP_ON*"), hz("HIGHPASS_FREQ*", 100), hz("LOWPASS_FREQ*", 2600),
       emphasis("LOWPASS_RES*", 1), ms("VCA_DECAY*", 600), level("VCA_SUSTAIN*", 0.2f),
-      ms("VCA_RELEASE*", 30), velocityToBrightness(24), outputDb(-15)}},
+      ms("VCA_RELEASE*", 30), velocityToBrightness(24), vibratoRate(5.5f), aftertouchToVibrato(45),
+      outputDb(-25)}},
     {32,
      "Drawbar Organ",
      "Factory",
@@ -514,9 +628,15 @@ const FactoryPreset kPresets[] = {
       ms("VCA_ATTACK*", 5),
       ms("VCA_RELEASE*", 30),
       velocityToLevel(0.6f),
+      vibratoRate(6.5f),
+      aftertouchToVibrato(45),
+      pan("PAN_LEFTRIGHT1", -0.3f),
+      pan("PAN_LEFTRIGHT3", 0.3f),
       on("CHORUS_ON"),
       {"CHORUS_TYPE", 1}, // the slow chorus: a ninth of the speed, full depth
-      outputDb(-21.5f)}},
+      kHighPassOn,
+      lowCut(20),
+      outputDb(-24)}},
     {33,
      "Poly Piano",
      "FactoryLayer",
@@ -526,28 +646,45 @@ const FactoryPreset kPresets[] = {
      {off("SAW_ON2"), on("TRIANGLE_ON2"), feet("FEET2", 16), off("LINE3_ON"),
       hz("LOWPASS_FREQ*", 1200), share("FILTRE_ATTACK_LEVEL*", 0.6f), ms("FILTRE_DECAY_TIME*", 700),
       ms("VCA_DECAY*", 1000), level("VCA_SUSTAIN*", 0.1f), ms("VCA_RELEASE*", 400),
-      velocityToBrightness(24), vibratoRate(5), vibratoDepth(20), kWheelToVibrato, kWheelFullDepth,
-      outputDb(-15)}},
+      velocityToBrightness(24), vibratoRate(5), vibratoDepth(30), kWheelToVibrato, kWheelFullDepth,
+      aftertouchToLevel(0.5f), kHighPassOn, lowCut(30), outputDb(-10.5f)}},
     {34,
      "Bell Keys",
      "FactoryFM",
      "Bell",
      "Ambient",
      "Bright",
-     {off("SAW_ON*"), share("SINE_LEVEL*", 0.35f), feet("FEET2", 2), on("TRIANGLE_ON3"),
-      feet("FEET3", 3), hz("LOWPASS_FREQ3", 3000), ms("VCA_DECAY*", 2500),
+     {off("SAW_ON*"), share("SINE_LEVEL1", 0.35f), share("SINE_LEVEL2", 0.35f), feet("FEET2", 2),
+      on("TRIANGLE_ON3"), feet("FEET3", 3), hz("LOWPASS_FREQ3", 3000), ms("VCA_DECAY*", 2500),
       level("VCA_SUSTAIN*", 0.0f), ms("VCA_RELEASE*", 1000), on("REVERB_ON"), kReverbRoute,
-      vibratoRate(6), vibratoDepth(25), kWheelToVibrato, kWheelFullDepth, outputDb(-8)}},
+      vibratoRate(6), vibratoDepth(25), kWheelToVibrato, kWheelFullDepth, outputDb(-19)}},
     {35,
      "Toy Glock",
      "FactoryFM",
      "Bell",
      "Pop",
      "Bright",
-     {off("SAW_ON*"), on("TRIANGLE_ON1"), feet("FEET1", 4), share("SINE_LEVEL2", 0.5f),
-      feet("FEET2", 2), off("LINE3_ON"), hz("LOWPASS_FREQ1", 1500), ms("VCA_DECAY*", 700),
-      level("VCA_SUSTAIN*", 0.0f), ms("VCA_RELEASE*", 500), on("DELAY_ON"),
-      share("DELAY_DRYWET", 0.25f), outputDb(-11)}},
+     {off("SAW_ON*"),
+      on("TRIANGLE_ON1"),
+      feet("FEET1", 4),
+      share("SINE_LEVEL2", 0.5f),
+      feet("FEET2", 2),
+      off("LINE3_ON"),
+      hz("LOWPASS_FREQ1", 1500),
+      ms("VCA_DECAY*", 700),
+      level("VCA_SUSTAIN*", 0.0f),
+      ms("VCA_RELEASE*", 500),
+      vibratoRate(6),
+      vibratoDepth(20),
+      kWheelToVibrato,
+      kWheelFullDepth,
+      on("DELAY_ON"),
+      ms("DELAY_TIME_LEFT", 375),
+      ms("DELAY_TIME_RIGHT", 250),
+      share("DELAY_DRYWET", 0.25f),
+      kHighPassOn,
+      lowCut(40),
+      outputDb(-15.7f)}},
     {83,
      "Hollow Keys",
      "FactoryTAVOR3",
@@ -556,7 +693,13 @@ const FactoryPreset kPresets[] = {
      "Soft",
      {off("SAW_ON*"), on("PULSE_ON*"), duty("PULSE_WIDTH*", 0.5f), off("LINE3_ON"),
       feet("FEET2", 4), hz("LOWPASS_FREQ*", 1200), ms("VCA_DECAY*", 1000),
-      level("VCA_SUSTAIN*", 0.3f), ms("VCA_RELEASE*", 300), outputDb(-16)}},
+      level("VCA_SUSTAIN*", 0.3f), ms("VCA_RELEASE*", 300), aftertouchToBrightness(24), kHighPassOn,
+      lowCut(40), outputDb(-19.5f)},
+     nullptr,
+     nullptr,
+     nullptr,
+     kTraitNone,
+     kLowPassAtHighRates},
 
     // ---- Plucks ----
     {40,
@@ -569,7 +712,8 @@ const FactoryPreset kPresets[] = {
       share("FILTRE_ATTACK_LEVEL*", 0.9f), ms("FILTRE_DECAY_TIME*", 200),
       ms("FILTRE_RELEASE_TIME*", 100), ms("VCA_ATTACK*", 6), ms("VCA_DECAY*", 400),
       level("VCA_SUSTAIN*", 0.0f), ms("VCA_RELEASE*", 200), velocityToBrightness(24),
-      on("DELAY_ON"), share("DELAY_DRYWET", 0.3f), outputDb(-11.5f)}},
+      on("DELAY_ON"), ms("DELAY_TIME_LEFT", 375), ms("DELAY_TIME_RIGHT", 250),
+      share("DELAY_DRYWET", 0.3f), kHighPassOn, lowCut(40), outputDb(-12.5f)}},
     {41,
      "Harp Pluck",
      "Factory",
@@ -578,7 +722,8 @@ const FactoryPreset kPresets[] = {
      "Soft",
      {off("SAW_ON*"), on("TRIANGLE_ON*"), off("LINE3_ON"), feet("FEET2", 4),
       hz("LOWPASS_FREQ*", 1500), ms("VCA_DECAY*", 1000), level("VCA_SUSTAIN*", 0.0f),
-      ms("VCA_RELEASE*", 700), on("REVERB_ON"), kReverbRoute, outputDb(-7)}},
+      ms("VCA_RELEASE*", 700), vibratoRate(5), vibratoDepth(20), kWheelToVibrato, kWheelFullDepth,
+      on("REVERB_ON"), kReverbRoute, kHighPassOn, lowCut(30), outputDb(-17.5f)}},
     {42,
      "Muted Guitar",
      "FactoryTAVOR3",
@@ -588,18 +733,19 @@ const FactoryPreset kPresets[] = {
      {off("SAW_ON2"), on("PULSE_ON2"), feet("FEET2", 16), off("LINE3_ON"), hz("LOWPASS_FREQ*", 500),
       emphasis("LOWPASS_RES*", 1.5f), share("FILTRE_ATTACK_LEVEL*", 0.5f),
       ms("FILTRE_DECAY_TIME*", 80), ms("VCA_ATTACK*", 6), ms("VCA_DECAY*", 400),
-      level("VCA_SUSTAIN*", 0.0f), ms("VCA_RELEASE*", 50), velocityToBrightness(24),
-      outputDb(-17)}},
+      level("VCA_SUSTAIN*", 0.0f), ms("VCA_RELEASE*", 50), velocityToBrightness(24), kHighPassOn,
+      lowCut(30), outputDb(-19.5f)}},
     {43,
      "Koto Pluck",
      "FactoryFM",
      "Pluck",
      "World",
      "Bright",
-     {off("SAW_ON*"), on("PULSE_ON1"), duty("PULSE_WIDTH1", 0.15f), share("SINE_LEVEL2", 0.5f),
-      feet("FEET2", 4), off("LINE3_ON"), hz("LOWPASS_FREQ1", 3000), ms("VCA_DECAY*", 900),
-      level("VCA_SUSTAIN*", 0.0f), ms("VCA_RELEASE*", 300), velocityToBrightness(24),
-      outputDb(-17)}},
+     {off("SAW_ON*"), on("PULSE_ON1"), duty("PULSE_WIDTH1", 0.3f), share("SINE_LEVEL2", 0.5f),
+      feet("FEET2", 4), cents("DETUNE_CH2", 6), off("LINE3_ON"), hz("LOWPASS_FREQ1", 3000),
+      ms("VCA_DECAY*", 900), level("VCA_SUSTAIN*", 0.0f), ms("VCA_RELEASE*", 300),
+      velocityToBrightness(24), levelFallBelowMiddleC(0.15f), levelFallAboveMiddleC(0.15f),
+      outputDb(-19.5f)}},
     {44,
      "Marimba",
      "FactoryFM",
@@ -608,7 +754,7 @@ const FactoryPreset kPresets[] = {
      "Warm",
      {off("SAW_ON*"), share("SINE_LEVEL*", 0.4f), feet("FEET2", 2), off("LINE3_ON"),
       ms("VCA_DECAY*", 300), level("VCA_SUSTAIN*", 0.0f), ms("VCA_RELEASE*", 200), vibratoRate(6),
-      vibratoDepth(25), kWheelToVibrato, kWheelFullDepth, outputDb(-13)}},
+      vibratoDepth(25), kWheelToVibrato, kWheelFullDepth, kHighPassOn, lowCut(40), outputDb(-18)}},
 
     // ---- Effects ----
     {50,
@@ -620,7 +766,7 @@ const FactoryPreset kPresets[] = {
      {off("LINE2_ON"), off("LINE3_ON"), lineLfoToPitch("FM_AMOUNT1", 24), hz("PWM_SPEED1", 30),
       hz("LOWPASS_FREQ1", 150), emphasis("LOWPASS_RES1", 4), share("FILTRE_ATTACK_LEVEL1", 1),
       ms("FILTRE_DECAY_TIME1", 300), ms("VCA_ATTACK1", 6), ms("VCA_DECAY1", 500),
-      level("VCA_SUSTAIN1", 0.0f), outputDb(-15)},
+      level("VCA_SUSTAIN1", 0.0f), bendRange(12), outputDb(-25)},
      nullptr,
      nullptr,
      nullptr,
@@ -631,10 +777,23 @@ const FactoryPreset kPresets[] = {
      "FX",
      "Experimental",
      "Dark",
-     {ringModulator(0.35f), hz("RING_SPEED", 200), ringDepth(0.8f), off("SAW_ON*"),
-      on("TRIANGLE_ON*"), feet("FEET2", 4), off("LINE3_ON"), hz("LOWPASS_FREQ*", 1200),
-      ms("VCA_DECAY*", 1000), level("VCA_SUSTAIN*", 0.1f), ms("VCA_RELEASE*", 1000),
-      on("REVERB_ON"), kReverbRoute, outputDb(-3.5f)},
+     {ringModulator(0.35f),
+      hz("RING_SPEED", 200),
+      ringDepth(0.8f),
+      off("SAW_ON*"),
+      on("TRIANGLE_ON*"),
+      feet("FEET2", 4),
+      off("LINE3_ON"),
+      hz("LOWPASS_FREQ*", 1200),
+      ms("VCA_DECAY*", 1000),
+      level("VCA_SUSTAIN*", 0.1f),
+      ms("VCA_RELEASE*", 1000),
+      {"MENU_DESTINATION_WHEEL", kRingModulatorSpeed},
+      kWheelFullDepth,
+      bendRange(12),
+      on("REVERB_ON"),
+      kReverbRoute,
+      outputDb(-13)},
      nullptr,
      nullptr,
      nullptr,
@@ -647,11 +806,12 @@ const FactoryPreset kPresets[] = {
      "Soft",
      {off("SAW_ON*"), level("NOISE_LEVEL1", 0.8f), off("LINE2_ON"), off("LINE3_ON"),
       hz("LOWPASS_FREQ1", 1200), vibratoRate(0.1f), lfoToCutoff(6), lfoToLevel(0.15f),
-      ms("VCA_ATTACK1", 1000), ms("VCA_RELEASE1", 2500), outputDb(-8)},
+      ms("VCA_ATTACK1", 1000), ms("VCA_RELEASE1", 2500), outputDb(-16.5f)},
      nullptr,
      nullptr,
      nullptr,
-     kTraitInharmonic},
+     kTraitInharmonic,
+     kNoiseAtHighRates},
     {53,
      "Phase Drone",
      "FactoryTAVOR4",
@@ -661,7 +821,7 @@ const FactoryPreset kPresets[] = {
      {feet("FEET*", 16), cents("DETUNE_CH1", -10), cents("DETUNE_CH3", 10),
       hz("LOWPASS_FREQ*", 350), emphasis("LOWPASS_RES*", 2), ms("VCA_ATTACK*", 800),
       ms("VCA_RELEASE*", 2500), on("PHASER_ON"), hz("PHASER_SPEED", 0.05f),
-      share("PHASER_DRYWET", 0.8f), outputDb(-15)}},
+      share("PHASER_DRYWET", 0.8f), outputDb(-17.5f)}},
     {54,
      "Echo Blip",
      "FactoryTAVOR4",
@@ -671,7 +831,8 @@ const FactoryPreset kPresets[] = {
      {off("SAW_ON*"), on("PULSE_ON1"), off("LINE2_ON"), off("LINE3_ON"), hz("LOWPASS_FREQ1", 3000),
       ms("VCA_DECAY1", 200), level("VCA_SUSTAIN1", 0.3f), ms("VCA_RELEASE1", 80), on("DELAY_ON"),
       ms("DELAY_TIME_LEFT", 375), ms("DELAY_TIME_RIGHT", 500), share("DELAY_FEEDBACK_LEFT", 0.45f),
-      share("DELAY_FEEDBACK_RIGHT", 0.45f), share("DELAY_DRYWET", 0.45f), outputDb(-9)}},
+      share("DELAY_FEEDBACK_RIGHT", 0.45f), share("DELAY_DRYWET", 0.45f), kHighPassOn, lowCut(40),
+      outputDb(-17)}},
 
     // ---- Arpeggiated ----
     {60,
@@ -683,7 +844,8 @@ const FactoryPreset kPresets[] = {
      {off("LINE3_ON"), cents("DETUNE_CH2", 7), hz("LOWPASS_FREQ*", 2600), ms("VCA_DECAY*", 200),
       level("VCA_SUSTAIN*", 0.3f), ms("VCA_RELEASE*", 100), on("ARP_ON"), on("ARP_UP"),
       share("ARP_OCTAVE", 0.5f), on("CLOCK_RATE_SYNC"), share("ARP_GATE", 0.5f), on("DELAY_ON"),
-      share("DELAY_DRYWET", 0.3f), outputDb(-10)},
+      ms("DELAY_TIME_LEFT", 375), ms("DELAY_TIME_RIGHT", 250), share("DELAY_DRYWET", 0.3f),
+      outputDb(-10.5f)},
      nullptr,
      nullptr,
      nullptr,
@@ -708,10 +870,29 @@ const FactoryPreset kPresets[] = {
      "Arp",
      "House",
      "Bright",
-     {off("LINE3_ON"), cents("DETUNE_CH2", 7), hz("LOWPASS_FREQ*", 1200),
-      share("FILTRE_ATTACK_LEVEL*", 0.6f), ms("FILTRE_DECAY_TIME*", 150), ms("VCA_DECAY*", 400),
-      level("VCA_SUSTAIN*", 0.0f), on("ARP_ON"), on("ARP_POLY"), share("ARP_OCTAVE", 1),
-      on("CLOCK_RATE_SYNC"), share("ARP_GATE", 0.5f), on("REVERB_ON"), kReverbRoute, outputDb(-6)},
+     {off("LINE3_ON"),
+      cents("DETUNE_CH2", 7),
+      hz("LOWPASS_FREQ*", 1200),
+      share("FILTRE_ATTACK_LEVEL*", 0.6f),
+      ms("FILTRE_DECAY_TIME*", 150),
+      ms("VCA_DECAY*", 400),
+      level("VCA_SUSTAIN*", 0.15f),
+      levelFallBelowMiddleC(0.1f),
+      levelFallAboveMiddleC(0.1f),
+      vibratoRate(5.5f),
+      vibratoDepth(60),
+      kWheelToVibrato,
+      kWheelFullDepth,
+      on("ARP_ON"),
+      on("ARP_POLY"),
+      share("ARP_OCTAVE", 1),
+      on("CLOCK_RATE_SYNC"),
+      share("ARP_GATE", 0.5f),
+      on("REVERB_ON"),
+      kReverbRoute,
+      kHighPassOn,
+      lowCut(40),
+      outputDb(-18.7f)},
      "047",
      nullptr,
      nullptr,
@@ -722,10 +903,11 @@ const FactoryPreset kPresets[] = {
      "Arp",
      "Experimental",
      "Dreamy",
-     {off("SAW_ON*"), share("SINE_LEVEL1", 0.5f), on("TRIANGLE_ON2"), off("LINE3_ON"),
-      hz("LOWPASS_FREQ*", 3000), ms("VCA_DECAY*", 150), level("VCA_SUSTAIN*", 0.0f),
-      ms("VCA_RELEASE*", 150), on("ARP_ON"), share("ARP_OCTAVE", 0), share("CLOCK_RATE", 0.6f),
-      on("DELAY_ON"), share("DELAY_DRYWET", 0.4f), outputDb(-12)},
+     {off("SAW_ON*"), share("SINE_LEVEL1", 0.5f), on("TRIANGLE_ON2"), cents("DETUNE_CH2", 6),
+      off("LINE3_ON"), hz("LOWPASS_FREQ*", 3000), ms("VCA_DECAY*", 150),
+      level("VCA_SUSTAIN*", 0.0f), ms("VCA_RELEASE*", 150), on("ARP_ON"), share("ARP_OCTAVE", 0),
+      share("CLOCK_RATE", 0.6f), on("DELAY_ON"), ms("DELAY_TIME_LEFT", 300),
+      ms("DELAY_TIME_RIGHT", 200), share("DELAY_DRYWET", 0.4f), outputDb(-12)},
      nullptr,
      nullptr,
      nullptr,
@@ -739,7 +921,7 @@ const FactoryPreset kPresets[] = {
      {cents("DETUNE_CH1", -7), cents("DETUNE_CH3", 7), hz("LOWPASS_FREQ*", 2600),
       ms("VCA_DECAY*", 100), level("VCA_SUSTAIN*", 0.6f), on("ARP_ON"), on("ARP_UP"),
       share("ARP_OCTAVE", 1), on("CLOCK_RATE_SYNC"), share("ARP_GATE", 0.3f), on("REVERB_ON"),
-      kReverbRoute, outputDb(-9)},
+      kReverbRoute, outputDb(-15)},
      nullptr,
      nullptr,
      nullptr,
@@ -756,7 +938,7 @@ const FactoryPreset kPresets[] = {
       emphasis("LOWPASS_RES1", 2), share("FILTRE_ATTACK_LEVEL1", 0.7f),
       ms("FILTRE_DECAY_TIME1", 150), ms("VCA_ATTACK1", 6), ms("VCA_DECAY1", 200),
       level("VCA_SUSTAIN1", 0.3f), on("ARP_ON"), stepSequence(), share("ARP_OCTAVE", 1),
-      on("CLOCK_RATE_SYNC"), sequenceSteps(16), outputDb(-9)},
+      on("CLOCK_RATE_SYNC"), sequenceSteps(16), outputDb(-17)},
      nullptr,
      "9070507090705030",
      "x.xxx.x.xx.xx.x.",
@@ -770,7 +952,8 @@ const FactoryPreset kPresets[] = {
      {off("SAW_ON*"), on("PULSE_ON*"), off("LINE3_ON"), cents("DETUNE_CH2", 7),
       hz("LOWPASS_FREQ*", 1200), ms("VCA_DECAY*", 150), level("VCA_SUSTAIN*", 0.1f), on("ARP_ON"),
       stepSequence(), share("ARP_OCTAVE", 0.5f), on("CLOCK_RATE_SYNC"), sequenceSteps(16),
-      on("DELAY_ON"), share("DELAY_DRYWET", 0.3f), outputDb(-12)},
+      on("DELAY_ON"), ms("DELAY_TIME_LEFT", 375), ms("DELAY_TIME_RIGHT", 250),
+      share("DELAY_DRYWET", 0.3f), outputDb(-12)},
      nullptr,
      "1357913579135791",
      "xxxxxxxxxxxxxxxx",
@@ -781,11 +964,30 @@ const FactoryPreset kPresets[] = {
      "Seq",
      "Ambient",
      "Dreamy",
-     {off("LINE3_ON"), cents("DETUNE_CH2", -7), hz("LOWPASS_FREQ*", 1500),
-      emphasis("LOWPASS_RES*", 2), share("FILTRE_ATTACK_LEVEL*", 0.6f),
-      ms("FILTRE_DECAY_TIME*", 300), ms("VCA_DECAY*", 300), level("VCA_SUSTAIN*", 0.5f),
-      velocityToLevel(1), on("ARP_ON"), stepSequence(), on("CLOCK_RATE_SYNC"), sequenceSteps(16),
-      on("DELAY_ON"), share("DELAY_DRYWET", 0.4f), on("REVERB_ON"), kReverbRoute, outputDb(-3.5f)},
+     {off("LINE3_ON"),
+      cents("DETUNE_CH2", -7),
+      hz("LOWPASS_FREQ*", 1500),
+      emphasis("LOWPASS_RES*", 2),
+      share("FILTRE_ATTACK_LEVEL*", 0.6f),
+      ms("FILTRE_DECAY_TIME*", 300),
+      ms("VCA_DECAY*", 300),
+      level("VCA_SUSTAIN*", 0.5f),
+      velocityToLevel(1),
+      vibratoRate(5.5f),
+      vibratoDepth(30),
+      kWheelToVibrato,
+      kWheelFullDepth,
+      on("ARP_ON"),
+      stepSequence(),
+      on("CLOCK_RATE_SYNC"),
+      sequenceSteps(16),
+      on("DELAY_ON"),
+      ms("DELAY_TIME_LEFT", 375),
+      ms("DELAY_TIME_RIGHT", 500),
+      share("DELAY_DRYWET", 0.4f),
+      on("REVERB_ON"),
+      kReverbRoute,
+      outputDb(-12)},
      nullptr,
      "0369036903690369",
      "xxxxxxx.xxxxxx.x",
@@ -798,7 +1000,7 @@ const FactoryPreset kPresets[] = {
      "Aggressive",
      {off("SAW_ON*"), on("PULSE_ON1"), level("NOISE_LEVEL2", 0.3f), off("LINE3_ON"),
       hz("LOWPASS_FREQ*", 2600), ms("VCA_DECAY*", 80), level("VCA_SUSTAIN*", 0.0f), on("ARP_ON"),
-      stepSequence(), on("CLOCK_RATE_SYNC"), sequenceSteps(16), outputDb(-8.5f)},
+      stepSequence(), on("CLOCK_RATE_SYNC"), sequenceSteps(16), outputDb(-9.5f)},
      nullptr,
      "9000600090030600",
      "x..x..x.x..x.x..",
@@ -811,10 +1013,10 @@ const FactoryPreset kPresets[] = {
      "Bass",
      "Funk",
      "Warm",
-     {off("LINE3_ON"), off("SAW_ON2"), on("PULSE_ON2"), feet("FEET*", 16), cents("DETUNE_CH2", 10),
-      hz("LOWPASS_FREQ*", 150), emphasis("LOWPASS_RES*", 1.5f), share("FILTRE_ATTACK_LEVEL*", 0.8f),
+     {off("LINE3_ON"), off("SAW_ON*"), on("PULSE_ON*"), feet("FEET1", 16), hz("LOWPASS_FREQ*", 150),
+      emphasis("LOWPASS_RES*", 1.5f), share("FILTRE_ATTACK_LEVEL*", 0.8f),
       ms("FILTRE_DECAY_TIME*", 300), level("VCA_SUSTAIN*", 0.9f), ms("VCA_RELEASE*", 60),
-      velocityToBrightness(24), playMode(kMonoLast), outputDb(-16)},
+      velocityToBrightness(24), playMode(kMonoLast), outputDb(-19.7f)},
      nullptr,
      nullptr,
      nullptr,
@@ -827,8 +1029,9 @@ const FactoryPreset kPresets[] = {
      "Soft",
      {off("SAW_ON*"), on("TRIANGLE_ON*"), off("LINE3_ON"), feet("FEET2", 4),
       hz("LOWPASS_FREQ*", 1500), ms("VCA_ATTACK*", 30), ms("VCA_RELEASE*", 300), vibratoRate(5),
-      vibratoDepth(6), playMode(kMonoLast), on("CHORUS_ON"), share("CHORUS_SPEED", 0.28f),
-      outputDb(-16)},
+      vibratoDepth(25), kWheelToVibrato, kWheelFullDepth, aftertouchToLevel(0.5f),
+      playMode(kMonoLast), pan("PAN_LEFTRIGHT1", -0.3f), pan("PAN_LEFTRIGHT2", 0.3f),
+      on("CHORUS_ON"), share("CHORUS_SPEED", 0.28f), outputDb(-14.7f)},
      nullptr,
      nullptr,
      nullptr,
@@ -839,11 +1042,27 @@ const FactoryPreset kPresets[] = {
      "Pad",
      "Cinematic",
      "Dreamy",
-     {off("SAW_ON*"), on("TRIANGLE_ON1"), share("SINE_LEVEL2", 0.5f), cents("DETUNE_CH2", 7),
-      on("PULSE_ON3"), pwmDepth("PWM_AMOUNT3", 0.25f), feet("FEET3", 4), hz("LOWPASS_FREQ*", 3000),
-      ms("VCA_ATTACK*", 1000), ms("VCA_RELEASE*", 2500), on("CHORUS_ON"),
-      share("CHORUS_SPEED", 0.28f), on("REVERB_ON"), kReverbRoute, share("TEMPS_DIFFUSION", 0.5f),
-      outputDb(-14)}},
+     {off("SAW_ON*"),
+      on("TRIANGLE_ON1"),
+      share("SINE_LEVEL2", 0.5f),
+      cents("DETUNE_CH2", 7),
+      on("PULSE_ON3"),
+      pwmDepth("PWM_AMOUNT3", 0.25f),
+      feet("FEET3", 4),
+      hz("LOWPASS_FREQ*", 3000),
+      ms("VCA_ATTACK*", 1000),
+      ms("VCA_RELEASE*", 2500),
+      levelFallAboveMiddleC(0.2f),
+      vibratoRate(5),
+      aftertouchToVibrato(45),
+      on("CHORUS_ON"),
+      share("CHORUS_SPEED", 0.28f),
+      on("REVERB_ON"),
+      kReverbRoute,
+      share("TEMPS_DIFFUSION", 0.5f),
+      kHighPassOn,
+      lowCut(30),
+      outputDb(-22)}},
     {84,
      "Stereo Strings",
      "FactoryLayer",
@@ -852,7 +1071,8 @@ const FactoryPreset kPresets[] = {
      "Warm",
      {share("PAN_LEFTRIGHT1", 0.3f), share("PAN_LEFTRIGHT3", 0.7f), cents("DETUNE_CH1", -6),
       cents("DETUNE_CH3", 6), hz("LOWPASS_FREQ*", 2600), ms("VCA_ATTACK*", 300),
-      ms("VCA_RELEASE*", 1000), on("CHORUS_ON"), share("CHORUS_SPEED", 0.28f), outputDb(-23)}},
+      ms("VCA_RELEASE*", 1000), vibratoRate(5), aftertouchToVibrato(45), on("CHORUS_ON"),
+      share("CHORUS_SPEED", 0.28f), kHighPassOn, lowCut(30), outputDb(-24.5f)}},
     {85,
      "Big Unison Lead",
      "FactoryLayer",
@@ -860,8 +1080,9 @@ const FactoryPreset kPresets[] = {
      "Trance",
      "Aggressive",
      {cents("DETUNE_CH1", -5), cents("DETUNE_CH3", 5), hz("LOWPASS_FREQ*", 5000),
-      ms("VCA_RELEASE*", 200), playMode(kMonoLast), unison(2), on("DELAY_ON"),
-      share("DELAY_DRYWET", 0.25f), outputDb(-20)},
+      ms("VCA_RELEASE*", 200), playMode(kMonoLast), unison(2), kUnisonDrift, vibratoRate(5.5f),
+      aftertouchToVibrato(45), bendRange(12), on("DELAY_ON"), ms("DELAY_TIME_LEFT", 375),
+      ms("DELAY_TIME_RIGHT", 250), share("DELAY_DRYWET", 0.25f), outputDb(-20)},
      nullptr,
      nullptr,
      nullptr,
@@ -874,12 +1095,13 @@ const FactoryPreset kPresets[] = {
      "Soft",
      {off("SAW_ON*"), share("SINE_LEVEL1", 0.5f), level("NOISE_LEVEL1", 0.05f),
       hz("LOWPASS_FREQ1", 2000), off("LINE2_ON"), off("LINE3_ON"), ms("VCA_ATTACK1", 80),
-      ms("VCA_RELEASE1", 200), vibratoRate(4.5f), vibratoDepth(8), playMode(kMonoLast),
-      outputDb(-13)},
+      ms("VCA_RELEASE1", 200), vibratoRate(4.5f), vibratoDepth(8), aftertouchToVibrato(45),
+      playMode(kMonoLast), outputDb(-21.2f)},
      nullptr,
      nullptr,
      nullptr,
-     kTraitMono},
+     kTraitMono,
+     kNoiseAtHighRates},
 
     // ---- The start-up sound: a saw with a soft triangle an octave below, a touch of chorus and
     // room. The triangle's partials (odd multiples of the sub-octave) never meet the saw's, so the
@@ -890,12 +1112,29 @@ const FactoryPreset kPresets[] = {
      "Pad",
      "Analog",
      "Warm",
-     {off("LINE2_ON"), off("SAW_ON3"), on("TRIANGLE_ON3"), feet("FEET3", 16),
-      share("VCA_LEVEL3", 0.5f), hz("LOWPASS_FREQ*", 1800), emphasis("LOWPASS_RES*", 0.5f),
-      share("FILTRE_ATTACK_LEVEL*", 0.3f), ms("FILTRE_DECAY_TIME*", 700), ms("VCA_ATTACK*", 8),
-      ms("VCA_DECAY*", 700), level("VCA_SUSTAIN*", 0.7f), ms("VCA_RELEASE*", 500),
-      velocityToBrightness(18), on("CHORUS_ON"), share("CHORUS_SPEED", 0.28f), on("REVERB_ON"),
-      kReverbRoute, outputDb(-7)}},
+     {off("LINE2_ON"),
+      off("SAW_ON3"),
+      on("TRIANGLE_ON3"),
+      feet("FEET3", 16),
+      share("VCA_LEVEL3", 0.5f),
+      hz("LOWPASS_FREQ*", 1800),
+      emphasis("LOWPASS_RES*", 0.5f),
+      share("FILTRE_ATTACK_LEVEL*", 0.3f),
+      ms("FILTRE_DECAY_TIME*", 700),
+      ms("VCA_ATTACK*", 8),
+      ms("VCA_DECAY*", 700),
+      level("VCA_SUSTAIN*", 0.7f),
+      ms("VCA_RELEASE*", 500),
+      velocityToBrightness(18),
+      on("CHORUS_ON"),
+      share("CHORUS_SPEED", 0.28f),
+      on("REVERB_ON"),
+      kReverbRoute,
+      kHighPassOn,
+      lowCut(20),
+      vibratoRate(5),
+      aftertouchToVibrato(45),
+      outputDb(-19)}},
 };
 } // namespace
 
