@@ -476,8 +476,8 @@ void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, f
     };
     const double* recentLeft = glidingRun(modulatedLeft_, timeLeft_, currentTimeLeft_, left_);
     const double* recentRight = glidingRun(modulatedRight_, timeRight_, currentTimeRight_, right_);
-    const bool pairReads =
-        !runLeft && !runRight && recentLeft && recentRight && left_.length() == right_.length();
+    const bool pairReads = !runLeft && !runRight && recentLeft && recentRight &&
+                           left_.heldLength() == right_.heldLength();
     // Gliding times with nothing else gliding, when no read of the block reaches what the block
     // writes: the times glide first, then the reads of the whole block, then its writes and
     // outputs, with the values the sample-by-sample loop gives.

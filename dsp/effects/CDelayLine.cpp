@@ -1,7 +1,8 @@
 #include "dsp/effects/CDelayLine.h"
 
 #include <algorithm>
-#include <new>
+#include <cmath>
+#include <utility>
 
 #include "dsp/common/SharedRandomState.h"
 
@@ -33,7 +34,9 @@ int32_t CDelayLine::init(float sampleRate, float maximumMs)
     const double samples = static_cast<double>(maximumMs) * 96.0;
     length_ = samples >= kMinimumLength && samples < 1.0e9 ? static_cast<int32_t>(samples)
                                                            : kMinimumLength;
-    last_ = upper_ = length_;
+    maximumMs_ = maximumMs;
+    held_ = heldFor(sampleRate_);
+    last_ = upper_ = held_;
     lower_ = 0;
     filled_ = 0;
     allpassState_ = 0.0;
@@ -45,10 +48,21 @@ int32_t CDelayLine::init(float sampleRate, float maximumMs)
     return buffer_ ? 0 : 1;
 }
 
+int32_t CDelayLine::heldFor(float sampleRate) const
+{
+    // A read clamps its delay to H - 4 samples (the quadratic read's neighbours): one sample
+    // more than the longest delay keeps every read of at most the maximum where L puts it.
+    const float perMs = sampleRate * 0.001f;
+    const double reach = std::ceil(static_cast<double>(maximumMs_) * static_cast<double>(perMs));
+    if (!(reach >= 0.0) || reach + 5.0 >= static_cast<double>(length_)) return length_;
+    return std::max(kMinimumLength, static_cast<int32_t>(reach) + 5);
+}
+
 void CDelayLine::allocate()
 {
-    if (buffer_ || length_ <= 0) return;
-    buffer_ = new (std::nothrow) double[2 * static_cast<size_t>(length_)]();
+    if (buffer_ || held_ <= 0) return;
+    storage_ = ZeroedSamples(2 * static_cast<size_t>(held_));
+    buffer_ = storage_.data();
 }
 
 void CDelayLine::setSampleRate(float sampleRate)
@@ -57,7 +71,34 @@ void CDelayLine::setSampleRate(float sampleRate)
     sampleRate_ = sampleRate;
     samplesPerMs_ = sampleRate * 0.001f;
     inverseSampleRate_ = 1.0 / static_cast<double>(sampleRate);
-    if (length_ > 0) seed();
+    if (length_ > 0)
+    {
+        if (buffer_) resize(heldFor(sampleRate));
+        seed();
+    }
+}
+
+void CDelayLine::resize(int32_t samples)
+{
+    if (samples == held_ || samples <= 0) return;
+    ZeroedSamples next(2 * static_cast<size_t>(samples));
+    if (!next) return; // the line keeps its buffer; its reads stay clamped inside it
+    // The newest samples, oldest first, from ring position 0; the rest reads as never written.
+    const int32_t kept = std::min(filled_, samples);
+    double* to = next.data();
+    for (int32_t k = 0; k < kept; ++k)
+    {
+        const double x = buffer_[last_ - (kept - 1) + k];
+        to[k] = x;
+        to[samples + k] = x;
+    }
+    storage_ = std::move(next);
+    buffer_ = to;
+    held_ = samples;
+    filled_ = kept;
+    upper_ = kept < samples ? samples + kept : samples;
+    lower_ = upper_ - samples;
+    last_ = kept > 0 ? samples + kept - 1 : samples;
 }
 
 void CDelayLine::reset()
@@ -70,7 +111,7 @@ void CDelayLine::reset()
 
 void CDelayLine::free()
 {
-    delete[] buffer_;
+    storage_ = ZeroedSamples();
     buffer_ = nullptr;
 }
 
@@ -100,7 +141,7 @@ double CDelayLine::readOther(float delayMs)
     {
     case 2:
     {
-        const double d = delaySamples(delayMs, length_ - 2);
+        const double d = delaySamples(delayMs, held_ - 2);
         const int32_t i = static_cast<int32_t>(d);
         const double f = d - i;
         const int32_t j = last_ - i;
@@ -109,14 +150,14 @@ double CDelayLine::readOther(float delayMs)
         return y;
     }
     case 3:
-        return quadraticInverted(delaySamples(delayMs, length_ - 4));
+        return quadraticInverted(delaySamples(delayMs, held_ - 4));
     case 4:
-        return -quadraticInverted(delaySamples(delayMs, length_ - 4));
+        return -quadraticInverted(delaySamples(delayMs, held_ - 4));
     case 5:
-        return at(last_ - static_cast<int32_t>(delaySamples(delayMs, length_ - 1)));
+        return at(last_ - static_cast<int32_t>(delaySamples(delayMs, held_ - 1)));
     default:
     {
-        const double d = delaySamples(delayMs, length_ - 2);
+        const double d = delaySamples(delayMs, held_ - 2);
         const int32_t k = static_cast<int32_t>(d);
         const double f = d - k;
         const int32_t j = last_ - k;
@@ -133,6 +174,6 @@ double CDelayLine::readHeld(float delayMs, double& accumulator, double& held)
         std::max(0.0, static_cast<double>(delayMs)) / (static_cast<double>(holdDivisor_) * 1000.0);
     if (accumulator < period) return held;
     accumulator -= period;
-    held = quadraticInverted(delaySamples(delayMs, length_ - 4));
+    held = quadraticInverted(delaySamples(delayMs, held_ - 4));
     return held;
 }

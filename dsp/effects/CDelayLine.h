@@ -2,10 +2,17 @@
 //
 // Doubles sized in milliseconds at 96 samples per millisecond, written once per sample and read
 // at a fractional delay with one of five interpolation modes, plus two held reads that refresh
-// only a fixed number of times per delay period. Every sample is written twice (at i and L + i)
-// so that the L newest samples lie contiguously below the last written index and no read wraps.
-// Every read clamps its delay into the buffer: a delay that a host rate above 96 kHz or a caller
+// only a fixed number of times per delay period. Every sample is written twice (at i and H + i)
+// so that the H newest samples lie contiguously below the last written index and no read wraps.
+// Every read clamps its delay into the line: a delay that a host rate above 96 kHz or a caller
 // could push past the end reads the oldest sample the line holds, never outside it.
+//
+// The line plays as its 96 samples per millisecond give (length L), but holds only what its
+// maximum delay takes at the current rate (H samples, at most L): at 44.1 kHz a 10 s line holds
+// 441,005 samples, not 960,000. No read of a delay up to the maximum reaches further, so what the
+// line plays is the same; H follows the rate when the rate is set (setSampleRate, never on the
+// audio thread), keeping the newest samples. The buffer's pages are taken only as the line
+// writes them (ZeroedSamples), so a line that never runs holds nothing.
 //
 // A reset takes constant time whatever the length: the line counts the samples written since the
 // last reset, and a read of anything older answers 0, exactly what a zero-filled line would give.
@@ -14,6 +21,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "dsp/common/ZeroedSamples.h"
 
 class CDelayLine
 {
@@ -39,10 +48,10 @@ public:
         buffer_[upper_] = sample;
         buffer_[lower_] = sample;
         last_ = upper_;
-        if (filled_ < length_) ++filled_;
-        if (++upper_ >= 2 * length_)
+        if (filled_ < held_) ++filled_;
+        if (++upper_ >= 2 * held_)
         {
-            upper_ = length_;
+            upper_ = held_;
             lower_ = 0;
         }
         else
@@ -58,19 +67,19 @@ public:
         for (int32_t done = 0; done < n;)
         {
             // The samples before the upper index wraps.
-            const int32_t m = n - done < 2 * length_ - upper_ ? n - done : 2 * length_ - upper_;
+            const int32_t m = n - done < 2 * held_ - upper_ ? n - done : 2 * held_ - upper_;
             for (int32_t j = 0; j < m; ++j)
             {
                 buffer_[upper_ + j] = x[done + j];
                 buffer_[lower_ + j] = x[done + j];
             }
             last_ = upper_ + m - 1;
-            filled_ = length_ - filled_ > m ? filled_ + m : length_;
+            filled_ = held_ - filled_ > m ? filled_ + m : held_;
             upper_ += m;
             lower_ += m;
-            if (upper_ >= 2 * length_)
+            if (upper_ >= 2 * held_)
             {
-                upper_ = length_;
+                upper_ = held_;
                 lower_ = 0;
             }
             done += m;
@@ -80,7 +89,7 @@ public:
     // The quadratic read (mode 3, the one every effect uses) runs inline; the others out of line.
     double read(float delayMs)
     {
-        if (mode_ == 3 && buffer_) return quadraticInverted(delaySamples(delayMs, length_ - 4));
+        if (mode_ == 3 && buffer_) return quadraticInverted(delaySamples(delayMs, held_ - 4));
         return readOther(delayMs);
     }
     // A quadratic read at a delay that holds for a while: the delay's whole samples and the
@@ -120,7 +129,7 @@ public:
     {
         Lanes d = __builtin_convertvector(delayMs, Lanes) * static_cast<double>(samplesPerMs_);
         const Lanes zero = {};
-        const Lanes top = zero + static_cast<double>(length_ - 4);
+        const Lanes top = zero + static_cast<double>(held_ - 4);
         d = d > 0.0 ? d : zero;
         d = d > top ? top : d;
         QuadraticTapPair t;
@@ -143,12 +152,12 @@ public:
     }
     QuadraticTap quadraticTap(float delayMs) const
     {
-        return tapAt(delaySamples(delayMs, length_ - 4));
+        return tapAt(delaySamples(delayMs, held_ - 4));
     }
     double readTap(const QuadraticTap& t) const
     {
         int32_t j = last_ - t.whole;
-        j = j < 3 ? 3 : j > 2 * length_ - 1 ? 2 * length_ - 1 : j;
+        j = j < 3 ? 3 : j > 2 * held_ - 1 ? 2 * held_ - 1 : j;
         // One test covers the three samples when the oldest of them was written since the reset.
         const bool written = writtenSinceReset(j - 2);
         const double x0 = written ? buffer_[j] : at(j);
@@ -169,14 +178,17 @@ public:
     // t.weigh(p + i - t.whole). Null as tapRun.
     const double* recentRun(float longestMs, int32_t count) const
     {
-        const int32_t whole = static_cast<int32_t>(delaySamples(longestMs, length_ - 4));
+        const int32_t whole = static_cast<int32_t>(delaySamples(longestMs, held_ - 4));
         return quadraticReads() && straight(whole, count) ? buffer_ + last_ : nullptr;
     }
     double readHeldA(float delayMs) { return readHeld(delayMs, accumulatorA_, heldA_); }
     double readHeldB(float delayMs) { return readHeld(delayMs, accumulatorB_, heldB_); }
 
+    // L: the samples the line plays as, 96 per millisecond of its maximum delay.
     int32_t length() const { return length_; }
-    int32_t bufferSize() const { return 2 * length_; }
+    // H: the samples it holds at its rate, at most L; every read reaches at most H - 1 back.
+    int32_t heldLength() const { return held_; }
+    int32_t bufferSize() const { return 2 * held_; }
     int32_t lastWritten() const { return last_; }
     int32_t upperIndex() const { return upper_; }
     int32_t lowerIndex() const { return lower_; }
@@ -185,7 +197,10 @@ public:
     bool allocated() const { return buffer_ != nullptr; }
 
     // Memory held by the buffer, in bytes.
-    int64_t memoryBytes() const { return buffer_ ? int64_t(2) * length_ * 8 : 0; }
+    int64_t memoryBytes() const { return buffer_ ? int64_t(2) * held_ * 8 : 0; }
+    // H for a rate: what a read of the maximum delay reaches, with the interpolation's
+    // neighbours, at most L.
+    int32_t heldFor(float sampleRate) const;
 
 private:
     // The quadratic read with inverted sign at a delay of d samples, clamped into the buffer.
@@ -204,16 +219,18 @@ private:
     // later one, the count of written samples growing with the reads).
     bool straight(int32_t whole, int32_t count) const
     {
-        const bool written = filled_ >= length_ || whole + 2 < filled_;
-        return buffer_ && written && last_ + count <= 2 * length_ && last_ - whole >= 3;
+        const bool written = filled_ >= held_ || whole + 2 < filled_;
+        return buffer_ && written && last_ + count <= 2 * held_ && last_ - whole >= 3;
     }
     // Whether buffer index j (at most last_) was written since the last reset. Only the first
     // length samples after a reset take the comparison.
-    bool writtenSinceReset(int32_t j) const { return filled_ >= length_ || last_ - j < filled_; }
+    bool writtenSinceReset(int32_t j) const { return filled_ >= held_ || last_ - j < filled_; }
     // The sample at buffer index j, or 0 when it was written before the last reset.
     double at(int32_t j) const { return writtenSinceReset(j) ? buffer_[j] : 0.0; }
     double readHeld(float delayMs, double& accumulator, double& held);
     void seed();
+    // Moves the line into a buffer holding `held` samples, the newest samples kept.
+    void resize(int32_t samples);
     // Delay in samples, NaN and negative delays taken as 0, at most `top`.
     double delaySamples(float delayMs, int32_t top) const
     {
@@ -222,8 +239,11 @@ private:
         return d > top ? static_cast<double>(top) : d;
     }
 
-    double* buffer_ = nullptr;
-    int32_t length_ = 0; // L
+    ZeroedSamples storage_;
+    double* buffer_ = nullptr; // storage_'s samples, null when none are allocated
+    int32_t length_ = 0;       // L
+    int32_t held_ = 0;         // H
+    float maximumMs_ = 0.0f;
     int32_t last_ = 0;
     int32_t upper_ = 0;
     int32_t lower_ = 0;

@@ -1,0 +1,50 @@
+// ZeroedSamples: an owned array of doubles that reads as zeros until written, for the long delay
+// lines of the effects.
+//
+// The array comes from calloc: a large one is handed out as fresh pages that the system maps
+// only when they are first written, so a line that is allocated but never runs (an effect that
+// is off) holds no memory, and a line holds only what it has written. Allocation may fail: the
+// array is then empty and the owner stays silent.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+
+class ZeroedSamples
+{
+public:
+    ZeroedSamples() = default;
+    explicit ZeroedSamples(size_t count)
+        : data_(count > 0 ? static_cast<double*>(std::calloc(count, sizeof(double))) : nullptr),
+          count_(data_ ? count : 0)
+    {
+    }
+    ZeroedSamples(ZeroedSamples&& other) noexcept : data_(other.data_), count_(other.count_)
+    {
+        other.data_ = nullptr;
+        other.count_ = 0;
+    }
+    ZeroedSamples& operator=(ZeroedSamples&& other) noexcept
+    {
+        if (this != &other)
+        {
+            std::free(data_);
+            data_ = other.data_;
+            count_ = other.count_;
+            other.data_ = nullptr;
+            other.count_ = 0;
+        }
+        return *this;
+    }
+    ZeroedSamples(const ZeroedSamples&) = delete;
+    ZeroedSamples& operator=(const ZeroedSamples&) = delete;
+    ~ZeroedSamples() { std::free(data_); }
+
+    double* data() const { return data_; }
+    size_t size() const { return count_; }
+    explicit operator bool() const { return data_ != nullptr; }
+
+private:
+    double* data_ = nullptr;
+    size_t count_ = 0;
+};
