@@ -1,21 +1,22 @@
 // ZeroedSamples: an owned array of doubles that reads as zeros until written, for the long delay
 // lines of the effects.
 //
-// The array comes from calloc: a large one is handed out as fresh pages that the system maps
-// only when they are first written, so a line that is allocated but never runs (an effect that
-// is off) holds no memory, and a line holds only what it has written. Allocation may fail: the
+// The array comes from the system's page allocator (platform/ZeroedPages.h): its pages take
+// memory only when they are first written, so a line that is allocated but never runs (an effect
+// that is off) holds none, and a line holds only what it has written. Allocation may fail: the
 // array is then empty and the owner stays silent.
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
+
+#include "platform/ZeroedPages.h"
 
 class ZeroedSamples
 {
 public:
     ZeroedSamples() = default;
     explicit ZeroedSamples(size_t count)
-        : data_(count > 0 ? static_cast<double*>(std::calloc(count, sizeof(double))) : nullptr),
+        : data_(static_cast<double*>(platform::allocateZeroedPages(count * sizeof(double)))),
           count_(data_ ? count : 0)
     {
     }
@@ -28,7 +29,7 @@ public:
     {
         if (this != &other)
         {
-            std::free(data_);
+            release();
             data_ = other.data_;
             count_ = other.count_;
             other.data_ = nullptr;
@@ -38,13 +39,20 @@ public:
     }
     ZeroedSamples(const ZeroedSamples&) = delete;
     ZeroedSamples& operator=(const ZeroedSamples&) = delete;
-    ~ZeroedSamples() { std::free(data_); }
+    ~ZeroedSamples() { release(); }
 
     double* data() const { return data_; }
     size_t size() const { return count_; }
     explicit operator bool() const { return data_ != nullptr; }
 
 private:
+    void release()
+    {
+        platform::freeZeroedPages(data_, count_ * sizeof(double));
+        data_ = nullptr;
+        count_ = 0;
+    }
+
     double* data_ = nullptr;
     size_t count_ = 0;
 };
