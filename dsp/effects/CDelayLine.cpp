@@ -27,7 +27,7 @@ double stepMap(double r, double q)
 }
 } // namespace
 
-int32_t CDelayLine::init(float sampleRate, float maximumMs)
+int32_t CDelayLine::init(float sampleRate, float maximumMs, int32_t mirror)
 {
     free();
     setSampleRate(sampleRate);
@@ -35,9 +35,12 @@ int32_t CDelayLine::init(float sampleRate, float maximumMs)
     length_ = samples >= kMinimumLength && samples < 1.0e9 ? static_cast<int32_t>(samples)
                                                            : kMinimumLength;
     maximumMs_ = maximumMs;
+    mirrorWanted_ = mirror;
     held_ = heldFor(sampleRate_);
-    last_ = upper_ = held_;
-    lower_ = 0;
+    mirror_ = mirrorFor(held_);
+    end_ = mirror_ + held_;
+    last_ = upper_ = mirror_;
+    lower_ = mirror_ - held_;
     filled_ = 0;
     allpassState_ = 0.0;
     gMapFactor.store(0.999f, std::memory_order_relaxed);
@@ -58,10 +61,15 @@ int32_t CDelayLine::heldFor(float sampleRate) const
     return std::max(kMinimumLength, static_cast<int32_t>(reach) + 5);
 }
 
+int32_t CDelayLine::mirrorFor(int32_t samples) const
+{
+    return mirrorWanted_ >= 3 && mirrorWanted_ < samples ? mirrorWanted_ : samples;
+}
+
 void CDelayLine::allocate()
 {
     if (buffer_ || held_ <= 0) return;
-    storage_ = ZeroedSamples(2 * static_cast<size_t>(held_));
+    storage_ = ZeroedSamples(static_cast<size_t>(end_));
     buffer_ = storage_.data();
 }
 
@@ -81,24 +89,28 @@ void CDelayLine::setSampleRate(float sampleRate)
 void CDelayLine::resize(int32_t samples)
 {
     if (samples == held_ || samples <= 0) return;
-    ZeroedSamples next(2 * static_cast<size_t>(samples));
+    const int32_t mirror = mirrorFor(samples);
+    ZeroedSamples next(static_cast<size_t>(mirror) + static_cast<size_t>(samples));
     if (!next) return; // the line keeps its buffer; its reads stay clamped inside it
-    // The newest samples, oldest first, from ring position 0; the rest reads as never written.
+    // The newest samples, oldest first, from ring position 0 (at index M, mirrored from ring
+    // position H - M at index 0); the rest reads as never written.
     const int32_t kept = std::min(filled_, samples);
     double* to = next.data();
     for (int32_t k = 0; k < kept; ++k)
     {
-        const double x = buffer_[last_ - (kept - 1) + k];
-        to[k] = x;
-        to[samples + k] = x;
+        const double x = at(kept - 1 - k);
+        to[mirror + k] = x;
+        if (k >= samples - mirror) to[k - (samples - mirror)] = x;
     }
     storage_ = std::move(next);
     buffer_ = to;
     held_ = samples;
+    mirror_ = mirror;
+    end_ = mirror + samples;
     filled_ = kept;
-    upper_ = kept < samples ? samples + kept : samples;
+    upper_ = kept < samples ? mirror + kept : mirror;
     lower_ = upper_ - samples;
-    last_ = kept > 0 ? samples + kept - 1 : samples;
+    last_ = kept > 0 ? mirror + kept - 1 : mirror;
 }
 
 void CDelayLine::reset()
@@ -144,8 +156,7 @@ double CDelayLine::readOther(float delayMs)
         const double d = delaySamples(delayMs, held_ - 2);
         const int32_t i = static_cast<int32_t>(d);
         const double f = d - i;
-        const int32_t j = last_ - i;
-        const double y = at(j - 1) + (1.0 - f) * (at(j) - allpassState_);
+        const double y = at(i + 1) + (1.0 - f) * (at(i) - allpassState_);
         allpassState_ = y;
         return y;
     }
@@ -154,14 +165,13 @@ double CDelayLine::readOther(float delayMs)
     case 4:
         return -quadraticInverted(delaySamples(delayMs, held_ - 4));
     case 5:
-        return at(last_ - static_cast<int32_t>(delaySamples(delayMs, held_ - 1)));
+        return at(static_cast<int32_t>(delaySamples(delayMs, held_ - 1)));
     default:
     {
         const double d = delaySamples(delayMs, held_ - 2);
         const int32_t k = static_cast<int32_t>(d);
         const double f = d - k;
-        const int32_t j = last_ - k;
-        return (1.0 - f) * at(j) + f * at(j - 1);
+        return (1.0 - f) * at(k) + f * at(k + 1);
     }
     }
 }

@@ -407,3 +407,71 @@ TEST(DelayLineTap, GlidingReadsFromTheStretch)
     EXPECT_GT(given, blocks * 7 / 10);
     EXPECT_LT(given, blocks);
 }
+
+// A line that writes only its newest samples twice (the stereo delay's) reads every delay as one
+// that writes them all twice: in every mode, before and after a reset, across wraps of its ring,
+// through stretches written at once, and after rate changes. Its tap stretches read what its taps
+// read and are given for most blocks, where the stretch lies in the mirror or above it; a
+// gliding read's stretch that would reach below the mirror is refused.
+TEST(DelayLineMirror, FewMirroredSamplesReadLikeAllMirrored)
+{
+    constexpr int32_t kMirror = 132;
+    CDelayLine all;
+    CDelayLine few;
+    ASSERT_EQ(all.init(44100.0f, 50.0f), 0);
+    ASSERT_EQ(few.init(44100.0f, 50.0f, kMirror), 0);
+    EXPECT_EQ(all.mirrored(), all.heldLength());
+    EXPECT_EQ(few.mirrored(), kMirror);
+    EXPECT_EQ(few.memoryBytes(), (few.heldLength() + kMirror) * 8);
+    const float delays[] = {0.0f, 0.013f, 1.0f, 2.9f, 23.456f, 49.9f, 50.0f};
+    const int32_t lengths[] = {44, 7, 1, 128, 64};
+    int32_t n = 0;
+    int32_t tapsGiven = 0, taps = 0, mismatches = 0;
+    double block[128];
+    for (int32_t b = 0; n < 12 * few.heldLength(); ++b)
+    {
+        if (b == 150)
+            for (CDelayLine* l : {&all, &few}) l->reset();
+        if (b == 300 || b == 450 || b == 600)
+        {
+            const float rate = b == 300 ? 96000.0f : b == 450 ? 22050.0f : 44100.0f;
+            for (CDelayLine* l : {&all, &few}) l->setSampleRate(rate);
+            ASSERT_EQ(few.mirrored(), std::min(kMirror, few.heldLength()));
+        }
+        const int32_t count = lengths[b % std::size(lengths)];
+        const int32_t mode = 1 + b % 5;
+        for (CDelayLine* l : {&all, &few}) l->setInterpolation(mode);
+        CDelayLine::QuadraticTap t[std::size(delays)];
+        const double* runs[std::size(delays)];
+        for (size_t k = 0; k < std::size(delays); ++k)
+        {
+            t[k] = few.quadraticTap(delays[k]);
+            runs[k] = mode == 3 ? few.tapRun(t[k], count) : nullptr;
+            tapsGiven += runs[k] != nullptr;
+            taps += mode == 3;
+        }
+        for (int32_t i = 0; i < count; ++i, ++n)
+        {
+            for (size_t k = 0; k < std::size(delays); ++k)
+            {
+                const double expected = all.read(delays[k]);
+                mismatches += few.read(delays[k]) != expected;
+                if (runs[k]) mismatches += t[k].weigh(runs[k] + i) != expected;
+            }
+            block[i] = std::sin(0.1 * n) + 0.001 * (n % 1000);
+            if (b % 2) all.write(block[i]), few.write(block[i]);
+        }
+        if (b % 2 == 0)
+            for (CDelayLine* l : {&all, &few}) l->writeBlock(block, count);
+        ASSERT_EQ(mismatches, 0) << "block " << b;
+    }
+    EXPECT_GT(tapsGiven, taps * 8 / 10);
+    // At the far end of the line, right after the ring's index has wrapped, the stretch of a
+    // gliding read from 0 to 49.9 ms lies below the mirror and above it at once.
+    for (CDelayLine* l : {&all, &few}) l->setInterpolation(3);
+    for (int32_t k = few.lastWritten() - few.mirrored(); k < few.heldLength() + 1; ++k)
+        for (CDelayLine* l : {&all, &few}) l->write(0.5);
+    EXPECT_LT(few.lastWritten(), few.mirrored() + 10);
+    EXPECT_EQ(few.recentRun(49.9f, 44), nullptr);
+    EXPECT_NE(all.recentRun(49.9f, 44), nullptr);
+}

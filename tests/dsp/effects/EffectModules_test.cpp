@@ -86,8 +86,9 @@ struct Fx<CDelay>
         e.process(nullptr, nullptr, b.left, b.right, b.outLeft, b.outRight, nullptr, nullptr,
                   kBlock, 0);
     }
-    // Two 10 s lines as 44.1 kHz needs them, doubled, of doubles; two block buffers of floats.
-    static int64_t bytes() { return 2 * (2 * 441006 * 8) + 2 * kBlock * 4; }
+    // Two 10 s lines as 44.1 kHz needs them, of doubles, each with its newest block's worth
+    // (1024 + 4 samples) written twice; two block buffers of floats.
+    static int64_t bytes() { return 2 * ((441006 + 1028) * 8) + 2 * kBlock * 4; }
 };
 
 template <>
