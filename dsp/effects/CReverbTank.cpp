@@ -266,7 +266,8 @@ int32_t CReverbTank::straightSamples(int32_t channelIndex, int32_t count) const
     const Channel* c = channel(channelIndex);
     if (!c) return count;
     int32_t m = count;
-    auto keep = [&](int32_t delay) { m = std::min(m, lineLength_ - ((c->write - delay) & mask_)); };
+    const int32_t length = lineLength_, mask = mask_, write = c->write;
+    auto keep = [&](int32_t delay) { m = std::min(m, length - ((write - delay) & mask)); };
     keep(0);
     keep(c->offsetSamples);
     keep(c->feedbackSamples);
@@ -290,12 +291,15 @@ bool CReverbTank::beginRun(int32_t channelIndex, int32_t count, int32_t schedule
     const Channel* c = channel(channelIndex);
     if (disabled_ || !c || !c->line || stageCount_ > kRunStages || count <= 0) return false;
     bool straight = true;
-    // The stretch of `count` positions that starts `delay` samples behind the write position.
+    // The stretch of `count` positions that starts `delay` samples behind the write position
+    // (the line's fields in locals: the stores into `run` could otherwise reach them).
+    const int32_t length = lineLength_, mask = mask_, write = c->write;
+    double* const line = c->line;
     auto at = [&](int32_t delay)
     {
-        const int32_t first = (c->write - delay) & mask_;
-        straight = straight && first + count <= lineLength_;
-        return c->line + first;
+        const int32_t first = (write - delay) & mask;
+        straight = straight && first + count <= length;
+        return line + first;
     };
     run.head = at(0);
     run.gap = stretch(channelIndex, schedule);
