@@ -132,8 +132,6 @@ TEST_F(DelayLineTest, ResetClearsAudioAndProcessingAllocatesNothing)
     EXPECT_EQ(line.read(1.0f), 0.0);
 }
 
-// A reset line must read exactly like a line that was never written, in every mode and at every
-// delay, while new samples cover the old ones: stale samples (here huge and NaN) never leak.
 // A line holds what its maximum delay takes at its rate, yet reads every delay up to that
 // maximum as a line holding more does: in every mode, while it fills and wraps, and after rate
 // changes once it has been written through again.
@@ -209,6 +207,8 @@ TEST(DelayLineHeld, FollowsTheRateKeepingTheNewestSamples)
     EXPECT_EQ(line.read(20.0f), 2100.0 - 882);
 }
 
+// A reset line must read exactly like a line that was never written, in every mode and at every
+// delay, while new samples cover the old ones: stale samples (here huge and NaN) never leak.
 TEST(DelayLineReset, ReadsExactlyLikeAFreshLine)
 {
     for (int mode = 1; mode <= 5; ++mode)
