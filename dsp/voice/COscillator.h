@@ -381,6 +381,7 @@ private:
         double wanderScale;
         double wanderSpan; // D + 2, the samples a waiting correction renders again
         bool triangleHeard;
+        bool stepsHeard; // the saw's or the pulse's ring is rendered
     };
     CorrectionSetup correctionSetup() const;
     // correctNow from a setup taken once for a run of corrections, on the cursor's state, with
