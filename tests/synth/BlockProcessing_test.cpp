@@ -258,9 +258,8 @@ TEST(BlockProcessing, RateChangesWhileBlocksRunMoveTheLinesSafely)
 {
     Rig rig;
     rig.settle();
+    // No notes: the blocks are the effects alone, reading their lines most of the time.
     enableAllEffects(*rig.synth->engine());
-    rig.midi(0x90, 60, 100);
-    rig.midi(0x90, 67, 100);
     std::atomic<bool> done{false};
     std::atomic<int32_t> blocks{0};
     std::atomic<bool> finite{true};
@@ -277,20 +276,21 @@ TEST(BlockProcessing, RateChangesWhileBlocksRunMoveTheLinesSafely)
                 blocks.fetch_add(1);
             }
         });
-    for (int32_t change = 0; change < 24; ++change)
+    constexpr int32_t kChanges = 90;
+    for (int32_t change = 0; change < kChanges; ++change)
     {
         rig.synth->setSampleRate(change % 3 == 0   ? 192000.0f
                                  : change % 3 == 1 ? 44100.0f
                                                    : 96000.0f);
-        // A few blocks at each rate, so that the lines are written between the moves.
-        const int32_t until = blocks.load() + 3;
+        // A block at each rate, so that the lines are written between the moves.
+        const int32_t until = blocks.load() + 1;
         for (int32_t wait = 0; wait < 2000 && blocks.load() < until; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     done.store(true);
     audio.join();
     EXPECT_TRUE(finite.load());
-    EXPECT_GT(blocks.load(), 24 * 3);
+    EXPECT_GT(blocks.load(), kChanges);
 }
 
 TEST(BlockProcessing, TransportTempoIsClampedAndAStopActsOnce)
