@@ -150,7 +150,7 @@ TEST_F(ScaledBitmapTest, BitmapSizeIsTheResourceSizeUntilCachedThenTheScaledSize
     EXPECT_EQ(getBitmapSize(kStrip128, kZoom125), CPoint(4, 10368));
     EXPECT_FALSE(isBitmapCached(kStrip128, kZoom125));
     EXPECT_EQ(getCachedBitmapCount(), 0);
-    EXPECT_EQ(bitmapResourceDecodeCount(kStrip128), decodes + 1);
+    EXPECT_EQ(bitmapResourceDecodeCount(kStrip128), decodes) << "the size is the header's";
 
     getCachedBitmap(kStrip128, kZoom125, view_.get(), 128);
     EXPECT_TRUE(isBitmapCached(kStrip128, kZoom125));
