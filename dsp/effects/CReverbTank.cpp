@@ -46,10 +46,12 @@ int32_t CReverbTank::lineLengthFor(float sampleRate) const
 {
     if (longestMs_ <= 0.0f) return kLineLength;
     // An output tap reads one position behind its delay, and the write position itself is the
-    // oldest: the line holds two more than the longest delay's samples.
+    // oldest: the line holds two more than the longest delay's samples. Twice the power of two
+    // that holds them: a block's work runs in straight stretches up to where an access wraps
+    // around the end of the line, and a line half as long would split twice as many blocks.
     const double samples = static_cast<double>(longestMs_) * sampleRate / 1000.0 + 0.5;
     int32_t length = 64;
-    while (length < kLineLength && static_cast<double>(length) < samples + 2.0) length *= 2;
+    while (length < kLineLength && static_cast<double>(length) < 2.0 * (samples + 2.0)) length *= 2;
     return length;
 }
 

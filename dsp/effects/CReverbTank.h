@@ -6,11 +6,11 @@
 // two-pole damping low-pass (double pole a, gain min(0.99999, b) at 0 Hz, the gain gliding over
 // 20 ms) and adds it back at the head of its line.
 //
-// The lines hold what the owner's longest delay takes at the current rate, in a power of two (at
-// 44.1 kHz 16384 samples for 305 ms, not 65536): every access of a delay up to that longest
-// one lands on the sample the full line would give, so the tank sounds the same. The length
-// follows the rate when the rate is set (setSampleRate, never on the audio thread), the recent
-// samples kept; a line's pages are taken only as it writes them (ZeroedSamples).
+// The lines hold what the owner's longest delay takes at the current rate, in twice the power of
+// two that fits it (at 44.1 kHz 32768 samples for 305 ms, not 65536): every access of a delay up
+// to that longest one lands on the sample the full line would give, so the tank sounds the same.
+// The length follows the rate when the rate is set (setSampleRate, never on the audio thread), the
+// recent samples kept; a line's pages are taken only as it writes them (ZeroedSamples).
 //
 // Delays are set in milliseconds and stored in samples. The tank remembers them in milliseconds
 // too, so that a new sample rate recomputes every length. A tank that is switched back on after

@@ -94,8 +94,8 @@ TEST(ReverbTank, HoldingItsLongestDelayOnlySoundsLikeTheFullLines)
     CReverbTank held;
     CReverbTank full;
     ASSERT_EQ(held.init(44100.0f, kLongestMs), 0);
-    EXPECT_EQ(held.lineLength(), 16384);
-    EXPECT_EQ(held.memoryBytes(), 2 * 16384 * 8);
+    EXPECT_EQ(held.lineLength(), 32768) << "twice the 16384 that 13456 samples fit";
+    EXPECT_EQ(held.memoryBytes(), 2 * 32768 * 8);
     held.setSampleRate(192000.0f);
     EXPECT_EQ(held.lineLength(), 65536) << "305.1 ms at 192 kHz take 58579 samples";
     ASSERT_EQ(full.init(192000.0f), 0);
@@ -147,7 +147,7 @@ TEST(ReverbTank, HoldingItsLongestDelayOnlySoundsLikeTheFullLines)
         full.setSampleRate(rate);
         run(50000, rate);
     }
-    EXPECT_EQ(held.lineLength(), 8192) << "at 22.05 kHz";
+    EXPECT_EQ(held.lineLength(), 16384) << "at 22.05 kHz";
     EXPECT_EQ(full.lineLength(), 65536);
 }
 
@@ -184,8 +184,8 @@ TEST(ReverbNetwork, ConfigurationsAndTinyInput)
         EXPECT_EQ(net.tank(t).active(), 0);
     }
     // At 44.1 kHz the first tank's longest delay (105.7 ms) fits 8192 samples, the others'
-    // (305.1 and 301.5 ms) 16384.
-    EXPECT_EQ(net.memoryBytes(), 2 * (8192 + 16384 + 16384) * 8);
+    // (305.1 and 301.5 ms) 16384: the lines hold twice that.
+    EXPECT_EQ(net.memoryBytes(), 2 * (16384 + 32768 + 32768) * 8);
 }
 
 // Emptying the tanks zeroes only what a read can reach before it is overwritten: afterwards the
