@@ -5,8 +5,10 @@
 //
 //   BM_SynthObjectMemory/instances:N/effects:E   N synth objects with their engines;
 //       E 0: the start-up sound, the chord held for a second;
-//       E 1: every effect on (ring modulator, chorus, delay, phaser, EQ, reverb, resonator), the
-//            chord held for 11 s, so that the 10 s delay lines have been written through.
+//       E 1: every effect on (ring modulator, chorus, delay, phaser, EQ, reverb, resonator) and
+//            fed (delay from the voice mix, phaser from the delay, EQ from the phaser, reverb
+//            from the EQ, resonator from the voice mix), the chord held for 11 s, so that the
+//            10 s delay lines have been written through.
 //   BM_QuillonMemory/instances:N   the built Quillon.so, loaded by the VST 2 test host into a
 //       fresh process (bench/PluginMemoryHost.cpp), N instances of the start-up sound: the whole
 //       process as a host holds it.
@@ -60,7 +62,17 @@ struct Instance
             for (int32_t b = 0; b < blocks; ++b) synth->processBlock(nullptr, out, kFrames);
         };
         for (int32_t b = 0; b < 400 && synth->fadeActive() != 0; ++b) render(1);
-        if (effects) enableAllEffects(*synth->engine());
+        if (effects)
+        {
+            CMoteurSynthese& e = *synth->engine();
+            enableAllEffects(e);
+            // The start-up sound feeds the reverb nothing: every effect takes an input here.
+            e.setEffectRoute(kRouteDelay, kRouteMainOut);
+            e.setEffectRoute(kRoutePhaser, kRouteDelay);
+            e.setEffectRoute(kRouteEqualiser, kRoutePhaser);
+            e.setEffectRoute(kRouteReverb, kRouteEqualiser);
+            e.setEffectRoute(kRouteResonator, kRouteMainOut);
+        }
         for (uint8_t key : {48, 55, 60, 64})
         {
             const uint8_t on[3] = {0x90, key, 100};
