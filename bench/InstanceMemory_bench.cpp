@@ -64,14 +64,9 @@ struct Instance
         for (int32_t b = 0; b < 400 && synth->fadeActive() != 0; ++b) render(1);
         if (effects)
         {
-            CMoteurSynthese& e = *synth->engine();
-            enableAllEffects(e);
             // The start-up sound feeds the reverb nothing: every effect takes an input here.
-            e.setEffectRoute(kRouteDelay, kRouteMainOut);
-            e.setEffectRoute(kRoutePhaser, kRouteDelay);
-            e.setEffectRoute(kRouteEqualiser, kRoutePhaser);
-            e.setEffectRoute(kRouteReverb, kRouteEqualiser);
-            e.setEffectRoute(kRouteResonator, kRouteMainOut);
+            enableAllEffects(*synth->engine());
+            routeEveryEffect(*synth->engine());
         }
         for (uint8_t key : {48, 55, 60, 64})
         {
