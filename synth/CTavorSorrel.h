@@ -463,6 +463,10 @@ private:
     // and both memories unchanged. No fade: the callers start it.
     int32_t loadIntoBothMemories(int32_t number);
     InitCopyOptions initCopyOptions() const;
+    // The working copy of an option that the editor or the preset reader acts on (GUI size,
+    // "GUI follows preset", frequencies as BPM), taken from the option's value; answers whether
+    // the id is such an option. The pop-up options have no copy: the editor reads the options.
+    bool applyOption(ParamId id);
     // The options' guards for reading a preset data file (`presetLoad`) or the start-up settings.
     PresetKeyOptions presetKeyOptions(bool presetLoad) const;
     // The init memory into the current memory, named after it, with the options' guards.
@@ -547,6 +551,9 @@ private:
     int32_t guiSizeIndex_ = 4;
     std::atomic<int32_t> deferredUpdates_{1};
     std::atomic<int32_t> sampleRateBusy_{0};
+    // 1 while processBlock runs: a rate change waits for the block to end before the engine
+    // moves its delay lines into buffers sized for the new rate.
+    std::atomic<int32_t> audioInside_{0};
     std::atomic<int32_t> fadeActive_{0};
     int32_t mouseModifiers_ = 0;
     int32_t lastTouchedParameter_ = -1;
@@ -584,9 +591,6 @@ private:
     int32_t redrawRequest_ = 0;
     int32_t freqAsBpm_ = 0;
     int32_t guiFollowPreset_ = 0;
-    int32_t popUpActive_ = 0;
-    int32_t popUpSwitchActive_ = 0;
-    int32_t popUpNameActive_ = 0;
     int32_t bendSpringBack_ = 0;
     std::atomic<int32_t> applyingAll_{0};
     int32_t bankSelectLsb_ = 0;

@@ -9,17 +9,34 @@
 
 #include <cstring>
 
+bool CTavorSorrel::applyOption(ParamId id)
+{
+    switch (id)
+    {
+    case pid::kGuiSizeOption:
+    {
+        const int32_t size = ApplyRules::wholeIndex(record_->optionValue(pid::kGuiSizeOption));
+        guiSizeIndex_ = size < 0 ? 0 : size > 5 ? 5 : size;
+        return true;
+    }
+    case pid::kGuiFollowPresetOption:
+        guiFollowPreset_ = ApplyRules::on(record_->optionValue(id));
+        return true;
+    case pid::kFreqAsBpmOption:
+        freqAsBpm_ = ApplyRules::on(record_->optionValue(id));
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CTavorSorrel::applyParameter(ParamId id)
 {
     if (record_ == nullptr) return;
     const PresetMemory& m = record_->current();
-    // The object without engine loads presets for the editor too: its copy of the option that
-    // guards the editor's layout through a load follows the option like the engine object's.
-    if (id == pid::kGuiFollowPresetOption)
-    {
-        guiFollowPreset_ = ApplyRules::on(record_->optionValue(id));
-        return;
-    }
+    // The options' working copies follow on both objects: the object without engine serves
+    // Marlow's editor and loads the presets it shows.
+    if (applyOption(id)) return;
     if (engine_ == nullptr)
     {
         // The object without engine only forwards the chord text to the processor side.
@@ -35,24 +52,6 @@ void CTavorSorrel::applyParameter(ParamId id)
     }
     switch (id)
     {
-    case pid::kGuiSizeOption:
-    {
-        const int32_t size = ApplyRules::wholeIndex(record_->optionValue(pid::kGuiSizeOption));
-        guiSizeIndex_ = size < 0 ? 0 : size > 5 ? 5 : size;
-        return;
-    }
-    case pid::kPopUpOption:
-        popUpActive_ = ApplyRules::on(record_->optionValue(id));
-        return;
-    case pid::kPopUpSwitchOption:
-        popUpSwitchActive_ = ApplyRules::on(record_->optionValue(id));
-        return;
-    case pid::kNamePopUpOption:
-        popUpNameActive_ = ApplyRules::on(record_->optionValue(id));
-        return;
-    case pid::kFreqAsBpmOption:
-        freqAsBpm_ = ApplyRules::on(record_->optionValue(id));
-        return;
     // Sustain, foot expression and aftertouch travel as MIDI to the audio thread.
     case pid::kSustain:
     case pid::kFootExpression:

@@ -126,6 +126,7 @@ void CBoutonLineaire::notifyIfDirty()
 CMouseEventResult CBoutonLineaire::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
     const PressGesture g = PressGesture::of(buttons);
+    if (g.learn) return reportLearnPress(*effect_, buttons, getTag());
     fine_ = g.fine;
     dragging_ = false;
     defaultPress_ = g.defaultGesture;

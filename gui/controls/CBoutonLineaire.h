@@ -12,7 +12,9 @@
 // default gesture (see PressGesture): a plain one resets the value to the parameter's default,
 // reports it once and starts no drag; a fine one is an ordinary press whose final value is
 // stored as the parameter's start-up value, once, at the release. A drag is framed by one edit
-// gesture and reports the mouse state at the press, at each move and (0) at the release.
+// gesture and reports the mouse state at the press, at each move and (0) at the release. A learn
+// press (Control and Alt) reports only the mouse state of its press and release, and leaves the
+// value alone.
 #pragma once
 
 #include "gui/controls/CReceptionMiseAJourComposant.h"

@@ -62,6 +62,7 @@ CMouseEventResult CBoutonRotatif::onMouseDown(CPoint& where, const CButtonState&
 {
     if (!hits(where)) return kMouseEventNotHandled;
     const PressGesture g = PressGesture::of(buttons);
+    if (g.learn) return reportLearnPress(*effect_, buttons, getTag());
     fine_ = g.fine;
     dragging_ = false;
     defaultPress_ = false;

@@ -12,7 +12,8 @@
 // parameter's default and reports it once; a fine one stores the value as the parameter's
 // start-up value, once, at the release. Such a press reports no mouse state and no edit gesture,
 // and moves before its release change nothing. A drag is framed by one edit gesture and reports
-// the mouse state at the press, at each move and (0) at the release.
+// the mouse state at the press, at each move and (0) at the release. A learn press (Control and
+// Alt) reports only the mouse state of its press and release, and leaves the value alone.
 #pragma once
 
 #include "gui/controls/CReceptionMiseAJourComposant.h"

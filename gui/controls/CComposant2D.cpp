@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gui/controls/CInterfaceEffetVst.h"
+#include "gui/controls/PressGesture.h"
 #include "gui/controls/ScaledBitmap.h"
 #include "gui/toolkit/CDrawContext.h"
 #include "gui/toolkit/CFrame.h"
@@ -357,6 +358,7 @@ void CComposant2D::startDrag(int32_t index, const CPoint& pointer)
 
 CMouseEventResult CComposant2D::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
+    if (PressGesture::of(buttons).learn) return reportLearnPress(*effect_, buttons, getTag());
     pressPoint_ = CPoint(where.x - left_, where.y - top_);
     lastProcessed_ = CPoint(-1, -1);
     recordingRequested_ = buttons.getButtonState() == kRButton;

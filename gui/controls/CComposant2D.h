@@ -8,7 +8,8 @@
 // copying and pasting trajectories, and recorded trajectories: a drag with the right button alone
 // records the point's path as offsets (one sample per 0.03 of movement) without moving the point,
 // draws them as dots and hands them to the plug-in at the release. A Control-click centres every
-// movable point; a double-click in motion mode clears the trajectories of the points moved last.
+// movable point; a double-click in motion mode clears the trajectories of the points moved last;
+// a learn press (Control and Alt) reports only the mouse state of its press and release.
 //
 // Every point has its trajectory buffers once a length is set, also a point added afterwards. The
 // edit gesture a press opens is closed by its release and by nothing else, and the focus view the

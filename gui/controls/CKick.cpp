@@ -48,6 +48,7 @@ CMouseEventResult CKick::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
     // Only a press the button takes reports anything, so every report has its release.
     if (!buttons.isLeftButton()) return kMouseEventNotHandled;
+    if (PressGesture::of(buttons).learn) return reportLearnPress(*effect_, buttons, getTag());
     effect_->setMouseState(buttons, getTag());
     setValue(kPressed);
     valueChanged();

@@ -2,10 +2,11 @@
 // the release, wherever the pointer went in between; the editor runs its actions from these.
 //
 // Only the left button presses it: any other press reports nothing, leaves it drawn released and
-// falls through to the views behind. The press reports the mouse state, the release (0). It
-// draws frame 1 of its strip from the middle of the range up and frame 0 below it (values are
-// shown within 0.25..0.75). The editor creates push buttons that hit tests of the builder do not
-// find.
+// falls through to the views behind. The press reports the mouse state, the release (0); a learn
+// press (Control and Alt) reports both at once and neither presses the button nor reports a
+// value. It draws frame 1 of its strip from the middle of the range up and frame 0 below it
+// (values are shown within 0.25..0.75). The editor creates push buttons that hit tests of the
+// builder do not find.
 #pragma once
 
 #include "gui/controls/CReceptionMiseAJourComposant.h"

@@ -41,6 +41,8 @@ void CSwitch::draw(CDrawContext* context)
 
 CMouseEventResult CSwitch::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
+    if (buttons.isLeftButton() && PressGesture::of(buttons).learn)
+        return reportLearnPress(*effect_, buttons, getTag());
     const SwitchPositions p(positions());
     setValue(p.clamp(getValue()));
     bool toggled = false;

@@ -6,7 +6,9 @@
 // goes on into an edit gesture. With more positions the press shows the second frame while the
 // button is held, and the release reports the last position when the press found the value below
 // the middle, else the first. Presses report the mouse state and releases (0) for switches of
-// more than two positions, always in pairs. Hovering can show look 1 and leaving look 0.
+// more than two positions, always in pairs. A learn press (Control and Alt with the left button)
+// reports only the mouse state of its press and release, whatever the positions, and changes
+// nothing. Hovering can show look 1 and leaving look 0.
 #pragma once
 
 #include "gui/controls/CReceptionMiseAJourComposant.h"

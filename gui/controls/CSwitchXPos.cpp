@@ -73,6 +73,7 @@ void CSwitchXPos::draw(CDrawContext* context)
 CMouseEventResult CSwitchXPos::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
     if (!hitRect_.pointInside(where)) return kMouseEventNotHandled;
+    if (PressGesture::of(buttons).learn) return reportLearnPress(*effect_, buttons, getTag());
     effect_->setMouseState(buttons, getTag());
     const bool defaultGesture =
         (buttons & kControl) && (buttons & kLButton) && !(buttons & (kShift | kRButton | kApple));

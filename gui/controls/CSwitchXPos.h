@@ -6,8 +6,9 @@
 // any press in cycle mode, advances to the next position instead (after the last comes the
 // first). In follow-drag mode the position follows the pointer while the button is held and
 // presses never advance. Control with the left button (without Shift, the right button or
-// Command) first resets the value to the parameter's default and reports it; the press then goes
-// on from there.
+// Command, and not with Alt: that is a learn press, which reports only the mouse state of its
+// press and release and changes nothing) first resets the value to the parameter's default and
+// reports it; the press then goes on from there.
 //
 // Cells are whole pixels wide; pixels past the last whole cell, and a pointer dragged outside the
 // rectangle, count as the nearest end cell. A rectangle smaller than one pixel per position is
@@ -53,12 +54,12 @@ public:
 public:
     // A copy with every setting and bitmap, in no container.
     CView* newCopy() const override;
+    // The number of positions.
+    int32_t positions() const;
 
 private:
     CSwitchXPos(const CSwitchXPos& other) = default;
 
-private:
-    int32_t positions() const;
     void showLook(int32_t look);
     // The position of the cell under the pointer.
     int32_t cellAt(const CPoint& where) const;

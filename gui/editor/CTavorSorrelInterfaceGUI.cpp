@@ -132,8 +132,7 @@ void CTavorSorrelInterfaceGUI::build2DPadSkins()
 void CTavorSorrelInterfaceGUI::buildMenuSkins()
 {
     for (const skin::MenuRow& r : skin::menuRows())
-        menuSkins().emplace_back(r.font == skin::MenuFont::Text ? textFont_ : kNormalFont,
-                                 r.countValue, r.style, kTextColour, kBackColour,
+        menuSkins().emplace_back(textFont_, r.countValue, r.style, kTextColour, kBackColour,
                                  bitmapFor(*this, r.background, r.request, 1),
                                  bitmapFor(*this, r.thirdBitmap, r.request, 1),
                                  bitmapFor(*this, r.popUpBackground, r.request, 1));

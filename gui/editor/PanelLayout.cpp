@@ -20,46 +20,53 @@ struct LineColumn
     int32_t x, dy;
     LineRole role;
     const char* label;
+    LabelPlace place = LabelPlace::Below;
 };
 
 constexpr ControlKind K = ControlKind::Knob;
 constexpr ControlKind X = ControlKind::SwitchXPos;
 
 constexpr LineColumn kLineColumns[] = {
-    {K, 6, 803, 0, LineRole::PwmSpeed, "PWM RATE"},
+    {K, 6, 803, 0, LineRole::PwmSpeed, "PWM\nRATE"},
     {K, 9, 870, 0, LineRole::FmAmount, "FM"},
     {K, 7, 939, 0, LineRole::PwmAmount, "PWM"},
-    {K, 7, 1004, 0, LineRole::PulseWidth, "WIDTH"},
+    {K, 7, 1004, 0, LineRole::PulseWidth, "PW"},
     {K, 9, 1200, 0, LineRole::NoiseLevel, "NOISE"},
-    {X, 19, 769, 149, LineRole::PwmSync, "SYNC"},
+    {X, 19, 769, 149, LineRole::PwmSync, "SYNC", LabelPlace::Right},
     {X, 3, 1064, 20, LineRole::PulseOn, "PUL"},
-    {X, 3, 1102, 20, LineRole::TriangleOn, "TRI"},
+    // The wave switches stand closer than their names are wide: the middle one is named above.
+    {X, 3, 1102, 20, LineRole::TriangleOn, "TRI", LabelPlace::Above},
     {X, 3, 1140, 20, LineRole::SawOn, "SAW"},
-    {K, 7, 1268, 0, LineRole::HighPassFrequency, "HP FREQ"},
-    {K, 5, 1335, 0, LineRole::HighPassResonance, "HP RES"},
-    {K, 7, 1402, 0, LineRole::LowPassFrequency, "LP FREQ"},
-    {K, 5, 1469, 0, LineRole::LowPassResonance, "LP RES"},
-    {X, 19, 1317, 1, LineRole::HighPassOn, ""},
-    {X, 19, 1451, 1, LineRole::LowPassOn, ""},
-    {X, 19, 1865, 1, LineRole::KeyFollow, ""},
+    {K, 7, 1268, 0, LineRole::HighPassFrequency, "HP\nFREQ"},
+    {K, 5, 1335, 0, LineRole::HighPassResonance, "HP\nRES"},
+    {K, 7, 1402, 0, LineRole::LowPassFrequency, "LP\nFREQ"},
+    {K, 5, 1469, 0, LineRole::LowPassResonance, "LP\nRES"},
+    {X, 19, 1317, 1, LineRole::HighPassOn, "", LabelPlace::Right},
+    {X, 19, 1451, 1, LineRole::LowPassOn, "", LabelPlace::Right},
+    {X, 19, 1865, 1, LineRole::KeyFollow, "", LabelPlace::Right},
     {K, 4, 1536, 0, LineRole::FilterInitialLevel, "INITIAL"},
-    {K, 4, 1603, 0, LineRole::FilterAttackLevel, "ATT LVL"},
-    {K, 4, 1670, 0, LineRole::FilterAttackTime, "ATTACK"},
-    {K, 4, 1737, 0, LineRole::FilterDecayTime, "DECAY"},
-    {K, 8, 1804, 0, LineRole::FilterReleaseTime, "RELEASE"},
-    {K, 9, 1895, 0, LineRole::FilterLevel, "FLT LVL"},
+    {K, 4, 1603, 0, LineRole::FilterAttackLevel, "ATK\nLVL"},
+    {K, 4, 1670, 0, LineRole::FilterAttackTime, "ATK"},
+    {K, 4, 1737, 0, LineRole::FilterDecayTime, "DEC"},
+    {K, 8, 1804, 0, LineRole::FilterReleaseTime, "REL"},
+    {K, 9, 1895, 0, LineRole::FilterLevel, "FLT\nLVL"},
     {K, 9, 1962, 0, LineRole::SineLevel, "SINE"},
-    {K, 4, 2029, 0, LineRole::VcaAttack, "ATTACK"},
-    {K, 4, 2096, 0, LineRole::VcaDecay, "DECAY"},
+    {K, 4, 2029, 0, LineRole::VcaAttack, "ATK"},
+    {K, 4, 2096, 0, LineRole::VcaDecay, "DEC"},
     {K, 4, 2163, 0, LineRole::VcaSustain, "SUS"},
-    {K, 8, 2230, 0, LineRole::VcaRelease, "RELEASE"},
+    {K, 8, 2230, 0, LineRole::VcaRelease, "REL"},
     {K, 9, 2297, 0, LineRole::VcaLevel, "LEVEL"},
-    {K, 7, 2382, 0, LineRole::InitialBrilliance, "INIT BRI"},
-    {K, 9, 2449, 0, LineRole::InitialLevel, "INIT LVL"},
-    {K, 7, 2516, 0, LineRole::AfterBrilliance, "AFT BRI"},
-    {K, 9, 2583, 0, LineRole::AfterLevel, "AFT LVL"},
+    {K, 7, 2382, 0, LineRole::InitialBrilliance, "INIT\nBRI"},
+    {K, 9, 2449, 0, LineRole::InitialLevel, "INIT\nLVL"},
+    {K, 7, 2516, 0, LineRole::AfterBrilliance, "AFT\nBRI"},
+    {K, 9, 2583, 0, LineRole::AfterLevel, "AFT\nLVL"},
     {K, 1, 2633, 40, LineRole::Pan, "PAN"},
 };
+
+// The ring radius of the two large knobs' art (skins 0 and 1), whose strips are larger.
+constexpr double kLargeKnobRing[2] = {46, 38};
+// How much lower the second row of names stands: a name's height and the gap between names.
+constexpr double kSecondRowStep = 22;
 
 constexpr LabelPlace kAbove = LabelPlace::Above;
 constexpr LabelPlace kLeft = LabelPlace::Left;
@@ -72,35 +79,34 @@ std::vector<PanelControl> buildControls()
     for (int line = 0; line < 3; ++line)
         for (const LineColumn& col : kLineColumns)
             c.push_back({LineRoles::id(col.role, line), col.kind, col.skin, col.x,
-                         kLineRows[line] + col.dy, col.label,
-                         col.skin == 19 ? kRight : LabelPlace::Below});
+                         kLineRows[line] + col.dy, col.label, col.place});
 
     // The global knobs down to the mix knobs.
-    const char* feet[3] = {"FEET 1", "FEET 2", "FEET 3"};
+    const char* feet[3] = {"FEET\n1", "FEET\n2", "FEET\n3"};
     for (int i = 0; i < 3; ++i)
         c.push_back({LineRoles::id(LineRole::Feet, i), K, 6, 1013 + 60 * i, 965, feet[i]});
     c.push_back({pid::kBrilliance, K, 12, 2005, 1003, "BRILL"});
     c.push_back({pid::kResonance, K, 11, 2065, 1003, "RESO"});
-    c.push_back({pid::kKeyBrillianceLow, K, 12, 2365, 1003, "BRI LO"});
-    c.push_back({pid::kKeyBrillianceHigh, K, 12, 2425, 1003, "BRI HI"});
-    c.push_back({pid::kKeyLevelLow, K, 14, 2485, 1003, "LVL LO"});
-    c.push_back({pid::kKeyLevelHigh, K, 14, 2545, 1003, "LVL HI"});
+    c.push_back({pid::kKeyBrillianceLow, K, 12, 2365, 1003, "BRI\nLO"});
+    c.push_back({pid::kKeyBrillianceHigh, K, 12, 2425, 1003, "BRI\nHI"});
+    c.push_back({pid::kKeyLevelLow, K, 14, 2485, 1003, "LVL\nLO"});
+    c.push_back({pid::kKeyLevelHigh, K, 14, 2545, 1003, "LVL\nHI"});
     // The detune knobs of lines 1 and 3 (line 2's detune has no knob).
     c.push_back({LineRoles::id(LineRole::Detune, 0), K, 13, 185, 1003, "LINE 1", kAbove});
     c.push_back({LineRoles::id(LineRole::Detune, 2), K, 13, 245, 1003, "LINE 3", kAbove});
     c.push_back({pid::kSubOscShape, K, 4, 683, 965, "SHAPE"});
     c.push_back({pid::kSubOscSpeed, K, 13, 743, 1003, "SPEED"});
     c.push_back({pid::kSubOscPitch, K, 13, 803, 1003, "PITCH"});
-    c.push_back({pid::kSubOscFilter, K, 12, 863, 1003, "FILTER"});
+    c.push_back({pid::kSubOscFilter, K, 12, 863, 1003, "FLT"});
     c.push_back({pid::kSubOscAmp, K, 14, 923, 1003, "AMP"});
-    c.push_back({pid::kVelocityBend, K, 13, 2125, 1003, "VEL>BEND", kAbove});
+    c.push_back({pid::kVelocityBend, K, 13, 2125, 1003, "VEL\nBEND", kAbove});
     c.push_back({pid::kAfterSpeed, K, 13, 2185, 1003, "SPEED"});
     c.push_back({pid::kAfterPitch, K, 13, 2245, 1003, "PITCH"});
-    c.push_back({pid::kAfterFilter, K, 12, 2305, 1003, "FILTER"});
-    c.push_back({pid::kRingAttack, K, 10, 320, 1003, "ATTACK"});
-    c.push_back({pid::kRingDecay, K, 10, 392, 1003, "DECAY"});
+    c.push_back({pid::kAfterFilter, K, 12, 2305, 1003, "FLT"});
+    c.push_back({pid::kRingAttack, K, 10, 320, 1003, "ATK"});
+    c.push_back({pid::kRingDecay, K, 10, 392, 1003, "DEC"});
     c.push_back({pid::kRingDepth, K, 14, 452, 1003, "DEPTH"});
-    c.push_back({pid::kRingSpeed, K, 13, 512, 1003, "SPEED"});
+    c.push_back({pid::kRingSpeed, K, 13, 512, 1003, "RATE"});
     c.push_back({pid::kRingModulation, K, 14, 572, 1003, "RING"});
     c.push_back({pid::kGlobalTune, K, 0, 76, 980, "TUNE"});
     c.push_back({pid::kVolume, K, 0, 2594, 980, "VOLUME"});
@@ -120,7 +126,7 @@ std::vector<PanelControl> buildControls()
     // The rest of the global controls.
     c.push_back({pid::kSubOscSync, X, 19, 758, 1102, "SYNC", kRight});
     c.push_back({pid::kModWheel, K, 4, 623, 1181, "MOD"});
-    c.push_back({pid::kDrift, K, 4, 545, 1181, "DETUNE"});
+    c.push_back({pid::kDrift, K, 4, 545, 1181, "DRIFT"});
     c.push_back({pid::kChorusSpeed, K, 1, 343, 1236, "SPEED"});
     c.push_back({pid::kChorusAmount, K, 1, 426, 1236, "DEPTH"});
     c.push_back({pid::kPitchBend, ControlKind::Fader, 0, 749, 1145, "BEND", kRight});
@@ -136,7 +142,10 @@ std::vector<PanelControl> buildControls()
                                pid::kPhaserOn,   pid::kReverbOn, pid::kEqOn};
     const int32_t fxX[6] = {379, 429, 503, 553, 603, 653};
     const char* fx[6] = {"TYPE", "CHORUS", "DELAY", "PHASER", "REVERB", "EQ"};
-    for (int i = 0; i < 6; ++i) c.push_back({fxTags[i], X, 3, fxX[i], 1382, fx[i]});
+    // Named a row lower every other one: the switches stand closer than their names are wide.
+    for (int i = 0; i < 6; ++i)
+        c.push_back({fxTags[i], X, 3, fxX[i], 1382, fx[i],
+                     i % 2 == 0 ? LabelPlace::Below : LabelPlace::BelowSecondRow});
 
     // The line voice selectors: one row per line.
     const int32_t selectorSkins[3][11] = {{25, 27, 43, 23, 31, 34, 37, 20, 40, 47, 49},
@@ -166,8 +175,8 @@ const std::vector<PanelControl>& mainPanelControls()
 const std::vector<PanelSection>& mainPanelSections()
 {
     static const std::vector<PanelSection> sections = {
-        {"OSCILLATOR", 730, 346, 528, 560},
-        {"FILTERS", 1262, 346, 266, 560},
+        {"OSCILLATOR", 730, 346, 530, 560},
+        {"FILTERS", 1264, 346, 264, 560},
         {"FILTER ENVELOPE", 1532, 346, 424, 560},
         {"AMPLIFIER", 1960, 346, 410, 560},
         {"DYNAMICS", 2374, 346, 386, 560},
@@ -202,18 +211,18 @@ std::vector<PanelControl> effectsPage()
         const char* label;
     };
     const Row knobs[] = {
-        {pid::kDelayDryWet, 128, 135, "DRY/WET"},
+        {pid::kDelayDryWet, 128, 135, "MIX"},
         {pid::kDelayTimeLeft, 199, 135, "TIME L"},
         {pid::kDelayFeedbackLeft, 270, 135, "FDBK L"},
         {pid::kDelayTimeRight, 341, 135, "TIME R"},
         {pid::kDelayFeedbackRight, 412, 135, "FDBK R"},
-        {pid::kPhaserDryWet, 554, 135, "DRY/WET"},
+        {pid::kPhaserDryWet, 554, 135, "MIX"},
         {pid::kPhaserSpeed, 625, 135, "SPEED"},
-        {pid::kPhaserAmount, 696, 135, "AMOUNT"},
+        {pid::kPhaserAmount, 696, 135, "DEPTH"},
         {pid::kPhaserSweep, 767, 135, "SWEEP"},
         {pid::kPhaserResonance, 838, 135, "RESO"},
         {pid::kPhaserDephase, 909, 135, "PHASE"},
-        {pid::kReverbPreDelay, 1219, 135, "PREDELAY"},
+        {pid::kReverbPreDelay, 1219, 135, "PRE\nDELAY"},
         {pid::kReverbLevel, 1290, 135, "LEVEL"},
         {pid::kReverbTime, 1361, 135, "TIME"},
         {pid::kReverbDamping, 1361, 50, "DAMP"},
@@ -254,9 +263,9 @@ std::vector<PanelControl> effectsPage()
     c.push_back({pid::kResonatorType, X, 14, 2528, 13, "TYPE", kLeft});
     // The route menus: where each effect's output goes.
     const Row routes[] = {
-        {pid::kDelayRoute, 74, 59, "OUTPUT TO"},       {pid::kPhaserRoute, 556, 59, "OUTPUT TO"},
-        {pid::kReverbRoute, 1047, 59, "OUTPUT TO"},    {pid::kEqRoute, 1499, 59, "OUTPUT TO"},
-        {pid::kResonatorRoute, 2074, 59, "OUTPUT TO"},
+        {pid::kDelayRoute, 74, 59, "OUTPUT"},       {pid::kPhaserRoute, 556, 59, "OUTPUT"},
+        {pid::kReverbRoute, 1047, 59, "OUTPUT"},    {pid::kEqRoute, 1499, 59, "OUTPUT"},
+        {pid::kResonatorRoute, 2074, 59, "OUTPUT"},
     };
     for (const Row& r : routes)
         c.push_back({r.tag, ControlKind::Menu, 9, r.x, r.y, r.label, kAbove});
@@ -315,12 +324,18 @@ std::vector<PanelControl> arpeggiatorPage()
     c.push_back({pid::kArpOctave, X, 14, 542, 43, "OCTAVE"});
     c.push_back({pid::kArpBreak, X, 14, 471, 43, "BREAK"});
     c.push_back({pid::kClockRateSync, X, 15, 158, 194, "SYNC"});
-    c.push_back({pid::kModulationSlots[12].amount, K, 3, 1193, 58, ""});
+    c.push_back({pid::kModulationSlots[12].amount, K, 3, 1193, 58, "ARP 1", kRight});
     c.push_back({pid::kStepArpLength, ControlKind::Menu, 9, 1429, 81, "STEPS", kAbove});
-    c.push_back({pid::kModulationSlots[13].amount, K, 3, 1193, 112, ""});
+    c.push_back({pid::kModulationSlots[13].amount, K, 3, 1193, 112, "ARP 2", kRight});
     c.push_back({pid::kModulationSlots[12].destination, ControlKind::Menu, 9, 1004, 65,
                  "DESTINATION", kAbove});
     c.push_back({pid::kModulationSlots[13].destination, ControlKind::Menu, 9, 1004, 119, ""});
+    // The step rows the window lays over the page: the two rows of values that drive ARP 1 and
+    // ARP 2, and the row that plays or rests each step.
+    const char* rows[3] = {"ARP 1", "ARP 2", "ACTIVE"};
+    for (int i = 0; i < 3; ++i)
+        c.push_back({232 + i, ControlKind::Steps, i == 2 ? 1 : 0, kStepRowX - kPageX,
+                     kStepRowY[i] - kPageY, rows[i], kLeft});
     return c;
 }
 
@@ -337,18 +352,35 @@ const std::vector<PanelControl>& pageControls(int page)
 const std::vector<PanelSection>& pageSections(int page)
 {
     static const std::vector<PanelSection> pages[3] = {
-        {{"DELAY", 20, 6, 478, 242},
-         {"PHASER", 508, 6, 484, 242},
-         {"REVERB", 1002, 6, 454, 242},
-         {"EQUALIZER", 1462, 6, 562, 242},
-         {"RESONATOR", 2030, 6, 602, 242}},
-        {{"CONTROLLERS", 20, 6, 600, 242}, {"VOICES", 630, 6, 420, 242}, {"", 1040, 6, 1592, 242}},
-        {{"ARPEGGIATOR", 20, 6, 976, 242},
-         {"MODULATION", 1002, 6, 410, 242},
-         {"STEPS", 1420, 6, 1212, 242}},
+        {{"DELAY", 20, 6, 478, 245},
+         {"PHASER", 508, 6, 484, 245},
+         {"REVERB", 1002, 6, 454, 245},
+         {"EQUALIZER", 1462, 6, 562, 245},
+         {"RESONATOR", 2030, 6, 602, 245}},
+        {{"CONTROLLERS", 20, 6, 600, 245}, {"VOICES", 630, 6, 420, 245}, {"", 1040, 6, 1592, 245}},
+        {{"ARPEGGIATOR", 20, 6, 976, 245},
+         {"MODULATION", 1002, 6, 410, 245},
+         {"STEPS", 1420, 6, 1212, 245}},
     };
     static const std::vector<PanelSection> none;
     return page >= 0 && page < 3 ? pages[page] : none;
+}
+
+const std::vector<PanelControl>& lidControls()
+{
+    // The level knob of each line sits beside its corner of the triangle, clear of the pad: line 1
+    // above the pad's top, lines 2 and 3 beside its lower corners. The random motion's controls
+    // share the top with line 1's knob.
+    static const std::vector<PanelControl> controls = {
+        {408, ControlKind::Pad, 2, 133, 185, ""},
+        {pid::kLineAmount1, K, 3, 247, 97, "LINE 1", kRight},
+        {pid::kLineAmount2, K, 3, 481, 423, "LINE 2", kAbove},
+        {pid::kLineAmount3, K, 3, 30, 423, "LINE 3", kAbove},
+        {pid::kRandomMixerSpeed, K, 3, 20, 60, "SPEED"},
+        {pid::kRandomMixerAmplitude, K, 3, 100, 60, "AMOUNT"},
+        {pid::kTypeRandomMixer, ControlKind::Menu, 9, 412, 66, "RANDOM", kAbove},
+    };
+    return controls;
 }
 
 const std::vector<PanelControl>& dialogControls(int32_t bitmapId)
@@ -377,43 +409,54 @@ const std::vector<PanelControl>& dialogControls(int32_t bitmapId)
     return it != dialogs.end() ? it->second : none;
 }
 
+int labelLineCount(const char* label)
+{
+    if (label == nullptr || label[0] == 0) return 0;
+    int lines = 1;
+    for (const char* p = label; *p != 0; ++p) lines += *p == '\n' ? 1 : 0;
+    return lines;
+}
+
 LabelBox labelBox(const PanelControl& c, double w, double h, double textWidth)
 {
-    LabelBox b{c.x + w / 2, c.y + h + 17, 0, std::max(w + 4, 64.0), 0, 0, 0, 0};
-    const double mid = c.y + h / 2 + 5;
+    const int lines = std::max(1, labelLineCount(c.label));
+    const double extra = (lines - 1) * kLabelLineStep;
+    // Capitals and digits: from the cap height down to the baseline, with a little room below.
+    const double cap = 0.72 * kLabelSize;
+    LabelBox b{c.x + w / 2, c.y + h + 6 + cap, 0, lines, 0, 0, 0, 0};
+    // Beside the control: the lines centred on its middle.
+    const double beside = c.y + h / 2 + cap / 2 - extra / 2;
     switch (c.place)
     {
     case LabelPlace::Left:
-        b = {c.x - 6.0, mid, 1, 60, 0, 0, 0, 0};
+        b.anchorX = c.x - 6.0;
+        b.baseline = beside;
+        b.align = 1;
         break;
     case LabelPlace::Right:
-        b = {c.x + w + 6, mid, -1, 70, 0, 0, 0, 0};
+        b.anchorX = c.x + w + 6;
+        b.baseline = beside;
+        b.align = -1;
         break;
     case LabelPlace::Above:
-        b.baseline = c.y - 6.0;
+        b.baseline = c.y - 5.0 - extra;
         break;
     case LabelPlace::On:
-        b = {c.x + w / 2, mid, 0, w - 10, 0, 0, 0, 0};
+        b.baseline = beside;
         break;
     case LabelPlace::Below:
-        // The big knob's art is smaller than its strip: named just under the cap.
-        if (c.kind == ControlKind::Knob && c.skin == 0)
-        {
-            b.baseline = c.y + h / 2 + 64;
-            b.maxWidth = 0;
-        }
-        else if (c.kind == ControlKind::SwitchXPos)
-        {
-            b.maxWidth = w + 4;
-        }
+    case LabelPlace::BelowSecondRow:
+        // The two large knobs' art is smaller than their strips: named just under the ring.
+        if (c.kind == ControlKind::Knob && (c.skin == 0 || c.skin == 1))
+            b.baseline = c.y + h / 2 + kLargeKnobRing[c.skin] + 4 + cap;
+        if (c.place == LabelPlace::BelowSecondRow) b.baseline += kSecondRowStep;
         break;
     }
-    const double width = b.maxWidth > 0 ? std::min(textWidth, b.maxWidth) : textWidth;
-    b.left = b.align < 0 ? b.anchorX : (b.align == 0 ? b.anchorX - width / 2 : b.anchorX - width);
-    b.right = b.left + width;
-    // Capitals and digits: from the cap height down to the baseline, with a little room below.
-    b.top = b.baseline - 0.75 * kLabelSize;
-    b.bottom = b.baseline + 0.15 * kLabelSize;
+    b.left = b.align < 0 ? b.anchorX
+                         : (b.align == 0 ? b.anchorX - textWidth / 2 : b.anchorX - textWidth);
+    b.right = b.left + textWidth;
+    b.top = b.baseline - cap;
+    b.bottom = b.baseline + extra + 0.2 * kLabelSize;
     return b;
 }
 
@@ -450,6 +493,12 @@ int32_t controlBitmapId(const PanelControl& c)
         break;
     case ControlKind::Keyboard:
         id = keyboardRows()[size_t(c.skin)].background;
+        break;
+    case ControlKind::Pad:
+        id = padRows()[size_t(c.skin)].id;
+        break;
+    case ControlKind::Steps:
+        id = 409 + c.skin;
         break;
     }
     return id;

@@ -193,6 +193,8 @@ public:
 
     // ---- control dispatch, preset actions, preset menus ----
     void closeDialogs();
+    // Closes every dialog and the preset browser: the help, about and MIDI panels open alone.
+    void closePanelsForPanel();
     // Whether a dialog panel or bar is open (the notices aside).
     bool isDialogOpen() const;
     void closePresetBrowser();

@@ -353,7 +353,7 @@ void TavorSorrelEdit::valueChanged(CControl* control)
     case pid::kHelpSwitch:
         if (value > 0.5f)
         {
-            closeDialogs();
+            closePanelsForPanel();
             if (showPane(helpPane_, helpAttached_)) overlayOpen_ = 1;
         }
         else if (hidePane(helpPane_, helpAttached_))
@@ -388,8 +388,8 @@ void TavorSorrelEdit::settingsAction(int32_t menuTag, int32_t entry)
         if (entry == 3) openMidiPanel();
         if (entry == 5 && aboutAttached_ == 0)
         {
-            // One dialog at a time: another one open would show through the about panel.
-            closeDialogs();
+            // One panel at a time: another one open would show through the about panel.
+            closePanelsForPanel();
             if (showPane(aboutPane_, aboutAttached_)) redraw();
         }
     }
@@ -427,7 +427,7 @@ void TavorSorrelEdit::settingsAction(int32_t menuTag, int32_t entry)
 
 void TavorSorrelEdit::openMidiPanel()
 {
-    if (midiPanelAttached_ == 0) closeDialogs();
+    if (midiPanelAttached_ == 0) closePanelsForPanel();
     if (showPane(midiPanel_, midiPanelAttached_))
     {
         midiPanelByDispatch_ = 1;

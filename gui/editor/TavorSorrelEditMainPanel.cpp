@@ -62,8 +62,6 @@ const char* const kCopyFromLine[3][2] = {{"Copy From Line2", "Copy From Line3"},
                                          {"Copy From Line1", "Copy From Line3"},
                                          {"Copy From Line1", "Copy From Line2"}};
 
-constexpr int32_t kStepRows[3] = {129, 209, 288};
-
 } // namespace
 
 void TavorSorrelEdit::buildTopBand()
@@ -146,7 +144,9 @@ void TavorSorrelEdit::buildLayoutControl(int32_t layoutTag, int32_t kind, int32_
         break;
     case skin::ControlKind::Menu:
     case skin::ControlKind::Text:
-        break; // menus and texts have builders of their own
+    case skin::ControlKind::Pad:
+    case skin::ControlKind::Steps:
+        break; // menus, texts, the pad and the step rows have builders of their own
     }
 }
 
@@ -175,7 +175,7 @@ void TavorSorrelEdit::buildStepDisplays()
     {
         const int32_t bitmapId = skinBitmapId(i == 2 ? 410 : 409);
         ScaledBitmap* bitmap = getCachedBitmap(bitmapId, inverseScale_, frame_, 1);
-        const int32_t x = px(1890), y = bandHeight_ + px(kStepRows[i]);
+        const int32_t x = px(skin::kStepRowX), y = bandHeight_ + px(skin::kStepRowY[i]);
         const CRect rect(x, y, x + bitmap->getWidth(), y + getRoundedHeight(*bitmap));
         auto* display = new CDisplayArpExt(rect, this, tags[i], bitmap, effect_);
         if (i == 2) display->setMode(CDisplayArpExt::kOnOff);

@@ -71,7 +71,8 @@ void TavorSorrelEdit::buildShades()
 
 void TavorSorrelEdit::buildEffectsPage()
 {
-    effectsPage_ = makePane<CViewContainerVitre>(307, px(77), bandHeight_ + px(88));
+    effectsPage_ =
+        makePane<CViewContainerVitre>(307, px(skin::kPageX), bandHeight_ + px(skin::kPageY));
     effectsAttached_ = 0;
     for (const skin::PanelControl& c : skin::pageControls(0))
         if (c.kind != skin::ControlKind::Menu)
@@ -88,27 +89,26 @@ void TavorSorrelEdit::buildLidPanes()
 {
     lidPane_ = makePane<CViewContainerVitre>(302, px(112), bandHeight_ + px(384));
     lidAttached_ = 0;
-    mixerPad_ = builder_->create2DPad(px(133), px(185), 408, 2, this, lidPane_);
+    for (const skin::PanelControl& c : skin::lidControls())
+    {
+        if (c.kind == skin::ControlKind::Pad)
+            mixerPad_ = builder_->create2DPad(px(c.x), px(c.y), c.tag, c.skin, this, lidPane_);
+        else if (c.kind == skin::ControlKind::Menu)
+            builder_->createMenu(px(c.x), px(c.y), c.tag, c.skin, countOf(kRandomMixer),
+                                 kRandomMixer, this, lidPane_);
+        else
+            buildLayoutControl(c.tag, static_cast<int32_t>(c.kind), c.skin, c.x, c.y, lidPane_);
+    }
     if (mixerPad_ != nullptr)
     {
-        // The corners I, II and III of the triangle printed on the lid.
-        const float low = 1.0f - static_cast<float>(std::cos(M_PI / 6.0));
-        mixerPad_->setReferencePoints(1, 0.5f, 1.0f, 1.0f, low, 0.0f, low);
-        const int32_t size = px(60);
+        // The corners of the triangle printed on the pad, one per line.
+        const auto(&k)[3][2] = skin::kMixerCorners;
+        mixerPad_->setReferencePoints(1, float(k[0][0]), float(k[0][1]), float(k[1][0]),
+                                      float(k[1][1]), float(k[2][0]), float(k[2][1]));
+        const int32_t size = px(skin::kMixerPointSize);
         mixerPad_->addPoint(skinBitmap(103), skinBitmap(102), 409, 410, -1, 1, 0, size, size, 1, 0);
         mixerPad_->setTrajectoryLength(128);
     }
-    struct Knob
-    {
-        int32_t tag, x, y;
-    };
-    const Knob knobs[] = {
-        {415, 285, 146}, {416, 481, 423}, {417, 92, 423}, {264, 139, 60}, {263, 229, 60}};
-    for (const Knob& k : knobs)
-        buildLayoutControl(k.tag, static_cast<int32_t>(skin::ControlKind::Knob), kPageSkin, k.x,
-                           k.y, lidPane_);
-    builder_->createMenu(px(319), px(66), 259, kPageMenu, countOf(kRandomMixer), kRandomMixer, this,
-                         lidPane_);
 
     closedLidPane_ = makePane<CViewContainerVitre>(300, px(112), bandHeight_ + px(384));
     closedLidAttached_ = 0;
@@ -122,7 +122,8 @@ void TavorSorrelEdit::buildClosedGrille()
 
 void TavorSorrelEdit::buildModulationPage()
 {
-    modulationPage_ = makePane<CViewContainerVitre>(308, px(77), bandHeight_ + px(88));
+    modulationPage_ =
+        makePane<CViewContainerVitre>(308, px(skin::kPageX), bandHeight_ + px(skin::kPageY));
     modulationAttached_ = 0;
     CViewContainer* page = modulationPage_;
     for (const skin::PanelControl& c : skin::pageControls(1))
@@ -159,7 +160,7 @@ void TavorSorrelEdit::buildModulationPage()
 
 void TavorSorrelEdit::buildArpeggiatorPage()
 {
-    arpPage_ = makePane<CViewContainerVitre>(304, px(77), bandHeight_ + px(88));
+    arpPage_ = makePane<CViewContainerVitre>(304, px(skin::kPageX), bandHeight_ + px(skin::kPageY));
     arpAttached_ = 0;
     CViewContainer* page = arpPage_;
     for (const skin::PanelControl& c : skin::pageControls(2))

@@ -43,6 +43,8 @@ constexpr int32_t kRefuseButton = 375;
 constexpr int32_t kConfirmButton = 376;
 constexpr int32_t kBrowseButton = 461;
 constexpr int32_t kDateDisplays[] = {334, 335};
+// The CREATED and MODIFIED fields, which read their texts again when drawn.
+constexpr int32_t kDateTexts[] = {344, 345};
 constexpr int32_t kUserOnlyOption = 11;
 constexpr int32_t kSaveAsNewButton = 5; // button F
 constexpr int32_t kBrowseTarget = 8;    // added to a column code for a BROWSE-mode naming target
@@ -184,6 +186,12 @@ void TavorSorrelEdit::closeDialogs()
     if (hidePane(midiPanel_, midiPanelAttached_)) midiPanelByDispatch_ = 0;
 }
 
+void TavorSorrelEdit::closePanelsForPanel()
+{
+    closeDialogs();
+    closePresetBrowser();
+}
+
 bool TavorSorrelEdit::isDialogOpen() const
 {
     for (int32_t attached : {namingAttached_, renamingAttached_, deleteGroupAttached_,
@@ -316,6 +324,7 @@ void TavorSorrelEdit::refreshPresetInfoPanel(int32_t kind)
     }
     if (browserNameField_ != nullptr) browserNameField_->setText(name != nullptr ? name : "");
     for (int32_t id : kDateDisplays) setParameter(id, 0.0f);
+    for (int32_t id : kDateTexts) setParameter(id, 0.0f);
 }
 
 void TavorSorrelEdit::openBrowserToBrowse()

@@ -212,12 +212,17 @@ void CDrawContext::drawBitmap(const PlatformBitmap& bitmap, const CRect& rect, c
     r.normalize();
     if (r.isEmpty()) return;
     const double scale = bitmap.getScaleFactor();
+    // Only the pixel rows drawn need to exist: one piece of a strip.
+    double firstRow = 0;
+    cairo_surface_t* source =
+        bitmap.getSurfaceFor(offset.y * scale, (offset.y + r.getHeight()) * scale, firstRow);
+    if (source == nullptr) return;
     cairo_save(cr_);
     cairo_rectangle(cr_, r.left, r.top, r.getWidth(), r.getHeight());
     cairo_clip(cr_);
     cairo_translate(cr_, r.left - offset.x, r.top - offset.y);
     cairo_scale(cr_, 1.0 / scale, 1.0 / scale);
-    cairo_set_source_surface(cr_, bitmap.getSurface(), 0, 0);
+    cairo_set_source_surface(cr_, source, 0, firstRow);
     // 1:1 copies keep their pixels exact; scaled ones are filtered.
     cairo_pattern_set_filter(cairo_get_source(cr_),
                              scale == 1.0 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);

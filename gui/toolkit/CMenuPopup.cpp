@@ -12,10 +12,12 @@
 
 namespace
 {
-constexpr CCoord kMargin = 2;       // kept free at the frame's edges
-constexpr CCoord kPadding = 3;      // above the first and below the last entry
+constexpr CCoord kMargin = 2;  // kept free at the frame's edges
+constexpr CCoord kPadding = 3; // above the first and below the last entry
+// At a 12-point font; the marks and their gutters grow and shrink with the menu's font.
 constexpr CCoord kCheckGutter = 22; // left of the titles: the check mark
 constexpr CCoord kArrowGutter = 20; // right of the titles: the sub-menu arrow
+constexpr CCoord kMarkFont = 12;
 constexpr CCoord kShadow = 3;
 
 // The skin's own colours: a raised panel, light text, the accent for the highlight and the marks.
@@ -52,6 +54,7 @@ CMenuPopup::CMenuPopup(COptionMenu* root, const CRect& frameSize, const CRect& a
 {
     const CCoord fontSize = root->getFont()->getSize();
     rowHeight_ = std::floor(std::max<CCoord>(fontSize, 6) + 10);
+    marks_ = std::clamp(fontSize / kMarkFont, 0.75, 2.0);
     separatorHeight_ = 7;
     arrowHeight_ = std::floor(rowHeight_ * 0.7);
 
@@ -147,7 +150,8 @@ CMenuPopup::Column CMenuPopup::layoutColumn(COptionMenu* menu, CCoord left, CCoo
     const CCoord roomX = frameSize_.getWidth() - 2 * kMargin;
     const CCoord roomY = frameSize_.getHeight() - 2 * kMargin;
     const CCoord width =
-        std::min(roomX, std::max(minWidth, std::ceil(titles) + kCheckGutter + kArrowGutter));
+        std::min(roomX, std::max(minWidth, std::ceil(titles) +
+                                               std::ceil((kCheckGutter + kArrowGutter) * marks_)));
     CCoord height = content;
     if (content > roomY)
     {
@@ -475,23 +479,24 @@ void CMenuPopup::drawColumn(CDrawContext* context, const Column& c) const
         {
             cairo_save(cr);
             setCairoColour(cr, lit ? kHighlightText : item->isEnabled() ? kCheckColour : text);
-            cairo_set_line_width(cr, 1.8);
+            cairo_set_line_width(cr, 1.8 * marks_);
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
             cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-            cairo_move_to(cr, row.left + 7, mid);
-            cairo_line_to(cr, row.left + 10.5, mid + 3.5);
-            cairo_line_to(cr, row.left + 16, mid - 4);
+            cairo_move_to(cr, row.left + 7 * marks_, mid);
+            cairo_line_to(cr, row.left + 10.5 * marks_, mid + 3.5 * marks_);
+            cairo_line_to(cr, row.left + 16 * marks_, mid - 4 * marks_);
             cairo_stroke(cr);
             cairo_restore(cr);
         }
         context->setFontColor(text);
-        context->drawString(
-            item->getTitle(),
-            CRect(row.left + kCheckGutter - 1, row.top, row.right - kArrowGutter + 1, row.bottom),
-            kLeftText);
+        context->drawString(item->getTitle(),
+                            CRect(row.left + std::round(kCheckGutter * marks_) - 1, row.top,
+                                  row.right - std::round(kArrowGutter * marks_) + 1, row.bottom),
+                            kLeftText);
         if (item->getSubmenu())
-            fillTriangle(cr, text, CPoint(row.right - 12, mid - 4), CPoint(row.right - 12, mid + 5),
-                         CPoint(row.right - 7, mid + 0.5));
+            fillTriangle(cr, text, CPoint(row.right - 12 * marks_, mid - 4 * marks_),
+                         CPoint(row.right - 12 * marks_, mid + 5 * marks_),
+                         CPoint(row.right - 7 * marks_, mid + 0.5 * marks_));
     }
     if (c.scrolls)
     {

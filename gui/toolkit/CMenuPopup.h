@@ -95,5 +95,7 @@ private:
     CCoord rowHeight_;
     CCoord separatorHeight_;
     CCoord arrowHeight_;
+    // The size of the check marks and sub-menu arrows against a 12-point font.
+    double marks_ = 1.0;
     bool closed_ = false;
 };

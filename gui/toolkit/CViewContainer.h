@@ -36,6 +36,12 @@ public:
     // Puts a parked child back on top; true when it was parked here.
     bool unparkView(CView* view);
     bool isParked(const CView* view) const;
+    // The parked children, for a listing of everything the container holds.
+    int32_t getNbParkedViews() const { return static_cast<int32_t>(parked_.size()); }
+    CView* getParkedView(int32_t index) const
+    {
+        return index >= 0 && index < getNbParkedViews() ? parked_[size_t(index)] : nullptr;
+    }
 
     // The topmost visible child whose rectangle holds the point (container coordinates).
     CView* getViewAt(const CPoint& where) const;

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #ifdef TS_HAVE_USER_MANUAL
+#include "gui/editor/PanelLayout.h"
 #include "tools/user_manual/UserManualDocument.h"
 #endif
 
@@ -56,5 +58,26 @@ TEST(UserManual, TheCarriedDocumentIsAWholePdfWithItsPages)
     // One page object per page: the title page and the sections.
     EXPECT_GE(countOf(pdf, "/Type /Page\n") + countOf(pdf, "/Type /Page "), 6);
     EXPECT_NE(pdf.find("Quillon"), std::string::npos);
+}
+
+// The reference section explains every panel: each section of the main panel and of the
+// display's pages, the line mixer, the dialogs and the browser has its entry in the outline.
+TEST(UserManual, TheReferenceHasAnEntryForEveryPanel)
+{
+    registerUserManual();
+    const std::string pdf(UserManual::document());
+    const auto entry = [&pdf](const std::string& title)
+    { return pdf.find("/Title (" + title) != std::string::npos; };
+    EXPECT_TRUE(entry("Reference: every control"));
+    std::vector<std::string> titles;
+    for (const skin::PanelSection& s : skin::mainPanelSections())
+        if (s.title[0] != 0) titles.push_back(s.title);
+    for (int page = 0; page < 3; ++page)
+        for (const skin::PanelSection& s : skin::pageSections(page))
+            if (s.title[0] != 0) titles.push_back(s.title);
+    for (const char* t : {"THE PRESET BAR", "LINE MIXER", "MIDI CONTROLLERS ASSIGNMENT", "HELP",
+                          "PRESET BROWSER", "MODULATION MATRIX", "PITCH BEND"})
+        titles.push_back(t);
+    for (const std::string& t : titles) EXPECT_TRUE(entry(t)) << t;
 }
 #endif

@@ -4,6 +4,7 @@
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
 
+#include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "platform/FileSystem.h"
 #include "presets/FactoryLibrary.h"
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -124,6 +126,60 @@ TEST(CTavorSorrelOptions, EachOptionComesBackInTheNextInstance)
             break;
         default:
             break;
+        }
+    }
+}
+
+// Every option of the editor's Display and Misc menus changed on the object without engine (the
+// one Marlow's editor talks to): the editor reads the new value, and what the object itself does
+// with the option follows at once.
+TEST(CTavorSorrelOptions, TheObjectWithoutEngineFollowsEveryEditorOption)
+{
+    using Acts = std::function<bool(CTavorSorrel&)>;
+    struct Case
+    {
+        ParamId id;
+        float value;
+        Acts acts; // null: only the editor or the other object reads the option
+    };
+    const Case cases[] = {
+        {291, 2.0f, [](CTavorSorrel& s) { return s.guiSizeIndex() == 2; }},
+        {292, 1.0f, nullptr}, // read where an editor opens
+        {293, 2.0f, [](CTavorSorrel& s) { return s.getWheelIncrement() == 0.1f; }},
+        {294, 1.0f, [](CTavorSorrel& s) { return s.expressionAsAftertouch() == 1; }},
+        {296, 0.0f,
+         [](CTavorSorrel& s)
+         {
+             // A preset load keeps the display page.
+             setFromEditor(s, pid::kSelectAffichage, 0.75f);
+             return s.loadPreset(12) == 0 && s.getParameter(pid::kSelectAffichage) == 0.75f;
+         }},
+        {297, 1.0f, nullptr},
+        {298, 1.0f, nullptr},
+        {299, 0.0f, nullptr},
+        {300, 0.0f, nullptr},
+        {301, 0.0f, nullptr},
+        {302, 1.0f,
+         [](CTavorSorrel& s)
+         { return std::string(s.getParameterUnit(pid::kChorusSpeed)) == "Bpm"; }},
+        {306, 1.0f, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        Folder folder;
+        auto s = folder.open();
+        ASSERT_FALSE(s->hasEngine());
+        ASSERT_NE(s->getParameter(c.id), c.value);
+        if (c.acts)
+        {
+            EXPECT_FALSE(c.acts(*s)) << "acts before the change";
+        }
+        setFromEditor(*s, c.id, c.value);
+        EXPECT_EQ(s->getParameter(c.id), c.value);
+        if (c.acts)
+        {
+            EXPECT_TRUE(c.acts(*s));
         }
     }
 }

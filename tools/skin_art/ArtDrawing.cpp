@@ -136,8 +136,10 @@ void controlLabel(cairo_t* cr, const skin::PanelControl& c, double w, double h)
 {
     if (c.label == nullptr || c.label[0] == 0) return;
     const skin::LabelBox b = skin::labelBox(c, w, h, 0);
-    drawText(cr, c.label, b.anchorX, b.baseline, skin::kLabelSize, true, kLabel, b.align,
-             b.maxWidth);
+    const std::vector<std::string> lines = split(c.label, '\n');
+    for (size_t i = 0; i < lines.size(); ++i)
+        drawText(cr, lines[i], b.anchorX, b.baseline + double(i) * skin::kLabelLineStep,
+                 skin::kLabelSize, true, kLabel, b.align);
 }
 
 // The selector column (1 to 11) that shows the voice button of bitmap id, 0 when none does.
@@ -151,6 +153,12 @@ int voiceColumn(int id)
 }
 
 } // namespace
+
+std::vector<std::string>& shrunkTexts()
+{
+    static std::vector<std::string> texts;
+    return texts;
+}
 
 void prepareContext(cairo_t* cr)
 {
@@ -180,12 +188,14 @@ void drawText(cairo_t* cr, const std::string& text, double x, double y, double s
     cairo_text_extents_t e;
     cairo_text_extents(cr, text.c_str(), &e);
     double width = e.x_advance;
-    double squeeze = 1;
-    if (maxWidth > 0 && width > maxWidth) squeeze = maxWidth / width;
-    width *= squeeze;
+    // A text wider than the room is set smaller, never narrowed.
+    double shrink = 1;
+    if (maxWidth > 0 && width > maxWidth) shrink = maxWidth / width;
+    if (shrink < kSmallestShrink) shrunkTexts().push_back(text);
+    width *= shrink;
     double left = align < 0 ? x : (align == 0 ? x - width / 2 : x - width);
     cairo_translate(cr, left, y);
-    cairo_scale(cr, squeeze, 1);
+    cairo_scale(cr, shrink, shrink);
     cairo_move_to(cr, 0, 0);
     setColour(cr, colour);
     cairo_show_text(cr, text.c_str());
@@ -542,15 +552,29 @@ void drawPad(cairo_t* cr, double w, double h)
     }
     setColour(cr, kEdgeLight, 0.35);
     cairo_stroke(cr);
-    // The mixing triangle between the three lines.
-    const double top = 14, base = h - (h - 28) * (1 - std::cos(kPi / 6)) - 14;
-    cairo_move_to(cr, w / 2, top);
-    cairo_line_to(cr, w - 14, base);
-    cairo_line_to(cr, 14, base);
+    // The mixing triangle between the three lines: its corners where the pad puts its point for
+    // each line alone, numbered as the line strips are.
+    const double half = skin::kMixerPointSize / 2.0;
+    double corner[3][2];
+    for (int k = 0; k < 3; ++k)
+    {
+        corner[k][0] = half + (w - 2 * half) * skin::kMixerCorners[k][0];
+        corner[k][1] = half + (h - 2 * half) * (1 - skin::kMixerCorners[k][1]);
+    }
+    cairo_move_to(cr, corner[0][0], corner[0][1]);
+    cairo_line_to(cr, corner[1][0], corner[1][1]);
+    cairo_line_to(cr, corner[2][0], corner[2][1]);
     cairo_close_path(cr);
     cairo_set_line_width(cr, 2);
     setColour(cr, kSecondary, 0.6);
     cairo_stroke(cr);
+    // Each number beside its corner, outside the triangle and inside the pad, and clear of the
+    // point when it sits on the corner.
+    const double place[3][2] = {{22, 8}, {22, 42}, {-22, 42}};
+    const int align[3] = {-1, 1, -1};
+    for (int k = 0; k < 3; ++k)
+        drawText(cr, std::to_string(k + 1), corner[k][0] + place[k][0], corner[k][1] + place[k][1],
+                 22, true, kAccent, align[k]);
 }
 
 void drawPoint(cairo_t* cr, double w, double h, bool ring)
@@ -869,7 +893,7 @@ void drawGrille(cairo_t* cr, double w, double h)
     drawText(cr, "click to open the display", w / 2, h / 2 + bh / 2 + 26, 15, false, kSecondary, 0);
 }
 
-void drawLid(cairo_t* cr, double w, double h, bool open)
+void drawLid(cairo_t* cr, double w, double h, bool open, const SizeLookup& sizes)
 {
     if (!open)
     {
@@ -891,22 +915,11 @@ void drawLid(cairo_t* cr, double w, double h, bool open)
     cairo_rectangle(cr, 20, 44, 28, 3);
     setColour(cr, kAccent);
     cairo_fill(cr);
-    // The printed triangle behind the pad, its corners numbered after the lines.
-    const double px = 133, py = 185, pw = 340, ph = 250;
-    const double base = py + ph - (ph - 28) * (1 - std::cos(kPi / 6)) - 14;
-    cairo_move_to(cr, px + pw / 2, py - 22);
-    cairo_line_to(cr, px + pw + 22, base + 14);
-    cairo_line_to(cr, px - 22, base + 14);
-    cairo_close_path(cr);
-    cairo_set_line_width(cr, 3);
-    setColour(cr, kSecondary, 0.7);
-    cairo_stroke(cr);
-    drawText(cr, "I", px + pw / 2 + 44, py - 12, 22, true, kAccent, 0);
-    drawText(cr, "II", 481 + 78, 423 + 40, 22, true, kAccent, 0);
-    drawText(cr, "III", 92 - 20, 423 + 40, 22, true, kAccent, 0);
-    drawText(cr, "SPEED", 139 + 32, 60 + 80, 14, true, kSecondary, 0);
-    drawText(cr, "AMOUNT", 229 + 32, 60 + 80, 14, true, kSecondary, 0);
-    drawText(cr, "RANDOM", 319, 60, 14, true, kSecondary, -1);
+    for (const skin::PanelControl& c : skin::lidControls())
+    {
+        double cw = 0, ch = 0;
+        if (controlSize(c, sizes, cw, ch)) controlLabel(cr, c, cw, ch);
+    }
 }
 
 void drawShade(cairo_t* cr, double w, double h)
@@ -948,7 +961,8 @@ void drawBackground(cairo_t* cr, double w, double h, const SizeLookup& sizes)
     verticalGradient(cr, 0, h, {0.18, 0.163, 0.146}, {0.135, 0.122, 0.11});
     cairo_fill(cr);
     // Display well behind the pages and the grille.
-    recessed(cr, 92, 34, 2620, 312, 12);
+    const skin::PanelRect& well = skin::kDisplayWell;
+    recessed(cr, well.x, well.y, well.width, well.height, 12);
 
     for (const skin::PanelSection& s : skin::mainPanelSections()) sectionBox(cr, s, kPanelRaised);
 

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace art
 {
@@ -34,9 +35,13 @@ using SizeLookup = std::map<int, BitmapSize>;
 void prepareContext(cairo_t* cr);
 void setColour(cairo_t* cr, Rgb c, double alpha = 1.0);
 // Draws text with its baseline at y; align -1 left from x, 0 centred on x, 1 right to x. A text
-// wider than maxWidth (when above 0) is narrowed to fit.
+// wider than maxWidth (when above 0) is set smaller to fit (never narrowed).
 void drawText(cairo_t* cr, const std::string& text, double x, double y, double size, bool bold,
               Rgb colour, int align, double maxWidth = 0);
+// The texts drawText had to set smaller than kSmallestShrink of their size: the generator refuses
+// the manifest then (a name that small no longer reads at the editor's smallest size).
+inline constexpr double kSmallestShrink = 0.8;
+std::vector<std::string>& shrunkTexts();
 
 void drawKnob(cairo_t* cr, double w, double h, double cx, double cy, double radius, double value,
               bool bipolar, int ticks);
@@ -69,7 +74,7 @@ void drawBrowser(cairo_t* cr, double w, double h);
 void drawGlyph(cairo_t* cr, double w, double h, const std::string& shape, bool on);
 void drawPage(cairo_t* cr, double w, double h, const std::string& page, const SizeLookup& sizes);
 void drawGrille(cairo_t* cr, double w, double h);
-void drawLid(cairo_t* cr, double w, double h, bool open);
+void drawLid(cairo_t* cr, double w, double h, bool open, const SizeLookup& sizes);
 void drawShade(cairo_t* cr, double w, double h);
 void drawSteps(cairo_t* cr, double w, double h);
 void drawBand(cairo_t* cr, double w, double h);

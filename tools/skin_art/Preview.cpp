@@ -82,6 +82,16 @@ void putControl(Canvas& c, const skin::PanelControl& p, double ox, double oy, in
     case skin::ControlKind::Text:
         c.put(skin::textRows()[size_t(p.skin)].id, x, y);
         break;
+    case skin::ControlKind::Steps:
+        c.put(409 + p.skin, x, y);
+        break;
+    case skin::ControlKind::Pad:
+    {
+        c.put(skin::padRows()[size_t(p.skin)].id, x, y);
+        const double half = skin::kMixerPointSize / 2.0;
+        c.put(102, x + c.sizes.at(150).width / 2 - half, y + c.sizes.at(150).height / 2 - half);
+        break;
+    }
     case skin::ControlKind::Keyboard:
     {
         const skin::KeyboardRow& k = skin::keyboardRows()[size_t(p.skin)];
@@ -163,14 +173,7 @@ void writePreview(const std::string& path, const std::map<int, cairo_surface_t*>
               pageY + 59);
     const double lidX = 112, lidY = kBand + 384;
     c.put(302, lidX, lidY);
-    c.put(150, lidX + 133, lidY + 185);
-    c.put(102, lidX + 133 + 140, lidY + 185 + 120);
-    c.put(12, lidX + 285, lidY + 146, 32);
-    c.put(12, lidX + 481, lidY + 423, 40);
-    c.put(12, lidX + 92, lidY + 423, 10);
-    c.put(12, lidX + 139, lidY + 60, 20);
-    c.put(12, lidX + 229, lidY + 60, 50);
-    c.put(203, lidX + 319, lidY + 66);
+    for (const skin::PanelControl& p : skin::lidControls()) putControl(c, p, lidX, lidY, ++seed);
 
     for (const skin::PanelControl& p : skin::mainPanelControls())
         putControl(c, p, 0, kBand, ++seed);

@@ -110,6 +110,33 @@ std::vector<unsigned char> encodePng(cairo_surface_t* surface)
     return bytes;
 }
 
+// What the library embeds of a bitmap: one PNG file, or for a film strip of many frames its frames
+// in pieces of kFramesPerPiece, one file each in a row, so that the editor decodes only the
+// pieces it draws.
+constexpr int kFramesPerPiece = 4;
+
+std::vector<unsigned char> embeddedBytes(const Item& item, cairo_surface_t* surface)
+{
+    if (item.frames % kFramesPerPiece != 0 || item.frames == kFramesPerPiece)
+        return encodePng(surface);
+    std::vector<unsigned char> bytes;
+    const int piece = item.height * kFramesPerPiece;
+    for (int f = 0; f < item.frames / kFramesPerPiece; ++f)
+    {
+        cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, item.width, piece);
+        cairo_t* cr = cairo_create(frame);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, surface, 0, -double(f) * piece);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        const std::vector<unsigned char> png = encodePng(frame);
+        cairo_surface_destroy(frame);
+        if (png.empty()) return {};
+        bytes.insert(bytes.end(), png.begin(), png.end());
+    }
+    return bytes;
+}
+
 bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
 {
     const std::string temporary = path + ".tmp";
@@ -186,9 +213,9 @@ void drawFrame(cairo_t* cr, const Item& item, int frame, const art::SizeLookup& 
     else if (r == "grille")
         drawGrille(cr, w, h);
     else if (r == "lid_open")
-        drawLid(cr, w, h, true);
+        drawLid(cr, w, h, true, sizes);
     else if (r == "lid_closed")
-        drawLid(cr, w, h, false);
+        drawLid(cr, w, h, false, sizes);
     else if (r == "shade")
         drawShade(cr, w, h);
     else if (r == "steps")
@@ -289,7 +316,8 @@ std::string generatedSource(const std::vector<Item>& items,
     s << "};\n\n} // namespace\n\n"
          "void registerSkinResources()\n{\n"
          "    for (const SkinImage& image : kImages)\n"
-         "        registerBitmapResource(image.id, ts_skin_blob + image.offset, image.size);\n"
+         "        registerEmbeddedBitmapResource(image.id, ts_skin_blob + image.offset, "
+         "image.size);\n"
          "}\n\n"
          "std::span<const int32_t> skinResourceIds() { return kIds; }\n";
     return s.str();
@@ -339,10 +367,22 @@ static int run(int argc, char** argv)
             std::fprintf(stderr, "cannot write into %s/png\n", out.c_str());
             return 1;
         }
+        const std::vector<unsigned char> embedded = embeddedBytes(item, surface);
+        if (embedded.empty())
+        {
+            std::fprintf(stderr, "bitmap %d: PNG encoding failed\n", item.id);
+            return 1;
+        }
         while (blob.size() % 16 != 0) blob.push_back(0);
-        spans.emplace_back(blob.size(), png.size());
-        blob.insert(blob.end(), png.begin(), png.end());
+        spans.emplace_back(blob.size(), embedded.size());
+        blob.insert(blob.end(), embedded.begin(), embedded.end());
         surfaces.push_back(surface);
+    }
+    if (!art::shrunkTexts().empty())
+    {
+        for (const std::string& t : art::shrunkTexts())
+            std::fprintf(stderr, "the text \"%s\" does not fit its place\n", t.c_str());
+        return 1;
     }
     writeContactSheet(out + "/contact-sheet.png", items, surfaces);
     std::map<int, cairo_surface_t*> byId;

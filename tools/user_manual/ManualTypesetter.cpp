@@ -22,6 +22,8 @@ constexpr double kTextWidth = kPageWidth - 2 * kMargin;
 constexpr const char* kFont = "Liberation Sans";
 constexpr double kBodySize = 10.0;
 constexpr double kLeading = 13.6;
+// Points per pixel at most: a close-up of the editor at 100% prints its names at about 9 points.
+constexpr double kLargestScale = 0.55;
 
 enum class Kind
 {
@@ -371,12 +373,13 @@ private:
         images_[name] = png;
         return png;
     }
-    // As wide as the text, unless that makes it taller than 330 points.
+    // As wide as the text, unless that makes it taller than 330 points or enlarges a close-up
+    // beyond kLargestScale.
     double scaleOf(cairo_surface_t* png) const
     {
         const double pw = cairo_image_surface_get_width(png);
         const double ph = cairo_image_surface_get_height(png);
-        return ph * kTextWidth / pw > 330 ? 330 / ph : kTextWidth / pw;
+        return std::min({kTextWidth / pw, 330 / ph, kLargestScale});
     }
     double pictureHeight(cairo_surface_t* png, const std::string& caption) const
     {

@@ -9,12 +9,16 @@ if(NOT TARGET ts_vst2)
 endif()
 
 add_executable(ts_user_manual_tool ${CMAKE_CURRENT_LIST_DIR}/UserManualTool.cpp
+                                   ${CMAKE_CURRENT_LIST_DIR}/ManualReference.cpp
                                    ${CMAKE_CURRENT_LIST_DIR}/ManualTypesetter.cpp)
+# The tool opens the real plug-in's editor offscreen as the tests do (tests/support).
+target_include_directories(ts_user_manual_tool PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(ts_user_manual_tool PRIVATE ts_vst2 ts_gui_toolkit ts_warnings)
 set_target_properties(ts_user_manual_tool PROPERTIES OUTPUT_NAME user_manual
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools/user_manual)
 
 set(TS_MANUAL_SOURCE ${CMAKE_CURRENT_LIST_DIR}/manual.txt)
+set(TS_MANUAL_CONTROLS ${CMAKE_CURRENT_LIST_DIR}/controls.txt)
 set(TS_MANUAL_OUT ${CMAKE_BINARY_DIR}/manual)
 set(TS_MANUAL_PDF ${TS_MANUAL_OUT}/Quillon_user_manual.pdf)
 add_custom_command(
@@ -24,9 +28,9 @@ add_custom_command(
     # fontconfig keeps for the process, and fail the build.
     COMMAND ${CMAKE_COMMAND} -E env TAVOR_SORREL_DIR=${TS_MANUAL_OUT}/unused-install/
             ASAN_OPTIONS=detect_leaks=0
-            $<TARGET_FILE:ts_user_manual_tool> ${TS_MANUAL_SOURCE} ${TS_MANUAL_OUT}/pictures
-            ${TS_MANUAL_PDF}
-    DEPENDS ts_user_manual_tool ${TS_MANUAL_SOURCE}
+            $<TARGET_FILE:ts_user_manual_tool> ${TS_MANUAL_SOURCE} ${TS_MANUAL_CONTROLS}
+            ${TS_MANUAL_OUT}/pictures ${TS_MANUAL_PDF}
+    DEPENDS ts_user_manual_tool ${TS_MANUAL_SOURCE} ${TS_MANUAL_CONTROLS}
     COMMENT "Drawing the user manual"
     VERBATIM)
 

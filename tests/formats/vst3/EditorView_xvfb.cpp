@@ -732,9 +732,21 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
     };
     PickedFile picked;
     std::string groupShown;
+    // The pointer moved to the window's bare corner, then left resting on the knob of `tag`.
+    const auto restOn = [&](int32_t tag)
+    {
+        move(window, editor.getWidth() - 4, editor.getHeight() - 4, 0);
+        pump(200ms);
+        CControl* knob = findTaggedControl(frame, tag);
+        ASSERT_NE(knob, nullptr);
+        const CPoint c = centreInFrame(*knob);
+        move(window, static_cast<int>(c.x), static_cast<int>(c.y), 0);
+        pump(700ms);
+    };
     std::string factoryBytes;
     std::vector<std::string> filesBefore;
     std::string savedFile;
+    float learnKnobValue = -1.0f;
     const auto shoot = [&](const std::string& name)
     { writeScreenshot(window, editor.getWidth(), editor.getHeight(), name); };
 
@@ -879,6 +891,32 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
          {
              EXPECT_FALSE(shown(Pane::PresetBrowser));
              expectPage(2);
+         }},
+        {"one panel at a time: help opened over the browser closes the browser",
+         [&]
+         {
+             clickTag(frame, 461);
+             clickTag(frame, 381);
+         },
+         [&]
+         {
+             EXPECT_TRUE(shown(Pane::HelpPanel));
+             EXPECT_FALSE(shown(Pane::PresetBrowser));
+         }},
+        {"the browser opened over help closes help", [&] { clickTag(frame, 461); },
+         [&]
+         {
+             EXPECT_TRUE(shown(Pane::PresetBrowser));
+             EXPECT_FALSE(shown(Pane::HelpPanel));
+         }},
+        {"the MIDI panel opened over the browser closes the browser",
+         [&] { choose(368, {"Open MIDI settings panel"}); },
+         [&]
+         {
+             EXPECT_TRUE(shown(Pane::MidiPanel));
+             EXPECT_FALSE(shown(Pane::PresetBrowser));
+             clickTag(*editor.getPane(Pane::MidiPanel), 372);
+             EXPECT_FALSE(shown(Pane::MidiPanel));
          }},
         {"find a sound: with TYPE Lead chosen, the clicked preset plays and is the one the "
          "browser highlights and the info panel names",
@@ -1116,6 +1154,74 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              ASSERT_NE(editor.getPopUp(), nullptr);
              EXPECT_NE(editor.getPopUp()->getText().find(" dB"), std::string::npos)
                  << editor.getPopUp()->getText();
+         }},
+        {"a Control+Alt click on a knob opens the MIDI panel with the knob's parameter chosen, "
+         "and the knob keeps its value",
+         [&]
+         {
+             turnDown(107);
+             CControl* knob = findTaggedControl(frame, 107);
+             ASSERT_NE(knob, nullptr);
+             learnKnobValue = knob->getValue();
+             ASSERT_NE(learnKnobValue, controller->synth()->getParameterDefault(107))
+                 << "a reset would not show";
+             relay.messages.clear();
+             EditorViewUnderX::click(window, centreInFrame(*knob), ControlMask | Mod1Mask);
+             pump(200ms);
+         },
+         [&]
+         {
+             shoot("walk-learn-click.png");
+             EXPECT_TRUE(shown(Pane::MidiPanel));
+             EXPECT_EQ(controller->synth()->midiLearnTarget(), 107);
+             auto* menu =
+                 dynamic_cast<CChoix*>(findTaggedControl(*editor.getPane(Pane::MidiPanel), 391));
+             ASSERT_NE(menu, nullptr);
+             ASSERT_NE(menu->getShownEntry(), nullptr);
+             EXPECT_EQ(menu->getShownEntry()->getTitle(), ParamTable::name(107));
+             EXPECT_EQ(findTaggedControl(frame, 107)->getValue(), learnKnobValue);
+             EXPECT_EQ(controller->synth()->getParameter(107), learnKnobValue);
+             EXPECT_FLOAT_EQ(processor->synth()->getParameter(107), learnKnobValue);
+             EXPECT_EQ(relay.last("UpdateParameter"), nullptr) << "the click sent an edit";
+         }},
+        {"with \"PopUp On\" turned off in the Display menu, resting on a knob shows no pop-up",
+         [&]
+         {
+             clickTag(*editor.getPane(Pane::MidiPanel), 372);
+             choose(368, {"Display", "PopUp On"});
+             restOn(107);
+         },
+         [&]
+         {
+             EXPECT_EQ(controller->synth()->getParameter(299), 0.0f);
+             EXPECT_NE(editor.getPopUp()->getParentView(), &frame) << "a pop-up shows";
+         }},
+        {"turned on again, the pop-up shows",
+         [&]
+         {
+             choose(368, {"Display", "PopUp On"});
+             restOn(107);
+         },
+         [&]
+         {
+             EXPECT_EQ(controller->synth()->getParameter(299), 1.0f);
+             EXPECT_EQ(editor.getPopUp()->getParentView(), &frame) << "no pop-up shows";
+         }},
+        {"a GUI size chosen in the Display menu is the size of the next editor the host opens",
+         [&] {
+             choose(368, {"Display", "GUI size", sizes[1]});
+         },
+         [&]
+         {
+             IPtr<IPlugView> next = owned(controller->createView("editor"));
+             auto* nextView = dynamic_cast<TavorSorrelEditorView*>(next.get());
+             ASSERT_NE(nextView, nullptr);
+             EXPECT_STREQ(TavorSorrelEdit::sizeOf(nextView->getEditor()->getSizeIndex()).menuText,
+                          sizes[1]);
+             ViewRect size;
+             next->getSize(&size);
+             EXPECT_EQ(size.getWidth(), nextView->getEditor()->getWidth());
+             EXPECT_NE(size.getWidth(), editor.getWidth());
          }},
     };
     for (const Step& step : steps)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstring>
 #include <vector>
 
 #include "gui/controls/BitmapCache.h"
@@ -150,7 +153,8 @@ TEST_F(ScaledBitmapTest, BitmapSizeIsTheResourceSizeUntilCachedThenTheScaledSize
     EXPECT_EQ(getBitmapSize(kStrip128, kZoom125), CPoint(4, 10368));
     EXPECT_FALSE(isBitmapCached(kStrip128, kZoom125));
     EXPECT_EQ(getCachedBitmapCount(), 0);
-    EXPECT_EQ(bitmapResourceDecodeCount(kStrip128), decodes + 1);
+    // The size comes from the file's header: nothing is decoded for it.
+    EXPECT_EQ(bitmapResourceDecodeCount(kStrip128), decodes);
 
     getCachedBitmap(kStrip128, kZoom125, view_.get(), 128);
     EXPECT_TRUE(isBitmapCached(kStrip128, kZoom125));
@@ -161,7 +165,7 @@ TEST_F(ScaledBitmapTest, BitmapSizeIsTheResourceSizeUntilCachedThenTheScaledSize
 TEST_F(ScaledBitmapTest, CacheEmptiesAtTheLastEditorAndLoadsAgainAfterwards)
 {
     retainBitmapCache(); // a second editor
-    getCachedBitmap(kPicture, kZoom45, view_.get(), 1);
+    getCachedBitmap(kPicture, kZoom45, view_.get(), 1)->getPlatformBitmap()->getSurface();
     const int32_t decodes = bitmapResourceDecodeCount(kPicture);
 
     releaseBitmapCache(); // the second editor goes; the first still uses the cache
@@ -178,10 +182,108 @@ TEST_F(ScaledBitmapTest, CacheEmptiesAtTheLastEditorAndLoadsAgainAfterwards)
     EXPECT_EQ(held->getHeight(), 450);
     releaseBitmapCache(); // more releases than editors are ignored
     EXPECT_EQ(getBitmapCacheUsers(), 0);
+    held.reset(nullptr);
 
     retainBitmapCache();
     retainBitmapCache(); // for the fixture's release
-    getCachedBitmap(kPicture, kZoom45, view_.get(), 1);
+    getCachedBitmap(kPicture, kZoom45, view_.get(), 1)->getPlatformBitmap()->getSurface();
     EXPECT_EQ(bitmapResourceDecodeCount(kPicture), decodes + 1);
     releaseBitmapCache();
+}
+
+namespace
+{
+constexpr int32_t kFrames = 910010;      // 16 frames of 8 x 10 pixels, one PNG file each
+constexpr int32_t kFramesTwin = 910011;  // the same bytes
+constexpr int32_t kFramesOther = 910012; // other colours
+
+// A strip stored frame by frame: the frames' PNG files in a row.
+void registerFrameByFrame(int32_t id, int shift)
+{
+    std::vector<uint8_t> bytes;
+    for (int k = 0; k < 16; ++k)
+    {
+        registerStripResource(999999, {frameColour(k + shift)}, 8, 10);
+        cairo_surface_t* one = decodeBitmapResource(999999);
+        cairo_surface_write_to_png_stream(
+            one,
+            [](void* out, const unsigned char* data, unsigned int n)
+            {
+                auto* v = static_cast<std::vector<uint8_t>*>(out);
+                v->insert(v->end(), data, data + n);
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &bytes);
+        cairo_surface_destroy(one);
+    }
+    unregisterBitmapResource(999999);
+    registerBitmapResource(id, bytes.data(), bytes.size());
+}
+
+CColor pixelOf(cairo_surface_t* s, int x, int y)
+{
+    const auto* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    uint32_t argb = 0;
+    std::memcpy(&argb, row + 4 * x, 4);
+    return {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+            static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)};
+}
+} // namespace
+
+// Pixels are made when drawn, not before; a strip stored frame by frame makes only the frames
+// drawn, from the frames' shared cache, which keeps to its budget.
+TEST_F(ScaledBitmapTest, StripsStoredFrameByFrameDecodeTheFramesDrawnOnly)
+{
+    registerFrameByFrame(kFrames, 0);
+    ASSERT_EQ(bitmapResourcePieceCount(kFrames), 16);
+    for (double zoom : {1.0, 2.0})
+    {
+        SCOPED_TRACE(zoom);
+        const int32_t decodes = bitmapResourceDecodeCount(kFrames);
+        ScaledBitmap* strip = getCachedBitmap(kFrames, zoom, view_.get(), 16);
+        EXPECT_EQ(strip->getHeight(), 160 / zoom);
+        EXPECT_EQ(bitmapResourceDecodeCount(kFrames), decodes);
+        const std::shared_ptr<PlatformBitmap>& pixels = strip->getPlatformBitmap();
+        const double row = 10 / zoom;
+        for (int k : {3, 3, 12})
+        {
+            double first = -1;
+            cairo_surface_t* frame = pixels->getSurfaceFor(k * row, (k + 1) * row, first);
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(first, k * row);
+            EXPECT_EQ(cairo_image_surface_get_height(frame), row);
+            EXPECT_EQ(pixelOf(frame, 1, 1), frameColour(k)) << k;
+        }
+        EXPECT_EQ(bitmapResourceDecodeCount(kFrames), decodes + 2); // frame 3 once, frame 12
+        EXPECT_FALSE(pixels->isMade());
+    }
+    // The budget holds: the least recently drawn frames go.
+    PlatformBitmap::setPieceCacheBudget(3 * 8 * 10 * 4);
+    ScaledBitmap* strip = getCachedBitmap(kFrames, 1.0, view_.get(), 16);
+    for (int k = 0; k < 16; ++k)
+    {
+        double first = 0;
+        strip->getPlatformBitmap()->getSurfaceFor(k * 10, k * 10 + 10, first);
+        EXPECT_LE(PlatformBitmap::pieceCacheBytes(), 3u * 8 * 10 * 4);
+    }
+    PlatformBitmap::setPieceCacheBudget(8u << 20);
+    unregisterBitmapResource(kFrames);
+}
+
+// Skin bitmaps of the same bytes share their pixels; others do not.
+TEST_F(ScaledBitmapTest, TwinResourcesShareTheirPixels)
+{
+    registerFrameByFrame(kFrames, 0);
+    registerFrameByFrame(kFramesTwin, 0);
+    registerFrameByFrame(kFramesOther, 5);
+    EXPECT_EQ(bitmapResourceTwin(kFramesTwin), kFrames);
+    EXPECT_EQ(bitmapResourceTwin(kFramesOther), kFramesOther);
+    ScaledBitmap* a = getCachedBitmap(kFrames, kZoom125, view_.get(), 16);
+    ScaledBitmap* b = getCachedBitmap(kFramesTwin, kZoom125, view_.get(), 16);
+    ScaledBitmap* c = getCachedBitmap(kFramesOther, kZoom125, view_.get(), 16);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->getPlatformBitmap(), b->getPlatformBitmap());
+    EXPECT_NE(a->getPlatformBitmap(), c->getPlatformBitmap());
+    EXPECT_EQ(b->getResourceId(), kFramesTwin);
+    for (int32_t id : {kFrames, kFramesTwin, kFramesOther}) unregisterBitmapResource(id);
 }

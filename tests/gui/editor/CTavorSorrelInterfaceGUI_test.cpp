@@ -101,8 +101,9 @@ TEST_F(SkinTablesTest, ScaledValuesAndFontsFollowTheGuiSize)
     EXPECT_EQ(half->getKnobSkin(2)->halfHeight, 112);
     EXPECT_EQ(half->getTextFont()->getSize(), 9);
     EXPECT_EQ(half->getTextSkin(0)->font, half->getTextFont());
-    EXPECT_EQ(half->getMenuSkin(1)->font, kNormalFont);
-    EXPECT_EQ(half->getMenuSkin(0)->font, half->getTextFont());
+    // Every menu, and so its open list, writes in the size's font.
+    for (int32_t m = 0; m < 16; ++m)
+        EXPECT_EQ(half->getMenuSkin(m)->font, half->getTextFont()) << m;
 
     EXPECT_EQ(sized(3)->getTextFont()->getSize(), 9);
     EXPECT_EQ(sized(5)->getTextFont()->getSize(), 9);
@@ -148,9 +149,11 @@ TEST_F(SkinTablesTest, FixedSizesStayAtEverySize)
         for (CBitmap* b : p->bitmaps) EXPECT_EQ(b->getWidth(), getBitmapSize(8100, 1.0).x);
         EXPECT_EQ(gui->getMenuSkin(1)->width, getBitmapSize(9003, 1.0).x) << "size " << i;
         EXPECT_EQ(gui->getMenuSkin(1)->height, getBitmapSize(9003, 1.0).y) << "size " << i;
-        EXPECT_EQ(gui->getKickSkin(2)->width, getBitmapSize(8008, 1.0).x) << "size " << i;
-        // Scaled ones shrink with the size.
+        // Scaled ones shrink with the size, the dialogs' close cross too.
         EXPECT_EQ(gui->getKnobSkin(0)->width,
                   static_cast<int32_t>(getBitmapSize(2, 1.0).x * skin::kGuiScales[i] + 1e-9));
+        EXPECT_EQ(gui->getKickSkin(2)->width,
+                  static_cast<int32_t>(getBitmapSize(8008, 1.0).x * skin::kGuiScales[i] + 0.5))
+            << "size " << i;
     }
 }

@@ -108,19 +108,45 @@ const std::map<int32_t, ArtSize>& bitmapSizes()
     return sizes;
 }
 
-// The width of a text as the art prints it: a name, or a dialog's message (plain).
+// The width of a text as the art prints it (its widest line): a name, or a dialog's message
+// (plain).
 double nameWidth(const char* text, double size = skin::kLabelSize, bool bold = true)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(surface);
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, o);
+    cairo_font_options_destroy(o);
     cairo_select_font_face(cr, skin::kLabelFont, CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, text, &e);
+    double widest = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, line.c_str(), &e);
+        widest = std::max(widest, e.x_advance);
+    }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
-    return e.x_advance;
+    return widest;
+}
+
+// The height of the printed names' capitals on the 100% skin.
+double capitalHeight()
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, skin::kLabelFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, skin::kLabelSize);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, "H", &e);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return -e.y_bearing;
 }
 
 // What the control shows of itself on the surface.
@@ -139,6 +165,8 @@ Box nameBox(const skin::PanelControl& c)
 
 // Names closer than this (on the 100% skin) read as one.
 constexpr double kNameGap = 6;
+// How far in from a section's border its names keep (the border is drawn 2 pixels wide).
+constexpr double kEdge = 3;
 
 // One surface the art prints names on: its controls, and its sections (none: the whole surface).
 struct Surface
@@ -164,6 +192,8 @@ std::vector<Surface> surfaces()
     for (int page = 0; page < 3; ++page)
         out.push_back(
             {pages[page], skin::pageControls(page), sectionsOf(skin::pageSections(page))});
+    const ArtSize& lid = bitmapSizes().at(302);
+    out.push_back({"open lid", skin::lidControls(), {{4, 4, lid.width - 4, lid.height - 8}}});
     for (int32_t id : {8000, 8003, 8004, 8005, 8006, 8009})
     {
         const ArtSize& a = bitmapSizes().at(id);
@@ -185,6 +215,9 @@ CRect inFrame(const CView& control, const CViewContainer& pane)
 
 TEST(EditorLayout, PrintedNamesStayInTheirSectionsAndClearOfEachOtherAtEverySize)
 {
+    // Legible at the smallest size: capitals at least 5 pixels tall at 45%.
+    EXPECT_GE(capitalHeight() * TavorSorrelEdit::sizeOf(TavorSorrelEdit::kSizeCount - 1).scale,
+              5.0);
     for (const Surface& surface : surfaces())
         for (int32_t size = 0; size < TavorSorrelEdit::kSizeCount; ++size)
         {
@@ -226,9 +259,12 @@ TEST(EditorLayout, PrintedNamesStayInTheirSectionsAndClearOfEachOtherAtEverySize
                     ADD_FAILURE() << c->label << " lies in no section";
                     continue;
                 }
-                EXPECT_TRUE(box.inside(home->scaled(s)))
-                    << c->label << " " << box << " crosses its section's border "
-                    << home->scaled(s);
+                // Clear of the section's raised edge.
+                const Box inner = Box{home->left + kEdge, home->top + kEdge, home->right - kEdge,
+                                      home->bottom - kEdge}
+                                      .scaled(s);
+                EXPECT_TRUE(box.inside(inner))
+                    << c->label << " " << box << " crosses its section's border " << inner;
                 EXPECT_TRUE(control.inside(home->scaled(s)))
                     << "the control of " << c->label << " " << control
                     << " sticks out of its section " << home->scaled(s);
@@ -334,9 +370,9 @@ TEST(EditorLayout, DialogsFitTheirButtonsAndLeaveTheirOpenersInView)
 }
 
 // The panes laid over the panel stay where their art belongs at every size: a line's shade ends
-// above the divider to the next line, and the step rows lie inside the arpeggiator page's STEPS
-// section.
-TEST(EditorLayout, ShadesAndStepRowsStayInsideWhatTheyBelongTo)
+// above the divider to the next line, the display's pages and grille lie inside its well, and the
+// step rows lie inside the arpeggiator page's STEPS section, clear of its frame.
+TEST(EditorLayout, ShadesPagesAndStepRowsStayInsideWhatTheyBelongTo)
 {
     for (int32_t size = 0; size < TavorSorrelEdit::kSizeCount; ++size)
     {
@@ -352,18 +388,33 @@ TEST(EditorLayout, ShadesAndStepRowsStayInsideWhatTheyBelongTo)
             EXPECT_LE(editor.getPane(shades[line])->getViewSize().bottom, divider)
                 << "the shade of line " << line + 1 << " runs into the next line";
         }
+        const skin::PanelRect& w = skin::kDisplayWell;
+        const double rim = 4 * s; // the well's edge
+        const Box well =
+            Box{w.x + 4.0, w.y + 4.0, w.x + w.width - 4.0, w.y + w.height - 4.0}.scaled(s);
+        for (Pane p :
+             {Pane::EffectsPage, Pane::ModulationPage, Pane::ArpeggiatorPage, Pane::ClosedGrille})
+        {
+            CRect r = editor.getPane(p)->getViewSize();
+            r.offset(0, -band);
+            EXPECT_TRUE(Box({r.left, r.top, r.right, r.bottom}).inside(well))
+                << "pane " << static_cast<int>(p) << " " << Box{r.left, r.top, r.right, r.bottom}
+                << " sticks out of the display's well " << well;
+        }
         const CRect page = editor.getPane(Pane::ArpeggiatorPage)->getViewSize();
         const skin::PanelSection& steps = skin::pageSections(2).back();
         const Box section = Box{double(steps.x), double(steps.y), double(steps.x + steps.width),
                                 double(steps.y + steps.height)}
                                 .scaled(s);
+        const Box inner{section.left + rim, section.top + rim, section.right - rim,
+                        section.bottom - rim};
         for (int32_t row = 0; row < 3; ++row)
         {
             CRect r = editor.getStepDisplay(row)->getViewSize();
             r.offset(-page.left, -page.top);
-            EXPECT_TRUE(Box({r.left, r.top, r.right, r.bottom}).inside(section))
+            EXPECT_TRUE(Box({r.left, r.top, r.right, r.bottom}).inside(inner))
                 << "step row " << row << " " << Box{r.left, r.top, r.right, r.bottom}
-                << " crosses the STEPS section " << section;
+                << " touches or crosses the frame of the STEPS section " << section;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,38 @@ TEST_F(PresetActions, ClosingTheDialogsClosesEveryOtherPanelAtOnce)
     EXPECT_TRUE(shown(Pane::MidiPanel));
     editor.closeDialogs();
     EXPECT_FALSE(shown(Pane::MidiPanel));
+}
+
+// One panel at a time, the browser included: help, about and the MIDI panel (from the settings
+// menu or from the plug-in's learn gesture) close an open browser, and the browser opened again
+// closes them.
+TEST_F(PresetActions, PanelsAndTheBrowserOpenOneAtATime)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+        Pane pane;
+    } openers[] = {
+        {"help", [&] { report(editor, 381, 1.0f); }, Pane::HelpPanel},
+        {"about", [&] { report(editor, 368, 5.0f); }, Pane::AboutPanel},
+        {"MIDI panel", [&] { report(editor, 368, 3.0f); }, Pane::MidiPanel},
+        {"learn gesture", [&] { editor.showMidiAssignPanel(1, 7); }, Pane::MidiPanel},
+    };
+    for (const auto& o : openers)
+    {
+        SCOPED_TRACE(o.what);
+        editor.openPresetBrowser(1);
+        ASSERT_TRUE(editor.isPresetBrowserOpen());
+        o.open();
+        EXPECT_TRUE(shown(o.pane));
+        EXPECT_FALSE(editor.isPresetBrowserOpen());
+        EXPECT_FALSE(shown(Pane::PresetBrowser));
+        editor.openPresetBrowser(1);
+        EXPECT_FALSE(shown(o.pane));
+        EXPECT_TRUE(shown(Pane::PresetBrowser));
+        editor.closePresetBrowser();
+    }
 }
 
 TEST_F(PresetActions, TheCloseButtonAndTheConfirmationCloseTheMidiPanel)

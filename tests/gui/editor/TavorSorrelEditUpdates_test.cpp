@@ -135,6 +135,35 @@ TEST(TavorSorrelEditUpdates, OtherTagsReachEveryControlOfTheTag)
     }
 }
 
+// A knob turned (from the plug-in or by the mouse) repaints its own place only, and its pixels are
+// drawn from the one piece of its film strip that holds the frame shown.
+TEST(TavorSorrelEditUpdates, AKnobTurnedRepaintsOnlyWhatChanged)
+{
+    EditorRig rig;
+    CControl* volume = findTaggedControl(rig.frame(), 107);
+    ASSERT_NE(volume, nullptr);
+    for (float value : {0.3f, 0.9f})
+    {
+        rig.frame().update();
+        rig.editor().setParameter(107, value);
+        EXPECT_EQ(rig.frame().getInvalidArea(), volume->getViewSize()) << value;
+        CRect drawn;
+        EXPECT_TRUE(rig.frame().update(&drawn));
+        EXPECT_EQ(drawn, volume->getViewSize());
+    }
+    const CRect r = volume->getViewSize();
+    rig.frame().update();
+    rig.press(r.getCenter().x, r.getCenter().y);
+    rig.move(r.getCenter().x, r.getCenter().y - 10);
+    EXPECT_TRUE(volume->getViewSize().rectOverlap(rig.frame().getInvalidArea()));
+    EXPECT_LE(rig.frame().getInvalidArea().getWidth() * rig.frame().getInvalidArea().getHeight(),
+              r.getWidth() * r.getHeight());
+    rig.release(r.getCenter().x, r.getCenter().y - 10);
+    // The knob's strip was never decoded whole.
+    ASSERT_NE(volume->getBackground(), nullptr);
+    EXPECT_FALSE(volume->getBackground()->getPlatformBitmap()->isMade());
+}
+
 // ---- grid pages and lid ----
 
 TEST(TavorSorrelEditUpdates, GrillePagesAttachTheirPanesStepDisplaysAndPageSelector)

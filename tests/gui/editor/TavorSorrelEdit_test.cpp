@@ -3,38 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "gui/controls/CAfficheTexte.h"
 #include "gui/controls/CChoix.h"
 #include "gui/controls/CDisplayArpExt.h"
 #include "gui/controls/CPopUp.h"
+#include "gui/controls/CViewPreset.h"
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
 #include "gui/editor/MenuTables.h"
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CFontDesc.h"
+#include "gui/toolkit/CMenuPopup.h"
 #include "support/gui/EditorRig.h"
+#include "support/gui/EditorViews.h"
+#include "support/vst2/OffscreenQuillon.h"
 
 namespace
 {
 
 using Pane = TavorSorrelEdit::Pane;
-
-// The first control of the tag found in the container or below it, depth first in drawing order.
-CControl* findControl(CViewContainer& container, int32_t tag)
-{
-    for (int32_t i = 0; i < container.getNbViews(); ++i)
-    {
-        CView* v = container.getView(i);
-        if (auto* c = dynamic_cast<CControl*>(v); c != nullptr && c->getTag() == tag) return c;
-        if (auto* inner = dynamic_cast<CViewContainer*>(v))
-            if (CControl* found = findControl(*inner, tag)) return found;
-    }
-    return nullptr;
-}
 
 CPoint topLeft(const CView* v)
 {
@@ -168,7 +161,7 @@ TEST(TavorSorrelEdit, CloseThenOpenBuildsEverythingAgainOnce)
     EXPECT_EQ(rig.frame().getNbViews(), children);
     EXPECT_EQ(e.getBuilder()->getReceiverCount(28), knobs);
     // The new controls show the plug-in's value as it is now.
-    auto* grouping = findControl(rig.frame(), 305);
+    auto* grouping = findTaggedControl(rig.frame(), 305);
     ASSERT_NE(grouping, nullptr);
     EXPECT_EQ(grouping->getValue(), 2.0f);
 }
@@ -229,7 +222,7 @@ TEST(TavorSorrelEdit, ControlsAndPanesSitWhereTheScaleAndBandPutThem)
         CViewContainer* pane =
             r.pane == Pane::Background ? &rig.frame() : rig.editor().getPane(r.pane);
         ASSERT_NE(pane, nullptr);
-        const CView* v = r.tag < 0 ? static_cast<CView*>(pane) : findControl(*pane, r.tag);
+        const CView* v = r.tag < 0 ? static_cast<CView*>(pane) : findTaggedControl(*pane, r.tag);
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(topLeft(v), CPoint(r.x, r.y));
     }
@@ -261,7 +254,7 @@ TEST(TavorSorrelEdit, SettingsMenuNamesTheBuildItBelongsTo)
     {
         EditorRig rig(0, product);
         const int32_t settings = 368;
-        auto* menu = dynamic_cast<CChoix*>(findControl(rig.frame(), settings));
+        auto* menu = dynamic_cast<CChoix*>(findTaggedControl(rig.frame(), settings));
         ASSERT_NE(menu, nullptr);
         EXPECT_STREQ(menu->getEntryText(5),
                      product == EditorProduct::Marlow ? "Marlow About" : "Quillon About");
@@ -277,7 +270,7 @@ TEST(TavorSorrelEdit, LearnMenuShowsTheLongNamesOfTheLearnableParameters)
         rig.fonctions().answers["getLearnableId"] = id;
         ASSERT_TRUE(rig.open());
         CViewContainer* panel = rig.editor().getPane(Pane::MidiPanel);
-        auto* sub = dynamic_cast<CChoix*>(findControl(*panel, 476));
+        auto* sub = dynamic_cast<CChoix*>(findTaggedControl(*panel, 476));
         ASSERT_NE(sub, nullptr);
         EXPECT_EQ(sub->getTargetTag(), 391);
         EXPECT_EQ(sub->getNbEntries(), 38);
@@ -286,7 +279,7 @@ TEST(TavorSorrelEdit, LearnMenuShowsTheLongNamesOfTheLearnableParameters)
         const auto names = rig.fonctions().callsOf("getParameterName");
         EXPECT_EQ(std::count(names.begin(), names.end(), formatCall("getParameterName", 7, 0)),
                   id == -1 ? 0 : 38 + 18 + 24 + 8 + 18 + 24);
-        auto* top = dynamic_cast<CChoix*>(findControl(*panel, 391));
+        auto* top = dynamic_cast<CChoix*>(findTaggedControl(*panel, 391));
         ASSERT_NE(top, nullptr);
         EXPECT_EQ(top->getNbEntries(), 6);
         EXPECT_EQ(top->getDisplayDepth(), 1);
@@ -298,7 +291,8 @@ TEST(TavorSorrelEdit, LearnMenuShowsTheLongNamesOfTheLearnableParameters)
 TEST(TavorSorrelEdit, LearnMenuFollowsTheParameterBeingAssigned)
 {
     EditorRig rig(0);
-    auto* top = dynamic_cast<CChoix*>(findControl(*rig.editor().getPane(Pane::MidiPanel), 391));
+    auto* top =
+        dynamic_cast<CChoix*>(findTaggedControl(*rig.editor().getPane(Pane::MidiPanel), 391));
     ASSERT_NE(top, nullptr);
     const auto& filters = menus::learnSubMenus()[1];
     rig.fonctions().answers["getLearnableIndex"] = filters.learnableIndexes[3];
@@ -364,7 +358,7 @@ TEST(TavorSorrelEdit, CloseReleasesAttachedAndDetachedViewsAlike)
     rig.frame().addView(page);
     rig.frame().addView(e.getPopUp());
     rig.frame().addView(e.getStepDisplay(1));
-    CControl* field = findControl(*page, 282);
+    CControl* field = findTaggedControl(*page, 282);
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(rig.frame().setFocusView(field));
     rig.close();
@@ -383,10 +377,10 @@ TEST(TavorSorrelEdit, CloseLeavesNoReferenceBehind)
     EditorRig rig(4);
     TavorSorrelEdit& e = rig.editor();
     SharedPointer<CViewContainer> page(e.getPane(Pane::EffectsPage));
-    SharedPointer<CView> knob(findControl(*page, 128));
+    SharedPointer<CView> knob(findTaggedControl(*page, 128));
     SharedPointer<CView> hint(e.getPopUp());
     SharedPointer<CView> steps(e.getStepDisplay(0));
-    SharedPointer<CView> pwm(findControl(rig.frame(), 0));
+    SharedPointer<CView> pwm(findTaggedControl(rig.frame(), 0));
     SharedPointer<CViewContainer> lid(e.getPane(Pane::Lid));
     rig.frame().addView(lid.get()); // attached, as an open lid is
     rig.close();
@@ -415,8 +409,109 @@ TEST(TavorSorrelEdit, RepeatedOpenAndCloseKeepsNothing)
     EXPECT_EQ(rig.frame().getNbViews(), children);
 }
 
+namespace
+{
+// Whether an area of the drawn frame is plain: each row one colour (a face may run in a vertical
+// gradient), so that no art is printed there.
+bool plainRows(const CFrame& frame, const CRect& area)
+{
+    for (auto y = static_cast<int32_t>(area.top); y < static_cast<int32_t>(area.bottom); ++y)
+    {
+        const CColor first = frame.getPixel(static_cast<int32_t>(area.left), y);
+        for (auto x = static_cast<int32_t>(area.left); x < static_cast<int32_t>(area.right); ++x)
+        {
+            const CColor c = frame.getPixel(x, y);
+            if (std::abs(c.red - first.red) > 6 || std::abs(c.green - first.green) > 6 ||
+                std::abs(c.blue - first.blue) > 6)
+                return false;
+        }
+    }
+    return true;
+}
+
+CRect inFrame(const CView& view)
+{
+    CRect r = view.getViewSize();
+    for (const CViewContainer* p = view.getParentView(); p != nullptr && !p->isFrame();
+         p = p->getParentView())
+        r.offset(p->getViewSize().left, p->getViewSize().top);
+    return r;
+}
+
+// What the pictures of the panes must show, checked on the drawn frame: one row per pane.
+struct RenderCheck
+{
+    Pane pane;
+    const char* what;
+    void (*check)(const CFrame& frame, TavorSorrelEdit& editor);
+};
+
+// The action buttons the browser shows (324 and 325 are each on several buttons).
+std::vector<CRect> shownBrowserButtons(TavorSorrelEdit& editor)
+{
+    CViewContainer& pane = *editor.getPane(Pane::PresetBrowser);
+    std::vector<CRect> buttons;
+    for (int32_t i = 0; i < pane.getNbViews(); ++i)
+        if (auto* c = dynamic_cast<CControl*>(pane.getView(i)))
+            if (c->getTag() == 324 || c->getTag() == 325) buttons.push_back(c->getViewSize());
+    return buttons;
+}
+
+// The browser's action buttons that it shows lie apart.
+void checkBrowserButtons(const CFrame&, TavorSorrelEdit& editor)
+{
+    const std::vector<CRect> buttons = shownBrowserButtons(editor);
+    for (size_t i = 0; i < buttons.size(); ++i)
+        for (size_t j = i + 1; j < buttons.size(); ++j)
+            EXPECT_FALSE(buttons[i].rectOverlap(buttons[j])) << "two action buttons on each other";
+}
+
+// The real plug-in's browser as BROWSE opens it: its buttons apart, the list holding the factory
+// library, and the info fields showing the current preset's dates.
+void checkRealBrowser(const CFrame& frame, TavorSorrelEdit& editor)
+{
+    checkBrowserButtons(frame, editor);
+    EXPECT_EQ(shownBrowserButtons(editor).size(), 1u) << "a factory preset selected: COPY TO USER";
+    CViewContainer& pane = *editor.getPane(Pane::PresetBrowser);
+    auto* list = dynamic_cast<CViewPreset*>(findTaggedControl(pane, 460));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getColumnCount(CViewPreset::kPresetColumn),
+              static_cast<int32_t>(FactoryLibrary::presets().size()));
+    for (int32_t tag : {344, 345})
+    {
+        auto* field = dynamic_cast<CAfficheTexte*>(findTaggedControl(pane, tag));
+        ASSERT_NE(field, nullptr) << tag;
+        const std::string text = field->getText();
+        const size_t first = text.find_first_not_of(' ');
+        EXPECT_TRUE(first != std::string::npos &&
+                    std::isdigit(static_cast<unsigned char>(text[first])))
+            << tag << " shows \"" << text << "\"";
+    }
+}
+
+const RenderCheck kRenderChecks[] = {
+    {Pane::PresetBrowser, "the action buttons of the mode lie apart", checkBrowserButtons},
+    {Pane::Lid, "nothing is printed beside the pad's sides (the pad's own triangle only)",
+     [](const CFrame& frame, TavorSorrelEdit& editor)
+     {
+         CControl* pad = findTaggedControl(*editor.getPane(Pane::Lid), 408);
+         ASSERT_NE(pad, nullptr);
+         const CRect r = inFrame(*pad);
+         const double s = editor.getScale();
+         const CCoord in = std::ceil(2 * s), out = std::floor(12 * s);
+         EXPECT_TRUE(plainRows(frame, CRect(r.left - out, r.top, r.left - in, r.bottom)))
+             << "left of the pad";
+         EXPECT_TRUE(plainRows(frame, CRect(r.right + in, r.top, r.right + out, r.bottom)))
+             << "right of the pad";
+     }},
+};
+} // namespace
+
 // The whole editor, then each page, lid, shade and dialog attached in turn, drawn to PNG files
-// for a person to look at (under the sanitizers at two sizes only, to stay quick).
+// for a person to look at and checked where a row above says what a picture must show (under the
+// sanitizers at two sizes only, to stay quick). The browser's picture is the real plug-in's, with
+// the factory library listed, opened as a click on BROWSE opens it (at the other sizes the
+// browser is checked, not drawn to a file).
 TEST(TavorSorrelEdit, RendersEveryPaneAtEverySize)
 {
     const char* const names[] = {
@@ -452,6 +547,7 @@ TEST(TavorSorrelEdit, RendersEveryPaneAtEverySize)
     {
         EditorRig rig(size);
         const std::string prefix = "editor-" + std::to_string(size);
+        SCOPED_TRACE(prefix);
         EXPECT_FALSE(rig.writePng(prefix + "-bare").empty());
         // As the plug-in shows it at first: grille and lid closed.
         for (Pane closed : {Pane::ClosedGrille, Pane::ClosedLid})
@@ -465,18 +561,63 @@ TEST(TavorSorrelEdit, RendersEveryPaneAtEverySize)
         for (int32_t i = static_cast<int32_t>(Pane::RelaunchNotice);
              i < static_cast<int32_t>(Pane::Count); ++i)
         {
+            const bool browser = i == static_cast<int32_t>(Pane::PresetBrowser);
             const bool steps = i == static_cast<int32_t>(Pane::ArpeggiatorPage);
             CViewContainer* pane = rig.editor().getPane(static_cast<Pane>(i));
-            rig.frame().addView(pane);
+            if (browser)
+                rig.editor().openPresetBrowser(1);
+            else
+                rig.frame().addView(pane);
             if (steps)
                 for (int row = 0; row < 3; ++row)
                     rig.frame().addView(rig.editor().getStepDisplay(row));
-            EXPECT_FALSE(rig.writePng(prefix + "-" + names[i]).empty()) << names[i];
+            // (The browser's picture is the real plug-in's, below.)
+            if (browser)
+                rig.frame().render();
+            else
+                EXPECT_FALSE(rig.writePng(prefix + "-" + names[i]).empty()) << names[i];
+            for (const RenderCheck& row : kRenderChecks)
+                if (row.pane == static_cast<Pane>(i))
+                {
+                    SCOPED_TRACE(row.what);
+                    row.check(rig.frame(), rig.editor());
+                }
             if (steps)
                 for (int row = 0; row < 3; ++row)
                     rig.frame().removeView(rig.editor().getStepDisplay(row), false);
-            rig.frame().removeView(pane, false);
+            if (browser)
+                rig.editor().closePresetBrowser();
+            else
+                rig.frame().removeView(pane, false);
         }
+        // The settings menu open on its Display column: a menu's list at this size.
+        CControl* settings = findTaggedControl(rig.frame(), 368);
+        ASSERT_NE(settings, nullptr);
+        CPoint at = settings->getViewSize().getCenter();
+        rig.frame().onMouseDown(at, CButtonState(kLButton));
+        rig.frame().onMouseUp(at, CButtonState(kLButton));
+        auto* popup = dynamic_cast<CMenuPopup*>(rig.frame().getView(rig.frame().getNbViews() - 1));
+        ASSERT_NE(popup, nullptr);
+        CPoint entry = popup->getEntryRect(0, 0).getCenter();
+        rig.frame().onMouseMoved(entry, CButtonState());
+        EXPECT_FALSE(rig.writePng(prefix + "-settings-menu").empty());
+        popup->close();
+    }
+    // The browser of the real plug-in at the largest and the smallest size.
+#ifdef TS_SANITIZED_BUILD
+    for (int32_t size : {0})
+#else
+    for (int32_t size : {0, 5})
+#endif
+    {
+        OffscreenQuillon quillon(size);
+        ASSERT_TRUE(quillon.open());
+        quillon.openBrowser();
+        ASSERT_TRUE(quillon.window().isPresetBrowserOpen());
+        quillon.frame().render();
+        EXPECT_TRUE(quillon.frame().writePng(EditorRig::imageFolder() + "/editor-" +
+                                             std::to_string(size) + "-preset-browser.png"));
+        checkRealBrowser(quillon.frame(), quillon.window());
     }
     EXPECT_TRUE(std::filesystem::exists(EditorRig::imageFolder() + "/editor-5.png"));
 }

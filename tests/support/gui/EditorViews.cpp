@@ -1,17 +1,5 @@
 #include "support/gui/EditorViews.h"
 
-CControl* findTaggedControl(CViewContainer& container, int32_t tag)
-{
-    for (int32_t i = 0; i < container.getNbViews(); ++i)
-    {
-        CView* v = container.getView(i);
-        if (auto* c = dynamic_cast<CControl*>(v); c != nullptr && c->getTag() == tag) return c;
-        if (auto* inner = dynamic_cast<CViewContainer*>(v))
-            if (CControl* found = findTaggedControl(*inner, tag)) return found;
-    }
-    return nullptr;
-}
-
 CControl* findTaggedControl(TavorSorrelEdit& editor, CViewContainer& frame, int32_t tag)
 {
     if (CControl* c = findTaggedControl(frame, tag)) return c;

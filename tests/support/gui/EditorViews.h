@@ -7,7 +7,17 @@
 #include "gui/toolkit/CViewContainer.h"
 
 // The first control of the tag in the container or below it, depth first in drawing order.
-CControl* findTaggedControl(CViewContainer& container, int32_t tag);
+inline CControl* findTaggedControl(CViewContainer& container, int32_t tag)
+{
+    for (int32_t i = 0; i < container.getNbViews(); ++i)
+    {
+        CView* v = container.getView(i);
+        if (auto* c = dynamic_cast<CControl*>(v); c != nullptr && c->getTag() == tag) return c;
+        if (auto* inner = dynamic_cast<CViewContainer*>(v))
+            if (CControl* found = findTaggedControl(*inner, tag)) return found;
+    }
+    return nullptr;
+}
 // The first control of the tag in the frame or in any pane of the window, attached or not.
 CControl* findTaggedControl(TavorSorrelEdit& editor, CViewContainer& frame, int32_t tag);
 // The position of a view among the frame's children, -1 when it is none of them.
