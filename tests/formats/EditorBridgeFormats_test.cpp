@@ -7,6 +7,7 @@
 #include "formats/vst3/TavorSorrelController.h"
 #include "formats/vst3/TavorSorrelEditorView.h"
 
+#include "support/FullDisk.h"
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
 #include "support/vst2/FakeVst2Host.h"
@@ -22,11 +23,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -55,6 +60,44 @@ struct QuillonBinding : Binding
     }
     CTavorSorrelFonctions& functions() override { return *plugin->vst2Editor(); }
     CTavorSorrel& synth() override { return *plugin->synth(); }
+    // The peak of middle C held for half a second, as a host plays it.
+    float notePeak()
+    {
+        plugin->dispatcher(vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        plugin->dispatcher(vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+        const auto render = [&](int32_t frames)
+        {
+            float left[256], right[256];
+            float* out[2] = {left, right};
+            float peak = 0.0f;
+            for (int32_t done = 0; done < frames; done += 256)
+            {
+                plugin->processReplacing(nullptr, out, 256);
+                for (int32_t i = 0; i < 256; ++i)
+                    peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+            }
+            return peak;
+        };
+        const auto send = [&](uint8_t status, uint8_t key, uint8_t velocity)
+        {
+            VstMidiEvent event{};
+            event.type = VstMidiEvent::kMidiType;
+            event.byteSize = sizeof event;
+            event.midiData[0] = static_cast<char>(status);
+            event.midiData[1] = static_cast<char>(key);
+            event.midiData[2] = static_cast<char>(velocity);
+            VstEvents events{};
+            events.numEvents = 1;
+            events.events[0] = &event;
+            plugin->dispatcher(vst2::effProcessEvents, 0, 0, &events, 0.0f);
+        };
+        render(12000);
+        send(0x90, 60, 100);
+        const float peak = render(24000);
+        send(0x80, 60, 0);
+        render(48000);
+        return peak;
+    }
 
     std::unique_ptr<CTavorSorrelVST2> plugin;
     std::unique_lock<std::recursive_mutex> lock{CTavorSorrelVST2::processLock(), std::defer_lock};
@@ -170,5 +213,87 @@ TEST(EditorBridgeFormats, APresetKeptInOnePlugInShowsInTheOthersOpenEditor)
                                     presets.getSelectedIndex());
         ASSERT_EQ(presets.catalogue().count(copy), 0u);
         EXPECT_TRUE(tickUntil([&] { return !listed(copy); }));
+    }
+}
+
+// Recover: the disk fills up (writes of more than a byte fail, for every user, the super-user
+// included) while the musician keeps, renames, favourites, deletes and exports presets in either
+// plug-in. Each is refused, no file of theirs changes or goes, the lists go on showing what the
+// files hold, and once there is room again the same work succeeds.
+TEST(EditorBridgeFormats, AFullDiskLosesNothingOfTheUsersPresets)
+{
+    for (const bool vst2 : {true, false})
+    {
+        SCOPED_TRACE(vst2 ? "Quillon" : "Marlow");
+        TempFolder folder;
+        TestPresetLibrary::fill(folder.path() + "/");
+        std::unique_ptr<Binding> binding = makeBinding(vst2, folder.path());
+        CTavorSorrelFonctions& f = binding->functions();
+        CTavorSorrel& synth = binding->synth();
+        CClassePreset& presets = *synth.presetManager();
+        const PresetNumber kept = f.copyPresetToUser(1, 12);
+        ASSERT_GT(kept, 1000);
+        const auto files = [&]
+        {
+            std::vector<std::string> names;
+            platform::listFiles(folder.path(), names);
+            std::sort(names.begin(), names.end());
+            std::vector<std::pair<std::string, std::string>> all;
+            for (const std::string& n : names)
+            {
+                std::string bytes;
+                platform::readFile(folder / n, bytes);
+                all.emplace_back(n, bytes);
+            }
+            return all;
+        };
+        const auto before = files();
+        const auto listedName = [&](PresetNumber n)
+        {
+            const auto found = presets.catalogue().find(n);
+            return found == presets.catalogue().end() ? std::string("(gone)")
+                                                      : std::string(found->second.name);
+        };
+        const std::string keptName = listedName(kept);
+        TempFolder exported;
+
+        FullDisk full;
+        ASSERT_TRUE(full.taken());
+        const PresetNumber copy = f.copyPresetToUser(1, 100);
+        f.setPresetTags(1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "Renamed", 1,
+                        kept);
+        presets.selectByNumber(kept);
+        f.deletePreset(1, presets.getSelectedGroup(CClassePreset::kSubGroupLevel),
+                       presets.getSelectedGroup(CClassePreset::kGroupLevel),
+                       presets.getSelectedIndex());
+        f.selectPresetByNumber(1, kept);
+        f.setParameterAutomated(7, 0.3f);
+        const PresetNumber over = f.saveCurrentSound(1);
+        const PresetNumber asNew = f.saveCurrentSoundAsNew(1);
+        const int32_t marked[] = {kept};
+        const int32_t written =
+            f.exportPresets(1, (exported / "chosen.prt").c_str(), "chosen", 0, nullptr, marked, 1);
+        // The instrument still plays (Marlow's controller makes no sound of its own).
+        const float peak = vst2 ? static_cast<QuillonBinding&>(*binding).notePeak() : 1.0f;
+        full.end();
+
+        EXPECT_GT(peak, 0.01f);
+
+        EXPECT_LT(copy, 0);
+        EXPECT_LT(over, 0);
+        EXPECT_LT(asNew, 0);
+        EXPECT_LE(written, 0);
+        const auto after = files();
+        EXPECT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < std::min(after.size(), before.size()); ++i)
+        {
+            EXPECT_EQ(after[i].first, before[i].first);
+            EXPECT_EQ(after[i].second, before[i].second) << before[i].first;
+        }
+        EXPECT_EQ(listedName(kept), keptName);
+        EXPECT_EQ(presets.catalogue().at(kept).mark, 0);
+        std::vector<std::string> left;
+        platform::listFiles(exported.path(), left);
+        EXPECT_TRUE(left.empty());
     }
 }

@@ -24,6 +24,7 @@
 #include "presets/CClassePreset.h"
 #include "presets/FactoryLibrary.h"
 #include "presets/InitSettingsFile.h"
+#include "support/FullDisk.h"
 #include "support/TempFolder.h"
 #include "support/gui/EditorViews.h"
 #include "support/vst3/HostRunLoop.h"
@@ -45,6 +46,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vst3test;
@@ -743,6 +745,17 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
         move(window, static_cast<int>(c.x), static_cast<int>(c.y), 0);
         pump(700ms);
     };
+    // Every file of the folder with its bytes.
+    const auto folderBytes = [&]
+    {
+        std::vector<std::string> names;
+        platform::listFiles(plugInFolder.path(), names);
+        std::sort(names.begin(), names.end());
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const std::string& n : names) all.emplace_back(n, folderFile(n));
+        return all;
+    };
+    std::vector<std::pair<std::string, std::string>> folderBefore;
     std::string factoryBytes;
     std::vector<std::string> filesBefore;
     std::string savedFile;
@@ -1137,6 +1150,22 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_LT(processor->synth()->getParameter(107), 1.0f); // still turned down
              EXPECT_EQ(processor->synth()->getParameter(107),
                        controller->synth()->getParameter(107));
+         }},
+        {"recover: with the disk full, SAVE over the user preset says it could not be saved, and "
+         "not one file of the folder changes",
+         [&]
+         {
+             folderBefore = folderBytes();
+             clickTag(frame, 318);
+             FullDisk full;
+             ASSERT_TRUE(full.taken());
+             clickTag(*browserPane(), 324);
+         },
+         [&]
+         {
+             shoot("walk-recover-full-disk.png");
+             EXPECT_STREQ(editor.getNotice(), "The preset could not be saved.");
+             EXPECT_EQ(folderBytes(), folderBefore);
          }},
         {"a value pop-up shows the value in its unit",
          [&]
