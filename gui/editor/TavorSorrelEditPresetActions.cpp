@@ -626,6 +626,8 @@ void TavorSorrelEdit::setLastEntryText(CChoix* menu)
 
 void TavorSorrelEdit::confirm()
 {
+    const bool deleting =
+        pendingDeletePreset_ != 0 || pendingDeleteGroup_ != 0 || pendingDeleteSubGroup_ != 0;
     if (pendingBrowse_ != 0)
     {
         pendingBrowse_ = 0;
@@ -670,6 +672,10 @@ void TavorSorrelEdit::confirm()
         renamingTarget_ = -1;
         hidePane(renamingBar_, renamingAttached_);
     }
+    // The open browser stops listing what the top band deleted; its filters stay where the user
+    // set them, a value that is gone leaving its column at "All".
+    if (deleting && browserView_ != nullptr)
+        browserView_->refreshColumns(browserView_->getPresetKind());
 }
 
 void TavorSorrelEdit::refuse()

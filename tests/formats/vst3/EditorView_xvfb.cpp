@@ -759,6 +759,34 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
     std::string factoryBytes;
     std::vector<std::string> filesBefore;
     std::string savedFile;
+    // The user preset the walk keeps, by the name it has once renamed, and its number.
+    const std::string kKept = "Night Acid For The Long Drive Home";
+    const auto keptNumber = [&]
+    { return savedFile.size() < 10 ? -1 : std::atoi(savedFile.substr(6, 4).c_str()); };
+    // The row of the preset list showing `name`, -1 when the list does not show it.
+    const auto presetRow = [&](const std::string& name)
+    {
+        CViewPreset* v = browser();
+        for (int32_t e = 0; v != nullptr && e < v->getColumnCount(CViewPreset::kPresetColumn); ++e)
+            if (v->getEntryText(CViewPreset::kPresetColumn, e) == name)
+                return e - v->getScroll(CViewPreset::kPresetColumn);
+        return -1;
+    };
+    // A click on a place of the browser's list view.
+    const auto clickInBrowser = [&](const CRect& r)
+    {
+        const CPoint at = r.getCenter();
+        const CRect pane = browserPane()->getViewSize();
+        click(CPoint(pane.left + at.x, pane.top + at.y));
+    };
+    // Whether the favourites file keeps a mark for the preset.
+    const auto favouritesHold = [&](int32_t number)
+    {
+        for (const auto& [name, bytes] : folderBytes())
+            if (bytes.find("!TYPE_FAVORI#") != std::string::npos)
+                return bytes.find("!NUM#" + std::to_string(number) + "#") != std::string::npos;
+        return false;
+    };
     float learnKnobValue = -1.0f;
     const auto shoot = [&](const std::string& name)
     { writeScreenshot(window, editor.getWidth(), editor.getHeight(), name); };
@@ -1166,6 +1194,64 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              shoot("walk-recover-full-disk.png");
              EXPECT_STREQ(editor.getNotice(), "The preset could not be saved.");
              EXPECT_EQ(folderBytes(), folderBefore);
+         }},
+        {"organise: the star by the user preset makes it a favourite, and the favourites toggle "
+         "lists it alone",
+         [&]
+         {
+             clickTag(*browserPane(), 320); // BROWSE: out of save mode
+             clickInBrowser(browser()->getFavouriteIconRect(presetRow(kKept)));
+             clickInBrowser(browser()->getToggleRect(12));
+         },
+         [&]
+         {
+             shoot("walk-organise-favourite.png");
+             EXPECT_EQ(controller->synth()->presetManager()->catalogue().at(keptNumber()).mark, 1);
+             EXPECT_TRUE(favouritesHold(keptNumber()));
+             ASSERT_EQ(browser()->getColumnCount(CViewPreset::kPresetColumn), 1);
+             EXPECT_EQ(entryText(0), kKept);
+         }},
+        {"organise: the eye hides it, and with hidden presets left out the list no longer shows it",
+         [&]
+         {
+             clickInBrowser(browser()->getToggleRect(12));
+             clickInBrowser(browser()->getHiddenIconRect(presetRow(kKept)));
+             clickInBrowser(browser()->getToggleRect(13));
+         },
+         [&]
+         {
+             shoot("walk-organise-hidden.png");
+             EXPECT_EQ(controller->synth()->presetManager()->catalogue().at(keptNumber()).mark, -1);
+             EXPECT_TRUE(favouritesHold(keptNumber()));
+             EXPECT_EQ(presetRow(kKept), -1);
+             EXPECT_GT(browser()->getColumnCount(CViewPreset::kPresetColumn), 1);
+         }},
+        {"organise: Delete Preset from the PRESET menu, confirmed, removes its files and its row "
+         "and touches no other file",
+         [&]
+         {
+             clickInBrowser(browser()->getToggleRect(13));
+             ASSERT_GE(presetRow(kKept), 0);
+             folderBefore = folderBytes();
+             choose(pid::kIndexTag, {"Delete Preset"});
+             ASSERT_TRUE(shown(Pane::DeletePresetDialog));
+             clickTag(*editor.getPane(Pane::DeletePresetDialog), 376);
+         },
+         [&]
+         {
+             shoot("walk-organise-deleted.png");
+             EXPECT_FALSE(shown(Pane::DeletePresetDialog));
+             EXPECT_EQ(controller->synth()->presetManager()->catalogue().count(keptNumber()), 0u);
+             EXPECT_EQ(presetRow(kKept), -1);
+             EXPECT_FALSE(platform::fileExists(plugInFolder / savedFile));
+             // Every other preset file as it was (its information file now says the slot is free).
+             for (const auto& [name, bytes] : folderBefore)
+             {
+                 const bool preset = name.find(".prt") != std::string::npos ||
+                                     name.find(".inf") != std::string::npos;
+                 if (!preset || name.compare(0, 10, savedFile, 0, 10) == 0) continue;
+                 EXPECT_EQ(folderFile(name), bytes) << name;
+             }
          }},
         {"a value pop-up shows the value in its unit",
          [&]
