@@ -70,27 +70,33 @@ bool skip(IBStream* stream, uint32_t size)
     return true;
 }
 
+// The VST 2 chunk bank after its "CcnK" tag: the bank's size, "FBCh", a version, the plug-in's id
+// (Quillon's, or the state is another plug-in's), its version, the program count, the current
+// program and reserved bytes, then the chunk's size and bytes.
+bool readBank(IBStream* stream, std::vector<unsigned char>& block)
+{
+    unsigned char bank[kWrappedBankHeaderBytes - 4];
+    if (!readExactly(stream, bank, sizeof bank)) return false;
+    uint32_t size = 0;
+    if (bigEndian(bank + 4) != bigEndian("FBCh") || bigEndian(bank + 12) != kVst2UniqueId ||
+        !readBigEndian(stream, size) || size > kMaxStateBytes)
+        return false;
+    block.resize(size);
+    return size == 0 || readExactly(stream, block.data(), size);
+}
+
 // The VST 2 plug-in's state as a host hands it to this plug-in in its place (after the "VstW" tag):
 // the size of the wrapper's header, the header (a version and a bypass flag, both unused), then the
-// VST 2 chunk bank: "CcnK", the bank's size, "FBCh", a version, the plug-in's id (Quillon's, or the
-// state is another plug-in's), its version, the program count, the current program and reserved
-// bytes, then the chunk's size and bytes.
+// chunk bank.
 bool readWrapped(IBStream* stream, std::vector<unsigned char>& block)
 {
     constexpr uint32_t kWrapperHeaderBytes = 8;
     uint32_t header = 0;
+    uint32_t tag = 0;
     if (!readBigEndian(stream, header) || header < kWrapperHeaderBytes || header > kMaxStateBytes ||
-        !skip(stream, header))
+        !skip(stream, header) || !readBigEndian(stream, tag) || tag != kBankTag)
         return false;
-    unsigned char bank[kWrappedBankHeaderBytes];
-    if (!readExactly(stream, bank, sizeof bank)) return false;
-    uint32_t size = 0;
-    if (bigEndian(bank) != bigEndian("CcnK") || bigEndian(bank + 8) != bigEndian("FBCh") ||
-        bigEndian(bank + 16) != kVst2UniqueId || !readBigEndian(stream, size) ||
-        size > kMaxStateBytes)
-        return false;
-    block.resize(size);
-    return size == 0 || readExactly(stream, block.data(), size);
+    return readBank(stream, block);
 }
 } // namespace
 
@@ -111,6 +117,8 @@ bool readHostState(IBStream* stream, std::vector<unsigned char>& block)
     unsigned char head[4];
     if (!readExactly(stream, head, 4)) return false;
     if (bigEndian(head) == kWrappedStateTag) return readWrapped(stream, block);
+    // Some hosts hand the VST 2 plug-in's bank without the wrapper's header.
+    if (bigEndian(head) == kBankTag) return readBank(stream, block);
 
     // The own state: one saved-state block, then the controller map's record when the state has
     // one (a state saved before the map was kept ends with the block). A host may keep more after

@@ -4,7 +4,8 @@
 // a format version and a checksum, then the controller map's record); the processor and the
 // controller read it back. A state that the earlier VST 2 plug-in left in a project arrives
 // wrapped as the VST 3 SDK wraps it ("VstW", the size of a header holding a version and a bypass
-// flag, then the VST 2 chunk bank with Quillon's id and the chunk) and is still read. Every size
+// flag, then the VST 2 chunk bank with Quillon's id and the chunk), or as the bare bank, and is
+// still read. Every size
 // taken from the stream is checked before it is used; a short, damaged or foreign state is
 // refused as a whole.
 #pragma once
@@ -19,6 +20,7 @@ class CTavorSorrel;
 namespace marlow
 {
 inline constexpr uint32_t kWrappedStateTag = 0x56737457; // "VstW", big-endian
+inline constexpr uint32_t kBankTag = 0x43636E4B;         // "CcnK", big-endian
 inline constexpr uint32_t kWrappedBankHeaderBytes = 156;
 inline constexpr uint32_t kMaxStateBytes = 1u << 24;
 

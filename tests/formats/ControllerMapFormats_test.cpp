@@ -322,16 +322,23 @@ TEST(ControllerMapFormats, AQuillonProjectReopensInMarlow)
     ASSERT_EQ(text(quillon, pid::kLearnController), "20");
     const std::vector<uint8_t> saved = quillon.state();
 
-    MarlowInstance marlow;
-    ASSERT_TRUE(marlow.restore(vst3test::wrapVst2Chunk(saved, marlow::kVst2UniqueId)));
-    EXPECT_EQ(marlow.state(), saved);
-    Steinberg::Vst::String128 shown{};
-    ASSERT_EQ(marlow.pair.controller->getParamStringByValue(
-                  marlow::kProgramParam,
-                  marlow.pair.controller->getParamNormalized(marlow::kProgramParam), shown),
-              Steinberg::kResultOk);
-    std::string name;
-    for (int i = 0; shown[i] != 0; ++i) name += static_cast<char>(shown[i]);
-    EXPECT_EQ(name, presetName);
-    expectLevelsFollow(marlow, 40, {kLevels[0]}, "in Marlow");
+    // In the wrapper, and as the bare bank some hosts hand over.
+    const std::vector<uint8_t> wrapped = vst3test::wrapVst2Chunk(saved, marlow::kVst2UniqueId);
+    const std::vector<uint8_t> bare(wrapped.begin() + 16, wrapped.end());
+    for (const auto* handed : {&wrapped, &bare})
+    {
+        SCOPED_TRACE(handed == &wrapped ? "wrapped" : "bare bank");
+        MarlowInstance marlow;
+        ASSERT_TRUE(marlow.restore(*handed));
+        EXPECT_EQ(marlow.state(), saved);
+        Steinberg::Vst::String128 shown{};
+        ASSERT_EQ(marlow.pair.controller->getParamStringByValue(
+                      marlow::kProgramParam,
+                      marlow.pair.controller->getParamNormalized(marlow::kProgramParam), shown),
+                  Steinberg::kResultOk);
+        std::string name;
+        for (int i = 0; shown[i] != 0; ++i) name += static_cast<char>(shown[i]);
+        EXPECT_EQ(name, presetName);
+        expectLevelsFollow(marlow, 40, {kLevels[0]}, "in Marlow");
+    }
 }
