@@ -78,23 +78,10 @@ struct QuillonBinding : Binding
             }
             return peak;
         };
-        const auto send = [&](uint8_t status, uint8_t key, uint8_t velocity)
-        {
-            VstMidiEvent event{};
-            event.type = VstMidiEvent::kMidiType;
-            event.byteSize = sizeof event;
-            event.midiData[0] = static_cast<char>(status);
-            event.midiData[1] = static_cast<char>(key);
-            event.midiData[2] = static_cast<char>(velocity);
-            VstEvents events{};
-            events.numEvents = 1;
-            events.events[0] = &event;
-            plugin->dispatcher(vst2::effProcessEvents, 0, 0, &events, 0.0f);
-        };
         render(12000);
-        send(0x90, 60, 100);
+        vst2test::sendMidi(plugin->getAeffect(), 0x90, 60, 100);
         const float peak = render(24000);
-        send(0x80, 60, 0);
+        vst2test::sendMidi(plugin->getAeffect(), 0x80, 60, 0);
         render(48000);
         return peak;
     }
@@ -131,6 +118,13 @@ std::unique_ptr<Binding> makeBinding(bool vst2, const std::string& folder)
     if (vst2) return std::make_unique<QuillonBinding>(folder);
     return std::make_unique<MarlowBinding>(folder);
 }
+
+// A binding on the test preset library, written into `folder`.
+std::unique_ptr<Binding> openOnTestLibrary(bool vst2, const TempFolder& folder)
+{
+    TestPresetLibrary::fill(folder.path() + "/");
+    return makeBinding(vst2, folder.path());
+}
 } // namespace
 
 TEST(EditorBridgeFormats, StartUpSettingsAndExportSelectedWorkInBothPlugIns)
@@ -143,8 +137,7 @@ TEST(EditorBridgeFormats, StartUpSettingsAndExportSelectedWorkInBothPlugIns)
     {
         SCOPED_TRACE(vst2 ? "Quillon" : "Marlow");
         TempFolder folder;
-        TestPresetLibrary::fill(folder.path() + "/");
-        std::unique_ptr<Binding> binding = makeBinding(vst2, folder.path());
+        std::unique_ptr<Binding> binding = openOnTestLibrary(vst2, folder);
         CTavorSorrelFonctions& f = binding->functions();
         CTavorSorrel& synth = binding->synth();
 
@@ -226,8 +219,7 @@ TEST(EditorBridgeFormats, AFullDiskLosesNothingOfTheUsersPresets)
     {
         SCOPED_TRACE(vst2 ? "Quillon" : "Marlow");
         TempFolder folder;
-        TestPresetLibrary::fill(folder.path() + "/");
-        std::unique_ptr<Binding> binding = makeBinding(vst2, folder.path());
+        std::unique_ptr<Binding> binding = openOnTestLibrary(vst2, folder);
         CTavorSorrelFonctions& f = binding->functions();
         CTavorSorrel& synth = binding->synth();
         CClassePreset& presets = *synth.presetManager();
