@@ -201,6 +201,8 @@ void CTavorSorrel::rescanPresets()
     currentPresetKind_ = kPresetKind;
     presetManager_->rescan();
     refreshPresetBrowser(1);
+    // An open browser lists what the files now hold.
+    if (guiUpdater_ != nullptr) guiUpdater_->refreshPresetBrowser(1);
 }
 
 void CTavorSorrel::selectCurrentPreset()

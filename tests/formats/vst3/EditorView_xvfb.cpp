@@ -756,6 +756,8 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
         return all;
     };
     std::vector<std::pair<std::string, std::string>> folderBefore;
+    PresetNumber otherCopy = -1;
+    int32_t listedBefore = 0;
     std::string factoryBytes;
     std::vector<std::string> filesBefore;
     std::string savedFile;
@@ -1225,6 +1227,21 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_TRUE(favouritesHold(keptNumber()));
              EXPECT_EQ(presetRow(kKept), -1);
              EXPECT_GT(browser()->getColumnCount(CViewPreset::kPresetColumn), 1);
+         }},
+        {"organise: a preset another instance keeps shows in the open browser within a second",
+         [&]
+         {
+             listedBefore = browser()->getColumnCount(CViewPreset::kPresetColumn);
+             otherCopy = processor->synth()->copyPresetToUser(1, 2);
+             ASSERT_GT(otherCopy, 1000);
+             pump(1500ms);
+         },
+         [&]
+         {
+             shoot("walk-organise-kept-elsewhere.png");
+             EXPECT_EQ(controller->synth()->presetManager()->catalogue().count(otherCopy), 1u);
+             // Every filter at "All": one row more.
+             EXPECT_EQ(browser()->getColumnCount(CViewPreset::kPresetColumn), listedBefore + 1);
          }},
         {"organise: Delete Preset from the PRESET menu, confirmed, removes its files and its row "
          "and touches no other file",
