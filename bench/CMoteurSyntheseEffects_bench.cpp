@@ -3,7 +3,9 @@
 // chorus, delay, phaser, both equaliser bands, reverb and the resonator's two stages, on the
 // default routes). Also the engine's memory: the object itself and the heap its initialisation
 // takes (counters "object" and "initHeap" in bytes, "tablesHeap" for the shared tables that the
-// first engine builds).
+// first engine builds), and what the chorus, delay and reverb hold at the rate ("effectsBytes",
+// mostly delay lines whose pages hold memory only once written: InstanceMemory_bench.cpp measures
+// what is resident).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -55,7 +57,7 @@ double heapInUse()
 // One construction, initialisation and release per iteration; the counters come from the first.
 void BM_EngineMemory(benchmark::State& state)
 {
-    double tables = 0.0, initHeap = 0.0;
+    double tables = 0.0, initHeap = 0.0, lines = 0.0;
     bool measured = false;
     for (auto _ : state)
     {
@@ -68,6 +70,9 @@ void BM_EngineMemory(benchmark::State& state)
         {
             tables = constructed - start - static_cast<double>(sizeof(CMoteurSynthese));
             initHeap = initialised - constructed;
+            lines =
+                static_cast<double>(engine->delay().memoryBytes() + engine->chorus().memoryBytes() +
+                                    engine->reverb().memoryBytes());
             measured = true;
         }
         engine->freeBuffers();
@@ -76,6 +81,7 @@ void BM_EngineMemory(benchmark::State& state)
     state.counters["object"] = static_cast<double>(sizeof(CMoteurSynthese));
     state.counters["initHeap"] = initHeap;
     state.counters["tablesHeap"] = tables;
+    state.counters["effectsBytes"] = lines;
 }
 BENCHMARK(BM_EngineMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace

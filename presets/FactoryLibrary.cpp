@@ -105,6 +105,44 @@ bool applyRow(const FactoryPreset& preset, const char* text, int32_t firstSlot, 
     return true;
 }
 
+// Where the line mixer rests for the lines a sound plays, as the instrument itself places it when
+// the line switches are set: one line at its own corner, two at the middle of the arc between
+// them, three (or none) at (0.5, 0.5); with the arc positions it writes. A memory built from the
+// table otherwise keeps the init point for any switches, a place the mixer never leaves it in: the
+// first time a host sends a switch back (as a VST 3 host does after a program change) the point
+// would move and the line levels with it.
+struct MixerRest
+{
+    float x, y, mix12, mix23, mix31;
+};
+constexpr double kLowerCentreY = 0.1339745962155614; // 1 - cos(pi / 6)
+constexpr double kArcMiddleY = kLowerCentreY + 0.5;  // the side arcs' middle, sin(pi / 6) up
+constexpr double kArcMiddleX = 0.8660254037844386;   // cos(pi / 6)
+// By the switches of lines 1, 2 and 3 as the bits 4, 2 and 1.
+constexpr MixerRest kMixerRest[8] = {
+    {0.5f, 0.5f, 0.5f, 0.5f, 0.5f},                              // none
+    {0.0f, static_cast<float>(kLowerCentreY), 0.5f, 1.0f, 0.0f}, // 3
+    {1.0f, static_cast<float>(kLowerCentreY), 1.0f, 0.0f, 0.5f}, // 2
+    {0.5f, 0.0f, 1.0f, 0.5f, 0.0f},                              // 2 and 3
+    {0.5f, 1.0f, 0.0f, 0.5f, 1.0f},                              // 1
+    {static_cast<float>(1.0 - kArcMiddleX), static_cast<float>(kArcMiddleY), 0.0f, 1.0f, 0.5f},
+    {static_cast<float>(kArcMiddleX), static_cast<float>(kArcMiddleY), 0.5f, 0.0f, 1.0f},
+    {0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, // all three
+};
+
+void restLineMixer(PresetMemory& memory)
+{
+    int32_t lines = 0;
+    for (ParamId id : {pid::kLineOn1, pid::kLineOn2, pid::kLineOn3})
+        lines = 2 * lines + (memory.values[ParamTable::slot(id)] >= 0.5f ? 1 : 0);
+    const MixerRest& rest = kMixerRest[lines];
+    memory.values[ParamTable::slot(pid::kMixerPointX)] = rest.x;
+    memory.values[ParamTable::slot(pid::kMixerPointY)] = rest.y;
+    memory.values[ParamTable::slot(pid::kMixer12)] = rest.mix12;
+    memory.values[ParamTable::slot(pid::kMixer23)] = rest.mix23;
+    memory.values[ParamTable::slot(pid::kMixer31)] = rest.mix31;
+}
+
 // Every text of an information record must read back whole: at most 32 characters, none of
 // the characters that end or drop a token.
 bool readableText(const char* text)
@@ -139,6 +177,7 @@ bool FactoryLibrary::buildMemory(const FactoryPreset& preset, const PresetMemory
         if (!applySettingToLines(preset, setting, memory, problem)) return false;
     for (const FactorySetting& setting : preset.settings)
         if (!applySettingToLines(preset, setting, memory, problem)) return false;
+    restLineMixer(memory);
     if (preset.chord != nullptr)
     {
         if (!readableText(preset.chord)) return fail(problem, preset, "a chord text too long");

@@ -65,6 +65,9 @@ struct FactoryPreset
     const char* steps = nullptr; // 16 digits 0-9: the first step row, in ninths
     const char* mutes = nullptr; // 16 of 'x' (the step plays) and '.' (muted)
     uint8_t traits = kTraitNone; // FactoryTrait bits
+    // Why the sound is not the same at 96 kHz as at 48 kHz, where that is the instrument's own
+    // doing (null: it is the same).
+    const char* rateNote = nullptr;
 };
 
 class FactoryLibrary

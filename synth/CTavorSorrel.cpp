@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -303,6 +304,9 @@ void CTavorSorrel::setSampleRate(float sampleRate)
 {
     if (!(sampleRate >= 1.0f) || sampleRate > 1.0e7f) return;
     sampleRateBusy_.store(1);
+    // A block that began before the flag rose ends first: the engine may move its delay lines
+    // into buffers sized for the new rate. Blocks that begin now play silence and never wait.
+    while (audioInside_.load() != 0) std::this_thread::yield();
     sampleRate_ = sampleRate;
     if (engine_ != nullptr && initialised_.load() != 0) engine_->setSampleRate(sampleRate);
     sampleRateBusy_.store(0);

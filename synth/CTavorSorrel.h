@@ -551,6 +551,9 @@ private:
     int32_t guiSizeIndex_ = 4;
     std::atomic<int32_t> deferredUpdates_{1};
     std::atomic<int32_t> sampleRateBusy_{0};
+    // 1 while processBlock runs: a rate change waits for the block to end before the engine
+    // moves its delay lines into buffers sized for the new rate.
+    std::atomic<int32_t> audioInside_{0};
     std::atomic<int32_t> fadeActive_{0};
     int32_t mouseModifiers_ = 0;
     int32_t lastTouchedParameter_ = -1;

@@ -84,6 +84,14 @@ void CTavorSorrel::playPseudoControllers()
 
 void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
 {
+    // Marked inside before the rate flag is read (both sequentially consistent): a rate change
+    // either sees this block and waits for it, or this block sees the change and stays silent.
+    audioInside_.store(1);
+    struct Leave
+    {
+        std::atomic<int32_t>& inside;
+        ~Leave() { inside.store(0); }
+    } leave{audioInside_};
     float* left = outputs != nullptr ? outputs[0] : nullptr;
     float* right = outputs != nullptr ? outputs[1] : nullptr;
     if (left == nullptr || frames <= 0)

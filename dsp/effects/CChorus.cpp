@@ -257,7 +257,5 @@ void CChorus::process(const float* inLeft, const float* inRight, float* outLeft,
 
 int64_t CChorus::memoryBytes() const
 {
-    const int64_t table =
-        lfoA_.getTable() ? static_cast<int64_t>(lfoA_.getTableLength() + 1) * 8 : 0;
-    return line_.memoryBytes() + table;
+    return line_.memoryBytes() + lfoA_.memoryBytes();
 }

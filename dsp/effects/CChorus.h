@@ -61,7 +61,7 @@ public:
     // Second-order sections as b0, b1, b2, a1, a2.
     const float* lowPassSection() const { return lowPass_; }
     const float* highPassSection() const { return highPass_; }
-    // Bytes allocated by init (delay line and sine table).
+    // Bytes the delay line holds at the current rate (the LFOs read the process's sine).
     int64_t memoryBytes() const;
 
 private:

@@ -11,6 +11,10 @@
 namespace
 {
 constexpr float kLineMs = 10000.0f;
+// The lines read in stretches of at most a block at settled delays: mirroring a block's worth of
+// their newest samples keeps those stretches straight, and a 10 s line holds its samples once
+// (3.5 MB at 44.1 kHz, not 7). Gliding times read sample by sample where their stretch wraps.
+constexpr int32_t kMirrored = kMaxBlockLength + 4;
 constexpr float kMinimumTimeMs = 1.0f;
 // Samples of a settled or plainly gliding block that run a step at a time.
 constexpr int32_t kStretch = 64;
@@ -43,10 +47,10 @@ int32_t CDelay::init(float sampleRate, int32_t blockLength)
     samplesPerMs_ = sampleRate_ * 0.001f;
     updateCoefficients();
 
-    left_.init(sampleRate_, kLineMs);
+    left_.init(sampleRate_, kLineMs, kMirrored);
     left_.setInterpolation(3);
     left_.allocate();
-    right_.init(sampleRate_, kLineMs);
+    right_.init(sampleRate_, kLineMs, kMirrored);
     right_.setInterpolation(3);
     right_.allocate();
 
@@ -476,8 +480,8 @@ void CDelay::render(const float* inLeft, const float* inRight, float* outLeft, f
     };
     const double* recentLeft = glidingRun(modulatedLeft_, timeLeft_, currentTimeLeft_, left_);
     const double* recentRight = glidingRun(modulatedRight_, timeRight_, currentTimeRight_, right_);
-    const bool pairReads =
-        !runLeft && !runRight && recentLeft && recentRight && left_.length() == right_.length();
+    const bool pairReads = !runLeft && !runRight && recentLeft && recentRight &&
+                           left_.heldLength() == right_.heldLength();
     // Gliding times with nothing else gliding, when no read of the block reaches what the block
     // writes: the times glide first, then the reads of the whole block, then its writes and
     // outputs, with the values the sample-by-sample loop gives.

@@ -81,7 +81,7 @@ public:
     float wet() const { return wet_; }
     // The longest time the lines hold at the current rate, in ms (at most 10000).
     float maximumTimeMs() const;
-    // Bytes allocated by init (both lines and the modulation buffers).
+    // Bytes held: both lines at the current rate and the modulation buffers.
     int64_t memoryBytes() const;
 
 private:

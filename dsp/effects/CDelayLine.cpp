@@ -1,7 +1,8 @@
 #include "dsp/effects/CDelayLine.h"
 
 #include <algorithm>
-#include <new>
+#include <cmath>
+#include <utility>
 
 #include "dsp/common/SharedRandomState.h"
 
@@ -26,15 +27,20 @@ double stepMap(double r, double q)
 }
 } // namespace
 
-int32_t CDelayLine::init(float sampleRate, float maximumMs)
+int32_t CDelayLine::init(float sampleRate, float maximumMs, int32_t mirror)
 {
     free();
     setSampleRate(sampleRate);
     const double samples = static_cast<double>(maximumMs) * 96.0;
     length_ = samples >= kMinimumLength && samples < 1.0e9 ? static_cast<int32_t>(samples)
                                                            : kMinimumLength;
-    last_ = upper_ = length_;
-    lower_ = 0;
+    maximumMs_ = maximumMs;
+    mirrorWanted_ = mirror;
+    held_ = heldFor(sampleRate_);
+    mirror_ = mirrorFor(held_);
+    end_ = mirror_ + held_;
+    last_ = upper_ = mirror_;
+    lower_ = mirror_ - held_;
     filled_ = 0;
     allpassState_ = 0.0;
     gMapFactor.store(0.999f, std::memory_order_relaxed);
@@ -45,10 +51,26 @@ int32_t CDelayLine::init(float sampleRate, float maximumMs)
     return buffer_ ? 0 : 1;
 }
 
+int32_t CDelayLine::heldFor(float sampleRate) const
+{
+    // A read clamps its delay to H - 4 samples (the quadratic read's neighbours): one sample
+    // more than the longest delay keeps every read of at most the maximum where L puts it.
+    const float perMs = sampleRate * 0.001f;
+    const double reach = std::ceil(static_cast<double>(maximumMs_) * static_cast<double>(perMs));
+    if (!(reach >= 0.0) || reach + 5.0 >= static_cast<double>(length_)) return length_;
+    return std::max(kMinimumLength, static_cast<int32_t>(reach) + 5);
+}
+
+int32_t CDelayLine::mirrorFor(int32_t samples) const
+{
+    return mirrorWanted_ >= 3 && mirrorWanted_ < samples ? mirrorWanted_ : samples;
+}
+
 void CDelayLine::allocate()
 {
-    if (buffer_ || length_ <= 0) return;
-    buffer_ = new (std::nothrow) double[2 * static_cast<size_t>(length_)]();
+    if (buffer_ || held_ <= 0) return;
+    storage_ = ZeroedSamples(static_cast<size_t>(end_));
+    buffer_ = storage_.data();
 }
 
 void CDelayLine::setSampleRate(float sampleRate)
@@ -57,7 +79,38 @@ void CDelayLine::setSampleRate(float sampleRate)
     sampleRate_ = sampleRate;
     samplesPerMs_ = sampleRate * 0.001f;
     inverseSampleRate_ = 1.0 / static_cast<double>(sampleRate);
-    if (length_ > 0) seed();
+    if (length_ > 0)
+    {
+        if (buffer_) resize(heldFor(sampleRate));
+        seed();
+    }
+}
+
+void CDelayLine::resize(int32_t samples)
+{
+    if (samples == held_ || samples <= 0) return;
+    const int32_t mirror = mirrorFor(samples);
+    ZeroedSamples next(static_cast<size_t>(mirror) + static_cast<size_t>(samples));
+    if (!next) return; // the line keeps its buffer; its reads stay clamped inside it
+    // The newest samples, oldest first, from ring position 0 (at index M, mirrored from ring
+    // position H - M at index 0); the rest reads as never written.
+    const int32_t kept = std::min(filled_, samples);
+    double* to = next.data();
+    for (int32_t k = 0; k < kept; ++k)
+    {
+        const double x = at(kept - 1 - k);
+        to[mirror + k] = x;
+        if (k >= samples - mirror) to[k - (samples - mirror)] = x;
+    }
+    storage_ = std::move(next);
+    buffer_ = to;
+    held_ = samples;
+    mirror_ = mirror;
+    end_ = mirror + samples;
+    filled_ = kept;
+    upper_ = kept < samples ? mirror + kept : mirror;
+    lower_ = upper_ - samples;
+    last_ = kept > 0 ? mirror + kept - 1 : mirror;
 }
 
 void CDelayLine::reset()
@@ -70,7 +123,7 @@ void CDelayLine::reset()
 
 void CDelayLine::free()
 {
-    delete[] buffer_;
+    storage_ = ZeroedSamples();
     buffer_ = nullptr;
 }
 
@@ -100,27 +153,25 @@ double CDelayLine::readOther(float delayMs)
     {
     case 2:
     {
-        const double d = delaySamples(delayMs, length_ - 2);
+        const double d = delaySamples(delayMs, held_ - 2);
         const int32_t i = static_cast<int32_t>(d);
         const double f = d - i;
-        const int32_t j = last_ - i;
-        const double y = at(j - 1) + (1.0 - f) * (at(j) - allpassState_);
+        const double y = at(i + 1) + (1.0 - f) * (at(i) - allpassState_);
         allpassState_ = y;
         return y;
     }
     case 3:
-        return quadraticInverted(delaySamples(delayMs, length_ - 4));
+        return quadraticInverted(delaySamples(delayMs, held_ - 4));
     case 4:
-        return -quadraticInverted(delaySamples(delayMs, length_ - 4));
+        return -quadraticInverted(delaySamples(delayMs, held_ - 4));
     case 5:
-        return at(last_ - static_cast<int32_t>(delaySamples(delayMs, length_ - 1)));
+        return at(static_cast<int32_t>(delaySamples(delayMs, held_ - 1)));
     default:
     {
-        const double d = delaySamples(delayMs, length_ - 2);
+        const double d = delaySamples(delayMs, held_ - 2);
         const int32_t k = static_cast<int32_t>(d);
         const double f = d - k;
-        const int32_t j = last_ - k;
-        return (1.0 - f) * at(j) + f * at(j - 1);
+        return (1.0 - f) * at(k) + f * at(k + 1);
     }
     }
 }
@@ -133,6 +184,6 @@ double CDelayLine::readHeld(float delayMs, double& accumulator, double& held)
         std::max(0.0, static_cast<double>(delayMs)) / (static_cast<double>(holdDivisor_) * 1000.0);
     if (accumulator < period) return held;
     accumulator -= period;
-    held = quadraticInverted(delaySamples(delayMs, length_ - 4));
+    held = quadraticInverted(delaySamples(delayMs, held_ - 4));
     return held;
 }

@@ -2,10 +2,20 @@
 //
 // Doubles sized in milliseconds at 96 samples per millisecond, written once per sample and read
 // at a fractional delay with one of five interpolation modes, plus two held reads that refresh
-// only a fixed number of times per delay period. Every sample is written twice (at i and L + i)
-// so that the L newest samples lie contiguously below the last written index and no read wraps.
-// Every read clamps its delay into the buffer: a delay that a host rate above 96 kHz or a caller
-// could push past the end reads the oldest sample the line holds, never outside it.
+// only a fixed number of times per delay period. The samples lie in a ring of H, the newest M of
+// which are written a second time just below it, so that the M + 1 newest samples lie
+// contiguously below the last written index: a stretch of reads over that many samples never
+// wraps. By default M = H (every sample twice); a line read in short stretches only (the stereo
+// delay) mirrors fewer and holds little more than its samples once. Every read clamps its delay
+// into the line: a delay that a host rate above 96 kHz or a caller could push past the end reads
+// the oldest sample the line holds, never outside it.
+//
+// The line plays as its 96 samples per millisecond give (length L), but holds only what its
+// maximum delay takes at the current rate (H samples, at most L): at 44.1 kHz a 10 s line holds
+// 441,005 samples, not 960,000. No read of a delay up to the maximum reaches further, so what the
+// line plays is the same; H follows the rate when the rate is set (setSampleRate, never on the
+// audio thread), keeping the newest samples. The buffer's pages are taken only as the line
+// writes them (ZeroedSamples), so a line that never runs holds nothing.
 //
 // A reset takes constant time whatever the length: the line counts the samples written since the
 // last reset, and a read of anything older answers 0, exactly what a zero-filled line would give.
@@ -15,6 +25,8 @@
 
 #include <cstdint>
 
+#include "dsp/common/ZeroedSamples.h"
+
 class CDelayLine
 {
 public:
@@ -23,8 +35,10 @@ public:
     CDelayLine& operator=(const CDelayLine&) = delete;
     ~CDelayLine() { free(); }
 
-    // Answers 0, or 1 when the buffer cannot be allocated (reads then answer 0).
-    int32_t init(float sampleRate, float maximumMs);
+    // Answers 0, or 1 when the buffer cannot be allocated (reads then answer 0). `mirror`: how
+    // many of the newest samples are written twice (M, at least 3, at most H); any other value,
+    // or the default, mirrors them all.
+    int32_t init(float sampleRate, float maximumMs, int32_t mirror = -1);
     void allocate();
     void setSampleRate(float sampleRate);
     void reset();
@@ -37,13 +51,13 @@ public:
     {
         if (!buffer_) return;
         buffer_[upper_] = sample;
-        buffer_[lower_] = sample;
+        if (lower_ >= 0) buffer_[lower_] = sample;
         last_ = upper_;
-        if (filled_ < length_) ++filled_;
-        if (++upper_ >= 2 * length_)
+        if (filled_ < held_) ++filled_;
+        if (++upper_ >= end_)
         {
-            upper_ = length_;
-            lower_ = 0;
+            upper_ = mirror_;
+            lower_ = mirror_ - held_;
         }
         else
         {
@@ -57,21 +71,19 @@ public:
         if (!buffer_) return;
         for (int32_t done = 0; done < n;)
         {
-            // The samples before the upper index wraps.
-            const int32_t m = n - done < 2 * length_ - upper_ ? n - done : 2 * length_ - upper_;
-            for (int32_t j = 0; j < m; ++j)
-            {
-                buffer_[upper_ + j] = x[done + j];
+            // The samples before the upper index wraps; those of them that are mirrored.
+            const int32_t m = n - done < end_ - upper_ ? n - done : end_ - upper_;
+            for (int32_t j = 0; j < m; ++j) buffer_[upper_ + j] = x[done + j];
+            for (int32_t j = lower_ < 0 ? -lower_ : 0; j < m; ++j)
                 buffer_[lower_ + j] = x[done + j];
-            }
             last_ = upper_ + m - 1;
-            filled_ = length_ - filled_ > m ? filled_ + m : length_;
+            filled_ = held_ - filled_ > m ? filled_ + m : held_;
             upper_ += m;
             lower_ += m;
-            if (upper_ >= 2 * length_)
+            if (upper_ >= end_)
             {
-                upper_ = length_;
-                lower_ = 0;
+                upper_ = mirror_;
+                lower_ = mirror_ - held_;
             }
             done += m;
         }
@@ -80,7 +92,7 @@ public:
     // The quadratic read (mode 3, the one every effect uses) runs inline; the others out of line.
     double read(float delayMs)
     {
-        if (mode_ == 3 && buffer_) return quadraticInverted(delaySamples(delayMs, length_ - 4));
+        if (mode_ == 3 && buffer_) return quadraticInverted(delaySamples(delayMs, held_ - 4));
         return readOther(delayMs);
     }
     // A quadratic read at a delay that holds for a while: the delay's whole samples and the
@@ -120,7 +132,7 @@ public:
     {
         Lanes d = __builtin_convertvector(delayMs, Lanes) * static_cast<double>(samplesPerMs_);
         const Lanes zero = {};
-        const Lanes top = zero + static_cast<double>(length_ - 4);
+        const Lanes top = zero + static_cast<double>(held_ - 4);
         d = d > 0.0 ? d : zero;
         d = d > top ? top : d;
         QuadraticTapPair t;
@@ -143,17 +155,19 @@ public:
     }
     QuadraticTap quadraticTap(float delayMs) const
     {
-        return tapAt(delaySamples(delayMs, length_ - 4));
+        return tapAt(delaySamples(delayMs, held_ - 4));
     }
     double readTap(const QuadraticTap& t) const
     {
+        // The three samples lie below j: below the ring's upper copy, or in the mirror when
+        // that reaches them, else in the upper copy a ring further on.
         int32_t j = last_ - t.whole;
-        j = j < 3 ? 3 : j > 2 * length_ - 1 ? 2 * length_ - 1 : j;
+        if (j < 2) j += held_;
         // One test covers the three samples when the oldest of them was written since the reset.
-        const bool written = writtenSinceReset(j - 2);
-        const double x0 = written ? buffer_[j] : at(j);
-        const double x1 = written ? buffer_[j - 1] : at(j - 1);
-        const double x2 = written ? buffer_[j - 2] : at(j - 2);
+        const bool written = writtenAt(t.whole + 2);
+        const double x0 = written ? buffer_[j] : at(t.whole);
+        const double x1 = written ? buffer_[j - 1] : at(t.whole + 1);
+        const double x2 = written ? buffer_[j - 2] : at(t.whole + 2);
         return t.weigh(x0, x1, x2);
     }
     // Where readTap(t) reads over the next `count` samples, one written between reads, when
@@ -162,21 +176,26 @@ public:
     // before the last reset.
     const double* tapRun(const QuadraticTap& t, int32_t count) const
     {
-        return straight(t.whole, count) ? buffer_ + (last_ - t.whole) : nullptr;
+        return stretch(t.whole, t.whole, count);
     }
     // The same for reads whose delays change from read to read, none longer than `longestMs`:
     // the result p gives read(delayMs) before the i-th write, with t = quadraticTap(delayMs), as
     // t.weigh(p + i - t.whole). Null as tapRun.
     const double* recentRun(float longestMs, int32_t count) const
     {
-        const int32_t whole = static_cast<int32_t>(delaySamples(longestMs, length_ - 4));
-        return quadraticReads() && straight(whole, count) ? buffer_ + last_ : nullptr;
+        const int32_t whole = static_cast<int32_t>(delaySamples(longestMs, held_ - 4));
+        return quadraticReads() ? stretch(0, whole, count) : nullptr;
     }
     double readHeldA(float delayMs) { return readHeld(delayMs, accumulatorA_, heldA_); }
     double readHeldB(float delayMs) { return readHeld(delayMs, accumulatorB_, heldB_); }
 
+    // L: the samples the line plays as, 96 per millisecond of its maximum delay.
     int32_t length() const { return length_; }
-    int32_t bufferSize() const { return 2 * length_; }
+    // H: the samples it holds at its rate, at most L; every read reaches at most H - 1 back.
+    int32_t heldLength() const { return held_; }
+    // M: how many of the newest samples are written twice.
+    int32_t mirrored() const { return mirror_; }
+    int32_t bufferSize() const { return end_; }
     int32_t lastWritten() const { return last_; }
     int32_t upperIndex() const { return upper_; }
     int32_t lowerIndex() const { return lower_; }
@@ -185,7 +204,10 @@ public:
     bool allocated() const { return buffer_ != nullptr; }
 
     // Memory held by the buffer, in bytes.
-    int64_t memoryBytes() const { return buffer_ ? int64_t(2) * length_ * 8 : 0; }
+    int64_t memoryBytes() const { return buffer_ ? int64_t(end_) * 8 : 0; }
+    // H for a rate: what a read of the maximum delay reaches, with the interpolation's
+    // neighbours, at most L.
+    int32_t heldFor(float sampleRate) const;
 
 private:
     // The quadratic read with inverted sign at a delay of d samples, clamped into the buffer.
@@ -198,22 +220,36 @@ private:
         return t;
     }
     double readOther(float delayMs);
-    // Whether `count` reads, a write after each, at delays of at most `whole` whole samples take
-    // their samples from one straight stretch: no clamp, no wrap of the index, and nothing from
-    // before the last reset (the oldest sample of the first read was written since: so is every
-    // later one, the count of written samples growing with the reads).
-    bool straight(int32_t whole, int32_t count) const
+    // Where `count` reads, a write after each, at delays from `nearest` to `farthest` whole
+    // samples take their samples from one straight stretch: the pointer to the sample `nearest`
+    // back, or null when the writes would wrap before the reads end, the stretch would wrap, or
+    // it reaches samples from before the last reset (the oldest sample of the first read was
+    // written since: so is every later one, the count of written samples growing with the reads).
+    const double* stretch(int32_t nearest, int32_t farthest, int32_t count) const
     {
-        const bool written = filled_ >= length_ || whole + 2 < filled_;
-        return buffer_ && written && last_ + count <= 2 * length_ && last_ - whole >= 3;
+        if (!buffer_ || !writtenAt(farthest + 2) || last_ + count > end_) return nullptr;
+        const int32_t first = last_ - nearest;
+        if (last_ - farthest >= 2) return buffer_ + first;
+        // Below the mirror: in the upper copy, when the stretch ends where the mirror holds.
+        return first + count <= mirror_ ? buffer_ + first + held_ : nullptr;
     }
-    // Whether buffer index j (at most last_) was written since the last reset. Only the first
-    // length samples after a reset take the comparison.
-    bool writtenSinceReset(int32_t j) const { return filled_ >= length_ || last_ - j < filled_; }
-    // The sample at buffer index j, or 0 when it was written before the last reset.
-    double at(int32_t j) const { return writtenSinceReset(j) ? buffer_[j] : 0.0; }
+    // Whether the sample `age` samples back was written since the last reset. Only the first
+    // H samples after a reset take the comparison.
+    bool writtenAt(int32_t age) const { return filled_ >= held_ || age < filled_; }
+    // The sample `age` samples back (0 the newest, at most H - 1), or 0 when it was written
+    // before the last reset.
+    double at(int32_t age) const
+    {
+        if (!writtenAt(age)) return 0.0;
+        const int32_t j = last_ - age;
+        return buffer_[j >= 0 ? j : j + held_];
+    }
     double readHeld(float delayMs, double& accumulator, double& held);
     void seed();
+    // Moves the line into a buffer holding `samples`, the newest samples kept.
+    void resize(int32_t samples);
+    // M for a ring of `samples`.
+    int32_t mirrorFor(int32_t samples) const;
     // Delay in samples, NaN and negative delays taken as 0, at most `top`.
     double delaySamples(float delayMs, int32_t top) const
     {
@@ -222,8 +258,14 @@ private:
         return d > top ? static_cast<double>(top) : d;
     }
 
-    double* buffer_ = nullptr;
-    int32_t length_ = 0; // L
+    ZeroedSamples storage_;
+    double* buffer_ = nullptr; // storage_'s samples, null when none are allocated
+    int32_t length_ = 0;       // L
+    int32_t held_ = 0;         // H
+    int32_t mirror_ = 0;       // M: the buffer is M + H samples, the ring from index M
+    int32_t end_ = 0;          // M + H
+    int32_t mirrorWanted_ = -1;
+    float maximumMs_ = 0.0f;
     int32_t last_ = 0;
     int32_t upper_ = 0;
     int32_t lower_ = 0;

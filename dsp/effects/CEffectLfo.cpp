@@ -7,6 +7,25 @@
 namespace
 {
 constexpr double kLargestBelowOne = 0.9999999999999999;
+constexpr int32_t kDefaultPoints = 8192;
+
+// n + 1 points of one sine cycle, the last repeating the first; null when out of memory.
+double* makeSine(int32_t n)
+{
+    double* table = new (std::nothrow) double[n + 1];
+    if (!table) return nullptr;
+    for (int32_t j = 0; j < n; ++j) table[j] = std::sin(2.0 * dsp::kPi * j / n);
+    table[n] = table[0];
+    return table;
+}
+
+// The default sine, built once for the process on first use and never changed: every LFO
+// without a table of its own reads this one. It lives as long as the process.
+const double* defaultSine()
+{
+    static const double* const table = makeSine(kDefaultPoints);
+    return table;
+}
 } // namespace
 
 int32_t CEffectLfo::init(float sampleRate, int32_t stepsPerTick, const double* table,
@@ -18,15 +37,16 @@ int32_t CEffectLfo::init(float sampleRate, int32_t stepsPerTick, const double* t
 
     if (table && length > 1)
     {
-        table_ = const_cast<double*>(table);
+        table_ = table;
         points_ = length;
         ownsTable_ = false;
     }
     else
     {
-        const int32_t n = length > 1 ? length : 8192;
-        double* own = new (std::nothrow) double[n + 1];
-        if (!own)
+        const int32_t n = length > 1 ? length : kDefaultPoints;
+        const double* shared = n == kDefaultPoints ? defaultSine() : nullptr;
+        double* own = shared ? nullptr : makeSine(n);
+        if (!shared && !own)
         {
             table_ = nullptr;
             points_ = 0;
@@ -34,11 +54,9 @@ int32_t CEffectLfo::init(float sampleRate, int32_t stepsPerTick, const double* t
             ownsTable_ = false;
             return 1;
         }
-        for (int32_t j = 0; j < n; ++j) own[j] = std::sin(2.0 * dsp::kPi * j / n);
-        own[n] = own[0];
-        table_ = own;
+        table_ = shared ? shared : own;
         points_ = n;
-        ownsTable_ = true;
+        ownsTable_ = own != nullptr;
     }
     lastPoint_ = points_ - 1;
 

@@ -1,10 +1,10 @@
 // CEffectLfo: the table LFO of the effect modules (chorus, phaser, ring modulator).
 //
-// A table oscillator (its own 8192-point sine, or a table shared from another instance) read with
-// linear interpolation, two read heads at fixed phase offsets behind the main phase, and an
-// independent triangle whose rate drifts randomly between half and one and a half times the set
-// rate (a 30 ms-smoothed logistic map). The owner calls tick / tickRandomTriangle once per sample
-// or per tick of `stepsPerTick` samples.
+// A table oscillator (the process's 8192-point sine, a sine of its own of another length, or a
+// table its owner shares) read with linear interpolation, two read heads at fixed phase offsets
+// behind the main phase, and an independent triangle whose rate drifts randomly between half and
+// one and a half times the set rate (a 30 ms-smoothed logistic map). The owner calls tick /
+// tickRandomTriangle once per sample or per tick of `stepsPerTick` samples.
 #pragma once
 
 #include <cstdint>
@@ -17,14 +17,18 @@ public:
     CEffectLfo& operator=(const CEffectLfo&) = delete;
     ~CEffectLfo() { free(); }
 
-    // table null: an own sine table of `length` points (8192 when length is 0). Answers 0, or 1
-    // when the own table cannot be allocated (the instance then has no table and ticks answer 0).
+    // table null: a sine table of `length` points (8192 when length is 0): for 8192 points the
+    // one the process builds once and every such LFO reads, for any other length one of its own.
+    // Answers 0, or 1 when the table cannot be allocated (the instance then has no table and
+    // ticks answer 0).
     int32_t init(float sampleRate, int32_t stepsPerTick, const double* table, int32_t length,
                  float seed);
     void setSampleRate(float sampleRate);
     void free();
 
     const double* getTable() const { return table_; }
+    // Bytes of a table of its own (0 when it reads a shared one).
+    int64_t memoryBytes() const { return ownsTable_ ? (points_ + 1) * int64_t(sizeof(double)) : 0; }
     int32_t getTableLength() const { return points_; }
 
     void setRate(float rate);
@@ -121,7 +125,7 @@ private:
     int32_t stepsPerTick_ = 1;
     float tickDuration_ = 1.0f / 44100.0f;
 
-    double* table_ = nullptr;
+    const double* table_ = nullptr;
     int32_t points_ = 0;
     int32_t lastPoint_ = 0;
     bool ownsTable_ = false;

@@ -59,7 +59,6 @@ int32_t CPhaser::init(float sampleRate, const SharedTable* sine, int32_t blockLe
     currentRate_ = 1.0f;
 
     const bool shared = sine && sine->data && sine->pointCount > 1;
-    ownTable_ = !shared;
     lfo_.init(sampleRate_, 1, shared ? sine->data : nullptr, shared ? sine->pointCount : 8192,
               0.1f);
     lfo_.setRate(currentRate_);
@@ -176,9 +175,7 @@ int64_t CPhaser::memoryBytes() const
 {
     const int64_t buffer =
         dryWetBuffer_ ? (blockLength_ + 1) * static_cast<int64_t>(sizeof(float)) : 0;
-    const int64_t table =
-        ownTable_ && lfo_.getTable() ? (lfo_.getTableLength() + 1) * static_cast<int64_t>(8) : 0;
-    return buffer + table;
+    return buffer + lfo_.memoryBytes();
 }
 
 void CPhaser::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight,

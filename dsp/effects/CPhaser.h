@@ -78,8 +78,8 @@ public:
     float lfoRate() const { return lfo_.rate(); }
     int32_t lfoOffsetPoints() const { return lfo_.offsetA(); }
     int32_t lfoTableLength() const { return lfo_.getTableLength(); }
-    // Bytes allocated by init (the dry/wet modulation buffer, and a sine table only when the
-    // LFO had to build its own).
+    // Bytes allocated by init (the dry/wet modulation buffer; given no shared sine, the LFO
+    // reads the process's).
     int64_t memoryBytes() const;
 
 private:
@@ -118,7 +118,6 @@ private:
     CEffectLfo lfo_;
     effect::SweepRatio leftRatio_;
     effect::SweepRatio rightRatio_;
-    bool ownTable_ = false;
     float amount_ = 0.5f;
     float amountTarget_ = 0.5f;
     float sweepTarget_ = 500.0f;

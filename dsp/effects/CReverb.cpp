@@ -637,7 +637,7 @@ bool CReverb::renderEarlyGliding(const double* recent, const float* inLeft, cons
     }
     // The delays grow with the pre-delay: the shortest of the block are at its least value.
     const double perMs = preDelayLine_.samplesPerMs();
-    const double top = static_cast<double>(preDelayLine_.length() - 4);
+    const double top = static_cast<double>(preDelayLine_.heldLength() - 4);
     for (int32_t k = 0; k < kEarlyTaps; ++k)
         for (float fraction : {kTapsLeft[k], kTapsRight[k]})
             if (!(tapSamples(fraction, least, perMs, top) >= count)) return false;

@@ -94,6 +94,20 @@ constexpr double kMatrix[3][2][3][3] = {
 
 constexpr double kInputFlush = 1e-15;
 
+// The longest delay a tank's layout sets, on either channel: what its lines must hold.
+float longestMs(const TankLayout& layout)
+{
+    float longest = 0.0f;
+    for (const TankChannel* c : {&layout.left, &layout.right})
+    {
+        longest = std::max(longest, c->feedbackMs);
+        for (int32_t i = 0; i < layout.taps; ++i) longest = std::max(longest, c->taps[i][0]);
+        for (int32_t i = 0; i < layout.stages; ++i)
+            longest = std::max({longest, c->stages[i][0], c->stages[i][1]});
+    }
+    return longest;
+}
+
 // One nested all-pass stage over `count` consecutive samples whose two ends never meet within
 // them: the stage's arithmetic of CReverbTank, free to run several samples per instruction.
 [[gnu::always_inline]] inline void allPassRun(double* __restrict a, double* __restrict b, double g,
@@ -256,7 +270,7 @@ int32_t CReverbNetwork::init(float sampleRate)
     sampleRate_ = rate;
     samplesPerMs_ = rate / 1000.0f;
     int32_t failed = 0;
-    for (CReverbTank& t : tanks_) failed |= t.init(rate);
+    for (int32_t k = 0; k < kTankCount; ++k) failed |= tanks_[k].init(rate, longestMs(kLayouts[k]));
     type_ = 2;
     configuration_ = kNone;
     applyConfiguration(kAllTanks);

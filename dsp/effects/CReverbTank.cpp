@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
+#include <utility>
 
 #include "dsp/common/DspMath.h"
 
@@ -14,15 +14,20 @@ bool validRate(float sampleRate)
 }
 } // namespace
 
-int32_t CReverbTank::init(float sampleRate)
+int32_t CReverbTank::init(float sampleRate, float longestMs)
 {
     free();
+    longestMs_ = longestMs > 0.0f && std::isfinite(longestMs) ? longestMs : 0.0f;
     sampleRate_ = 44100.0f;
-    setSampleRate(validRate(sampleRate) ? sampleRate : 44100.0f);
+    const float rate = validRate(sampleRate) ? sampleRate : 44100.0f;
+    lineLength_ = lineLengthFor(rate);
+    mask_ = lineLength_ - 1;
+    setSampleRate(rate);
     for (Channel* c : {&left_, &right_})
     {
         *c = Channel{};
-        c->line = new (std::nothrow) double[kLineLength]();
+        c->storage = ZeroedSamples(static_cast<size_t>(lineLength_));
+        c->line = c->storage.data();
     }
     disabled_ = 1;
     active_ = 0;
@@ -37,9 +42,23 @@ int32_t CReverbTank::init(float sampleRate)
     return 0;
 }
 
+int32_t CReverbTank::lineLengthFor(float sampleRate) const
+{
+    if (longestMs_ <= 0.0f) return kLineLength;
+    // An output tap reads one position behind its delay, and the write position itself is the
+    // oldest: the line holds two more than the longest delay's samples. Twice the power of two
+    // that holds them: a block's work runs in straight stretches up to where an access wraps
+    // around the end of the line, and a line half as long would split twice as many blocks.
+    const double samples = static_cast<double>(longestMs_) * sampleRate / 1000.0 + 0.5;
+    int32_t length = 64;
+    while (length < kLineLength && static_cast<double>(length) < 2.0 * (samples + 2.0)) length *= 2;
+    return length;
+}
+
 void CReverbTank::setSampleRate(float sampleRate)
 {
     if (!validRate(sampleRate)) return;
+    if (left_.line && right_.line) resizeLines(lineLengthFor(sampleRate));
     sampleRate_ = sampleRate;
     samplesPerMs_ = sampleRate / 1000.0f;
     longestDelay_ = static_cast<float>(kLineLength) / samplesPerMs_;
@@ -48,11 +67,38 @@ void CReverbTank::setSampleRate(float sampleRate)
     recomputeDelays(right_);
 }
 
+bool CReverbTank::resizeLines(int32_t length)
+{
+    if (length == lineLength_) return true;
+    ZeroedSamples next[2] = {ZeroedSamples(static_cast<size_t>(length)),
+                             ZeroedSamples(static_cast<size_t>(length))};
+    if (!next[0] || !next[1]) return false;
+    const int32_t mask = length - 1;
+    Channel* channels[2] = {&left_, &right_};
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        Channel& c = *channels[k];
+        // The samples behind the write position that hold audio (not stale), as far as the new
+        // line reaches; the rest of the new line is zero, as an emptied line reads.
+        const int32_t kept = std::min(length - 1, lineLength_ - c.stale);
+        const int32_t write = c.write & mask;
+        double* to = next[k].data();
+        for (int32_t i = 1; i <= kept; ++i) to[(write - i) & mask] = c.line[(c.write - i) & mask_];
+        c.storage = std::move(next[k]);
+        c.line = c.storage.data();
+        c.write = write;
+        c.stale = 0;
+    }
+    lineLength_ = length;
+    mask_ = mask;
+    return true;
+}
+
 void CReverbTank::free()
 {
     for (Channel* c : {&left_, &right_})
     {
-        delete[] c->line;
+        c->storage = ZeroedSamples();
         c->line = nullptr;
     }
     disabled_ = 1;
@@ -69,9 +115,9 @@ void CReverbTank::clear()
         if (!c->line || !written) continue;
         // Zero the positions a read can reach before the write position overwrites them, and
         // leave the rest stale.
-        const int32_t zeroed = std::min(reach(*c) + 1, kLineLength);
-        for (int32_t i = 1; i <= zeroed; ++i) c->line[(c->write - i) & kMask] = 0.0;
-        c->stale = kLineLength - zeroed;
+        const int32_t zeroed = std::min(reach(*c) + 1, lineLength_);
+        for (int32_t i = 1; i <= zeroed; ++i) c->line[(c->write - i) & mask_] = 0.0;
+        c->stale = lineLength_ - zeroed;
     }
 }
 
@@ -86,8 +132,8 @@ int32_t CReverbTank::reach(const Channel& c) const
 
 void CReverbTank::coverReach(Channel& c)
 {
-    if (c.stale <= 0 || !c.line || reach(c) < kLineLength - c.stale) return;
-    for (int32_t i = 0; i < c.stale; ++i) c.line[(c.write + i) & kMask] = 0.0;
+    if (c.stale <= 0 || !c.line || reach(c) < lineLength_ - c.stale) return;
+    for (int32_t i = 0; i < c.stale; ++i) c.line[(c.write + i) & mask_] = 0.0;
     c.stale = 0;
 }
 
@@ -149,7 +195,7 @@ int32_t CReverbTank::longestStretch(const Channel& c, int32_t schedule) const
     // the schedule runs them in the other order than a sample's work does, the stretch must
     // keep those samples apart; a stage's two ends must not overlap within a stretch either, as
     // its samples then run several at once.
-    int32_t longest = kLineLength;
+    int32_t longest = lineLength_;
     for (int32_t x = 0; x < n; ++x)
         for (int32_t y = 0; y < n; ++y)
         {
@@ -199,7 +245,7 @@ void CReverbTank::prefetch(const Channel& c, int32_t count) const
         const int32_t first = c.write - delay;
         for (int32_t i = 0; i <= count; i += kPerLine)
         {
-            const double* p = c.line + ((first + i) & kMask);
+            const double* p = c.line + ((first + i) & mask_);
             if (written)
                 __builtin_prefetch(p, 1);
             else
@@ -222,7 +268,8 @@ int32_t CReverbTank::straightSamples(int32_t channelIndex, int32_t count) const
     const Channel* c = channel(channelIndex);
     if (!c) return count;
     int32_t m = count;
-    auto keep = [&](int32_t delay) { m = std::min(m, kLineLength - ((c->write - delay) & kMask)); };
+    const int32_t length = lineLength_, mask = mask_, write = c->write;
+    auto keep = [&](int32_t delay) { m = std::min(m, length - ((write - delay) & mask)); };
     keep(0);
     keep(c->offsetSamples);
     keep(c->feedbackSamples);
@@ -246,12 +293,15 @@ bool CReverbTank::beginRun(int32_t channelIndex, int32_t count, int32_t schedule
     const Channel* c = channel(channelIndex);
     if (disabled_ || !c || !c->line || stageCount_ > kRunStages || count <= 0) return false;
     bool straight = true;
-    // The stretch of `count` positions that starts `delay` samples behind the write position.
+    // The stretch of `count` positions that starts `delay` samples behind the write position
+    // (the line's fields in locals: the stores into `run` could otherwise reach them).
+    const int32_t length = lineLength_, mask = mask_, write = c->write;
+    double* const line = c->line;
     auto at = [&](int32_t delay)
     {
-        const int32_t first = (c->write - delay) & kMask;
-        straight = straight && first + count <= kLineLength;
-        return c->line + first;
+        const int32_t first = (write - delay) & mask;
+        straight = straight && first + count <= length;
+        return line + first;
     };
     run.head = at(0);
     run.gap = stretch(channelIndex, schedule);
@@ -290,7 +340,7 @@ void CReverbTank::endRun(int32_t channelIndex, int32_t count, const Run& run)
     c->feedbackGain = run.feedbackGain;
     c->s1 = run.s1;
     c->s2 = run.s2;
-    c->write = (c->write + count) & kMask;
+    c->write = (c->write + count) & mask_;
     c->stale = std::max(c->stale - count, 0);
 }
 
@@ -298,7 +348,7 @@ int32_t CReverbTank::toSamples(float ms) const
 {
     const double samples = static_cast<double>(ms) * sampleRate_ / 1000.0 + 0.5;
     if (!(samples >= 0.0)) return 0;
-    return samples >= kMask ? kMask : static_cast<int32_t>(samples);
+    return samples >= mask_ ? mask_ : static_cast<int32_t>(samples);
 }
 
 void CReverbTank::recomputeDelays(Channel& c)
@@ -402,13 +452,13 @@ double CReverbTank::peakInLines() const
     double peak = 0.0;
     for (const Channel* c : {&left_, &right_})
         if (c->line)
-            for (int32_t i = c->stale; i < kLineLength; ++i)
-                peak = std::max(peak, std::fabs(c->line[(c->write + i) & kMask]));
+            for (int32_t i = c->stale; i < lineLength_; ++i)
+                peak = std::max(peak, std::fabs(c->line[(c->write + i) & mask_]));
     return peak;
 }
 
 int64_t CReverbTank::memoryBytes() const
 {
-    return (left_.line ? int64_t(kLineLength) * 8 : 0) +
-           (right_.line ? int64_t(kLineLength) * 8 : 0);
+    return (left_.line ? int64_t(lineLength_) * 8 : 0) +
+           (right_.line ? int64_t(lineLength_) * 8 : 0);
 }

@@ -1,10 +1,16 @@
 // CReverbTank: one tank of the reverb's late-reverberation network.
 //
-// A pair of circular delay lines (left, right) of 65536 doubles in which a chain of nested
+// A pair of circular delay lines (left, right) of up to 65536 doubles in which a chain of nested
 // Schroeder all-pass stages works in place, read by a set of output taps and one feedback tap.
 // The network mixes the feedback taps of its three tanks, and each tank passes its share through a
 // two-pole damping low-pass (double pole a, gain min(0.99999, b) at 0 Hz, the gain gliding over
 // 20 ms) and adds it back at the head of its line.
+//
+// The lines hold what the owner's longest delay takes at the current rate, in twice the power of
+// two that fits it (at 44.1 kHz 32768 samples for 305 ms, not 65536): every access of a delay up
+// to that longest one lands on the sample the full line would give, so the tank sounds the same.
+// The length follows the rate when the rate is set (setSampleRate, never on the audio thread), the
+// recent samples kept; a line's pages are taken only as it writes them (ZeroedSamples).
 //
 // Delays are set in milliseconds and stored in samples. The tank remembers them in milliseconds
 // too, so that a new sample rate recomputes every length. A tank that is switched back on after
@@ -22,6 +28,8 @@
 
 #include <cstdint>
 
+#include "dsp/common/ZeroedSamples.h"
+
 class CReverbTank
 {
 public:
@@ -36,10 +44,14 @@ public:
     ~CReverbTank() { free(); }
 
     // Answers 0, or 1 when the lines cannot be allocated (the tank then stays disabled and
-    // silent). The tank starts disabled, with no stages and one silent tap.
-    int32_t init(float sampleRate);
-    // Rate fields, the longest delay and the gain glide follow the new rate, and every delay set
-    // so far is converted again at that rate. Invalid rates are ignored.
+    // silent). The tank starts disabled, with no stages and one silent tap. `longestMs` is the
+    // longest delay (stage, tap, feedback read) its owner sets, which the lines then hold at
+    // every rate; 0 holds the full 65536 samples. A delay set longer than the lines hold is
+    // shortened to what they hold.
+    int32_t init(float sampleRate, float longestMs = 0.0f);
+    // Rate fields, the longest delay and the gain glide follow the new rate, the lines take the
+    // length the rate needs, and every delay set so far is converted again at that rate. Invalid
+    // rates are ignored.
     void setSampleRate(float sampleRate);
     void free();
     void clear();
@@ -136,6 +148,8 @@ public:
     // Largest magnitude held in the lines (test and diagnostics; walks both lines).
     double peakInLines() const;
     int64_t memoryBytes() const;
+    // Samples each line holds (a power of two, at most 65536).
+    int32_t lineLength() const { return lineLength_; }
 
 private:
     struct Stage
@@ -154,7 +168,8 @@ private:
     };
     struct Channel
     {
-        double* line = nullptr;
+        ZeroedSamples storage;
+        double* line = nullptr; // storage's samples
         int32_t write = 0;
         Stage stages[kMaxStages];
         Tap taps[kMaxTaps];
@@ -174,6 +189,11 @@ private:
     };
 
     void prefetch(const Channel& c, int32_t count) const;
+    // The line length a rate needs for the owner's longest delay.
+    int32_t lineLengthFor(float sampleRate) const;
+    // Moves both lines into lines of `length` samples, the recent samples kept; answers false
+    // (changing nothing) when they cannot be allocated.
+    bool resizeLines(int32_t length);
     int32_t toSamples(float ms) const;
     void recomputeDelays(Channel& c);
     // How far behind the write position any access of the channel reaches, in samples.
@@ -198,8 +218,8 @@ private:
         for (int32_t i = 0; i < stageCount_; ++i)
         {
             const Stage& s = c.stages[i];
-            const int32_t pa = (w - s.aSamples) & kMask;
-            const int32_t pb = (w - s.bSamples) & kMask;
+            const int32_t pa = (w - s.aSamples) & mask_;
+            const int32_t pb = (w - s.bSamples) & mask_;
             const double g = s.gain;
             const double d = line[pb] - g * line[pa];
             line[pa] += g * d;
@@ -209,7 +229,7 @@ private:
     double readFeedback(const Channel& c) const
     {
         if (disabled_) return 0.0;
-        return c.line[(c.write - c.feedbackSamples) & kMask];
+        return c.line[(c.write - c.feedbackSamples) & mask_];
     }
     void inject(Channel& c, double y)
     {
@@ -218,12 +238,12 @@ private:
         const double v = pole2_ * c.s1 + c.feedbackGain * y - poleSquared_ * c.s2;
         c.s2 = c.s1;
         c.s1 = v;
-        c.line[(c.write - c.offsetSamples) & kMask] += v;
+        c.line[(c.write - c.offsetSamples) & mask_] += v;
     }
     void advance(Channel& c)
     {
         if (disabled_) return;
-        c.write = (c.write + 1) & kMask;
+        c.write = (c.write + 1) & mask_;
         if (c.stale > 0) --c.stale;
     }
     float output(const Channel& c) const
@@ -233,7 +253,7 @@ private:
         for (int32_t i = 0; i < tapCount_; ++i)
         {
             const Tap& t = c.taps[i];
-            sum += t.gain * c.line[(c.write - t.samples - 1) & kMask];
+            sum += t.gain * c.line[(c.write - t.samples - 1) & mask_];
         }
         return static_cast<float>(sum);
     }
@@ -251,4 +271,7 @@ private:
     double poleSquared_ = 0.64;
     double feedbackTarget_ = 0.02;
     float gainSmoothing_ = 0.0f;
+    float longestMs_ = 0.0f;
+    int32_t lineLength_ = kLineLength;
+    int32_t mask_ = kMask;
 };

@@ -42,7 +42,6 @@ int32_t CRingMod::init(float sampleRate, const SharedTable* sine, int32_t blockL
     speed_ = 1.0f;
 
     const bool shared = sine && sine->data && sine->pointCount > 1;
-    ownTable_ = !shared;
     carrier_.init(sampleRate_, 1, shared ? sine->data : nullptr, shared ? sine->pointCount : 8192,
                   0.1f);
     return 0;
@@ -141,9 +140,7 @@ void CRingMod::setParameters(float attackMs, float decayMs, float depth, float s
 
 int64_t CRingMod::memoryBytes() const
 {
-    return ownTable_ && carrier_.getTable()
-               ? (carrier_.getTableLength() + 1) * static_cast<int64_t>(sizeof(double))
-               : 0;
+    return carrier_.memoryBytes();
 }
 
 template <int N>

@@ -70,7 +70,7 @@ public:
     float carrierFrequency() const { return frequency_; }
     float carrierRate() const { return carrier_.rate(); }
     const ModOutput* voiceSource(int32_t kind, int32_t voice) const;
-    // Bytes allocated by init (a sine table only when the carrier had to build its own).
+    // Bytes allocated by init (none: given no shared sine, the carrier reads the process's).
     int64_t memoryBytes() const;
 
 private:
@@ -96,7 +96,6 @@ private:
     float mixTarget_ = 1.0f;
     float mix_ = 1.0f;
     CEffectLfo carrier_;
-    bool ownTable_ = false;
     ModInputListEngine pitchInput_;
     bool pitchModulated_ = false;
     ModInputListEngine depthInput_;

@@ -947,7 +947,15 @@ void CEnveloppe::runSamples(int32_t n)
     // follow the first smoother, a one-pole approach: four samples at a time then come from the
     // distance to the target times the first four powers of (1 - a), independently of each
     // other, instead of four dependent steps. The values differ from stepping by rounding only.
-    bool onePole = false;
+    // Likewise when the first smoother jumps to the target (a = 1, the attack without smoothing):
+    // once it stands there, the output alone approaches it, by the powers of (1 - b).
+    enum ClosedForm
+    {
+        kStepped,
+        kFirstSmoother, // b = 1: the output is the first smoother
+        kOutputAlone,   // a = 1: the first smoother stands on the target
+    };
+    ClosedForm closedForm = kStepped;
     // The first eight powers in pairs, for runs of eight (or four) while a segment is far from
     // its end: two samples to a vector register.
     Double2 powers[4] = {};
@@ -955,20 +963,20 @@ void CEnveloppe::runSamples(int32_t n)
     {
         constexpr double kNone = std::numeric_limits<double>::infinity();
         restingSustain = false;
-        onePole = false;
+        closedForm = kStepped;
         switch (state_)
         {
         case kAttack:
             low = -kNone;
             high = static_cast<double>(peak_ - threshold_);
-            onePole = seg.b == 1.0f;
+            closedForm = seg.b == 1.0f ? kFirstSmoother : seg.a == 1.0f ? kOutputAlone : kStepped;
             break;
         case kDecay:
         case kRelease:
         case kChoke:
             low = static_cast<double>(seg.end + threshold_);
             high = kNone;
-            onePole = seg.b == 1.0f;
+            closedForm = seg.b == 1.0f ? kFirstSmoother : seg.a == 1.0f ? kOutputAlone : kStepped;
             break;
         case kSustain:
             restingSustain = pauseFlag_ == 0 && repeatFlag_ == 0 && gated_ != 0;
@@ -980,9 +988,10 @@ void CEnveloppe::runSamples(int32_t n)
             high = -kNone;
             break;
         }
-        if (onePole)
+        if (closedForm != kStepped)
         {
-            const double p1 = 1.0 - static_cast<double>(seg.a);
+            const float moving = closedForm == kFirstSmoother ? seg.a : seg.b;
+            const double p1 = 1.0 - static_cast<double>(moving);
             const double p2 = p1 * p1;
             const double p3 = p2 * p1;
             const double p4 = p2 * p2;
@@ -999,13 +1008,22 @@ void CEnveloppe::runSamples(int32_t n)
 
     for (int32_t i = 0; i < n; ++i)
     {
-        if (onePole && f == o)
+        if ((closedForm == kFirstSmoother && f == o) ||
+            (closedForm == kOutputAlone && f == seg.target))
         {
-            // The usual block: the rest of it ends no segment, and comes in one pass.
-            double last = 0.0;
-            if (n - i >= 8 && closedFormRest(out + i, n - i, seg.target, f, powers, inRun, last))
+            // The smoother that moves (the output follows it, or is it); the other one stays on
+            // the output or the target. The usual block: the rest of it ends no segment, and
+            // comes in one pass.
+            double& x = closedForm == kFirstSmoother ? f : o;
+            auto moved = [&](double v)
             {
-                f = o = last;
+                x = v;
+                if (closedForm == kFirstSmoother) o = v;
+            };
+            double last = 0.0;
+            if (n - i >= 8 && closedFormRest(out + i, n - i, seg.target, x, powers, inRun, last))
+            {
+                moved(last);
                 break;
             }
             // Runs of eight, then of four, while no sample of the run ends the segment; the
@@ -1014,7 +1032,7 @@ void CEnveloppe::runSamples(int32_t n)
             const double t = seg.target;
             while (i + 8 <= n)
             {
-                const double d = f - t;
+                const double d = x - t;
                 const Double2 v01 = t + d * powers[0];
                 const Double2 v67 = t + d * powers[3];
                 if (!(inRun(v01[0]) && inRun(v67[1]) && (v01[0] > 0.0) == (v67[1] > 0.0))) break;
@@ -1022,12 +1040,12 @@ void CEnveloppe::runSamples(int32_t n)
                 storeFloats(out + i + 2, t + d * powers[1]);
                 storeFloats(out + i + 4, t + d * powers[2]);
                 storeFloats(out + i + 6, v67);
-                f = o = v67[1];
+                moved(v67[1]);
                 i += 8;
             }
             while (i + 4 <= n)
             {
-                const double d = f - t;
+                const double d = x - t;
                 const Double2 v01 = t + d * powers[0];
                 const Double2 v23 = t + d * powers[1];
                 // The run moves monotonically from its first value to its last: when both are
@@ -1035,7 +1053,7 @@ void CEnveloppe::runSamples(int32_t n)
                 if (!(inRun(v01[0]) && inRun(v23[1]) && (v01[0] > 0.0) == (v23[1] > 0.0))) break;
                 storeFloats(out + i, v01);
                 storeFloats(out + i + 2, v23);
-                f = o = v23[1];
+                moved(v23[1]);
                 i += 4;
             }
             if (i >= n) break;

@@ -431,6 +431,7 @@ int32_t COscillator::init(float sampleRate, int32_t line, const SharedTable* sin
         levelValue_[w] = 0.0f;
         rendering_[w] = 0;
     }
+    ringsRendered_ = 0;
     mixLevelTarget_ = 0.0f;
     sineRendering_ = 0;
     sineHeard_ = 1;
@@ -783,6 +784,7 @@ void COscillator::process(double& random)
         switchNow_[kTriangle] != 0.0f || switchTarget_[kTriangle] != 0.0f || triangleOut_.held();
     rendering_[kSine] =
         switchNow_[kSine] != 0.0f || switchTarget_[kSine] != 0.0f || sineOut_.held();
+    ringsRendered_ = rendering_[kSaw] | rendering_[kPulse] | rendering_[kTriangle];
     // A sine that starts while the pitch stands still must not keep the stale increment.
     const bool sineWasRendering = sineRendering_ != 0;
     if (rendering_[kSine] && !sineRendering_)

@@ -381,6 +381,7 @@ private:
         double wanderScale;
         double wanderSpan; // D + 2, the samples a waiting correction renders again
         bool triangleHeard;
+        bool ringsRendered; // the saw's, the pulse's or the triangle's ring is rendered
     };
     CorrectionSetup correctionSetup() const;
     // correctNow from a setup taken once for a run of corrections, on the cursor's state, with
@@ -785,6 +786,9 @@ private:
     float mixLevelTarget_ = 0.0f; // kept, not applied
     float levelNow_[kWaveCount] = {};
     int32_t rendering_[kWaveCount] = {};
+    // Whether the saw's, the pulse's or the triangle's ring is rendered: where none is, crossings
+    // add no corrections to them.
+    int32_t ringsRendered_ = 0;
     int32_t sineRendering_ = 0;
     int32_t sineHeard_ = 1;
     int32_t sineSilent_ = 0; // the sine output holds the zeros of a block that nothing heard

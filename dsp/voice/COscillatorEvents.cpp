@@ -349,9 +349,11 @@ COscillator::applyEvent(int32_t a, bool rewinds)
     const Step kind = passBreakpoint();
     // The triangle's corrections are left out while it is not rendered: its ring is not heard.
     const bool triangleHeard = rendering_[kTriangle] != 0;
-    // A breakpoint that adds nothing heard (half of them where the triangle is not rendered)
-    // leaves the rings as they are: no table row is looked up.
+    // A breakpoint that adds nothing heard (half of them where the triangle is not rendered, all
+    // of them where none of the rings is) leaves the rings as they are: no table row is looked
+    // up.
     if (kind == Step::kNothing || (kind == Step::kCorner && !triangleHeard)) return finish();
+    if (!ringsRendered_) return finish();
 
     // The correction of the slot k samples after the crossing reads table entry Z + a + kP: entry
     // j0 + k of row p of the tap-major copy. Corrections reach back over the slots already
@@ -458,7 +460,8 @@ COscillator::CorrectionSetup COscillator::correctionSetup() const
             {wanderJitter(0), wanderJitter(1), wanderJitter(2), wanderJitter(3)},
             replayScale(eventDelay_ + 2),
             static_cast<double>(eventDelay_ + 2),
-            rendering_[kTriangle] != 0};
+            rendering_[kTriangle] != 0,
+            ringsRendered_ != 0};
 }
 
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::correctNow(int32_t a)
@@ -489,6 +492,7 @@ COscillator::correctWith(const CorrectionSetup& c, Cursor cursor, int32_t a, int
         c.wanderSpan * takeWander(cursor, swing, c.wanderJitter[std::min(cursor.passed, 3)]);
     cursor.phase += moved;
     if (kind == Step::kNothing || (kind == Step::kCorner && !triangleHeard)) return;
+    if (!c.ringsRendered) return;
 
     // The slot k samples after the crossing (k = 0, the sample now) reads table entry Z + a + kP:
     // entry j0 + k of row p of the tap-major copy.

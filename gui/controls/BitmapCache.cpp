@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gui/controls/ScaledBitmap.h"
+#include "gui/toolkit/BitmapResources.h"
 
 namespace
 {
@@ -49,8 +50,12 @@ CPoint getBitmapSize(int32_t id, double zoom)
     auto it = bitmaps.find(std::make_pair(id, keyZoom(zoom)));
     if (it != bitmaps.end())
         return {it->second->getWidth(), static_cast<CCoord>(getRoundedHeight(*it->second))};
-    CBitmap plain(id);
-    return {plain.getWidth(), static_cast<CCoord>(getRoundedHeight(plain))};
+    // From the image's header: decoding the background only to learn its size would take
+    // megabytes for a moment whenever a plug-in instance is made.
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!bitmapResourceSize(id, width, height)) return {0, 0};
+    return {static_cast<CCoord>(width), static_cast<CCoord>(height)};
 }
 
 bool isBitmapCached(int32_t id, double zoom)

@@ -20,8 +20,8 @@ ScaledBitmap* getCachedBitmap(int32_t id, double zoom, CView* view, int32_t fram
 // getCachedBitmap, pre-rendered with the view only when preRender is not 0.
 ScaledBitmap* getCachedBitmapFor(int32_t preRender, int32_t id, double zoom, CView* view,
                                  int32_t frames);
-// Width and rounded height of the cached bitmap of (id, zoom); when none is cached, the size of
-// the resource as loaded (nothing is cached by asking).
+// Width and rounded height of the cached bitmap of (id, zoom); when none is cached, the size the
+// resource's image states (nothing is cached or decoded by asking).
 CPoint getBitmapSize(int32_t id, double zoom);
 bool isBitmapCached(int32_t id, double zoom);
 int32_t getCachedBitmapCount();

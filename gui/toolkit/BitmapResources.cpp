@@ -13,7 +13,8 @@ namespace
 {
 struct Resource
 {
-    std::vector<uint8_t> png;
+    std::vector<uint8_t> copy;                   // the bytes, when the registry holds a copy
+    std::span<const uint8_t> png;                // the bytes: the copy, or the library's own
     std::vector<std::span<const uint8_t>> files; // into png
     int32_t decodes = 0;
 };
@@ -34,7 +35,16 @@ const Resource* find(int32_t id)
 void registerBitmapResource(int32_t id, const uint8_t* png, size_t size)
 {
     Resource& r = registry()[id];
-    r.png.assign(png, png + size);
+    r.copy.assign(png, png + size);
+    r.png = r.copy;
+    r.files = png::split(r.png);
+}
+
+void registerEmbeddedBitmapResource(int32_t id, const uint8_t* png, size_t size)
+{
+    Resource& r = registry()[id];
+    r.copy = {};
+    r.png = png != nullptr ? std::span<const uint8_t>(png, size) : std::span<const uint8_t>();
     r.files = png::split(r.png);
 }
 
@@ -42,7 +52,8 @@ void unregisterBitmapResource(int32_t id)
 {
     auto it = registry().find(id);
     if (it == registry().end()) return;
-    it->second.png.clear();
+    it->second.copy = {};
+    it->second.png = {};
     it->second.files.clear();
 }
 
@@ -99,7 +110,9 @@ int32_t bitmapResourceTwin(int32_t id)
     for (const auto& [other, resource] : registry())
     {
         if (other == id) return id;
-        if (resource.png.size() == r->png.size() && resource.png == r->png) return other;
+        if (resource.png.size() == r->png.size() &&
+            std::equal(resource.png.begin(), resource.png.end(), r->png.begin()))
+            return other;
     }
     return id;
 }

@@ -1,6 +1,8 @@
 // BitmapResources: the process-wide registry of PNG images by integer resource id, from which
-// bitmaps load. The build registers the skin images linked into the library; tests register images
-// of their own. Each decode is counted per id, so callers can see when an image is loaded again.
+// bitmaps load. The build registers the skin images linked into the library, where they stay (the
+// registry points at them: one mapping of the library's bytes serves every instance); tests
+// register images of their own, which the registry copies. Each decode is counted per id, so
+// callers can see when an image is loaded again.
 //
 // An image is one PNG file, or a film strip stored as several files in a row, each a piece of
 // equal height (a few frames), so that a bitmap decodes only the pieces it draws. Sizes come from
@@ -15,6 +17,9 @@ typedef struct _cairo_surface cairo_surface_t;
 
 // Stores a copy of the PNG bytes under id, replacing any earlier image of that id.
 void registerBitmapResource(int32_t id, const uint8_t* png, size_t size);
+// Registers PNG bytes that stay in place for the life of the process (linked into the library)
+// without copying them, replacing any earlier image of that id.
+void registerEmbeddedBitmapResource(int32_t id, const uint8_t* png, size_t size);
 void unregisterBitmapResource(int32_t id);
 bool hasBitmapResource(int32_t id);
 

@@ -2,23 +2,39 @@
 // preset by bank select (group, sub-group) and program change, walking the places of Quillon.so
 // until one holds nothing and running the plug-in's idle so that the deferred load happens;
 // Marlow gets the same place as a VST 3 host sends it, the bank select and program parameters,
-// and loads it on its own worker.
+// and loads it on its own worker. Like a host that keeps its own copy of the parameters, the
+// Marlow host reads them all again when the plug-in says they changed (after every load) and
+// sends the processor those that differ from its copy, and it turns the musician's controllers
+// into the parameters the plug-in maps them to.
 //
 // Each preset then plays middle C and is checked for pitch, level, loudness, touch, click and a
-// silent end after its release, and a four-note chord for polyphony and headroom. Every note
-// starts its oscillators at random points of their cycles and the modulation runs free between
-// notes, so the level and the pitch are read from three takes of the note: the median take's
-// level and the verdict of the most. The preset table's traits exempt what a preset deliberately
-// does: partials off the played note, one voice, a clicking attack, a pattern of its own. A
-// summary table is printed for each plug-in.
+// silent end after its release, and a four-note chord for polyphony; then what the table states
+// of it: the sustain pedal holds a released note, the bender reaches the table's range and comes
+// back, channel pressure changes the sound where the table routes it, a legato pair glides where
+// the table gives a glide; a 16-key chord keeps its headroom, and the sound summed to mono keeps
+// its level. Every note starts its oscillators at random points of their cycles and the
+// modulation runs free between notes, so the level and the pitch are read from three takes of the
+// note: the median take's level and the verdict of the most. The two plug-ins must sound the
+// same, and Marlow at 96 kHz as at 48 kHz. The preset table's traits exempt what a preset
+// deliberately does: partials off the played note, one voice, a clicking attack, a pattern of its
+// own. The presets are played in four shares, each a test of its own, so that they run side by
+// side; each share prints its table.
 #include "formats/vst3/MarlowIds.h"
 #include "formats/vst3/Messages.h"
+#include "params/ParamIds.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
 #include "presets/FactoryLibrary.h"
+#include "presets/InitMemory.h"
+#include "presets/PresetKeyTable.h"
 #include "support/FactoryPresetSubset.h"
 #include "support/FrequencyAnalysis.h"
 #include "support/HeardSound.h"
 #include "support/vst2/FakeVst2Host.h"
 #include "support/vst3/Vst3TestHost.h"
+
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <gtest/gtest.h>
 
@@ -28,34 +44,53 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
 constexpr double kRate = 48000.0;
+constexpr double kHighRate = 96000.0;
 constexpr int32_t kBlock = 512;
 constexpr int kKey = 60;
 // Each note's partials are told from those of the note heard alone beside it (the top one, and
 // the first for the top): among the first eight of each, none lies within 30 cents of the other's,
 // so that detuned lines and a chorus, which spread a partial by some cents, keep them apart.
 constexpr int kChord[4] = {60, 61, 70, 71};
+// Both hands, open, over four octaves and a third.
+constexpr int kFullChord[16] = {36, 43, 48, 52, 55, 60, 64, 67, 71, 72, 74, 76, 79, 83, 86, 88};
 constexpr double kSilent = 0.001; // -60 dBFS
 constexpr double kTailLimitSeconds = 5.0;
 
 // The bounds a musician expects of the factory set.
 constexpr double kPeakLowDb = -18.0;
 constexpr double kPeakHighDb = -3.0;
-constexpr double kChordPeakHighDb = 0.0;
-constexpr double kLoudnessSpreadDb = 12.0;
+constexpr double kFullChordPeakHighDb = 1.0;
+// The loudness of every preset within one window of 12 dB.
+constexpr double kLoudnessLowDb = -31.0;
+constexpr double kLoudnessHighDb = -19.0;
 constexpr double kVelocityDb = 3.0;
 constexpr double kChordLouderDb = 1.0;
 constexpr double kChordNoteOverDb = 10.0; // each note's series over the sound without it
 constexpr double kClickStep = 0.3;        // of the note's peak, in one sample
 constexpr std::size_t kTakes = 3;         // of the note and of the chord, for level and pitch
+constexpr double kPedalKeepsDb = -6.0;    // half the level of the note held by its key
+constexpr double kPressureDb = 3.0;       // level or brightness channel pressure changes
+constexpr double kPressureCents = 20.0;   // or vibrato it adds
+constexpr double kWheelSemitones = 2.0;   // of brightness the wheel opens
+constexpr double kWheelCents = 10.0;      // or vibrato it brings in
+constexpr double kMonoSumDb = -3.0;       // the mono sum against the stereo sound
+constexpr double kPlugInsDb = 0.5;        // Quillon against Marlow
+constexpr double kRateDb = 1.5;           // 96 kHz against 48 kHz
+constexpr int kShares = 4;
 
 // A plug-in as a host drives it: MIDI in, stereo blocks out, the idle of its user interface.
 class Instrument
@@ -63,9 +98,15 @@ class Instrument
 public:
     virtual ~Instrument() = default;
     virtual const char* name() const = 0;
+    virtual double rate() const { return kRate; }
     virtual void midi(uint8_t status, uint8_t data1, uint8_t data2) = 0;
     virtual void renderBlock(float* left, float* right, int32_t frames) = 0;
     virtual void idle() = 0;
+    // Bank select (group, sub-group) and program change as the host sends them, with the next
+    // block; the name of the program the host shows.
+    virtual void selectProgram(int group, int subGroup, int program) = 0;
+    virtual std::string programName() = 0;
+    std::size_t renderedFrames = 0; // since the instance was made
 };
 
 // Both hosts give a stopped transport at 120 beats per minute, so that tempo-synchronised
@@ -93,6 +134,7 @@ public:
     {
         float* outs[2] = {left, right};
         fx_.effect()->processReplacing(fx_.effect(), nullptr, outs, frames);
+        renderedFrames += static_cast<std::size_t>(frames);
     }
     // The plug-in takes at most one idle step per 50 ms of the host's clock, as a host's
     // user-interface timer would call it.
@@ -101,7 +143,13 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(55));
         fx_.call(vst2::effIdle);
     }
-    std::string programName()
+    void selectProgram(int group, int subGroup, int program) override
+    {
+        midi(0xB0, 0, static_cast<uint8_t>(group));
+        midi(0xB0, 32, static_cast<uint8_t>(subGroup));
+        midi(0xC0, static_cast<uint8_t>(program), 0);
+    }
+    std::string programName() override
     {
         char text[64] = {};
         fx_.call(vst2::effGetProgramName, 0, 0, text);
@@ -115,37 +163,23 @@ private:
 class Marlow final : public Instrument
 {
 public:
-    bool ok() const { return pair_.ok(); }
-    // Bank select and program change as a host sends them: the three parameters in one block.
-    // Plays blocks, each followed by the editor's idle message, until the processor has told the
-    // controller of a load and the controller shows the program `named`; answers whether that
-    // happened within two seconds of audio. The idle messages keep the processor's own
-    // housekeeping thread quiet, so the load falls on the same block in every run and the sound
-    // that follows does not depend on the machine's load.
-    template <class Named>
-    bool choose(int group, int subGroup, int program, Named named)
+    explicit Marlow(double rate = kRate) : pair_(rate, 8192)
     {
-        using namespace Steinberg;
-        const auto step = [](int n)
-        { return static_cast<Vst::ParamValue>(n) / marlow::kMidiDataSteps; };
-        const int32 notices = pair_.toController.count(kLoadNotice);
-        idle();
-        vst3test::ParamChanges changes;
-        changes.add(marlow::kBankSelectMsbParam, 0, step(group));
-        changes.add(marlow::kBankSelectLsbParam, 0, step(subGroup));
-        changes.add(marlow::kProgramParam, 0, step(program));
-        pair_.process(kBlock, nullptr, &changes);
-        constexpr int kMostBlocks = static_cast<int>(2.0 * kRate) / kBlock;
-        for (int blocks = 0;
-             pair_.toController.count(kLoadNotice) == notices || !named(programName()); ++blocks)
-        {
-            if (blocks == kMostBlocks) return false;
-            idle();
-            pair_.process(kBlock);
-        }
-        return true;
+        if (pair_.ok()) readParameters(false);
     }
-    std::string programName()
+    bool ok() const { return pair_.ok(); }
+    double rate() const override { return pair_.sampleRate; }
+    // Bank select and program change as a VST 3 host sends them: the three parameters in one
+    // block.
+    void selectProgram(int group, int subGroup, int program) override
+    {
+        const auto step = [](int n)
+        { return static_cast<Steinberg::Vst::ParamValue>(n) / marlow::kMidiDataSteps; };
+        pending_.add(marlow::kBankSelectMsbParam, 0, step(group));
+        pending_.add(marlow::kBankSelectLsbParam, 0, step(subGroup));
+        pending_.add(marlow::kProgramParam, 0, step(program));
+    }
+    std::string programName() override
     {
         Steinberg::Vst::String128 text{};
         pair_.controller->getParamStringByValue(
@@ -155,28 +189,49 @@ public:
         for (int i = 0; text[i] != 0; ++i) name += static_cast<char>(text[i]);
         return name;
     }
-    const char* name() const override { return "Marlow"; }
-    // A VST 3 host turns note messages into events; nothing else of MIDI reaches the processor.
+    const char* name() const override { return rate() == kRate ? "Marlow" : "Marlow 96k"; }
+    // A VST 3 host turns note messages into events, and controllers, channel pressure and pitch
+    // bend into the parameters the controller assigns to them.
     void midi(uint8_t status, uint8_t data1, uint8_t data2) override
     {
-        if ((status & 0xF0) == 0x90 && data2 > 0)
-            events_.noteOn(0, data1, static_cast<float>(data2) / 127.0f);
-        else if ((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90)
+        using namespace Steinberg::Vst;
+        switch (status & 0xF0)
+        {
+        case 0x90:
+            if (data2 > 0)
+            {
+                events_.noteOn(0, data1, static_cast<float>(data2) / 127.0f);
+                break;
+            }
+            [[fallthrough]];
+        case 0x80:
             events_.noteOff(0, data1);
+            break;
+        case 0xB0:
+            controller(data1, data2 / 127.0);
+            break;
+        case 0xD0:
+            controller(ControllerNumbers::kAfterTouch, data1 / 127.0);
+            break;
+        case 0xE0:
+            controller(ControllerNumbers::kPitchBend, ((data2 << 7) | data1) / 16383.0);
+            break;
+        default:
+            break;
+        }
     }
     void renderBlock(float* left, float* right, int32_t frames) override
     {
         using Steinberg::Vst::ProcessContext;
         ProcessContext context{};
         context.state = ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
-        context.sampleRate = kRate;
+        context.sampleRate = rate();
         context.tempo = kTempo;
         context.timeSigNumerator = 4;
         context.timeSigDenominator = 4;
         context.projectTimeSamples = position_;
         position_ += frames;
-        pair_.process(frames, &events_, nullptr, &context);
-        events_.events.clear();
+        process(frames, &context);
         std::copy_n(pair_.left.begin(), frames, left);
         std::copy_n(pair_.right.begin(), frames, right);
     }
@@ -190,13 +245,52 @@ public:
     }
 
 private:
-    static constexpr const char* kLoadNotice = "PresetChargeProcesseur";
+    void controller(Steinberg::Vst::CtrlNumber number, double value)
+    {
+        Steinberg::FUnknownPtr<Steinberg::Vst::IMidiMapping> mapping(pair_.controller);
+        Steinberg::Vst::ParamID id = 0;
+        if (mapping &&
+            mapping->getMidiControllerAssignment(0, 0, number, id) == Steinberg::kResultOk)
+            pending_.add(id, 0, value);
+    }
+    // The host's copy of every parameter as the controller shows it; with `send`, the changed
+    // ones go to the processor in the next block.
+    void readParameters(bool send)
+    {
+        const Steinberg::int32 count = pair_.controller->getParameterCount();
+        for (Steinberg::int32 i = 0; i < count; ++i)
+        {
+            Steinberg::Vst::ParameterInfo info{};
+            if (pair_.controller->getParameterInfo(i, info) != Steinberg::kResultOk ||
+                info.id >= marlow::kBankSelectMsbParam)
+                continue;
+            const double value = pair_.controller->getParamNormalized(info.id);
+            const auto known = copy_.find(info.id);
+            if (send && known != copy_.end() && known->second != value)
+                pending_.add(info.id, 0, value);
+            copy_[info.id] = value;
+        }
+        restartsRead_ = pair_.handler.restartCount(Steinberg::Vst::kParamValuesChanged);
+    }
+    void process(int32_t frames, Steinberg::Vst::ProcessContext* context)
+    {
+        if (pair_.handler.restartCount(Steinberg::Vst::kParamValuesChanged) != restartsRead_)
+            readParameters(true);
+        pair_.process(frames, &events_, &pending_, context);
+        renderedFrames += static_cast<std::size_t>(frames);
+        events_.events.clear();
+        pending_ = vst3test::ParamChanges();
+    }
+
     Steinberg::int64 position_ = 0;
-    vst3test::PluginPair pair_{kRate, 8192};
+    vst3test::PluginPair pair_;
     vst3test::EventList events_;
+    vst3test::ParamChanges pending_;
+    std::map<Steinberg::Vst::ParamID, double> copy_;
+    Steinberg::int32 restartsRead_ = 0;
 };
 
-// What one played phrase gave: both channels and their mix, the frame of the note-off and how
+// What one played phrase gave: both channels and their mix, the frame of the release and how
 // long after it the sound fell silent (-1: not within the limit).
 struct Take
 {
@@ -210,9 +304,9 @@ struct Take
     }
 };
 
-std::size_t frames(double seconds)
+std::size_t frames(const Instrument& instrument, double seconds)
 {
-    return static_cast<std::size_t>(seconds * kRate);
+    return static_cast<std::size_t>(seconds * instrument.rate());
 }
 
 void renderInto(Instrument& instrument, Take& take, std::size_t count)
@@ -236,25 +330,59 @@ void renderInto(Instrument& instrument, Take& take, std::size_t count)
 double renderUntilSilent(Instrument& instrument, Take& take, double limitSeconds)
 {
     const std::size_t begin = take.mix.size();
-    while (take.mix.size() - begin < frames(limitSeconds))
+    while (take.mix.size() - begin < frames(instrument, limitSeconds))
     {
         const std::size_t start = take.mix.size();
-        renderInto(instrument, take, frames(0.1));
+        renderInto(instrument, take, frames(instrument, 0.1));
         if (std::max(heard::peak(take.left, start, take.left.size()),
                      heard::peak(take.right, start, take.right.size())) < kSilent)
-            return static_cast<double>(start - begin) / kRate;
+            return static_cast<double>(start - begin) / instrument.rate();
     }
     return -1.0;
+}
+
+// A MIDI message at a time of the phrase.
+struct Cue
+{
+    double seconds;
+    uint8_t status, data1, data2;
+};
+
+// From silence, the cues at their times (to the block); the release is marked at `release`
+// seconds, after the last cue the phrase renders until silent.
+Take perform(Instrument& instrument, std::initializer_list<Cue> cues, double release)
+{
+    Take waiting;
+    renderUntilSilent(instrument, waiting, kTailLimitSeconds); // each phrase starts from silence
+    Take take;
+    for (const Cue& cue : cues)
+    {
+        const std::size_t at = frames(instrument, cue.seconds);
+        if (at > take.mix.size()) renderInto(instrument, take, at - take.mix.size());
+        if (take.releaseAt == 0 && cue.seconds >= release) take.releaseAt = take.mix.size();
+        instrument.midi(cue.status, cue.data1, cue.data2);
+    }
+    if (take.releaseAt == 0) take.releaseAt = take.mix.size();
+    take.silentAfter = renderUntilSilent(instrument, take, kTailLimitSeconds);
+    return take;
+}
+
+// Middle C held 0.75 s with a controller moved before it (`on`) and back after it (`off`).
+Take heldWith(Instrument& instrument, Cue on, Cue off)
+{
+    on.seconds = 0.0;
+    off.seconds = 0.75;
+    return perform(instrument, {on, {0.0, 0x90, kKey, 100}, {0.75, 0x80, kKey, 0}, off}, 0.75);
 }
 
 Take play(Instrument& instrument, std::initializer_list<int> keys, int velocity, double hold)
 {
     Take waiting;
-    renderUntilSilent(instrument, waiting, kTailLimitSeconds); // each phrase starts from silence
+    renderUntilSilent(instrument, waiting, kTailLimitSeconds);
     Take take;
     for (int key : keys)
         instrument.midi(0x90, static_cast<uint8_t>(key), static_cast<uint8_t>(velocity));
-    renderInto(instrument, take, frames(hold));
+    renderInto(instrument, take, frames(instrument, hold));
     take.releaseAt = take.mix.size();
     for (int key : keys) instrument.midi(0x80, static_cast<uint8_t>(key), 0);
     take.silentAfter = renderUntilSilent(instrument, take, kTailLimitSeconds);
@@ -284,7 +412,8 @@ Takes playTakes(Instrument& instrument, std::initializer_list<int> keys, Level l
 }
 
 // After a new sound was taken: the fade-out, all parameters applied on the next idle step, the
-// fade-in.
+// fade-in, and a second for the effects to reach the sound's values (a delay glides to its time
+// over about a second; its echoes meet a held note at another phase until then).
 void settle(Instrument& instrument)
 {
     Take ignored;
@@ -293,20 +422,77 @@ void settle(Instrument& instrument)
         renderInto(instrument, ignored, 4096);
         instrument.idle();
     }
-    renderInto(instrument, ignored, 4096);
+    renderInto(instrument, ignored, frames(instrument, 1.2));
+}
+
+// A few values of the same measure, one per take (plain data, so that a child process can hand
+// it over).
+struct Levels
+{
+    static constexpr int kMost = 4;
+    double value[kMost] = {};
+    int count = 0;
+    void add(double x)
+    {
+        if (count < kMost) value[count++] = x;
+    }
+    double low() const { return *std::min_element(value, value + count); }
+    double high() const { return *std::max_element(value, value + count); }
+};
+
+// What the preset table states of a preset beyond its traits, read from the memory it builds.
+struct Stated
+{
+    double bendSemitones = 0.0;
+    bool pressure = false; // channel pressure reaches the level, the brightness or the vibrato
+    bool glide = false;    // a legato pair glides
+    const char* rateNote = nullptr;
+};
+
+Stated statedBy(const FactoryPreset& preset)
+{
+    auto init = std::make_unique<PresetMemory>();
+    auto memory = std::make_unique<PresetMemory>();
+    std::memset(init.get(), 0, sizeof(PresetMemory));
+    InitMemory::reset(*init);
+    Stated s;
+    if (!FactoryLibrary::buildMemory(preset, *init, *memory)) return s;
+    const auto stored = [&](ParamId id) { return ParamTable::storedValue(*memory, id); };
+    s.bendSemitones = ParamTable::physical(pid::kBendRange, stored(pid::kBendRange));
+    for (const char* key : {"AFTER_LEVEL", "AFTER_BRILLIANCE"})
+        for (char line = '1'; line <= '3'; ++line)
+        {
+            const ParamId id = PresetKeyTable::idOf((std::string(key) + line).c_str());
+            s.pressure = s.pressure || stored(id) > 0.0f;
+        }
+    // The pressure's depth on the sub-oscillator LFO's pitch is stored as 1 - depth.
+    s.pressure = s.pressure || stored(pid::kAfterPitch) < 1.0f;
+    s.glide = stored(pid::kGlide) > 0.0f && stored(pid::kLegatoOn) >= 0.5f;
+    s.rateNote = preset.rateNote;
+    return s;
 }
 
 struct Verdict
 {
-    std::string name;
+    const char* name = "";
     uint8_t traits = kTraitNone;
-    double peakDb = 0.0, loudnessDb = 0.0, chordPeakDb = 0.0;
+    Stated stated;
+    double peakDb = 0.0, loudnessDb = 0.0, chordPeakDb = 0.0, fullChordPeakDb = 0.0;
     heard::Pitch pitch;
     double chordOverNoteDb = 0.0, chordNotePresenceDb = 0.0;
     double velocityLevelDb = 0.0, velocityBrightnessDb = 0.0;
     double click = 0.0;
     double silentAfter = 0.0; // the longest of the takes; -1: one did not fall silent
     int tunedTakes = 0;
+    double pedalDb = 0.0, pedalSilentAfter = 0.0;
+    bool bendInTune = false; // the bent note and the one after it, each in tune
+    double bendShare = 0.0;  // the lower of their harmonic shares
+    double pressureDb = 0.0, pressureCents = 0.0;
+    double wheelSemitones = 0.0, wheelCents = 0.0; // brighter, or a vibrato
+    double glideSemitones = 0.0; // how far below the new note the pitch starts, 0: no glide
+    double monoHeldDb = 0.0, monoSoundDb = 0.0, monoTailDb = 0.0, correlation = 1.0;
+    // Each take of the note: its loudness and its level above 1 kHz.
+    Levels takeLoudness, takeBrightness;
 
     // A pattern plays other keys than the one held (its chord, its steps' transpositions), so
     // the held key's series is not what it sounds.
@@ -318,6 +504,7 @@ struct Verdict
     {
         return (traits & (kTraitMono | kTraitPattern | kTraitInharmonic)) == 0;
     }
+    bool polyphonicByTable() const { return (traits & kTraitMono) == 0; }
     bool checksClick() const { return (traits & kTraitClickAttack) == 0; }
     bool inTune() const { return 2 * static_cast<std::size_t>(tunedTakes) > kTakes; }
     bool polyphonic() const
@@ -332,37 +519,113 @@ struct Verdict
     }
     bool peakInRange() const { return peakDb >= kPeakLowDb && peakDb <= kPeakHighDb; }
     bool clicks() const { return click > kClickStep; }
+    bool pedalHolds() const { return pedalDb >= kPedalKeepsDb && pedalSilentAfter >= 0.0; }
+    bool bendsAsStated() const { return bendInTune; }
+    bool answersWheel() const
+    {
+        return wheelSemitones >= kWheelSemitones || wheelCents >= kWheelCents;
+    }
+    bool answersPressure() const
+    {
+        return pressureDb >= kPressureDb || pressureCents >= kPressureCents;
+    }
+    bool glides() const { return glideSemitones >= 0.5 && glideSemitones <= 6.5; }
+    // Summed to mono, the held note and the whole sound, its tail with it, keep their level; a
+    // tail of echoes or reverb alone is as wide as two unrelated channels (printed).
+    bool keepsMonoSum() const { return monoHeldDb >= kMonoSumDb && monoSoundDb >= kMonoSumDb; }
 };
+
+// Mono sum against the stereo sound over [from, to), in dB: 0 for two equal channels, -3 for
+// two unrelated ones, less for channels out of phase.
+double monoSumDb(const Take& t, std::size_t from, std::size_t to)
+{
+    double mono = 0.0, stereo = 0.0;
+    for (std::size_t i = from; i < to && i < t.mix.size(); ++i)
+    {
+        mono += static_cast<double>(t.mix[i]) * t.mix[i];
+        stereo += 0.5 * (static_cast<double>(t.left[i]) * t.left[i] +
+                         static_cast<double>(t.right[i]) * t.right[i]);
+    }
+    // A stretch below -60 dBFS counts as in line.
+    const double silent = kSilent * kSilent * static_cast<double>(to > from ? to - from : 1);
+    return stereo > silent ? 10.0 * std::log10(std::max(mono, 1e-30) / stereo) : 0.0;
+}
+
+// The level of both channels over [from, to), in dBFS: what a chorus or a stereo delay, whose
+// channels swing against each other, leaves steady.
+double stereoDb(const Take& t, std::size_t from, std::size_t to)
+{
+    const double l = heard::rmsDb(t.left, from, to), r = heard::rmsDb(t.right, from, to);
+    return 10.0 * std::log10(0.5 * (std::pow(10.0, l / 10.0) + std::pow(10.0, r / 10.0)));
+}
+
+double correlation(const Take& t, std::size_t from, std::size_t to)
+{
+    double lr = 0.0, ll = 0.0, rr = 0.0;
+    for (std::size_t i = from; i < to && i < t.mix.size(); ++i)
+    {
+        lr += static_cast<double>(t.left[i]) * t.right[i];
+        ll += static_cast<double>(t.left[i]) * t.left[i];
+        rr += static_cast<double>(t.right[i]) * t.right[i];
+    }
+    return ll > 0.0 && rr > 0.0 ? lr / std::sqrt(ll * rr) : 1.0;
+}
+
+// The level between 1 and 12 kHz over the same 0.34 s at every rate (from 50 ms on), in dB.
+double brightnessAbove1k(const Instrument& instrument, const Take& t)
+{
+    const std::size_t n = instrument.rate() > kRate ? 32768 : 16384;
+    const std::size_t from = frames(instrument, 0.05);
+    std::vector<float> slice(n, 0.0f);
+    for (std::size_t i = 0; i < n && from + i < t.mix.size(); ++i) slice[i] = t.mix[from + i];
+    const auto amp = spectrum::amplitude(slice, n, spectrum::Window::Hann);
+    return 10.0 * std::log10(std::max(
+                      spectrum::bandPower(amp, 1000.0, 12000.0, n, instrument.rate()), 1e-30));
+}
 
 Verdict listen(Instrument& instrument, const FactoryPreset& preset)
 {
     Verdict v;
     v.name = preset.name;
     v.traits = preset.traits;
+    v.stated = statedBy(preset);
+    const double rate = instrument.rate();
     const double f0 = heard::keyFrequency(kKey);
-    const std::size_t steady = frames(0.25);
-    const auto heldRms = [](const Take& t, double from)
-    { return heard::rmsDb(t.mix, frames(from), t.releaseAt); };
+    const auto at = [&](double seconds) { return frames(instrument, seconds); };
+    const std::size_t steady = at(0.25);
+    const auto heldRms = [&](const Take& t, double from)
+    { return heard::rmsDb(t.mix, at(from), t.releaseAt); };
     const auto brightness = [&](const Take& t)
-    { return heard::upperBandDb(t.mix, frames(0.05), 4.0 * f0, kRate); };
-    const auto click = [](const Take& t) { return heard::onsetStep(t.mix, 0, t.releaseAt, kRate); };
+    { return heard::upperBandDb(t.mix, at(0.05), 4.0 * f0, rate); };
+    const auto click = [&](const Take& t) { return heard::onsetStep(t.mix, 0, t.releaseAt, rate); };
 
     // The note three times: the take of the median loudness gives the level, the pitch is
     // that of most takes.
     const Takes notes =
         playTakes(instrument, {kKey},
-                  [](const Take& t) { return heard::loudnessDb(t.mix, 0, t.mix.size(), kRate); });
+                  [&](const Take& t) { return heard::loudnessDb(t.mix, 0, t.mix.size(), rate); });
     const Take& note = notes.median();
     v.loudnessDb = notes.medianLevel();
     v.peakDb = note.peakDb();
-    v.pitch = heard::pitchOf(note.mix, steady, f0, kRate);
+    v.pitch = heard::pitchOf(note.mix, steady, f0, rate);
     for (const Take& t : notes.takes)
     {
-        v.tunedTakes += heard::inTune(heard::pitchOf(t.mix, steady, f0, kRate)) ? 1 : 0;
+        v.takeLoudness.add(heard::loudnessDb(t.mix, 0, t.mix.size(), rate));
+        v.takeBrightness.add(brightnessAbove1k(instrument, t));
+    }
+    for (const Take& t : notes.takes)
+    {
+        v.tunedTakes += heard::inTune(heard::pitchOf(t.mix, steady, f0, rate)) ? 1 : 0;
         v.silentAfter = t.silentAfter < 0.0 || v.silentAfter < 0.0
                             ? -1.0
                             : std::max(v.silentAfter, t.silentAfter);
     }
+    // Stereo: the mono sum of the held note, of the whole sound and of its tail; the channels'
+    // likeness.
+    v.monoHeldDb = monoSumDb(note, 0, note.releaseAt);
+    v.monoSoundDb = monoSumDb(note, 0, note.mix.size());
+    v.monoTailDb = monoSumDb(note, note.releaseAt, note.mix.size());
+    v.correlation = correlation(note, 0, note.mix.size());
 
     // Touch: both notes at 127 louder or brighter than both at 40, played in turn, so that the
     // drift of free-running modulation from note to note is not taken for it.
@@ -378,7 +641,7 @@ Verdict listen(Instrument& instrument, const FactoryPreset& preset)
     // Polyphony: the chord is louder than its first note alone, both taken three times (a note's
     // level varies with the phases its oscillators start at: the medians), and each of its notes
     // adds its harmonic series over what the last note alone (the first, for the last) has there,
-    // which a one-voice sound, playing one of them, does not. No take of the chord clips.
+    // which a one-voice sound, playing one of them, does not.
     const auto held = [&](const Take& t) { return heldRms(t, 0.1); };
     const Take top = play(instrument, {kChord[3]}, 100, 1.0);
     const Takes chords = playTakes(instrument, {kChord[0], kChord[1], kChord[2], kChord[3]}, held);
@@ -395,8 +658,99 @@ Verdict listen(Instrument& instrument, const FactoryPreset& preset)
         const double key = heard::keyFrequency(kChord[i]);
         const Take& without = i == 3 ? note : top;
         v.chordNotePresenceDb =
-            std::min(v.chordNotePresenceDb, heard::seriesDb(chord.mix, steady, key, kRate) -
-                                                heard::seriesDb(without.mix, steady, key, kRate));
+            std::min(v.chordNotePresenceDb, heard::seriesDb(chord.mix, steady, key, rate) -
+                                                heard::seriesDb(without.mix, steady, key, rate));
+    }
+
+    // The sustain pedal: down before the note, the key up at 0.3 s, the pedal up at 1.0 s. The
+    // pedal holds the note as the key held it (against the quietest take, as free-running
+    // modulation moves a note's level from take to take), and lets it end.
+    const Take pedalled = perform(
+        instrument,
+        {{0.0, 0xB0, 64, 127}, {0.0, 0x90, kKey, 100}, {0.3, 0x80, kKey, 0}, {1.0, 0xB0, 64, 0}},
+        1.0);
+    double heldByKey = 1e9; // the quietest take of the note held by its key
+    for (const Take& t : notes.takes)
+        heldByKey = std::min(heldByKey, stereoDb(t, at(0.5), at(1.0)));
+    v.pedalDb = stereoDb(pedalled, at(0.5), at(1.0)) - heldByKey;
+    v.pedalSilentAfter = pedalled.silentAfter;
+
+    // The bender: fully up before a note, then back to the centre before the next one (its
+    // smoothing settles in between); each note's pitch against the plain note's, as the table's
+    // range.
+    if (v.checksPitch())
+    {
+        const Take bent = perform(instrument,
+                                  {{0.0, 0xE0, 0x7F, 0x7F},
+                                   {0.45, 0x90, kKey, 100},
+                                   {1.15, 0x80, kKey, 0},
+                                   {1.15, 0xE0, 0x00, 0x40},
+                                   {1.6, 0x90, kKey, 100},
+                                   {2.3, 0x80, kKey, 0}},
+                                  2.3);
+        // In tune with the note the table's range reaches, as the plain note is with its own.
+        const double up = f0 * std::pow(2.0, v.stated.bendSemitones / 12.0);
+        const heard::Pitch bentPitch = heard::pitchOf(bent.mix, at(0.47), up, rate);
+        const heard::Pitch backPitch = heard::pitchOf(bent.mix, at(1.62), f0, rate);
+        v.bendInTune = heard::inTune(bentPitch) && heard::inTune(backPitch);
+        v.bendShare = std::min(bentPitch.harmonicShare, backPitch.harmonicShare);
+    }
+
+    // Channel pressure held through the note: louder, brighter or a vibrato where the table
+    // routes it (let go after the take).
+    {
+        const Take pressed = heldWith(instrument, {0.0, 0xD0, 127, 0}, {0.0, 0xD0, 0, 0});
+        const auto level = [&](const Take& t) { return heard::rmsDb(t.mix, at(0.1), at(0.75)); };
+        v.pressureDb = std::max(std::fabs(level(pressed) - level(note)),
+                                brightness(pressed) - brightness(note));
+        v.pressureCents = heard::pitchSwingCents(pressed.mix, at(0.1), at(0.6), f0, rate) -
+                          heard::pitchSwingCents(note.mix, at(0.1), at(0.6), f0, rate);
+    }
+
+    // The modulation wheel fully up through the note (and back after): brighter, or a vibrato,
+    // as the player hears it (checked where the note's pitch is: a pattern's and an inharmonic
+    // sound's spectra come and go with their steps and partials).
+    {
+        const Take wheeled = heldWith(instrument, {0.0, 0xB0, 1, 127}, {0.0, 0xB0, 1, 0});
+        const auto heldSpectrum = [&](const Take& t)
+        {
+            const std::vector<float> part(t.mix.begin() + static_cast<std::ptrdiff_t>(at(0.05)),
+                                          t.mix.begin() + static_cast<std::ptrdiff_t>(t.releaseAt));
+            return spectrum::amplitude(part, heard::kPitchWindow);
+        };
+        v.wheelSemitones = std::fabs(heard::semitonesBrighter(
+            heldSpectrum(note), heldSpectrum(wheeled), heard::kPitchWindow, rate));
+        v.wheelCents = heard::pitchSwingCents(wheeled.mix, at(0.1), at(0.6), f0, rate) -
+                       heard::pitchSwingCents(note.mix, at(0.1), at(0.6), f0, rate);
+    }
+
+    // A legato pair: the fifth above pressed while the first key is held; how far below it the
+    // pitch is 10 ms after, against 0.4 s after.
+    if (v.stated.glide)
+    {
+        const Take pair = perform(instrument,
+                                  {{0.0, 0x90, kKey, 100},
+                                   {0.3, 0x90, kKey + 7, 100},
+                                   {0.35, 0x80, kKey, 0},
+                                   {0.8, 0x80, kKey + 7, 0}},
+                                  0.8);
+        const double low = 0.45 * f0, high = 1.1 * heard::keyFrequency(kKey + 7);
+        const double early = heard::framePitchWithin(pair.mix, at(0.3), at(0.02), low, high, rate);
+        const double late = heard::framePitchWithin(pair.mix, at(0.7), at(0.02), low, high, rate);
+        v.glideSemitones = early > 0.0 && late > 0.0 ? -heard::cents(early, late) / 100.0 : 0.0;
+    }
+
+    // Headroom: sixteen keys at once, the last phrase (the instance ends with it: its tail of
+    // sixteen voices is not waited for).
+    {
+        Take waiting;
+        renderUntilSilent(instrument, waiting, kTailLimitSeconds);
+        Take full;
+        for (int key : kFullChord) instrument.midi(0x90, static_cast<uint8_t>(key), 100);
+        renderInto(instrument, full, at(0.6));
+        for (int key : kFullChord) instrument.midi(0x80, static_cast<uint8_t>(key), 0);
+        renderInto(instrument, full, at(0.1));
+        v.fullChordPeakDb = full.peakDb();
     }
 
     // A waveform that starts mid-cycle clicks or not by its phase: every onset counts.
@@ -405,6 +759,32 @@ Verdict listen(Instrument& instrument, const FactoryPreset& preset)
     v.click = std::max(
         {v.click, click(hard), click(soft), click(hardAgain), click(softAgain), click(top)});
     return v;
+}
+
+// The note at 96 kHz, two takes: loudness and level above 1 kHz of each.
+struct RateHeard
+{
+    Levels loudness, brightness;
+};
+
+RateHeard listenAtHighRate(Instrument& instrument)
+{
+    RateHeard heardAt;
+    for (int i = 0; i < 2; ++i)
+    {
+        const Take t = play(instrument, {kKey}, 100, 1.0);
+        heardAt.loudness.add(heard::loudnessDb(t.mix, 0, t.mix.size(), instrument.rate()));
+        heardAt.brightness.add(brightnessAbove1k(instrument, t));
+    }
+    return heardAt;
+}
+
+// How far apart two sets of takes lie, in dB: 0 when their ranges overlap. A sound whose level
+// varies from take to take (free-running modulation, oscillators that start at random points and
+// beat against each other) is told apart only by more than that.
+double apart(const Levels& a, const Levels& b)
+{
+    return std::max({0.0, b.low() - a.high(), a.low() - b.high()});
 }
 
 std::string traitText(uint8_t traits)
@@ -430,61 +810,108 @@ void judge(const char* plugin, const std::vector<Verdict>& verdicts)
     std::printf("\n%s: %zu factory presets at key %d (traits: I inharmonic, M mono, C click, "
                 "P pattern)\n",
                 plugin, verdicts.size(), kKey);
-    std::printf("%-24s %-4s %7s %7s %6s %7s %7s %7s %7s %6s %6s %6s %6s\n", "preset", "trt", "peak",
-                "loud", "share", "f0 ct", "chordPk", "chord+", "notes+", "velLv", "velBr", "click",
-                "tail");
-    std::vector<std::string> outOfTune, mono, deaf, badPeak, clipping, clicking, ringing;
-    int pitched = 0, chorded = 0, clickChecked = 0;
-    double lowPeak = 1e9, highPeak = -1e9, quietest = 1e9, loudest = -1e9, chordHigh = -1e9;
+    std::printf("%-20s %-3s %6s %6s %5s %6s %6s %6s %6s %6s %5s %5s %5s %5s %6s %6s %5s %6s "
+                "%5s %5s %5s %5s %5s %5s\n",
+                "preset", "trt", "peak", "loud", "share", "f0 ct", "chordP", "chord+", "notes+",
+                "16keys", "velLv", "velBr", "click", "tail", "pedal", "bend", "share", "wheel",
+                "press", "glide", "monoH", "mono", "monoT", "corr");
+    std::vector<std::string> outOfTune, mono, deaf, badPeak, loudness, clipping, clicking, ringing,
+        unpedalled, unbent, unpressed, unglided, monoLoss, wheelless;
+    int pitched = 0, chorded = 0, clickChecked = 0, polyphonic = 0, pressured = 0, glided = 0,
+        wheeled = 0;
+    double lowPeak = 1e9, highPeak = -1e9, quietest = 1e9, loudest = -1e9, fullHigh = -1e9,
+           pedalLow = 1e9, bendLow = 1.0, monoLow = 0.0;
     for (const Verdict& v : verdicts)
     {
-        std::printf("%-24.24s %-4s %7.1f %7.1f %6.2f %7.1f %7.1f %7.1f %7.1f %6.1f %6.1f %6.2f "
-                    "%6.1f\n",
-                    v.name.c_str(), traitText(v.traits).c_str(), v.peakDb, v.loudnessDb,
+        std::printf("%-20.20s %-3s %6.1f %6.1f %5.2f %6.1f %6.1f %6.1f %6.1f %6.1f %5.1f %5.1f "
+                    "%5.2f %5.1f %6.1f %6.0f %5.2f %5.1f %6.1f %5.1f %5.1f %5.1f %5.1f %5.2f\n",
+                    v.name, traitText(v.traits).c_str(), v.peakDb, v.loudnessDb,
                     v.pitch.harmonicShare, v.pitch.fundamentalCents, v.chordPeakDb,
-                    v.chordOverNoteDb, v.chordNotePresenceDb, v.velocityLevelDb,
-                    v.velocityBrightnessDb, v.click, v.silentAfter);
+                    v.chordOverNoteDb, v.chordNotePresenceDb, v.fullChordPeakDb, v.velocityLevelDb,
+                    v.velocityBrightnessDb, v.click, v.silentAfter, v.pedalDb,
+                    v.stated.bendSemitones, v.checksPitch() ? v.bendShare : 0.0,
+                    std::max(v.wheelSemitones, v.wheelCents / 5.0),
+                    v.stated.pressure ? std::max(v.pressureDb, v.pressureCents / 10.0) : 0.0,
+                    v.glideSemitones, v.monoHeldDb, v.monoSoundDb, v.monoTailDb, v.correlation);
         if (v.checksPitch())
         {
             ++pitched;
             if (!v.inTune())
-                outOfTune.push_back(v.name + " (" + std::to_string(v.tunedTakes) + " of " +
-                                    std::to_string(kTakes) + " takes, strongest partial " +
+                outOfTune.push_back(std::string(v.name) + " (" + std::to_string(v.tunedTakes) +
+                                    " of " + std::to_string(kTakes) + " takes, strongest partial " +
                                     std::to_string(std::lround(v.pitch.strongestHz)) + " Hz)");
+            if (!v.bendsAsStated())
+                unbent.push_back(std::string(v.name) + " (" +
+                                 std::to_string(std::lround(v.stated.bendSemitones)) +
+                                 " semitones, harmonic share " +
+                                 std::to_string(std::lround(100.0 * v.bendShare)) + " %)");
+            bendLow = std::min(bendLow, v.bendShare);
         }
         if (v.checksChord())
         {
             ++chorded;
             if (!v.polyphonic()) mono.push_back(v.name);
         }
+        if (v.polyphonicByTable())
+        {
+            ++polyphonic;
+            if (v.fullChordPeakDb > kFullChordPeakHighDb) clipping.push_back(v.name);
+            fullHigh = std::max(fullHigh, v.fullChordPeakDb);
+        }
         if (v.checksClick())
         {
             ++clickChecked;
             if (v.clicks()) clicking.push_back(v.name);
         }
+        if (v.stated.pressure)
+        {
+            ++pressured;
+            if (!v.answersPressure()) unpressed.push_back(v.name);
+        }
+        if (v.stated.glide)
+        {
+            ++glided;
+            if (!v.glides()) unglided.push_back(v.name);
+        }
         if (!v.touchSensitive()) deaf.push_back(v.name);
+        if (v.checksPitch())
+        {
+            ++wheeled;
+            if (!v.answersWheel()) wheelless.push_back(v.name);
+        }
         if (!v.peakInRange()) badPeak.push_back(v.name);
-        if (v.chordPeakDb > kChordPeakHighDb) clipping.push_back(v.name);
+        if (v.loudnessDb < kLoudnessLowDb || v.loudnessDb > kLoudnessHighDb)
+            loudness.push_back(v.name);
         if (v.silentAfter < 0.0) ringing.push_back(v.name);
+        if (!v.pedalHolds()) unpedalled.push_back(v.name);
+        if (!v.keepsMonoSum()) monoLoss.push_back(v.name);
         lowPeak = std::min(lowPeak, v.peakDb);
         highPeak = std::max(highPeak, v.peakDb);
         quietest = std::min(quietest, v.loudnessDb);
         loudest = std::max(loudest, v.loudnessDb);
-        chordHigh = std::max(chordHigh, v.chordPeakDb);
+        pedalLow = std::min(pedalLow, v.pedalDb);
+        monoLow = std::min({monoLow, v.monoHeldDb, v.monoSoundDb});
     }
     const auto count = static_cast<int>(verdicts.size());
-    std::printf("%s summary: in tune %d/%d, polyphonic %d/%d, velocity-sensitive %d/%d, "
-                "single-note peak %.1f .. %.1f dBFS (%d/%d within %.0f .. %.0f), loudness spread "
-                "%.1f dB (%.1f .. %.1f dBFS, loudest 400 ms, median of %zu takes), chord peak up "
-                "to %.1f dBFS (%d above 0), "
-                "click-free %d/%d, silent after release %d/%d\n",
-                plugin, pitched - static_cast<int>(outOfTune.size()), pitched,
-                chorded - static_cast<int>(mono.size()), chorded,
-                count - static_cast<int>(deaf.size()), count, lowPeak, highPeak,
-                count - static_cast<int>(badPeak.size()), count, kPeakLowDb, kPeakHighDb,
-                loudest - quietest, quietest, loudest, kTakes, chordHigh,
-                static_cast<int>(clipping.size()), clickChecked - static_cast<int>(clicking.size()),
-                clickChecked, count - static_cast<int>(ringing.size()), count);
+    const auto passed = [](int of, const std::vector<std::string>& failed)
+    { return std::to_string(of - static_cast<int>(failed.size())) + "/" + std::to_string(of); };
+    std::printf(
+        "%s summary: in tune %s, polyphonic %s, velocity-sensitive %s, single-note peak "
+        "%.1f .. %.1f dBFS (%s within %.0f .. %.0f), loudness %.1f .. %.1f dBFS (%s "
+        "within %.0f .. %.0f, loudest 400 ms, median of %zu takes), 16-key chord peak up "
+        "to %.1f dBFS (%s at most %+.0f), click-free %s, silent after release %s, pedal "
+        "holds %s (down to %.1f dB), bent in tune with the table's range and back %s (harmonic "
+        "share down to %.2f), the wheel answers %s, pressure "
+        "answers %s, legato glides %s, mono sum within 3 dB %s (down to %.1f dB)\n",
+        plugin, passed(pitched, outOfTune).c_str(), passed(chorded, mono).c_str(),
+        passed(count, deaf).c_str(), lowPeak, highPeak, passed(count, badPeak).c_str(), kPeakLowDb,
+        kPeakHighDb, quietest, loudest, passed(count, loudness).c_str(), kLoudnessLowDb,
+        kLoudnessHighDb, kTakes, fullHigh, passed(polyphonic, clipping).c_str(),
+        kFullChordPeakHighDb, passed(clickChecked, clicking).c_str(),
+        passed(count, ringing).c_str(), passed(count, unpedalled).c_str(), pedalLow,
+        passed(pitched, unbent).c_str(), bendLow, passed(wheeled, wheelless).c_str(),
+        passed(pressured, unpressed).c_str(), passed(glided, unglided).c_str(),
+        passed(count, monoLoss).c_str(), monoLow);
 
     EXPECT_TRUE(outOfTune.empty()) << plugin << " out of tune: " << join(outOfTune);
     EXPECT_TRUE(mono.empty()) << plugin << " a chord does not carry every note: " << join(mono);
@@ -492,11 +919,78 @@ void judge(const char* plugin, const std::vector<Verdict>& verdicts)
                               << " dB: " << join(deaf);
     EXPECT_TRUE(badPeak.empty()) << plugin << " single-note peak outside " << kPeakLowDb << " .. "
                                  << kPeakHighDb << " dBFS: " << join(badPeak);
-    EXPECT_LE(loudest - quietest, kLoudnessSpreadDb) << plugin << " loudness spread";
-    EXPECT_TRUE(clipping.empty()) << plugin << " chord above 0 dBFS: " << join(clipping);
+    EXPECT_TRUE(loudness.empty()) << plugin << " loudness outside " << kLoudnessLowDb << " .. "
+                                  << kLoudnessHighDb << " dBFS: " << join(loudness);
+    EXPECT_TRUE(clipping.empty()) << plugin << " 16-key chord above " << kFullChordPeakHighDb
+                                  << " dBFS: " << join(clipping);
     EXPECT_TRUE(clicking.empty()) << plugin << " click at note-on: " << join(clicking);
     EXPECT_TRUE(ringing.empty()) << plugin << " not silent " << kTailLimitSeconds
                                  << " s after the release: " << join(ringing);
+    EXPECT_TRUE(unpedalled.empty())
+        << plugin << " the pedal does not hold the note: " << join(unpedalled);
+    EXPECT_TRUE(unbent.empty()) << plugin << " bend not as the table states: " << join(unbent);
+    EXPECT_TRUE(wheelless.empty()) << plugin << " the wheel changes nothing: " << join(wheelless);
+    EXPECT_TRUE(unpressed.empty())
+        << plugin << " channel pressure changes nothing: " << join(unpressed);
+    EXPECT_TRUE(unglided.empty()) << plugin << " a legato pair does not glide: " << join(unglided);
+    EXPECT_TRUE(monoLoss.empty()) << plugin << " mono sum more than 3 dB down: " << join(monoLoss);
+}
+
+// The same preset in both plug-ins, and in Marlow at both rates: the takes' loudness and level
+// above 1 kHz of each.
+struct Compared
+{
+    std::string name;
+    const char* rateNote = nullptr;
+    Levels loudness[3], brightness[3]; // Quillon, Marlow, Marlow at 96 kHz
+    double plugInsDb() const
+    {
+        return std::max(apart(loudness[0], loudness[1]), apart(brightness[0], brightness[1]));
+    }
+    double rateDb() const
+    {
+        return std::max(apart(loudness[1], loudness[2]), apart(brightness[1], brightness[2]));
+    }
+};
+
+std::string range(const Levels& takes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%6.1f..%-6.1f", takes.low(), takes.high());
+    return text;
+}
+
+void judgeAlike(const std::vector<Compared>& compared)
+{
+    std::printf("\nThe takes of the note (loudness, level above 1 kHz, dB) in Quillon, Marlow and "
+                "Marlow at 96 kHz, and how far apart they lie\n%-20s %-14s %-14s %-14s %-14s "
+                "%-14s %-14s %8s %6s  %s\n",
+                "preset", "Q loud", "M loud", "M96 loud", "Q >1k", "M >1k", "M96 >1k", "plug-ins",
+                "96k", "why it differs at 96 kHz");
+    std::vector<std::string> unlike, rateDependent;
+    double worstPlugIns = 0.0, worstRate = 0.0;
+    for (const Compared& c : compared)
+    {
+        std::printf("%-20.20s %s %s %s %s %s %s %8.2f %6.2f  %s\n", c.name.c_str(),
+                    range(c.loudness[0]).c_str(), range(c.loudness[1]).c_str(),
+                    range(c.loudness[2]).c_str(), range(c.brightness[0]).c_str(),
+                    range(c.brightness[1]).c_str(), range(c.brightness[2]).c_str(), c.plugInsDb(),
+                    c.rateDb(), c.rateNote != nullptr ? c.rateNote : "");
+        worstPlugIns = std::max(worstPlugIns, c.plugInsDb());
+        if (c.plugInsDb() > kPlugInsDb) unlike.push_back(c.name);
+        if (c.rateNote != nullptr) continue;
+        worstRate = std::max(worstRate, c.rateDb());
+        if (c.rateDb() > kRateDb) rateDependent.push_back(c.name);
+    }
+    std::printf("alike: Quillon and Marlow within %.1f dB %d/%zu (worst %.2f dB); 96 kHz within "
+                "%.1f dB of 48 kHz where the table gives no reason %zu/%zu (worst %.2f dB)\n",
+                kPlugInsDb, static_cast<int>(compared.size() - unlike.size()), compared.size(),
+                worstPlugIns, kRateDb, compared.size() - rateDependent.size(), compared.size(),
+                worstRate);
+    EXPECT_TRUE(unlike.empty()) << "Quillon and Marlow differ by more than " << kPlugInsDb
+                                << " dB: " << join(unlike);
+    EXPECT_TRUE(rateDependent.empty())
+        << "96 kHz differs from 48 kHz by more than " << kRateDb << " dB: " << join(rateDependent);
 }
 
 const FactoryPreset* factoryPresetNamed(const std::string& programName)
@@ -506,20 +1000,20 @@ const FactoryPreset* factoryPresetNamed(const std::string& programName)
         if (std::string(p.name).substr(0, 24) == programName) return &p;
     return nullptr;
 }
-} // namespace
 
-TEST(FactorySounds, EveryPresetPlaysInTuneTouchSensitiveLevelledAndCleanInBothPlugIns)
+// Where a host finds a factory preset: bank select (group, sub-group) and program change.
+struct Place
 {
-    Quillon quillon;
-    Marlow marlow;
-    ASSERT_TRUE(quillon.ok());
-    ASSERT_TRUE(marlow.ok());
-    settle(quillon);
+    int group = 0, subGroup = 0, program = 0;
+    const FactoryPreset* preset = nullptr;
+};
 
-    std::vector<Verdict> heardInQuillon, heardInMarlow;
+// Every place of Quillon that holds a factory preset, in the order of the walk: a place that
+// holds no preset leaves the sound, and so its name, as it was.
+std::vector<Place> walk(Quillon& quillon)
+{
+    std::vector<Place> places;
     std::set<std::string> seen;
-    std::set<const FactoryPreset*> found;
-    // A place that holds no preset leaves the sound, and so its name, as it was.
     auto choose = [&](int group, int subGroup, int program)
     {
         quillon.midi(0xB0, 0, static_cast<uint8_t>(group));
@@ -529,35 +1023,205 @@ TEST(FactorySounds, EveryPresetPlaysInTuneTouchSensitiveLevelledAndCleanInBothPl
         renderInto(quillon, ignored, kBlock);
         quillon.idle();
         if (!seen.insert(quillon.programName()).second) return false;
-        settle(quillon);
+        if (const FactoryPreset* preset = factoryPresetNamed(quillon.programName()))
+            places.push_back({group, subGroup, program, preset}); // else a user's preset
         return true;
     };
     for (int group = 0; group < 128 && choose(group, 0, 0); ++group)
-    {
         for (int subGroup = 0; subGroup < 128 && (subGroup == 0 || choose(group, subGroup, 0));
              ++subGroup)
-        {
-            for (int program = 0;
-                 program < 128 && (program == 0 || choose(group, subGroup, program)); ++program)
+            for (int program = 1; program < 128 && choose(group, subGroup, program); ++program)
             {
-                const FactoryPreset* preset = factoryPresetNamed(quillon.programName());
-                if (preset == nullptr) continue; // a user's preset
-                found.insert(preset);
-                if (!factory_subset::plays(*preset)) continue;
-                heardInQuillon.push_back(listen(quillon, *preset));
-                ASSERT_TRUE(marlow.choose(group, subGroup, program,
-                                          [&](const std::string& name)
-                                          { return factoryPresetNamed(name) == preset; }))
-                    << "Marlow did not load " << preset->name << " from bank " << group << "/"
-                    << subGroup << ", program " << program << " (it shows " << marlow.programName()
-                    << ")";
-                settle(marlow);
-                heardInMarlow.push_back(listen(marlow, *preset));
             }
-        }
+    return places;
+}
+
+// Takes the preset of a place, as a host's bank select and program change, on one schedule in
+// every instrument: an idle step, the change with a block, then an idle step after each 90 ms of
+// audio, four times (the fade-out, the parameters applied on an idle step, the fade-in), so that
+// the load falls on the same block everywhere; answers whether the host then shows the preset.
+bool select(Instrument& instrument, const Place& place)
+{
+    instrument.idle();
+    instrument.selectProgram(place.group, place.subGroup, place.program);
+    Take ignored;
+    renderInto(instrument, ignored, kBlock);
+    instrument.idle();
+    for (int i = 0; i < 4; ++i)
+    {
+        renderInto(instrument, ignored, frames(instrument, 0.09));
+        instrument.idle();
     }
+    return factoryPresetNamed(instrument.programName()) == place.preset;
+}
+
+// Runs `work` in a child process and hands its plain-data result back through a pipe: the plug-in
+// libraries are first loaded there, so each child starts from their pristine state. A voice's
+// oscillators draw from random states the library shares among all its instances (where a note
+// starts in its cycle, the jitter of its edges), and a one-voice sound keeps the draws it made when
+// its voice came on: in one process, every sound heard after another would depend on what was
+// played before it, and on how many blocks the host rendered in between. Answers whether the child
+// delivered.
+template <class Result, class Work>
+bool inChild(Result& result, Work work)
+{
+    static_assert(std::is_trivially_copyable_v<Result>);
+    int channel[2];
+    if (pipe(channel) != 0) return false;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0)
+    {
+        close(channel[0]);
+        const Result answer = work();
+        const auto* bytes = reinterpret_cast<const char*>(&answer);
+        for (std::size_t sent = 0; sent < sizeof answer;)
+        {
+            const ssize_t n = write(channel[1], bytes + sent, sizeof answer - sent);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+        std::fflush(stdout);
+        _exit(0);
+    }
+    close(channel[1]);
+    auto* bytes = reinterpret_cast<char*>(&result);
+    std::size_t got = 0;
+    while (got < sizeof result)
+    {
+        const ssize_t n = read(channel[0], bytes + got, sizeof result - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return got == sizeof result && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Walked
+{
+    static constexpr int kMost = 128;
+    Place places[kMost];
+    int count = 0;
+};
+
+// One preset heard in a new instance of one plug-in.
+struct Heard
+{
+    bool loaded = false;
+    Verdict verdict;
+    RateHeard atHighRate;
+};
+
+// How long after an instance was made its first note comes, whatever the load took: what runs
+// free (the modulation, a delay gliding to its time) then stands at the same point in every
+// instrument.
+constexpr double kFirstNoteSeconds = 2.0;
+
+template <class Plugin>
+Heard hearIn(Plugin& plugin, const Place& place, bool atHighRate)
+{
+    Heard heard;
+    if (!plugin.ok()) return heard;
+    settle(plugin);
+    heard.loaded = select(plugin, place);
+    if (!heard.loaded) return heard;
+    Take ignored;
+    const std::size_t first = frames(plugin, kFirstNoteSeconds);
+    if (plugin.renderedFrames < first) renderInto(plugin, ignored, first - plugin.renderedFrames);
+    if (atHighRate)
+        heard.atHighRate = listenAtHighRate(plugin);
+    else
+        heard.verdict = listen(plugin, *place.preset);
+    return heard;
+}
+
+// Plays each kShares-th factory preset of the walk from the `share`-th in both plug-ins and in
+// Marlow at 96 kHz, each in a new instance of a pristine library.
+void playShare(int share)
+{
+    Walked walked;
+    ASSERT_TRUE(inChild(walked,
+                        []
+                        {
+                            Walked w;
+                            Quillon walker;
+                            if (!walker.ok()) return w;
+                            settle(walker);
+                            const std::vector<Place> places = walk(walker);
+                            for (const Place& p : places)
+                                if (w.count < Walked::kMost) w.places[w.count++] = p;
+                            return w;
+                        }))
+        << "the walk through Quillon's places did not finish";
+    std::set<const FactoryPreset*> found;
+    for (int i = 0; i < walked.count; ++i) found.insert(walked.places[i].preset);
     EXPECT_EQ(found.size(), FactoryLibrary::presets().size())
         << "not every factory preset has a place for a program change";
-    judge(quillon.name(), heardInQuillon);
-    judge(marlow.name(), heardInMarlow);
+
+    std::vector<Verdict> heardInQuillon, heardInMarlow;
+    std::vector<Compared> compared;
+    for (int i = share; i < walked.count; i += kShares)
+    {
+        const Place& place = walked.places[i];
+        if (!factory_subset::plays(*place.preset)) continue;
+        Heard q, m, high;
+        ASSERT_TRUE(inChild(q,
+                            [&]
+                            {
+                                Quillon quillon;
+                                return hearIn(quillon, place, false);
+                            }) &&
+                    q.loaded)
+            << "Quillon did not load " << place.preset->name;
+        for (const auto& [heard, rate] : {std::pair{&m, kRate}, std::pair{&high, kHighRate}})
+            ASSERT_TRUE(inChild(*heard,
+                                [&, rate = rate]
+                                {
+                                    Marlow marlow(rate);
+                                    return hearIn(marlow, place, rate != kRate);
+                                }) &&
+                        heard->loaded)
+                << "Marlow at " << rate << " Hz did not load " << place.preset->name
+                << " from bank " << place.group << "/" << place.subGroup << ", program "
+                << place.program;
+        heardInQuillon.push_back(q.verdict);
+        heardInMarlow.push_back(m.verdict);
+        Compared c;
+        c.name = place.preset->name;
+        c.rateNote = place.preset->rateNote;
+        c.loudness[0] = q.verdict.takeLoudness;
+        c.loudness[1] = m.verdict.takeLoudness;
+        c.loudness[2] = high.atHighRate.loudness;
+        c.brightness[0] = q.verdict.takeBrightness;
+        c.brightness[1] = m.verdict.takeBrightness;
+        c.brightness[2] = high.atHighRate.brightness;
+        compared.push_back(c);
+    }
+    judge("Quillon", heardInQuillon);
+    judge("Marlow", heardInMarlow);
+    judgeAlike(compared);
+}
+} // namespace
+
+TEST(FactorySounds, FirstShareOfThePresetsPlaysAsTheTableStatesInBothPlugIns)
+{
+    playShare(0);
+}
+
+TEST(FactorySounds, SecondShareOfThePresetsPlaysAsTheTableStatesInBothPlugIns)
+{
+    playShare(1);
+}
+
+TEST(FactorySounds, ThirdShareOfThePresetsPlaysAsTheTableStatesInBothPlugIns)
+{
+    playShare(2);
+}
+
+TEST(FactorySounds, FourthShareOfThePresetsPlaysAsTheTableStatesInBothPlugIns)
+{
+    playShare(3);
 }

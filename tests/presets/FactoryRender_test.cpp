@@ -7,8 +7,10 @@
 #include "presets/FactoryLibrary.h"
 
 #include "dsp/common/SharedRandomState.h"
+#include "params/ParamIds.h"
 #include "support/FactoryPresetSubset.h"
 #include "support/FrequencyAnalysis.h"
+#include "support/HeardSound.h"
 #include "support/NoteMeasures.h"
 #include "support/OfflineRender.h"
 #include "support/SynthFakes.h"
@@ -118,23 +120,10 @@ std::vector<double> heldSpectrum(const Take& t, double from)
     return spectrum::amplitude(part, kFft);
 }
 
-// The spectral centroid of the magnitudes in Hz (weighted by magnitude rather than power, so
-// that the upper partials count as the ear counts them): what a brighter note raises.
-double centroid(const std::vector<double>& amp)
-{
-    double weighted = 0.0, total = 0.0;
-    for (std::size_t k = 1; k < amp.size(); ++k)
-    {
-        weighted += spectrum::binFrequency(k, kFft, kRate) * amp[k];
-        total += amp[k];
-    }
-    return total > 0.0 ? weighted / total : 0.0;
-}
-
 // How much brighter `b` is than `a`, in semitones of the centroid.
 double brighter(const std::vector<double>& a, const std::vector<double>& b)
 {
-    return 12.0 * std::log2(std::max(centroid(b), 1.0) / std::max(centroid(a), 1.0));
+    return heard::semitonesBrighter(a, b, kFft, kRate);
 }
 
 // Loudness as the ear takes a note in: the loudest 50 ms of it, RMS in dBFS.
@@ -146,35 +135,11 @@ double loudness(const std::vector<float>& x)
     return notes::dbfs(loudest);
 }
 
-// How far the pitch swings while the note is held, in cents: half the range of the period found
-// by autocorrelation near the note's own, in 40 ms frames every 10 ms from 0.1 s to 0.6 s. What a
-// vibrato raises.
+// How far the pitch swings while the note is held, from 0.1 s to 0.6 s, in cents: what a vibrato
+// raises.
 double pitchSwing(const Take& t, double f0)
 {
-    const std::size_t frame = at(0.04);
-    const double period = kRate / f0;
-    const auto lo = static_cast<std::size_t>(period * 0.94);
-    const auto hi = static_cast<std::size_t>(period * 1.06) + 1;
-    double low = 1e9, high = -1e9;
-    const std::size_t end = std::min(t.releasedAt, at(0.6));
-    for (std::size_t from = at(0.1); from + frame + hi + 1 <= end; from += at(0.01))
-    {
-        std::vector<double> r(hi + 2, 0.0);
-        for (std::size_t lag = lo - 1; lag <= hi + 1; ++lag)
-            for (std::size_t i = 0; i < frame; ++i)
-                r[lag] += static_cast<double>(t.mono[from + i]) * t.mono[from + i + lag];
-        std::size_t best = lo;
-        for (std::size_t lag = lo; lag <= hi; ++lag)
-            if (r[lag] > r[best]) best = lag;
-        const double a = r[best - 1], b = r[best], c = r[best + 1];
-        const double bend = a - 2.0 * b + c;
-        const double lag = static_cast<double>(best) +
-                           (bend < 0.0 ? std::clamp(0.5 * (a - c) / bend, -0.5, 0.5) : 0.0);
-        const double cents = 1200.0 * std::log2(period / lag);
-        low = std::min(low, cents);
-        high = std::max(high, cents);
-    }
-    return high > low ? 0.5 * (high - low) : 0.0;
+    return heard::pitchSwingCents(t.mono, at(0.1), std::min(t.releasedAt, at(0.6)), f0, kRate);
 }
 
 // How far, in cents, the nearest strong partial (within 20 dB of the strongest) lies from the
@@ -302,8 +267,11 @@ TEST(FactoryRender, EveryPresetPlaysInTuneTouchSensitiveLevelledAndClean)
         const bool answers = r.velocityDb >= 3.0 || r.brightness >= 2.0;
         touch += answers ? 1 : 0;
         EXPECT_TRUE(answers) << "no answer to velocity";
-        // The wheel opens the sound or brings in a vibrato.
-        wheelUseful += r.wheel >= 2.0 || r.vibrato >= 10.0 ? 1 : 0;
+        // The wheel opens the sound or brings in a vibrato, on every preset.
+        const bool wheelHeard = r.wheel >= 2.0 || r.vibrato >= 10.0;
+        wheelUseful += wheelHeard ? 1 : 0;
+        EXPECT_TRUE(wheelHeard) << "the wheel changes little: " << r.wheel << " semitones, "
+                                << r.vibrato << " cents";
         EXPECT_GE(r.peakDb, -18.0);
         EXPECT_LE(r.peakDb, -3.0);
         EXPECT_LT(r.chordPeakDb, 0.0);
@@ -324,8 +292,6 @@ TEST(FactoryRender, EveryPresetPlaysInTuneTouchSensitiveLevelledAndClean)
                 n, inTune, pitched, polyphonic, poly, touch, wheelUseful, lowPeak, highPeak,
                 loud - quiet);
     EXPECT_LE(loud - quiet, 12.0) << "loudness spread";
-    EXPECT_GE(wheelUseful * 10, n * 9)
-        << "the wheel opens the sound or brings in a vibrato in all but a few presets";
 }
 
 TEST(FactoryRender, TheStartUpSoundSoundsItsNoteFirst)
@@ -347,5 +313,31 @@ TEST(FactoryRender, TheStartUpSoundSoundsItsNoteFirst)
                               p.db >= partials[0].db - 12.0);
         EXPECT_TRUE(found) << key;
         EXPECT_GE(spectrum::harmonicShare(amp, f0 / 2.0, kFft, kRate), 0.9) << key;
+    }
+}
+
+// A VST 3 host that keeps its own copy of the parameters sends the plug-in the values that changed
+// after a program change, the line switches among them: storing a factory preset's own switches
+// again leaves its line levels (the line mixer's point) as they are.
+TEST(FactoryRender, EveryPresetKeepsItsLineLevelsWhenItsLineSwitchesComeBack)
+{
+    RecordingController controller;
+    auto synth = std::make_unique<TestSynth>(true, library());
+    synth->initialize(nullptr, &controller);
+    std::vector<float> l(kBlock), r(kBlock);
+    float* out[2] = {l.data(), r.data()};
+    for (const FactoryPreset& p : FactoryLibrary::presets())
+    {
+        SCOPED_TRACE(p.name);
+        ASSERT_EQ(synth->loadPreset(p.number), 0);
+        for (int32_t i = 0; i < 2000 && synth->fadeActive() != 0; ++i)
+            synth->processBlock(nullptr, out, kBlock);
+        float amounts[3];
+        for (int32_t k = 0; k < 3; ++k) amounts[k] = synth->getParameter(pid::kLineAmount1 + k);
+        for (ParamId id : {pid::kLineOn1, pid::kLineOn2, pid::kLineOn3})
+            synth->setParameter(id, synth->getParameter(id));
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(synth->getParameter(pid::kLineAmount1 + k), amounts[k], 1e-5)
+                << "line " << k + 1;
     }
 }

@@ -30,3 +30,15 @@ inline void enableAllEffects(CMoteurSynthese& e)
     for (int32_t b = 0; b < 3; ++b) e.setResonatorBand(b, types[b], 1, frequencies[b], 2.0f, 0.0f);
     e.setResonatorOn(1);
 }
+
+// The engine's default routes, set again where a sound may have changed them: the delay and the
+// resonator from the voice mix, the phaser from the delay, the equaliser from the phaser and the
+// reverb from the equaliser, so that every effect takes an input.
+inline void routeEveryEffect(CMoteurSynthese& e)
+{
+    e.setEffectRoute(kRouteReverb, kRouteEqualiser);
+    e.setEffectRoute(kRoutePhaser, kRouteDelay);
+    e.setEffectRoute(kRouteDelay, kRouteMainOut);
+    e.setEffectRoute(kRouteResonator, kRouteMainOut);
+    e.setEffectRoute(kRouteEqualiser, kRoutePhaser);
+}

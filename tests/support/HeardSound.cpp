@@ -141,6 +141,87 @@ double upperBandDb(const std::vector<float>& x, std::size_t from, double frequen
     return 10.0 * std::log10(std::max(power, 1e-30));
 }
 
+double bandDb(const std::vector<float>& x, std::size_t from, double low, double high,
+              double sampleRate)
+{
+    const std::vector<double> amp = windowSpectrum(x, from);
+    const double power = spectrum::bandPower(amp, low, high, kPitchWindow, sampleRate);
+    return 10.0 * std::log10(std::max(power, 1e-30));
+}
+
+double semitonesBrighter(const std::vector<double>& a, const std::vector<double>& b, std::size_t n,
+                         double sampleRate)
+{
+    const auto centroid = [&](const std::vector<double>& amp)
+    {
+        double weighted = 0.0, total = 0.0;
+        for (std::size_t k = 1; k < amp.size(); ++k)
+        {
+            weighted += spectrum::binFrequency(k, n, sampleRate) * amp[k];
+            total += amp[k];
+        }
+        return std::max(total > 0.0 ? weighted / total : 0.0, 1.0);
+    };
+    return 12.0 * std::log2(centroid(b) / centroid(a));
+}
+
+double framePitch(const std::vector<float>& x, std::size_t from, std::size_t frame, double near,
+                  double sampleRate)
+{
+    const double period = sampleRate / near;
+    const auto lo = static_cast<std::size_t>(period / 1.06);
+    const auto hi = static_cast<std::size_t>(period * 1.06) + 1;
+    if (lo < 2 || from + frame + hi + 1 > x.size()) return 0.0;
+    std::vector<double> r(hi + 2, 0.0);
+    for (std::size_t lag = lo - 1; lag <= hi + 1; ++lag)
+        for (std::size_t i = 0; i < frame; ++i)
+            r[lag] += static_cast<double>(x[from + i]) * x[from + i + lag];
+    std::size_t best = lo;
+    for (std::size_t lag = lo; lag <= hi; ++lag)
+        if (r[lag] > r[best]) best = lag;
+    const double a = r[best - 1], b = r[best], c = r[best + 1];
+    const double bend = a - 2.0 * b + c;
+    const double lag = static_cast<double>(best) +
+                       (bend < 0.0 ? std::clamp(0.5 * (a - c) / bend, -0.5, 0.5) : 0.0);
+    return sampleRate / lag;
+}
+
+double framePitchWithin(const std::vector<float>& x, std::size_t from, std::size_t frame,
+                        double low, double high, double sampleRate)
+{
+    const auto lo = static_cast<std::size_t>(sampleRate / high);
+    const auto hi = static_cast<std::size_t>(sampleRate / low) + 1;
+    if (lo < 2 || from + frame + hi + 1 > x.size()) return 0.0;
+    std::vector<double> r(hi + 2, 0.0);
+    for (std::size_t lag = lo - 1; lag <= hi + 1; ++lag)
+        for (std::size_t i = 0; i < frame; ++i)
+            r[lag] += static_cast<double>(x[from + i]) * x[from + i + lag];
+    double best = 0.0;
+    for (std::size_t lag = lo; lag <= hi; ++lag) best = std::max(best, r[lag]);
+    if (!(best > 0.0)) return 0.0;
+    for (std::size_t lag = lo; lag <= hi; ++lag)
+        if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1])
+            return framePitch(x, from, frame, sampleRate / static_cast<double>(lag), sampleRate);
+    return 0.0;
+}
+
+double pitchSwingCents(const std::vector<float>& x, std::size_t from, std::size_t to, double f0,
+                       double sampleRate)
+{
+    const auto frame = static_cast<std::size_t>(0.04 * sampleRate);
+    const auto hop = static_cast<std::size_t>(0.01 * sampleRate);
+    const auto reach = static_cast<std::size_t>(1.06 * sampleRate / f0) + 2;
+    double low = 1e9, high = -1e9;
+    for (std::size_t at = from; at + frame + reach <= std::min(to, x.size()); at += hop)
+    {
+        const double f = framePitch(x, at, frame, f0, sampleRate);
+        if (!(f > 0.0)) continue;
+        low = std::min(low, cents(f, f0));
+        high = std::max(high, cents(f, f0));
+    }
+    return high > low ? 0.5 * (high - low) : 0.0;
+}
+
 double onsetStep(const std::vector<float>& x, std::size_t from, std::size_t to, double sampleRate)
 {
     to = std::min(to, x.size());

@@ -51,6 +51,31 @@ double seriesDb(const std::vector<float>& x, std::size_t from, double f0, double
 double upperBandDb(const std::vector<float>& x, std::size_t from, double frequency,
                    double sampleRate);
 
+// Energy (dB) between two frequencies in the pitch window starting at `from`.
+double bandDb(const std::vector<float>& x, std::size_t from, double low, double high,
+              double sampleRate);
+
+// How much brighter the amplitude spectrum `b` is than `a` (both of `n` points), in semitones of
+// their centroids: the centroid of the magnitudes, not of the power, so that the upper partials
+// count as the ear counts them.
+double semitonesBrighter(const std::vector<double>& a, const std::vector<double>& b, std::size_t n,
+                         double sampleRate);
+
+// The pitch of a short stretch (`frame` samples from `from`) by autocorrelation, searched within
+// +-6 % of `near`, in Hz: for a pitch that moves (a glide, a vibrato). 0 when the stretch does not
+// fit in the signal.
+double framePitch(const std::vector<float>& x, std::size_t from, std::size_t frame, double near,
+                  double sampleRate);
+// The same over [low, high] Hz, where the period may be unknown: the shortest period whose
+// correlation comes within 10 % of the best in the range (so that a note is not heard an octave
+// down), 0 when nothing correlates.
+double framePitchWithin(const std::vector<float>& x, std::size_t from, std::size_t frame,
+                        double low, double high, double sampleRate);
+// How far the pitch swings over [from, to), in cents: half the range of framePitch in 40 ms
+// frames every 10 ms. What a vibrato raises.
+double pitchSwingCents(const std::vector<float>& x, std::size_t from, std::size_t to, double f0,
+                       double sampleRate);
+
 // The largest one-sample step within the first half millisecond of a note, relative to the
 // note's peak: near 0 for a smooth attack, near 1 for a waveform that starts mid-cycle at full
 // level. The onset is the first sample at or after `from` above 2 % of the peak (and above

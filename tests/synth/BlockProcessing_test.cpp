@@ -4,14 +4,18 @@
 #include "synth/MidiEventQueue.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
+#include "support/EngineEffects.h"
 #include "support/EngineRig.h"
 #include "support/SynthFakes.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -245,6 +249,48 @@ TEST(BlockProcessing, FadeLengthsFollowTheSampleRate)
         ++out;
     }
     EXPECT_NEAR(out, 2756, 1);
+}
+
+// The host sets a new rate while another thread renders: the engine moves its delay lines into
+// buffers sized for the rate, and no block may read the old ones meanwhile (the sanitizer build
+// sees any read of a freed line). Blocks keep coming and stay finite throughout.
+TEST(BlockProcessing, RateChangesWhileBlocksRunMoveTheLinesSafely)
+{
+    Rig rig;
+    rig.settle();
+    // No notes: the blocks are the effects alone, reading their lines most of the time.
+    enableAllEffects(*rig.synth->engine());
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> blocks{0};
+    std::atomic<bool> finite{true};
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> left(256), right(256);
+            float* out[2] = {left.data(), right.data()};
+            while (!done.load())
+            {
+                rig.synth->processBlock(nullptr, out, 256);
+                for (size_t i = 0; i < left.size(); ++i)
+                    if (!std::isfinite(left[i]) || !std::isfinite(right[i])) finite.store(false);
+                blocks.fetch_add(1);
+            }
+        });
+    constexpr int32_t kChanges = 90;
+    for (int32_t change = 0; change < kChanges; ++change)
+    {
+        rig.synth->setSampleRate(change % 3 == 0   ? 192000.0f
+                                 : change % 3 == 1 ? 44100.0f
+                                                   : 96000.0f);
+        // A block at each rate, so that the lines are written between the moves.
+        const int32_t until = blocks.load() + 1;
+        for (int32_t wait = 0; wait < 2000 && blocks.load() < until; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    done.store(true);
+    audio.join();
+    EXPECT_TRUE(finite.load());
+    EXPECT_GT(blocks.load(), kChanges);
 }
 
 TEST(BlockProcessing, TransportTempoIsClampedAndAStopActsOnce)

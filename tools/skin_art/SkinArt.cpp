@@ -316,7 +316,8 @@ std::string generatedSource(const std::vector<Item>& items,
     s << "};\n\n} // namespace\n\n"
          "void registerSkinResources()\n{\n"
          "    for (const SkinImage& image : kImages)\n"
-         "        registerBitmapResource(image.id, ts_skin_blob + image.offset, image.size);\n"
+         "        registerEmbeddedBitmapResource(image.id, ts_skin_blob + image.offset, "
+         "image.size);\n"
          "}\n\n"
          "std::span<const int32_t> skinResourceIds() { return kIds; }\n";
     return s.str();

@@ -24,14 +24,26 @@ protected:
 
 TEST_F(DelayLineTest, LengthsAndIndexWrap)
 {
+    // At 96 kHz the line holds all it plays as: L = 20 x 96 samples, twice over.
     CDelayLine fresh;
-    fresh.init(44100.0f, 20.0f);
+    fresh.init(96000.0f, 20.0f);
     EXPECT_EQ(fresh.length(), 1920);
+    EXPECT_EQ(fresh.heldLength(), 1920);
     EXPECT_EQ(fresh.bufferSize(), 3840);
     for (int n = 0; n < 1920; ++n) fresh.write(n);
     EXPECT_EQ(fresh.upperIndex(), 1920);
     EXPECT_EQ(fresh.lowerIndex(), 0);
     EXPECT_EQ(fresh.lastWritten(), 3839);
+    // At 44.1 kHz it plays as the same L but holds what 20 ms take there (883 samples at the
+    // line's 44.100002 samples per ms) and the 5 that a read's clamp and neighbours reach past.
+    CDelayLine slower;
+    slower.init(44100.0f, 20.0f);
+    EXPECT_EQ(slower.length(), 1920);
+    EXPECT_EQ(slower.heldLength(), 888);
+    EXPECT_EQ(slower.memoryBytes(), 2 * 888 * 8);
+    for (int n = 0; n < 888; ++n) slower.write(n);
+    EXPECT_EQ(slower.upperIndex(), 888);
+    EXPECT_EQ(slower.lastWritten(), 2 * 888 - 1);
 }
 
 TEST_F(DelayLineTest, ReadIdentitiesAtZeroDelay)
@@ -120,6 +132,81 @@ TEST_F(DelayLineTest, ResetClearsAudioAndProcessingAllocatesNothing)
     EXPECT_EQ(line.read(1.0f), 0.0);
 }
 
+// A line holds what its maximum delay takes at its rate, yet reads every delay up to that
+// maximum as a line holding more does: in every mode, while it fills and wraps, and after rate
+// changes once it has been written through again.
+TEST(DelayLineHeld, ReadsUpToItsMaximumLikeALongerLine)
+{
+    for (int mode = 1; mode <= 5; ++mode)
+    {
+        CDelayLine line;
+        CDelayLine longer;
+        ASSERT_EQ(line.init(44100.0f, 20.0f), 0);
+        ASSERT_EQ(longer.init(44100.0f, 45.0f), 0);
+        ASSERT_LT(line.heldLength(), longer.heldLength());
+        line.setInterpolation(mode);
+        longer.setInterpolation(mode);
+        int n = 0;
+        auto compare = [&](int samples, const char* when)
+        {
+            // The longest delay the line plays: 20 ms, or where L falls short of it (above 96
+            // kHz) a sample less than it clamps to.
+            const float top =
+                std::min(20.0f, static_cast<float>(line.length() - 5) / line.samplesPerMs());
+            for (int end = n + samples; n < end; ++n)
+            {
+                const double x = std::sin(0.013 * n) + 1e-3 * (n % 17);
+                line.write(x);
+                longer.write(x);
+                for (float ms : {0.0f, 0.013f, 0.5f, 7.3f, 0.9995f * top, top})
+                    ASSERT_EQ(line.read(ms), longer.read(ms))
+                        << when << ", mode " << mode << ", sample " << n << ", " << ms << " ms";
+            }
+        };
+        compare(3 * longer.heldLength(), "at 44.1 kHz");
+        for (float rate : {96000.0f, 44100.0f, 192000.0f, 22050.0f})
+        {
+            line.setSampleRate(rate);
+            longer.setSampleRate(rate);
+            for (int k = 0; k < longer.heldLength(); ++k, ++n)
+            {
+                line.write(std::cos(0.007 * n));
+                longer.write(std::cos(0.007 * n));
+            }
+            compare(2 * longer.heldLength(), "after a rate change");
+        }
+    }
+}
+
+// The buffer follows the rate when the rate is set, up to the whole line above 96 kHz, and keeps
+// the newest samples it held; what it never held reads as never written.
+TEST(DelayLineHeld, FollowsTheRateKeepingTheNewestSamples)
+{
+    CDelayLine line;
+    ASSERT_EQ(line.init(44100.0f, 20.0f), 0);
+    line.setInterpolation(5);
+    for (int n = 1; n <= 2000; ++n) line.write(n); // wraps the 888 samples held
+    const int64_t at44 = line.memoryBytes();
+    line.setSampleRate(96000.0f);
+    EXPECT_EQ(line.heldLength(), line.length());
+    EXPECT_EQ(line.memoryBytes(), 2 * 1920 * 8);
+    EXPECT_GT(line.memoryBytes(), 2 * at44);
+    // Whole samples back, read halfway to the next (mode 5 takes the whole part).
+    auto back = [](int samples) { return static_cast<float>((samples + 0.5) / 96.0); };
+    EXPECT_EQ(line.read(back(0)), 2000.0);
+    EXPECT_EQ(line.read(back(887)), 2000.0 - 887);
+    EXPECT_EQ(line.read(back(888)), 0.0) << "older than what 44.1 kHz held";
+    for (int n = 2001; n <= 2100; ++n) line.write(n);
+    EXPECT_EQ(line.read(back(100)), 2000.0);
+    line.setSampleRate(192000.0f);
+    EXPECT_EQ(line.heldLength(), line.length()) << "never more than the line";
+    line.setSampleRate(44100.0f);
+    EXPECT_EQ(line.memoryBytes(), at44);
+    // 20 ms are 882 whole samples at 44.1 kHz: still there after shrinking.
+    EXPECT_EQ(line.read(0.0f), 2100.0);
+    EXPECT_EQ(line.read(20.0f), 2100.0 - 882);
+}
+
 // A reset line must read exactly like a line that was never written, in every mode and at every
 // delay, while new samples cover the old ones: stale samples (here huge and NaN) never leak.
 TEST(DelayLineReset, ReadsExactlyLikeAFreshLine)
@@ -148,7 +235,7 @@ TEST(DelayLineReset, ReadsExactlyLikeAFreshLine)
                 ASSERT_EQ(a, b) << "mode " << mode << " sample " << n << " delay " << ms;
             }
         }
-        EXPECT_EQ(used.filled(), used.length());
+        EXPECT_EQ(used.filled(), used.heldLength());
     }
 }
 } // namespace
@@ -319,4 +406,72 @@ TEST(DelayLineTap, GlidingReadsFromTheStretch)
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(given, blocks * 7 / 10);
     EXPECT_LT(given, blocks);
+}
+
+// A line that writes only its newest samples twice (the stereo delay's) reads every delay as one
+// that writes them all twice: in every mode, before and after a reset, across wraps of its ring,
+// through stretches written at once, and after rate changes. Its tap stretches read what its taps
+// read and are given for most blocks, where the stretch lies in the mirror or above it; a
+// gliding read's stretch that would reach below the mirror is refused.
+TEST(DelayLineMirror, FewMirroredSamplesReadLikeAllMirrored)
+{
+    constexpr int32_t kMirror = 132;
+    CDelayLine all;
+    CDelayLine few;
+    ASSERT_EQ(all.init(44100.0f, 50.0f), 0);
+    ASSERT_EQ(few.init(44100.0f, 50.0f, kMirror), 0);
+    EXPECT_EQ(all.mirrored(), all.heldLength());
+    EXPECT_EQ(few.mirrored(), kMirror);
+    EXPECT_EQ(few.memoryBytes(), (few.heldLength() + kMirror) * 8);
+    const float delays[] = {0.0f, 0.013f, 1.0f, 2.9f, 23.456f, 49.9f, 50.0f};
+    const int32_t lengths[] = {44, 7, 1, 128, 64};
+    int32_t n = 0;
+    int32_t tapsGiven = 0, taps = 0, mismatches = 0;
+    double block[128];
+    for (int32_t b = 0; n < 12 * few.heldLength(); ++b)
+    {
+        if (b == 150)
+            for (CDelayLine* l : {&all, &few}) l->reset();
+        if (b == 300 || b == 450 || b == 600)
+        {
+            const float rate = b == 300 ? 96000.0f : b == 450 ? 22050.0f : 44100.0f;
+            for (CDelayLine* l : {&all, &few}) l->setSampleRate(rate);
+            ASSERT_EQ(few.mirrored(), std::min(kMirror, few.heldLength()));
+        }
+        const int32_t count = lengths[b % std::size(lengths)];
+        const int32_t mode = 1 + b % 5;
+        for (CDelayLine* l : {&all, &few}) l->setInterpolation(mode);
+        CDelayLine::QuadraticTap t[std::size(delays)];
+        const double* runs[std::size(delays)];
+        for (size_t k = 0; k < std::size(delays); ++k)
+        {
+            t[k] = few.quadraticTap(delays[k]);
+            runs[k] = mode == 3 ? few.tapRun(t[k], count) : nullptr;
+            tapsGiven += runs[k] != nullptr;
+            taps += mode == 3;
+        }
+        for (int32_t i = 0; i < count; ++i, ++n)
+        {
+            for (size_t k = 0; k < std::size(delays); ++k)
+            {
+                const double expected = all.read(delays[k]);
+                mismatches += few.read(delays[k]) != expected;
+                if (runs[k]) mismatches += t[k].weigh(runs[k] + i) != expected;
+            }
+            block[i] = std::sin(0.1 * n) + 0.001 * (n % 1000);
+            if (b % 2) all.write(block[i]), few.write(block[i]);
+        }
+        if (b % 2 == 0)
+            for (CDelayLine* l : {&all, &few}) l->writeBlock(block, count);
+        ASSERT_EQ(mismatches, 0) << "block " << b;
+    }
+    EXPECT_GT(tapsGiven, taps * 8 / 10);
+    // At the far end of the line, right after the ring's index has wrapped, the stretch of a
+    // gliding read from 0 to 49.9 ms lies below the mirror and above it at once.
+    for (CDelayLine* l : {&all, &few}) l->setInterpolation(3);
+    for (int32_t k = few.lastWritten() - few.mirrored(); k < few.heldLength() + 1; ++k)
+        for (CDelayLine* l : {&all, &few}) l->write(0.5);
+    EXPECT_LT(few.lastWritten(), few.mirrored() + 10);
+    EXPECT_EQ(few.recentRun(49.9f, 44), nullptr);
+    EXPECT_NE(all.recentRun(49.9f, 44), nullptr);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "dsp/effects/CEffectLfo.h"
 
@@ -86,6 +87,30 @@ TEST(EffectLfo, OffsetsRateFloorAndSharedTables)
     EXPECT_EQ(sharer.getTable(), lfo.getTable());
     sharer.free(); // must not delete the owner's table
     EXPECT_EQ(lfo.getTable()[2048], 1.0);
+}
+
+// The 8192-point sine of LFOs given no table is built once for the process: every instance
+// reads the same one and holds none of its own; another length still gets a table of its own.
+TEST(EffectLfo, DefaultSineIsOneTableForTheProcess)
+{
+    auto first = std::make_unique<CEffectLfo>();
+    CEffectLfo second;
+    ASSERT_EQ(first->init(44100.0f, 1, nullptr, 0, 0.2f), 0);
+    ASSERT_EQ(second.init(96000.0f, 1, nullptr, 8192, 0.1f), 0);
+    EXPECT_EQ(first->getTable(), second.getTable());
+    EXPECT_EQ(first->memoryBytes(), 0);
+    const double* table = second.getTable();
+    for (int32_t j : {0, 1, 1000, 2048, 6144, 8191})
+        EXPECT_EQ(table[j], std::sin(2.0 * 3.141592653589793 * j / 8192)) << j;
+    EXPECT_EQ(table[8192], table[0]);
+    first.reset(); // an instance going leaves the table to the others
+    EXPECT_EQ(second.getTable()[2048], 1.0);
+
+    CEffectLfo other;
+    ASSERT_EQ(other.init(44100.0f, 1, nullptr, 1024, 0.3f), 0);
+    EXPECT_NE(other.getTable(), table);
+    EXPECT_EQ(other.memoryBytes(), 1025 * 8);
+    EXPECT_EQ(other.getTable()[256], 1.0);
 }
 
 TEST(EffectLfo, RandomTriangleStaysInRangeAndWandersAroundTheRate)

@@ -83,6 +83,74 @@ TEST(ReverbTank, CountsLimitTapsAndStages)
     EXPECT_NEAR(tank.longestDelay(), 65536.0f, 1e-3f);
 }
 
+// A tank whose lines hold only its longest delay at the rate sounds, bit for bit, like one
+// holding all 65536 samples: through rings, a clear, and rate changes down to lower rates (the
+// lines shrinking with the samples the delays reach) while its delays move to the new rate.
+// (After a change to a higher rate the full lines would replay audio older than any delay read
+// at the lower rate; lines sized to the rate hold none, and find silence there.)
+TEST(ReverbTank, HoldingItsLongestDelayOnlySoundsLikeTheFullLines)
+{
+    constexpr float kLongestMs = 305.1f;
+    CReverbTank held;
+    CReverbTank full;
+    ASSERT_EQ(held.init(44100.0f, kLongestMs), 0);
+    EXPECT_EQ(held.lineLength(), 32768) << "twice the 16384 that 13456 samples fit";
+    EXPECT_EQ(held.memoryBytes(), 2 * 32768 * 8);
+    held.setSampleRate(192000.0f);
+    EXPECT_EQ(held.lineLength(), 65536) << "305.1 ms at 192 kHz take 58579 samples";
+    ASSERT_EQ(full.init(192000.0f), 0);
+    EXPECT_EQ(full.lineLength(), 65536);
+    for (CReverbTank* t : {&held, &full})
+    {
+        t->setDisabled(0);
+        t->setCounts(3, 6);
+        t->setDamping(0.6f, 0.8f);
+        const float taps[3] = {36.1f, 137.1f, 192.1f};
+        const float stages[6][2] = {{1.0f, 35.1f},  {2.0f, 10.3f},    {11.3f, 33.3f},
+                                    {40.0f, 70.1f}, {152.1f, 191.1f}, {153.5f, 304.1f}};
+        for (int32_t c = 0; c < 2; ++c)
+        {
+            for (int32_t i = 0; i < 3; ++i) t->setTap(c, i, taps[i] + c, 0.3f);
+            for (int32_t i = 0; i < 6; ++i) t->setStage(c, i, stages[i][0], stages[i][1], 0.5f);
+            t->setFeedbackTap(c, kLongestMs - c, 0.0f);
+        }
+    }
+    uint32_t seed = 7;
+    int32_t n = 0;
+    auto run = [&](int32_t samples, float rate)
+    {
+        for (int32_t end = n + samples; n < end; ++n)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const float x =
+                n % 40000 < 9000 ? static_cast<float>(seed >> 8) / 8388608.0f - 1.0f : 0.0f;
+            for (CReverbTank* t : {&held, &full})
+            {
+                t->writeLeft(x);
+                t->injectLeft(t->readFeedbackLeft());
+                t->advanceLeft();
+                t->writeRight(-x);
+                t->injectRight(0.5 * t->readFeedbackRight());
+                t->advanceRight();
+            }
+            ASSERT_EQ(held.outputLeft(), full.outputLeft()) << rate << " Hz, sample " << n;
+            ASSERT_EQ(held.outputRight(), full.outputRight()) << rate << " Hz, sample " << n;
+        }
+    };
+    run(70000, 192000.0f);
+    held.clear();
+    full.clear();
+    run(20000, 192000.0f);
+    for (float rate : {96000.0f, 48000.0f, 44100.0f, 22050.0f})
+    {
+        held.setSampleRate(rate);
+        full.setSampleRate(rate);
+        run(50000, rate);
+    }
+    EXPECT_EQ(held.lineLength(), 16384) << "at 22.05 kHz";
+    EXPECT_EQ(full.lineLength(), 65536);
+}
+
 TEST(ReverbNetwork, ConfigurationsAndTinyInput)
 {
     CReverbNetwork net;
@@ -115,7 +183,9 @@ TEST(ReverbNetwork, ConfigurationsAndTinyInput)
         EXPECT_EQ(net.tank(t).peakInLines(), 0.0);
         EXPECT_EQ(net.tank(t).active(), 0);
     }
-    EXPECT_EQ(net.memoryBytes(), 3 * 2 * 65536 * 8);
+    // At 44.1 kHz the first tank's longest delay (105.7 ms) fits 8192 samples, the others'
+    // (305.1 and 301.5 ms) 16384: the lines hold twice that.
+    EXPECT_EQ(net.memoryBytes(), 2 * (16384 + 32768 + 32768) * 8);
 }
 
 // Emptying the tanks zeroes only what a read can reach before it is overwritten: afterwards the

@@ -44,8 +44,8 @@ const SharedTable* sharedSine()
 }
 
 // Per module: how the engine initialises it, wires its inputs and runs one block, and the bytes
-// it holds after init (-1: not stated exactly, only that it holds some). Modules that read the
-// shared sine hold a table of their own when they get none.
+// it holds after init at 44.1 kHz (-1: not stated exactly, only that it holds some). Modules that
+// read the shared sine read the process's default sine when they get none: no table of their own.
 template <class T>
 struct Fx;
 
@@ -63,8 +63,9 @@ struct Fx<CChorus>
     {
         e.process(b.left, b.right, b.outLeft, b.outRight, nullptr, nullptr, kBlock);
     }
-    // A 1000 ms line at 96 samples per ms, doubled, of doubles; an 8193-point sine table.
-    static int64_t bytes(bool) { return 2 * 96000 * 8 + 8193 * 8; }
+    // A 1000 ms line as 44.1 kHz needs it (44,101 samples and the 5 its reads reach past them,
+    // not the 96,000 that 96 samples per ms would hold), doubled, of doubles.
+    static int64_t bytes() { return 2 * 44106 * 8; }
 };
 
 template <>
@@ -85,8 +86,9 @@ struct Fx<CDelay>
         e.process(nullptr, nullptr, b.left, b.right, b.outLeft, b.outRight, nullptr, nullptr,
                   kBlock, 0);
     }
-    // Two 10 s lines at 96 samples per ms, doubled, of doubles; two block buffers of floats.
-    static int64_t bytes(bool) { return 2 * (2 * 960000 * 8) + 2 * kBlock * 4; }
+    // Two 10 s lines as 44.1 kHz needs them, of doubles, each with its newest block's worth
+    // (1024 + 4 samples) written twice; two block buffers of floats.
+    static int64_t bytes() { return 2 * ((441006 + 1028) * 8) + 2 * kBlock * 4; }
 };
 
 template <>
@@ -109,8 +111,8 @@ struct Fx<CPhaser>
         e.setOn(b.index < 300 ? 1 : 0);
         e.process(b.left, b.right, b.outLeft, b.outRight, kBlock);
     }
-    // The dry/wet modulation buffer, and the sine when it is not shared.
-    static int64_t bytes(bool ownSine) { return (kBlock + 1) * 4 + (ownSine ? 8193 * 8 : 0); }
+    // The dry/wet modulation buffer.
+    static int64_t bytes() { return (kBlock + 1) * 4; }
 };
 
 template <>
@@ -131,8 +133,8 @@ struct Fx<CRingMod>
     {
         e.process(b.left, b.right, b.outLeft, b.outRight, kBlock);
     }
-    // Nothing but the sine, and that only when it is not shared.
-    static int64_t bytes(bool ownSine) { return ownSine ? 8193 * 8 : 0; }
+    // Nothing: the sine is shared.
+    static int64_t bytes() { return 0; }
 };
 
 template <>
@@ -165,7 +167,7 @@ struct Fx<CReverb>
         static const float modulation[kBlock] = {0.1f};
         e.process(modulation, 0, b.left, b.right, b.outLeft, b.outRight, kBlock);
     }
-    static int64_t bytes(bool) { return -1; }
+    static int64_t bytes() { return -1; }
 };
 
 template <class T>
@@ -219,8 +221,8 @@ TYPED_TEST(EffectModule, HoldsItsBuffersFromInitUntilFree)
     using F = Fx<TypeParam>;
     auto e = std::make_unique<TypeParam>();
     ASSERT_EQ(F::init(*e, sharedSine()), 0);
-    if (F::bytes(false) >= 0)
-        EXPECT_EQ(e->memoryBytes(), F::bytes(false));
+    if (F::bytes() >= 0)
+        EXPECT_EQ(e->memoryBytes(), F::bytes());
     else
         EXPECT_GT(e->memoryBytes(), 0);
     e->free();
@@ -229,7 +231,7 @@ TYPED_TEST(EffectModule, HoldsItsBuffersFromInitUntilFree)
     {
         auto own = std::make_unique<TypeParam>();
         ASSERT_EQ(F::init(*own, nullptr), 0);
-        EXPECT_EQ(own->memoryBytes(), F::bytes(true)) << "a sine table of its own";
+        EXPECT_EQ(own->memoryBytes(), F::bytes()) << "the process's sine, not one of its own";
         own->free();
     }
 }

@@ -296,11 +296,7 @@ void restoreNormalSettings(EngineRig& rig, bool rateChanged = true)
     for (int32_t p = 0; p < 16; ++p) e.setMixerPoint(p, 0, 0.5f, 0.5f, nullptr, nullptr);
     // Effects: the musical values of the whole chain, then the default routes.
     enableAllEffects(e);
-    e.setEffectRoute(kRouteReverb, kRouteEqualiser);
-    e.setEffectRoute(kRoutePhaser, kRouteDelay);
-    e.setEffectRoute(kRouteDelay, kRouteMainOut);
-    e.setEffectRoute(kRouteResonator, kRouteMainOut);
-    e.setEffectRoute(kRouteEqualiser, kRoutePhaser);
+    routeEveryEffect(e);
     rig.makePlayable();
 }
 

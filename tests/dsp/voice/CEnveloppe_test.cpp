@@ -131,25 +131,26 @@ TEST(Envelope, SegmentLengthsFollowTheCurves)
     }
 }
 
-// The decay and the release without smoothing are one-pole approaches: every sample stays within
-// one float step of the value that stepping v += (T - v) c sample by sample in double gives,
-// however long the segment, and the segment ends on the same sample.
+// The attack, the decay and the release without smoothing are one-pole approaches (in the attack
+// the first smoother jumps to the target at once and the output follows it alone): every sample
+// stays within one float step of the value that stepping v += (T - v) c sample by sample in
+// double gives, however long the segment, and the segment ends on the same sample.
 TEST(Envelope, OnePoleSegmentsMatchStepping)
 {
     struct Case
     {
-        float sampleRate, decay, sustain, release;
+        float sampleRate, attack, decay, sustain, release;
     };
-    const Case cases[] = {{44100, 3, 0.5f, 10},
-                          {44100, 500, 0.3f, 700},
-                          {48000, 4000, 0.05f, 3000},
-                          {96000, 20, 1, 50}};
+    const Case cases[] = {{44100, 0.001f, 3, 0.5f, 10},
+                          {44100, 700, 500, 0.3f, 700},
+                          {48000, 300, 4000, 0.05f, 3000},
+                          {96000, 5, 20, 1, 50}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message()
-                     << c.sampleRate << " Hz, D " << c.decay << " R " << c.release);
+        SCOPED_TRACE(testing::Message() << c.sampleRate << " Hz, A " << c.attack << " D " << c.decay
+                                        << " R " << c.release);
         Rig rig(c.sampleRate);
-        rig.env.setAttack(0.001f);
+        rig.env.setAttack(c.attack);
         rig.env.setDecay(c.decay);
         rig.env.setSustainLevel(c.sustain);
         rig.env.setRelease(c.release);
@@ -181,6 +182,13 @@ TEST(Envelope, OnePoleSegmentsMatchStepping)
             EXPECT_EQ(x[i], static_cast<float>(end)) << "the segment ends at sample " << i;
             return i;
         };
+        // The attack from the last sample at 0 toward 1.4 x the peak, ending at the peak.
+        std::size_t attackFrom = 0;
+        while (attackFrom + 1 < x.size() && x[attackFrom + 1] == 0.0f) ++attackFrom;
+        if (c.attack >= 1.0f)
+        {
+            EXPECT_EQ(step(attackFrom, 0.0, 1.4f, c.attack, 1.0), firstIndexOf(x, 1.0f));
+        }
         const std::size_t peakAt = firstIndexOf(x, 1.0f);
         ASSERT_LT(peakAt, x.size());
         // The targets are formed in float: 0.8 x sustain, floor - 0.2.

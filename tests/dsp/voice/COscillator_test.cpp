@@ -1018,6 +1018,48 @@ TEST(Oscillator, SineAndCycleEventsStayCleanWhereEverySampleIsRenderedAgain)
     o.osc.release(COscillator::kOutputSine);
 }
 
+// Where neither the saw, the pulse nor the triangle is rendered, the crossings leave the rings as
+// they are, yet everything heard stays as it was: the sine and the cycle events come out sample
+// for sample as from an oscillator that renders a saw, with the jitter and its wander on, where
+// corrections wait and where they are made at once (at the top pitches).
+TEST(Oscillator, SineAndEventsAreTheSameWhateverStepsAreRendered)
+{
+    for (float frequency : {440.0f, 3000.0f, 12000.0f})
+    {
+        Osc rendered(44100.0f, frequency, true);
+        Osc silent(44100.0f, frequency, false);
+        double randomRendered = 0.3, randomSilent = 0.3;
+        const ModOutput* outs[2][2];
+        for (Osc* o : {&rendered, &silent})
+        {
+            o->osc.setInstability(0.02f, 0.5f);
+            o->osc.setWaveforms(o == &rendered, 0, 0, 0, 0, 0);
+            outs[o == &silent][0] = o->osc.getSource(COscillator::kOutputSine);
+            outs[o == &silent][1] = o->osc.getSource(COscillator::kOutputEvents);
+        }
+        int32_t mismatches = 0, events = 0;
+        for (int b = 0; b < 300; ++b)
+        {
+            rendered.osc.process(randomRendered);
+            silent.osc.process(randomSilent);
+            for (int k = 0; k < kBlock; ++k)
+            {
+                mismatches += outs[0][0]->data[k] != outs[1][0]->data[k];
+                mismatches += outs[0][1]->events[k] != outs[1][1]->events[k];
+                events += outs[1][1]->events[k] >= 0;
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << frequency << " Hz";
+        EXPECT_EQ(randomRendered, randomSilent) << frequency << " Hz";
+        EXPECT_GT(events, 0) << frequency << " Hz";
+        for (Osc* o : {&rendered, &silent})
+        {
+            o->osc.release(COscillator::kOutputSine);
+            o->osc.release(COscillator::kOutputEvents);
+        }
+    }
+}
+
 // The sync input holds one event source (the cycle events of another oscillator): a source of
 // plain values empties it, and disconnecting clears it.
 TEST(Oscillator, SyncTakesOnlyEventSources)

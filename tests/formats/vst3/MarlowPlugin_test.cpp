@@ -114,7 +114,7 @@ TEST(MarlowPlugin, StateRoundTripGivesTheSameSound)
         ASSERT_TRUE(pair.ok());
         ParamChanges changes;
         changes.add(kOutputLevel, 0, 0.9);
-        changes.add(kOutputLevel, 10, 0.25); // only the last point of a block counts
+        changes.add(kOutputLevel, 10, 0.08); // the last point counts: well below the start-up sound
         pair.process(64, nullptr, &changes);
         ASSERT_EQ(pair.component->getState(saved), kResultOk);
         savedLevel = noteLevel(pair);
@@ -136,7 +136,7 @@ TEST(MarlowPlugin, StateRoundTripGivesTheSameSound)
     PluginPair restored;
     ASSERT_TRUE(restored.ok());
     restore(restored);
-    EXPECT_NEAR(restored.controller->getParamNormalized(kOutputLevel), 0.25, 1e-6);
+    EXPECT_NEAR(restored.controller->getParamNormalized(kOutputLevel), 0.08, 1e-6);
     auto again = owned(new MemoryStream());
     ASSERT_EQ(restored.component->getState(again), kResultOk);
     ASSERT_EQ(again->getSize(), saved->getSize());

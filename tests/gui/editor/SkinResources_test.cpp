@@ -13,6 +13,7 @@
 #include "gui/editor/SkinTables.h"
 #include "gui/toolkit/BitmapResources.h"
 #include "gui/toolkit/CView.h"
+#include "support/gui/EditorRig.h"
 #include "support/gui/FrameHarness.h"
 
 namespace
@@ -94,6 +95,47 @@ TEST_F(SkinResourcesTest, EveryBitmapTheEditorAsksForIsEmbeddedAndDecodes)
         EXPECT_GT(cairo_image_surface_get_height(image), 0) << "bitmap " << id;
         cairo_surface_destroy(image);
     }
+}
+
+// The size an image's header states is the size it decodes to; bytes that start with no PNG
+// header, and ids with no image, state none.
+TEST_F(SkinResourcesTest, HeadersStateTheDecodedSizes)
+{
+    for (int32_t id : skinResourceIds())
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+        ASSERT_TRUE(bitmapResourceSize(id, width, height)) << "bitmap " << id;
+        cairo_surface_t* image = decodeBitmapResource(id);
+        ASSERT_NE(image, nullptr) << "bitmap " << id;
+        EXPECT_EQ(width, cairo_image_surface_get_width(image)) << "bitmap " << id;
+        EXPECT_EQ(height, cairo_image_surface_get_height(image)) << "bitmap " << id;
+        cairo_surface_destroy(image);
+    }
+    constexpr int32_t kNotAnImage = 987654;
+    const uint8_t bytes[32] = {0x89, 'P', 'N', 'G', 1, 2, 3};
+    registerBitmapResource(kNotAnImage, bytes, sizeof bytes);
+    int32_t width = -1;
+    int32_t height = -1;
+    EXPECT_FALSE(bitmapResourceSize(kNotAnImage, width, height));
+    unregisterBitmapResource(kNotAnImage);
+    EXPECT_FALSE(bitmapResourceSize(kNotAnImage, width, height));
+    EXPECT_EQ(width, -1);
+    EXPECT_EQ(height, -1);
+}
+
+// A plug-in instance makes its editor window object without opening it (VST 2 makes it with the
+// instance): that takes the window's size from the background's header, not by decoding the
+// background, which would take megabytes for a moment per instance.
+TEST_F(SkinResourcesTest, MakingAnEditorDecodesNoBitmap)
+{
+    ASSERT_FALSE(isBitmapCached(10000, 1.0));
+    const int32_t before = bitmapResourceDecodeCount(10000);
+    {
+        EditorRig rig(4, EditorProduct::Quillon, false);
+        EXPECT_EQ(rig.editor().getWidth(), 1400) << "2800 pixels at 50%";
+    }
+    EXPECT_EQ(bitmapResourceDecodeCount(10000), before);
 }
 
 TEST_F(SkinResourcesTest, StripsHoldWholeFramesAtEveryGuiSize)
