@@ -830,6 +830,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
     const auto run = [&]<int N>(Lanes<N>& L)
     {
         const int32_t n = group[0]->blockLength_;
+        finishGlides(group, size);
         bool perSample = false;
         for (int32_t l = 0; l < size; ++l) perSample = perSample || group[l]->perSampleDesign_;
         int32_t& cleared = N == 4 ? cleared4 : cleared8;
@@ -916,7 +917,7 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
             f.process();
             continue;
         }
-        if (!f.beginBlock(&groupInputs[size], &groupGains[size])) continue;
+        if (!f.beginBlock(&groupInputs[size], &groupGains[size], true)) continue;
         group[size++] = &f;
         if (size == widest) runGroup();
     }
