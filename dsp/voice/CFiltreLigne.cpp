@@ -8,6 +8,7 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/common/EightLanes.h"
 #include "dsp/common/FastMath.h"
+#include "dsp/common/Transpose4.h"
 #include "dsp/voice/CFiltreLigneCells.h"
 #include "dsp/voice/FilterDesignTables.h"
 
@@ -792,7 +793,8 @@ void CFiltreLigne::gridCell(int32_t k, int32_t& i, int32_t& j) const
 // baseline or AVX2. No product is fused into a sum in this file (-ffp-contract=off), so both
 // give the same values, the drift's chaotic map included.
 [[gnu::always_inline]] inline bool CFiltreLigne::modulationSum(ModInputList16& list, float* buffer,
-                                                               float& blockSum, int32_t& present)
+                                                               float& blockSum, int32_t& present,
+                                                               bool deferGlide)
 {
     const int32_t n = blockLength_;
     if (list.empty())
@@ -882,6 +884,14 @@ void CFiltreLigne::gridCell(int32_t k, int32_t& i, int32_t& j) const
             for (int32_t k = 0; k < n; ++k) buffer[k] += w * d[k];
         ++i;
     }
+    if (!settled && last && deferGlide)
+    {
+        glidePending_ = true;
+        glideStart_ = a;
+        glideSum_ = sum;
+        present = 1;
+        return true;
+    }
     if (!settled)
         for (int32_t k = 0; k < n; ++k)
         {
@@ -895,10 +905,11 @@ void CFiltreLigne::gridCell(int32_t k, int32_t& i, int32_t& j) const
     return last != nullptr;
 }
 
-[[gnu::always_inline]] inline void CFiltreLigne::computeModulation()
+[[gnu::always_inline]] inline void CFiltreLigne::computeModulation(bool deferGlide)
 {
     if (!cutoffBuffer_ || !resonanceBuffer_) return;
-    perSampleDesign_ = modulationSum(cutoffMod_, cutoffBuffer_, cutoffBlockSum_, cutoffPresent_);
+    perSampleDesign_ =
+        modulationSum(cutoffMod_, cutoffBuffer_, cutoffBlockSum_, cutoffPresent_, deferGlide);
     modulationSum(resonanceMod_, resonanceBuffer_, resonanceBlockSum_, resonancePresent_);
 }
 
@@ -1135,7 +1146,7 @@ void CFiltreLigne::process()
 }
 
 __attribute__((target_clones("arch=x86-64-v3", "default"))) bool
-CFiltreLigne::beginBlock(const float** input, float* gain)
+CFiltreLigne::beginBlock(const float** input, float* gain, bool deferGlide)
 {
     float* out = output_.buffer();
     if (!out || !cutoffBuffer_) return false;
@@ -1169,10 +1180,13 @@ CFiltreLigne::beginBlock(const float** input, float* gain)
     // A target that leaves the numbers (a NaN frequency factor) must not stick in the glide.
     if (!std::isfinite(cutoff_)) cutoff_ = cutoffTarget_;
 
-    computeModulation();
+    computeModulation(deferGlide);
 
     if (audio_.empty())
     {
+        // The glide's end is the next block's start, whether or not this block is filtered.
+        CFiltreLigne* const self = this;
+        if (glidePending_) glideSideBySide(&self, 1);
         output_.clear();
         dcState_ = 0.0f;
         return false;
@@ -1253,6 +1267,72 @@ void CFiltreLigne::endBlock()
         dcState_ = dsp::flushTiny(dcState_, 1e-37f);
     }
     hasRun_ = 1;
+}
+
+void CFiltreLigne::finishGlides(CFiltreLigne* const* filters, int32_t count)
+{
+    CFiltreLigne* lanes[4];
+    int32_t used = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        CFiltreLigne* f = filters[i];
+        if (!f->glidePending_) continue;
+        if (used == 4 || (used > 0 && f->blockLength_ != lanes[0]->blockLength_))
+        {
+            glideSideBySide(lanes, used);
+            used = 0;
+        }
+        lanes[used++] = f;
+    }
+    if (used > 0) glideSideBySide(lanes, used);
+}
+
+void CFiltreLigne::glideSideBySide(CFiltreLigne* const* filters, int32_t count)
+{
+    // Up to four filters of one block length, a lane each (a lane left empty glides from 0 to 0
+    // and is not stored). The steps are a single-precision product and two sums per lane, never
+    // fused (this file is built without contraction), as in modulationSum's own loop.
+    using dsp::Float4x;
+    const int32_t n = filters[0]->blockLength_;
+    Float4x a{}, sum{}, c{};
+    float* buffers[4] = {};
+    for (int32_t l = 0; l < count; ++l)
+    {
+        const CFiltreLigne& f = *filters[l];
+        buffers[l] = f.cutoffBuffer_;
+        a[l] = f.glideStart_;
+        sum[l] = f.glideSum_;
+        c[l] = f.modulationCoeff_;
+    }
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        Float4x step[4], perLane[4];
+        for (int32_t j = 0; j < 4; ++j)
+        {
+            a += (sum - a) * c;
+            step[j] = a;
+        }
+        dsp::transpose4(step, perLane);
+        for (int32_t l = 0; l < count; ++l)
+        {
+            Float4x b;
+            std::memcpy(&b, buffers[l] + k, sizeof(b));
+            b = b + perLane[l];
+            std::memcpy(buffers[l] + k, &b, sizeof(b));
+        }
+    }
+    for (; k < n; ++k)
+    {
+        a += (sum - a) * c;
+        for (int32_t l = 0; l < count; ++l) buffers[l][k] = buffers[l][k] + a[l];
+    }
+    for (int32_t l = 0; l < count; ++l)
+    {
+        CFiltreLigne& f = *filters[l];
+        f.cutoffBlockSum_ = std::isfinite(a[l]) ? dsp::flushTiny(a[l], 1e-37f) : sum[l];
+        f.glidePending_ = false;
+    }
 }
 
 int32_t CFiltreLigne::designSegments(Segment* segments, double* fractions, int32_t stride,

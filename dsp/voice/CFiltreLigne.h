@@ -304,8 +304,16 @@ private:
     // being 1 - ff and 1 - fq (a missing corner takes f, q, q and gainFallback).
     static Section cellSection(const LowPassCell& cell, float f, float q, float gainFallback,
                                float ff, float fq, float gf, float gq);
-    bool modulationSum(ModInputList16& list, float* buffer, float& blockSum, int32_t& present);
-    void computeModulation();
+    // With deferGlide, a glide that has not settled under per-sample sources is left to
+    // finishGlides (the buffer then lacks the glide's values, and blockSum waits for its end).
+    bool modulationSum(ModInputList16& list, float* buffer, float& blockSum, int32_t& present,
+                       bool deferGlide = false);
+    void computeModulation(bool deferGlide = false);
+    // The cutoff glides that beginBlock left to its caller, run for four filters at a time (each
+    // glide is a chain of dependent steps, one a sample; side by side they overlap). The values
+    // are those of a glide run on its own.
+    static void finishGlides(CFiltreLigne* const* filters, int32_t count);
+    static void glideSideBySide(CFiltreLigne* const* filters, int32_t count);
     float cutoffFactor(float semitones) const;
     // The biquad, the DC blocker and the output gain over the block, from the designs.
     template <bool Saturate, bool Gliding>
@@ -315,7 +323,9 @@ private:
     // Given input and gain, a block whose audio is one per-sample source (not the filter's own
     // output) leaves its sum to the caller: that source's block and its amount, whose product
     // plus 0 is the sum; else the output block, which holds the sum, and 1.
-    bool beginBlock(const float** input = nullptr, float* gain = nullptr);
+    // With deferGlide, the cutoff's glide may be left to finishGlides, which must run before the
+    // block's designs.
+    bool beginBlock(const float** input = nullptr, float* gain = nullptr, bool deferGlide = false);
     void endBlock();
     // Hands the block's designs to a sink, in the order of the samples: sink.hold(n, c) for a
     // block with one design, else sink.exact(k, c) for a sample designed on its own and
@@ -443,6 +453,10 @@ private:
     int32_t cutoffPresent_ = 0;
     int32_t resonancePresent_ = 0;
     float cutoffBlockSum_ = 0.0f;
+    // A cutoff glide left to finishGlides: where it starts and the sum it approaches.
+    bool glidePending_ = false;
+    float glideStart_ = 0.0f;
+    float glideSum_ = 0.0f;
     float resonanceBlockSum_ = 0.0f;
     int32_t perSampleDesign_ = 0;
     bool gliding_ = false;

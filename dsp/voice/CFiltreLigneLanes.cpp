@@ -812,6 +812,8 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
     const float* groupInputs[kMaxLanes];
     float groupGains[kMaxLanes];
     int32_t size = 0;
+    // Whether a filter of the group left its cutoff glide to the group.
+    bool glides = false;
     Lanes<4> lanes4;
     Lanes<8> lanes8;
     alignas(32) static constexpr float silence[kLaneBlock] = {};
@@ -830,6 +832,8 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
     const auto run = [&]<int N>(Lanes<N>& L)
     {
         const int32_t n = group[0]->blockLength_;
+        if (glides) finishGlides(group, size);
+        glides = false;
         bool perSample = false;
         for (int32_t l = 0; l < size; ++l) perSample = perSample || group[l]->perSampleDesign_;
         int32_t& cleared = N == 4 ? cleared4 : cleared8;
@@ -916,7 +920,8 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
             f.process();
             continue;
         }
-        if (!f.beginBlock(&groupInputs[size], &groupGains[size])) continue;
+        if (!f.beginBlock(&groupInputs[size], &groupGains[size], true)) continue;
+        glides = glides || f.glidePending_;
         group[size++] = &f;
         if (size == widest) runGroup();
     }

@@ -1,10 +1,8 @@
 // CViewContainerDialog: the pane of a dialog, a bar or a notice laid over the editor. A press that
 // none of its controls takes stays on the pane: it never reaches the knobs or pages behind it.
-// A pane given a dismiss action (the notices, which carry no control) runs it on such a press, so
-// that a click anywhere on the notice closes it.
+// (The notices, which carry no control, take no press at all: the window closes them on the next
+// press, which goes on to the control beneath.)
 #pragma once
-
-#include <functional>
 
 #include "gui/toolkit/CViewContainer.h"
 
@@ -13,10 +11,5 @@ class CViewContainerDialog : public CViewContainer
 public:
     using CViewContainer::CViewContainer;
 
-    void setDismissAction(std::function<void()> action) { dismiss_ = std::move(action); }
-
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
-
-private:
-    std::function<void()> dismiss_;
 };

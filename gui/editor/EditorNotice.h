@@ -3,7 +3,8 @@
 // be carried out or what it did (no file chooser installed, a file that could not be written, a
 // controller that cannot be learned), white on a dark red band; as plain information (the
 // parameters a MIDI controller moves) it is light text on the background. The window adds it
-// where it hides no control and clears it at the next control change.
+// over the MIDI panel's message line, or across the top band, where it takes no press and goes at
+// the next press or control change.
 #pragma once
 
 #include <string>

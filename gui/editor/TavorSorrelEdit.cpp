@@ -128,6 +128,7 @@ bool TavorSorrelEdit::open(void* parentWindow, CFrame* frame)
     if (isOpen_ != 0) close();
     frame_ = frame;
     parentWindow_ = parentWindow;
+    if (frame_ != nullptr) frame_->registerMouseObserver(this);
     frameChildrenBeforeOpen_ = frame_ != nullptr ? frame_->getNbViews() : 0;
     background_ = skinBitmap(kBackgroundBitmap);
 
@@ -308,6 +309,7 @@ void TavorSorrelEdit::close()
     if (effect_ == nullptr && builder_ == nullptr && frame_ == nullptr) return;
     if (midiPanelAttached_ != 0) endLearn();
     isOpen_ = 0;
+    if (frame_ != nullptr) frame_->unregisterMouseObserver(this);
     releaseBuiltViews();
     delete builder_;
     builder_ = nullptr;

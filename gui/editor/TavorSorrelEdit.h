@@ -22,6 +22,7 @@
 #include "gui/toolkit/Events.h"
 #include "gui/toolkit/Geometry.h"
 #include "gui/toolkit/IControlListener.h"
+#include "gui/toolkit/IMouseObserver.h"
 #include "params/PresetMemory.h"
 
 namespace platform
@@ -69,7 +70,7 @@ enum class EditorProduct : uint8_t
     Quillon,
 };
 
-class TavorSorrelEdit : public IControlListener, public CViewPresetCallback
+class TavorSorrelEdit : public IControlListener, public CViewPresetCallback, public IMouseObserver
 {
 public:
     static constexpr int32_t kSizeCount = 6;
@@ -187,6 +188,9 @@ public:
     void showPresetFolderError();
     // A notice that a listed preset could not be read and the sound stayed as it was.
     void showPresetLoadError();
+    // A press anywhere in the window closes the notices that lie over controls, and goes on to
+    // the control under it: a notice never costs the musician a control.
+    bool onFrameMouseDown(CFrame* frame, const CPoint& where, const CButtonState& buttons) override;
     void showValuePopup(int32_t tag, int32_t withName, int32_t keep);
     static bool hasHoverPopup(int32_t tag);
     static bool pointInView(const CPoint& point, int32_t* left, int32_t* top, CView* view);
@@ -260,6 +264,9 @@ private:
     CViewContainerDialog* makeDialog(int32_t bitmapId, int32_t top);
     // Closes the relaunch notice; answers whether it was open.
     bool closeRelaunchNotice();
+    // Closes the notices that lie over controls: the relaunch notice, the preset-folder error and
+    // a notice across the top band.
+    void closeNotices();
     void buildRelaunchNotice();
     void buildFolderError();
     void buildNamingBar();

@@ -11,6 +11,7 @@
 #include "gui/editor/CViewContainerDialog.h"
 #include "gui/editor/EditorNotice.h"
 #include "gui/editor/TavorSorrelEdit.h"
+#include "gui/toolkit/CFrame.h"
 #include "gui/toolkit/CViewContainer.h"
 #include "params/ParamIds.h"
 
@@ -81,16 +82,17 @@ CViewContainerDialog* TavorSorrelEdit::makeDialog(int32_t bitmapId, int32_t top)
 
 void TavorSorrelEdit::buildRelaunchNotice()
 {
-    CViewContainerDialog* notice = makeDialog(8022, 70);
-    notice->setDismissAction([this] { closeRelaunchNotice(); });
-    relaunchNotice_ = notice;
+    // The notices lie over the display and its page tabs and carry no control: they take no
+    // press, so the press that closes them reaches the control beneath.
+    relaunchNotice_ = makeDialog(8022, 70);
+    relaunchNotice_->setMouseEnabled(false);
     relaunchAttached_ = 0;
 }
 
 void TavorSorrelEdit::buildFolderError()
 {
-    // Stays until the window closes: the presets cannot be used until the folder is mended.
     folderErrorPane_ = makeDialog(8023, 70);
+    folderErrorPane_->setMouseEnabled(false);
     folderErrorAttached_ = 0;
 }
 
@@ -99,6 +101,25 @@ bool TavorSorrelEdit::closeRelaunchNotice()
     if (!hidePane(relaunchNotice_, relaunchAttached_)) return false;
     redraw();
     return true;
+}
+
+bool TavorSorrelEdit::onFrameMouseDown(CFrame*, const CPoint&, const CButtonState&)
+{
+    closeNotices();
+    return false;
+}
+
+void TavorSorrelEdit::closeNotices()
+{
+    closeRelaunchNotice();
+    // The preset folder stays unusable, but its notice has been read: a save that fails for it
+    // shows it again.
+    if (hidePane(folderErrorPane_, folderErrorAttached_))
+    {
+        overlayOpen_ = isDialogOpen() ? 1 : 0;
+        redraw();
+    }
+    if (frame_ != nullptr && noticeView_ != nullptr && frame_->isChild(noticeView_)) hideNotice();
 }
 
 CEditTexte* TavorSorrelEdit::buildNameBar(CViewContainer*& bar)

@@ -199,9 +199,11 @@ void TavorSorrelEdit::showNotice(const char* text)
     }
     else
     {
-        // Across the top band, in the editor's font.
+        // Across the top band, in the editor's font. It takes no press: the press that closes it
+        // reaches the band's control beneath.
         const CRect band(0, 0, width_ > 0 ? width_ : 800, bandHeight_ > 0 ? bandHeight_ : 30);
         noticeView_ = new EditorNotice(band, notice_, editorFont_);
+        noticeView_->setMouseEnabled(false);
         frame_->addView(noticeView_);
     }
     redraw();

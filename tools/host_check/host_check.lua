@@ -188,6 +188,14 @@ local function play_note(route)
 	return peak
 end
 
+-- The start-up sound's chorus and free-running voices make one note's peak vary by several dB
+-- from take to take; a sound compared across a save is taken as the middle of three notes.
+local function sound_peak(route)
+	local takes = { play_note(route), play_note(route), play_note(route) }
+	table.sort(takes)
+	return takes[2]
+end
+
 -- ---- What the track plays, as samples: Ardour's own scope (a Lua DSP processor that keeps the
 -- last seconds of its input in shared memory) sits after the instrument while the sound is
 -- measured, then goes again, so that the session saved later is the plain track.
@@ -470,7 +478,7 @@ local function check_state_without_parameters(info, track)
 	send_midi(route, { 0xB0, 1, MOD_WHEEL })
 	send_midi(route, { 0xE0, 0, 100 })
 	ARDOUR.LuaAPI.usleep(300000)
-	local peak_saved = play_note(route)
+	local peak_saved = sound_peak(route)
 	if not save_session() then
 		result("state", false, "saving the session failed")
 		return
@@ -494,9 +502,9 @@ local function check_state_without_parameters(info, track)
 	result("state", saved ~= unchanged and again == saved,
 		"state block (%d characters) %s after reopening; %s from the one saved before the MIDI changes",
 		#saved, again == saved and "equal" or "different", saved ~= unchanged and "different" or "equal")
-	local peak_reopened = play_note(reopened_route)
+	local peak_reopened = sound_peak(reopened_route)
 	result("sound", math.abs(peak_reopened - peak_saved) <= SAME_SOUND_DB,
-		"peak %s dBFS after reopening, %s dBFS before saving (pass within %d dB)", db(peak_reopened),
+		"peak %s dBFS after reopening, %s dBFS before saving (each the middle of three notes; pass within %d dB)", db(peak_reopened),
 		db(peak_saved), SAME_SOUND_DB)
 end
 -- ---- end of the block for plug-ins without host parameters
@@ -792,7 +800,7 @@ local function run()
 	end
 	say("params  %d parameters; changed before saving: %s", #saved,
 		#moved > 0 and table.concat(moved, "; ") or "none")
-	local peak_saved = play_note(route)
+	local peak_saved = sound_peak(route)
 
 	route, proc = nil, nil
 	local reopened_route, reopened_proc, why = save_and_reopen(info)
@@ -811,10 +819,10 @@ local function run()
 			#differ > 0 and (": " .. table.concat(differ, "; ", 1, math.min(#differ, 8))) or "")
 	end
 
-	local peak_reopened = play_note(route)
+	local peak_reopened = sound_peak(route)
 	local both_silent = peak_saved < -90 and peak_reopened < -90
 	result("sound", both_silent or math.abs(peak_reopened - peak_saved) <= SAME_SOUND_DB,
-		"peak %s dBFS after reopening, %s dBFS before saving (pass within %d dB)", db(peak_reopened),
+		"peak %s dBFS after reopening, %s dBFS before saving (each the middle of three notes; pass within %d dB)", db(peak_reopened),
 		db(peak_saved), SAME_SOUND_DB)
 
 	-- Once more from the reopened session: a state that the plug-in restored must save and restore

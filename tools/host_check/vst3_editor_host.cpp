@@ -173,18 +173,19 @@ int main(int argc, char** argv)
             if (status == 0 && (childCount(display, parent) != 0 || loop.timerCount() != 0 ||
                                 loop.handlerCount() != 0))
                 status = fail("the closed editor left its window, timer or handler behind");
-            if (i == 0)
-            {
-                descriptors = vst3test::openDescriptors();
-                memory = residentKb();
-            }
+            if (i == 0) descriptors = vst3test::openDescriptors();
+            // The allocator settles only at the second opening: the first editor's large images
+            // are mapped and given back when it closes, which raises the allocator's mapping
+            // threshold, so the second editor's images come from the heap and stay there, free,
+            // for the next. Growth is counted from there.
+            if (i == 1 || openings == 1) memory = residentKb();
             std::printf("editorhost: opening %d of %d: %dx%d, descriptors %d, resident %ld kB\n",
                         i + 1, openings, size.getWidth(), size.getHeight(),
                         vst3test::openDescriptors(), residentKb());
         }
         if (status == 0 && vst3test::openDescriptors() != descriptors)
             status = fail("file descriptors were left open");
-        // The first opening fills the caches; a leak of the editor would add megabytes each time.
+        // A leak of the editor would add megabytes each time.
         if (status == 0 && residentKb() > memory + 16 * 1024)
             status = fail("the resident memory keeps growing");
 

@@ -33,6 +33,7 @@ public:
         CSharedTables::acquire();
         audio_.allocate(block, kValueFloat, kRatePerSample, kPolarityBipolar);
         cutoffSource_.allocate(block, kValueFloat, kRatePerSample, kPolarityBipolar);
+        blockCutoffSource_.allocate(block, kValueFloat, kRatePerBlock, kPolarityBipolar);
         resonanceSource_.allocate(block, kValueFloat, kRatePerSample, kPolarityBipolar);
         filter.init(rate, block, CSharedTables::get(CSharedTables::kSine8192),
                     CSharedTables::get(CSharedTables::kRatio192));
@@ -56,6 +57,15 @@ public:
         cutoffConnected_ = true;
         filter.setAmount(3, CFiltreLigne::kInputCutoff, 1.0f);
         std::fill_n(cutoffSource_.buffer(), block_, semitones);
+    }
+    // Connects a per-block cutoff modulation (semitones), which the filter glides to.
+    void modulateCutoffPerBlock(float semitones)
+    {
+        if (!blockCutoffConnected_)
+            filter.connect(CFiltreLigne::kInputCutoff, &blockCutoffSource_.output(), 5, 0, 1);
+        blockCutoffConnected_ = true;
+        filter.setAmount(5, CFiltreLigne::kInputCutoff, 1.0f);
+        blockCutoffSource_.buffer()[0] = semitones;
     }
     void setAudioAmount(float amount) { filter.setAmount(7, CFiltreLigne::kInputAudio, amount); }
     float* cutoffBuffer() { return cutoffSource_.buffer(); }
@@ -92,8 +102,8 @@ private:
     float rate_;
     int32_t block_;
     long position_ = 0;
-    bool cutoffConnected_ = false;
-    ModOutputPort audio_, cutoffSource_, resonanceSource_;
+    bool cutoffConnected_ = false, blockCutoffConnected_ = false;
+    ModOutputPort audio_, cutoffSource_, blockCutoffSource_, resonanceSource_;
 };
 
 // Magnitude in dB of an impulse response at frequency f, with the input DC blocker's own
@@ -436,6 +446,13 @@ void expectSideBySideMatchesFilterByFilter(const SideBySideSetting (&settings)[k
                         if (settings[i].sweep != 0.0f) (*rigs)[i]->cutoffBuffer()[k] = u;
                     }
                 }
+            // Every other swept filter also glides to a per-block cutoff that moves each block,
+            // so that its glide never settles.
+            for (int32_t i = 1; i < kCount; i += 2)
+                if (settings[i].sweep != 0.0f && !settings[i].beyond)
+                    for (auto* rigs : {&alone, &together})
+                        (*rigs)[i]->modulateCutoffPerBlock(
+                            3.0f * std::sin(0.7f * static_cast<float>(block)));
             // Every other block the last filter sits out.
             const int32_t running = block % 2 ? kCount - 1 : kCount;
             for (int32_t i = 0; i < running; ++i) alone[i]->filter.process();

@@ -630,8 +630,8 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
     const char* const sizes[2] = {
         TavorSorrelEdit::sizeOf(editor.getSizeIndex()).menuText,
         TavorSorrelEdit::sizeOf(editor.getSizeIndex() == 5 ? 4 : 5).menuText};
-    const auto noticeCentre = [&]
-    { return editor.getPane(Pane::RelaunchNotice)->getViewSize().getCenter(); };
+    const auto underNotice = [&](CPoint p)
+    { return editor.getPane(Pane::RelaunchNotice)->getViewSize().pointInside(p); };
 
     // The musician's walks through the browser and the top band ("find a sound", "keep a sound",
     // "organise"): what the browser shows, what the processor plays, what lies in the files.
@@ -790,6 +790,17 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
         return false;
     };
     float learnKnobValue = -1.0f;
+    // The folder the file chooser answers for the browser's export.
+    struct FolderChooser : platform::FileDialogProvider
+    {
+        std::string folder;
+        int32_t run(char* path, size_t capacity, int32_t, const char*, const char*) override
+        {
+            std::snprintf(path, capacity, "%s", folder.c_str());
+            return 1;
+        }
+    } exportFolder;
+    exportFolder.folder = plugInFolder.path() + "/exported";
     const auto shoot = [&](const std::string& name)
     { writeScreenshot(window, editor.getWidth(), editor.getHeight(), name); };
 
@@ -814,11 +825,18 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              choose(368, {"Display", "GUI size", sizes[1]});
          },
          [&] { EXPECT_TRUE(shown(Pane::RelaunchNotice)); }},
-        {"a click on the notice closes it and reaches nothing behind it",
-         [&] { click(noticeCentre()); },
+        {"a click on the page tab under the notice shows that page and closes the notice",
          [&]
          {
+             ASSERT_TRUE(underNotice(tab(0)));
+             click(tab(0));
+         },
+         [&]
+         {
+             shoot("walk-notice-tab.png");
              EXPECT_FALSE(shown(Pane::RelaunchNotice));
+             expectPage(0);
+             click(tab(2));
              expectPage(2);
          }},
         {"the first size again shows the notice again",
@@ -831,6 +849,52 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
          {
              EXPECT_FALSE(shown(Pane::RelaunchNotice));
              expectPage(2);
+         }},
+        {"another GUI size, then BROWSE opens the browser, and the notice is gone with that click",
+         [&]
+         {
+             choose(368, {"Display", "GUI size", sizes[1]});
+             ASSERT_TRUE(shown(Pane::RelaunchNotice));
+             shoot("walk-notice-relaunch.png");
+             clickTag(frame, 461);
+         },
+         [&]
+         {
+             EXPECT_TRUE(shown(Pane::PresetBrowser));
+             EXPECT_FALSE(shown(Pane::RelaunchNotice));
+             // Closed, the browser leaves the page tabs free.
+             clickTag(*editor.getPane(Pane::PresetBrowser), 327);
+             ASSERT_TRUE(underNotice(tab(1)));
+             click(tab(1));
+             expectPage(1);
+             click(tab(2));
+             expectPage(2);
+         }},
+        {"one panel at a time: help opened over the browser closes the browser",
+         [&]
+         {
+             clickTag(frame, 461);
+             clickTag(frame, 381);
+         },
+         [&]
+         {
+             EXPECT_TRUE(shown(Pane::HelpPanel));
+             EXPECT_FALSE(shown(Pane::PresetBrowser));
+         }},
+        {"the browser opened over help closes help", [&] { clickTag(frame, 461); },
+         [&]
+         {
+             EXPECT_TRUE(shown(Pane::PresetBrowser));
+             EXPECT_FALSE(shown(Pane::HelpPanel));
+         }},
+        {"the MIDI panel opened over the browser closes the browser",
+         [&] { choose(368, {"Open MIDI settings panel"}); },
+         [&]
+         {
+             EXPECT_TRUE(shown(Pane::MidiPanel));
+             EXPECT_FALSE(shown(Pane::PresetBrowser));
+             clickTag(*editor.getPane(Pane::MidiPanel), 372);
+             EXPECT_FALSE(shown(Pane::MidiPanel));
          }},
         {"the help switch opens help", [&] { clickTag(frame, 381); },
          [&] { EXPECT_TRUE(shown(Pane::HelpPanel)); }},
@@ -934,32 +998,6 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
          {
              EXPECT_FALSE(shown(Pane::PresetBrowser));
              expectPage(2);
-         }},
-        {"one panel at a time: help opened over the browser closes the browser",
-         [&]
-         {
-             clickTag(frame, 461);
-             clickTag(frame, 381);
-         },
-         [&]
-         {
-             EXPECT_TRUE(shown(Pane::HelpPanel));
-             EXPECT_FALSE(shown(Pane::PresetBrowser));
-         }},
-        {"the browser opened over help closes help", [&] { clickTag(frame, 461); },
-         [&]
-         {
-             EXPECT_TRUE(shown(Pane::PresetBrowser));
-             EXPECT_FALSE(shown(Pane::HelpPanel));
-         }},
-        {"the MIDI panel opened over the browser closes the browser",
-         [&] { choose(368, {"Open MIDI settings panel"}); },
-         [&]
-         {
-             EXPECT_TRUE(shown(Pane::MidiPanel));
-             EXPECT_FALSE(shown(Pane::PresetBrowser));
-             clickTag(*editor.getPane(Pane::MidiPanel), 372);
-             EXPECT_FALSE(shown(Pane::MidiPanel));
          }},
         {"find a sound: with TYPE Lead chosen, the clicked preset plays and is the one the "
          "browser highlights and the info panel names",
@@ -1269,6 +1307,40 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
                  if (!preset || name.compare(0, 10, savedFile, 0, 10) == 0) continue;
                  EXPECT_EQ(folderFile(name), bytes) << name;
              }
+         }},
+        {"a notice of the browser's export lies over the top bar; the next click reaches the bar "
+         "and takes the notice away",
+         [&]
+         {
+             platform::makeDirectories(exportFolder.folder);
+             editor.setFileDialogProvider(&exportFolder);
+             CViewPreset* v = browser();
+             ASSERT_NE(v, nullptr);
+             const CRect pane = browserPane()->getViewSize();
+             const auto at = [&](const CRect& r)
+             { return CPoint(pane.left + r.getCenter().x, pane.top + r.getCenter().y); };
+             EditorViewUnderX::click(window, at(v->getRowRect(CViewPreset::kPresetColumn, 0)), 0,
+                                     Button3);
+             ASSERT_TRUE(v->isMenuShown());
+             click(at(v->getMenuEntryRect(v->isMenuExportOnly() ? 0 : 2)));
+             ASSERT_TRUE(v->isExportConfirmShown());
+             click(at(v->getYesRect()));
+             editor.setFileDialogProvider(nullptr);
+             shoot("walk-notice-export.png");
+             ASSERT_NE(std::string(editor.getNotice()).find("exported"), std::string::npos)
+                 << editor.getNotice();
+             clickTag(frame, 368);
+         },
+         [&]
+         {
+             shoot("walk-notice-export-menu.png");
+             EXPECT_NE(openPopup(), nullptr) << "the settings menu did not open";
+             EXPECT_STREQ(editor.getNotice(), "");
+             key(XK_Escape);
+             const float octave = controller->synth()->getParameter(pid::kOctave);
+             clickTag(frame, octave < 2.0f ? 328 : 329);
+             EXPECT_NE(controller->synth()->getParameter(pid::kOctave), octave);
+             clickTag(frame, octave < 2.0f ? 329 : 328);
          }},
         {"a value pop-up shows the value in its unit",
          [&]

@@ -2,6 +2,7 @@
 // into calls on the plug-in side, in order, or into editor actions.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/FileDialog.h"
 #include "support/gui/ControlReports.h"
 #include "support/gui/GridCatalogue.h"
+#include "support/gui/PressCountingView.h"
 
 namespace
 {
@@ -140,6 +142,45 @@ TEST_F(Dispatch, AnotherGuiSizeShowsTheRelaunchNoticeOnce)
     // The same size again shows nothing new.
     report(editor, 371, 1.0f);
     EXPECT_TRUE(rig.frame->isChild(notice));
+}
+
+TEST_F(Dispatch, ANoticeLetsThePressReachTheControlBeneathAndGoesWithIt)
+{
+    struct NoViewer : platform::DocumentOpener
+    {
+        int32_t open(const char*) override { return -1; }
+    } noViewer;
+    editor.setDocumentOpener(&noViewer);
+    // Each notice that lies over controls, shown the way the window shows it.
+    const struct
+    {
+        const char* what;
+        std::function<void()> show;
+    } notices[] = {
+        {"the relaunch notice", [&] { report(editor, 371, 1.0f); }},
+        {"the preset-folder error", [&] { editor.showPresetFolderError(); }},
+        {"a notice across the top band", [&] { report(editor, 382, 1.0f); }},
+    };
+    for (const auto& n : notices)
+    {
+        SCOPED_TRACE(n.what);
+        // A control under the whole window, so under the notice too.
+        auto* control = new PressCountingView(CRect(0, 0, editor.getWidth(), editor.getHeight()));
+        rig.frame->addView(control);
+        n.show();
+        CView* notice = rig.frame->getView(rig.frame->getNbViews() - 1);
+        ASSERT_NE(notice, control) << "no notice shown";
+        CPoint at = notice->getViewSize().getCenter();
+        rig.frame->onMouseDown(at, CButtonState(kLButton));
+        rig.frame->onMouseUp(at, CButtonState(kLButton));
+        EXPECT_EQ(control->presses, 1);
+        EXPECT_FALSE(rig.frame->isChild(notice));
+        EXPECT_STREQ(editor.getNotice(), "");
+        // Hover pop-ups and the click-away of panes work again.
+        EXPECT_EQ(editor.isOverlayOpen(), 0);
+        rig.frame->removeView(control);
+    }
+    editor.setDocumentOpener(nullptr);
 }
 
 TEST_F(Dispatch, ChordTextIsSentOnlyWhenItParses)
