@@ -44,6 +44,8 @@ void CClassePreset::deleteSlot(PresetNumber number)
     if (!platform::writeFileAtomically(userFolder_ + slotFileName(number, ".inf"), kTombstone))
         return;
     platform::removeFile(userFolder_ + slotFileName(number, ".prt"));
+    // The other instances stop listing it.
+    writeInstanceFile();
 }
 
 PresetNumber CClassePreset::findFreeUserNumber()

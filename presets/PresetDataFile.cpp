@@ -118,9 +118,10 @@ std::string PresetDataFile::write(const PresetMemory& memory)
     return out;
 }
 
-void PresetDataFile::read(std::string_view bytes, PresetMemory& memory,
-                          const PresetKeyOptions& options, PresetVersionFlags& flags)
+int32_t PresetDataFile::read(std::string_view bytes, PresetMemory& memory,
+                             const PresetKeyOptions& options, PresetVersionFlags& flags)
 {
+    int32_t known = 0;
     RecordReader reader(bytes);
     RecordReader::Token key;
     RecordReader::Token value;
@@ -130,17 +131,20 @@ void PresetDataFile::read(std::string_view bytes, PresetMemory& memory,
         int32_t rowFirst = 0;
         if (std::strcmp(key, kVersionKey) == 0)
         {
+            ++known;
             reader.readToken(value);
             setVersionFlags(flags, value);
         }
         else if (std::strcmp(key, kChordKey) == 0)
         {
+            ++known;
             reader.readToken(value);
             const bool none = std::strcmp(value, kNoChordText) == 0;
             std::memcpy(memory.chordText, none ? "" : value, none ? 1 : std::strlen(value) + 1);
         }
         else if (isStepRowKey(key, rowFirst))
         {
+            ++known;
             reader.readToken(value);
             const long count = platform::parseLong(value);
             const int32_t n =
@@ -157,9 +161,10 @@ void PresetDataFile::read(std::string_view bytes, PresetMemory& memory,
             // A key cut off by the end of the file stores nothing.
             if (reader.readToken(value) == 1 && value[0] == '\0') break;
             const float v = static_cast<float>(platform::parseDouble(value));
-            PresetKeyTable::presetKeyToSlot(memory, key, v, options);
+            known += PresetKeyTable::presetKeyToSlot(memory, key, v, options);
         }
     }
+    return known;
 }
 
 bool PresetDataFile::save(const std::string& path, const PresetMemory& memory)
@@ -171,9 +176,7 @@ bool PresetDataFile::load(const std::string& path, PresetMemory& memory,
                           const PresetKeyOptions& options, PresetVersionFlags& flags)
 {
     std::string bytes;
-    if (!platform::readFile(path, bytes)) return false;
-    read(bytes, memory, options, flags);
-    return true;
+    return platform::readFile(path, bytes) && read(bytes, memory, options, flags) > 0;
 }
 
 void PresetDataFile::applyVersionAdjustments(PresetMemory& m, const PresetVersionFlags& flags)

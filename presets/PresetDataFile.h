@@ -44,13 +44,15 @@ public:
 
     // The whole file of one memory.
     static std::string write(const PresetMemory& memory);
-    // Reads every record into the memory; updates the flags at each version record.
-    static void read(std::string_view bytes, PresetMemory& memory, const PresetKeyOptions& options,
-                     PresetVersionFlags& flags);
+    // Reads every record into the memory; updates the flags at each version record. Answers the
+    // number of records of known keys it read.
+    static int32_t read(std::string_view bytes, PresetMemory& memory,
+                        const PresetKeyOptions& options, PresetVersionFlags& flags);
 
     // Writes a memory to a file (all or nothing); false when it could not be written.
     static bool save(const std::string& path, const PresetMemory& memory);
-    // Reads a file over a memory; false when the file cannot be read (the memory is unchanged).
+    // Reads a file over a memory; false when the file cannot be read or holds not one record of
+    // a known key (a damaged or foreign file), the memory then unchanged.
     static bool load(const std::string& path, PresetMemory& memory, const PresetKeyOptions& options,
                      PresetVersionFlags& flags);
 

@@ -84,5 +84,8 @@ public:
     virtual void notifyMidiMappingChanged() = 0;
     virtual void armMidiLearn(int32_t armed, ParamId id, int32_t unused) = 0;
     virtual void showPresetFolderError() = 0;
+    // A listed preset could not be read (a damaged file, or one another instance removed): the
+    // sound stayed as it was.
+    virtual void showPresetLoadError() = 0;
     virtual void updateHostDisplay() = 0;
 };

@@ -626,6 +626,8 @@ private:
     int32_t wasPlaying_ = 0;
     int32_t idleTicks_ = 0;
     int32_t idleSlowTicks_ = 0;
+    // When the open editor last looked for other instances' preset changes (tick count, ms).
+    uint32_t lastGuiPollMs_ = 0;
     std::atomic<int32_t> pseudoPending_[3] = {};
     std::atomic<float> pseudoValue_[3] = {};
 };

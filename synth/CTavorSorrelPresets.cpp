@@ -106,7 +106,16 @@ int32_t CTavorSorrel::loadIntoBothMemories(int32_t number)
 int32_t CTavorSorrel::loadPreset(int32_t number)
 {
     const int32_t r = loadIntoBothMemories(number);
-    if (r < 0) return 1;
+    if (r < 0)
+    {
+        // A preset the catalogue lists whose files cannot be read (damaged, or removed by another
+        // instance): the sound stays, and the editor says so. A number of no listed preset (a
+        // program change to an empty place) is quietly nothing.
+        if (guiUpdater_ != nullptr && presetManager_ != nullptr &&
+            presetManager_->catalogue().count(number) != 0)
+            guiUpdater_->showPresetLoadError();
+        return 1;
+    }
 
     pushNoteEvent(-1, 0, -1, 0);
     currentProgram_.store(-1);
@@ -192,6 +201,8 @@ void CTavorSorrel::rescanPresets()
     currentPresetKind_ = kPresetKind;
     presetManager_->rescan();
     refreshPresetBrowser(1);
+    // An open browser lists what the files now hold.
+    if (guiUpdater_ != nullptr) guiUpdater_->refreshPresetBrowser(1);
 }
 
 void CTavorSorrel::selectCurrentPreset()

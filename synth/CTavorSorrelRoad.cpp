@@ -8,6 +8,7 @@
 #include "params/ParamBehaviour.h"
 #include "params/ParamIds.h"
 #include "params/ParamTable.h"
+#include "platform/Clock.h"
 #include "synth/CMiseAJourGraphisme.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/EffectRouteMenus.h"
@@ -23,6 +24,8 @@ namespace
 constexpr int32_t kSubGroupSortLevel = 7;
 constexpr int32_t kGroupSortLevel = 8;
 constexpr int32_t kSecondBrowserKind = 24;
+// How often the open editor looks at the shared instance file.
+constexpr uint32_t kGuiPollIntervalMs = 1000;
 } // namespace
 
 void CTavorSorrel::show(int32_t tag, float value)
@@ -351,6 +354,15 @@ void CTavorSorrel::idleGui()
         refreshKeyboardDisplay();
     }
     takeHeardController();
+    // The catalogue the open editor shows learns of presets another instance kept, renamed or
+    // deleted within a second: the housekeeping's own poll (every 1,000 idle calls) comes much
+    // later at a host's idle rate, and the VST 3 controller's object, whose catalogue the editor
+    // shows, has no housekeeping.
+    if (const uint32_t now = platform::tickCountMs(); now - lastGuiPollMs_ >= kGuiPollIntervalMs)
+    {
+        lastGuiPollMs_ = now;
+        if (pollInstanceFile() != 0) rescanPresets();
+    }
     if (controlsRefresh_ != 0)
     {
         controlsRefresh_ = 0;

@@ -1,5 +1,7 @@
 #include "formats/vst3/HostState.h"
 
+#include "formats/vst3/MarlowIds.h"
+
 #include "synth/CTavorSorrel.h"
 #include "synth/StateChunk.h"
 
@@ -41,11 +43,18 @@ size_t readAvailable(IBStream* stream, unsigned char* out, size_t size)
     return done;
 }
 
+// The big-endian number of four bytes (a tag's text gives the tag).
+uint32_t bigEndian(const void* bytes)
+{
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+}
+
 bool readBigEndian(IBStream* stream, uint32_t& value)
 {
     unsigned char b[4];
     if (!readExactly(stream, b, 4)) return false;
-    value = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+    value = bigEndian(b);
     return true;
 }
 
@@ -61,29 +70,33 @@ bool skip(IBStream* stream, uint32_t size)
     return true;
 }
 
-// The VST 2 state inside a "VstW" wrapper: the size of the wrapped part, a version, a bypass
-// flag, the bank header, then the chunk's size and bytes.
-bool readWrapped(IBStream* stream, std::vector<unsigned char>& block)
+// The VST 2 chunk bank after its "CcnK" tag: the bank's size, "FBCh", a version, the plug-in's id
+// (Quillon's, or the state is another plug-in's), its version, the program count, the current
+// program and reserved bytes, then the chunk's size and bytes.
+bool readBank(IBStream* stream, std::vector<unsigned char>& block)
 {
-    constexpr uint32_t kFixed = 4 + 4 + kWrappedBankHeaderBytes + 4;
-    uint32_t wrapped = 0;
-    if (!readBigEndian(stream, wrapped) || wrapped < kFixed || wrapped > kMaxStateBytes)
-        return false;
-    int64 start = -1;
-    if (stream->tell(&start) != kResultOk) start = -1;
-    uint32_t version = 0;
-    uint32_t bypass = 0;
+    unsigned char bank[kWrappedBankHeaderBytes - 4];
+    if (!readExactly(stream, bank, sizeof bank)) return false;
     uint32_t size = 0;
-    if (!readBigEndian(stream, version) || !readBigEndian(stream, bypass) ||
-        !skip(stream, kWrappedBankHeaderBytes) || !readBigEndian(stream, size) ||
-        size > wrapped - kFixed)
+    if (bigEndian(bank + 4) != bigEndian("FBCh") || bigEndian(bank + 12) != kVst2UniqueId ||
+        !readBigEndian(stream, size) || size > kMaxStateBytes)
         return false;
     block.resize(size);
-    if (size > 0 && !readExactly(stream, block.data(), size)) return false;
-    // Whatever follows inside the wrapped part is skipped; the stream never moves backwards.
-    if (start >= 0 && size < wrapped - kFixed)
-        stream->seek(start + static_cast<int64>(wrapped), IBStream::kIBSeekSet, nullptr);
-    return true;
+    return size == 0 || readExactly(stream, block.data(), size);
+}
+
+// The VST 2 plug-in's state as a host hands it to this plug-in in its place (after the "VstW" tag):
+// the size of the wrapper's header, the header (a version and a bypass flag, both unused), then the
+// chunk bank.
+bool readWrapped(IBStream* stream, std::vector<unsigned char>& block)
+{
+    constexpr uint32_t kWrapperHeaderBytes = 8;
+    uint32_t header = 0;
+    uint32_t tag = 0;
+    if (!readBigEndian(stream, header) || header < kWrapperHeaderBytes || header > kMaxStateBytes ||
+        !skip(stream, header) || !readBigEndian(stream, tag) || tag != kBankTag)
+        return false;
+    return readBank(stream, block);
 }
 } // namespace
 
@@ -103,9 +116,9 @@ bool readHostState(IBStream* stream, std::vector<unsigned char>& block)
     if (stream == nullptr) return false;
     unsigned char head[4];
     if (!readExactly(stream, head, 4)) return false;
-    const uint32_t tag =
-        (uint32_t{head[0]} << 24) | (uint32_t{head[1]} << 16) | (uint32_t{head[2]} << 8) | head[3];
-    if (tag == kWrappedStateTag) return readWrapped(stream, block);
+    if (bigEndian(head) == kWrappedStateTag) return readWrapped(stream, block);
+    // Some hosts hand the VST 2 plug-in's bank without the wrapper's header.
+    if (bigEndian(head) == kBankTag) return readBank(stream, block);
 
     // The own state: one saved-state block, then the controller map's record when the state has
     // one (a state saved before the map was kept ends with the block). A host may keep more after

@@ -2,10 +2,12 @@
 //
 // The processor writes the synth object's saved state (both preset memories, the A/B selector,
 // a format version and a checksum, then the controller map's record); the processor and the
-// controller read it back. A state that
-// the earlier VST 2 plug-in left in a project arrives wrapped ("VstW": a size, a version, a
-// bypass flag, the VST 2 bank header and the chunk) and is still read. Every size taken from the
-// stream is checked before it is used; a short, damaged or foreign state is refused as a whole.
+// controller read it back. A state that the earlier VST 2 plug-in left in a project arrives
+// wrapped as the VST 3 SDK wraps it ("VstW", the size of a header holding a version and a bypass
+// flag, then the VST 2 chunk bank with Quillon's id and the chunk), or as the bare bank, and is
+// still read. Every size
+// taken from the stream is checked before it is used; a short, damaged or foreign state is
+// refused as a whole.
 #pragma once
 
 #include "pluginterfaces/base/ibstream.h"
@@ -18,6 +20,7 @@ class CTavorSorrel;
 namespace marlow
 {
 inline constexpr uint32_t kWrappedStateTag = 0x56737457; // "VstW", big-endian
+inline constexpr uint32_t kBankTag = 0x43636E4B;         // "CcnK", big-endian
 inline constexpr uint32_t kWrappedBankHeaderBytes = 156;
 inline constexpr uint32_t kMaxStateBytes = 1u << 24;
 

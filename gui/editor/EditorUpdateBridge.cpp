@@ -174,3 +174,8 @@ void EditorUpdateBridge::showPresetFolderError()
 {
     if (TavorSorrelEdit* e = updatedEditor()) e->showPresetFolderError();
 }
+
+void EditorUpdateBridge::showPresetLoadError()
+{
+    if (TavorSorrelEdit* e = updatedEditor()) e->showPresetLoadError();
+}

@@ -48,6 +48,7 @@ public:
     void setArpCurrentStep(int32_t step) override;
     void getChordSequenceText(char* out) override;
     void showPresetFolderError() override;
+    void showPresetLoadError() override;
 
 protected:
     // The values of one step row, and whether an id is one of the three rows.

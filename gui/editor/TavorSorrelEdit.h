@@ -186,6 +186,8 @@ public:
     void setArpCurrentStep(int32_t step);
     void showMidiAssignPanel(int32_t on, int32_t learnTarget);
     void showPresetFolderError();
+    // A notice that a listed preset could not be read and the sound stayed as it was.
+    void showPresetLoadError();
     // A press anywhere in the window closes the notices that lie over controls, and goes on to
     // the control under it: a notice never costs the musician a control.
     bool onFrameMouseDown(CFrame* frame, const CPoint& where, const CButtonState& buttons) override;

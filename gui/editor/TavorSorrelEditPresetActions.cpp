@@ -626,6 +626,8 @@ void TavorSorrelEdit::setLastEntryText(CChoix* menu)
 
 void TavorSorrelEdit::confirm()
 {
+    const bool deleting =
+        pendingDeletePreset_ != 0 || pendingDeleteGroup_ != 0 || pendingDeleteSubGroup_ != 0;
     if (pendingBrowse_ != 0)
     {
         pendingBrowse_ = 0;
@@ -670,6 +672,10 @@ void TavorSorrelEdit::confirm()
         renamingTarget_ = -1;
         hidePane(renamingBar_, renamingAttached_);
     }
+    // The open browser stops listing what the top band deleted; its filters stay where the user
+    // set them, a value that is gone leaving its column at "All".
+    if (deleting && browserView_ != nullptr)
+        browserView_->refreshColumns(browserView_->getPresetKind());
 }
 
 void TavorSorrelEdit::refuse()
@@ -693,10 +699,12 @@ void TavorSorrelEdit::presetMenuChosen(int32_t v)
     if (v < n)
     {
         effect_->loadPresetAtIndex(v);
+        return;
     }
-    else if (v == n + kPresetOpenBrowser)
+    // An action entry: the menu goes on showing the selected preset, whatever the action does.
+    refreshPresetMenus();
+    if (v == n + kPresetOpenBrowser)
     {
-        refreshPresetMenus();
         openBrowserToBrowse();
     }
     else if (v == n + kPresetExport)
@@ -724,6 +732,9 @@ void TavorSorrelEdit::groupMenuChosen(int32_t v)
 {
     if (v < 0) return;
     const int32_t n = menuCount(effect_->getGroupCount(kKind, kGroupLevel, -1));
+    // Every entry here is an action (the groups open sub-menus): the menu goes on showing the
+    // selected group, whether the action is cancelled, refused or changes nothing.
+    refreshPresetMenus();
     if (v == n + kGroupRename)
     {
         if (openNameBar(renamingBar_, renamingAttached_, renamingField_, "Group name"))
@@ -756,6 +767,7 @@ void TavorSorrelEdit::subGroupMenuChosen(int32_t v)
 {
     if (v < 0) return;
     const int32_t n = menuCount(effect_->getGroupCount(kKind, kSubGroupLevel, -1));
+    refreshPresetMenus(); // the selected sub-group stays shown, as in the group menu
     if (v == n + kSubGroupRename)
     {
         if (openNameBar(renamingBar_, renamingAttached_, renamingField_, "Sub-group name"))

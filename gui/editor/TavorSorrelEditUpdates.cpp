@@ -480,6 +480,11 @@ void TavorSorrelEdit::showPresetFolderError()
     redraw();
 }
 
+void TavorSorrelEdit::showPresetLoadError()
+{
+    if (isOpen_ != 0) showNotice("That preset could not be read: the sound stays as it was.");
+}
+
 // ---- value pop-up ----
 
 void TavorSorrelEdit::showValuePopup(int32_t t, int32_t withName, int32_t keep)

@@ -4,9 +4,11 @@
 // move it again, then the panel's refusals, REMOVE, REMOVE ALL, EXPORT and IMPORT, and a project
 // saved before the map was kept. The editor functions are the ones the editor window calls; the
 // controller reaches each plug-in as its host delivers it: MIDI for Quillon, the host's MIDI
-// learn and MIDI mapping for Marlow.
+// learn and MIDI mapping for Marlow. A Quillon project reopened with Marlow in its place keeps its
+// sound, preset name and map.
 #include "formats/vst2/CTavorSorrelVST2.h"
 #include "formats/vst2/TavorSorrelEditVST2.h"
+#include "formats/vst3/MarlowIds.h"
 #include "formats/vst3/TavorSorrelEditorView.h"
 
 #include "support/TempFolder.h"
@@ -26,10 +28,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -283,5 +287,58 @@ TEST(ControllerMapFormats, PerformWalkThroughBothPlugins)
             target(*old, kLevels[0]);
             EXPECT_EQ(text(*old, pid::kLearnController), "None");
         }
+    }
+}
+
+// A project saved with Quillon and reopened where the host has put Marlow in Quillon's place
+// (Marlow names Quillon's id as the plug-in it replaces): the host hands Marlow the VST 2 state in
+// the wrapper the VST 3 SDK writes. The same sound, the same preset name, the same controller map.
+TEST(ControllerMapFormats, AQuillonProjectReopensInMarlow)
+{
+    QuillonInstance quillon;
+    const auto quillonName = [&]
+    {
+        char name[64] = {};
+        quillon.fx.call(vst2::effGetProgramName, 0, 0, name);
+        return std::string(name);
+    };
+    // Another preset than the start-up one, by bank select and program change.
+    const std::string startName = quillonName();
+    quillon.fx.sendMidi(0xB0, 0, 0);
+    quillon.fx.sendMidi(0xB0, 32, 0);
+    quillon.fx.sendMidi(0xC0, 1, 0);
+    for (int i = 0; i < 150 && quillonName() == startName; ++i)
+    {
+        quillon.fx.render(480);
+        quillon.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string presetName = quillonName();
+    ASSERT_NE(presetName, startName) << "the program change was never taken";
+    target(quillon, kLevels[0]);
+    quillon.editor().setParameterAutomated(pid::kLearnSwitch, 1.0f);
+    quillon.move(kCc, 100);
+    quillon.tick();
+    ASSERT_EQ(text(quillon, pid::kLearnController), "20");
+    const std::vector<uint8_t> saved = quillon.state();
+
+    // In the wrapper, and as the bare bank some hosts hand over.
+    const std::vector<uint8_t> wrapped = vst3test::wrapVst2Chunk(saved, marlow::kVst2UniqueId);
+    const std::vector<uint8_t> bare(wrapped.begin() + 16, wrapped.end());
+    for (const auto* handed : {&wrapped, &bare})
+    {
+        SCOPED_TRACE(handed == &wrapped ? "wrapped" : "bare bank");
+        MarlowInstance marlow;
+        ASSERT_TRUE(marlow.restore(*handed));
+        EXPECT_EQ(marlow.state(), saved);
+        Steinberg::Vst::String128 shown{};
+        ASSERT_EQ(marlow.pair.controller->getParamStringByValue(
+                      marlow::kProgramParam,
+                      marlow.pair.controller->getParamNormalized(marlow::kProgramParam), shown),
+                  Steinberg::kResultOk);
+        std::string name;
+        for (int i = 0; shown[i] != 0; ++i) name += static_cast<char>(shown[i]);
+        EXPECT_EQ(name, presetName);
+        expectLevelsFollow(marlow, 40, {kLevels[0]}, "in Marlow");
     }
 }

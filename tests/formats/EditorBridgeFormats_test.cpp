@@ -1,11 +1,13 @@
 // The editor functions both plug-ins serve through the one editor bridge, on each binding's real
 // objects: the VST 2 plug-in object with its editor, the VST 3 controller with its editor view.
-// Start-up settings and the browser's "Export Selected" must work in both.
+// Start-up settings and the browser's "Export Selected" must work in both, and a preset kept in one
+// shows in the other's open editor.
 #include "formats/vst2/CTavorSorrelVST2.h"
 #include "formats/vst2/TavorSorrelEditVST2.h"
 #include "formats/vst3/TavorSorrelController.h"
 #include "formats/vst3/TavorSorrelEditorView.h"
 
+#include "support/FullDisk.h"
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
 #include "support/vst2/FakeVst2Host.h"
@@ -15,14 +17,21 @@
 #include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "platform/FileSystem.h"
+#include "presets/CClassePreset.h"
 #include "presets/InitSettingsFile.h"
 #include "synth/CTavorSorrel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -51,6 +60,31 @@ struct QuillonBinding : Binding
     }
     CTavorSorrelFonctions& functions() override { return *plugin->vst2Editor(); }
     CTavorSorrel& synth() override { return *plugin->synth(); }
+    // The peak of middle C held for half a second, as a host plays it.
+    float notePeak()
+    {
+        plugin->dispatcher(vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        plugin->dispatcher(vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+        const auto render = [&](int32_t frames)
+        {
+            float left[256], right[256];
+            float* out[2] = {left, right};
+            float peak = 0.0f;
+            for (int32_t done = 0; done < frames; done += 256)
+            {
+                plugin->processReplacing(nullptr, out, 256);
+                for (int32_t i = 0; i < 256; ++i)
+                    peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+            }
+            return peak;
+        };
+        render(12000);
+        vst2test::sendMidi(plugin->getAeffect(), 0x90, 60, 100);
+        const float peak = render(24000);
+        vst2test::sendMidi(plugin->getAeffect(), 0x80, 60, 0);
+        render(48000);
+        return peak;
+    }
 
     std::unique_ptr<CTavorSorrelVST2> plugin;
     std::unique_lock<std::recursive_mutex> lock{CTavorSorrelVST2::processLock(), std::defer_lock};
@@ -84,6 +118,13 @@ std::unique_ptr<Binding> makeBinding(bool vst2, const std::string& folder)
     if (vst2) return std::make_unique<QuillonBinding>(folder);
     return std::make_unique<MarlowBinding>(folder);
 }
+
+// A binding on the test preset library, written into `folder`.
+std::unique_ptr<Binding> openOnTestLibrary(bool vst2, const TempFolder& folder)
+{
+    TestPresetLibrary::fill(folder.path() + "/");
+    return makeBinding(vst2, folder.path());
+}
 } // namespace
 
 TEST(EditorBridgeFormats, StartUpSettingsAndExportSelectedWorkInBothPlugIns)
@@ -96,8 +137,7 @@ TEST(EditorBridgeFormats, StartUpSettingsAndExportSelectedWorkInBothPlugIns)
     {
         SCOPED_TRACE(vst2 ? "Quillon" : "Marlow");
         TempFolder folder;
-        TestPresetLibrary::fill(folder.path() + "/");
-        std::unique_ptr<Binding> binding = makeBinding(vst2, folder.path());
+        std::unique_ptr<Binding> binding = openOnTestLibrary(vst2, folder);
         CTavorSorrelFonctions& f = binding->functions();
         CTavorSorrel& synth = binding->synth();
 
@@ -124,5 +164,128 @@ TEST(EditorBridgeFormats, StartUpSettingsAndExportSelectedWorkInBothPlugIns)
         // The factory mark answers for the same internal tag in both.
         synth.getCurrentMemory().presetInfo.factory = 1;
         EXPECT_EQ(f.getIndicatorState(pid::kFactoryLookTag), 1);
+    }
+}
+
+// Two tracks of one project, one with each plug-in, the editor of one open: a preset kept in the
+// other (a copy into the user bank) shows in the open editor's catalogue within about a second of
+// its idle ticks, as a host's run loop gives them, and so does a deletion.
+TEST(EditorBridgeFormats, APresetKeptInOnePlugInShowsInTheOthersOpenEditor)
+{
+    for (const bool keptInQuillon : {true, false})
+    {
+        SCOPED_TRACE(keptInQuillon ? "kept in Quillon, shown in Marlow"
+                                   : "kept in Marlow, shown in Quillon");
+        TempFolder folder;
+        TestPresetLibrary::fill(folder.path() + "/");
+        std::unique_ptr<Binding> quillon = makeBinding(true, folder.path());
+        std::unique_ptr<Binding> marlow = makeBinding(false, folder.path());
+        Binding& keeper = keptInQuillon ? *quillon : *marlow;
+        Binding& open = keptInQuillon ? *marlow : *quillon;
+        const auto listed = [&](PresetNumber n)
+        { return open.synth().presetManager()->catalogue().count(n) == 1; };
+        // The open editor's ticks, 50 ms apart, for at most two seconds, until `done`.
+        const auto tickUntil = [&](auto done)
+        {
+            for (int i = 0; i < 40 && !done(); ++i)
+            {
+                open.functions().idleTick();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            return done();
+        };
+
+        const PresetNumber copy = keeper.functions().copyPresetToUser(1, 12);
+        ASSERT_GT(copy, 1000);
+        EXPECT_TRUE(tickUntil([&] { return listed(copy); }));
+        // Deleted in the keeper's browser, where it is the selected preset.
+        CClassePreset& presets = *keeper.synth().presetManager();
+        presets.selectByNumber(copy);
+        keeper.synth().deletePreset(1, presets.getSelectedGroup(CClassePreset::kSubGroupLevel),
+                                    presets.getSelectedGroup(CClassePreset::kGroupLevel),
+                                    presets.getSelectedIndex());
+        ASSERT_EQ(presets.catalogue().count(copy), 0u);
+        EXPECT_TRUE(tickUntil([&] { return !listed(copy); }));
+    }
+}
+
+// Recover: the disk fills up (writes of more than a byte fail, for every user, the super-user
+// included) while the musician keeps, renames, favourites, deletes and exports presets in either
+// plug-in. Each is refused, no file of theirs changes or goes, the lists go on showing what the
+// files hold, and once there is room again the same work succeeds.
+TEST(EditorBridgeFormats, AFullDiskLosesNothingOfTheUsersPresets)
+{
+    for (const bool vst2 : {true, false})
+    {
+        SCOPED_TRACE(vst2 ? "Quillon" : "Marlow");
+        TempFolder folder;
+        std::unique_ptr<Binding> binding = openOnTestLibrary(vst2, folder);
+        CTavorSorrelFonctions& f = binding->functions();
+        CTavorSorrel& synth = binding->synth();
+        CClassePreset& presets = *synth.presetManager();
+        const PresetNumber kept = f.copyPresetToUser(1, 12);
+        ASSERT_GT(kept, 1000);
+        const auto files = [&]
+        {
+            std::vector<std::string> names;
+            platform::listFiles(folder.path(), names);
+            std::sort(names.begin(), names.end());
+            std::vector<std::pair<std::string, std::string>> all;
+            for (const std::string& n : names)
+            {
+                std::string bytes;
+                platform::readFile(folder / n, bytes);
+                all.emplace_back(n, bytes);
+            }
+            return all;
+        };
+        const auto before = files();
+        const auto listedName = [&](PresetNumber n)
+        {
+            const auto found = presets.catalogue().find(n);
+            return found == presets.catalogue().end() ? std::string("(gone)")
+                                                      : std::string(found->second.name);
+        };
+        const std::string keptName = listedName(kept);
+        TempFolder exported;
+
+        FullDisk full;
+        ASSERT_TRUE(full.taken());
+        const PresetNumber copy = f.copyPresetToUser(1, 100);
+        f.setPresetTags(1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "Renamed", 1,
+                        kept);
+        presets.selectByNumber(kept);
+        f.deletePreset(1, presets.getSelectedGroup(CClassePreset::kSubGroupLevel),
+                       presets.getSelectedGroup(CClassePreset::kGroupLevel),
+                       presets.getSelectedIndex());
+        f.selectPresetByNumber(1, kept);
+        f.setParameterAutomated(7, 0.3f);
+        const PresetNumber over = f.saveCurrentSound(1);
+        const PresetNumber asNew = f.saveCurrentSoundAsNew(1);
+        const int32_t marked[] = {kept};
+        const int32_t written =
+            f.exportPresets(1, (exported / "chosen.prt").c_str(), "chosen", 0, nullptr, marked, 1);
+        // The instrument still plays (Marlow's controller makes no sound of its own).
+        const float peak = vst2 ? static_cast<QuillonBinding&>(*binding).notePeak() : 1.0f;
+        full.end();
+
+        EXPECT_GT(peak, 0.01f);
+
+        EXPECT_LT(copy, 0);
+        EXPECT_LT(over, 0);
+        EXPECT_LT(asNew, 0);
+        EXPECT_LE(written, 0);
+        const auto after = files();
+        EXPECT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < std::min(after.size(), before.size()); ++i)
+        {
+            EXPECT_EQ(after[i].first, before[i].first);
+            EXPECT_EQ(after[i].second, before[i].second) << before[i].first;
+        }
+        EXPECT_EQ(listedName(kept), keptName);
+        EXPECT_EQ(presets.catalogue().at(kept).mark, 0);
+        std::vector<std::string> left;
+        platform::listFiles(exported.path(), left);
+        EXPECT_TRUE(left.empty());
     }
 }

@@ -1,12 +1,11 @@
 // The preset manager's catalogue: the folder scan, favourites, the current preset, sorting,
 // grouping, selection, filters and tag availability, on a temporary install folder.
+#include "support/FullDisk.h"
 #include "support/PresetManagerRig.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -77,19 +76,14 @@ TEST(CClassePresetScan, UnwritableIdentifierStaysTheSameAtEveryScan)
     PresetManagerRig rig;
     rig.writeFile("preset1001.inf", "!NOM_PRESET#No Id#\n");
     rig.writeFile("preset1001.prt", "");
-    // Writes of more than a few bytes fail (for every user, the super-user included).
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = old;
-    tiny.rlim_cur = 8;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    // Writes of more than a few bytes fail.
+    FullDisk full(8);
+    ASSERT_TRUE(full.taken());
     rig.manager->scanPresets();
     const int32_t first = rig.manager->catalogue().at(1001).identifier;
     rig.manager->scanPresets();
     const int32_t second = rig.manager->catalogue().at(1001).identifier;
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    full.end();
     EXPECT_GT(first, 0);
     EXPECT_EQ(second, first);
     EXPECT_EQ(rig.read("preset1001.inf"), "!NOM_PRESET#No Id#\n");

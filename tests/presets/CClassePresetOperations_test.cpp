@@ -203,6 +203,12 @@ TEST(CClassePresetInstances, TwoManagersOnOneFolderSeeEachOtherThroughTheSharedF
     other->rescan();
     EXPECT_STREQ(other->catalogue().at(1001).bank, "Shared");
     EXPECT_FALSE(other->pollInstanceFile());
+    // A deletion in one is a change the other learns of too.
+    other->deleteByFilter(CClassePreset::kName, kEverything, nullptr, 1001);
+    EXPECT_FALSE(other->pollInstanceFile());
+    ASSERT_TRUE(rig.manager->pollInstanceFile());
+    rig.manager->rescan();
+    EXPECT_EQ(rig.manager->catalogue().count(1001), 0u);
 
     // A favourite set in one instance survives the other's destruction.
     rig.manager->setPresetTags(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1,

@@ -404,4 +404,15 @@ TEST(PresetDataFile, SaveAndLoadFiles)
     EXPECT_NEAR(read->values[21], memory->values[21], 1e-6f);
     EXPECT_FALSE(PresetDataFile::load(folder / "preset0001.prt", *read, {}, flags));
     EXPECT_FALSE(PresetDataFile::save(path + "/below", *memory));
+    // A file without one record of a known key is refused, the memory untouched: an empty one,
+    // bytes of no record, records of keys no preset has.
+    const auto before = initMemory();
+    for (const std::string& damaged : {std::string(), std::string("\x00\xff garbage #!\n", 15),
+                                       std::string("!NO_SUCH_KEY#1#\n!OTHER#2#\n")})
+    {
+        ASSERT_TRUE(platform::writeFileAtomically(path, damaged));
+        auto target = initMemory();
+        EXPECT_FALSE(PresetDataFile::load(path, *target, {}, flags)) << damaged.size();
+        EXPECT_EQ(std::memcmp(target.get(), before.get(), sizeof(PresetMemory)), 0);
+    }
 }

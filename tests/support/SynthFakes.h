@@ -167,6 +167,7 @@ public:
         calls.push_back({"armMidiLearn", armed, id});
     }
     void showPresetFolderError() override { calls.push_back({"showPresetFolderError"}); }
+    void showPresetLoadError() override { calls.push_back({"showPresetLoadError"}); }
     void updateHostDisplay() override {}
 };
 

@@ -27,6 +27,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
+// The least a preset data file holds: its version record.
+constexpr const char* kDataFile = "!VERSION_PRESET#1.04#\n";
+
 std::string withSlash(const TempFolder& folder)
 {
     return folder.path() + "/";
@@ -125,7 +128,7 @@ TEST(CTavorSorrelHostileFiles, AStrayFolderIsOnlyItsOwnFilesProblem)
     ASSERT_TRUE(platform::makeDirectories(dir + "preset0485.prt"));
     ASSERT_TRUE(platform::makeDirectories(dir + "preset0002.inf"));
     ASSERT_TRUE(platform::writeFileAtomically(dir + "preset1001.inf", userInfo(1001, "Kept", 77)));
-    ASSERT_TRUE(platform::writeFileAtomically(dir + "preset1001.prt", "!NOM_PRESET#Kept#"));
+    ASSERT_TRUE(platform::writeFileAtomically(dir + "preset1001.prt", kDataFile));
 
     const platform::InstallLocation location = FactoryLibrary::prepareInstallDirectory(
         platform::InstallDirectory::resolve(dir.c_str(), nullptr, nullptr));
@@ -205,7 +208,7 @@ TEST(CTavorSorrelHostileFiles, TheScanNeverRewritesAnInformationFileItCouldNotRe
         ASSERT_TRUE(platform::writeFileAtomically(
             dir + CClassePreset::slotFileName(c.number, ".inf"), c.text));
         ASSERT_TRUE(platform::writeFileAtomically(
-            dir + CClassePreset::slotFileName(c.number, ".prt"), "!NOM_PRESET#x#"));
+            dir + CClassePreset::slotFileName(c.number, ".prt"), kDataFile));
     }
 
     RecordingGui gui;
@@ -255,4 +258,43 @@ TEST(CTavorSorrelHostileFiles, AHugeValueInAPresetFileLeavesNoQuietInstance)
 
     ASSERT_EQ(rig.synth->loadPreset(FactoryLibrary::kStartupPreset), 0);
     EXPECT_NEAR(20.0 * std::log10(rig.notePeak() / normal), 0.0, 3.0);
+}
+
+// A listed preset whose data file was damaged, or removed by another instance, is not played as
+// the init sound under its name: the sound stays as it was, and the editor is told.
+TEST(CTavorSorrelHostileFiles, AListedPresetThatCannotBeReadLeavesTheSoundAndSaysSo)
+{
+    TempFolder folder;
+    TestPresetLibrary::fill(withSlash(folder));
+    RecordingGui gui;
+    TestSynth synth(false, withSlash(folder));
+    synth.initialize(&gui, nullptr);
+    ASSERT_EQ(synth.loadPreset(12), 0);
+    const auto before = std::make_unique<PresetMemory>(synth.record()->current());
+    const struct
+    {
+        const char* what;
+        bool removed;
+        std::string bytes;
+    } rows[] = {
+        {"bytes of no record", false, std::string(3000, '\x01')},
+        {"an empty file", false, std::string()},
+        {"removed", true, std::string()},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const std::string data = folder / "preset1001.prt";
+        if (row.removed)
+            platform::removeFile(data);
+        else
+            ASSERT_TRUE(platform::writeFileAtomically(data, row.bytes));
+        gui.clear();
+        EXPECT_EQ(synth.loadPreset(1001), 1);
+        EXPECT_STREQ(synth.record()->current().presetInfo.name, before->presetInfo.name);
+        EXPECT_EQ(
+            std::memcmp(synth.record()->current().values, before->values, sizeof before->values),
+            0);
+        EXPECT_EQ(gui.count("showPresetLoadError"), 1);
+    }
 }

@@ -338,9 +338,18 @@ TEST_F(EditorPresetFilesTest, AMusicianKeepsOrganisesAndRecoversASound)
     other.reset();
     asHostThread.lock();
 
-    // Recover.
+    // Recover: a damaged state from the host, then a damaged data file of a listed preset.
     std::vector<uint8_t> damaged(4096, 0x5A);
     EXPECT_EQ(plugin->setChunk(damaged.data(), static_cast<int32_t>(damaged.size()), false), 0);
     EXPECT_STREQ(current().presetInfo.name, "My Keys");
     EXPECT_LE(soundDifference(*kept, current()), 1e-6f);
+    ASSERT_TRUE(platform::writeFileAtomically(dir() + CClassePreset::slotFileName(saved, ".prt"),
+                                              std::string(3000, '\x01')));
+    editor().selectPresetByNumber(kKind, 12);
+    settle();
+    const auto before = snapshot();
+    editor().selectPresetByNumber(kKind, saved);
+    settle();
+    EXPECT_STREQ(current().presetInfo.name, before->presetInfo.name);
+    EXPECT_LE(soundDifference(*before, current()), 1e-6f);
 }

@@ -24,6 +24,7 @@
 #include "presets/CClassePreset.h"
 #include "presets/FactoryLibrary.h"
 #include "presets/InitSettingsFile.h"
+#include "support/FullDisk.h"
 #include "support/TempFolder.h"
 #include "support/gui/EditorViews.h"
 #include "support/vst3/HostRunLoop.h"
@@ -45,6 +46,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vst3test;
@@ -84,6 +86,17 @@ CBoutonRotatif* findKnob(CFrame& frame, CViewContainer& container, CPoint& centr
                                      [](CBoutonRotatif& k)
                                      { return k.getTag() >= 0 && k.getTag() < 163; });
 }
+
+// A file chooser that answers with the path a test gives it, as a musician picks a file.
+struct PickedFile : platform::FileDialogProvider
+{
+    int32_t run(char* path, size_t capacity, int32_t, const char*, const char*) override
+    {
+        std::snprintf(path, capacity, "%s", answer.c_str());
+        return 1;
+    }
+    std::string answer;
+};
 
 // A host whose run loop also serves the processor: its idle timer then ticks on the test's
 // thread, between the test's own steps, as in a host's user-interface thread.
@@ -711,6 +724,16 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
         std::sort(presets.begin(), presets.end());
         return presets;
     };
+    // The text a menu of the top band shows.
+    const auto topMenuText = [&](int32_t tag)
+    {
+        auto* menu = dynamic_cast<CChoix*>(findTaggedControl(frame, tag));
+        return menu != nullptr && menu->getShownEntry() != nullptr
+                   ? menu->getShownEntry()->getTitle()
+                   : std::string("(none)");
+    };
+    PickedFile picked;
+    std::string groupShown;
     // The pointer moved to the window's bare corner, then left resting on the knob of `tag`.
     const auto restOn = [&](int32_t tag)
     {
@@ -722,9 +745,50 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
         move(window, static_cast<int>(c.x), static_cast<int>(c.y), 0);
         pump(700ms);
     };
+    // Every file of the folder with its bytes.
+    const auto folderBytes = [&]
+    {
+        std::vector<std::string> names;
+        platform::listFiles(plugInFolder.path(), names);
+        std::sort(names.begin(), names.end());
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const std::string& n : names) all.emplace_back(n, folderFile(n));
+        return all;
+    };
+    std::vector<std::pair<std::string, std::string>> folderBefore;
+    PresetNumber otherCopy = -1;
+    int32_t listedBefore = 0;
     std::string factoryBytes;
     std::vector<std::string> filesBefore;
     std::string savedFile;
+    // The user preset the walk keeps, by the name it has once renamed, and its number.
+    const std::string kKept = "Night Acid For The Long Drive Home";
+    const auto keptNumber = [&]
+    { return savedFile.size() < 10 ? -1 : std::atoi(savedFile.substr(6, 4).c_str()); };
+    // The row of the preset list showing `name`, -1 when the list does not show it.
+    const auto presetRow = [&](const std::string& name)
+    {
+        CViewPreset* v = browser();
+        for (int32_t e = 0; v != nullptr && e < v->getColumnCount(CViewPreset::kPresetColumn); ++e)
+            if (v->getEntryText(CViewPreset::kPresetColumn, e) == name)
+                return e - v->getScroll(CViewPreset::kPresetColumn);
+        return -1;
+    };
+    // A click on a place of the browser's list view.
+    const auto clickInBrowser = [&](const CRect& r)
+    {
+        const CPoint at = r.getCenter();
+        const CRect pane = browserPane()->getViewSize();
+        click(CPoint(pane.left + at.x, pane.top + at.y));
+    };
+    // Whether the favourites file keeps a mark for the preset.
+    const auto favouritesHold = [&](int32_t number)
+    {
+        for (const auto& [name, bytes] : folderBytes())
+            if (bytes.find("!TYPE_FAVORI#") != std::string::npos)
+                return bytes.find("!NUM#" + std::to_string(number) + "#") != std::string::npos;
+        return false;
+    };
     float learnKnobValue = -1.0f;
     // The folder the file chooser answers for the browser's export.
     struct FolderChooser : platform::FileDialogProvider
@@ -1116,6 +1180,133 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_EQ(fieldText(*editor.getPane(Pane::NamingBar), 354), "");
              clickTag(*editor.getPane(Pane::NamingBar), 376);
              EXPECT_FALSE(shown(Pane::NamingBar));
+         }},
+        {"organise: Import Bank with a file that holds no preset says so, and the GROUP field "
+         "still names the selected group",
+         [&]
+         {
+             groupShown = topMenuText(pid::kGroupTag);
+             picked.answer = plugInFolder / "notes.txt";
+             ASSERT_TRUE(platform::writeFileAtomically(picked.answer, "not a preset\n"));
+             editor.setFileDialogProvider(&picked);
+             choose(pid::kGroupTag, {"Import Bank"});
+             editor.setFileDialogProvider(nullptr);
+         },
+         [&]
+         {
+             shoot("walk-organise-import-refused.png");
+             EXPECT_STREQ(editor.getNotice(), "That file could not be imported as a preset.");
+             EXPECT_NE(groupShown, "(none)");
+             EXPECT_EQ(topMenuText(pid::kGroupTag), groupShown);
+         }},
+        {"recover: a user preset whose data file was damaged, clicked in the browser: a notice "
+         "says so, and the sound and its name stay",
+         [&]
+         {
+             ASSERT_FALSE(savedFile.empty());
+             ASSERT_TRUE(platform::writeFileAtomically(plugInFolder / savedFile,
+                                                       std::string(3000, '\x01')));
+             groupShown = playing();
+             clickEntry(CViewPreset::kPresetColumn, "Night Acid For The Long Drive Home");
+         },
+         [&]
+         {
+             shoot("walk-recover-damaged-preset.png");
+             EXPECT_STREQ(editor.getNotice(),
+                          "That preset could not be read: the sound stays as it was.");
+             EXPECT_EQ(playing(), groupShown);
+             EXPECT_LT(processor->synth()->getParameter(107), 1.0f); // still turned down
+             EXPECT_EQ(processor->synth()->getParameter(107),
+                       controller->synth()->getParameter(107));
+         }},
+        {"recover: with the disk full, SAVE over the user preset says it could not be saved, and "
+         "not one file of the folder changes",
+         [&]
+         {
+             folderBefore = folderBytes();
+             clickTag(frame, 318);
+             FullDisk full;
+             ASSERT_TRUE(full.taken());
+             clickTag(*browserPane(), 324);
+         },
+         [&]
+         {
+             shoot("walk-recover-full-disk.png");
+             EXPECT_STREQ(editor.getNotice(), "The preset could not be saved.");
+             EXPECT_EQ(folderBytes(), folderBefore);
+         }},
+        {"organise: the star by the user preset makes it a favourite, and the favourites toggle "
+         "lists it alone",
+         [&]
+         {
+             clickTag(*browserPane(), 320); // BROWSE: out of save mode
+             clickInBrowser(browser()->getFavouriteIconRect(presetRow(kKept)));
+             clickInBrowser(browser()->getToggleRect(12));
+         },
+         [&]
+         {
+             shoot("walk-organise-favourite.png");
+             EXPECT_EQ(controller->synth()->presetManager()->catalogue().at(keptNumber()).mark, 1);
+             EXPECT_TRUE(favouritesHold(keptNumber()));
+             ASSERT_EQ(browser()->getColumnCount(CViewPreset::kPresetColumn), 1);
+             EXPECT_EQ(entryText(0), kKept);
+         }},
+        {"organise: the eye hides it, and with hidden presets left out the list no longer shows it",
+         [&]
+         {
+             clickInBrowser(browser()->getToggleRect(12));
+             clickInBrowser(browser()->getHiddenIconRect(presetRow(kKept)));
+             clickInBrowser(browser()->getToggleRect(13));
+         },
+         [&]
+         {
+             shoot("walk-organise-hidden.png");
+             EXPECT_EQ(controller->synth()->presetManager()->catalogue().at(keptNumber()).mark, -1);
+             EXPECT_TRUE(favouritesHold(keptNumber()));
+             EXPECT_EQ(presetRow(kKept), -1);
+             EXPECT_GT(browser()->getColumnCount(CViewPreset::kPresetColumn), 1);
+         }},
+        {"organise: a preset another instance keeps shows in the open browser within a second",
+         [&]
+         {
+             listedBefore = browser()->getColumnCount(CViewPreset::kPresetColumn);
+             otherCopy = processor->synth()->copyPresetToUser(1, 2);
+             ASSERT_GT(otherCopy, 1000);
+             pump(1500ms);
+         },
+         [&]
+         {
+             shoot("walk-organise-kept-elsewhere.png");
+             EXPECT_EQ(controller->synth()->presetManager()->catalogue().count(otherCopy), 1u);
+             // Every filter at "All": one row more.
+             EXPECT_EQ(browser()->getColumnCount(CViewPreset::kPresetColumn), listedBefore + 1);
+         }},
+        {"organise: Delete Preset from the PRESET menu, confirmed, removes its files and its row "
+         "and touches no other file",
+         [&]
+         {
+             clickInBrowser(browser()->getToggleRect(13));
+             ASSERT_GE(presetRow(kKept), 0);
+             folderBefore = folderBytes();
+             choose(pid::kIndexTag, {"Delete Preset"});
+             ASSERT_TRUE(shown(Pane::DeletePresetDialog));
+             clickTag(*editor.getPane(Pane::DeletePresetDialog), 376);
+         },
+         [&]
+         {
+             shoot("walk-organise-deleted.png");
+             EXPECT_FALSE(shown(Pane::DeletePresetDialog));
+             EXPECT_EQ(controller->synth()->presetManager()->catalogue().count(keptNumber()), 0u);
+             EXPECT_EQ(presetRow(kKept), -1);
+             EXPECT_FALSE(platform::fileExists(plugInFolder / savedFile));
+             // Every other preset file as it was (its information file now says the slot is free).
+             for (const auto& [name, bytes] : folderBefore)
+             {
+                 const bool preset = name.find(".prt") != std::string::npos ||
+                                     name.find(".inf") != std::string::npos;
+                 if (!preset || name.compare(0, 10, savedFile, 0, 10) == 0) continue;
+                 EXPECT_EQ(folderFile(name), bytes) << name;
+             }
          }},
         {"a notice of the browser's export lies over the top bar; the next click reaches the bar "
          "and takes the notice away",

@@ -1,6 +1,8 @@
 // The processor and controller as a host drives them: parameters, playing, state.
 #include "support/vst3/Vst3TestHost.h"
 
+#include "formats/vst3/MarlowIds.h"
+
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstcontextmenu.h"
 #include "pluginterfaces/vst/ivstplugview.h"
@@ -169,12 +171,26 @@ TEST(MarlowPlugin, DamagedStateChangesNothingAndFails)
     flipped[bytes.size() / 2] ^= 0x5A;
     std::vector<char> wrappedHuge = {'V', 's', 't', 'W', 0x7F, 0x7F, 0x7F, 0x7F};
     std::vector<char> wrappedShortChunk = {'V', 's', 't', 'W', 0, 0, 0, (char)200, 0, 0, 0, 1};
+    // The plug-in's own block wrapped as a host hands over a VST 2 plug-in's state, but not
+    // Quillon's: another plug-in's id (also as the bare bank), a bank of programs instead of a
+    // chunk, a chunk cut short.
+    const std::vector<uint8_t> own(bytes.begin(), bytes.end());
+    const auto wrapped = [](std::vector<uint8_t> w)
+    { return std::vector<char>(w.begin(), w.end()); };
+    const std::vector<char> wrappedOther = wrapped(wrapVst2Chunk(own, 0x41424344));
+    std::vector<char> wrappedCut = wrapped(wrapVst2Chunk(own, marlow::kVst2UniqueId));
+    wrappedCut.resize(wrappedCut.size() - 10);
     const Case cases[] = {
         {"empty", {}},
         {"truncated", std::vector<char>(bytes.begin(), bytes.begin() + 100)},
         {"one byte flipped", flipped},
         {"wrapped block of absurd size", wrappedHuge},
         {"wrapped block cut short", wrappedShortChunk},
+        {"another plug-in's wrapped state", wrappedOther},
+        {"a wrapped bank of programs", wrapped(wrapVst2Chunk(own, marlow::kVst2UniqueId, "FxBk"))},
+        {"a wrapped chunk cut short", wrappedCut},
+        {"another plug-in's bare bank",
+         std::vector<char>(wrappedOther.begin() + 16, wrappedOther.end())},
     };
     for (const Case& c : cases)
     {

@@ -80,13 +80,17 @@ TEST_F(PresetActions, PresetMenuEntriesAfterThePresetsOpenTheBrowserExportAndDel
     report(editor, 312, 17.0f);
     EXPECT_TRUE(shown(Pane::DeletePresetDialog));
     EXPECT_EQ(editor.isOverlayOpen(), 1);
-    // Confirming deletes the selected preset and closes the dialog.
+    // Confirming deletes the selected preset, closes the dialog, and the browser lists again
+    // what is left.
     fake.selectedGroup = 1;
     fake.selectedSubGroup = 2;
     fake.selectedPreset = 3;
     fake.clear();
     click(editor, 376);
-    EXPECT_EQ(changes(fake), Calls{"deletePreset(1, 2, 1, 3)"});
+    const Calls made = changes(fake);
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made[0], "deletePreset(1, 2, 1, 3)");
+    EXPECT_EQ(fake.count("setBrowserFilter"), 1);
     EXPECT_FALSE(shown(Pane::DeletePresetDialog));
     report(editor, 312, 13.0f);
     EXPECT_TRUE(editor.isPresetBrowserOpen());

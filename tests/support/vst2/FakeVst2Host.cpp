@@ -146,7 +146,7 @@ int32_t LoadedEffect::period() const
     return best;
 }
 
-void LoadedEffect::sendMidi(uint8_t status, uint8_t data1, uint8_t data2)
+void sendMidi(vst2::AEffect* effect, uint8_t status, uint8_t data1, uint8_t data2)
 {
     VstMidiEvent event{};
     event.type = VstMidiEvent::kMidiType;
@@ -157,7 +157,12 @@ void LoadedEffect::sendMidi(uint8_t status, uint8_t data1, uint8_t data2)
     VstEvents events{};
     events.numEvents = 1;
     events.events[0] = &event;
-    call(vst2::effProcessEvents, 0, 0, &events);
+    effect->dispatcher(effect, vst2::effProcessEvents, 0, 0, &events, 0.0f);
+}
+
+void LoadedEffect::sendMidi(uint8_t status, uint8_t data1, uint8_t data2)
+{
+    vst2test::sendMidi(effect_, status, data1, data2);
 }
 
 float LoadedEffect::notePeak()

@@ -40,6 +40,9 @@ vst2::HostCallback hostCallback();
 
 using EntryFunction = vst2::AEffect* (*)(vst2::HostCallback);
 
+// One MIDI message handed to a plug-in as a host's event list.
+void sendMidi(vst2::AEffect* effect, uint8_t status, uint8_t data1, uint8_t data2);
+
 // The built Quillon.so, loaded once for the process.
 class QuillonLibrary
 {

@@ -268,6 +268,37 @@ PluginPair::~PluginPair()
     }
 }
 
+std::vector<uint8_t> wrapVst2Chunk(const std::vector<uint8_t>& chunk, uint32_t fxId,
+                                   const char* bankMagic)
+{
+    std::vector<uint8_t> out;
+    const auto tag = [&](const char* text)
+    {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(text[i]));
+    };
+    const auto word = [&](uint32_t v)
+    {
+        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<uint8_t>(v >> shift));
+    };
+    tag("VstW");
+    word(8); // the header: version and bypass
+    word(1);
+    word(0);
+    tag("CcnK");
+    // The bank's size counts what follows it: 148 bytes of header, the chunk's size and bytes.
+    word(static_cast<uint32_t>(152 + chunk.size()));
+    tag(bankMagic);
+    word(2);    // bank version
+    word(fxId); // the plug-in's id
+    word(1);    // its version
+    word(1);    // programs
+    word(0);    // current program
+    out.insert(out.end(), 124, 0);
+    word(static_cast<uint32_t>(chunk.size()));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    return out;
+}
+
 tresult processStereo(IAudioProcessor& processor, int32 frames, std::vector<float>& left,
                       std::vector<float>& right, EventList* events, ParamChanges* changes,
                       ProcessContext* context)

@@ -163,6 +163,14 @@ tresult processStereo(IAudioProcessor& processor, int32 frames, std::vector<floa
                       std::vector<float>& right, EventList* events = nullptr,
                       ParamChanges* changes = nullptr, ProcessContext* context = nullptr);
 
+// A VST 2 plug-in's chunk as a host hands it to the VST 3 plug-in that replaces it in a project:
+// "VstW", the size of the header that follows (8), its version (1) and bypass flag, then the VST 2
+// chunk bank: "CcnK", the bank's size, `bankMagic` ("FBCh" for a chunk), its version (2), the
+// plug-in's id, its version, one program, the current program and 124 reserved bytes, the chunk's
+// size and its bytes. Every number is big-endian.
+std::vector<uint8_t> wrapVst2Chunk(const std::vector<uint8_t>& chunk, uint32_t fxId,
+                                   const char* bankMagic = "FBCh");
+
 // Processor and controller from the module's factory, initialised, connected and active.
 class PluginPair
 {
