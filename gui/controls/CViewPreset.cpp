@@ -1083,6 +1083,8 @@ void CViewPreset::pressLists(const CPoint& p, const CButtonState& buttons)
         else
         {
             selectSingle(column, entry);
+            // The preset the menu acts on is the one the info panel names, without loading it.
+            if (isPresets) selectedPreset_ = entry;
             openEntryMenu(row, column, entry);
         }
     }

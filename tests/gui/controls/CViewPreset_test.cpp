@@ -350,6 +350,9 @@ TEST(CViewPreset, RightPressMenusFactoryUserAndAll)
     b.clickRow(6, 7, kRButton);
     EXPECT_TRUE(b.view->isMenuShown());
     EXPECT_FALSE(b.view->isMenuExportOnly());
+    // The preset pressed is the one selected, named in the info panel as its tags are.
+    EXPECT_EQ(b.view->getSelectedPreset(), 7);
+    EXPECT_TRUE(b.view->isEntrySelected(6, 7));
     b.click(CPoint(5, 5));
     b.clickRow(0, 0, kRButton);
     EXPECT_FALSE(b.view->isMenuShown());
