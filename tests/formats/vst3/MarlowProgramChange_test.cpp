@@ -74,7 +74,8 @@ bool changeProgram(PluginPair& pair, ParamValue msb, ParamValue lsb, int32 progr
         pair.process(kBlock);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return loaded;
+    // The worker may load and post its notice between the two looks above.
+    return loaded || pair.state() != before;
 }
 
 // The first program of the current bank whose preset is not `name`, with its name (-1 when none).
