@@ -1,19 +1,18 @@
+// CViewPreset's lists and what the user does in them: reloads from the effect interface,
+// selection, the entry menu, confirmations, rename, marks and tag edits. Its drawing is in
+// CViewPresetDraw.cpp.
 #include "gui/controls/CViewPreset.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <span>
 
 #include "gui/controls/CInterfaceEffetVst.h"
 #include "gui/controls/CViewPresetCallback.h"
 #include "gui/controls/ValidName.h"
-#include "gui/toolkit/CDrawContext.h"
 #include "gui/toolkit/CFontDesc.h"
 #include "gui/toolkit/CFrame.h"
 #include "gui/toolkit/CTextEdit.h"
-#include "gui/toolkit/SkinPalette.h"
-#include "gui/toolkit/TextMeasure.h"
 #include "params/PresetMemory.h"
 
 namespace
@@ -23,35 +22,6 @@ constexpr std::size_t kTextLimit = 127;
 // A list longer than this from the data source is taken as broken and cut.
 constexpr int32_t kMaxEntries = 100000;
 constexpr PresetNumber kFirstUserNumber = 1000;
-
-// The skin's palette: entries on the raised panel in the label colour, the current preset's
-// entries in a dimmed accent, the selection in the accent itself.
-using palette::toColor;
-constexpr palette::Rgb kCurrentShade{0.42, 0.29, 0.12};
-constexpr CColor kUnavailableFill = toColor(palette::kPanel);
-constexpr CColor kUnavailableText = toColor(palette::kInactive);
-constexpr CColor kAvailableFill = toColor(palette::kPanelRaised);
-constexpr CColor kAvailableText = toColor(palette::kLabel);
-constexpr CColor kCurrentFill = toColor(kCurrentShade);
-constexpr CColor kCurrentText = toColor(palette::kLabel);
-constexpr CColor kSelectedFill = toColor(palette::kAccent);
-constexpr CColor kSelectedText = toColor(palette::kEdgeDark);
-constexpr CColor kSelectedFrame = toColor(palette::kLabel);
-constexpr CColor kSelectedCurrentFill = toColor(palette::kAccent);
-constexpr CColor kSelectedCurrentText = toColor(palette::kEdgeDark);
-constexpr CColor kSelectedCurrentFrame = toColor(palette::kLabel);
-constexpr CColor kEntryFrame = toColor(palette::kEdgeDark);
-constexpr CColor kMenuFill = toColor(palette::kPanelRaised);
-constexpr CColor kMenuText = toColor(palette::kLabel);
-constexpr CColor kMenuEdge = toColor(palette::kEdgeLight);
-constexpr CColor kMenuLit = toColor(palette::kAccent);
-constexpr CColor kMenuLitText = toColor(palette::kEdgeDark);
-constexpr CColor kMenuShadow{0, 0, 0, 90};
-constexpr CColor kBoxFill = toColor(palette::kPanel);
-constexpr CColor kBoxText = toColor(palette::kLabel);
-constexpr CColor kThumbFill = toColor(palette::kSecondary);
-constexpr CColor kAfterThumbFrame = toColor(palette::kEdgeLight);
-constexpr CColor kLabelText = toColor(palette::kLabel);
 
 constexpr const char* kLabels[CViewPreset::kColumns] = {"BANK",  "TYPE",    "AUTHOR", "FEELING",
                                                         "STYLE", "PROJECT", "PRESET"};
@@ -69,11 +39,6 @@ std::string boundedText(const char* text, std::size_t capacity)
 int32_t clampInt(int64_t v, int64_t lo, int64_t hi)
 {
     return static_cast<int32_t>(std::max(lo, std::min(v, hi)));
-}
-
-CRect shifted(CRect r, const CPoint& origin)
-{
-    return r.offset(origin.x, origin.y);
 }
 
 // The rename field: a text field that also ends the browser's rename when Escape cancels it.
@@ -557,255 +522,6 @@ void CViewPreset::refreshAvailability()
 }
 
 // ---- drawing ----
-
-void CViewPreset::draw(CDrawContext* context)
-{
-    if (!listsLoaded_ || !context)
-    {
-        setDirty(false);
-        return;
-    }
-    drawing_ = true;
-    context->saveGlobalState();
-    CBitmap* background = getBackground();
-    if (background)
-    {
-        const CPoint origin(size_.left, size_.top);
-        if (font_) context->setFont(font_.get());
-        background->draw(context, shifted(CRect(0, 0, getWidth(), getHeight()), origin));
-
-        // Filter toggles, each showing its state. ALL is lit only while the list shows every
-        // preset: the favourites filter, while on, narrows the list whatever ALL says.
-        const int32_t frames[3] = {option11_ == 1 && option12_ != 1 ? 1 : 0, option12_ == 1 ? 0 : 1,
-                                   option13_ == 1 ? 0 : 1};
-        const Part toggleParts[3] = {kPartAllPresetsToggle, kPartFavouriteMark, kPartHiddenMark};
-        for (int32_t i = 0; i < 3; ++i)
-        {
-            const PartBitmap& p = parts_[toggleParts[i]];
-            if (p.bitmap)
-                p.bitmap->draw(context, shifted(optionButtonRect_[i], origin),
-                               CPoint(0, frames[i] * p.frameHeight));
-        }
-
-        for (int32_t c = 0; c < kColumns; ++c) drawColumn(context, c, origin);
-        if (menuShown_) drawMenu(context, origin);
-        // On the preset list the box deletes that one preset; on a tag column every user
-        // preset with that value.
-        if (deleteConfirm_)
-            drawConfirmation(context, origin,
-                             "Are you sure you want to Delete: " + entryText_ + " ?",
-                             menuColumn_ == kPresetColumn
-                                 ? "This user preset will be deleted !"
-                                 : "All the users presets tagged by this field will be deleted !");
-        if (exportConfirm_)
-            drawConfirmation(context, origin,
-                             "Are you sure you want to export the selected items ?",
-                             "All the presets tagged by the selected field will be exported !");
-    }
-    context->restoreGlobalState();
-    drawing_ = false;
-    setDirty(false);
-}
-
-void CViewPreset::drawColumn(CDrawContext* c, int32_t column, const CPoint& origin)
-{
-    const int32_t count = getColumnCount(column);
-    const int32_t left = columnLeft(column);
-    const int32_t right = columnRight(column);
-    const int32_t rh = geometry_.rowHeight;
-    const bool isPresets = column == kPresetColumn;
-    if (isPresets) scrollbarShown_ = false;
-    const bool scrollable = count >= kVisibleRows;
-    const int32_t rows = scrollable ? kVisibleRows : count;
-    const int32_t scroll = scroll_[column];
-    if (scrollable)
-    {
-        if (isPresets)
-        {
-            scrollbarShown_ = true;
-            const int32_t trackHeight = kVisibleRows * rh;
-            const CRect track(right + 1, geometry_.listTop, right + 1 + geometry_.scrollbarWidth,
-                              geometry_.listTop + trackHeight);
-            c->setFrameColor(kEntryFrame);
-            c->drawRect(shifted(track, origin), kDrawStroked);
-            int32_t height, offset;
-            if (count < 2 * kVisibleRows)
-            {
-                height = rh * (2 * kVisibleRows - count);
-                offset = rh * scroll;
-            }
-            else
-            {
-                // The thumb runs the whole track: at the top for the first rows, at the bottom
-                // for the last ones.
-                height = rh;
-                const float position =
-                    float((kVisibleRows - 1) * rh) * float(scroll) / float(count - kVisibleRows);
-                offset = std::min((kVisibleRows - 1) * rh, static_cast<int32_t>(position + 0.5f));
-            }
-            height = std::max(std::min(height, trackHeight - offset), 0);
-            thumbRect_ =
-                CRect(track.left, track.top + offset, track.right, track.top + offset + height);
-            c->setFillColor(kThumbFill);
-            c->drawRect(shifted(thumbRect_, origin), kDrawFilledAndStroked);
-            c->setFrameColor(kAfterThumbFrame);
-        }
-        const PartBitmap& up = parts_[kPartUpArrow];
-        const PartBitmap& down = parts_[kPartDownArrow];
-        if (scroll > 0 && up.bitmap)
-            up.bitmap->draw(c, shifted(getUpArrowRect(column), origin),
-                            CPoint(0, (upPressed_[column] ? 1 : 0) * up.frameHeight));
-        if (scroll < count - kVisibleRows && down.bitmap)
-            down.bitmap->draw(c, shifted(getDownArrowRect(column), origin),
-                              CPoint(0, (downPressed_[column] ? 1 : 0) * down.frameHeight));
-    }
-    c->setFontColor(kLabelText);
-    c->drawString(labels_[column],
-                  shifted(CRect(left, geometry_.listTop - static_cast<int32_t>(30 * scale_), right,
-                                geometry_.listTop),
-                          origin));
-    for (int32_t r = 0; r < rows; ++r)
-    {
-        const int32_t entry = (!isPresets && r == 0) ? 0 : scroll + r;
-        if (entry < count) drawRow(c, column, entry, getRowRect(column, r), origin);
-    }
-}
-
-void CViewPreset::drawRow(CDrawContext* c, int32_t column, int32_t entry, const CRect& rect,
-                          const CPoint& origin)
-{
-    const bool isPresets = column == kPresetColumn;
-    const bool selected = !disabled_ && isEntrySelected(column, entry);
-    if (isPresets)
-    {
-        const int32_t row =
-            static_cast<int32_t>((rect.top - geometry_.listTop) / std::max(geometry_.rowHeight, 1));
-        const int32_t mark = presetMarks_[entry];
-        const PartBitmap& fav = parts_[kPartFavouriteMark];
-        const PartBitmap& hid = parts_[kPartHiddenMark];
-        const PartBitmap& fac = parts_[kPartFactoryMark];
-        const CRect favRect = getFavouriteIconRect(row);
-        const CRect hidRect = getHiddenIconRect(row);
-        if (fav.bitmap)
-            fav.bitmap->draw(c, shifted(favRect, origin),
-                             CPoint(0, (mark > 0 ? 0 : 1) * fav.frameHeight));
-        if (hid.bitmap)
-            hid.bitmap->draw(c, shifted(hidRect, origin),
-                             CPoint(0, (mark < 0 ? 0 : 1) * hid.frameHeight));
-        if (fac.bitmap && presetIsFactory_[entry])
-        {
-            const CRect facRect(hidRect.right, rect.bottom - 1 - fac.frameHeight,
-                                hidRect.right + fac.width, rect.bottom - 1);
-            fac.bitmap->draw(c, shifted(facRect, origin));
-        }
-    }
-    const bool current = isEntryCurrent(column, entry);
-    const bool available = isPresets || tags_[column].available[entry] != 0;
-    CColor fill, text, frame = kEntryFrame;
-    if (selected && current)
-    {
-        fill = kSelectedCurrentFill;
-        text = kSelectedCurrentText;
-        frame = kSelectedCurrentFrame;
-    }
-    else if (selected)
-    {
-        fill = kSelectedFill;
-        text = kSelectedText;
-        frame = kSelectedFrame;
-    }
-    else if (current)
-    {
-        fill = kCurrentFill;
-        text = kCurrentText;
-    }
-    else if (available && !disabled_)
-    {
-        fill = kAvailableFill;
-        text = kAvailableText;
-    }
-    else
-    {
-        fill = kUnavailableFill;
-        text = kUnavailableText;
-    }
-    c->setFillColor(fill);
-    c->setFrameColor(frame);
-    c->drawRect(shifted(rect, origin), kDrawFilledAndStroked);
-    c->setFontColor(text);
-    const std::string& t = getEntryText(column, entry);
-    const std::size_t limit = isPresets ? kNameTextShown : kTagTextShown;
-    if (t.size() <= limit)
-    {
-        c->drawString(t, shifted(rect, origin));
-        return;
-    }
-    // A longer text shows that it goes on, never cut through a character.
-    c->drawString(std::string(cutAtCharacter(t, limit - 1)) + "\u2026", shifted(rect, origin));
-}
-
-void CViewPreset::drawBox(CDrawContext* c, const CRect& r, const CPoint& origin, const char* text)
-{
-    c->drawRect(shifted(r, origin), kDrawFilledAndStroked);
-    c->drawString(text, shifted(r, origin));
-}
-
-void CViewPreset::drawMenu(CDrawContext* c, const CPoint& origin)
-{
-    // Drawn as the editor's other menus are: one raised list with a shadow and a light edge,
-    // the entry under the pointer lit in the accent.
-    static const char* const kFull[] = {"Delete", "Rename", "Export Selected"};
-    static const char* const kExportOnly[] = {"Export Selected"};
-    const auto& titles = menuExportOnly_ ? std::span<const char* const>(kExportOnly)
-                                         : std::span<const char* const>(kFull);
-    CRect list = getMenuEntryRect(0);
-    list.bottom = getMenuEntryRect(static_cast<int32_t>(titles.size()) - 1).bottom;
-    CRect shadow = list;
-    shadow.offset(3, 3);
-    c->setFillColor(kMenuShadow);
-    c->drawRect(shifted(shadow, origin), kDrawFilled);
-    c->setFillColor(kMenuFill);
-    c->setFrameColor(kMenuEdge);
-    c->setLineWidth(1);
-    c->drawRect(shifted(list, origin), kDrawFilledAndStroked);
-    for (std::size_t i = 0; i < titles.size(); ++i)
-    {
-        const CRect entry = getMenuEntryRect(static_cast<int32_t>(i));
-        const bool lit = entry.pointInside(lastMouse_);
-        if (lit)
-        {
-            c->setFillColor(kMenuLit);
-            c->drawRect(
-                shifted(CRect(entry.left + 2, entry.top + 1, entry.right - 2, entry.bottom - 1),
-                        origin),
-                kDrawFilled);
-        }
-        c->setFontColor(lit ? kMenuLitText : kMenuText);
-        c->drawString(
-            titles[i],
-            shifted(CRect(entry.left + 14, entry.top, entry.right - 6, entry.bottom), origin),
-            kLeftText);
-    }
-}
-
-void CViewPreset::drawConfirmation(CDrawContext* c, const CPoint& origin, const std::string& line1,
-                                   const char* line2)
-{
-    const int32_t cx = static_cast<int32_t>(getWidth()) / 2;
-    c->setFillColor(kBoxFill);
-    c->setFrameColor(kBoxText);
-    c->setFontColor(kBoxText);
-    c->drawRect(shifted(CRect(cx - 200, 175, cx + 200, 275), origin), kDrawFilledAndStroked);
-    c->drawString(line1, shifted(CRect(cx - 200, 185, cx + 200, 205), origin));
-    c->drawString(line2, shifted(CRect(cx - 200, 245, cx + 200, 265), origin));
-    c->setFillColor(kMenuFill);
-    c->setFontColor(kMenuText);
-    c->setFrameColor(kEntryFrame);
-    drawBox(c, getYesRect(), origin, "Yes");
-    drawBox(c, getNoRect(), origin, "No");
-}
-
-// ---- mouse ----
 
 bool CViewPreset::modalOpen() const
 {
