@@ -659,11 +659,14 @@ bool CFiltreLigne::heldLikeLastDesign()
 
 bool CFiltreLigne::nearLastDesign() const
 {
+    // The block's ends first: a cutoff that moves (an envelope, a sweep) fails there at once.
     float u = 0.0f;
-    return lastDesignInput(u) &&
+    if (!lastDesignInput(u)) return false;
+    const float low = u - kNegligibleCutoffMove, high = u + kNegligibleCutoffMove;
+    const float first = cutoffBuffer_[0], last = cutoffBuffer_[blockLength_ - 1];
+    return first >= low && first <= high && last >= low && last <= high &&
            stretchHolds<true, false>(cutoffBuffer_, resonanceBuffer_, blockLength_,
-                                     designedResonanceInput_, u - kNegligibleCutoffMove,
-                                     u + kNegligibleCutoffMove, nullptr, 0);
+                                     designedResonanceInput_, low, high, nullptr, 0);
 }
 
 void CFiltreLigne::updateSpans()
