@@ -618,17 +618,26 @@ void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32
     }
 }
 
-bool CFiltreLigne::continuesLastDesign()
+bool CFiltreLigne::lastDesignInput(float& u) const
 {
-    // The last design's inputs as this block's would give them: its cutoff input shifted by the
-    // glide of the cutoff since (the sections scale the cutoff by kSemitoneBase^input). A glide
-    // that moved the cutoff by a percent or more leaves more than an interpolation's span to
-    // cover; within it, ln(1 + d) = d (1 - d (1/2 - d / 3)) to 3e-9.
+    // The last design's cutoff input shifted by the glide of the cutoff since (the sections scale
+    // the cutoff by kSemitoneBase^input). A glide that moved the cutoff by a percent or more leaves
+    // more than an interpolation's span to cover; within it, ln(1 + d) = d (1 - d (1/2 - d / 3))
+    // to 3e-9.
     if (!designed_ || designedMode_ != mode_ || designedQ_ != q_) return false;
     const double d = static_cast<double>(designedCutoff_) / cutoff_ - 1.0;
     if (!(std::fabs(d) < 0.01)) return false;
     const double shift = d * (1.0 - d * (0.5 - d * (1.0 / 3.0))) * (1.0 / kLogSemitoneBase);
-    cutoffBuffer_[-1] = static_cast<float>(designedCutoffInput_ + shift);
+    u = static_cast<float>(designedCutoffInput_ + shift);
+    return true;
+}
+
+bool CFiltreLigne::continuesLastDesign()
+{
+    // The last design's inputs as this block's would give them.
+    float u = 0.0f;
+    if (!lastDesignInput(u)) return false;
+    cutoffBuffer_[-1] = u;
     resonanceBuffer_[-1] = designedResonanceInput_;
     return true;
 }
@@ -646,6 +655,18 @@ bool CFiltreLigne::heldLikeLastDesign()
         return false;
     remember(cutoffBuffer_[n - 1], r);
     return true;
+}
+
+bool CFiltreLigne::nearLastDesign() const
+{
+    // The block's ends first: a cutoff that moves (an envelope, a sweep) fails there at once.
+    float u = 0.0f;
+    if (!lastDesignInput(u)) return false;
+    const float low = u - kNegligibleCutoffMove, high = u + kNegligibleCutoffMove;
+    const float first = cutoffBuffer_[0], last = cutoffBuffer_[blockLength_ - 1];
+    return first >= low && first <= high && last >= low && last <= high &&
+           stretchHolds<true, false>(cutoffBuffer_, resonanceBuffer_, blockLength_,
+                                     designedResonanceInput_, low, high, nullptr, 0);
 }
 
 void CFiltreLigne::updateSpans()
@@ -928,7 +949,7 @@ void CFiltreLigne::designEach(Sink& sink, DesignScratch& d)
     Coefficients* span = d.targets;
     d.exactCount = d.markedCount = 0;
     updateSpans();
-    if (heldLikeLastDesign())
+    if (heldLikeLastDesign() || nearLastDesign())
     {
         sink.hold(n, target_);
         return;

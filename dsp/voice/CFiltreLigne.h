@@ -88,6 +88,10 @@ public:
     }
     // The most samples from one exact per-sample design to the next.
     static constexpr int32_t kDesignSpan = 48;
+    // How far, in semitones, a block's cutoff inputs may stray from the last design's and still
+    // play it (0.02 cent): a modulation that barely moves the cutoff (a slow LFO at its smallest
+    // depth) then needs no design for most blocks.
+    static constexpr float kNegligibleCutoffMove = 0.0002f;
     // The coefficients a fraction t of the way from a to b.
     static Coefficients between(const Coefficients& a, const Coefficients& b, double t)
     {
@@ -253,10 +257,18 @@ private:
     // Whether the block's designs may start from the last design (in target_): then its inputs,
     // as this block's cutoff would give them, go to the slots before the block's inputs.
     bool continuesLastDesign();
+    // The last design's cutoff input as this block's cutoff would give it (false when the
+    // cutoff, Q or mode has moved too far since, or nothing was designed).
+    bool lastDesignInput(float& u) const;
     // Whether the block's designs are all the last design, made at the upper limit of the
     // cutoff: every cutoff input lies beyond it, with the last design's resonance, Q and mode.
     // Then the last sample's inputs are remembered, as after a design of its own.
     bool heldLikeLastDesign();
+    // Whether every cutoff input of the block lies within kNegligibleCutoffMove of the last
+    // design's (as this block's cutoff gives it), with its resonance, Q and mode: then the block
+    // plays that design. The last design's inputs stay the ones remembered, so a slow drift
+    // designs again once it has strayed that far.
+    bool nearLastDesign() const;
     // Remembers the inputs of the design now in target_.
     void remember(float u, float resonance);
     // Adds sample k's design to the chunk's exact designs (slot k - base), in the order of the

@@ -384,6 +384,48 @@ TEST(LineFilter, ProcessAllocatesNothingAndRedesignsPerSampleWithAPerSampleSourc
                 std::pow(1.059463094, 21.5), 1e-3);
 }
 
+// A per-sample cutoff that wanders less than kNegligibleCutoffMove from the last design (a slow
+// LFO at its smallest depth) plays that design, to the bit of a cutoff held still, alone and side
+// by side; once it strays further, it designs again.
+TEST(LineFilter, ACutoffThatBarelyMovesKeepsItsDesignUntilItStrays)
+{
+    constexpr float kMove = CFiltreLigne::kNegligibleCutoffMove;
+    const auto noise = [](long n) { return static_cast<float>((n * 7919) % 101) / 101.0f - 0.5f; };
+    for (const bool sideBySide : {false, true})
+    {
+        LineFilterRig held, wandering;
+        for (LineFilterRig* rig : {&held, &wandering}) rig->modulateCutoff(0.0f);
+        const auto run = [&](LineFilterRig& rig, int blocks)
+        {
+            if (!sideBySide) return rig.render(blocks, noise);
+            CFiltreLigne* one[1] = {&rig.filter};
+            long n = 0;
+            std::vector<float> out;
+            for (int b = 0; b < blocks; ++b)
+            {
+                for (int k = 0; k < kBlock; ++k) rig.audioBuffer()[k] = noise(n++);
+                CFiltreLigne::processSideBySide(one, 1);
+                out.insert(out.end(), rig.filter.outputBuffer(),
+                           rig.filter.outputBuffer() + kBlock);
+            }
+            return out;
+        };
+        run(held, 1);
+        run(wandering, 1);
+        const float designed = wandering.filter.effectiveCutoff();
+        for (int k = 0; k < kBlock; ++k)
+            wandering.cutoffBuffer()[k] = (k % 2 ? 0.9f : -0.9f) * kMove * (k + 1) / kBlock;
+        EXPECT_EQ(run(held, 6), run(wandering, 6)) << sideBySide;
+        EXPECT_EQ(wandering.filter.effectiveCutoff(), designed) << sideBySide;
+
+        std::fill_n(wandering.cutoffBuffer(), kBlock, 3.0f * kMove);
+        EXPECT_NE(run(held, 2), run(wandering, 2)) << sideBySide;
+        EXPECT_NEAR(wandering.filter.effectiveCutoff() / designed,
+                    std::pow(2.0, 3.0 * kMove / 12.0), 1e-6)
+            << sideBySide;
+    }
+}
+
 // Filters run side by side, four or eight to a vector, give what each gives alone: every mode,
 // fixed designs and per-sample cutoffs (a slow sweep the designs interpolate, an audio-rate one
 // they do not, a value held in steps, whose designs repeat the last one, a cutoff held beyond its
