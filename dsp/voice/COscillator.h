@@ -438,6 +438,9 @@ private:
     // jitter steps since, so only that difference is added to the rings, up to
     // the first crossing found again (its wait is written as any other).
     int32_t replayShifted(int32_t count, int32_t event);
+    // replayShifted for a count N fixed at build time (0: any count).
+    template <int32_t N>
+    int32_t replayShiftedFor(int32_t count, int32_t event);
     // Passes a product on as it is: the default of the functions below that take a `keep`, which
     // a caller built for several targets may give one that keeps the product out of a fused
     // multiply-add, so that every target gives its callers the same value.

@@ -99,6 +99,14 @@ constexpr auto kSlotIndex = []
     return v;
 }();
 
+// The same distances as integers, for the masks of the slots' floats.
+constexpr auto kSlotNumber = []
+{
+    std::array<int32_t, kTakeBackRun + 1> v{};
+    for (int32_t k = 0; k <= kTakeBackRun; ++k) v[k] = k;
+    return v;
+}();
+
 // Takes the naive values back from n slots whose phases fall from `top` by `increment` a slot:
 // the saw's, the pulse's and the triangle's on the line offset + slope * phase.
 void takeBackNaive(float* __restrict triangle, float* __restrict saw, float* __restrict pulse,
@@ -162,6 +170,82 @@ void addDeferredAndShift(float* __restrict triangle, float* __restrict saw, floa
         triangle[k] = (triangle[k] + (oldOffset + oldSlope * r)) + slope * moved;
         saw[k] = (saw[k] + (0.25 + 0.5 * r)) + 0.5 * moved;
         pulse[k] += oldPulse;
+    }
+}
+
+// Four slots at a time: doubles for the arithmetic, floats for the rings, and the masks of a
+// comparison of each (lanes of all bits set where it holds). The rings and rows are read and
+// written through the unaligned forms, which may alias their elements.
+using Doubles4 = double __attribute__((vector_size(32)));
+using Floats4 = float __attribute__((vector_size(16)));
+using Mask4 = int64_t __attribute__((vector_size(32)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+using DoublesAt = double __attribute__((vector_size(32), aligned(8), may_alias));
+using FloatsAt = float __attribute__((vector_size(16), aligned(4), may_alias));
+using IntsAt = int32_t __attribute__((vector_size(16), aligned(4), may_alias));
+inline const IntsAt& intsAt(const int32_t* p)
+{
+    return *reinterpret_cast<const IntsAt*>(p);
+}
+inline const DoublesAt& doublesAt(const double* p)
+{
+    return *reinterpret_cast<const DoublesAt*>(p);
+}
+inline const FloatsAt& floatsAt(const float* p)
+{
+    return *reinterpret_cast<const FloatsAt*>(p);
+}
+inline FloatsAt& floatsAt(float* p)
+{
+    return *reinterpret_cast<FloatsAt*>(p);
+}
+
+// addShift over the slots before `held` and addDeferredAndShift over those from it on (their
+// deferred phases at rendered[held] on), over n slots fixed at build time: the same operations
+// slot by slot, both worked out four slots at a time and the one that applies chosen.
+template <int32_t n>
+__attribute__((always_inline)) inline void
+addShiftHeld(float* __restrict triangle, float* __restrict saw, float* __restrict pulse,
+             const double* __restrict rendered, double oldOffset, double oldSlope, double oldPulse,
+             const double* __restrict phases, double top, double increment, double slope,
+             int32_t held)
+{
+    const double from = held;
+    const float pulseStep = static_cast<float>(oldPulse);
+    OSC_CHECK(static_cast<double>(pulseStep) == oldPulse);
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        const Doubles4 index = doublesAt(kSlotIndex.data() + k);
+        const Doubles4 r = doublesAt(rendered + k);
+        const Doubles4 moved = doublesAt(phases + k) - (top - index * increment);
+        const Doubles4 t = __builtin_convertvector(floatsAt(triangle + k), Doubles4);
+        const Doubles4 s = __builtin_convertvector(floatsAt(saw + k), Doubles4);
+        const Floats4 u = floatsAt(pulse + k);
+        const Mask4 shiftOnly = index < from;
+        const Doubles4 tIn = shiftOnly ? t : t + (oldOffset + oldSlope * r);
+        const Doubles4 sIn = shiftOnly ? s : s + (0.25 + 0.5 * r);
+        floatsAt(triangle + k) = __builtin_convertvector(tIn + slope * moved, Floats4);
+        floatsAt(saw + k) = __builtin_convertvector(sIn + 0.5 * moved, Floats4);
+        // The pulse's value is a sum of halves, exact in floats: added in floats it gives the
+        // same sums.
+        floatsAt(pulse + k) = intsAt(kSlotNumber.data() + k) < held ? u : u + pulseStep;
+    }
+    for (; k < n; ++k)
+    {
+        const double moved = phases[k] - (top - kSlotIndex[k] * increment);
+        if (k < held)
+        {
+            triangle[k] += slope * moved;
+            saw[k] += 0.5 * moved;
+        }
+        else
+        {
+            const double r = rendered[k];
+            triangle[k] = (triangle[k] + (oldOffset + oldSlope * r)) + slope * moved;
+            saw[k] = (saw[k] + (0.25 + 0.5 * r)) + 0.5 * moved;
+            pulse[k] += oldPulse;
+        }
     }
 }
 
@@ -904,9 +988,12 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
     eventState_ = 0;
 }
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
-COscillator::replayShifted(int32_t count, int32_t ev)
+template <int32_t N>
+__attribute__((always_inline)) inline int32_t COscillator::replayShiftedFor(int32_t count,
+                                                                            int32_t ev)
 {
+    static_assert(N >= 0 && N <= kTakeBackRun && N <= kMaxDeferred);
+    if constexpr (N != 0) count = N;
     const int32_t mask = ringMask_;
     const int32_t now = writeIndex_;
     const int32_t first = (now - count) & mask;
@@ -982,7 +1069,22 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     const int32_t owed = count - end;
     // Where a correction falls due before the sample now, they are added on their own first.
     if (held < count && due) flushDeferred();
-    if (deferredCount_ == 0)
+    if (N != 0 && !due)
+    {
+        // Every slot rendered again, in one pass of a fixed length: the slots before `held` take
+        // the shift alone (addShift), those after it their deferred values too
+        // (addDeferredAndShift), each with the same operations as there, chosen per slot.
+        constexpr int32_t n = N != 0 ? N : 1;
+        // The deferred phases from slot `held` on; the slots before it hold copies of them too,
+        // which only the choice reads.
+        double rendered[2 * n];
+        std::memcpy(rendered, deferredPhase_, sizeof(double) * n);
+        std::memcpy(rendered + held, deferredPhase_, sizeof(double) * n);
+        addShiftHeld<n>(triangle, saw, pulse, rendered, deferredLine_.offset, deferredLine_.slope,
+                        deferredPulse_, again, top, increment, line.slope, held);
+        deferredCount_ = 0;
+    }
+    else if (deferredCount_ == 0)
     {
         addShift(triangle, saw, again, top, increment, line.slope, end);
     }
@@ -1004,7 +1106,13 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     const int32_t finished = std::min(found, due ? end : count + 1);
     int32_t* const events = eventRing_ + first;
     events[0] = ev;
-    for (int32_t k = 1; k < finished; ++k) events[k] = -1;
+    // With the count fixed, every slot up to the sample now is written in whole vectors, the
+    // slots from `finished` on with what they hold.
+    if constexpr (N != 0)
+#pragma GCC unroll 1
+        for (int32_t k = 1; k <= N; ++k) events[k] = k < finished ? -1 : events[k];
+    else
+        for (int32_t k = 1; k < finished; ++k) events[k] = -1;
     if (sineRendering_)
     {
         // Each slot's phase from the first's at once (not stepped from slot to slot), so that
@@ -1015,10 +1123,32 @@ COscillator::replayShifted(int32_t count, int32_t ev)
         const double step = sineIncrement_;
         float* const sine = rings_[kSine] + first + 1;
         const double base = sinePhaseBack(count);
-        for (int32_t k = 0; k < finished; ++k)
+        auto phaseAt = [&](int32_t k) __attribute__((always_inline))
         {
             const double x = base + kSlotIndex[k] * step;
-            sine[k] = x - static_cast<double>(static_cast<int32_t>(x * inverseSize)) * size;
+            return static_cast<float>(
+                x - static_cast<double>(static_cast<int32_t>(x * inverseSize)) * size);
+        };
+        if constexpr (N != 0)
+        {
+            // Four slots at a time up to the sample now's, the slots from `finished` on keeping
+            // what they hold.
+            int32_t k = 0;
+            for (; k + 4 <= N + 1; k += 4)
+            {
+                const Doubles4 index = doublesAt(kSlotIndex.data() + k);
+                const Doubles4 x = base + index * step;
+                const Doubles4 turns = __builtin_convertvector(
+                    __builtin_convertvector(x * inverseSize, Int4), Doubles4);
+                const Floats4 v = __builtin_convertvector(x - turns * size, Floats4);
+                const Floats4 kept = floatsAt(sine + k);
+                floatsAt(sine + k) = intsAt(kSlotNumber.data() + k) < finished ? v : kept;
+            }
+            for (; k < finished; ++k) sine[k] = phaseAt(k);
+        }
+        else
+        {
+            for (int32_t k = 0; k < finished; ++k) sine[k] = phaseAt(k);
         }
         if (owed > 0) sinePhase_ = sinePhaseBack(owed);
     }
@@ -1058,6 +1188,24 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     sawValue_ = 0.25 + 0.5 * phase_;
     triangleValue_ = line.at(phase_);
     return due ? kCorrectionDue : kReplayed;
+}
+
+__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
+COscillator::replayShifted(int32_t count, int32_t ev)
+{
+    // A correction takes back D + 2 samples but where a rewind wrapped or a budget ran out: that
+    // count of each rate class runs in loops of a length fixed at build time.
+    switch (count)
+    {
+    case 13:
+        return replayShiftedFor<13>(count, ev);
+    case 14:
+        return replayShiftedFor<14>(count, ev);
+    case 26:
+        return replayShiftedFor<26>(count, ev);
+    default:
+        return replayShiftedFor<0>(count, ev);
+    }
 }
 
 // Inlined into each build of mixWaveforms, so that its stores take that build's widths.
