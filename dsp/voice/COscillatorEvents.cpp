@@ -200,19 +200,31 @@ inline FloatsAt& floatsAt(float* p)
     return *reinterpret_cast<FloatsAt*>(p);
 }
 
-// addShift over the slots before `held` and addDeferredAndShift over those from it on (their
-// deferred phases at rendered[held] on), over n slots fixed at build time: the same operations
-// slot by slot, both worked out four slots at a time and the one that applies chosen.
-template <int32_t n>
+// What a correction's samples rendered again add to n slots, n fixed at build time: the slots
+// from `held` on were rendered without being written (their phases at rendered[held] on, on the
+// line oldOffset + oldSlope * phase with the pulse at oldPulse), and each slot before `end` takes
+// the shift from its take-back at `top` - k `increment` to its phase rendered again (addShift;
+// with its deferred values, addDeferredAndShift). Due: a correction falls due before the sample
+// now, so that the deferred values go in on their own first (flushDeferred) and the slots from
+// `end` on are only taken back (takeBackNaive, at `back` - (k - end) `increment` on the line
+// `now` with the pulse at nowPulse); else `end` is n. The same operations slot by slot, worked
+// out four slots at a time with the one that applies chosen.
+template <int32_t n, bool Due>
 __attribute__((always_inline)) inline void
 addShiftHeld(float* __restrict triangle, float* __restrict saw, float* __restrict pulse,
              const double* __restrict rendered, double oldOffset, double oldSlope, double oldPulse,
              const double* __restrict phases, double top, double increment, double slope,
-             int32_t held)
+             int32_t held, int32_t end, double back, double nowOffset, double nowSlope,
+             double nowPulse)
 {
     const double from = held;
+    const double until = end;
+    // The pulse's values are sums of halves, exact in floats: added in floats they give the same
+    // sums.
     const float pulseStep = static_cast<float>(oldPulse);
+    const float pulseNow = static_cast<float>(nowPulse);
     OSC_CHECK(static_cast<double>(pulseStep) == oldPulse);
+    OSC_CHECK(static_cast<double>(pulseNow) == nowPulse);
     int32_t k = 0;
     for (; k + 4 <= n; k += 4)
     {
@@ -222,29 +234,73 @@ addShiftHeld(float* __restrict triangle, float* __restrict saw, float* __restric
         const Doubles4 t = __builtin_convertvector(floatsAt(triangle + k), Doubles4);
         const Doubles4 s = __builtin_convertvector(floatsAt(saw + k), Doubles4);
         const Floats4 u = floatsAt(pulse + k);
-        const Mask4 shiftOnly = index < from;
-        const Doubles4 tIn = shiftOnly ? t : t + (oldOffset + oldSlope * r);
-        const Doubles4 sIn = shiftOnly ? s : s + (0.25 + 0.5 * r);
-        floatsAt(triangle + k) = __builtin_convertvector(tIn + slope * moved, Floats4);
-        floatsAt(saw + k) = __builtin_convertvector(sIn + 0.5 * moved, Floats4);
-        // The pulse's value is a sum of halves, exact in floats: added in floats it gives the
-        // same sums.
-        floatsAt(pulse + k) = intsAt(kSlotNumber.data() + k) < held ? u : u + pulseStep;
+        const Mask4 before = index < from;
+        const Int4 number = intsAt(kSlotNumber.data() + k);
+        if constexpr (!Due)
+        {
+            const Doubles4 tIn = before ? t : t + (oldOffset + oldSlope * r);
+            const Doubles4 sIn = before ? s : s + (0.25 + 0.5 * r);
+            floatsAt(triangle + k) = __builtin_convertvector(tIn + slope * moved, Floats4);
+            floatsAt(saw + k) = __builtin_convertvector(sIn + 0.5 * moved, Floats4);
+            floatsAt(pulse + k) = number < held ? u : u + pulseStep;
+        }
+        else
+        {
+            // The deferred values, rounded into the rings' floats as flushDeferred leaves them.
+            const Floats4 tDeferred =
+                __builtin_convertvector(t + (oldOffset + oldSlope * r), Floats4);
+            const Floats4 sDeferred = __builtin_convertvector(s + (0.25 + 0.5 * r), Floats4);
+            const Doubles4 tIn = before ? t : __builtin_convertvector(tDeferred, Doubles4);
+            const Doubles4 sIn = before ? s : __builtin_convertvector(sDeferred, Doubles4);
+            const Floats4 uIn = number < held ? u : u + pulseStep;
+            const Mask4 shifted = index < until;
+            const Doubles4 p = back - (index - until) * increment;
+            floatsAt(triangle + k) = __builtin_convertvector(
+                shifted ? tIn + slope * moved : tIn - (nowOffset + nowSlope * p), Floats4);
+            floatsAt(saw + k) = __builtin_convertvector(
+                shifted ? sIn + 0.5 * moved : sIn - (0.25 + 0.5 * p), Floats4);
+            floatsAt(pulse + k) = number < end ? uIn : uIn - pulseNow;
+        }
     }
     for (; k < n; ++k)
     {
         const double moved = phases[k] - (top - kSlotIndex[k] * increment);
-        if (k < held)
+        if constexpr (!Due)
         {
-            triangle[k] += slope * moved;
-            saw[k] += 0.5 * moved;
+            if (k < held)
+            {
+                triangle[k] += slope * moved;
+                saw[k] += 0.5 * moved;
+            }
+            else
+            {
+                const double r = rendered[k];
+                triangle[k] = (triangle[k] + (oldOffset + oldSlope * r)) + slope * moved;
+                saw[k] = (saw[k] + (0.25 + 0.5 * r)) + 0.5 * moved;
+                pulse[k] += oldPulse;
+            }
         }
         else
         {
-            const double r = rendered[k];
-            triangle[k] = (triangle[k] + (oldOffset + oldSlope * r)) + slope * moved;
-            saw[k] = (saw[k] + (0.25 + 0.5 * r)) + 0.5 * moved;
-            pulse[k] += oldPulse;
+            if (k >= held)
+            {
+                const double r = rendered[k];
+                triangle[k] += oldOffset + oldSlope * r;
+                saw[k] += 0.25 + 0.5 * r;
+                pulse[k] += oldPulse;
+            }
+            if (k < end)
+            {
+                triangle[k] += slope * moved;
+                saw[k] += 0.5 * moved;
+            }
+            else
+            {
+                const double p = back - kSlotIndex[k - end] * increment;
+                triangle[k] -= nowOffset + nowSlope * p;
+                saw[k] -= 0.25 + 0.5 * p;
+                pulse[k] -= nowPulse;
+            }
         }
     }
 }
@@ -480,8 +536,19 @@ COscillator::applyEvent(int32_t a, bool rewinds)
         over(backFirst, backCount,
              [&](int32_t s, int32_t j, int32_t n) { addScaled(triangle + s, ramp + j, scale, n); });
     };
+    // The saw's and the pulse's steps (the cycle end's) or the pulse's alone (the edge's). In
+    // the rate classes' row length they run over the whole row from entry 0 on (see
+    // addStepsRow), the slots from the sample now on (k >= D) taking the step less the height
+    // they hold: the same sums in a length fixed at build time.
+    auto wholeRow = [&](bool cycleEnd)
+    {
+        const float* const half = kHalfAfterCrossing.data() + kFromCrossing - D - j0;
+        OSC_CHECK(kFromCrossing - D - j0 >= 0 && kFromCrossing - D - j0 + 48 <= 2 * kFromCrossing);
+        addStepsRow<48>(saw, pulse, (wc - j0) & mask, mask + 1, step, soft, half, cycleEnd);
+    };
     auto pulseDown = [&]()
     {
+        if (stride == 48) return wholeRow(false);
         over(backFirst, backCount,
              [&](int32_t s, int32_t j, int32_t n)
              { addScaled(pulse + s, soft + j, -0.5f, 0.0f, n); });
@@ -495,6 +562,12 @@ COscillator::applyEvent(int32_t a, bool rewinds)
     case Step::kCycleEnd:
     {
         const double trough = risingScale_ - fallingScale_;
+        if (stride == 48)
+        {
+            wholeRow(true);
+            peak(trough);
+            break;
+        }
         if (triangleHeard)
             over(backFirst, backCount,
                  [&](int32_t s, int32_t j, int32_t n) {
@@ -1068,21 +1141,31 @@ __attribute__((always_inline)) inline int32_t COscillator::replayShiftedFor(int3
     const int32_t end = due ? found + delay : count;
     const int32_t owed = count - end;
     // Where a correction falls due before the sample now, they are added on their own first.
-    if (held < count && due) flushDeferred();
-    if (N != 0 && !due)
+    if constexpr (N != 0)
     {
-        // Every slot rendered again, in one pass of a fixed length: the slots before `held` take
-        // the shift alone (addShift), those after it their deferred values too
-        // (addDeferredAndShift), each with the same operations as there, chosen per slot.
-        constexpr int32_t n = N != 0 ? N : 1;
+        // Every slot rendered again or taken back, in one pass of a fixed length: each with the
+        // same operations as in the loops below, chosen per slot.
         // The deferred phases from slot `held` on; the slots before it hold copies of them too,
         // which only the choice reads.
-        double rendered[2 * n];
-        std::memcpy(rendered, deferredPhase_, sizeof(double) * n);
-        std::memcpy(rendered + held, deferredPhase_, sizeof(double) * n);
-        addShiftHeld<n>(triangle, saw, pulse, rendered, deferredLine_.offset, deferredLine_.slope,
-                        deferredPulse_, again, top, increment, line.slope, held);
+        double rendered[2 * N];
+        std::memcpy(rendered, deferredPhase_, sizeof(double) * N);
+        std::memcpy(rendered + held, deferredPhase_, sizeof(double) * N);
+        if (due)
+            addShiftHeld<N, true>(triangle, saw, pulse, rendered, deferredLine_.offset,
+                                  deferredLine_.slope, deferredPulse_, again, top, increment,
+                                  line.slope, held, end, top - end * increment, line.offset,
+                                  line.slope, pulseValue);
+        else
+            addShiftHeld<N, false>(triangle, saw, pulse, rendered, deferredLine_.offset,
+                                   deferredLine_.slope, deferredPulse_, again, top, increment,
+                                   line.slope, held, count, 0.0, 0.0, 0.0, 0.0);
         deferredCount_ = 0;
+    }
+    else if (held < count && due)
+    {
+        // Where a correction falls due before the sample now, they are added on their own first.
+        flushDeferred();
+        addShift(triangle, saw, again, top, increment, line.slope, end);
     }
     else if (deferredCount_ == 0)
     {
@@ -1096,8 +1179,9 @@ __attribute__((always_inline)) inline int32_t COscillator::replayShiftedFor(int3
                             kSlotIndex.data() + held, top, increment, line.slope, count - held);
         deferredCount_ = 0;
     }
-    takeBackNaive(triangle + end, saw + end, pulse + end, line.offset, line.slope, pulseValue,
-                  top - end * increment, increment, owed);
+    if constexpr (N == 0)
+        takeBackNaive(triangle + end, saw + end, pulse + end, line.offset, line.slope, pulseValue,
+                      top - end * increment, increment, owed);
 
     // Samples before the crossing found again are finished: their event (the correction's own on
     // the first) and the sine's phase (in the slot after), which the rewind steps back and the
