@@ -200,15 +200,15 @@ inline FloatsAt& floatsAt(float* p)
     return *reinterpret_cast<FloatsAt*>(p);
 }
 
-// What a correction's samples rendered again add to n slots, n fixed at build time: the slots
-// from `held` on were rendered without being written (their phases at rendered[held] on, on the
-// line oldOffset + oldSlope * phase with the pulse at oldPulse), and each slot before `end` takes
-// the shift from its take-back at `top` - k `increment` to its phase rendered again (addShift;
-// with its deferred values, addDeferredAndShift). Due: a correction falls due before the sample
-// now, so that the deferred values go in on their own first (flushDeferred) and the slots from
-// `end` on are only taken back (takeBackNaive, at `back` - (k - end) `increment` on the line
-// `now` with the pulse at nowPulse); else `end` is n. The same operations slot by slot, worked
-// out four slots at a time with the one that applies chosen.
+// What a correction's samples rendered again add to n slots, n fixed at build time: each slot
+// before `end` takes the shift from its take-back at `top` - k `increment` to its phase rendered
+// again (addShift), and where it was rendered without being written (from `held` on) its values
+// too (addDeferredAndShift: its phase at rendered[k], on the line oldOffset + oldSlope * phase
+// with the pulse at oldPulse). Due: a correction falls due before the sample now, so that no
+// values are deferred (they went in on their own) and the slots from `end` on are only taken back
+// (takeBackNaive, at `back` - (k - end) `increment` on the line nowOffset + nowSlope * phase with
+// the pulse at nowPulse); else `end` is n. The same operations slot by slot, worked out four slots
+// at a time with the one that applies chosen.
 template <int32_t n, bool Due>
 __attribute__((always_inline)) inline void
 addShiftHeld(float* __restrict triangle, float* __restrict saw, float* __restrict pulse,
@@ -225,19 +225,20 @@ addShiftHeld(float* __restrict triangle, float* __restrict saw, float* __restric
     const float pulseNow = static_cast<float>(nowPulse);
     OSC_CHECK(static_cast<double>(pulseStep) == oldPulse);
     OSC_CHECK(static_cast<double>(pulseNow) == nowPulse);
+    OSC_CHECK(!Due || held == n);
     int32_t k = 0;
     for (; k + 4 <= n; k += 4)
     {
         const Doubles4 index = doublesAt(kSlotIndex.data() + k);
-        const Doubles4 r = doublesAt(rendered + k);
         const Doubles4 moved = doublesAt(phases + k) - (top - index * increment);
         const Doubles4 t = __builtin_convertvector(floatsAt(triangle + k), Doubles4);
         const Doubles4 s = __builtin_convertvector(floatsAt(saw + k), Doubles4);
         const Floats4 u = floatsAt(pulse + k);
-        const Mask4 before = index < from;
-        const Int4 number = intsAt(kSlotNumber.data() + k);
         if constexpr (!Due)
         {
+            const Doubles4 r = doublesAt(rendered + k);
+            const Mask4 before = index < from;
+            const Int4 number = intsAt(kSlotNumber.data() + k);
             const Doubles4 tIn = before ? t : t + (oldOffset + oldSlope * r);
             const Doubles4 sIn = before ? s : s + (0.25 + 0.5 * r);
             floatsAt(triangle + k) = __builtin_convertvector(tIn + slope * moved, Floats4);
@@ -246,20 +247,13 @@ addShiftHeld(float* __restrict triangle, float* __restrict saw, float* __restric
         }
         else
         {
-            // The deferred values, rounded into the rings' floats as flushDeferred leaves them.
-            const Floats4 tDeferred =
-                __builtin_convertvector(t + (oldOffset + oldSlope * r), Floats4);
-            const Floats4 sDeferred = __builtin_convertvector(s + (0.25 + 0.5 * r), Floats4);
-            const Doubles4 tIn = before ? t : __builtin_convertvector(tDeferred, Doubles4);
-            const Doubles4 sIn = before ? s : __builtin_convertvector(sDeferred, Doubles4);
-            const Floats4 uIn = number < held ? u : u + pulseStep;
             const Mask4 shifted = index < until;
             const Doubles4 p = back - (index - until) * increment;
             floatsAt(triangle + k) = __builtin_convertvector(
-                shifted ? tIn + slope * moved : tIn - (nowOffset + nowSlope * p), Floats4);
-            floatsAt(saw + k) = __builtin_convertvector(
-                shifted ? sIn + 0.5 * moved : sIn - (0.25 + 0.5 * p), Floats4);
-            floatsAt(pulse + k) = number < end ? uIn : uIn - pulseNow;
+                shifted ? t + slope * moved : t - (nowOffset + nowSlope * p), Floats4);
+            floatsAt(saw + k) =
+                __builtin_convertvector(shifted ? s + 0.5 * moved : s - (0.25 + 0.5 * p), Floats4);
+            floatsAt(pulse + k) = intsAt(kSlotNumber.data() + k) < end ? u : u - pulseNow;
         }
     }
     for (; k < n; ++k)
@@ -282,13 +276,6 @@ addShiftHeld(float* __restrict triangle, float* __restrict saw, float* __restric
         }
         else
         {
-            if (k >= held)
-            {
-                const double r = rendered[k];
-                triangle[k] += oldOffset + oldSlope * r;
-                saw[k] += 0.25 + 0.5 * r;
-                pulse[k] += oldPulse;
-            }
             if (k < end)
             {
                 triangle[k] += slope * moved;
@@ -1145,20 +1132,25 @@ __attribute__((always_inline)) inline int32_t COscillator::replayShiftedFor(int3
     {
         // Every slot rendered again or taken back, in one pass of a fixed length: each with the
         // same operations as in the loops below, chosen per slot.
-        // The deferred phases from slot `held` on; the slots before it hold copies of them too,
-        // which only the choice reads.
-        double rendered[2 * N];
-        std::memcpy(rendered, deferredPhase_, sizeof(double) * N);
-        std::memcpy(rendered + held, deferredPhase_, sizeof(double) * N);
         if (due)
-            addShiftHeld<N, true>(triangle, saw, pulse, rendered, deferredLine_.offset,
-                                  deferredLine_.slope, deferredPulse_, again, top, increment,
-                                  line.slope, held, end, top - end * increment, line.offset,
-                                  line.slope, pulseValue);
+        {
+            // The deferred values go in on their own first, as in the loops below.
+            if (held < count) flushDeferred();
+            addShiftHeld<N, true>(triangle, saw, pulse, nullptr, 0.0, 0.0, 0.0, again, top,
+                                  increment, line.slope, count, end, top - end * increment,
+                                  line.offset, line.slope, pulseValue);
+        }
         else
+        {
+            // The deferred phases from slot `held` on; the slots before it hold copies of them
+            // too, which only the choice reads.
+            double rendered[2 * N];
+            std::memcpy(rendered, deferredPhase_, sizeof(double) * N);
+            std::memcpy(rendered + held, deferredPhase_, sizeof(double) * N);
             addShiftHeld<N, false>(triangle, saw, pulse, rendered, deferredLine_.offset,
                                    deferredLine_.slope, deferredPulse_, again, top, increment,
                                    line.slope, held, count, 0.0, 0.0, 0.0, 0.0);
+        }
         deferredCount_ = 0;
     }
     else if (held < count && due)
