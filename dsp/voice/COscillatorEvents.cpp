@@ -1189,7 +1189,9 @@ __attribute__((always_inline)) inline int32_t COscillator::replayShiftedFor(int3
         for (int32_t k = 1; k <= N; ++k) events[k] = k < finished ? -1 : events[k];
     else
         for (int32_t k = 1; k < finished; ++k) events[k] = -1;
-    if (sineRendering_)
+    // A sine that nothing hears is not read: its slots still to be read are given their phases
+    // when it is heard again (resumeSine), and until then keep what they hold.
+    if (sineRendering_ && sineHeard_)
     {
         // Each slot's phase from the first's at once (not stepped from slot to slot), so that
         // the slots run in vectors: the phases are not negative and stay far below 2^31 table
@@ -1226,6 +1228,9 @@ __attribute__((always_inline)) inline int32_t COscillator::replayShiftedFor(int3
         {
             for (int32_t k = 0; k < finished; ++k) sine[k] = phaseAt(k);
         }
+    }
+    if (sineRendering_)
+    {
         if (owed > 0) sinePhase_ = sinePhaseBack(owed);
     }
     else
