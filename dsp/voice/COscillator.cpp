@@ -1264,9 +1264,9 @@ int32_t COscillator::crossing(int32_t& ev)
             (!(shaped || periodPending_) ||
              (frequency_ == frequencyInUse_ && periodUnitsOf(1.0 / frequency_) == periodUnits_ &&
               phases_ / static_cast<double>(periodUnits_) == increment_));
-        extra = applyEvent(eventOffset_, !quick);
+        if (quick) return correctAndReplay(eventOffset_, ev, cycleStart);
+        extra = applyEvent(eventOffset_, true);
         takePendingCycle(cycleStart);
-        if (quick) return replayShifted(extra, ev);
     }
     return extra;
 }

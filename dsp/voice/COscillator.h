@@ -301,6 +301,8 @@ private:
     // Adds a crossing's correction and moves to the next segment; answers the samples to render
     // again, which it takes back when `rewinds`.
     int32_t applyEvent(int32_t offset, bool rewinds);
+    // applyEvent's work, inlined into each of its callers.
+    int32_t addCorrection(int32_t offset, bool rewinds);
     // What the correction of a breakpoint adds.
     enum class Step : int32_t
     {
@@ -441,6 +443,9 @@ private:
     // replayShifted for a count N fixed at build time (0: any count).
     template <int32_t N>
     int32_t replayShiftedFor(int32_t count, int32_t event);
+    // A crossing's correction that takes the shortcut, in one call: applyEvent without the
+    // take-back, the pending cycle (takePendingCycle) and replayShifted.
+    int32_t correctAndReplay(int32_t offset, int32_t event, bool cycleStart);
     // Passes a product on as it is: the default of the functions below that take a `keep`, which
     // a caller built for several targets may give one that keeps the product out of a fused
     // multiply-add, so that every target gives its callers the same value.

@@ -450,10 +450,7 @@ __attribute__((always_inline)) inline double COscillator::nextWander(int32_t cou
     return drawWander(c, wanderJitter(c.passed), replayScale(count));
 }
 
-// Wider vectors where the processor has them: the corrections and take-backs are runs of
-// independent slots.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
-COscillator::applyEvent(int32_t a, bool rewinds)
+__attribute__((always_inline)) inline int32_t COscillator::addCorrection(int32_t a, bool rewinds)
 {
     const int32_t b = eventCount_;
     eventCount_ = 0;
@@ -466,7 +463,7 @@ COscillator::applyEvent(int32_t a, bool rewinds)
     const int32_t mask = ringMask_;
     OSC_CHECK(a >= -3 * P && a <= 3 * P);
     OSC_CHECK(Z + a + (D - 1) * P < L && Z + a + D * P > 0);
-    auto finish = [&]()
+    auto finish = [&]() __attribute__((always_inline))
     {
         nextThreshold_ = thresholds_[segment_];
         replayDrift_ = nextWander(b + 1);
@@ -504,7 +501,7 @@ COscillator::applyEvent(int32_t a, bool rewinds)
 
     // Runs the body over the slots of k = first .. first + count - 1 in pieces that do not wrap
     // around the ring: body(slot, entry, length).
-    auto over = [&](int32_t first, int32_t count, auto&& body)
+    auto over = [&](int32_t first, int32_t count, auto&& body) __attribute__((always_inline))
     {
         int32_t slot = (wc + first) & mask;
         int32_t j = j0 + first;
@@ -517,31 +514,37 @@ COscillator::applyEvent(int32_t a, bool rewinds)
             slot = 0;
         }
     };
-    auto peak = [&](double scale)
+    auto peak = [&](double scale) __attribute__((always_inline))
     {
         if (!triangleHeard) return;
-        over(backFirst, backCount,
-             [&](int32_t s, int32_t j, int32_t n) { addScaled(triangle + s, ramp + j, scale, n); });
+        over(
+            backFirst,
+            backCount, [&](int32_t s, int32_t j, int32_t n) __attribute__((always_inline)) {
+                addScaled(triangle + s, ramp + j, scale, n);
+            });
     };
     // The saw's and the pulse's steps (the cycle end's) or the pulse's alone (the edge's). In
     // the rate classes' row length they run over the whole row from entry 0 on (see
     // addStepsRow), the slots from the sample now on (k >= D) taking the step less the height
     // they hold: the same sums in a length fixed at build time.
-    auto wholeRow = [&](bool cycleEnd)
+    auto wholeRow = [&](bool cycleEnd) __attribute__((always_inline))
     {
         const float* const half = kHalfAfterCrossing.data() + kFromCrossing - D - j0;
         OSC_CHECK(kFromCrossing - D - j0 >= 0 && kFromCrossing - D - j0 + 48 <= 2 * kFromCrossing);
         addStepsRow<48>(saw, pulse, (wc - j0) & mask, mask + 1, step, soft, half, cycleEnd);
     };
-    auto pulseDown = [&]()
+    auto pulseDown = [&]() __attribute__((always_inline))
     {
         if (stride == 48) return wholeRow(false);
-        over(backFirst, backCount,
-             [&](int32_t s, int32_t j, int32_t n)
-             { addScaled(pulse + s, soft + j, -0.5f, 0.0f, n); });
-        over(D, forwardCount,
-             [&](int32_t s, int32_t j, int32_t n)
-             { addScaled(pulse + s, soft + j, -0.5f, 0.5f, n); });
+        over(
+            backFirst,
+            backCount, [&](int32_t s, int32_t j, int32_t n) __attribute__((always_inline)) {
+                addScaled(pulse + s, soft + j, -0.5f, 0.0f, n);
+            });
+        over(
+            D, forwardCount, [&](int32_t s, int32_t j, int32_t n) __attribute__((always_inline)) {
+                addScaled(pulse + s, soft + j, -0.5f, 0.5f, n);
+            });
     };
 
     switch (kind)
@@ -556,18 +559,22 @@ COscillator::applyEvent(int32_t a, bool rewinds)
             break;
         }
         if (triangleHeard)
-            over(backFirst, backCount,
-                 [&](int32_t s, int32_t j, int32_t n) {
-                     addCycleEnd(saw + s, pulse + s, triangle + s, step + j, soft + j, ramp + j,
-                                 trough, n);
-                 });
+            over(
+                backFirst,
+                backCount, [&](int32_t s, int32_t j, int32_t n) __attribute__((always_inline)) {
+                    addCycleEnd(saw + s, pulse + s, triangle + s, step + j, soft + j, ramp + j,
+                                trough, n);
+                });
         else
-            over(backFirst, backCount,
-                 [&](int32_t s, int32_t j, int32_t n)
-                 { addCycleEnd(saw + s, pulse + s, step + j, soft + j, 0.0f, n); });
-        over(D, forwardCount,
-             [&](int32_t s, int32_t j, int32_t n)
-             { addCycleEnd(saw + s, pulse + s, step + j, soft + j, -0.5f, n); });
+            over(
+                backFirst,
+                backCount, [&](int32_t s, int32_t j, int32_t n) __attribute__((always_inline)) {
+                    addCycleEnd(saw + s, pulse + s, step + j, soft + j, 0.0f, n);
+                });
+        over(
+            D, forwardCount, [&](int32_t s, int32_t j, int32_t n) __attribute__((always_inline)) {
+                addCycleEnd(saw + s, pulse + s, step + j, soft + j, -0.5f, n);
+            });
         break;
     }
     case Step::kEdgeWithPeak:
@@ -584,6 +591,14 @@ COscillator::applyEvent(int32_t a, bool rewinds)
         break;
     }
     return finish();
+}
+
+// Wider vectors where the processor has them: the corrections and take-backs are runs of
+// independent slots.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
+COscillator::applyEvent(int32_t a, bool rewinds)
+{
+    return addCorrection(a, rewinds);
 }
 
 COscillator::CorrectionSetup COscillator::correctionSetup() const
@@ -1271,8 +1286,7 @@ __attribute__((always_inline)) inline int32_t COscillator::replayShiftedFor(int3
     return due ? kCorrectionDue : kReplayed;
 }
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
-COscillator::replayShifted(int32_t count, int32_t ev)
+__attribute__((always_inline)) inline int32_t COscillator::replayShifted(int32_t count, int32_t ev)
 {
     // A correction takes back D + 2 samples but where a rewind wrapped or a budget ran out: that
     // count of each rate class runs in loops of a length fixed at build time.
@@ -1287,6 +1301,15 @@ COscillator::replayShifted(int32_t count, int32_t ev)
     default:
         return replayShiftedFor<0>(count, ev);
     }
+}
+
+// Built as applyEvent is, with the correction, the shift and the rendering again in one frame.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
+COscillator::correctAndReplay(int32_t a, int32_t ev, bool cycleStart)
+{
+    const int32_t count = addCorrection(a, false);
+    takePendingCycle(cycleStart);
+    return replayShifted(count, ev);
 }
 
 // Inlined into each build of mixWaveforms, so that its stores take that build's widths.
