@@ -208,7 +208,7 @@ inline FloatsAt& floatsAt(float* p)
 // values are deferred (they went in on their own) and the slots from `end` on are only taken back
 // (takeBackNaive, at `back` - (k - end) `increment` on the line nowOffset + nowSlope * phase with
 // the pulse at nowPulse); else `end` is n. The same operations slot by slot, worked out four slots
-// at a time with the one that applies chosen.
+// at a time (with the one that applies chosen) and the rest one by one.
 template <int32_t n, bool Due>
 __attribute__((always_inline)) inline void
 addShiftHeld(float* __restrict triangle, float* __restrict saw, float* __restrict pulse,
@@ -218,16 +218,17 @@ addShiftHeld(float* __restrict triangle, float* __restrict saw, float* __restric
              double nowPulse)
 {
     const double from = held;
-    const double until = end;
     // The pulse's values are sums of halves, exact in floats: added in floats they give the same
     // sums.
     const float pulseStep = static_cast<float>(oldPulse);
-    const float pulseNow = static_cast<float>(nowPulse);
     OSC_CHECK(static_cast<double>(pulseStep) == oldPulse);
-    OSC_CHECK(static_cast<double>(pulseNow) == nowPulse);
     OSC_CHECK(!Due || held == n);
     int32_t k = 0;
-    for (; k + 4 <= n; k += 4)
+    // Where a correction falls due, the whole fours run over slots that take the shift alone,
+    // and leave the last slot to the single ones: it falls due D samples after the crossing found
+    // again, itself at least one sample into the D + 2, so that only that slot may be taken back.
+    const int32_t fours = Due ? std::min(end, n - 1) : n;
+    for (; k + 4 <= fours; k += 4)
     {
         const Doubles4 index = doublesAt(kSlotIndex.data() + k);
         const Doubles4 moved = doublesAt(phases + k) - (top - index * increment);
@@ -247,13 +248,8 @@ addShiftHeld(float* __restrict triangle, float* __restrict saw, float* __restric
         }
         else
         {
-            const Mask4 shifted = index < until;
-            const Doubles4 p = back - (index - until) * increment;
-            floatsAt(triangle + k) = __builtin_convertvector(
-                shifted ? t + slope * moved : t - (nowOffset + nowSlope * p), Floats4);
-            floatsAt(saw + k) =
-                __builtin_convertvector(shifted ? s + 0.5 * moved : s - (0.25 + 0.5 * p), Floats4);
-            floatsAt(pulse + k) = intsAt(kSlotNumber.data() + k) < end ? u : u - pulseNow;
+            floatsAt(triangle + k) = __builtin_convertvector(t + slope * moved, Floats4);
+            floatsAt(saw + k) = __builtin_convertvector(s + 0.5 * moved, Floats4);
         }
     }
     for (; k < n; ++k)
