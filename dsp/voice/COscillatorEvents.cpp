@@ -1304,7 +1304,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
 COscillator::correctAndReplay(int32_t a, int32_t ev, bool cycleStart)
 {
     const int32_t count = addCorrection(a, false);
-    takePendingCycle(cycleStart);
+    // (Most crossings have no cycle update pending.)
+    if (periodPending_ || (shapePending_ && cycleStart)) takePendingCycle(cycleStart);
     return replayShifted(count, ev);
 }
 
