@@ -1235,8 +1235,9 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::mi
     }
     else if (mixHoldBlocks_ > 0 || mixDirty_)
     {
-        // Nothing wrote the mix this block: it must not keep repeating its last block.
-        mixOut_.clear();
+        // Nothing wrote the mix this block: it must not keep repeating its last block. Only this
+        // oscillator writes it, so a mix cleared before still holds its zeros.
+        if (mixDirty_) mixOut_.clear();
         mixDirty_ = 0;
         if (!anyRan && mixHoldBlocks_ > 0) --mixHoldBlocks_;
     }
