@@ -782,15 +782,14 @@ void COscillator::process(double& random)
         replay_ = 0;
     }
 
-    rendering_[kPulse] =
-        switchNow_[kPulse] != 0.0f || switchTarget_[kPulse] != 0.0f || pulseOut_.held();
-    rendering_[kSpare] =
-        switchNow_[kSpare] != 0.0f || switchTarget_[kSpare] != 0.0f || spareOut_.held();
-    rendering_[kSaw] = switchNow_[kSaw] != 0.0f || switchTarget_[kSaw] != 0.0f || sawOut_.held();
-    rendering_[kTriangle] =
-        switchNow_[kTriangle] != 0.0f || switchTarget_[kTriangle] != 0.0f || triangleOut_.held();
-    rendering_[kSine] =
-        switchNow_[kSine] != 0.0f || switchTarget_[kSine] != 0.0f || sineOut_.held();
+    // (Without branches: each test is cheaper than a mispredicted jump.)
+    auto renders = [this](int32_t w, const ModOutputPort& port)
+    { return (switchNow_[w] != 0.0f) | (switchTarget_[w] != 0.0f) | port.held(); };
+    rendering_[kPulse] = renders(kPulse, pulseOut_);
+    rendering_[kSpare] = renders(kSpare, spareOut_);
+    rendering_[kSaw] = renders(kSaw, sawOut_);
+    rendering_[kTriangle] = renders(kTriangle, triangleOut_);
+    rendering_[kSine] = renders(kSine, sineOut_);
     ringsRendered_ = rendering_[kSaw] | rendering_[kPulse] | rendering_[kTriangle];
     // A sine that starts while the pitch stands still must not keep the stale increment.
     const bool sineWasRendering = sineRendering_ != 0;
@@ -817,6 +816,7 @@ void COscillator::process(double& random)
     // caches since: fetch it while the rendering runs, one fetch for each cache line.
     constexpr int32_t kLineSlots = dsp::kCacheLineBytes / static_cast<int32_t>(sizeof(float));
     const int32_t read = readIndex_, mask = ringMask_;
+#pragma GCC unroll 4
     for (int32_t w : {kPulse, kSaw, kTriangle, kSine})
     {
         if (!rendering_[w] || (w == kSine && !sineHeard_)) continue;
