@@ -117,7 +117,7 @@ template <bool kSine>
 {
     double phase = s.phase, x = s.random, sinePhase = s.sinePhase;
     double lowest = 1.0;
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int32_t k = 0; k < n; ++k)
     {
         phases[k] = phase;
