@@ -560,10 +560,12 @@ const FactoryPreset kPresets[] = {
      "Pad",
      "Cinematic",
      "Dark",
-     {off("SAW_ON*"), level("NOISE_LEVEL*", 0.6f), on("FILTRE_HP_ON*"), hz("LOWPASS_FREQ*", 1200),
-      hz("HIGHPASS_FREQ*", 500), emphasis("LOWPASS_RES*", 2.5f), ms("VCA_ATTACK*", 1000),
-      ms("VCA_RELEASE*", 2500), vibratoRate(0.1f), lfoToCutoff(6), aftertouchToBrightness(24),
-      outputDb(-21)},
+     // One line: a voice's lines all take the same noise, so two more lines through the same
+     // filters only made it 2 dB louder, at twice the work again.
+     {off("SAW_ON*"), level("NOISE_LEVEL*", 0.6f), off("LINE2_ON"), off("LINE3_ON"),
+      on("FILTRE_HP_ON*"), hz("LOWPASS_FREQ*", 1200), hz("HIGHPASS_FREQ*", 500),
+      emphasis("LOWPASS_RES*", 2.5f), ms("VCA_ATTACK*", 1000), ms("VCA_RELEASE*", 2500),
+      vibratoRate(0.1f), lfoToCutoff(6), aftertouchToBrightness(24), outputDb(-18.95f)},
      nullptr,
      nullptr,
      nullptr,
