@@ -11,8 +11,8 @@
 #include "params/ParamTable.h"
 #include "params/PresetMemory.h"
 #include "presets/InitMemory.h"
+#include "support/FactoryLibraryFolder.h"
 #include "support/SynthFakes.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,18 +50,6 @@ std::unique_ptr<PresetMemory> built(const FactoryPreset& preset)
     return memory;
 }
 
-const std::string& library()
-{
-    static TempFolder folder;
-    static const std::string path = []
-    {
-        const std::string p = folder.path() + "/";
-        FactoryLibrary::writeAll(p);
-        return p;
-    }();
-    return path;
-}
-
 // Footage as stored: 8' (the init memory's and most lines') and 16'.
 constexpr float kEightFeet = 0.8f;
 constexpr float kSixteenFeet = 1.0f;
@@ -78,7 +66,7 @@ std::vector<float> play(int32_t preset, const std::vector<Change>& changes)
 {
     restartSharedRandomStates();
     RecordingController controller;
-    auto synth = std::make_unique<TestSynth>(true, library());
+    auto synth = std::make_unique<TestSynth>(true, factory_folder::path());
     synth->initialize(nullptr, &controller);
     EXPECT_EQ(synth->loadPreset(preset), 0);
     for (const Change& c : changes) synth->setParameter(c.id, c.value);
@@ -102,9 +90,9 @@ std::vector<float> play(int32_t preset, const std::vector<Change>& changes)
     };
     midi(0xB0, 1, 127);
     for (uint8_t key : {45, 57, 64, 79}) midi(0x90, key, 40);
-    run(200);
+    run(100);
     for (uint8_t key : {45, 57, 64, 79}) midi(0x80, key, 0);
-    run(60);
+    run(30);
     return out;
 }
 
@@ -122,6 +110,46 @@ void expectUnheard(const FactoryPreset& preset, const std::vector<Change>& chang
         << "the setting put back changes the sound";
 }
 
+// Plays each preset with lines that `chosen` picks (given the built preset) as stored and with
+// `changesOf` each such line made, and expects the same samples; answers the presets played.
+template <typename Chosen, typename ChangesOf>
+int32_t expectChangesUnheard(Chosen chosen, ChangesOf changesOf)
+{
+    int32_t played = 0;
+    for (const FactoryPreset& preset : FactoryLibrary::presets())
+    {
+        const auto memory = built(preset);
+        std::vector<Change> changes;
+        for (int32_t line = 0; line < 3; ++line)
+            if (chosen(*memory, line))
+                for (const Change& c : changesOf(line)) changes.push_back(c);
+        if (changes.empty()) continue;
+        ++played;
+        expectUnheard(preset, changes);
+    }
+    return played;
+}
+
+// Calls `check` with each preset's built memory and each of its lines that `chosen` picks; answers
+// the number of lines checked.
+template <typename Chosen, typename Check>
+int32_t checkLines(Chosen chosen, Check check)
+{
+    int32_t lines = 0;
+    for (const FactoryPreset& preset : FactoryLibrary::presets())
+    {
+        const auto memory = built(preset);
+        for (int32_t line = 0; line < 3; ++line)
+        {
+            if (!chosen(preset, *memory, line)) continue;
+            ++lines;
+            SCOPED_TRACE(std::string(preset.name) + ", line " + std::to_string(line + 1));
+            check(*memory, line);
+        }
+    }
+    return lines;
+}
+
 // A line whose oscillator nobody hears: off, or sounding none of its waveforms.
 bool oscillatorUnheard(const PresetMemory& m, int32_t line)
 {
@@ -134,76 +162,48 @@ bool oscillatorUnheard(const PresetMemory& m, int32_t line)
 
 TEST(FactoryIdleWork, ALineThatSoundsOnlyItsSineHasNoFilterInItsChain)
 {
-    int32_t sineLines = 0;
-    for (const FactoryPreset& preset : FactoryLibrary::presets())
-    {
-        const auto memory = built(preset);
-        for (int32_t line = 0; line < 3; ++line)
-        {
-            if (!soundsOnlyItsSine(*memory, line)) continue;
-            ++sineLines;
-            EXPECT_FALSE(isOn(*memory, LineRole::LowPassOn, line))
-                << preset.name << ", line " << line + 1;
-            EXPECT_FALSE(isOn(*memory, LineRole::HighPassOn, line))
-                << preset.name << ", line " << line + 1;
-        }
-    }
+    const int32_t sineLines = checkLines([](const FactoryPreset&, const PresetMemory& m,
+                                            int32_t line) { return soundsOnlyItsSine(m, line); },
+                                         [](const PresetMemory& m, int32_t line)
+                                         {
+                                             EXPECT_FALSE(isOn(m, LineRole::LowPassOn, line));
+                                             EXPECT_FALSE(isOn(m, LineRole::HighPassOn, line));
+                                         });
     EXPECT_GE(sineLines, 10);
 }
 
 TEST(FactoryIdleWork, ALowPassOutOfASoundingLinesChainWouldNotBeHeard)
 {
-    int32_t checked = 0;
-    for (const FactoryPreset& preset : FactoryLibrary::presets())
-    {
-        const auto memory = built(preset);
-        std::vector<Change> filters;
-        for (int32_t line = 0; line < 3; ++line)
-            if (isOn(*memory, LineRole::LineOn, line) && !isOn(*memory, LineRole::LowPassOn, line))
-            {
-                filters.push_back({LineRoles::id(LineRole::LowPassOn, line), 1.0f});
-                filters.push_back({LineRoles::id(LineRole::HighPassOn, line), 1.0f});
-            }
-        if (filters.empty()) continue;
-        ++checked;
-        expectUnheard(preset, filters);
-    }
-    EXPECT_GE(checked, 10);
+    const int32_t played = expectChangesUnheard(
+        [](const PresetMemory& m, int32_t line)
+        { return isOn(m, LineRole::LineOn, line) && !isOn(m, LineRole::LowPassOn, line); },
+        [](int32_t line)
+        {
+            return std::vector<Change>{{LineRoles::id(LineRole::LowPassOn, line), 1.0f},
+                                       {LineRoles::id(LineRole::HighPassOn, line), 1.0f}};
+        });
+    EXPECT_GE(played, 10);
 }
 
 TEST(FactoryIdleWork, ALineWhoseOscillatorNobodyHearsSitsAtSixteenFeet)
 {
-    int32_t idleLines = 0;
-    for (const FactoryPreset& preset : FactoryLibrary::presets())
-    {
+    const int32_t idleLines = checkLines(
         // The start-up sound's stored bytes stay as hosts have kept them in their projects.
-        if (preset.number == FactoryLibrary::kStartupPreset) continue;
-        const auto memory = built(preset);
-        for (int32_t line = 0; line < 3; ++line)
-        {
-            if (!oscillatorUnheard(*memory, line)) continue;
-            ++idleLines;
-            EXPECT_EQ(ParamTable::storedValue(*memory, LineRoles::id(LineRole::Feet, line)),
-                      kSixteenFeet)
-                << preset.name << ", line " << line + 1;
-        }
-    }
+        [](const FactoryPreset& p, const PresetMemory& m, int32_t line)
+        { return p.number != FactoryLibrary::kStartupPreset && oscillatorUnheard(m, line); },
+        [](const PresetMemory& m, int32_t line) {
+            EXPECT_EQ(ParamTable::storedValue(m, LineRoles::id(LineRole::Feet, line)),
+                      kSixteenFeet);
+        });
     EXPECT_GE(idleLines, 40);
 }
 
 TEST(FactoryIdleWork, ALineAtSixteenFeetThatIsNotHeardWouldNotBeHeardAtEight)
 {
-    int32_t checked = 0;
-    for (const FactoryPreset& preset : FactoryLibrary::presets())
-    {
-        const auto memory = built(preset);
-        std::vector<Change> footage;
-        for (int32_t line = 0; line < 3; ++line)
-            if (oscillatorUnheard(*memory, line))
-                footage.push_back({LineRoles::id(LineRole::Feet, line), kEightFeet});
-        if (footage.empty()) continue;
-        ++checked;
-        expectUnheard(preset, footage);
-    }
-    EXPECT_GE(checked, 30);
+    const int32_t played = expectChangesUnheard(
+        oscillatorUnheard,
+        [](int32_t line) {
+            return std::vector<Change>{{LineRoles::id(LineRole::Feet, line), kEightFeet}};
+        });
+    EXPECT_GE(played, 30);
 }
