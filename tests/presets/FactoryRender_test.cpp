@@ -8,13 +8,13 @@
 
 #include "dsp/common/SharedRandomState.h"
 #include "params/ParamIds.h"
+#include "support/FactoryLibraryFolder.h"
 #include "support/FactoryPresetSubset.h"
 #include "support/FrequencyAnalysis.h"
 #include "support/HeardSound.h"
 #include "support/NoteMeasures.h"
 #include "support/OfflineRender.h"
 #include "support/SynthFakes.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,19 +40,6 @@ double frequencyOf(int32_t key)
     return 440.0 * std::pow(2.0, (key - 69) / 12.0);
 }
 
-// The factory library as an installer writes it, once per test program.
-const std::string& library()
-{
-    static TempFolder folder;
-    static const std::string path = []
-    {
-        const std::string p = folder.path() + "/";
-        FactoryLibrary::writeAll(p);
-        return p;
-    }();
-    return path;
-}
-
 struct Take
 {
     std::vector<float> left, right, mono;
@@ -66,7 +53,7 @@ Take play(int32_t preset, const std::vector<int32_t>& keys, int32_t velocity, do
 {
     restartSharedRandomStates(); // what ran before in the process changes nothing here
     RecordingController controller;
-    auto synth = std::make_unique<TestSynth>(true, library());
+    auto synth = std::make_unique<TestSynth>(true, factory_folder::path());
     synth->initialize(nullptr, &controller);
     EXPECT_EQ(synth->loadPreset(preset), 0) << preset;
     Take t;
@@ -322,7 +309,7 @@ TEST(FactoryRender, TheStartUpSoundSoundsItsNoteFirst)
 TEST(FactoryRender, EveryPresetKeepsItsLineLevelsWhenItsLineSwitchesComeBack)
 {
     RecordingController controller;
-    auto synth = std::make_unique<TestSynth>(true, library());
+    auto synth = std::make_unique<TestSynth>(true, factory_folder::path());
     synth->initialize(nullptr, &controller);
     std::vector<float> l(kBlock), r(kBlock);
     float* out[2] = {l.data(), r.data()};
