@@ -114,7 +114,16 @@ void CMixerVCAMulti::process()
         return;
     }
 
-    if (settled_.valid && settled_.revision == shell_.revision && processSettled(out)) return;
+    if (settled_.valid && settled_.revision == shell_.revision)
+    {
+        if (processSettled(out))
+        {
+            settled_.backoff = 0;
+            return;
+        }
+        settled_.wait = settled_.backoff;
+        settled_.backoff = std::min(2 * settled_.backoff + 1, kSettleWaitMost);
+    }
     settled_.valid = false;
     const int32_t n = shell_.blockLength;
     // An empty list's smoothing state rests at 1 under the product rule and at 0 under the
@@ -345,7 +354,13 @@ bool CMixerVCAMulti::processDirect(float* out, int32_t n, bool moved)
         }
         mixBanks<false>(o, v, c, nullptr, n);
         // Held modulations that the next block can confirm without evaluating them again.
-        if (!moved) settle(c);
+        if (!moved)
+        {
+            if (settled_.wait > 0)
+                --settled_.wait;
+            else
+                settle(c);
+        }
         return true;
     }
     auto sum = [&](int32_t j)

@@ -95,7 +95,14 @@ private:
         const ModOutput* signal[kBanks] = {};
         const ModOutput* heldSource[kSettledHeld] = {};
         float heldValue[kSettledHeld] = {};
+        // A held modulation that changes from block to block (a tremolo) undoes every settling:
+        // after each such miss the mixer lets twice as many settling blocks pass before it
+        // settles again (up to kSettleWaitMost), and a settled block that holds starts over.
+        // A block mixes the same values either way; only the bookkeeping is spared.
+        int32_t wait = 0;
+        int32_t backoff = 0;
     };
+    static constexpr int32_t kSettleWaitMost = 15;
 
     // What a settled block reads sits together after the shell's use, output and revision.
     Settled settled_;
