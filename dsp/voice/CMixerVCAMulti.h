@@ -73,6 +73,11 @@ private:
     // The block of a settled mixer (see Settled); answers false, having done nothing, when a
     // held modulation changed or a signal no longer sends a sample per sample.
     bool processSettled(float* out);
+    // Whether a settled block whose held values changed still mixes with the settled factors:
+    // the changes leave every glide resting. The new values are then held.
+    bool restsOnNewValues();
+    // Keeps a held list's `count` values at heldValue[at...] (within kSettledHeld).
+    void copyHeldValues(const ModulationChannel& ch, int32_t count, int32_t at);
     // Settles the mixer on the bank factors `c` when what a settled block checks fits in
     // Settled; answers whether it did.
     bool settle(const float c[kBanks]);
@@ -95,14 +100,7 @@ private:
         const ModOutput* signal[kBanks] = {};
         const ModOutput* heldSource[kSettledHeld] = {};
         float heldValue[kSettledHeld] = {};
-        // A held modulation that changes from block to block (a tremolo) undoes every settling:
-        // after each such miss the mixer lets twice as many settling blocks pass before it
-        // settles again (up to kSettleWaitMost), and a settled block that holds starts over.
-        // A block mixes the same values either way; only the bookkeeping is spared.
-        int32_t wait = 0;
-        int32_t backoff = 0;
     };
-    static constexpr int32_t kSettleWaitMost = 15;
 
     // What a settled block reads sits together after the shell's use, output and revision.
     Settled settled_;

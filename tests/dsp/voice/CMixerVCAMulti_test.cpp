@@ -377,9 +377,8 @@ TEST(MixerVCAMulti, HeldListsFollowEveryChange)
 }
 
 // A held level that jitters from block to block by a step too small to move its glide (a
-// slow, shallow tremolo) keeps undoing the mixer's settling, so that it waits longer and longer
-// between attempts; a jump of the level shows at once all the same, whether the mixer waits or
-// has settled again, as in a mixer that works its lists out in every block.
+// slow, shallow tremolo) leaves the mixer settled on the new values; a jump of the level shows at
+// once all the same, as in a mixer that works its lists out in every block.
 TEST(MixerVCAMulti, JitteringHeldLevelIsFollowedEveryBlock)
 {
     TestSource lines[3], level(0.4f, kRatePerBlock);
