@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "dsp/common/DspMath.h"
 #include "dsp/common/EightLanes.h"
@@ -328,17 +329,20 @@ namespace
 // fractions go to t[k stride]. Written so that a value that is not a number fails every test,
 // and without an early exit, four samples at a time: a stretch that fails is rare. The fractions
 // go straight to where the sink reads them (a stretch that fails leaves them to the designs
-// found instead); without Write they are not kept.
+// found instead); without Write they are not kept, and a whole block's inputs (the usual case
+// there) go eight samples at a time first: one register of AVX2, two of the baseline.
 template <bool Level, bool Write = true>
 [[gnu::always_inline]] inline bool stretchHolds(const float* u, const float* resonance,
                                                 int32_t count, float r, float a, float b, double* t,
                                                 int32_t stride)
 {
-    const auto test = [a, b](const Float4& uk, Float4& fraction)
+    using Float8 = float __attribute__((vector_size(32)));
+    using Int8 = int32_t __attribute__((vector_size(32)));
+    const auto test = [a, b](const auto& uk, auto& fraction)
     {
         if constexpr (Level)
         {
-            fraction = Float4{};
+            fraction = std::remove_reference_t<decltype(fraction)>{};
             return (uk >= a) & (uk <= b);
         }
         else
@@ -347,8 +351,17 @@ template <bool Level, bool Write = true>
             return (fraction >= 0.0f) & (fraction <= 1.0f);
         }
     };
-    Int4 good = Int4{} - 1;
+    Int8 good8 = Int8{} - 1;
     int32_t k = 0;
+    for (; !Write && k + 8 <= count; k += 8)
+    {
+        Float8 uk, rk, fraction;
+        std::memcpy(&uk, u + k, sizeof uk);
+        std::memcpy(&rk, resonance + k, sizeof rk);
+        good8 &= test(uk, fraction) & (rk == r);
+    }
+    Int4 good = __builtin_shufflevector(good8, good8, 0, 1, 2, 3) &
+                __builtin_shufflevector(good8, good8, 4, 5, 6, 7);
     for (; k + 4 <= count; k += 4)
     {
         Float4 uk, rk, fraction;
@@ -642,7 +655,8 @@ bool CFiltreLigne::continuesLastDesign()
     return true;
 }
 
-bool CFiltreLigne::heldLikeLastDesign()
+// The scans of the block's inputs take half the instructions in the wider registers of AVX2.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) bool CFiltreLigne::heldLikeLastDesign()
 {
     // The cutoff is at its limit, 20 kHz, for every input at or above limitedAbove_: the
     // section then depends only on the resonance, the Q and the mode.
@@ -657,7 +671,8 @@ bool CFiltreLigne::heldLikeLastDesign()
     return true;
 }
 
-bool CFiltreLigne::nearLastDesign() const
+__attribute__((target_clones("arch=x86-64-v3", "default"))) bool
+CFiltreLigne::nearLastDesign() const
 {
     // The block's ends first: a cutoff that moves (an envelope, a sweep) fails there at once.
     float u = 0.0f;

@@ -255,9 +255,13 @@ bool CMixerVCAMulti::processSettled(float* out)
 {
     // Each held list still holds while every entry reads a per-block source whose value is the
     // one it held (its revision and rule stay those of the settling block while the mixer's
-    // revision does).
+    // revision does), or whose new value leaves the list's glide at rest.
     for (int32_t k = 0; k < settled_.heldCount; ++k)
-        if (!mixer_detail::holdsValue(settled_.heldSource[k], settled_.heldValue[k])) return false;
+        if (!mixer_detail::holdsValue(settled_.heldSource[k], settled_.heldValue[k]))
+        {
+            if (!restsOnNewValues()) return false;
+            break;
+        }
     const int32_t n = settled_.blockLength;
     const float* __restrict v[kBanks];
     for (int32_t i = 0; i < kBanks; ++i)
@@ -271,6 +275,38 @@ bool CMixerVCAMulti::processSettled(float* out)
     return true;
 }
 
+void CMixerVCAMulti::copyHeldValues(const ModulationChannel& ch, int32_t count, int32_t at)
+{
+    // A loop over the few entries with a fixed bound: one of the list's own length would become
+    // a call to copy a few bytes.
+    for (int32_t e = 0; e < ModulationChannel::kHeldInputs; ++e)
+        if (e < count) settled_.heldValue[at + e] = ch.heldInputs[e];
+}
+
+bool CMixerVCAMulti::restsOnNewValues()
+{
+    // What the block's own evaluation would find, list by list: a list whose values are the held
+    // ones holds; one whose new values leave its glide where it rests (a step too small to move
+    // it) holds the same value, now on the new values. The gains and weights rest (nothing moved
+    // in the settling block), so the block's factors are the settled ones. A list whose glide
+    // moves ends it here, the lists before it left as that evaluation would leave them.
+    constexpr ModulationRule kRule = ModulationRule::OffsetProduct; // the settled wiring's rule
+    int32_t held = 0;
+    for (int32_t i = 0; i < kModulationLists; ++i)
+    {
+        const ModInputList16& list = shell_.inputs.lists[i];
+        if (list.count <= 0) continue;
+        ModulationChannel& ch = shell_.mod[i];
+        if (!mixer_detail::stillHeld(list, ch, kRule, shell_.revision) &&
+            !(mixer_detail::evaluateHeld<kRule>(list, ch, shell_.k.k2, shell_.revision) &&
+              ch.heldValid))
+            return false;
+        copyHeldValues(ch, list.count, held);
+        held += list.count;
+    }
+    return true;
+}
+
 bool CMixerVCAMulti::settle(const float c[kBanks])
 {
     int32_t held = 0;
@@ -279,11 +315,10 @@ bool CMixerVCAMulti::settle(const float c[kBanks])
         const ModInputList16& list = shell_.inputs.lists[i];
         if (list.count <= 0) continue;
         if (!shell_.mod[i].heldValid || held + list.count > kSettledHeld) return false;
-        for (int32_t e = 0; e < list.count; ++e, ++held)
-        {
-            settled_.heldSource[held] = list.slots[e].source;
-            settled_.heldValue[held] = shell_.mod[i].heldInputs[e];
-        }
+        for (int32_t e = 0; e < list.count; ++e)
+            settled_.heldSource[held + e] = list.slots[e].source;
+        copyHeldValues(shell_.mod[i], list.count, held);
+        held += list.count;
     }
     settled_.heldCount = held;
     for (int32_t i = 0; i < kBanks; ++i)

@@ -73,6 +73,11 @@ private:
     // The block of a settled mixer (see Settled); answers false, having done nothing, when a
     // held modulation changed or a signal no longer sends a sample per sample.
     bool processSettled(float* out);
+    // Whether a settled block whose held values changed still mixes with the settled factors:
+    // the changes leave every glide resting. The new values are then held.
+    bool restsOnNewValues();
+    // Keeps a held list's `count` values at heldValue[at...] (within kSettledHeld).
+    void copyHeldValues(const ModulationChannel& ch, int32_t count, int32_t at);
     // Settles the mixer on the bank factors `c` when what a settled block checks fits in
     // Settled; answers whether it did.
     bool settle(const float c[kBanks]);

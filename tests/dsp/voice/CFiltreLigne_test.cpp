@@ -426,6 +426,33 @@ TEST(LineFilter, ACutoffThatBarelyMovesKeepsItsDesignUntilItStrays)
     }
 }
 
+// A block whose cutoff stays where the last design has it (held still, or beyond the 20 kHz
+// limit) keeps that design only if the resonance stays too: a resonance that leaves its value
+// for a single sample, at the block's ends or anywhere between (in blocks of a length that is a
+// multiple of four and of one that is not), is designed, and the output differs from the block
+// without it.
+TEST(LineFilter, AOneSampleResonanceBlipAnywhereInAHeldBlockDesignsAgain)
+{
+    const auto input = [](long n) { return static_cast<float>((n * 7919) % 101) / 101.0f - 0.5f; };
+    for (const int32_t block : {kBlock, 47})
+        for (const float cutoff : {0.0f, 80.0f})
+            for (const int32_t blip : {0, 3, 7, 8, 19, 31, 38, 39, 40, 42, 43, 44, 46})
+            {
+                if (blip >= block) continue;
+                LineFilterRig steady(44100.0f, CFiltreLigne::kModeLowPass, 1500.0f, 1.5f, block);
+                LineFilterRig blipped(44100.0f, CFiltreLigne::kModeLowPass, 1500.0f, 1.5f, block);
+                for (LineFilterRig* rig : {&steady, &blipped})
+                {
+                    rig->modulateCutoff(cutoff);
+                    rig->modulateResonance(0.1f);
+                    rig->render(2, input);
+                }
+                blipped.resonanceBuffer()[blip] = 0.6f;
+                EXPECT_NE(steady.render(1, input), blipped.render(1, input))
+                    << block << " " << cutoff << " " << blip;
+            }
+}
+
 // Filters run side by side, four or eight to a vector, give what each gives alone: every mode,
 // fixed designs and per-sample cutoffs (a slow sweep the designs interpolate, an audio-rate one
 // they do not, a value held in steps, whose designs repeat the last one, a cutoff held beyond its

@@ -277,6 +277,19 @@ TEST(MixerVCAMulti, OnePassMatchesBankByBank)
     }
 }
 
+// One block of a mixer and of one that works every list out in every block (an amount set on
+// no entry changes nothing but tells it that its lists may have changed): answers the first
+// sample where their outputs differ by more than rounding, or -1.
+int32_t processBoth(CMixerVCAMulti& held, CMixerVCAMulti& everyBlock, const ModOutput* const* outs)
+{
+    everyBlock.setAmount(99, CMixerVCAMulti::kOutputModulation, 0.0f);
+    held.process();
+    everyBlock.process();
+    for (int32_t j = 0; j < kBlock; ++j)
+        if (!(std::fabs(outs[0]->data[j] - outs[1]->data[j]) <= kRoundingBound)) return j;
+    return -1;
+}
+
 // A list of per-block sources that has settled is not worked out again while its lists and
 // values stay: every change (a value, an amount, the rule, a source's rate, an entry, the rate)
 // shows as it does in a mixer that works every list out in every block, however many entries
@@ -364,15 +377,43 @@ TEST(MixerVCAMulti, HeldListsFollowEveryChange)
             if (block == 30 || block == 45)
                 for (int32_t k = 0; k < 2; ++k)
                     c.change(*mixers[k], levels[k], lines[2], block == 45);
-            // An amount set on no entry changes nothing but tells the mixer that its lists may
-            // have changed.
-            everyBlock.setAmount(99, X::kOutputModulation, 0.0f);
-            held.process();
-            everyBlock.process();
-            for (int32_t j = 0; j < kBlock; ++j)
-                ASSERT_NEAR(outs[0]->data[j], outs[1]->data[j], kRoundingBound)
-                    << "block " << block << " sample " << j;
+            ASSERT_EQ(processBoth(held, everyBlock, outs), -1) << "block " << block;
         }
+    }
+}
+
+// A held level that jitters from block to block by a step too small to move its glide (a
+// slow, shallow tremolo) leaves the mixer settled on the new values; a jump of the level shows at
+// once all the same, as in a mixer that works its lists out in every block.
+TEST(MixerVCAMulti, JitteringHeldLevelIsFollowedEveryBlock)
+{
+    TestSource lines[3], level(0.4f, kRatePerBlock);
+    CMixerVCAMulti held, everyBlock;
+    CMixerVCAMulti* mixers[2] = {&held, &everyBlock};
+    const ModOutput* outs[2] = {};
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        CMixerVCAMulti& m = *mixers[k];
+        m.init(kRate, kBlock);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            m.connect(CMixerVCAMulti::kSignalsA + i, lines[i].get(), 10 + i, 0, 1);
+            m.setAmount(10 + i, CMixerVCAMulti::kSignalsA + i, 0.5f);
+        }
+        m.connect(CMixerVCAMulti::kOutputModulation, level.get(), 21, kRangeUnipolar, 0);
+        m.setAmount(21, CMixerVCAMulti::kOutputModulation, 0.8f);
+        outs[k] = startRunning(m);
+    }
+    for (int block = 0; block < 256; ++block)
+    {
+        for (int32_t j = 0; j < kBlock; ++j)
+            for (int32_t i = 0; i < 3; ++i)
+                lines[i].buffer[j] = std::sin((0.1f + 0.13f * i) * (block * kBlock + j));
+        // From block 10 a jitter of one unit in the last place, around a level that jumps
+        // every 64 blocks (long enough for its glide to come to rest in between).
+        const float base = (block / 64) % 2 == 0 ? 0.4f : 0.7f;
+        if (block >= 10) level.set(block % 2 == 0 ? base : std::nextafter(base, 1.0f));
+        ASSERT_EQ(processBoth(held, everyBlock, outs), -1) << "block " << block;
     }
 }
 
