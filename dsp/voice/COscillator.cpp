@@ -88,6 +88,15 @@ constexpr int32_t kRunChunk = 64;
     }
 }
 
+// Whether a clamp would have acted on a run of the map's unclamped steps (from a state inside
+// the clamps, at a scale up to 4), given the lowest step and the last. A step never exceeds 1,
+// so the upper clamp acts only on a step of exactly 1, after which the next step is 0: below the
+// lower clamp. Only the last step's upper clamp is seen in the last step itself.
+[[gnu::always_inline]] inline bool unclampedActs(double lowest, double last)
+{
+    return lowest < COscillator::kSampleClampLow || last > COscillator::kSampleClampHigh;
+}
+
 // The phases a stretch steps through, and the sine's.
 struct StepState
 {
@@ -98,8 +107,8 @@ struct StepState
 
 // Steps n samples, each phase (and, kSine, the sine's phase, into the slot after the sample)
 // stored before its step, in one loop: the sine's chain runs in the shadow of the map's. The
-// map's clamps almost never act, so the loop only follows the extremes of its unclamped steps
-// and, where one would have acted, steps the stretch again with them.
+// map's clamps almost never act, so the loop only follows the lowest of its unclamped steps
+// (see unclampedActs) and, where a clamp would have acted, steps the stretch again with them.
 template <bool kSine>
 [[gnu::always_inline]] inline void stepStretch(double* __restrict phases,
                                                float* __restrict sineSlots, int32_t n, StepState& s,
@@ -107,14 +116,13 @@ template <bool kSine>
                                                double sineIncrement, double sineSize)
 {
     double phase = s.phase, x = s.random, sinePhase = s.sinePhase;
-    double lowest = 1.0, highest = 0.0;
-#pragma GCC unroll 2
+    double lowest = 1.0;
+#pragma GCC unroll 4
     for (int32_t k = 0; k < n; ++k)
     {
         phases[k] = phase;
         x = randomScale * x * (1.0 - x);
         lowest = x < lowest ? x : lowest;
-        highest = x > highest ? x : highest;
         phase += (1.0 - 2.0 * x) * jitter - increment;
         if constexpr (kSine)
         {
@@ -123,8 +131,7 @@ template <bool kSine>
             sinePhase = sinePhase >= sineSize ? sinePhase - sineSize : sinePhase;
         }
     }
-    if (lowest < COscillator::kSampleClampLow || highest > COscillator::kSampleClampHigh)
-        [[unlikely]]
+    if (unclampedActs(lowest, x)) [[unlikely]]
     {
         phase = s.phase;
         x = s.random;
@@ -775,15 +782,14 @@ void COscillator::process(double& random)
         replay_ = 0;
     }
 
-    rendering_[kPulse] =
-        switchNow_[kPulse] != 0.0f || switchTarget_[kPulse] != 0.0f || pulseOut_.held();
-    rendering_[kSpare] =
-        switchNow_[kSpare] != 0.0f || switchTarget_[kSpare] != 0.0f || spareOut_.held();
-    rendering_[kSaw] = switchNow_[kSaw] != 0.0f || switchTarget_[kSaw] != 0.0f || sawOut_.held();
-    rendering_[kTriangle] =
-        switchNow_[kTriangle] != 0.0f || switchTarget_[kTriangle] != 0.0f || triangleOut_.held();
-    rendering_[kSine] =
-        switchNow_[kSine] != 0.0f || switchTarget_[kSine] != 0.0f || sineOut_.held();
+    // (Without branches: each test is cheaper than a mispredicted jump.)
+    auto renders = [this](int32_t w, const ModOutputPort& port)
+    { return (switchNow_[w] != 0.0f) | (switchTarget_[w] != 0.0f) | port.held(); };
+    rendering_[kPulse] = renders(kPulse, pulseOut_);
+    rendering_[kSpare] = renders(kSpare, spareOut_);
+    rendering_[kSaw] = renders(kSaw, sawOut_);
+    rendering_[kTriangle] = renders(kTriangle, triangleOut_);
+    rendering_[kSine] = renders(kSine, sineOut_);
     ringsRendered_ = rendering_[kSaw] | rendering_[kPulse] | rendering_[kTriangle];
     // A sine that starts while the pitch stands still must not keep the stale increment.
     const bool sineWasRendering = sineRendering_ != 0;
@@ -810,6 +816,7 @@ void COscillator::process(double& random)
     // caches since: fetch it while the rendering runs, one fetch for each cache line.
     constexpr int32_t kLineSlots = dsp::kCacheLineBytes / static_cast<int32_t>(sizeof(float));
     const int32_t read = readIndex_, mask = ringMask_;
+#pragma GCC unroll 4
     for (int32_t w : {kPulse, kSaw, kTriangle, kSine})
     {
         if (!rendering_[w] || (w == kSine && !sineHeard_)) continue;
@@ -1169,12 +1176,30 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
                         p += replayDrift - increment;
                         out[k] = p;
                     }
+                    // The map's clamps almost never act: as in stepStretch, only the extremes
+                    // of its unclamped steps are followed, and the draws are taken again with
+                    // the clamps where one would have acted.
                     double x = random;
+                    const double fromPhase = p;
+                    double lowest = 1.0, highest = 0.0;
                     for (int32_t k = owed; k < n; ++k)
                     {
-                        x = stepJitter(x, randomScale);
+                        x = randomScale * x * (1.0 - x);
+                        lowest = x < lowest ? x : lowest;
+                        highest = x > highest ? x : highest;
                         p += (1.0 - 2.0 * x) * jitter - increment;
                         out[k] = p;
+                    }
+                    if (lowest < kSampleClampLow || highest > kSampleClampHigh) [[unlikely]]
+                    {
+                        p = fromPhase;
+                        x = random;
+                        for (int32_t k = owed; k < n; ++k)
+                        {
+                            x = stepJitter(x, randomScale);
+                            p += (1.0 - 2.0 * x) * jitter - increment;
+                            out[k] = p;
+                        }
                     }
                     random = x;
                     replay -= owed;

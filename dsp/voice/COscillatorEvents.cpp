@@ -1339,6 +1339,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::mi
     // One sample's step of an output level's 50 ms glide, landing on the target once near it.
     auto nextLevel = [k = perSample50ms_](float level, float target)
     { return std::fabs(level - target) > 0.01f ? level - (level - target) * k : target; };
+    // Unrolled, so that each wave's tests of its kind fold away.
+#pragma GCC unroll 5
     for (int32_t w : kOrder)
     {
         float* const ring = rings_[w];
@@ -1484,8 +1486,9 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::mi
     }
     else if (mixHoldBlocks_ > 0 || mixDirty_)
     {
-        // Nothing wrote the mix this block: it must not keep repeating its last block.
-        mixOut_.clear();
+        // Nothing wrote the mix this block: it must not keep repeating its last block. Only this
+        // oscillator writes it, so a mix cleared before still holds its zeros.
+        if (mixDirty_) mixOut_.clear();
         mixDirty_ = 0;
         if (!anyRan && mixHoldBlocks_ > 0) --mixHoldBlocks_;
     }

@@ -443,3 +443,69 @@ TEST(Oscillator, RunsAtOnceRenderTheSamplesOfTheGeneralLoop)
         }
     }
 }
+
+// The jitter map's clamps act in the runs of samples stepped ahead and in the waits for a
+// correction as they do sample by sample. Each block starts the map a few steps before a state
+// whose next step is 1 (so that the upper clamp acts; without it the map would fall to 0 and stay
+// there), at every draw of the block's start in turn: the runs stepped ahead render the very
+// samples of the loop, the waits' phases give the crossings of the loop, and each block hands back
+// the same state.
+TEST(Oscillator, JitterMapClampsActInRunsAndWaitsAsSampleBySample)
+{
+    // States up to 15 steps before 0.5, worked out backwards in long double; each step forward
+    // multiplies a rounding by up to 4, so only those that still land close enough to 0.5 for a
+    // step of exactly 1 are kept.
+    std::vector<double> starts;
+    long double y = 0.5L;
+    for (int d = 0; d < 16; ++d)
+    {
+        double x = static_cast<double>(y);
+        const double start = x;
+        for (int k = 0; k < d; ++k) x = COscillator::stepJitter(x, 4.0);
+        if (4.0 * x * (1.0 - x) == 1.0) starts.push_back(start);
+        y = (1.0L - std::sqrt(1.0L - y)) / 2.0L;
+    }
+    ASSERT_GE(starts.size(), 8u);
+    struct Take
+    {
+        std::vector<float> mix;
+        std::vector<int32_t> events;
+        std::vector<double> states;
+    };
+    auto run = [&](float frequency, bool stepsAhead, bool shortcuts)
+    {
+        COscillator::setStepsAhead(stepsAhead);
+        COscillator::setShortcuts(shortcuts);
+        restartSharedRandomStates();
+        Osc o(44100.0f, frequency, true, true, true);
+        o.osc.setInstability(2.0f, 0.01f);
+        const ModOutput* mix = o.osc.getSource(COscillator::kOutputMix);
+        const ModOutput* ev = o.osc.getSource(COscillator::kOutputEvents);
+        Take t;
+        for (int b = 0; b < 240; ++b)
+        {
+            double random = starts[static_cast<size_t>(b) % starts.size()];
+            o.osc.process(random);
+            t.mix.insert(t.mix.end(), mix->data, mix->data + kBlock);
+            t.events.insert(t.events.end(), ev->events, ev->events + kBlock);
+            t.states.push_back(random);
+        }
+        COscillator::setStepsAhead(true);
+        COscillator::setShortcuts(true);
+        return t;
+    };
+    for (const float frequency : {110.0f, 329.0f, 1500.0f})
+    {
+        SCOPED_TRACE(frequency);
+        const Take fast = run(frequency, true, true);
+        const Take noRuns = run(frequency, false, true);
+        const Take noWaits = run(frequency, true, false);
+        ASSERT_GT(offline::peakAbs(fast.mix), 0.1);
+        EXPECT_EQ(fast.mix, noRuns.mix);
+        EXPECT_EQ(fast.events, noRuns.events);
+        EXPECT_EQ(fast.states, noRuns.states);
+        EXPECT_LT(offline::differenceDb(fast.mix, noWaits.mix), -110.0);
+        EXPECT_EQ(fast.events, noWaits.events);
+        EXPECT_EQ(fast.states, noWaits.states);
+    }
+}
