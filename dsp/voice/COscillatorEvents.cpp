@@ -561,22 +561,6 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     }
 }
 
-void COscillator::flushDeferred()
-{
-    const int32_t n = deferredCount_;
-    deferredCount_ = 0;
-    const int32_t mask = ringMask_;
-    for (int32_t j = 0, slot = deferredFirst_ & mask; j < n;)
-    {
-        const int32_t run = std::min(n - j, mask + 1 - slot);
-        addNaive(rings_[kTriangle] + slot, rings_[kSaw] + slot, rings_[kPulse] + slot,
-                 deferredLine_.offset, deferredLine_.slope, deferredPulse_, deferredPhase_ + j,
-                 run);
-        j += run;
-        slot = (slot + run) & mask;
-    }
-}
-
 __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::rewind(int32_t count)
 {
     float* const saw = rings_[kSaw];

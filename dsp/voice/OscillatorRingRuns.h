@@ -345,19 +345,4 @@ addCornerAtOnce(float* __restrict triangle, const float* __restrict ramp, double
     for (int32_t k = 0; k < n; ++k)
         triangle[k] += scale * ramp[k] + after[k] * (base + tilt * (top - distance[k] * increment));
 }
-
-// Adds the naive values of n slots rendered at the given phases on the line offset + slope *
-// phase (triangle), the saw's line and a constant pulse.
-void addNaive(float* __restrict triangle, float* __restrict saw, float* __restrict pulse,
-              double offset, double slope, double pulseValue, const double* __restrict phases,
-              int32_t n)
-{
-    for (int32_t k = 0; k < n; ++k)
-    {
-        const double p = phases[k];
-        triangle[k] += offset + slope * p;
-        saw[k] += 0.25 + 0.5 * p;
-        pulse[k] += pulseValue;
-    }
-}
 } // namespace
