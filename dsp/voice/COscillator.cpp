@@ -161,6 +161,21 @@ stepStretchAlone(double* phases, int32_t n, StepState& s, double randomScale, do
     stepStretch<false>(phases, nullptr, n, s, randomScale, jitter, increment, 0.0, 1.0);
 }
 
+// Adds the naive values of n slots rendered at the given phases on the line offset + slope *
+// phase (triangle), the saw's line and a constant pulse.
+void addNaive(float* __restrict triangle, float* __restrict saw, float* __restrict pulse,
+              double offset, double slope, double pulseValue, const double* __restrict phases,
+              int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const double p = phases[k];
+        triangle[k] += offset + slope * p;
+        saw[k] += 0.25 + 0.5 * p;
+        pulse[k] += pulseValue;
+    }
+}
+
 // Samples that cross nothing, from the one stepped last, with the steps of renderStep's drift(),
 // write() and step(): each adds its naive values to the rings and marks no event, its sine phase
 // (kSine) goes to the slot after it, and the next sample is stepped, until one crosses or `limit`
@@ -1243,6 +1258,25 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
     }
     handOver();
     if (deferredCount_ != 0) flushDeferred();
+}
+
+// Out of line and built for the wider instruction sets too (the same values in each: no product
+// is fused into a sum), so that the wait's samples go in four at a time.
+__attribute__((noinline, target_clones("arch=x86-64-v3", "default"))) void
+COscillator::flushDeferred()
+{
+    const int32_t n = deferredCount_;
+    deferredCount_ = 0;
+    const int32_t mask = ringMask_;
+    for (int32_t j = 0, slot = deferredFirst_ & mask; j < n;)
+    {
+        const int32_t run = std::min(n - j, mask + 1 - slot);
+        addNaive(rings_[kTriangle] + slot, rings_[kSaw] + slot, rings_[kPulse] + slot,
+                 deferredLine_.offset, deferredLine_.slope, deferredPulse_, deferredPhase_ + j,
+                 run);
+        j += run;
+        slot = (slot + run) & mask;
+    }
 }
 
 void COscillator::takePendingCycle(bool cycleStart)

@@ -1,7 +1,7 @@
 // COscillator, its control side: the modulation inputs read once a block (pitch, width, levels,
 // with the history a take-back needs), the pitch and width they give, and the cycle's
 // breakpoints and thresholds worked out from them. The sample stepping is in COscillator.cpp,
-// the corrections in COscillatorEvents.cpp.
+// the corrections in COscillatorEvents.cpp, the mixing into the outputs in COscillatorMix.cpp.
 #include "dsp/voice/COscillator.h"
 
 #include <algorithm>
