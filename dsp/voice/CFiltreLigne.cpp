@@ -348,8 +348,7 @@ template <bool Level, bool Write = true>
         }
     };
     Int4 good = Int4{} - 1;
-    int32_t k = 0;
-    for (; k + 4 <= count; k += 4)
+    const auto four = [&](int32_t k) __attribute__((always_inline))
     {
         Float4 uk, rk, fraction;
         std::memcpy(&uk, u + k, sizeof uk);
@@ -358,6 +357,15 @@ template <bool Level, bool Write = true>
         const Double4 wide = __builtin_convertvector(fraction, Double4);
         if constexpr (Write)
             for (int32_t l = 0; l < 4; ++l) t[(k + l) * stride] = wide[l];
+    };
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4) four(k);
+    // The last few samples of a longer stretch as its last four (those tested twice write the
+    // same fractions again).
+    if (k < count && count >= 4)
+    {
+        four(count - 4);
+        k = count;
     }
     bool ok = (good[0] & good[1] & good[2] & good[3]) != 0;
     for (; k < count; ++k)
