@@ -995,6 +995,19 @@ void CFiltreLigne::designEach(Sink& sink, DesignScratch& d)
             // Every sample has its own design, as designSpan would find.
             for (int32_t k = a + 1; k <= b; ++k) markExact(d, a, k);
         }
+        // A block that takes one exact design, at its last sample, and interpolates every
+        // sample before it from the last design may leave that design to the sink (where it is
+        // not the last design again).
+        if (a == -1 && b == n - 1 && stretches && d.stretchCount == 1 && d.exactCount == 1 &&
+            d.markedCount == 0 && d.stretches[0].low == a && d.stretches[0].high == b &&
+            !(designed_ && designedMode_ == mode_ &&
+              std::memcmp(&d.exactSections[0], &designedSection_, sizeof(Section)) == 0) &&
+            sink.defer(d.exactSections[0]))
+        {
+            designedSection_ = d.exactSections[0];
+            remember(cutoffBuffer_[b], resonanceBuffer_[b]);
+            return;
+        }
         designChunk(d, a);
         if (a == 0) sink.exact(0, span[0]);
         int32_t k = a + 1;
@@ -1039,6 +1052,11 @@ struct EachSample
         for (int32_t k = 0; k < n; ++k) put(k, c);
     }
     void exact(int32_t k, const CFiltreLigne::Coefficients& c) const { put(k, c); }
+    template <class Section>
+    bool defer(const Section& /*s*/) const
+    {
+        return false;
+    }
     void between(int32_t low, int32_t high, const CFiltreLigne::Coefficients& from,
                  const CFiltreLigne::Coefficients& to, const double* fractions) const
     {
@@ -1060,6 +1078,9 @@ struct Segments
     int32_t stride;
     int32_t count = 0;
     bool sloped = false; // whether any segment is interpolated
+    // Where a design left to the caller goes (none: every design is made here).
+    void* deferTo = nullptr;
+    bool deferred = false;
     static constexpr CFiltreLigne::Coefficients kNone{0.0, 0.0, 0.0, 0.0, 0.0};
     // The fractions are written in place, from sample first on.
     double* fractionsFrom(int32_t first, int32_t& s) const
@@ -1071,6 +1092,14 @@ struct Segments
     void hold(int32_t /*n*/, const CFiltreLigne::Coefficients& c)
     {
         segments[count++] = {0, c, kNone};
+    }
+    template <class Section>
+    bool defer(const Section& s)
+    {
+        if (!deferTo) return false;
+        std::memcpy(deferTo, &s, sizeof s);
+        deferred = true;
+        return true;
     }
     void exact(int32_t k, const CFiltreLigne::Coefficients& c)
     {
@@ -1365,11 +1394,25 @@ void CFiltreLigne::glideSideBySide(CFiltreLigne* const* filters, int32_t count)
 }
 
 int32_t CFiltreLigne::designSegments(Segment* segments, double* fractions, int32_t stride,
-                                     bool& sloped)
+                                     bool& sloped, Section* deferred)
 {
     Segments sink{segments, fractions, stride};
+    sink.deferTo = deferred;
     DesignScratch scratch;
     designEach(sink, scratch);
-    sloped = sink.sloped;
-    return sink.count;
+    sloped = sink.sloped || sink.deferred;
+    return sink.deferred ? -1 : sink.count;
+}
+
+int32_t CFiltreLigne::finishDeferred(Segment* segments, double* fractions, int32_t stride,
+                                     const Coefficients& c)
+{
+    // As the sink takes them: the samples before the last on the line from the last design to
+    // c, the last sample on c.
+    const int32_t last = blockLength_ - 1;
+    segments[0] = {0, target_, difference(c, target_)};
+    segments[1] = {last, c, Segments::kNone};
+    fractions[last * stride] = 0.0;
+    target_ = c;
+    return 2;
 }
