@@ -840,8 +840,7 @@ void CFiltreLigne::designDeferred(CFiltreLigne* const* group, const Section* sec
     for (int32_t i = 0; i < count; ++i)
     {
         const int32_t l = lanes[i];
-        segmentCounts[l] =
-            group[l]->finishDeferred(segments[l], fractions + l, stride, designs[i]);
+        segmentCounts[l] = group[l]->finishDeferred(segments[l], fractions + l, stride, designs[i]);
     }
 }
 
@@ -912,8 +911,8 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
                 if (used)
                 {
                     bool sloped;
-                    L.segmentCount[l] = f.designSegments(segments, fractions, N, sloped,
-                                                         &deferred[deferredCount]);
+                    L.segmentCount[l] =
+                        f.designSegments(segments, fractions, N, sloped, &deferred[deferredCount]);
                     if (L.segmentCount[l] < 0)
                         deferredLanes[deferredCount++] = l;
                     else
