@@ -328,12 +328,14 @@ namespace
 // fractions go to t[k stride]. Written so that a value that is not a number fails every test,
 // and without an early exit, four samples at a time: a stretch that fails is rare. The fractions
 // go straight to where the sink reads them (a stretch that fails leaves them to the designs
-// found instead); without Write they are not kept.
-template <bool Level, bool Write = true>
+// found instead); without Write they are not kept. A Stride other than 0 is the stride, known
+// to the compiler.
+template <bool Level, bool Write = true, int32_t Stride = 0>
 [[gnu::always_inline]] inline bool stretchHolds(const float* u, const float* resonance,
                                                 int32_t count, float r, float a, float b, double* t,
-                                                int32_t stride)
+                                                int32_t runtimeStride)
 {
+    const int32_t stride = Stride != 0 ? Stride : runtimeStride;
     const auto test = [a, b](const Float4& uk, Float4& fraction)
     {
         if constexpr (Level)
@@ -391,9 +393,19 @@ CFiltreLigne::interpolable(DesignScratch& d, int32_t i, int32_t count) const
     const float* u = cutoffBuffer_ + i;
     const float* resonance = resonanceBuffer_ + i;
     double* t = d.fractionOut + (i - d.fractionFirst) * d.fractionStride;
-    if (span == 0.0f)
-        return stretchHolds<true>(u, resonance, count, r, ua, ua, t, d.fractionStride);
-    return stretchHolds<false>(u, resonance, count, r, ua, span, t, d.fractionStride);
+    // The lanes run side by side (four or eight) set the stride: their stores then take fixed
+    // offsets.
+    const auto holds = [&]<int32_t Stride>() __attribute__((always_inline))
+    {
+        if (span == 0.0f)
+            return stretchHolds<true, true, Stride>(u, resonance, count, r, ua, ua, t,
+                                                    d.fractionStride);
+        return stretchHolds<false, true, Stride>(u, resonance, count, r, ua, span, t,
+                                                 d.fractionStride);
+    };
+    if (d.fractionStride == 8) return holds.template operator()<8>();
+    if (d.fractionStride == 4) return holds.template operator()<4>();
+    return holds.template operator()<0>();
 }
 
 bool CFiltreLigne::heldAtLimit(DesignScratch& d, int32_t i, int32_t count) const
@@ -533,6 +545,16 @@ void CFiltreLigne::findMarkedSections(DesignScratch& d, int32_t base)
     d.markedCount = 0;
 }
 
+inline bool CFiltreLigne::repeatsLastDesign(const Section& s) const
+{
+    // Compared bit for bit, as two 64-bit words (a call to memcmp costs more than the test).
+    static_assert(sizeof(Section) == 2 * sizeof(uint64_t), "a section is two words");
+    uint64_t a[2], b[2];
+    std::memcpy(a, &s, sizeof a);
+    std::memcpy(b, &designedSection_, sizeof b);
+    return designed_ && designedMode_ == mode_ && ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+}
+
 void CFiltreLigne::designChunk(DesignScratch& d, int32_t base)
 {
     // The chunk's last sample is designed last: its inputs are the ones remembered, as after a
@@ -542,8 +564,7 @@ void CFiltreLigne::designChunk(DesignScratch& d, int32_t base)
     const int32_t lastOffset = d.exactOffsets[d.exactCount - 1];
     // A single section equal to the last design's (a cutoff held at one of its limits while the
     // cutoff glides) gives that design again.
-    if (d.exactCount == 1 && designed_ && designedMode_ == mode_ &&
-        std::memcmp(&d.exactSections[0], &designedSection_, sizeof(Section)) == 0)
+    if (d.exactCount == 1 && repeatsLastDesign(d.exactSections[0]))
         d.targets[lastOffset] = target_;
     else
     {
@@ -1000,9 +1021,7 @@ void CFiltreLigne::designEach(Sink& sink, DesignScratch& d)
         // not the last design again).
         if (a == -1 && b == n - 1 && stretches && d.stretchCount == 1 && d.exactCount == 1 &&
             d.markedCount == 0 && d.stretches[0].low == a && d.stretches[0].high == b &&
-            !(designed_ && designedMode_ == mode_ &&
-              std::memcmp(&d.exactSections[0], &designedSection_, sizeof(Section)) == 0) &&
-            sink.defer(d.exactSections[0]))
+            !repeatsLastDesign(d.exactSections[0]) && sink.defer(d.exactSections[0]))
         {
             designedSection_ = d.exactSections[0];
             remember(cutoffBuffer_[b], resonanceBuffer_[b]);

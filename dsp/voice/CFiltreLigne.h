@@ -284,6 +284,9 @@ private:
     void sectionsOf(const float* u, const float* resonance, const int32_t* offsets,
                     const int32_t* entries, int32_t count, Section* out);
     void designChunk(DesignScratch& d, int32_t base);
+    // Whether a section is the last design's, bit for bit, in the same mode: its design is
+    // target_ again.
+    bool repeatsLastDesign(const Section& s) const;
     // Whether the designs of the count samples from i on may be interpolated from those of
     // samples i - 1 and i + count, whose cutoffs lie within kInterpolationSpan of each other (the
     // fractions of the way go to the sink's fractions).
