@@ -362,9 +362,9 @@ template <bool Level, bool Write = true, int32_t Stride = 0>
     };
     int32_t k = 0;
     for (; k + 4 <= count; k += 4) four(k);
-    // The last few samples of a longer stretch as its last four (those tested twice write the
-    // same fractions again).
-    if (k < count && count >= 4)
+    // The last few samples of a longer stretch that keeps its fractions as its last four (those
+    // tested twice write the same fractions again).
+    if (Write && k < count && count >= 4)
     {
         four(count - 4);
         k = count;
