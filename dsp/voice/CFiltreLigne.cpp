@@ -330,14 +330,16 @@ namespace
 // and without an early exit, four samples at a time: a stretch that fails is rare. The fractions
 // go straight to where the sink reads them (a stretch that fails leaves them to the designs
 // found instead); without Write they are not kept, and a whole block's inputs (the usual case
-// there) go eight samples at a time first: one register of AVX2, two of the baseline.
-template <bool Level, bool Write = true>
+// there) go eight samples at a time first: one register of AVX2, two of the baseline. A Stride
+// other than 0 is the stride, known to the compiler.
+template <bool Level, bool Write = true, int32_t Stride = 0>
 [[gnu::always_inline]] inline bool stretchHolds(const float* u, const float* resonance,
                                                 int32_t count, float r, float a, float b, double* t,
-                                                int32_t stride)
+                                                int32_t runtimeStride)
 {
     using Float8 = float __attribute__((vector_size(32)));
     using Int8 = int32_t __attribute__((vector_size(32)));
+    const int32_t stride = Stride != 0 ? Stride : runtimeStride;
     const auto test = [a, b](const auto& uk, auto& fraction)
     {
         if constexpr (Level)
@@ -362,7 +364,7 @@ template <bool Level, bool Write = true>
     }
     Int4 good = __builtin_shufflevector(good8, good8, 0, 1, 2, 3) &
                 __builtin_shufflevector(good8, good8, 4, 5, 6, 7);
-    for (; k + 4 <= count; k += 4)
+    const auto four = [&](int32_t k) __attribute__((always_inline))
     {
         Float4 uk, rk, fraction;
         std::memcpy(&uk, u + k, sizeof uk);
@@ -371,6 +373,14 @@ template <bool Level, bool Write = true>
         const Double4 wide = __builtin_convertvector(fraction, Double4);
         if constexpr (Write)
             for (int32_t l = 0; l < 4; ++l) t[(k + l) * stride] = wide[l];
+    };
+    for (; k + 4 <= count; k += 4) four(k);
+    // The last few samples of a longer stretch that keeps its fractions as its last four (those
+    // tested twice write the same fractions again).
+    if (Write && k < count && count >= 4)
+    {
+        four(count - 4);
+        k = count;
     }
     bool ok = (good[0] & good[1] & good[2] & good[3]) != 0;
     for (; k < count; ++k)
@@ -396,9 +406,19 @@ CFiltreLigne::interpolable(DesignScratch& d, int32_t i, int32_t count) const
     const float* u = cutoffBuffer_ + i;
     const float* resonance = resonanceBuffer_ + i;
     double* t = d.fractionOut + (i - d.fractionFirst) * d.fractionStride;
-    if (span == 0.0f)
-        return stretchHolds<true>(u, resonance, count, r, ua, ua, t, d.fractionStride);
-    return stretchHolds<false>(u, resonance, count, r, ua, span, t, d.fractionStride);
+    // The lanes run side by side (four or eight) set the stride: their stores then take fixed
+    // offsets.
+    const auto holds = [&]<int32_t Stride>() __attribute__((always_inline))
+    {
+        if (span == 0.0f)
+            return stretchHolds<true, true, Stride>(u, resonance, count, r, ua, ua, t,
+                                                    d.fractionStride);
+        return stretchHolds<false, true, Stride>(u, resonance, count, r, ua, span, t,
+                                                 d.fractionStride);
+    };
+    if (d.fractionStride == 8) return holds.template operator()<8>();
+    if (d.fractionStride == 4) return holds.template operator()<4>();
+    return holds.template operator()<0>();
 }
 
 bool CFiltreLigne::heldAtLimit(DesignScratch& d, int32_t i, int32_t count) const
@@ -538,6 +558,16 @@ void CFiltreLigne::findMarkedSections(DesignScratch& d, int32_t base)
     d.markedCount = 0;
 }
 
+inline bool CFiltreLigne::repeatsLastDesign(const Section& s) const
+{
+    // Compared bit for bit, as two 64-bit words (a call to memcmp costs more than the test).
+    static_assert(sizeof(Section) == 2 * sizeof(uint64_t), "a section is two words");
+    uint64_t a[2], b[2];
+    std::memcpy(a, &s, sizeof a);
+    std::memcpy(b, &designedSection_, sizeof b);
+    return designed_ && designedMode_ == mode_ && ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+}
+
 void CFiltreLigne::designChunk(DesignScratch& d, int32_t base)
 {
     // The chunk's last sample is designed last: its inputs are the ones remembered, as after a
@@ -547,8 +577,7 @@ void CFiltreLigne::designChunk(DesignScratch& d, int32_t base)
     const int32_t lastOffset = d.exactOffsets[d.exactCount - 1];
     // A single section equal to the last design's (a cutoff held at one of its limits while the
     // cutoff glides) gives that design again.
-    if (d.exactCount == 1 && designed_ && designedMode_ == mode_ &&
-        std::memcmp(&d.exactSections[0], &designedSection_, sizeof(Section)) == 0)
+    if (d.exactCount == 1 && repeatsLastDesign(d.exactSections[0]))
         d.targets[lastOffset] = target_;
     else
     {
@@ -1002,6 +1031,17 @@ void CFiltreLigne::designEach(Sink& sink, DesignScratch& d)
             // Every sample has its own design, as designSpan would find.
             for (int32_t k = a + 1; k <= b; ++k) markExact(d, a, k);
         }
+        // A block that takes one exact design, at its last sample, and interpolates every
+        // sample before it from the last design may leave that design to the sink (where it is
+        // not the last design again).
+        if (a == -1 && b == n - 1 && stretches && d.stretchCount == 1 && d.exactCount == 1 &&
+            d.markedCount == 0 && d.stretches[0].low == a && d.stretches[0].high == b &&
+            !repeatsLastDesign(d.exactSections[0]) && sink.defer(d.exactSections[0]))
+        {
+            designedSection_ = d.exactSections[0];
+            remember(cutoffBuffer_[b], resonanceBuffer_[b]);
+            return;
+        }
         designChunk(d, a);
         if (a == 0) sink.exact(0, span[0]);
         int32_t k = a + 1;
@@ -1046,6 +1086,11 @@ struct EachSample
         for (int32_t k = 0; k < n; ++k) put(k, c);
     }
     void exact(int32_t k, const CFiltreLigne::Coefficients& c) const { put(k, c); }
+    template <class Section>
+    bool defer(const Section& /*s*/) const
+    {
+        return false;
+    }
     void between(int32_t low, int32_t high, const CFiltreLigne::Coefficients& from,
                  const CFiltreLigne::Coefficients& to, const double* fractions) const
     {
@@ -1067,6 +1112,9 @@ struct Segments
     int32_t stride;
     int32_t count = 0;
     bool sloped = false; // whether any segment is interpolated
+    // Where a design left to the caller goes (none: every design is made here).
+    void* deferTo = nullptr;
+    bool deferred = false;
     static constexpr CFiltreLigne::Coefficients kNone{0.0, 0.0, 0.0, 0.0, 0.0};
     // The fractions are written in place, from sample first on.
     double* fractionsFrom(int32_t first, int32_t& s) const
@@ -1078,6 +1126,14 @@ struct Segments
     void hold(int32_t /*n*/, const CFiltreLigne::Coefficients& c)
     {
         segments[count++] = {0, c, kNone};
+    }
+    template <class Section>
+    bool defer(const Section& s)
+    {
+        if (!deferTo) return false;
+        std::memcpy(deferTo, &s, sizeof s);
+        deferred = true;
+        return true;
     }
     void exact(int32_t k, const CFiltreLigne::Coefficients& c)
     {
@@ -1372,11 +1428,25 @@ void CFiltreLigne::glideSideBySide(CFiltreLigne* const* filters, int32_t count)
 }
 
 int32_t CFiltreLigne::designSegments(Segment* segments, double* fractions, int32_t stride,
-                                     bool& sloped)
+                                     bool& sloped, Section* deferred)
 {
     Segments sink{segments, fractions, stride};
+    sink.deferTo = deferred;
     DesignScratch scratch;
     designEach(sink, scratch);
-    sloped = sink.sloped;
-    return sink.count;
+    sloped = sink.sloped || sink.deferred;
+    return sink.deferred ? -1 : sink.count;
+}
+
+int32_t CFiltreLigne::finishDeferred(Segment* segments, double* fractions, int32_t stride,
+                                     const Coefficients& c)
+{
+    // As the sink takes them: the samples before the last on the line from the last design to
+    // c, the last sample on c.
+    const int32_t last = blockLength_ - 1;
+    segments[0] = {0, target_, difference(c, target_)};
+    segments[1] = {last, c, Segments::kNone};
+    fractions[last * stride] = 0.0;
+    target_ = c;
+    return 2;
 }

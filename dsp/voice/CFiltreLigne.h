@@ -284,6 +284,9 @@ private:
     void sectionsOf(const float* u, const float* resonance, const int32_t* offsets,
                     const int32_t* entries, int32_t count, Section* out);
     void designChunk(DesignScratch& d, int32_t base);
+    // Whether a section is the last design's, bit for bit, in the same mode: its design is
+    // target_ again.
+    bool repeatsLastDesign(const Section& s) const;
     // Whether the designs of the count samples from i on may be interpolated from those of
     // samples i - 1 and i + count, whose cutoffs lie within kInterpolationSpan of each other (the
     // fractions of the way go to the sink's fractions).
@@ -326,6 +329,14 @@ private:
     // are those of a glide run on its own.
     static void finishGlides(CFiltreLigne* const* filters, int32_t count);
     static void glideSideBySide(CFiltreLigne* const* filters, int32_t count);
+    // The designs the lanes lanes[0 .. count) of a group run side by side left to it (their
+    // sections), made together where their mode and rate agree, and those lanes' segments
+    // finished with them (segment counts to segmentCounts[lane]; lane l's fractions from
+    // fractions + l, stride apart).
+    static void designDeferred(CFiltreLigne* const* group, const Section* sections,
+                               const int32_t* lanes, int32_t count, int32_t stride,
+                               double* fractions, Segment (*segments)[kSideBySideBlock],
+                               int32_t* segmentCounts);
     float cutoffFactor(float semitones) const;
     // The biquad, the DC blocker and the output gain over the block, from the designs.
     template <bool Saturate, bool Gliding>
@@ -352,7 +363,17 @@ private:
     // to the next one's, sample k's design is from + delta fractions[k stride] (delta 0 and
     // fraction 0 for a sample designed on its own). Answers the segment count, at most the
     // block length; sloped tells whether any segment is interpolated (delta other than 0).
-    int32_t designSegments(Segment* segments, double* fractions, int32_t stride, bool& sloped);
+    // Given deferred, a block whose only exact design is its last sample's, every sample before
+    // it interpolated from the last design, leaves that design to the caller (to be made with
+    // those of the other filters run side by side): its section goes to *deferred and the answer
+    // is -1, until finishDeferred hands back its coefficients.
+    int32_t designSegments(Segment* segments, double* fractions, int32_t stride, bool& sloped,
+                           Section* deferred = nullptr);
+    // The segments of a block whose design was deferred, given its coefficients c (designed from
+    // the section designSegments left): answers their count, every segment interpolated but the
+    // last sample's.
+    int32_t finishDeferred(Segment* segments, double* fractions, int32_t stride,
+                           const Coefficients& c);
     void clearMemory() { x1_ = x2_ = y1_ = y2_ = 0.0; }
 
     InstanceCount<CFiltreLigne> instances_;

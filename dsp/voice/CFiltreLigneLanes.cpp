@@ -802,6 +802,48 @@ struct CFiltreLigne::LaneAccess
     }
 };
 
+void CFiltreLigne::designDeferred(CFiltreLigne* const* group, const Section* sections,
+                                  const int32_t* lanes, int32_t count, int32_t stride,
+                                  double* fractions, Segment (*segments)[kSideBySideBlock],
+                                  int32_t* segmentCounts)
+{
+    // The sections of one mode and rate are designed together, several lanes at a time; each
+    // lane's design is the one it would have made alone.
+    Coefficients designs[kMaxLanes];
+    const CFiltreLigne& lead = *group[lanes[0]];
+    bool alike = true;
+    for (int32_t i = 1; i < count; ++i)
+        alike = alike && group[lanes[i]]->mode_ == lead.mode_ &&
+                group[lanes[i]]->sampleRate_ == lead.sampleRate_;
+    // The usual group: every lane in one mode, all designed together.
+    if (alike) designSections(lead.sectionRate(), sections, count, designs);
+    bool done[kMaxLanes] = {};
+    for (int32_t i = 0; i < count && !alike; ++i)
+    {
+        if (done[i]) continue;
+        const CFiltreLigne& first = *group[lanes[i]];
+        Section batch[kMaxLanes];
+        int32_t which[kMaxLanes];
+        int32_t m = 0;
+        for (int32_t j = i; j < count; ++j)
+        {
+            const CFiltreLigne& f = *group[lanes[j]];
+            if (done[j] || f.mode_ != first.mode_ || f.sampleRate_ != first.sampleRate_) continue;
+            batch[m] = sections[j];
+            which[m++] = j;
+            done[j] = true;
+        }
+        Coefficients out[kMaxLanes];
+        designSections(first.sectionRate(), batch, m, out);
+        for (int32_t k = 0; k < m; ++k) designs[which[k]] = out[k];
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t l = lanes[i];
+        segmentCounts[l] = group[l]->finishDeferred(segments[l], fractions + l, stride, designs[i]);
+    }
+}
+
 void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count, int32_t width)
 {
     // The filters whose block reaches the filter loop, in groups of eight (of four for a last
@@ -843,6 +885,10 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
             cleared = n;
         }
         L.used = size;
+        // The lanes whose one design of the block was left here, to be made side by side.
+        Section deferred[kMaxLanes];
+        int32_t deferredLanes[kMaxLanes];
+        int32_t deferredCount = 0;
         // Whether every lane holds one design for the whole block (its target): a cutoff held
         // beyond its limit, or a group without per-sample modulation.
         bool held = true, eachOwn = n > 1;
@@ -865,8 +911,12 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
                 if (used)
                 {
                     bool sloped;
-                    L.segmentCount[l] = f.designSegments(segments, fractions, N, sloped);
-                    held = held && LaneAccess::holdsTarget(f, segments, L.segmentCount[l]);
+                    L.segmentCount[l] =
+                        f.designSegments(segments, fractions, N, sloped, &deferred[deferredCount]);
+                    if (L.segmentCount[l] < 0)
+                        deferredLanes[deferredCount++] = l;
+                    else
+                        held = held && LaneAccess::holdsTarget(f, segments, L.segmentCount[l]);
                     eachOwn = eachOwn && !sloped && L.segmentCount[l] == n;
                 }
                 else
@@ -876,6 +926,15 @@ void CFiltreLigne::processSideBySide(CFiltreLigne* const* filters, int32_t count
                 }
                 L.segments[l] = segments;
             }
+        }
+        if (deferredCount > 0)
+        {
+            held = false;
+            designDeferred(group, deferred, deferredLanes, deferredCount, N,
+                           reinterpret_cast<double*>(&L.fractions[0]), segmentStore.lanes,
+                           L.segmentCount);
+            // A lane left empty holds the first filter's target, which may have just changed.
+            for (int32_t l = size; l < N; ++l) segmentStore.lanes[l][0].from = group[0]->target_;
         }
         L.eachOwn = eachOwn;
         // A group whose lanes all hold their targets runs as without per-sample designs: the
