@@ -444,6 +444,7 @@ void CMoteurSynthese::renderBlock(float* left, float* right)
     updateLfoDepths();
     updateMixerTrajectory();
     // Noise.
+    noiseBank_.setHeard(noiseHeard());
     noiseBank_.process();
     noiseBank_.countVoices(-1);
     // Voices. The envelopes of every voice run first: an envelope reads only its own voice, so
@@ -522,6 +523,28 @@ void CMoteurSynthese::renderBlock(float* left, float* right)
         if (right) std::fill(right, right + block, 0.0f);
         resetRequest_ = 1;
     }
+}
+
+bool CMoteurSynthese::noiseHeard() const
+{
+    // Each line's noise mixer holds one output of its voice. A voice that takes no stretch this
+    // block hears none whatever its mixers weigh; any other holder (a second output in a mixer, a
+    // route of the matrix) leaves more holders than the mixers found, and the noise is heard.
+    int32_t mixers = 0;
+    for (int32_t v = 0; v < kVoices; ++v)
+        for (int32_t line = 0; line < CVoice::kLines; ++line)
+        {
+            const ModOutput* held = nullptr;
+            for (int32_t kind = 0; kind < CNoiseBank::kOutputKinds && !held; ++kind)
+            {
+                const ModOutput* output = noiseBank_.output(kind, v);
+                if (voices_[v].holdsNoise(line, output)) held = output;
+            }
+            if (!held) continue;
+            ++mixers;
+            if (noiseBank_.voiceActive(v) && !voices_[v].silencesNoise(line, held)) return true;
+        }
+    return noiseBank_.holders() != mixers;
 }
 
 void CMoteurSynthese::processEffects(float* left, float* right, int32_t block)

@@ -299,6 +299,9 @@ private:
     void drainNoteRing();
     void processEffects(float* left, float* right, int32_t block);
     void updateMixerTrajectory();
+    // Whether anyone may hear the noise bank this block: not while every holder of its outputs
+    // is a line's noise mixer weighing it by nothing.
+    bool noiseHeard() const;
     void forEachVoice(void (CVoice::*setter)(int32_t, float), int32_t index, float x);
     void setAmountAllVoices(int32_t destination, int32_t source, float amount);
     // Hands f the module of a list-input kind (see the patch operations); false for the others.

@@ -60,6 +60,12 @@ bool CMixerVCADouble::silences(int32_t bank, const ModOutput* source) const
     // The clamped and the plain additive forms add the modulation to the gain.
     const bool multiplied = offsetForm_ == 1 || gainMode_ != 0;
     if (!multiplied && !shell_.inputs.lists[kBankGainModulationA + bank].empty()) return false;
+    return holds(bank, source);
+}
+
+bool CMixerVCADouble::holds(int32_t bank, const ModOutput* source) const
+{
+    if (bank < 0 || bank >= kBanks) return false;
     for (const ModInputEntry& e : shell_.inputs.lists[kSignalsA + bank])
         if (e.source == source) return true;
     return false;

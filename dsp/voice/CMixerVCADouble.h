@@ -64,6 +64,8 @@ public:
     // gain stands at zero with a target of zero, and its modulation (if any) multiplies that
     // gain. Asked before the block's process, between the setters and the mixing.
     bool silences(int32_t bank, const ModOutput* source) const;
+    // Whether `source` is a signal of `bank`, whatever its weight.
+    bool holds(int32_t bank, const ModOutput* source) const;
 
 private:
     struct Bank

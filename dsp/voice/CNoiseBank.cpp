@@ -279,6 +279,9 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void CNoiseBank::pro
         }
         return;
     }
+    // Nobody weighs the outputs by anything: they keep what they hold, as those of a voice that
+    // takes no stretch do.
+    if (!heard_) return;
 
     sumInputs();
     const float c = (voiceCount_ >= 2 ? 0.25f / static_cast<float>(voiceCount_) : 0.25f) * level_;

@@ -63,6 +63,26 @@ public:
     const ModOutput* getSource(int32_t kind, int32_t voice);
     void release(int32_t kind);
 
+    // Whether anyone may hear the bank this block (the default). The engine clears it while every
+    // holder of an output weighs it by nothing: the stream then waits where it is, and goes on
+    // from there when someone listens again (one chaotic stretch sounds like any other).
+    void setHeard(bool heard) { heard_ = heard; }
+    // The output of a kind and voice, for comparing with what a holder holds (no use counted;
+    // null for an unknown kind or voice).
+    const ModOutput* output(int32_t kind, int32_t voice) const
+    {
+        return kind >= 0 && kind < kOutputKinds && voice >= 0 && voice < kVoices
+                   ? &outputs_[kind][voice]
+                   : nullptr;
+    }
+    // Whether the voice takes a stretch of the stream in the next process.
+    bool voiceActive(int32_t voice) const
+    {
+        return voice >= 0 && voice < kVoices && voiceActive_[voice] != 0;
+    }
+    // The outputs' holders counted by getSource and not yet released.
+    int32_t holders() const { return totalUses_; }
+
     void process();
 
     // Restarts the stream from the given map state with cleared filter states, so that a render
@@ -119,6 +139,7 @@ private:
     int32_t totalUses_ = 0;
     int32_t active_ = 0;
     int32_t latch_ = 0;
+    bool heard_ = true;
 
     ModInputList16 mapInputs_;
     ModInputList16 voiceInputs_[kVoices];

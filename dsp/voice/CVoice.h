@@ -79,6 +79,15 @@ public:
     void setAmount(int32_t destination, int32_t source, int32_t keyOffset, float amount,
                    int32_t = 0, int32_t = 0);
     void disconnect(int32_t destination, ConnectionKey key);
+    // Whether the line's noise mixer holds `source`, and whether it weighs it by nothing.
+    bool holdsNoise(int32_t line, const ModOutput* source) const
+    {
+        return line >= 0 && line < kLines && lineMixers_[2 * line].holds(1, source);
+    }
+    bool silencesNoise(int32_t line, const ModOutput* source) const
+    {
+        return line >= 0 && line < kLines && lineMixers_[2 * line].silences(1, source);
+    }
     const ModOutput* getSource(int32_t source);
     void releaseSource(int32_t source);
     // The counted connections of a destination, for read-outs (null and 0 for ids without a list).

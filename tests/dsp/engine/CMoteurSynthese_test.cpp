@@ -652,3 +652,48 @@ TEST(Engine, ANoteOfNoiseIsNoiseInEveryPlayMode)
         EXPECT_GT(spectrum::flatness(amp, 200.0, 15000.0, 32768, kRate), 0.3);
     }
 }
+
+// While every line mixes the noise at level zero and nothing else holds it, the noise bank's
+// stream waits (its map state stays); a route that takes the noise, or a line that sounds it,
+// starts it again, and a level faded back to zero stops it once the fade is done.
+TEST(Engine, NoiseNobodyHearsWaitsUntilSomeoneListens)
+{
+    EngineRig rig(kRate); // every line's noise level at zero, gliding there from the start's
+    CMoteurSynthese& e = *rig.engine;
+    const CNoiseBank& bank = e.noiseBank();
+    rig.noteOn(60);
+    rig.render(0.05);
+    const double start = bank.mapState();
+    rig.render(0.02);
+    EXPECT_NE(bank.mapState(), start) << "heard while the levels glide to zero";
+    rig.render(1.0);
+    const auto streams = [&]
+    {
+        const double before = bank.mapState();
+        rig.render(0.02);
+        return bank.mapState() != before;
+    };
+    EXPECT_FALSE(streams()) << "every line at noise level zero";
+
+    e.getSource(167, 5); // a route of the matrix holding voice 5's white noise
+    EXPECT_TRUE(streams()) << "held by a route";
+    e.releaseSource(167, 5);
+    EXPECT_FALSE(streams()) << "the route released";
+
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        e.setOscWaveforms(k, 0, 0, 0);
+        e.setSineLevel(k, 0.0f);
+    }
+    e.setNoiseLevel(1, 1.0f);
+    EXPECT_TRUE(streams()) << "line 2 sounds the noise";
+    const auto out = rig.render(0.3);
+    EXPECT_GT(offline::rms(out.left), 1e-3);
+    const auto amp = spectrum::amplitude(out.left, 8192);
+    EXPECT_GT(spectrum::flatness(amp, 200.0, 15000.0, 8192, kRate), 0.3);
+
+    e.setNoiseLevel(1, 0.0f);
+    EXPECT_TRUE(streams()) << "still heard while its level fades";
+    rig.render(1.0);
+    EXPECT_FALSE(streams()) << "the fade done";
+}
