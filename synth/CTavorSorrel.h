@@ -181,8 +181,6 @@ public:
     // `text` of `size` bytes; the unit text of an id.
     void getParameterText(ParamId id, float value, char* text, size_t size);
     void getCurrentValueText(ParamId id, char* text, size_t size);
-    // The current value as the editor's value pop-up shows it, with its unit.
-    void getCurrentValueReadout(ParamId id, char* text, size_t size);
     const char* getParameterUnit(ParamId id);
 
     // The host boundary: a host's 0..1 value to setParameter, and the value the host reads.
