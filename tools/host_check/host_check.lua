@@ -702,7 +702,8 @@ local DEFAULTS = { { cc = 129, id = 123 }, { cc = 1, id = 124 }, { cc = 64, id =
 local LEARNED_VST3 = { { cc = 129, id = OUTPUT_LEVEL }, { cc = 1, id = TUNING }, { cc = 64, id = LINE1_LEVEL } }
 local IN_TUNE_SHARE = 0.8 -- the note's energy on its harmonic series when in tune (as the pitch step)
 local OFF_TUNE_SHARE = 0.5 -- ... and at most this once the tuning moved it
-local HELD_BELOW_DB = 30   -- a released note, pedal down, this far below the note's peak
+local TRITONE_STEPS = 32   -- controller steps that move the tuning (24 semitones over 0..127) by 6
+local PEDAL_APART_DB = 3   -- the note's peak with the first line's level up and down
 
 local function learn_bindings()
 	if kind ~= "vst3" then return { string.format("%d:%d", LEARN_CC, LEARN_PARAM) } end
@@ -749,10 +750,10 @@ local function check_learned_defaults(route, proc)
 		.. "series (pass %.0f %%: the pitch bend default is gone)", db(loud), level_at_top, db(quiet), level_low,
 		LEARN_APART_DB, 100 * bent, NOTE, 100 * IN_TUNE_SHARE)
 
-	-- The modulation wheel onto the global tuning: where the tuning stood, in tune; at the other
-	-- end, off.
+	-- The modulation wheel onto the global tuning: where the tuning stood, in tune; half an octave
+	-- away, off (its whole range is an octave either way, which keeps the note's harmonic series).
 	local in_tune = math.floor(tuning_at_start * 127 + 0.5)
-	local far = in_tune < 64 and 127 or 0
+	local far = in_tune < 64 and in_tune + TRITONE_STEPS or in_tune - TRITONE_STEPS
 	send_midi(route, { 0xB0, 1, far })
 	ARDOUR.LuaAPI.usleep(100000)
 	local moved = harmonic_share(hold_and_capture(route, scope, mem, { NOTE }, SAMPLE_RATE), NOTE_HZ)
@@ -768,18 +769,20 @@ local function check_learned_defaults(route, proc)
 		tuning_far, 100 * moved, NOTE, 100 * OFF_TUNE_SHARE, in_tune, host_value(proc, TUNING), 100 * back,
 		100 * IN_TUNE_SHARE)
 
-	-- The sustain pedal onto the first line's level: pressed, it holds no released note.
-	send_midi(route, { 0xB0, 64, 127 })
-	ARDOUR.LuaAPI.usleep(100000)
-	local peak = play_note(route)
-	local after = watch_peak(route, 0.3)
-	local line_level = host_value(proc, LINE1_LEVEL)
-	send_midi(route, { 0xB0, 64, 0 })
-	ARDOUR.LuaAPI.usleep(100000)
-	result("learn64", peak > PASS_PEAK_DBFS and peak - after >= HELD_BELOW_DB and math.abs(line_level - 1) < 1e-3,
-		"sustain pedal learned for the first line's level: pressed, line level %.3f (pass 1), note peak %s "
-		.. "dBFS, %s dBFS after its release (pass %d dB below: the pedal holds nothing)", line_level, db(peak),
-		db(after), HELD_BELOW_DB)
+	-- The sustain pedal onto the first line's level: pressed, the line at its top; let go, silent.
+	bend(0x00, 0x40)
+	local function pedal(value)
+		send_midi(route, { 0xB0, 64, value })
+		ARDOUR.LuaAPI.usleep(100000)
+		return play_note(route), host_value(proc, LINE1_LEVEL)
+	end
+	local down, level_down = pedal(127)
+	local up, level_up = pedal(0)
+	result("learn64", down > PASS_PEAK_DBFS and down - up >= PEDAL_APART_DB and math.abs(level_down - 1) < 1e-3
+		and math.abs(level_up) < 1e-3,
+		"sustain pedal learned for the first line's level: pressed, line level %.3f and note peak %s dBFS; "
+		.. "let go, %.3f and %s dBFS (pass 1 and 0, %d dB apart)", level_down, db(down), level_up, db(up),
+		PEDAL_APART_DB)
 
 	local kept = {}
 	local ok = true
