@@ -207,6 +207,20 @@ local function add_scope(route)
 	return scope
 end
 
+-- The scope after the instrument and a buffer for what it captured, settled; nil (with the step
+-- reported failed) when Ardour would not add the scope.
+local function open_scope(route, step)
+	local scope = add_scope(route)
+	if not scope then
+		result(step, false, "could not add Ardour's scope after the instrument")
+		return nil
+	end
+	local mem = ARDOUR.DSP.DspShm(0)
+	mem:allocate(2 * FFT_SIZE)
+	ARDOUR.LuaAPI.usleep(300000)
+	return scope, mem
+end
+
 -- The last FFT_SIZE samples of the scope's channels, summed, in a buffer of Ardour's DSP helpers.
 local function captured(scope, mem)
 	local shmem = scope:to_insert():plugin(0):to_luaproc():shmem()
@@ -294,15 +308,9 @@ end
 
 -- Note NOTE for pitch, then the chord for polyphony.
 local function check_pitch_and_chord(route)
-	local scope = add_scope(route)
-	if not scope then
-		result("pitch", false, "could not add Ardour's scope after the instrument")
-		return
-	end
+	local scope, mem = open_scope(route, "pitch")
+	if not scope then return end
 	local rate = SAMPLE_RATE
-	local mem = ARDOUR.DSP.DspShm(0)
-	mem:allocate(2 * FFT_SIZE)
-	ARDOUR.LuaAPI.usleep(300000)
 
 	local note = hold_and_capture(route, scope, mem, { NOTE }, rate)
 	local semitone = 2 ^ (1 / 12)
@@ -620,14 +628,8 @@ local function check_program_change(route, proc)
 		result("program", nil, "no program change given (program_choice did not run)")
 		return
 	end
-	local scope = add_scope(route)
-	if not scope then
-		result("program", false, "could not add Ardour's scope after the instrument")
-		return
-	end
-	local mem = ARDOUR.DSP.DspShm(0)
-	mem:allocate(2 * FFT_SIZE)
-	ARDOUR.LuaAPI.usleep(300000)
+	local scope, mem = open_scope(route, "program")
+	if not scope then return end
 	local function take()
 		local s = hold_and_capture(route, scope, mem, { NOTE }, SAMPLE_RATE)
 		return band_levels(s), s.rms
@@ -735,14 +737,8 @@ local function check_learned_defaults(route, proc)
 	local quiet = play_note(route)
 	local level_low = host_value(proc, OUTPUT_LEVEL)
 	bend(0x7F, 0x7F)
-	local scope = add_scope(route)
-	if not scope then
-		result("learn129", false, "could not add Ardour's scope after the instrument")
-		return
-	end
-	local mem = ARDOUR.DSP.DspShm(0)
-	mem:allocate(2 * FFT_SIZE)
-	ARDOUR.LuaAPI.usleep(300000)
+	local scope, mem = open_scope(route, "learn129")
+	if not scope then return end
 	local bent = harmonic_share(hold_and_capture(route, scope, mem, { NOTE }, SAMPLE_RATE), NOTE_HZ)
 	result("learn129", loud > PASS_PEAK_DBFS and loud - quiet >= LEARN_APART_DB and bent >= IN_TUNE_SHARE,
 		"pitch bend learned for the output level: note peak %s dBFS bent up (output level %.3f), %s dBFS "
