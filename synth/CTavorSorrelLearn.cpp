@@ -109,24 +109,41 @@ void CTavorSorrel::takeHeardController()
 
 // ---- a bound controller moves its parameters (audio thread) ----
 
-void CTavorSorrel::applyLearnedValue(ParamId id, float value)
+void CTavorSorrel::applyLearnedValue(ParamId id, float value, bool apply)
 {
     // The host's road without the editor's: nothing here calls the editor or allocates.
     if (ParamBehaviour::of(id).marksModified) setModifiedFlag();
     storeParameter(id, HostParamMapping::fromHost(id, value));
-    applyParameter(id);
+    if (apply) applyParameter(id);
     dirtyFlags_->mark(id);
     guiPending_.store(1);
 }
 
 void CTavorSorrel::applyController(int32_t cc, int32_t value)
 {
-    if (record_ == nullptr) return;
+    if (record_ == nullptr || cc < 0 || cc >= MidiLearn::kControllers) return;
+    AudioScope scope(*this);
+    if (!scope.ownsMemory())
+    {
+        // Another thread holds the memories: the next block that owns them stores the value.
+        deferredController_[cc] = static_cast<int16_t>(value & 0x7F);
+        anyDeferred_ = true;
+        return;
+    }
+    moveLearnedParameters(cc, value, true);
+}
+
+void CTavorSorrel::moveLearnedParameters(int32_t cc, int32_t value, bool apply)
+{
     int32_t indices[MidiLearn::kRowEntries];
     const int32_t n = midiLearn_.row(cc, indices);
     if (n == 0) return;
+    // A preset staged for the block loop is about to replace the memory these values go into:
+    // they were moved after it was chosen, so they are stored again once it is taken.
+    if (apply && stagedPreset_.pending())
+        stagedController_[cc] = static_cast<int16_t>(value & 0x7F);
     const float v = static_cast<float>(value & 0x7F) * kDataScale;
-    for (int32_t k = 0; k < n; ++k) applyLearnedValue(MidiLearn::learnableId(indices[k]), v);
+    for (int32_t k = 0; k < n; ++k) applyLearnedValue(MidiLearn::learnableId(indices[k]), v, apply);
     movedValue_[cc].store(static_cast<int16_t>(value & 0x7F));
 }
 

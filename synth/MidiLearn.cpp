@@ -35,21 +35,52 @@ static_assert(kLearnables[165] == 82);
 constexpr auto kRelaxed = std::memory_order_relaxed;
 } // namespace
 
+void MidiLearn::beginChange()
+{
+    uint32_t count = changes_.load(kRelaxed);
+    while ((count & 1u) != 0 || !changes_.compare_exchange_weak(count, count + 1, kRelaxed))
+    {
+        if ((count & 1u) != 0) count = changes_.load(kRelaxed);
+    }
+    std::atomic_thread_fence(std::memory_order_release);
+}
+
+void MidiLearn::endChange()
+{
+    changes_.fetch_add(1, std::memory_order_release);
+}
+
 void MidiLearn::clear()
 {
+    beginChange();
     for (auto& cc : learnableCc_) cc.store(-1, kRelaxed);
     for (auto& r : ccRows_)
         for (auto& e : r) e.store(-1, kRelaxed);
+    endChange();
 }
 
 void MidiLearn::copyFrom(const MidiLearn& other)
 {
     if (&other == this) return;
-    for (int32_t i = 0; i < kLearnableCount; ++i)
-        learnableCc_[i].store(other.learnableCc_[i].load(kRelaxed), kRelaxed);
+    int16_t learnable[kLearnableCount];
+    int16_t rows[kControllers][kRowEntries];
+    while (true)
+    {
+        const uint32_t before = other.changes_.load(std::memory_order_acquire);
+        if ((before & 1u) != 0) continue;
+        for (int32_t i = 0; i < kLearnableCount; ++i)
+            learnable[i] = other.learnableCc_[i].load(kRelaxed);
+        for (int32_t cc = 0; cc < kControllers; ++cc)
+            for (int32_t k = 0; k < kRowEntries; ++k)
+                rows[cc][k] = other.ccRows_[cc][k].load(kRelaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (other.changes_.load(kRelaxed) == before) break;
+    }
+    beginChange();
+    for (int32_t i = 0; i < kLearnableCount; ++i) learnableCc_[i].store(learnable[i], kRelaxed);
     for (int32_t cc = 0; cc < kControllers; ++cc)
-        for (int32_t k = 0; k < kRowEntries; ++k)
-            ccRows_[cc][k].store(other.ccRows_[cc][k].load(kRelaxed), kRelaxed);
+        for (int32_t k = 0; k < kRowEntries; ++k) ccRows_[cc][k].store(rows[cc][k], kRelaxed);
+    endChange();
 }
 
 bool MidiLearn::sameAs(const MidiLearn& other) const
@@ -108,9 +139,11 @@ MidiLearn::BindResult MidiLearn::bind(ParamId id, int32_t cc)
     for (int32_t k = 0; k < kRowEntries && free < 0; ++k)
         if (r[k].load(kRelaxed) < 0) free = k;
     if (free < 0) return BindResult::RowFull;
+    beginChange();
     unbindIndex(index);
     r[free].store(static_cast<int16_t>(index), kRelaxed);
     learnableCc_[index].store(static_cast<int16_t>(cc), kRelaxed);
+    endChange();
     return BindResult::Bound;
 }
 
@@ -118,7 +151,9 @@ bool MidiLearn::unbind(ParamId id)
 {
     const int32_t index = learnableIndex(id);
     if (index < 0 || learnableCc_[index].load(kRelaxed) < 0) return false;
+    beginChange();
     unbindIndex(index);
+    endChange();
     return true;
 }
 

@@ -7,9 +7,12 @@
 // modulation wheel, expression, the sustain pedal and the channel mode messages) are reserved:
 // they are never bound.
 //
-// Threads: one thread changes the map (the user-interface thread of the object that owns it)
-// while the audio thread reads rows. Every entry is an atomic, so a reader sees each entry whole;
-// a row read during a change may miss, or still hold, the one parameter being moved.
+// Threads: one thread at a time changes the map (the user-interface thread of the object that
+// owns it; a second one waits for the first) while the audio thread reads rows. Every entry is an
+// atomic, so a reader sees each entry whole; a row read during a change may miss, or still hold,
+// the one parameter being moved. A copy (copyFrom, and so the host state's record) is taken
+// between changes: a change count, odd while a change runs, is read before and after, and the
+// copy is taken again when it moved, so a copy never names a parameter twice.
 #pragma once
 
 #include "params/ParamId.h"
@@ -40,7 +43,7 @@ public:
 
     // Forgets every binding.
     void clear();
-    // Takes every binding of another map (the other map must not change meanwhile).
+    // Takes every binding of another map as they stood between two of its changes.
     void copyFrom(const MidiLearn& other);
     bool sameAs(const MidiLearn& other) const;
 
@@ -68,7 +71,10 @@ public:
 
 private:
     void unbindIndex(int32_t index);
+    void beginChange();
+    void endChange();
 
     std::atomic<int16_t> learnableCc_[kLearnableCount];
     std::atomic<int16_t> ccRows_[kControllers][kRowEntries];
+    std::atomic<uint32_t> changes_{0};
 };

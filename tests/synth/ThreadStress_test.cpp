@@ -37,6 +37,7 @@ namespace
 {
 constexpr int32_t kBlock = 64;
 constexpr int32_t kStampCc = 20;
+constexpr int32_t kStormCc = 40; // 40..55: one controller for each stamped parameter
 constexpr int32_t kStamped = MidiLearn::kRowEntries;
 // Sixteen learnable parameters that one controller moves together: a block's stamp.
 constexpr std::array<ParamId, kStamped> kStampIds = {83, 84, 85, 86, 87, 88, 89, 90,
@@ -279,7 +280,7 @@ TEST(SynthThreads, APresetHandedOverDuringAControllerStormKeepsEveryLearnedValue
     ASSERT_TRUE(synth->isInitialised());
     // Each of the sixteen parameters on a controller of its own.
     for (int32_t i = 0; i < kStamped; ++i)
-        ASSERT_TRUE(synth->bindMidiController(kStampIds[i], kStampCc + 1 + i));
+        ASSERT_TRUE(synth->bindMidiController(kStampIds[i], kStormCc + i));
     auto probe = makeSynth(false);
     ASSERT_EQ(probe->loadPreset(stamps.presetNumbers[1]), 0);
     const auto copy = std::make_unique<PresetMemory>(probe->getCurrentMemory());
@@ -307,7 +308,7 @@ TEST(SynthThreads, APresetHandedOverDuringAControllerStormKeepsEveryLearnedValue
                     for (int32_t i = 0; i < kStamped; ++i)
                     {
                         lastSent[i] = static_cast<int32_t>((block * 7 + i * 13) % 128);
-                        const uint8_t cc[3] = {0xB0, static_cast<uint8_t>(kStampCc + 1 + i),
+                        const uint8_t cc[3] = {0xB0, static_cast<uint8_t>(kStormCc + i),
                                                static_cast<uint8_t>(lastSent[i])};
                         synth->decodeMidi(cc, 0);
                     }
@@ -344,7 +345,7 @@ TEST(SynthThreads, APresetHandedOverDuringAControllerStormKeepsEveryLearnedValue
         probe->applyController(kStampCc, lastSent[i]);
         EXPECT_EQ(now.values[ParamTable::slot(kStampIds[i])],
                   probe->getCurrentMemory().values[ParamTable::slot(kStampIds[i])])
-            << "controller " << kStampCc + 1 + i << " lost its value";
+            << "controller " << kStormCc + i << " lost its value";
     }
     std::vector<int32_t> stampedSlots;
     for (ParamId id : kStampIds) stampedSlots.push_back(ParamTable::slot(id));
@@ -356,4 +357,37 @@ TEST(SynthThreads, APresetHandedOverDuringAControllerStormKeepsEveryLearnedValue
         if (std::memcmp(&now.values[s], &received.values[s], sizeof(float)) != 0) ++differing;
     }
     EXPECT_EQ(differing, 0) << "the taken memory was torn";
+}
+
+// The controller map's record written while another thread keeps rebinding parameters (a map
+// restored or learned on another thread than the one that saves): every record reads back, none
+// names a parameter twice.
+TEST(SynthThreads, AMapRecordWrittenDuringRebindsNamesEveryParameterOnce)
+{
+    constexpr int32_t kControllers[] = {20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+    MidiLearn map;
+    for (int32_t i = 0; i < 40; ++i) map.bind(MidiLearn::learnableId(i), kControllers[i % 10]);
+    std::atomic<bool> stop{false};
+    std::thread rebinder(
+        [&]
+        {
+            for (uint32_t n = 0; !stop.load(); ++n)
+                map.bind(MidiLearn::learnableId(static_cast<int32_t>(n % 40)),
+                         kControllers[(n * 7 + n / 40) % 10]);
+        });
+    std::vector<unsigned char> record(StateChunk::kMaxLearnBytes);
+    int32_t refused = 0;
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::duration<double>(stress::seconds(3.0) / 3.0);
+    int32_t written = 0;
+    for (; std::chrono::steady_clock::now() < end || written < 200; ++written)
+    {
+        const size_t size = StateChunk::writeLearnRecord(map, record.data());
+        MidiLearn read;
+        if (!StateChunk::readLearnRecord(record.data(), size, read) || read.boundCount() != 40)
+            ++refused;
+    }
+    stop.store(true);
+    rebinder.join();
+    EXPECT_EQ(refused, 0) << "of " << written << " records";
 }
