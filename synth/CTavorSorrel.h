@@ -332,7 +332,7 @@ public:
     int32_t midiProgram() const { return midiProgram_.load(); }
     int32_t programChangePending() const { return programChangePending_.load(); }
     double hostTempo() const { return hostTempo_.load(); }
-    int32_t controlsRefresh() const { return controlsRefresh_; }
+    int32_t controlsRefresh() const { return controlsRefresh_.load(); }
 
     PresetMemory& getCurrentMemory();
     static uint32_t tickCount();
@@ -680,7 +680,7 @@ private:
     float sampleRate_ = kStartSampleRate;
     std::atomic<int32_t> guiPending_{0};
     std::atomic<int32_t> setParameterDepth_{0};
-    int32_t controlsRefresh_ = 0;
+    std::atomic<int32_t> controlsRefresh_{0}; // raised by the audio thread too
     int32_t keyboardRefreshCount_ = 0;
 
     // Block side.

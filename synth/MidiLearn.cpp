@@ -33,16 +33,20 @@ constexpr std::array<ParamId, MidiLearn::kLearnableCount> kLearnables = makeLear
 static_assert(kLearnables[165] == 82);
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
+// A change's entries are stored with release and a copy's read with acquire: a copy that reads
+// one entry of a change then reads that the change count moved, and takes the map again.
+constexpr auto kChange = std::memory_order_release;
+constexpr auto kCopy = std::memory_order_acquire;
 } // namespace
 
 void MidiLearn::beginChange()
 {
     uint32_t count = changes_.load(kRelaxed);
-    while ((count & 1u) != 0 || !changes_.compare_exchange_weak(count, count + 1, kRelaxed))
+    while ((count & 1u) != 0 ||
+           !changes_.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel))
     {
         if ((count & 1u) != 0) count = changes_.load(kRelaxed);
     }
-    std::atomic_thread_fence(std::memory_order_release);
 }
 
 void MidiLearn::endChange()
@@ -53,9 +57,9 @@ void MidiLearn::endChange()
 void MidiLearn::clear()
 {
     beginChange();
-    for (auto& cc : learnableCc_) cc.store(-1, kRelaxed);
+    for (auto& cc : learnableCc_) cc.store(-1, kChange);
     for (auto& r : ccRows_)
-        for (auto& e : r) e.store(-1, kRelaxed);
+        for (auto& e : r) e.store(-1, kChange);
     endChange();
 }
 
@@ -69,17 +73,16 @@ void MidiLearn::copyFrom(const MidiLearn& other)
         const uint32_t before = other.changes_.load(std::memory_order_acquire);
         if ((before & 1u) != 0) continue;
         for (int32_t i = 0; i < kLearnableCount; ++i)
-            learnable[i] = other.learnableCc_[i].load(kRelaxed);
+            learnable[i] = other.learnableCc_[i].load(kCopy);
         for (int32_t cc = 0; cc < kControllers; ++cc)
             for (int32_t k = 0; k < kRowEntries; ++k)
-                rows[cc][k] = other.ccRows_[cc][k].load(kRelaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+                rows[cc][k] = other.ccRows_[cc][k].load(kCopy);
         if (other.changes_.load(kRelaxed) == before) break;
     }
     beginChange();
-    for (int32_t i = 0; i < kLearnableCount; ++i) learnableCc_[i].store(learnable[i], kRelaxed);
+    for (int32_t i = 0; i < kLearnableCount; ++i) learnableCc_[i].store(learnable[i], kChange);
     for (int32_t cc = 0; cc < kControllers; ++cc)
-        for (int32_t k = 0; k < kRowEntries; ++k) ccRows_[cc][k].store(rows[cc][k], kRelaxed);
+        for (int32_t k = 0; k < kRowEntries; ++k) ccRows_[cc][k].store(rows[cc][k], kChange);
     endChange();
 }
 
@@ -120,11 +123,11 @@ void MidiLearn::unbindIndex(int32_t index)
     {
         const int16_t e = r[k].load(kRelaxed);
         if (e == index) continue;
-        if (to != k) r[to].store(e, kRelaxed);
+        if (to != k) r[to].store(e, kChange);
         ++to;
     }
-    for (; to < kRowEntries; ++to) r[to].store(-1, kRelaxed);
-    learnableCc_[index].store(-1, kRelaxed);
+    for (; to < kRowEntries; ++to) r[to].store(-1, kChange);
+    learnableCc_[index].store(-1, kChange);
 }
 
 MidiLearn::BindResult MidiLearn::bind(ParamId id, int32_t cc)
@@ -141,8 +144,8 @@ MidiLearn::BindResult MidiLearn::bind(ParamId id, int32_t cc)
     if (free < 0) return BindResult::RowFull;
     beginChange();
     unbindIndex(index);
-    r[free].store(static_cast<int16_t>(index), kRelaxed);
-    learnableCc_[index].store(static_cast<int16_t>(cc), kRelaxed);
+    r[free].store(static_cast<int16_t>(index), kChange);
+    learnableCc_[index].store(static_cast<int16_t>(cc), kChange);
     endChange();
     return BindResult::Bound;
 }

@@ -371,9 +371,13 @@ TEST(SynthThreads, AMapRecordWrittenDuringRebindsNamesEveryParameterOnce)
     std::thread rebinder(
         [&]
         {
+            // A whole map rebound at once (a restored or imported map), again and again.
             for (uint32_t n = 0; !stop.load(); ++n)
+            {
                 map.bind(MidiLearn::learnableId(static_cast<int32_t>(n % 40)),
                          kControllers[(n * 7 + n / 40) % 10]);
+                if (n % 40 == 39) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         });
     std::vector<unsigned char> record(StateChunk::kMaxLearnBytes);
     int32_t refused = 0;
