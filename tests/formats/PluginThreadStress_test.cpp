@@ -36,25 +36,18 @@
 
 namespace
 {
+using stress::kStamped;
+using stress::kStampIds;
+using stress::Stamp;
+using stress::stampOf;
 constexpr int32_t kBlock = 128;
 constexpr int32_t kStampCc = 20;
-constexpr int32_t kStamped = MidiLearn::kRowEntries;
-constexpr std::array<ParamId, kStamped> kStampIds = {83, 84, 85, 86, 87, 88, 89, 90,
-                                                     91, 92, 93, 94, 95, 96, 97, 101};
 enum Lane
 {
     kAudioLane,
     kHostLane,
 };
-using Stamp = std::array<float, kStamped>;
 using Bytes = std::vector<uint8_t>;
-
-Stamp stampOf(const PresetMemory& memory)
-{
-    Stamp s{};
-    for (int32_t i = 0; i < kStamped; ++i) s[i] = memory.values[ParamTable::slot(kStampIds[i])];
-    return s;
-}
 
 // The values one controller value gives the sixteen parameters, as a synth object stores them.
 std::vector<Stamp> blockStamps()

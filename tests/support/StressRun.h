@@ -1,9 +1,15 @@
 // StressRun: what the thread stress tests share. How long they run (the environment variable
-// TS_STRESS_SECONDS, else the test's short default, so that a long run needs no rebuild), and a
-// watchdog that ends the whole program with a report when a watched call does not return within
-// a generous bound: a call that hangs can never be joined, so the report is the test's verdict
+// TS_STRESS_SECONDS, else the test's short default, so that a long run needs no rebuild), the
+// sixteen parameters one learned controller moves together (their values in a saved memory tell
+// which block stored them), and a watchdog that ends the whole program with a report when a watched
+// call does not return within a generous bound: a call that hangs can never be joined, so the
+// report is the test's verdict
 // ("HANG: ..." on the error stream, exit code 3).
 #pragma once
+
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
+#include "synth/MidiLearn.h"
 
 #include <algorithm>
 #include <array>
@@ -25,6 +31,18 @@ inline double seconds(double fallback)
     char* end = nullptr;
     const double value = std::strtod(text, &end);
     return end != text && value > 0.0 ? value : fallback;
+}
+
+constexpr int32_t kStamped = MidiLearn::kRowEntries;
+constexpr std::array<ParamId, kStamped> kStampIds = {83, 84, 85, 86, 87, 88, 89, 90,
+                                                     91, 92, 93, 94, 95, 96, 97, 101};
+using Stamp = std::array<float, kStamped>;
+
+inline Stamp stampOf(const PresetMemory& memory)
+{
+    Stamp s{};
+    for (int32_t i = 0; i < kStamped; ++i) s[i] = memory.values[ParamTable::slot(kStampIds[i])];
+    return s;
 }
 
 inline int64_t nowNs()

@@ -35,28 +35,19 @@
 
 namespace
 {
+using stress::kStamped;
+using stress::kStampIds;
+using stress::Stamp;
+using stress::stampOf;
 constexpr int32_t kBlock = 64;
 constexpr int32_t kStampCc = 20;
 constexpr int32_t kStormCc = 40; // 40..55: one controller for each stamped parameter
-constexpr int32_t kStamped = MidiLearn::kRowEntries;
-// Sixteen learnable parameters that one controller moves together: a block's stamp.
-constexpr std::array<ParamId, kStamped> kStampIds = {83, 84, 85, 86, 87, 88, 89, 90,
-                                                     91, 92, 93, 94, 95, 96, 97, 101};
 enum Lane
 {
     kAudioLane,
     kRestoreLane,
     kSaveLane,
 };
-
-using Stamp = std::array<float, kStamped>;
-
-Stamp stampOf(const PresetMemory& memory)
-{
-    Stamp s{};
-    for (int32_t i = 0; i < kStamped; ++i) s[i] = memory.values[ParamTable::slot(kStampIds[i])];
-    return s;
-}
 
 std::unique_ptr<CTavorSorrel> makeSynth(bool withEngine)
 {
