@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace
@@ -41,9 +42,9 @@ CTavorSorrel::CTavorSorrel(bool withEngine, std::string presetFolder)
     std::memset(record_.get(), 0, sizeof(ParamRecord));
     std::memset(initMemory_.get(), 0, sizeof(PresetMemory));
     std::memset(scratch_.get(), 0, sizeof(PresetMemory));
-    for (auto& v : movedValue_) v.store(-1);
-    std::fill(std::begin(deferredController_), std::end(deferredController_), int16_t{-1});
-    std::fill(std::begin(stagedController_), std::end(stagedController_), int16_t{-1});
+    for (auto& v : movedValue_) v.store(std::numeric_limits<float>::quiet_NaN());
+    std::fill(std::begin(deferredLearned_), std::end(deferredLearned_), kNoValue);
+    std::fill(std::begin(stagedLearned_), std::end(stagedLearned_), kNoValue);
     if (!presetFolder_.empty())
     {
         if (presetFolder_.back() != '/') presetFolder_ += '/';

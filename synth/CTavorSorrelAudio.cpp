@@ -132,7 +132,7 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
         silentUntilReapplied_.store(0);
     }
     if (owned && !stagedPreset_.pending())
-        std::fill(std::begin(stagedController_), std::end(stagedController_), int16_t{-1});
+        std::fill(std::begin(stagedLearned_), std::end(stagedLearned_), kNoValue);
     takeNoteRequests();
     if (allNotesOffRequest_.exchange(0) != 0) pushNoteEvent(-1, 0, -1, 0);
     playPseudoControllers();

@@ -22,6 +22,7 @@
 #include "dsp/engine/CMoteurSynthese.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -147,24 +148,24 @@ void CTavorSorrel::takeStagedPreset(bool onAudioThread)
 {
     if (record_ == nullptr || !stagedPreset_.take(record_->current())) return;
     pointManagerAtCurrent();
-    for (int32_t cc = 0; cc < MidiLearn::kControllers; ++cc)
+    for (int32_t index = 0; index < MidiLearn::kLearnableCount; ++index)
     {
-        const int32_t value = stagedController_[cc];
-        if (value < 0) continue;
-        stagedController_[cc] = -1;
-        moveLearnedParameters(cc, value, onAudioThread);
+        const float value = stagedLearned_[index];
+        if (std::isnan(value)) continue;
+        stagedLearned_[index] = kNoValue;
+        applyLearnedValue(MidiLearn::learnableId(index), value, onAudioThread);
     }
 }
 
 void CTavorSorrel::replayDeferred()
 {
     anyDeferred_ = false;
-    for (int32_t cc = 0; cc < MidiLearn::kControllers; ++cc)
+    for (int32_t index = 0; index < MidiLearn::kLearnableCount; ++index)
     {
-        const int32_t value = deferredController_[cc];
-        if (value < 0) continue;
-        deferredController_[cc] = -1;
-        moveLearnedParameters(cc, value, true);
+        const float value = deferredLearned_[index];
+        if (std::isnan(value)) continue;
+        deferredLearned_[index] = kNoValue;
+        moveLearned(index, value, true);
     }
     if (deferredWheel_ >= 0.0f)
     {

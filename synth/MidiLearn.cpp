@@ -63,9 +63,10 @@ void MidiLearn::clear()
     endChange();
 }
 
-void MidiLearn::copyFrom(const MidiLearn& other)
+bool MidiLearn::copyFrom(const MidiLearn& other)
 {
-    if (&other == this) return;
+    if (other.kind_ != kind_) return false;
+    if (&other == this) return true;
     int16_t learnable[kLearnableCount];
     int16_t rows[kControllers][kRowEntries];
     while (true)
@@ -84,6 +85,18 @@ void MidiLearn::copyFrom(const MidiLearn& other)
     for (int32_t cc = 0; cc < kControllers; ++cc)
         for (int32_t k = 0; k < kRowEntries; ++k) ccRows_[cc][k].store(rows[cc][k], kChange);
     endChange();
+    return true;
+}
+
+void MidiLearn::setKind(Kind kind)
+{
+    kind_ = kind;
+    clear();
+}
+
+int32_t MidiLearn::controllerCount() const
+{
+    return kind_ == Kind::HostMapped ? kControllers : 128;
 }
 
 bool MidiLearn::sameAs(const MidiLearn& other) const
@@ -107,8 +120,10 @@ int32_t MidiLearn::learnableIndex(ParamId id)
     return -1;
 }
 
-bool MidiLearn::isReserved(int32_t cc)
+bool MidiLearn::isReserved(int32_t cc) const
 {
+    // A host that maps controllers to parameters hands the plug-in none of them as MIDI.
+    if (kind_ == Kind::HostMapped) return false;
     return cc == 0 || cc == 1 || cc == 11 || cc == 32 || cc == 64 || (cc >= 123 && cc <= 127);
 }
 
@@ -134,15 +149,22 @@ MidiLearn::BindResult MidiLearn::bind(ParamId id, int32_t cc)
 {
     const int32_t index = learnableIndex(id);
     if (index < 0) return BindResult::NotLearnable;
-    if (cc < 0 || cc >= kControllers) return BindResult::NoController;
+    if (cc < 0 || cc >= controllerCount()) return BindResult::NoController;
     if (isReserved(cc)) return BindResult::Reserved;
     if (learnableCc_[index].load(kRelaxed) == cc) return BindResult::Bound;
     auto& r = ccRows_[cc];
     int32_t free = -1;
     for (int32_t k = 0; k < kRowEntries && free < 0; ++k)
         if (r[k].load(kRelaxed) < 0) free = k;
-    if (free < 0) return BindResult::RowFull;
+    // A host-mapped controller's row is emptied first, so it is never full.
+    if (free < 0 && kind_ != Kind::HostMapped) return BindResult::RowFull;
     beginChange();
+    // The host asks which one parameter a controller moves: the one it moved gives way.
+    if (kind_ == Kind::HostMapped)
+    {
+        for (int32_t e = r[0].load(kRelaxed); e >= 0; e = r[0].load(kRelaxed)) unbindIndex(e);
+        free = 0;
+    }
     unbindIndex(index);
     r[free].store(static_cast<int16_t>(index), kChange);
     learnableCc_[index].store(static_cast<int16_t>(cc), kChange);
@@ -168,7 +190,7 @@ int32_t MidiLearn::controllerOf(int32_t index) const
 
 int32_t MidiLearn::row(int32_t cc, int32_t* indices) const
 {
-    if (cc < 0 || cc >= kControllers || indices == nullptr) return 0;
+    if (cc < 0 || cc >= controllerCount() || indices == nullptr) return 0;
     int32_t n = 0;
     for (const auto& e : ccRows_[cc])
     {

@@ -109,8 +109,8 @@ size_t StateChunk::writeLearnRecord(const MidiLearn& live, void* out)
 {
     // Written from a copy taken between two changes: a rebind on another thread meanwhile never
     // makes the record name a parameter twice.
-    MidiLearn map;
-    map.copyFrom(live);
+    MidiLearn map(live.kind());
+    (void)map.copyFrom(live);
     auto* bytes = static_cast<unsigned char*>(out);
     unsigned char* entry = bytes + kLearnHeaderBytes;
     uint32_t count = 0;
@@ -146,7 +146,7 @@ bool StateChunk::readLearnRecord(const void* data, size_t size, MidiLearn& map)
     if (header.checksum != fnv1a(bytes + kLearnHeaderBytes, size - kLearnHeaderBytes)) return false;
     // Every entry must bind a parameter not bound before in the record: the map is built apart
     // and taken only when the whole record holds.
-    MidiLearn read;
+    MidiLearn read(map.kind());
     for (uint32_t i = 0; i < header.count; ++i)
     {
         const unsigned char* entry = bytes + kLearnHeaderBytes + kLearnEntryBytes * i;
@@ -157,6 +157,5 @@ bool StateChunk::readLearnRecord(const void* data, size_t size, MidiLearn& map)
         if (read.bind(static_cast<ParamId>(id), entry[2]) != MidiLearn::BindResult::Bound)
             return false;
     }
-    map.copyFrom(read);
-    return true;
+    return map.copyFrom(read);
 }

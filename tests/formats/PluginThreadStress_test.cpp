@@ -1,12 +1,11 @@
 // The built plug-ins, Quillon.so and Marlow.vst3, loaded as hosts load them and driven from two
-// threads at once: the host's audio thread renders blocks with a flood of MIDI notes and a learned
-// controller moving sixteen parameters, while another thread restores states, saves them (and,
+// threads at once: the host's audio thread renders blocks with a flood of MIDI notes and learned
+// controllers moving sixteen parameters, while another thread restores states, saves them (and,
 // for Marlow, hands the processor a preset chosen in the editor) every few milliseconds. A
 // watchdog fails the run when a block or a call does not return; every saved state must read back
 // valid and hold one block's values. The run is short in the test suite; TS_STRESS_SECONDS
 // lengthens it by hand, e.g.
 //   TS_STRESS_SECONDS=240 ./build/release/tests/ts_unit_tests --gtest_filter='PluginThreads.*'
-#include "formats/vst3/MarlowIds.h"
 
 #include "support/StressRun.h"
 #include "support/TempFolder.h"
@@ -42,6 +41,7 @@ using stress::Stamp;
 using stress::stampOf;
 constexpr int32_t kBlock = 128;
 constexpr int32_t kStampCc = 20;
+constexpr int32_t kMappedCc = 40; // 40..55
 enum Lane
 {
     kAudioLane,
@@ -49,7 +49,8 @@ enum Lane
 };
 using Bytes = std::vector<uint8_t>;
 
-// The values one controller value gives the sixteen parameters, as a synth object stores them.
+// The values one controller value gives the sixteen parameters, as a synth object stores them
+// (a host that maps controllers hands the same value over as a parameter's).
 std::vector<Stamp> blockStamps()
 {
     TempFolder folder;
@@ -65,11 +66,13 @@ std::vector<Stamp> blockStamps()
     return stamps;
 }
 
-// A state with its controller map replaced by the sixteen parameters on the stamp controller.
-Bytes withStampMap(const Bytes& state)
+// A state with its controller map replaced by the sixteen stamped parameters: on one controller
+// where the plug-in decodes MIDI, one on each where the host maps controllers.
+Bytes withStampMap(const Bytes& state, MidiLearn::Kind kind)
 {
-    MidiLearn map;
-    for (ParamId id : kStampIds) map.bind(id, kStampCc);
+    MidiLearn map(kind);
+    for (int32_t i = 0; i < kStamped; ++i)
+        map.bind(kStampIds[i], kind == MidiLearn::Kind::HostMapped ? kMappedCc + i : kStampCc);
     Bytes out(state.begin(), state.begin() + static_cast<std::ptrdiff_t>(StateChunk::kBytes));
     out.resize(StateChunk::kBytes + StateChunk::kMaxLearnBytes);
     out.resize(StateChunk::kBytes +
@@ -85,10 +88,10 @@ struct Saved
     std::unique_ptr<PresetMemory> current;
 };
 
-Saved readSaved(const Bytes& state)
+Saved readSaved(const Bytes& state, MidiLearn::Kind kind)
 {
     Saved s;
-    MidiLearn map;
+    MidiLearn map(kind);
     if (state.size() <= StateChunk::kBytes ||
         !StateChunk::isValid(state.data(), StateChunk::kBytes) ||
         !StateChunk::readLearnRecord(state.data() + StateChunk::kBytes,
@@ -131,7 +134,9 @@ struct BlockMidi
 // One built plug-in as the walk drives it.
 struct Plugin
 {
+    explicit Plugin(MidiLearn::Kind k) : kind(k) {}
     virtual ~Plugin() = default;
+    const MidiLearn::Kind kind;
     virtual bool ok() const = 0;
     // Audio thread.
     virtual void block(const BlockMidi& midi, float* left, float* right) = 0;
@@ -163,7 +168,7 @@ vst2::IntPtr quillonHost(vst2::AEffect*, int opcode, int, vst2::IntPtr, void*, f
 struct Quillon : Plugin
 {
     vst2::AEffect* fx = nullptr;
-    Quillon()
+    Quillon() : Plugin(MidiLearn::Kind::DecodedMidi)
     {
         if (vst2test::EntryFunction entry = vst2test::QuillonLibrary::entry())
             fx = entry(quillonHost);
@@ -223,6 +228,7 @@ struct Quillon : Plugin
 
 struct Marlow : Plugin
 {
+    Marlow() : Plugin(MidiLearn::Kind::HostMapped) {}
     vst3test::PluginPair pair{48000.0, kBlock};
     bool ok() const override { return pair.ok(); }
     void block(const BlockMidi& midi, float* left, float* right) override
@@ -237,7 +243,11 @@ struct Marlow : Plugin
             else
                 events.noteOff(midi.offsets[k], key);
         }
-        changes.add(marlow::kLearnedControllerParam + kStampCc, 0, midi.messages[12][2] / 127.0);
+        // The host maps each learned controller to its parameter.
+        // (The value as a controller's 7 bits give it.)
+        const float value = static_cast<float>(midi.messages[12][2]) * (1.0f / 127.0f);
+        for (ParamId id : kStampIds)
+            changes.add(static_cast<Steinberg::Vst::ParamID>(id), 0, value);
         std::vector<float> l(kBlock), r(kBlock);
         vst3test::processStereo(*pair.processor, kBlock, l, r, &events, &changes);
         std::memcpy(left, l.data(), sizeof(float) * kBlock);
@@ -270,11 +280,11 @@ Tally walk(Plugin& plugin, const char* name)
 {
     const std::vector<Stamp> blockStampList = blockStamps();
     Tally tally;
-    const Bytes mapped = withStampMap(plugin.save());
+    const Bytes mapped = withStampMap(plugin.save(), plugin.kind);
     EXPECT_TRUE(plugin.restore(mapped));
     std::vector<Stamp> accepted = blockStampList;
     std::vector<Bytes> states{plugin.save()};
-    const Saved first = readSaved(states[0]);
+    const Saved first = readSaved(states[0], plugin.kind);
     EXPECT_TRUE(first.valid) << name;
     if (!first.valid) return tally;
     accepted.push_back(first.stamp);
@@ -320,7 +330,7 @@ Tally walk(Plugin& plugin, const char* name)
             const Bytes state =
                 watchdog.watch(kHostLane, "a state save", [&] { return plugin.save(); });
             ++tally.saves;
-            const Saved saved = readSaved(state);
+            const Saved saved = readSaved(state, plugin.kind);
             if (!saved.valid)
                 ++tally.invalid;
             else if (std::find(accepted.begin(), accepted.end(), saved.stamp) == accepted.end())
