@@ -180,7 +180,8 @@ public:
     virtual int32_t getLastTouchedParameter() { return lastTouchedParameter_; }
     virtual void spare53() {}
     // The install directory (ending with '/') and the user manual's path beside it; empty for an
-    // object without a preset folder.
+    // object without a preset folder. The manual is written again when it is missing or of another
+    // version before its path is answered.
     virtual const char* getInstallDirectory();
     virtual const char* getUserManualPath();
     virtual int32_t isPresetModified();

@@ -3,6 +3,7 @@
 #include "synth/CTavorSorrel.h"
 
 #include "presets/CClassePreset.h"
+#include "presets/UserManual.h"
 
 #include "params/ParamDisplay.h"
 #include "params/ParamIds.h"
@@ -226,6 +227,9 @@ const char* CTavorSorrel::getInstallDirectory()
 
 const char* CTavorSorrel::getUserManualPath()
 {
+    // Asked for when the manual is to be opened: a manual the musician removed (or replaced by
+    // another version) since the start is written again first, so the path names a manual.
+    if (!userManualPath_.empty()) UserManual::install(userManualPath_);
     return userManualPath_.c_str();
 }
 

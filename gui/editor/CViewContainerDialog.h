@@ -12,4 +12,5 @@ public:
     using CViewContainer::CViewContainer;
 
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    bool takesPresses() const override { return true; }
 };

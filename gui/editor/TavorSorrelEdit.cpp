@@ -294,6 +294,7 @@ void TavorSorrelEdit::releaseBuiltViews()
     learnMenu_ = nullptr;
     browserNameField_ = nullptr;
     for (CChoix*& m : browserTagMenus_) m = nullptr;
+    for (CAfficheTexte*& t : browserDateTexts_) t = nullptr;
     for (CControl*& b : browserButtons_) b = nullptr;
     backgroundAttached_ = bandAttached_ = closedLidAttached_ = closedGrilleAttached_ =
         lidAttached_ = modulationAttached_ = effectsAttached_ = arpAttached_ = 0;

@@ -772,8 +772,8 @@ void drawBrowser(cairo_t* cr, double w, double h)
     const double x[] = {256, 537, 817, 1097, 1377, 1657};
     for (int i = 0; i < 6; ++i) drawText(cr, columns[i], x[i] + 4, 113, 14, true, kLabel, -1);
     drawText(cr, "NAME", 260, 176, 14, true, kLabel, -1);
-    drawText(cr, "CREATED", 1381, 176, 14, true, kLabel, -1);
-    drawText(cr, "MODIFIED", 1661, 176, 14, true, kLabel, -1);
+    for (const skin::DateField& f : skin::kPresetDateFields)
+        drawText(cr, f.label, f.x + 4, f.y - 6, 14, true, kLabel, -1);
 
     // The browser's seven lists: six tag columns and the wide preset list, 16 rows each. The
     // view prints the column names above them and the entries in the rows.

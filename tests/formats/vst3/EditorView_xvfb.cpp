@@ -18,6 +18,7 @@
 #include "gui/toolkit/CMenuPopup.h"
 #include "gui/toolkit/COptionMenu.h"
 #include "gui/toolkit/x11/X11Window.h"
+#include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "platform/FileDialog.h"
 #include "platform/FileSystem.h"
@@ -31,6 +32,8 @@
 #include "support/vst3/Vst3TestHost.h"
 #include "synth/CTavorSorrel.h"
 
+// After every other header: Xlib defines macros (None, Bool) that clash with their names.
+#include "support/x11/XInput.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -219,32 +222,11 @@ protected:
     }
     void button(Window window, int type, int x, int y, unsigned state, unsigned which = Button1)
     {
-        XEvent e{};
-        e.xbutton.type = type;
-        e.xbutton.display = display;
-        e.xbutton.window = window;
-        e.xbutton.root = DefaultRootWindow(display);
-        e.xbutton.x = x;
-        e.xbutton.y = y;
-        e.xbutton.state = state;
-        e.xbutton.button = which;
-        e.xbutton.same_screen = True;
-        XSendEvent(display, window, False, 0, &e);
-        XFlush(display);
+        xinput::sendButton(display, window, type, x, y, state, which);
     }
     void move(Window window, int x, int y, unsigned state)
     {
-        XEvent e{};
-        e.xmotion.type = MotionNotify;
-        e.xmotion.display = display;
-        e.xmotion.window = window;
-        e.xmotion.root = DefaultRootWindow(display);
-        e.xmotion.x = x;
-        e.xmotion.y = y;
-        e.xmotion.state = state;
-        e.xmotion.same_screen = True;
-        XSendEvent(display, window, False, 0, &e);
-        XFlush(display);
+        xinput::sendMotion(display, window, x, y, state);
     }
     void click(Window window, const CPoint& at, unsigned modifiers = 0, unsigned which = Button1)
     {
@@ -295,31 +277,9 @@ protected:
     // number of colours seen (up to 1000).
     size_t writeScreenshot(Window window, int width, int height, const std::string& name)
     {
-        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
-        if (image == nullptr) return 0;
-        cairo_surface_t* png =
-            cairo_image_surface_create(CAIRO_FORMAT_RGB24, image->width, image->height);
-        auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(png));
-        const int stride = cairo_image_surface_get_stride(png) / 4;
-        std::set<unsigned long> colours;
-        for (int y = 0; y < image->height; ++y)
-            for (int x = 0; x < image->width; ++x)
-            {
-                const unsigned long p = XGetPixel(image, x, y);
-                data[y * stride + x] = static_cast<uint32_t>(p & 0xffffff);
-                if (colours.size() < 1000) colours.insert(p & 0xffffff);
-            }
-        cairo_surface_mark_dirty(png);
         const std::string folder = TS_IMAGE_DIR;
         std::system(("mkdir -p '" + folder + "'").c_str());
-        EXPECT_EQ(cairo_surface_write_to_png(png, (folder + "/" + name).c_str()),
-                  CAIRO_STATUS_SUCCESS);
-        cairo_surface_destroy(png);
-        EXPECT_EQ(image->width, width);
-        EXPECT_EQ(image->height, height);
-        XDestroyImage(image);
-        return colours.size();
+        return xinput::writeWindowPng(display, window, 0, 0, width, height, folder + "/" + name);
     }
 
     static constexpr int32 kBlock = 480;
@@ -410,6 +370,67 @@ TEST_F(EditorViewUnderX, ClickOnAKnobReachesTheController)
     EXPECT_EQ(edit->text().substr(0, edit->text().find('#')), std::to_string(knob->getTag()));
     EXPECT_FLOAT_EQ(controller->synth()->getParameter(knob->getTag()), knob->getValue());
     detach(view);
+}
+
+// The TUNING panel's LINE 1 knob lies inside the hit circle of the large TUNE knob beside it: in
+// the whole plug-in, at 50% and at 100%, the pointer resting on it shows its own hint, and a drag
+// on it turns it and leaves the global tuning alone.
+TEST_F(EditorViewUnderX, TheTuningLine1KnobNamesItselfAndTurnsItself)
+{
+    usePlugIn(plugInFolder.path());
+    if (HasFatalFailure()) return;
+    constexpr ParamId kLine1Detune = 26, kGlobalTune = 108;
+    for (const int32_t size : {4, 0})
+    {
+        SCOPED_TRACE(TavorSorrelEdit::sizeOf(size).menuText);
+        CTavorSorrel& synth = *controller->synth();
+        // The size a musician chose in the Display menu.
+        synth.setDeferredUpdates(0);
+        synth.setParameter(pid::kGuiSizeOption, static_cast<float>(size));
+        synth.setDeferredUpdates(1);
+        IPtr<IPlugView> view = attach();
+        ASSERT_TRUE(view);
+        auto* editorView = dynamic_cast<TavorSorrelEditorView*>(view.get());
+        TavorSorrelEdit& editor = *editorView->getEditor();
+        ASSERT_EQ(editor.getSizeIndex(), size);
+        XResizeWindow(display, parent, static_cast<unsigned>(editor.getWidth()),
+                      static_cast<unsigned>(editor.getHeight()));
+        XSync(display, False);
+        const int32_t ticks = loop.timerTicks();
+        for (int i = 0; i < 30 && loop.timerTicks() < ticks + 4; ++i) pump(100ms);
+        CControl* knob = findTaggedControl(*editorView->getFrame(), kLine1Detune);
+        ASSERT_NE(knob, nullptr);
+        const CPoint c = centreInFrame(*knob);
+        const int x = static_cast<int>(c.x), y = static_cast<int>(c.y);
+        const Window window = editorView->getWindow()->getWindowId();
+        const float detune = synth.getParameter(kLine1Detune);
+        const float tune = synth.getParameter(kGlobalTune);
+        const std::string suffix = std::to_string(size) + ".png";
+
+        move(window, x, y, 0);
+        pump(700ms);
+        ASSERT_NE(editor.getPopUp(), nullptr);
+        EXPECT_EQ(editor.getPopUp()->getParentView(), editorView->getFrame()) << "no hint";
+        EXPECT_EQ(editor.getPopUp()->getText().rfind("OSC1 Detune", 0), 0u)
+            << editor.getPopUp()->getText();
+        writeScreenshot(window, editor.getWidth(), editor.getHeight(),
+                        "tuning-line1-hover-" + suffix);
+
+        button(window, ButtonPress, x, y, 0);
+        pump(100ms);
+        move(window, x, y - 40, Button1Mask);
+        pump(150ms);
+        button(window, ButtonRelease, x, y - 40, Button1Mask);
+        pump(300ms);
+        EXPECT_GT(synth.getParameter(kLine1Detune), detune);
+        EXPECT_EQ(synth.getParameter(kGlobalTune), tune);
+        EXPECT_FLOAT_EQ(processor->synth()->getParameter(kLine1Detune),
+                        synth.getParameter(kLine1Detune));
+        EXPECT_EQ(processor->synth()->getParameter(kGlobalTune), tune);
+        writeScreenshot(window, editor.getWidth(), editor.getHeight(),
+                        "tuning-line1-dragged-" + suffix);
+        detach(view);
+    }
 }
 
 // A host opening and closing the editor again and again: each time the window appears inside the
@@ -1400,6 +1421,9 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              ASSERT_TRUE(v->isMenuShown());
              click(at(v->getMenuEntryRect(v->isMenuExportOnly() ? 0 : 2)));
              ASSERT_TRUE(v->isExportConfirmShown());
+             // One preset chosen on the list: the question says that this one is exported.
+             shoot("walk-organise-export-question.png");
+             EXPECT_EQ(v->getConfirmationLines().second, "This preset will be exported !");
              click(at(v->getYesRect()));
              editor.setFileDialogProvider(nullptr);
              shoot("walk-notice-export.png");

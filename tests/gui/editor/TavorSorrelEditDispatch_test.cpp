@@ -10,6 +10,8 @@
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CTextEdit.h"
 #include "platform/FileDialog.h"
+#include "platform/FileSystem.h"
+#include "support/TempFolder.h"
 #include "support/gui/ControlReports.h"
 #include "support/gui/GridCatalogue.h"
 #include "support/gui/PressCountingView.h"
@@ -422,9 +424,22 @@ TEST_F(Dispatch, TheManualOpensThroughTheOpenerOrSaysWhyNot)
         }
     } opener;
     editor.setDocumentOpener(&opener);
+    TempFolder folder;
+    const std::string manual = folder / "manual.pdf";
+    ASSERT_TRUE(platform::writeFileAtomically(manual, "%PDF-1.4\n"));
+    fake.manualPath = manual;
     report(editor, 382, 1.0f);
-    EXPECT_EQ(opener.opened, std::vector<std::string>{"/install/manual.pdf"});
+    EXPECT_EQ(opener.opened, std::vector<std::string>{manual});
     EXPECT_STREQ(editor.getNotice(), "");
+    // A manual the plug-in could not write again is not handed to the opener: the notice says
+    // where it should be.
+    fake.manualPath = folder / "gone/manual.pdf";
+    report(editor, 382, 1.0f);
+    EXPECT_EQ(opener.opened.size(), 1u);
+    EXPECT_NE(std::string(editor.getNotice()).find("could not be written to " + fake.manualPath),
+              std::string::npos)
+        << editor.getNotice();
+    fake.manualPath = manual;
     opener.answer = -1;
     report(editor, 382, 1.0f);
     EXPECT_NE(std::string(editor.getNotice()).find("xdg-open"), std::string::npos);
