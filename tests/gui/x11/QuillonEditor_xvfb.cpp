@@ -1,6 +1,6 @@
 // The Quillon editor in a real X server, as a VST 2 host shows it: the library loaded with dlopen,
 // a window of the test standing in for the host's, the editor opened in it with effEditOpen and
-// driven by effEditIdle, then closed; twenty times over.
+// driven by effEditIdle, then closed; twenty times over. Showing it keeps no shared-memory pool.
 #include "support/vst2/FakeVst2Host.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <fstream>
 #include <set>
+#include <string>
 
 using namespace vst2test;
 
@@ -53,6 +55,17 @@ size_t colourCount(Display* d, Window w, int width, int height)
     XDestroyImage(image);
     return colours.size();
 }
+
+// The shared-memory segments the process has mapped: none while the editor sends its own image to
+// the window (cairo's Xlib backend would keep a pool of them, resident once touched).
+int sharedSegmentsMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    int count = 0;
+    while (std::getline(maps, line)) count += line.find("/SYSV") != std::string::npos ? 1 : 0;
+    return count;
+}
 } // namespace
 
 TEST(QuillonEditorUnderX, OpensInTheHostWindowDrawsAndClosesTwentyTimes)
@@ -94,6 +107,7 @@ TEST(QuillonEditorUnderX, OpensInTheHostWindowDrawsAndClosesTwentyTimes)
         {
             EXPECT_GT(colourCount(x.display, parent, 320, 240), 8u);
         }
+        EXPECT_EQ(sharedSegmentsMapped(), 0) << round;
         fx.call(vst2::effEditClose);
         XSync(x.display, False);
         EXPECT_TRUE(childSizes(x.display, parent).empty()) << round;
