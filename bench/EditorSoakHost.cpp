@@ -3,8 +3,10 @@
 // at a chosen size inside a window of its own, plays notes from an audio thread at the pace of a
 // 48 kHz host, and throws random input at the editor window through the X server: clicks, drags,
 // wheel notches, pointer moves and keys, a few a second. Every few seconds it writes the process's
-// resident memory and the heap it holds (malloc's bytes in use), so that a leak (the heap grows)
-// is told from a cache that fills once (both settle) and from memory the allocator keeps.
+// resident memory, the heap it holds (malloc's bytes in use) and the resident part of the
+// shared-memory segments it maps (where an X drawing library keeps its uploads), so that a leak
+// (the heap grows) is told from a cache that fills once (both settle) and from memory kept
+// outside the heap.
 //
 //   ts_editor_soak [--size PERCENT] [--seconds N] [--seed N] [--rate EVENTS_PER_SECOND]
 //                  [--every SECONDS] [--reopen SECONDS] [--picture FILE]
@@ -13,7 +15,7 @@
 // (default 600), the input's random seed (default 1), its rate (default 8 a second), the report's
 // interval (default 30 s); --reopen closes and opens the editor again at that interval (default
 // never); --picture FILE writes what the window shows at the end as a PNG. Run it under xvfb-run
-// (-s "-screen 0 1920x1400x24" holds the editor at 100%).
+// (-s "-screen 0 3000x1800x24" holds the editor at 100%).
 //
 // The plug-in keeps its files in a new temporary folder (TAVOR_SORREL_DIR), removed at the end,
 // and finds no file chooser or document opener (PATH names an empty folder), so that random
@@ -34,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -337,6 +340,26 @@ Window editorWindowIn(Display* display, Window parent)
     return found;
 }
 
+// The resident part of the shared-memory segments the process has mapped (an X drawing library's
+// upload pool), in MB.
+double sharedSegmentsMb()
+{
+    std::ifstream maps("/proc/self/smaps");
+    std::string line;
+    bool shared = false;
+    double kb = 0.0;
+    while (std::getline(maps, line))
+    {
+        // A mapping's first line names it; its figures follow as "Key: value kB" lines.
+        const std::string first = line.substr(0, line.find(' '));
+        if (first.empty() || first.back() != ':')
+            shared = line.find("/SYSV") != std::string::npos;
+        else if (shared && first == "Rss:")
+            kb += std::strtod(line.c_str() + 4, nullptr);
+    }
+    return kb / 1000.0;
+}
+
 double heapInUseMb()
 {
     const struct mallinfo2 m = mallinfo2();
@@ -448,7 +471,7 @@ int main(int argc, char** argv)
                 s.sizePercent, width, height, s.seconds, s.eventsPerSecond, s.seed, s.reopen,
                 DisplayString(display));
     std::printf("# resident before loading the plug-in: %.1f MB\n", startKb / 1000.0);
-    std::printf("# %6s %9s %9s %8s\n", "s", "rss_MB", "heap_MB", "gestures");
+    std::printf("# %6s %9s %9s %9s %8s\n", "s", "rss_MB", "heap_MB", "shm_MB", "gestures");
     std::fflush(stdout);
 
     std::mt19937 timing(s.seed + 1);
@@ -473,7 +496,8 @@ int main(int argc, char** argv)
                 firstHeap = lastHeap;
             }
             highestRss = std::max(highestRss, lastRss);
-            std::printf("  %6.0f %9.1f %9.1f %8ld\n", t, lastRss, lastHeap, gestures);
+            std::printf("  %6.0f %9.1f %9.1f %9.1f %8ld\n", t, lastRss, lastHeap, sharedSegmentsMb(),
+                        gestures);
             std::fflush(stdout);
             nextReport += s.every;
             if (t >= s.seconds) break;
