@@ -46,6 +46,7 @@
 #include "params/ParamIds.h"
 #include "presets/OptionsFile.h"
 #include "support/ResidentMemory.h"
+#include "support/vst2/FakeVst2Host.h"
 #include "synth/VstHostTypes.h"
 
 namespace
@@ -121,20 +122,6 @@ vst2::IntPtr host(vst2::AEffect*, int opcode, int, vst2::IntPtr, void*, float)
     }
 }
 
-void sendMidi(vst2::AEffect* e, uint8_t status, uint8_t data1, uint8_t data2)
-{
-    VstMidiEvent event{};
-    event.type = VstMidiEvent::kMidiType;
-    event.byteSize = sizeof event;
-    event.midiData[0] = static_cast<char>(status);
-    event.midiData[1] = static_cast<char>(data1);
-    event.midiData[2] = static_cast<char>(data2);
-    VstEvents events{};
-    events.numEvents = 1;
-    events.events[0] = &event;
-    e->dispatcher(e, vst2::effProcessEvents, 0, 0, &events, 0.0f);
-}
-
 // The audio thread: blocks at the pace of a 48 kHz host, a phrase of notes (up to four held,
 // changing every quarter to half second) and now and then the modulation wheel.
 void playAudio(vst2::AEffect* e, std::atomic<bool>& running, unsigned seed)
@@ -154,22 +141,23 @@ void playAudio(vst2::AEffect* e, std::atomic<bool>& running, unsigned seed)
             untilChange = 24 + static_cast<int>(random() % 24);
             if (held.size() >= 4 || (!held.empty() && random() % 3 == 0))
             {
-                sendMidi(e, 0x80, held.front(), 0);
+                vst2test::sendMidi(e, 0x80, held.front(), 0);
                 held.erase(held.begin());
             }
             else
             {
                 const auto key = static_cast<uint8_t>(36 + random() % 48);
-                sendMidi(e, 0x90, key, static_cast<uint8_t>(30 + random() % 98));
+                vst2test::sendMidi(e, 0x90, key, static_cast<uint8_t>(30 + random() % 98));
                 held.push_back(key);
             }
-            if (random() % 8 == 0) sendMidi(e, 0xB0, 1, static_cast<uint8_t>(random() % 128));
+            if (random() % 8 == 0)
+                vst2test::sendMidi(e, 0xB0, 1, static_cast<uint8_t>(random() % 128));
         }
         e->processReplacing(e, nullptr, outs, kBlock);
         due += blockTime;
         std::this_thread::sleep_until(due);
     }
-    for (uint8_t key : held) sendMidi(e, 0x80, key, 0);
+    for (uint8_t key : held) vst2test::sendMidi(e, 0x80, key, 0);
 }
 
 // Random input sent to the editor's window through the X server, as the window receives a user's.
@@ -496,8 +484,8 @@ int main(int argc, char** argv)
                 firstHeap = lastHeap;
             }
             highestRss = std::max(highestRss, lastRss);
-            std::printf("  %6.0f %9.1f %9.1f %9.1f %8ld\n", t, lastRss, lastHeap, sharedSegmentsMb(),
-                        gestures);
+            std::printf("  %6.0f %9.1f %9.1f %9.1f %8ld\n", t, lastRss, lastHeap,
+                        sharedSegmentsMb(), gestures);
             std::fflush(stdout);
             nextReport += s.every;
             if (t >= s.seconds) break;

@@ -1,6 +1,7 @@
 // The Quillon editor in a real X server, as a VST 2 host shows it: the library loaded with dlopen,
 // a window of the test standing in for the host's, the editor opened in it with effEditOpen and
 // driven by effEditIdle, then closed; twenty times over. Showing it keeps no shared-memory pool.
+#include "support/SharedSegments.h"
 #include "support/vst2/FakeVst2Host.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <fstream>
 #include <set>
-#include <string>
 
 using namespace vst2test;
 
@@ -56,16 +55,6 @@ size_t colourCount(Display* d, Window w, int width, int height)
     return colours.size();
 }
 
-// The shared-memory segments the process has mapped: none while the editor sends its own image to
-// the window (cairo's Xlib backend would keep a pool of them, resident once touched).
-int sharedSegmentsMapped()
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    int count = 0;
-    while (std::getline(maps, line)) count += line.find("/SYSV") != std::string::npos ? 1 : 0;
-    return count;
-}
 } // namespace
 
 TEST(QuillonEditorUnderX, OpensInTheHostWindowDrawsAndClosesTwentyTimes)

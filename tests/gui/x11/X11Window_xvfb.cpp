@@ -7,15 +7,14 @@
 #include <X11/keysym.h>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <poll.h>
 #include <set>
-#include <string>
 #include <vector>
 
 #include "gui/toolkit/CDrawContext.h"
 #include "gui/toolkit/x11/X11Window.h"
+#include "support/SharedSegments.h"
 #include "support/gui/FrameHarness.h"
 
 namespace
@@ -348,17 +347,6 @@ TEST_F(X11WindowTest, ExposeAndIdleRedrawWhatChanged)
             }
         });
     EXPECT_TRUE(pumpUntil([&] { return near(screenshot().at(100, 75), kGreen); }));
-}
-
-// The shared-memory segments this process has mapped (cairo's Xlib backend keeps its uploads in
-// a pool of them, whose pages stay resident once touched).
-int sharedSegmentsMapped()
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    int count = 0;
-    while (std::getline(maps, line)) count += line.find("/SYSV") != std::string::npos ? 1 : 0;
-    return count;
 }
 
 // A long session redraws every part of the window again and again: the window sends the frame's
