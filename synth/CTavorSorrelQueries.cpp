@@ -156,12 +156,6 @@ void CTavorSorrel::getCurrentValueText(ParamId id, char* text, size_t size)
     getParameterText(id, getParameter(id), text, size);
 }
 
-void CTavorSorrel::getCurrentValueReadout(ParamId id, char* text, size_t size)
-{
-    if (text == nullptr || size == 0) return;
-    ParamDisplay::readout(id, getParameter(id), displayContext(), text, size);
-}
-
 const char* CTavorSorrel::getParameterUnit(ParamId id)
 {
     return ParamDisplay::unit(id, displayContext());

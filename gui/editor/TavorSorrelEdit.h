@@ -188,8 +188,9 @@ public:
     void showPresetFolderError();
     // A notice that a listed preset could not be read and the sound stayed as it was.
     void showPresetLoadError();
-    // A press anywhere in the window closes the notices that lie over controls, and goes on to
-    // the control under it: a notice never costs the musician a control.
+    // A press anywhere in the window closes the notices that a press takes away (not the
+    // preset-folder error), and goes on to the control under it: a notice never costs the
+    // musician a control.
     bool onFrameMouseDown(CFrame* frame, const CPoint& where, const CButtonState& buttons) override;
     void showValuePopup(int32_t tag, int32_t withName, int32_t keep);
     static bool hasHoverPopup(int32_t tag);
@@ -264,8 +265,8 @@ private:
     CViewContainerDialog* makeDialog(int32_t bitmapId, int32_t top);
     // Closes the relaunch notice; answers whether it was open.
     bool closeRelaunchNotice();
-    // Closes the notices that lie over controls: the relaunch notice, the preset-folder error and
-    // a notice across the top band.
+    // Closes the notices that a press takes away: the relaunch notice and a notice across the top
+    // band. The preset-folder error stays until the window closes.
     void closeNotices();
     void buildRelaunchNotice();
     void buildFolderError();

@@ -475,7 +475,9 @@ void TavorSorrelEdit::showMidiAssignPanel(int32_t on, int32_t)
 void TavorSorrelEdit::showPresetFolderError()
 {
     if (isOpen_ == 0 || folderErrorAttached_ != 0 || folderErrorPane_ == nullptr) return;
-    overlayOpen_ = 1;
+    // It stays until the window closes and lets every press through to the controls beneath, so
+    // it counts as no overlay: the page tabs, the lid and the hover hints beneath it go on working
+    // (an overlay would leave a tab lit over a page that no longer follows it).
     attachPane(folderErrorPane_, folderErrorAttached_);
     redraw();
 }

@@ -42,6 +42,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <set>
@@ -676,14 +677,57 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
                    ? menu->getShownEntry()->getTitle()
                    : std::string("(none)");
     };
-    // The skin draws "<" on the left preset step button and ">" on the right one.
-    const auto stepButton = [&](char arrow)
+    // The way the picture of a preset step button points, read from the screen: +1 down, -1 up,
+    // 0 when it shows no clear arrow. The arrow is the light ink on the button's darker face; a
+    // triangle is widest at its base, so the half of its rows holding the most ink is the base,
+    // and it points away from it.
+    const auto drawnArrow = [&](int32_t tag)
     {
-        CControl* a = findTaggedControl(frame, 215);
-        CControl* b = findTaggedControl(frame, 216);
-        if (a == nullptr || b == nullptr) return CPoint();
-        const bool aRight = a->getViewSize().left > b->getViewSize().left;
-        return centreInFrame(*((arrow == '>') == aRight ? a : b));
+        CControl* b = findTaggedControl(frame, tag);
+        if (b == nullptr) return 0;
+        const CRect r = b->getViewSize();
+        const auto w = static_cast<int>(r.getWidth()), h = static_cast<int>(r.getHeight());
+        XImage* shot =
+            XGetImage(display, window, static_cast<int>(r.left), static_cast<int>(r.top),
+                      static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+        if (shot == nullptr) return 0;
+        const auto light = [&](int x, int y)
+        {
+            const unsigned long p = XGetPixel(shot, x, y);
+            return ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255);
+        };
+        unsigned long brightest = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) brightest = std::max(brightest, light(x, y));
+        std::vector<int> ink;
+        for (int y = 0; y < h; ++y)
+        {
+            int n = 0;
+            for (int x = w / 4; x < w - w / 4; ++x) n += light(x, y) * 10 >= brightest * 8 ? 1 : 0;
+            if (n > 0) ink.push_back(n);
+        }
+        XDestroyImage(shot);
+        if (ink.size() < 4) return 0;
+        const size_t half = ink.size() / 2;
+        int top = 0, bottom = 0;
+        for (size_t i = 0; i < half; ++i) top += ink[i];
+        for (size_t i = ink.size() - half; i < ink.size(); ++i) bottom += ink[i];
+        if (top > bottom * 3 / 2) return +1;
+        if (bottom > top * 3 / 2) return -1;
+        return 0;
+    };
+    // The preset step button drawn pointing down (+1) or up (-1).
+    const auto arrowButton = [&](int way) -> CControl*
+    {
+        for (int32_t tag : {215, 216})
+            if (drawnArrow(tag) == way) return findTaggedControl(frame, tag);
+        return nullptr;
+    };
+    const auto clickArrow = [&](int way)
+    {
+        CControl* b = arrowButton(way);
+        ASSERT_NE(b, nullptr) << "no button is drawn pointing " << (way > 0 ? "down" : "up");
+        click(centreInFrame(*b));
     };
     // The browser's list from the current preset on, as the arrows should walk it.
     const auto listAround = [&](int32_t from)
@@ -1016,7 +1060,21 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_EQ(fieldText(*browserPane(), 361), "Soft Whistle");
              EXPECT_EQ(menuText(365), " Lead");
          }},
-        {"\">\" steps to the next preset of the list the browser shows",
+        {"the preset step buttons are drawn as arrows: down for preset down (216, the left "
+         "one), up for preset up (215)",
+         [&] { move(window, editor.getWidth() - 4, editor.getHeight() - 4, 0); },
+         [&]
+         {
+             shoot("walk-find-arrows.png");
+             CControl* down = arrowButton(+1);
+             CControl* up = arrowButton(-1);
+             ASSERT_NE(down, nullptr);
+             ASSERT_NE(up, nullptr);
+             EXPECT_EQ(down->getTag(), 216);
+             EXPECT_EQ(up->getTag(), 215);
+             EXPECT_LT(down->getViewSize().left, up->getViewSize().left);
+         }},
+        {"the arrow drawn pointing down steps to the next preset, down the list the browser shows",
          [&]
          {
              // The factory basses: the browser shows the sub-group the arrows walk.
@@ -1024,25 +1082,43 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              clickEntry(1, "Bass");
              clickEntry(CViewPreset::kPresetColumn, "Acid Line");
              walk = listAround(browser()->getCurrentPreset());
-             click(stepButton('>'));
+             clickArrow(+1);
          },
          [&]
          {
+             shoot("walk-find-arrow-down.png");
              ASSERT_GE(walk.size(), 3u);
              EXPECT_EQ(playing(), walk[1]);
              EXPECT_EQ(highlighted(), walk[1]);
-             click(stepButton('>'));
+             clickArrow(+1);
              EXPECT_EQ(playing(), walk[2]);
              EXPECT_EQ(highlighted(), walk[2]);
          }},
-        {"\"<\" steps back", [&] { click(stepButton('<')); },
+        {"the arrow drawn pointing up steps back up the list, from the first round to the last",
+         [&] { clickArrow(-1); },
          [&]
          {
              EXPECT_EQ(playing(), walk[1]);
-             click(stepButton('<'));
-             click(stepButton('<'));
+             clickArrow(-1);
+             clickArrow(-1);
              EXPECT_EQ(playing(), walk.back());
              EXPECT_EQ(highlighted(), walk.back());
+         }},
+        {"with the browser closed, the Down key steps down the list and the Up key up",
+         [&]
+         {
+             clickTag(*browserPane(), 327);
+             key(XK_Down);
+         },
+         [&]
+         {
+             EXPECT_EQ(playing(), walk[0]);
+             key(XK_Down);
+             EXPECT_EQ(playing(), walk[1]);
+             key(XK_Up);
+             EXPECT_EQ(playing(), walk[0]);
+             clickTag(frame, 461);
+             EXPECT_TRUE(shown(Pane::PresetBrowser));
          }},
         {"keep a sound: a factory preset turned down and SAVE offer COPY TO USER",
          [&]
@@ -1342,11 +1418,11 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_NE(controller->synth()->getParameter(pid::kOctave), octave);
              clickTag(frame, octave < 2.0f ? 329 : 328);
          }},
-        {"a value pop-up shows the value in its unit",
+        {"a value pop-up shows the name, the display text, a blank and the unit",
          [&]
          {
              clickTag(*browserPane(), 327);
-             CControl* knob = findTaggedControl(frame, 107);
+             CControl* knob = findTaggedControl(frame, pid::kChorusSpeed);
              ASSERT_NE(knob, nullptr);
              const CPoint c = centreInFrame(*knob);
              move(window, static_cast<int>(c.x), static_cast<int>(c.y), 0);
@@ -1356,8 +1432,17 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
          {
              shoot("walk-value-popup.png");
              ASSERT_NE(editor.getPopUp(), nullptr);
-             EXPECT_NE(editor.getPopUp()->getText().find(" dB"), std::string::npos)
-                 << editor.getPopUp()->getText();
+             CTavorSorrel& synth = *controller->synth();
+             std::string expected;
+             if (synth.getParameter(301) > 0.5f)
+                 expected = std::string(ParamTable::name(pid::kChorusSpeed)) + " : ";
+             char display[256] = {};
+             synth.getCurrentValueText(pid::kChorusSpeed, display, sizeof display);
+             ASSERT_GT(std::strlen(display), 1u);
+             const std::string unit = synth.getParameterUnit(pid::kChorusSpeed);
+             EXPECT_FALSE(unit.empty()) << "the speed is shown in Hz or Bpm";
+             expected += std::string(display) + " " + unit;
+             EXPECT_EQ(editor.getPopUp()->getText(), expected);
          }},
         {"a Control+Alt click on a knob opens the MIDI panel with the knob's parameter chosen, "
          "and the knob keeps its value",
@@ -1426,6 +1511,33 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              next->getSize(&size);
              EXPECT_EQ(size.getWidth(), nextView->getEditor()->getWidth());
              EXPECT_NE(size.getWidth(), editor.getWidth());
+         }},
+        {"the preset-folder error, once shown, stays through a click on the page tab beneath it, "
+         "which still shows its page, and through Escape",
+         [&]
+         {
+             key(XK_Escape); // the relaunch notice of the size change goes
+             ASSERT_FALSE(shown(Pane::RelaunchNotice));
+             if (shown(Pane::ClosedGrille))
+                 click(editor.getPane(Pane::ClosedGrille)->getViewSize().getCenter());
+             click(tab(1));
+             expectPage(1);
+             // As the plug-in side shows it when a save finds the folder unusable.
+             editor.showPresetFolderError();
+             pump(200ms);
+             ASSERT_TRUE(shown(Pane::FolderError));
+             ASSERT_TRUE(editor.getPane(Pane::FolderError)->getViewSize().pointInside(tab(0)));
+             click(tab(0));
+         },
+         [&]
+         {
+             shoot("walk-folder-error-click.png");
+             EXPECT_TRUE(shown(Pane::FolderError));
+             expectPage(0);
+             key(XK_Escape);
+             click(tab(2));
+             EXPECT_TRUE(shown(Pane::FolderError));
+             expectPage(2);
          }},
     };
     for (const Step& step : steps)
