@@ -1,7 +1,9 @@
 // The Quillon editor in a real X server, as a VST 2 host shows it: the library loaded with dlopen,
 // a window of the test standing in for the host's, the editor opened in it with effEditOpen and
-// driven by effEditIdle, then closed; twenty times over. And the TUNING panel's LINE 1 knob, the
-// pointer resting on it and a drag on it as X events, at 50% and 100%.
+// driven by effEditIdle, then closed; twenty times over. Showing it keeps no shared-memory pool.
+// And the TUNING panel's LINE 1 knob, the pointer resting on it and a drag on it as X events, at
+// 50% and 100%.
+#include "support/SharedSegments.h"
 #include "support/TempFolder.h"
 #include "support/vst2/FakeVst2Host.h"
 
@@ -225,6 +227,7 @@ TEST(QuillonEditorUnderX, OpensInTheHostWindowDrawsAndClosesTwentyTimes)
         {
             EXPECT_GT(colourCount(x.display, parent, 320, 240), 8u);
         }
+        EXPECT_EQ(sharedSegmentsMapped(), 0) << round;
         fx.call(vst2::effEditClose);
         XSync(x.display, False);
         EXPECT_TRUE(childSizes(x.display, parent).empty()) << round;
