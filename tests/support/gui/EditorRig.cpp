@@ -59,6 +59,9 @@ CMouseEventResult EditorRig::release(CCoord x, CCoord y, int32_t buttons)
 
 std::string EditorRig::imageFolder()
 {
+    // Made here, so that a test that runs first (a filtered or sanitizer run) finds it.
+    std::error_code ec;
+    std::filesystem::create_directories(TS_EDITOR_IMAGE_DIR, ec);
     return TS_EDITOR_IMAGE_DIR;
 }
 
