@@ -188,6 +188,7 @@ public:
     void showPresetFolderError();
     // A notice that a listed preset could not be read and the sound stayed as it was.
     void showPresetLoadError();
+    void showOptionsNotSaved(const char* reason);
     // A press anywhere in the window closes the notices that lie over controls, and goes on to
     // the control under it: a notice never costs the musician a control.
     bool onFrameMouseDown(CFrame* frame, const CPoint& where, const CButtonState& buttons) override;
