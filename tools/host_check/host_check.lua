@@ -1,8 +1,9 @@
 -- Plays the plug-in inside Ardour's headless Lua session tool (ardour7-lua) and checks that a real
 -- host can use it: the plug-in is in Ardour's list after the scan, it plays a note on a MIDI track,
 -- in tune, a chord on it sounds every note, bank select and program change switch it to another
--- sound and back, a saved session reopens with the same parameter values and the same sound, and
--- a learned controller kept in the session moves the sound after reopening.
+-- sound and back, a saved session reopens with the same parameter values and the same sound,
+-- changes made as the editor makes them leave the session modified, and a learned controller kept
+-- in the session moves the sound after reopening.
 --
 -- Run by host_check.sh, which prepares a private home folder (configuration, scan cache, plug-in
 -- search path) and reads the summary line. Arguments:
@@ -18,6 +19,8 @@
 --           sound's bank select MSB, LSB and program, the other sound's, and their offline
 --           distance and variation
 --   arg[8]  optional: the learn_state tool, which puts a controller map into the saved state
+--   arg[9]  optional: the editor hand (editor_hand.so, preloaded), through which changes are
+--           made as the editor makes them
 --
 -- Every line this script prints for the caller starts with "hostcheck"; Ardour's own messages go
 -- to the same streams and are left as they are.
@@ -679,13 +682,105 @@ local function check_program_change(route, proc)
 end
 -- ---- end of the program change step
 
+-- ---- Changes made in the editor. Ardour's session tool opens no editor, so the editor hand
+-- (editor_hand.so, which host_check.sh preloads; arg[9] names it) makes them through the editor functions
+-- that the editor window calls, on this thread, and gives the editor its idle. The hand also
+-- follows the session's modified mark, which this Lua cannot ask: set by Session::set_dirty,
+-- cleared by a save. Saved, the session is unmodified, and idling keeps it so; a preset chosen in
+-- the browser, then a knob turned, must each leave it modified: the plug-in tells Ardour itself
+-- (a VST 3 plug-in by setDirty, a VST 2 one by audioMasterUpdateDisplay), which Ardour takes as a
+-- change of the plug-in's state (Plugin::state_changed; the hand counts those). The session saved
+-- and reopened holds the same state block, and the reopened session is unmodified.
+local EDIT_PARAM = 7      -- line 1's low-pass cutoff, an internal id in both builds
+local EDIT_VALUE = 0.3
+local EDIT_IDLE_TURNS = 6   -- the editor's idle turns a change may take to reach the host
+
+-- The editor hand, or nil when none was preloaded. It answers through os.getenv (see
+-- editor_hand.cpp).
+local function editor_hand()
+	local function ask(what) return os.getenv("editor_hand " .. what) end
+	if (arg[9] or "") == "" or ask("modified") == nil then return nil end
+	return {
+		edit = function(id, value)
+			return ask(string.format("edit %d %d", id, math.floor(value * 1e6 + 0.5))) == "1"
+		end,
+		load = function() return ask("load") == "1" end,
+		idle = function() ask("idle") end,
+		modified = function() return ask("modified") == "1" end,
+		forget = function() ask("forget") end,
+		notices = function() return tonumber(ask("notices")) or 0 end,
+	}
+end
+
+local function check_editor_changes(info)
+	local hand = editor_hand()
+	if not hand then
+		result("modified", nil, "no editor hand preloaded")
+		return
+	end
+	local function idle()
+		for _ = 1, EDIT_IDLE_TURNS do
+			hand.idle()
+			ARDOUR.LuaAPI.usleep(60000)
+		end
+	end
+	if not save_session() then
+		result("modified", false, "saving the session failed")
+		return
+	end
+	local before_changes = saved_state_blocks()
+	idle()
+	local idle_modified = hand.modified()
+	local notices = hand.notices()
+	local loaded = hand.load()
+	idle()
+	local load_modified, load_notices = hand.modified(), hand.notices() - notices
+	if not save_session() then
+		result("modified", false, "saving the session failed")
+		return
+	end
+	notices = hand.notices()
+	local edited = hand.edit(EDIT_PARAM, EDIT_VALUE)
+	idle()
+	local edit_modified, edit_notices = hand.modified(), hand.notices() - notices
+	local saved_modified = not save_session() or hand.modified()
+	local saved = saved_state_blocks()
+	result("modified", loaded and edited and not idle_modified and load_modified and edit_modified
+		and not saved_modified,
+		"after a save and %d idle turns the session is %s; another preset chosen in the editor's "
+		.. "browser (%s) leaves it %s (%d notices of a change of the plug-in's state); a knob turned "
+		.. "in the editor (id %d to %.2f, %s) leaves it %s (%d notices); saved, it is %s",
+		EDIT_IDLE_TURNS, idle_modified and "modified" or "unmodified",
+		loaded and "loaded" or "not loaded", load_modified and "modified" or "unmodified", load_notices,
+		EDIT_PARAM, EDIT_VALUE, edited and "taken" or "not taken", edit_modified and "modified" or "unmodified",
+		edit_notices, saved_modified and "still modified" or "unmodified")
+
+	local route, _, why = save_and_reopen(info)
+	if not route then
+		result("reopen", false, "%s", why)
+		return
+	end
+	route = nil
+	hand.forget()
+	idle()
+	local reopened_modified = hand.modified()
+	local again = save_session() and saved_state_blocks()
+	result("reopen", again == saved and saved ~= before_changes and not reopened_modified,
+		"the session reopened after the editor's changes holds the state block saved with them "
+		.. "(%s; %s from the one before them), and is %s after %d idle turns",
+		again == saved and "equal" or "different", saved ~= before_changes and "different" or "equal",
+		reopened_modified and "modified" or "unmodified", EDIT_IDLE_TURNS)
+end
+-- ---- end of the editor's changes
+
 -- ---- Controller map: the saved session gets a map binding controller LEARN_CC to the output
 -- level, as a project saved after learning it in the MIDI panel holds it (learn_state, built
 -- beside the plug-in, writes it into the plug-in's saved state; Ardour's session tool opens no
 -- editor to learn in). The session is opened, saved by Ardour and opened again; then a held
 -- note is measured with the controller at its top and near its bottom: its peak must move by
 -- LEARN_APART_DB. Quillon takes the controller as MIDI; Marlow through Ardour's VST 3 MIDI
--- mapping, which asks the plug-in which parameter the controller moves.
+-- mapping, which asks the plug-in which parameter the controller moves. With the editor hand,
+-- the session must be modified after the controller moved.
 local LEARN_CC = 20
 local LEARN_PARAM = 107 -- the output level
 local LEARN_LOW = 16
@@ -724,12 +819,20 @@ local function check_controller_map(info)
 		ARDOUR.LuaAPI.usleep(100000)
 		return play_note(route)
 	end
+	-- The reopened session is unmodified; the controller moves the sound on the audio thread,
+	-- and with no editor open the plug-in's own housekeeping tells Ardour of the change.
+	local hand = editor_hand()
+	if hand then hand.forget() end
 	local loud = peak_at(127)
 	local quiet = peak_at(LEARN_LOW)
 	result("learn", loud > PASS_PEAK_DBFS and loud - quiet >= LEARN_APART_DB,
 		"controller %d learned for parameter %d, kept through a save and two reopenings: note peak %s dBFS "
 		.. "at 127, %s dBFS at %d (pass %d dB apart)", LEARN_CC, LEARN_PARAM, db(loud), db(quiet), LEARN_LOW,
 		LEARN_APART_DB)
+	if hand then
+		result("learnmod", hand.modified(), "after the learned controller moved, the session is %s",
+			hand.modified() and "modified" or "unmodified")
+	end
 end
 -- ---- end of the controller map step
 
@@ -777,6 +880,7 @@ local function run()
 		route, proc = nil, nil
 		check_state_without_parameters(info, track)
 		track = nil
+		check_editor_changes(info)
 		check_controller_map(info)
 		return
 	end
@@ -839,6 +943,7 @@ local function run()
 	result("resave", #differ == 0, "%d of %d parameters equal after a second save and reopening%s",
 		#reopened - #differ, #reopened, #differ > 0 and (": " .. table.concat(differ, "; ", 1, math.min(#differ, 8))) or "")
 	route, proc = nil, nil
+	check_editor_changes(info)
 	check_controller_map(info)
 end
 
