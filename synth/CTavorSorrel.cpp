@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace
@@ -41,7 +42,7 @@ CTavorSorrel::CTavorSorrel(bool withEngine, std::string presetFolder)
     std::memset(record_.get(), 0, sizeof(ParamRecord));
     std::memset(initMemory_.get(), 0, sizeof(PresetMemory));
     std::memset(scratch_.get(), 0, sizeof(PresetMemory));
-    for (auto& v : movedValue_) v.store(-1);
+    for (auto& v : movedValue_) v.store(std::numeric_limits<float>::quiet_NaN());
     if (!presetFolder_.empty())
     {
         if (presetFolder_.back() != '/') presetFolder_ += '/';

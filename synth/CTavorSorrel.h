@@ -265,11 +265,18 @@ public:
     int32_t getLearnableIndex(ParamId id) const { return MidiLearn::learnableIndex(id); }
     void setMidiLearnTarget(int32_t index);
     int32_t selectMidiLearnParameter(ParamId id);
-    // Binds a controller to a learnable parameter (up to 16 parameters a controller); false, with
-    // nothing changed, for an id that cannot be learned, a controller outside 0..127, a reserved
-    // controller or a controller that moves 16 parameters already.
+    // Binds a controller to a learnable parameter (up to 16 parameters a controller where MIDI is
+    // decoded here, one where the host maps controllers); false, with nothing changed, for an id
+    // that cannot be learned, a controller the map's kind does not know or reserves, or a
+    // controller that moves 16 parameters already.
     bool bindMidiController(ParamId id, int32_t cc);
+    // Takes a parameter off its controller; false when it had none.
+    bool unbindMidiController(ParamId id);
     const MidiLearn& midiLearn() const { return midiLearn_; }
+    // Who turns controllers into parameter changes: this object, decoding MIDI (the default), or
+    // the host, through its MIDI mapping (VST 3: controllers 0..129, a controller moves one
+    // parameter). Set before the map is used; it empties the map.
+    void setControllerMapKind(MidiLearn::Kind kind) { midiLearn_.setKind(kind); }
 
     // --- The controller map (CTavorSorrelLearn.cpp) -------------------------------------------
     // A controller heard while learn is armed for a parameter, from any thread (the audio thread
@@ -280,8 +287,15 @@ public:
     // stored, applied to the engine and marked for the editor. Audio thread: no allocation, no
     // lock.
     void applyController(int32_t cc, int32_t value);
-    // The next controller moved since it was last taken, with its latest value; false when none.
-    bool takeMovedController(int32_t& cc, int32_t& value);
+    // A host's value (0..1) for a parameter that a controller of a host-mapped map moves, as the
+    // host delivers the controller: taken the same way, and kept for takeMovedParameter. A value
+    // the parameter holds already changes nothing (a host that reads the values back and sends
+    // them again marks nothing modified). False for a parameter no controller moves. Audio
+    // thread: no allocation, no lock.
+    bool applyMappedParameter(ParamId id, float hostValue);
+    // The next parameter a controller moved since it was last taken, with its latest host value;
+    // false when none.
+    bool takeMovedParameter(ParamId& id, float& hostValue);
     // The map as the record the host's state keeps; `out` has room for StateChunk's
     // kMaxLearnBytes. Answers its size.
     size_t getLearnRecord(unsigned char* out) const;
@@ -516,6 +530,11 @@ private:
     void setLearnNotice(std::string text);
     void getLearnPanelText(ParamId id, char* text, size_t size);
     void applyLearnedValue(ParamId id, float value);
+    // The value a controller's host value (0..1) is kept as: the global tuning moves in whole
+    // semitones, as the editor moves it.
+    static float learnedValue(ParamId id, float hostValue);
+    // A global tuning value on its nearest whole semitone.
+    static float semitoneTuning(float value);
     // The record after the saved block: none (a state from before the map was kept) empties the
     // map; a damaged one is refused and the map kept.
     void takeLearnRecord(const unsigned char* data, size_t size);
@@ -618,8 +637,9 @@ private:
     void readHostTime(int32_t frames);
     MidiEventQueue midiEventQueue_;
     MidiLearn midiLearn_;
-    // The latest value of each controller the map moved since the other half last took it.
-    std::atomic<int16_t> movedValue_[MidiLearn::kControllers];
+    // The latest host value of each learnable parameter a mapped controller moved since the other
+    // half last took it (NaN for none).
+    std::atomic<float> movedValue_[MidiLearn::kLearnableCount];
     std::atomic<int32_t> midiProgram_{0};
     std::atomic<int32_t> programChangePending_{0};
     std::atomic<double> hostTempo_{120.0};

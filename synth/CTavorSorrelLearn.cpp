@@ -3,7 +3,8 @@
 // map's record in the host's state and its text file.
 //
 // The map is one MidiLearn of this object. The audio thread reads it (a bound controller moves
-// its parameters) and tells what it heard while learn was armed; only the user-interface thread
+// its parameters: decoded here from MIDI, or delivered by a host that maps the controller to its
+// parameter) and tells what it heard while learn was armed; only the user-interface thread
 // changes it: the GUI idle tick binds a heard controller, the panel's actions, a restored state
 // and an imported file. After every change the panel is shown the new map and the GUI updater is
 // told (the VST 3 controller hands the map to its processor and the host's MIDI mapping).
@@ -17,9 +18,11 @@
 #include "synth/MidiLearnFile.h"
 #include "synth/StateChunk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace
@@ -52,6 +55,14 @@ std::string fileNameOf(const char* path)
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+// How the panel names a controller: its number, or aftertouch and pitch bend by name.
+std::string controllerName(int32_t cc)
+{
+    if (cc == MidiLearn::kAftertouch) return "Aftertouch";
+    if (cc == MidiLearn::kPitchBend) return "Pitch bend";
+    return "CC " + std::to_string(cc);
+}
+
 std::string plural(int32_t n, const char* one, const char* many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -79,12 +90,19 @@ bool CTavorSorrel::bindMidiController(ParamId id, int32_t cc)
     return true;
 }
 
+bool CTavorSorrel::unbindMidiController(ParamId id)
+{
+    if (!midiLearn_.unbind(id)) return false;
+    controllerMapChanged();
+    return true;
+}
+
 bool CTavorSorrel::hearLearnController(int32_t cc)
 {
     if (midiLearnArmed_.load() == 0 || MidiLearn::learnableIndex(midiLearnTarget_.load()) < 0 ||
-        cc < 0 || cc >= MidiLearn::kControllers)
+        cc < 0 || cc >= midiLearn_.controllerCount())
         return false;
-    (MidiLearn::isReserved(cc) ? learnRefused_ : learnHeard_).store(cc);
+    (midiLearn_.isReserved(cc) ? learnRefused_ : learnHeard_).store(cc);
     return true;
 }
 
@@ -109,11 +127,18 @@ void CTavorSorrel::takeHeardController()
 
 // ---- a bound controller moves its parameters (audio thread) ----
 
+float CTavorSorrel::learnedValue(ParamId id, float hostValue)
+{
+    const float value = HostParamMapping::fromHost(id, hostValue);
+    return ParamBehaviour::of(id).store == ParamStoreKind::GlobalTune ? semitoneTuning(value)
+                                                                      : value;
+}
+
 void CTavorSorrel::applyLearnedValue(ParamId id, float value)
 {
     // The host's road without the editor's: nothing here calls the editor or allocates.
     if (ParamBehaviour::of(id).marksModified) setModifiedFlag();
-    storeParameter(id, HostParamMapping::fromHost(id, value));
+    storeParameter(id, learnedValue(id, value));
     applyParameter(id);
     dirtyFlags_->mark(id);
     guiPending_.store(1);
@@ -127,17 +152,28 @@ void CTavorSorrel::applyController(int32_t cc, int32_t value)
     if (n == 0) return;
     const float v = static_cast<float>(value & 0x7F) * kDataScale;
     for (int32_t k = 0; k < n; ++k) applyLearnedValue(MidiLearn::learnableId(indices[k]), v);
-    movedValue_[cc].store(static_cast<int16_t>(value & 0x7F));
 }
 
-bool CTavorSorrel::takeMovedController(int32_t& cc, int32_t& value)
+bool CTavorSorrel::applyMappedParameter(ParamId id, float hostValue)
 {
-    for (int32_t c = 0; c < MidiLearn::kControllers; ++c)
+    const int32_t index = MidiLearn::learnableIndex(id);
+    if (record_ == nullptr || index < 0 || midiLearn_.controllerOf(index) < 0) return false;
+    if (!std::isfinite(hostValue)) return true;
+    const float v = std::clamp(hostValue, 0.0f, 1.0f);
+    if (learnedValue(id, v) == ParamTable::storedValue(record_->current(), id)) return true;
+    applyLearnedValue(id, v);
+    movedValue_[index].store(v);
+    return true;
+}
+
+bool CTavorSorrel::takeMovedParameter(ParamId& id, float& hostValue)
+{
+    for (int32_t i = 0; i < MidiLearn::kLearnableCount; ++i)
     {
-        const int32_t v = movedValue_[c].exchange(-1);
-        if (v < 0) continue;
-        cc = c;
-        value = v;
+        const float v = movedValue_[i].exchange(std::numeric_limits<float>::quiet_NaN());
+        if (std::isnan(v)) continue;
+        id = MidiLearn::learnableId(i);
+        hostValue = v;
         return true;
     }
     return false;
@@ -173,15 +209,15 @@ void CTavorSorrel::assignController(ParamId id, int32_t cc)
         setLearnNotice("Choose a parameter first, then its controller.");
         break;
     case MidiLearn::BindResult::NoController:
-        setLearnNotice("A controller number is 0 to 127.");
+        setLearnNotice("A controller number is 0 to " +
+                       std::to_string(midiLearn_.controllerCount() - 1) + ".");
         break;
     case MidiLearn::BindResult::Reserved:
         setLearnNotice("Controller " + std::to_string(cc) + " is " + reservedMeaning(cc) +
                        ": it cannot be learned.");
         break;
     case MidiLearn::BindResult::RowFull:
-        setLearnNotice("Controller " + std::to_string(cc) + " moves " +
-                       std::to_string(MidiLearn::kRowEntries) +
+        setLearnNotice(controllerName(cc) + " moves " + std::to_string(MidiLearn::kRowEntries) +
                        " parameters already: remove one before adding " +
                        (name != nullptr ? name : "another") + ".");
         break;
@@ -205,8 +241,9 @@ void CTavorSorrel::learnAction(ParamId id, float value)
             return;
         }
         const bool whole = std::isfinite(value) && value == std::floor(value);
-        assignController(
-            target, whole && value >= 0.0f && value <= 127.0f ? static_cast<int32_t>(value) : -1);
+        const bool known =
+            value >= 0.0f && value < static_cast<float>(midiLearn_.controllerCount());
+        assignController(target, whole && known ? static_cast<int32_t>(value) : -1);
         return;
     }
     // The remove buttons act on their press.
@@ -255,7 +292,7 @@ void CTavorSorrel::getLearnPanelText(ParamId id, char* text, size_t size)
         const int32_t n = midiLearn_.row(cc, indices);
         for (const bool longNames : {true, false})
         {
-            std::string list = "CC " + std::to_string(cc) + " moves: ";
+            std::string list = controllerName(cc) + " moves: ";
             for (int32_t k = 0; k < n; ++k)
             {
                 const ParamId bound = MidiLearn::learnableId(indices[k]);
@@ -283,8 +320,8 @@ size_t CTavorSorrel::getLearnRecord(unsigned char* out) const
 bool CTavorSorrel::setLearnRecord(const void* data, size_t size)
 {
     // The GUI side and the host hear of a map that changed only.
-    MidiLearn before;
-    before.copyFrom(midiLearn_);
+    MidiLearn before(midiLearn_.kind());
+    (void)before.copyFrom(midiLearn_);
     if (!StateChunk::readLearnRecord(data, size, midiLearn_)) return false;
     if (!before.sameAs(midiLearn_)) controllerMapChanged();
     return true;

@@ -62,7 +62,7 @@ void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
         break;
     case 0xB0:
         // The controllers decoded here are refused when learn is armed (with a notice).
-        if (MidiLearn::isReserved(d1)) hearLearnController(d1);
+        if (midiLearn_.isReserved(d1)) hearLearnController(d1);
         switch (d1)
         {
         case 1:
@@ -152,8 +152,11 @@ void CTavorSorrel::handleControllerChange(int32_t cc, int32_t value, int32_t)
 {
     if (cc == 0) bankSelectMsb_ = value & 0x7F;
     if (cc == 32) bankSelectLsb_ = value & 0x7F;
+    // A host that maps controllers to parameters hands them over as parameters: what reaches
+    // the decoder then is bank select, from the host's program selection.
+    if (midiLearn_.kind() == MidiLearn::Kind::HostMapped) return;
     // Any other controller is learned while learn is armed, else moves what it is bound to.
-    if (MidiLearn::isReserved(cc) || hearLearnController(cc)) return;
+    if (midiLearn_.isReserved(cc) || hearLearnController(cc)) return;
     applyController(cc, value);
 }
 

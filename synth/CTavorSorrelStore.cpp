@@ -38,6 +38,13 @@ constexpr int32_t kLineVoices = 11;
 constexpr int32_t kTagColumns[6] = {0, 1, 5, 6, 4, 2};
 } // namespace
 
+float CTavorSorrel::semitoneTuning(float value)
+{
+    // Whole semitones of the -12..+12 range, halves rounded away from the middle.
+    const double t = 24.0 * value - 12.0;
+    return static_cast<float>((std::trunc(value > 0.5f ? t + 0.5 : t - 0.5) + 12.0) / 24.0);
+}
+
 float CTavorSorrel::storedValue(ParamId id)
 {
     return record_ != nullptr ? ParamTable::storedValue(record_->current(), id) : 0.0f;
@@ -76,12 +83,8 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         break;
     case ParamStoreKind::GlobalTune:
         // The processor receives values the other half has already snapped.
-        if (engine_ == nullptr || guiUpdater_ != nullptr)
-        {
-            double t = 24.0 * value - 12.0;
-            if (mouseModifiers_ == 0) t = std::trunc(value > 0.5f ? t + 0.5 : t - 0.5);
-            value = static_cast<float>((t + 12.0) / 24.0);
-        }
+        if ((engine_ == nullptr || guiUpdater_ != nullptr) && mouseModifiers_ == 0)
+            value = semitoneTuning(value);
         m.values[slot] = value;
         break;
     case ParamStoreKind::Octave:

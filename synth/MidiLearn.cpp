@@ -42,14 +42,27 @@ void MidiLearn::clear()
         for (auto& e : r) e.store(-1, kRelaxed);
 }
 
-void MidiLearn::copyFrom(const MidiLearn& other)
+bool MidiLearn::copyFrom(const MidiLearn& other)
 {
-    if (&other == this) return;
+    if (other.kind_ != kind_) return false;
+    if (&other == this) return true;
     for (int32_t i = 0; i < kLearnableCount; ++i)
         learnableCc_[i].store(other.learnableCc_[i].load(kRelaxed), kRelaxed);
     for (int32_t cc = 0; cc < kControllers; ++cc)
         for (int32_t k = 0; k < kRowEntries; ++k)
             ccRows_[cc][k].store(other.ccRows_[cc][k].load(kRelaxed), kRelaxed);
+    return true;
+}
+
+void MidiLearn::setKind(Kind kind)
+{
+    kind_ = kind;
+    clear();
+}
+
+int32_t MidiLearn::controllerCount() const
+{
+    return kind_ == Kind::HostMapped ? kControllers : 128;
 }
 
 bool MidiLearn::sameAs(const MidiLearn& other) const
@@ -73,8 +86,10 @@ int32_t MidiLearn::learnableIndex(ParamId id)
     return -1;
 }
 
-bool MidiLearn::isReserved(int32_t cc)
+bool MidiLearn::isReserved(int32_t cc) const
 {
+    // A host that maps controllers to parameters hands the plug-in none of them as MIDI.
+    if (kind_ == Kind::HostMapped) return false;
     return cc == 0 || cc == 1 || cc == 11 || cc == 32 || cc == 64 || (cc >= 123 && cc <= 127);
 }
 
@@ -100,10 +115,13 @@ MidiLearn::BindResult MidiLearn::bind(ParamId id, int32_t cc)
 {
     const int32_t index = learnableIndex(id);
     if (index < 0) return BindResult::NotLearnable;
-    if (cc < 0 || cc >= kControllers) return BindResult::NoController;
+    if (cc < 0 || cc >= controllerCount()) return BindResult::NoController;
     if (isReserved(cc)) return BindResult::Reserved;
     if (learnableCc_[index].load(kRelaxed) == cc) return BindResult::Bound;
     auto& r = ccRows_[cc];
+    // The host asks which one parameter a controller moves: the one it moved gives way.
+    if (kind_ == Kind::HostMapped)
+        for (int32_t e = r[0].load(kRelaxed); e >= 0; e = r[0].load(kRelaxed)) unbindIndex(e);
     int32_t free = -1;
     for (int32_t k = 0; k < kRowEntries && free < 0; ++k)
         if (r[k].load(kRelaxed) < 0) free = k;
@@ -130,7 +148,7 @@ int32_t MidiLearn::controllerOf(int32_t index) const
 
 int32_t MidiLearn::row(int32_t cc, int32_t* indices) const
 {
-    if (cc < 0 || cc >= kControllers || indices == nullptr) return 0;
+    if (cc < 0 || cc >= controllerCount() || indices == nullptr) return 0;
     int32_t n = 0;
     for (const auto& e : ccRows_[cc])
     {

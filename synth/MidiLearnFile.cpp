@@ -7,6 +7,15 @@
 
 namespace MidiLearnFile
 {
+namespace
+{
+std::string_view withoutEndBlanks(std::string_view name)
+{
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    return name;
+}
+} // namespace
+
 std::string write(const MidiLearn& map)
 {
     std::string text = kFirstLine;
@@ -20,7 +29,7 @@ std::string write(const MidiLearn& map)
             const char* name = ParamTable::name(MidiLearn::learnableId(row[k]));
             text += std::to_string(cc);
             text += ' ';
-            text += name != nullptr ? name : "";
+            text += withoutEndBlanks(name != nullptr ? name : "");
             text += '\n';
         }
     }
@@ -35,13 +44,25 @@ ParamId learnableByName(std::string_view name)
         const char* n = ParamTable::name(id);
         if (n != nullptr && name == n) return id;
     }
-    return -1;
+    // Then without the blanks at the end, on both sides, as long as that is one parameter only.
+    const std::string_view wanted = withoutEndBlanks(name);
+    ParamId found = -1;
+    for (int32_t i = 0; i < MidiLearn::kLearnableCount; ++i)
+    {
+        const ParamId id = MidiLearn::learnableId(i);
+        const char* n = ParamTable::name(id);
+        if (n == nullptr || withoutEndBlanks(n) != wanted) continue;
+        if (found >= 0) return -1;
+        found = id;
+    }
+    return found;
 }
 
 namespace
 {
-// A binding line: one to three digits (no leading zero but for 0 itself) naming 0..127, one
-// space, and a name of printable characters that neither starts nor ends with a blank.
+// A binding line: one to three digits (no leading zero but for 0 itself) naming 0..129, one
+// space, and a name of printable characters that does not start with a blank (blanks at its
+// end are taken off).
 bool parseLine(std::string_view line, int32_t& cc, std::string_view& name)
 {
     size_t digits = 0;
@@ -49,9 +70,10 @@ bool parseLine(std::string_view line, int32_t& cc, std::string_view& name)
     if (digits == 0 || digits > 3 || (digits > 1 && line[0] == '0')) return false;
     cc = 0;
     for (size_t i = 0; i < digits; ++i) cc = cc * 10 + (line[i] - '0');
-    if (cc > 127 || digits + 1 >= line.size() || line[digits] != ' ') return false;
-    name = line.substr(digits + 1);
-    if (name.front() == ' ' || name.back() == ' ') return false;
+    if (cc >= MidiLearn::kControllers || digits + 1 >= line.size() || line[digits] != ' ')
+        return false;
+    name = withoutEndBlanks(line.substr(digits + 1));
+    if (name.empty() || name.front() == ' ') return false;
     for (char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
             return false;
@@ -62,7 +84,8 @@ bool parseLine(std::string_view line, int32_t& cc, std::string_view& name)
 ReadResult read(std::string_view text, MidiLearn& map)
 {
     ReadResult result;
-    MidiLearn read;
+    MidiLearn read(map.kind());
+    int32_t bindings = 0;
     int32_t number = 0;
     size_t at = 0;
     auto fail = [&]
@@ -85,6 +108,8 @@ ReadResult read(std::string_view text, MidiLearn& map)
         at = end == std::string_view::npos ? text.size() : end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.size() > kMaxLineBytes) return fail();
+        // Blanks at a line's end are none of its text (a text editor may add or drop them).
+        line = withoutEndBlanks(line);
         if (number == 1)
         {
             if (line != kFirstLine) return fail();
@@ -94,10 +119,12 @@ ReadResult read(std::string_view text, MidiLearn& map)
         int32_t cc = 0;
         std::string_view name;
         if (!parseLine(line, cc, name)) return fail();
-        if (read.bind(learnableByName(name), cc) != MidiLearn::BindResult::Bound) ++result.skipped;
+        ++bindings;
+        (void)read.bind(learnableByName(name), cc);
     }
-    map.copyFrom(read);
+    if (!map.copyFrom(read)) return fail();
     result.taken = read.boundCount();
+    result.skipped = bindings - result.taken;
     result.ok = true;
     return result;
 }

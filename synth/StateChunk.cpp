@@ -142,7 +142,7 @@ bool StateChunk::readLearnRecord(const void* data, size_t size, MidiLearn& map)
     if (header.checksum != fnv1a(bytes + kLearnHeaderBytes, size - kLearnHeaderBytes)) return false;
     // Every entry must bind a parameter not bound before in the record: the map is built apart
     // and taken only when the whole record holds.
-    MidiLearn read;
+    MidiLearn read(map.kind());
     for (uint32_t i = 0; i < header.count; ++i)
     {
         const unsigned char* entry = bytes + kLearnHeaderBytes + kLearnEntryBytes * i;
@@ -153,6 +153,5 @@ bool StateChunk::readLearnRecord(const void* data, size_t size, MidiLearn& map)
         if (read.bind(static_cast<ParamId>(id), entry[2]) != MidiLearn::BindResult::Bound)
             return false;
     }
-    map.copyFrom(read);
-    return true;
+    return map.copyFrom(read);
 }

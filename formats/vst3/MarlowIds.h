@@ -28,11 +28,6 @@ inline constexpr uint32_t kBankSelectMsbParam = 10000;
 inline constexpr uint32_t kBankSelectLsbParam = 10001;
 inline constexpr uint32_t kProgramParam = 10002;
 inline constexpr int32_t kMidiDataSteps = 127;
-// The controllers of the controller map: one hidden parameter per controller 0..127 (the reserved
-// ones have none), which the host's MIDI mapping answers for a bound controller, so the host
-// hands the processor the controller's value and the processor moves every parameter bound to
-// it, once.
-inline constexpr uint32_t kLearnedControllerParam = 10100;
 
 // The VST 2 plug-in's name and unique id ('Qz5w').
 inline constexpr const char* kVst2Name = "Quillon";

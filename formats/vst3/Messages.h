@@ -33,7 +33,7 @@ inline constexpr const char* kEffectRoutes = "MajRoutage";
 inline constexpr const char* kRouteMenus = "MajMenuRoutage";
 // Data: the processor's state after it loaded a preset by itself (as getState writes it).
 inline constexpr const char* kPresetLoaded = "PresetChargeProcesseur";
-// Text "controller#value": a learned controller moved the parameters it is bound to.
+// Text "id#value#": a learned controller moved its parameter to that host value (0..1).
 inline constexpr const char* kControllerMoved = "ControleurAppris";
 // Controller to processor.
 inline constexpr const char* kIdle = "IdleIntMessage";

@@ -2,6 +2,7 @@
 // are function-try-blocks: no exception unwinds into the host; a wrong index is refused.
 #include "formats/vst3/TavorSorrelController.h"
 
+#include "formats/vst3/DefaultControllers.h"
 #include "formats/vst3/HostState.h"
 #include "formats/vst3/MarlowIds.h"
 #include "formats/vst3/Messages.h"
@@ -37,16 +38,6 @@ using namespace marlow;
 
 namespace
 {
-struct DefaultAssignment
-{
-    int32_t cc;
-    ParamId id;
-};
-// Modulation wheel, foot controller, expression, sustain, channel aftertouch, pitch bend.
-constexpr DefaultAssignment kDefaultMap[] = {{1, pid::kModWheel},        {4, pid::kFootExpression},
-                                             {11, pid::kFootExpression}, {64, pid::kSustain},
-                                             {128, pid::kAftertouch},    {129, pid::kPitchBend}};
-
 // Copies an 8-bit text into a UTF-16 string of 128 units, byte by byte.
 void widen(String128 out, const char* text)
 {
@@ -63,13 +54,6 @@ void narrow(const TChar* text, char* out, size_t size)
     for (; text != nullptr && i + 1 < size && text[i] != 0 && text[i] < 128; ++i)
         out[i] = static_cast<char>(text[i]);
     out[i] = 0;
-}
-
-bool isDefaultController(int32_t cc)
-{
-    for (const DefaultAssignment& d : kDefaultMap)
-        if (d.cc == cc) return true;
-    return false;
 }
 } // namespace
 
@@ -94,13 +78,32 @@ FUnknown* TavorSorrelController::createInstance(void*)
 
 void TavorSorrelController::resetMidiMap()
 {
-    for (int32_t& entry : midiCcMap_) entry = -1;
-    for (const DefaultAssignment& d : kDefaultMap) midiCcMap_[d.cc] = d.id;
+    for (bool& replaced : defaultReplaced_) replaced = false;
+    updateMidiMap();
+}
+
+void TavorSorrelController::updateMidiMap()
+{
+    // A learned controller moves its parameter; one that had a default keeps it only until
+    // something is learned onto it.
+    for (int32_t cc = 0; cc < kControllerCount; ++cc)
+    {
+        int32_t bound[MidiLearn::kRowEntries];
+        const int32_t n = synth_ ? synth_->midiLearn().row(cc, bound) : 0;
+        const ParamId byDefault = defaultControllerParameter(cc);
+        if (n > 0 && byDefault >= 0) defaultReplaced_[cc] = true;
+        ParamId id = -1;
+        if (n > 0)
+            id = MidiLearn::learnableId(bound[0]);
+        else if (byDefault >= 0 && !defaultReplaced_[cc])
+            id = byDefault;
+        midiCcMap_[cc].store(id);
+    }
 }
 
 int32_t TavorSorrelController::midiCcEntry(int32_t cc) const
 {
-    return cc >= 0 && cc < kControllerCount ? midiCcMap_[cc] : -1;
+    return cc >= 0 && cc < kControllerCount ? midiCcMap_[cc].load() : -1;
 }
 
 tresult PLUGIN_API TavorSorrelController::initialize(FUnknown* context)
@@ -108,9 +111,11 @@ try
 {
     const tresult result = EditControllerEx1::initialize(context);
     if (result != kResultOk) return result;
-    resetMidiMap();
     synth_ = std::make_unique<CTavorSorrel>(
         false, presetFolder_.empty() ? FactoryLibrary::presetFolder() : presetFolder_);
+    // The host turns MIDI controllers into parameter changes, asking this controller which one.
+    synth_->setControllerMapKind(MidiLearn::Kind::HostMapped);
+    resetMidiMap();
     synth_->initialize(this, nullptr);
     projectWatch_.adopt(*synth_);
     registerParameters();
@@ -168,14 +173,6 @@ void TavorSorrelController::registerProgramSelection()
         parameters.addParameter(info);
     };
     for (const Entry& e : entries) add(e.id, e.title, e.flags);
-    // Hidden as well: the host hands a learned controller's value to the processor through them.
-    for (int32_t cc = 0; cc < MidiLearn::kControllers; ++cc)
-    {
-        if (MidiLearn::isReserved(cc)) continue;
-        char title[32];
-        std::snprintf(title, sizeof title, "Learned CC %d", static_cast<int>(cc));
-        add(kLearnedControllerParam + static_cast<uint32_t>(cc), title, ParameterInfo::kIsHidden);
-    }
 }
 
 tresult PLUGIN_API TavorSorrelController::terminate()
@@ -211,6 +208,7 @@ catch (...)
 bool TavorSorrelController::takeProcessorState(const void* block, uint32_t size, bool withMap)
 try
 {
+    bool mappingChanged = false;
     {
         std::lock_guard<std::recursive_mutex> lock(stateLock_);
         if (!synth_ || block == nullptr || size > kMaxStateBytes) return false;
@@ -223,9 +221,21 @@ try
         // The sound's preset is the selected one, as after a load on this side.
         if (CClassePreset* presets = synth_->presetManager())
             presets->selectByNumber(synth_->getCurrentMemory().presetInfo.number);
+        if (withMap)
+        {
+            // A restored project starts from the defaults, as a new instance does, with its own
+            // learned controllers over them.
+            int32_t before[kControllerCount];
+            for (int32_t cc = 0; cc < kControllerCount; ++cc) before[cc] = midiCcMap_[cc].load();
+            resetMidiMap();
+            for (int32_t cc = 0; cc < kControllerCount; ++cc)
+                mappingChanged = mappingChanged || before[cc] != midiCcMap_[cc].load();
+        }
     }
     refreshEditor();
-    if (componentHandler != nullptr) componentHandler->restartComponent(kParamValuesChanged);
+    if (componentHandler != nullptr)
+        componentHandler->restartComponent(kParamValuesChanged |
+                                           (mappingChanged ? kMidiCCAssignmentChanged : 0));
     return true;
 }
 catch (...)
@@ -550,15 +560,16 @@ try
     {
         if (!readText(message, msg::kControllerMoved, text, sizeof text)) return kResultFalse;
         FieldReader r(text);
-        int64_t cc = 0, value = 0;
-        if (!r.nextInt(cc) || !r.restInt(value) || cc < 0 || cc >= MidiLearn::kControllers ||
-            value < 0 || value > kMidiDataSteps)
+        int64_t id = 0;
+        double value = 0.0;
+        if (!r.nextInt(id) || !r.nextFloat(value) || MidiLearn::learnableIndex(id) < 0 ||
+            !(value >= 0.0 && value <= 1.0))
             return kResultFalse;
-        // The same map moves this side's copy of the values, which the editor shows.
+        // This side's copy of the values, which the editor shows, follows the same map.
         {
             std::lock_guard<std::recursive_mutex> lock(stateLock_);
             if (synth_)
-                synth_->applyController(static_cast<int32_t>(cc), static_cast<int32_t>(value));
+                synth_->applyMappedParameter(static_cast<ParamId>(id), static_cast<float>(value));
         }
         tellHostOfChange();
         return kResultOk;
@@ -585,32 +596,30 @@ catch (...)
 tresult PLUGIN_API TavorSorrelController::getMidiControllerAssignment(int32 busIndex, int16 channel,
                                                                       CtrlNumber cc, ParamID& id)
 {
-    // Hosts may ask from their audio thread: the map is read entry by entry, never changed here.
+    // Hosts ask from their audio thread: the map is read entry by entry, never changed here.
     id = static_cast<ParamID>(-1);
     if (busIndex != 0 || channel != 0 || cc < 0 || cc >= kControllerCount) return kResultFalse;
-    int32_t bound[MidiLearn::kRowEntries];
-    if (cc < MidiLearn::kControllers && synth_ && synth_->midiLearn().row(cc, bound) > 0)
+    const int32_t entry = midiCcMap_[cc].load();
+    if (entry >= 0)
     {
-        id = kLearnedControllerParam + static_cast<ParamID>(cc);
+        id = static_cast<ParamID>(entry);
         return kResultTrue;
     }
-    // Bank select, unless something else was assigned to its controller.
-    if ((cc == 0 || cc == 32) && midiCcMap_[cc] == -1)
+    // Bank select, while nothing is learned onto its controllers.
+    if (cc == 0 || cc == 32)
     {
         id = cc == 0 ? kBankSelectMsbParam : kBankSelectLsbParam;
         return kResultTrue;
     }
-    if (midiCcMap_[cc] == -1) return kResultFalse;
-    id = static_cast<ParamID>(midiCcMap_[cc]);
-    return kResultTrue;
+    return kResultFalse;
 }
 
 tresult PLUGIN_API TavorSorrelController::onLiveMIDIControllerInput(int32 busIndex, int16 channel,
                                                                     CtrlNumber cc)
 {
-    // Hosts may call from their audio thread: the controller is handed to the synth object,
-    // whose GUI idle tick binds it (or refuses a reserved one) and shows the MIDI panel.
-    if (busIndex != 0 || channel != 0 || cc < 0 || cc >= MidiLearn::kControllers || !synth_)
+    // Hosts call from their audio thread: the controller is handed to the synth object, whose
+    // GUI idle tick binds it and shows the MIDI panel.
+    if (busIndex != 0 || channel != 0 || cc < 0 || cc >= kControllerCount || !synth_)
         return kResultFalse;
     return synth_->hearLearnController(cc) ? kResultOk : kResultFalse;
 }
@@ -708,13 +717,22 @@ void TavorSorrelController::sendPresetChunk(int32_t)
 
 void TavorSorrelController::setMidiCcAssignment(int32_t cc, ParamId id)
 {
-    if (cc < 0 || cc >= kControllerCount) return;
-    if (id == -1 && isDefaultController(cc)) return;
-    midiCcMap_[cc] = id < 0 ? -1 : id;
+    // The assignment goes into the synth object's map, as a learned one: a learnable parameter
+    // is bound; -1 takes the controller's parameter off, except from a controller with a default.
+    if (cc < 0 || cc >= kControllerCount || !synth_) return;
+    if (id >= 0)
+    {
+        synth_->bindMidiController(id, cc);
+        return;
+    }
+    int32_t bound[MidiLearn::kRowEntries];
+    if (id == -1 && defaultControllerParameter(cc) < 0 && synth_->midiLearn().row(cc, bound) > 0)
+        synth_->unbindMidiController(MidiLearn::learnableId(bound[0]));
 }
 
 void TavorSorrelController::notifyMidiMappingChanged()
 {
+    updateMidiMap();
     // The processor moves the parameters, so it takes the whole map; a state restored on this
     // side is restored on the processor's by the host.
     if (synth_ && !readingComponentState_)

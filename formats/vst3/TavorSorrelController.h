@@ -4,14 +4,16 @@
 // defaults and display texts and keeps the controller's copy of every value. It registers the
 // host parameters 0..308 (read-only: every change starts in the editor or the plug-in itself) and
 // the hidden bank select and program change parameters a host selects a sound with, answers the
-// host's MIDI-controller mapping (bank select to those; a controller of the synth object's
-// controller map to its hidden parameter, which the processor turns into the bound parameters)
-// and MIDI learn (handed to the synth object), hands the processor the controller map whenever it
-// changes, implements the synth
-// object's GUI side (display calls answer as with no editor open until the editor exists) and
-// sends every change to the processor as a message. It reads the processor's state when a host
-// restores a project, and when the processor loaded a preset by itself, so both halves hold the
-// same sound and the host rereads the values.
+// host's MIDI-controller mapping and MIDI learn (handed to the synth object, whose map moves one
+// parameter a controller, 0..129 with channel aftertouch and pitch bend), hands the processor
+// the controller map whenever it changes, implements the synth object's GUI side (display calls
+// answer as with no editor open until the editor exists) and sends every change to the processor
+// as a message. The mapping answers a learned controller's own parameter (hosts deliver a mapped
+// controller to a read-only parameter: Ardour does), else the controller's default (modulation
+// wheel, foot controller, expression, sustain, channel aftertouch, pitch bend) until something is
+// learned onto it, else bank select for controllers 0 and 32. It reads the processor's state when a
+// host restores a project, and when the processor loaded a preset by itself, so both halves hold
+// the same sound and the host rereads the values.
 //
 // The host is told that its project changed (IComponentHandler2::setDirty) whenever what it keeps
 // of the instance changes by the plug-in's own doing: an edit in the editor, a preset load, a
@@ -34,6 +36,7 @@
 #include "pluginterfaces/vst/ivstmidilearn.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -144,6 +147,8 @@ public:
 
 private:
     void resetMidiMap();
+    // The host's mapping from the synth object's map and the defaults still standing.
+    void updateMidiMap();
     void registerParameters();
     void registerProgramSelection();
     // Takes a state block of the processor's (setChunk form) into the synth object, selects its
@@ -157,7 +162,10 @@ private:
 
     std::unique_ptr<CTavorSorrel> synth_;
     std::string presetFolder_; // empty: the process's
-    int32_t midiCcMap_[kControllerCount] = {};
+    // The parameter each controller moves (-1 none); the host reads it from its audio thread.
+    std::atomic<int32_t> midiCcMap_[kControllerCount];
+    // A default that something was learned onto stays replaced (user-interface thread only).
+    bool defaultReplaced_[kControllerCount] = {};
     bool readingComponentState_ = false;
     std::recursive_mutex stateLock_;
     ProjectChangeWatch projectWatch_; // under the state lock

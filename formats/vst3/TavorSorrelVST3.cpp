@@ -2,6 +2,7 @@
 // are function-try-blocks: no exception unwinds into the host, which answers kInternalError.
 #include "formats/vst3/TavorSorrelVST3.h"
 
+#include "formats/vst3/DefaultControllers.h"
 #include "formats/vst3/EventConversion.h"
 #include "formats/vst3/HostState.h"
 #include "formats/vst3/MarlowIds.h"
@@ -45,6 +46,8 @@ TavorSorrelVST3::TavorSorrelVST3(std::string presetFolder)
 {
     setControllerClass(kControllerUid);
     std::memset(receivedPreset_.get(), 0, sizeof(PresetMemory));
+    // The host turns MIDI controllers into parameter changes, asking the controller which one.
+    synth_->setControllerMapKind(MidiLearn::Kind::HostMapped);
     synth_->initialize(nullptr, this);
     for (int32_t i = 0; i < kMaxInstances; ++i)
     {
@@ -252,22 +255,17 @@ void TavorSorrelVST3::takeParameterChanges(IParameterChanges* changes)
         int32 offset = 0;
         ParamValue value = 0.0;
         if (queue->getPoint(points - 1, offset, value) != kResultOk || std::isnan(value)) continue;
-        if (id >= kLearnedControllerParam && id < kLearnedControllerParam + MidiLearn::kControllers)
-        {
-            // A learned controller, which the host maps here: it moves what the map binds to it.
-            const double step = std::clamp(value, 0.0, 1.0) * kMidiDataSteps;
-            synth_->applyController(static_cast<int32_t>(id - kLearnedControllerParam),
-                                    static_cast<int32_t>(step + 0.5));
-            continue;
-        }
         if (id >= kBankSelectMsbParam && id <= kProgramParam)
         {
             const double step = std::clamp(value, 0.0, 1.0) * kMidiDataSteps;
             selection[id - kBankSelectMsbParam] = static_cast<int32_t>(step + 0.5);
             continue;
         }
-        if (soundHeld || id >= static_cast<ParamID>(kHostParamCount)) continue;
+        if (id >= static_cast<ParamID>(kHostParamCount)) continue;
         const auto pid = static_cast<ParamId>(id);
+        // A learned controller, which the host maps to its parameter.
+        if (synth_->applyMappedParameter(pid, static_cast<float>(value))) continue;
+        if (soundHeld) continue;
         // Only the last point of a block counts; its value is held to the id's range.
         synth_->storeParameter(pid, HostParamMapping::fromHost(pid, static_cast<float>(value)));
         synth_->applyParameter(pid);
@@ -414,16 +412,31 @@ void TavorSorrelVST3::sendEditorNotices()
     }
 }
 
+void TavorSorrelVST3::restTakenDefaults(const MidiLearn& before)
+{
+    int32_t bound[MidiLearn::kRowEntries];
+    for (const DefaultController& d : kDefaultControllers)
+    {
+        if (before.row(d.cc, bound) > 0 || synth_->midiLearn().row(d.cc, bound) == 0) continue;
+        // Released is the other end for a pedal of the inverted polarity.
+        float rest = d.rest;
+        if (d.id == pid::kSustain && synth_->getParameter(pid::kSustainPedalOption) > 0.5f)
+            rest = 1.0f;
+        synth_->storeParameter(d.id, HostParamMapping::fromHost(d.id, rest));
+        synth_->applyParameter(d.id);
+    }
+}
+
 void TavorSorrelVST3::sendMovedControllers()
 {
-    // The controller's copy of the values follows the learned controllers, through the same map.
-    int32_t cc = 0;
-    int32_t value = 0;
-    while (synth_->takeMovedController(cc, value))
+    // The controller's copy of the values follows the learned controllers.
+    ParamId id = 0;
+    float value = 0.0f;
+    while (synth_->takeMovedParameter(id, value))
     {
         FieldWriter w;
-        w.addInt(cc);
-        w.addInt(value, false);
+        w.addInt(id);
+        w.addExp(value);
         sendText(*this, msg::kControllerMoved, w.text());
     }
 }
@@ -505,8 +518,11 @@ try
     {
         const void* data = nullptr;
         uint32_t size = 0;
+        if (!readData(message, msg::kControllerMap, data, size)) return kResultOk;
         // A damaged map changes nothing.
-        if (readData(message, msg::kControllerMap, data, size)) synth_->setLearnRecord(data, size);
+        MidiLearn before(synth_->midiLearn().kind());
+        (void)before.copyFrom(synth_->midiLearn());
+        if (synth_->setLearnRecord(data, size)) restTakenDefaults(before);
         return kResultOk;
     }
     if (isMessage(message, msg::kArpSequence))

@@ -35,6 +35,7 @@
 #include <vector>
 
 class CTavorSorrel;
+class MidiLearn;
 
 class TavorSorrelVST3 : public Steinberg::Vst::AudioEffect,
                         public Steinberg::Linux::ITimerHandler,
@@ -117,6 +118,9 @@ private:
     void sendEditorNotices();
     // Under the idle lock: the learned controllers that moved, for the controller's copy.
     void sendMovedControllers();
+    // Under the idle lock: the parameters of the default controllers that a new controller map
+    // (the one before it given) took over go back to their rest.
+    void restTakenDefaults(const MidiLearn& before);
     // Under the idle lock: the state for a due preset notice once the new sound plays (empty
     // when none is due yet).
     std::vector<unsigned char> takePresetNotice();

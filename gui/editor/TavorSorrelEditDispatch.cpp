@@ -605,7 +605,9 @@ bool TavorSorrelEdit::parseControllerText(const char* text, int32_t* number)
         if (n <= 1000) n = n * 10 + (text[i] - '0');
     }
     if (text[0] == '-') n = -n;
-    if (n < -1 || n > 127) return false;
+    // Up to 129: a plug-in whose host maps controllers learns channel aftertouch (128) and pitch
+    // bend (129) too; the plug-in refuses a number its map does not know, with a notice.
+    if (n < -1 || n > 129) return false;
     *number = n;
     return true;
 }

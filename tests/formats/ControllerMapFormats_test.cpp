@@ -1,11 +1,15 @@
 // The musician's "perform" walk through both built plug-ins, Quillon.so and Marlow.vst3, loaded
 // as a host loads them: learn a controller for a parameter in the MIDI panel, move it and hear the
-// level follow, give one controller three parameters, reopen the project in a new instance and
-// move it again, then the panel's refusals, REMOVE, REMOVE ALL, EXPORT and IMPORT, and a project
-// saved before the map was kept. The editor functions are the ones the editor window calls; the
-// controller reaches each plug-in as its host delivers it: MIDI for Quillon, the host's MIDI
-// learn and MIDI mapping for Marlow. A Quillon project reopened with Marlow in its place keeps its
-// sound, preset name and map.
+// level follow, put the three lines' levels on controllers (one controller for all three in
+// Quillon, which decodes MIDI itself; one each in Marlow, whose host maps a controller to one
+// parameter), reopen the project in a new instance and move them again, then the panel's refusals
+// and REMOVE; in Marlow learning onto the controllers that have a default (modulation wheel,
+// sustain pedal, pitch bend), which replaces the default; EXPORT, REMOVE ALL and IMPORT of a map
+// that holds every one of these (the output level and the global tuning among them, whose long
+// names end in a blank), and a project saved before the map was kept. The editor functions are
+// the ones the editor window calls; the controller reaches each plug-in as its host delivers it:
+// MIDI for Quillon, the host's MIDI learn and MIDI mapping for Marlow. A Quillon project reopened
+// with Marlow in its place keeps its sound, preset name and map.
 #include "formats/vst3/MarlowIds.h"
 
 #include "support/BuiltPluginInstances.h"
@@ -27,7 +31,9 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,13 +42,18 @@ using namespace builtplugins;
 
 namespace
 {
-// The three lines' VCA levels: one controller moves the instrument's level.
+// The three lines' VCA levels: together they move the instrument's level.
 constexpr ParamId kLevels[] = {20, 48, 75};
 constexpr int32_t kCc = 20;
 
+// Which controller moves each parameter of the walk.
+using Bindings = std::map<ParamId, int32_t>;
+
 float expected(ParamId id, int32_t value)
 {
-    return HostParamMapping::fromHost(id, static_cast<float>(value) / 127.0f);
+    const float v = HostParamMapping::fromHost(id, static_cast<float>(value) / 127.0f);
+    // The global tuning moves in whole semitones, 1/24 of its range, as the editor moves it.
+    return id == pid::kGlobalTune ? std::round(v * 24.0f) / 24.0f : v;
 }
 
 std::string text(Instance& in, ParamId id)
@@ -56,21 +67,30 @@ void target(Instance& in, ParamId id)
     in.editor().setMidiLearnTarget(MidiLearn::learnableIndex(id));
 }
 
-// Every level at the controller's value, where it plays and where it is shown.
-void expectLevelsFollow(Instance& in, int32_t value, const std::vector<ParamId>& ids,
-                        const std::string& where)
+// Every parameter at its controller's value, where it plays and where it is shown.
+void expectFollow(Instance& in, int32_t value, const Bindings& bound,
+                  const std::vector<ParamId>& ids, const std::string& where)
 {
-    in.move(kCc, value);
+    std::set<int32_t> controllers;
+    for (ParamId id : ids) controllers.insert(bound.at(id));
+    for (int32_t cc : controllers) in.move(cc, value);
     for (ParamId id : ids)
     {
         EXPECT_FLOAT_EQ(in.played(id), expected(id, value)) << where << " id " << id;
         EXPECT_FLOAT_EQ(in.shown(id), expected(id, value)) << where << " id " << id;
     }
 }
+
+void expectLevelsFollow(Instance& in, int32_t value, const std::vector<ParamId>& ids,
+                        const std::string& where)
+{
+    expectFollow(in, value, Bindings{{kLevels[0], kCc}}, ids, where);
+}
 } // namespace
 
 TEST(ControllerMapFormats, PerformWalkThroughBothPlugins)
 {
+    const std::vector<ParamId> levels(std::begin(kLevels), std::end(kLevels));
     for (const Plugin& plugin : bothPlugins())
     {
         SCOPED_TRACE(plugin.name);
@@ -86,53 +106,137 @@ TEST(ControllerMapFormats, PerformWalkThroughBothPlugins)
         EXPECT_EQ(in->editor().getParameter(pid::kLearnSwitch), 0.0f); // learning ended
         expectLevelsFollow(*in, 0, {kLevels[0]}, "learned");
 
-        // The CC NUMBER field puts the other two lines' levels on the same controller.
-        for (ParamId id : {kLevels[1], kLevels[2]})
+        // The CC NUMBER field puts the other two lines' levels on controllers: the same one in
+        // Quillon, the next ones in Marlow.
+        Bindings bound;
+        for (size_t k = 0; k < 3; ++k)
         {
-            target(*in, id);
-            in->editor().setParameterAutomated(pid::kLearnController, static_cast<float>(kCc));
+            const int32_t cc = plugin.hostMapped ? kCc + static_cast<int32_t>(k) : kCc;
+            bound[kLevels[k]] = cc;
+            if (k == 0) continue;
+            target(*in, kLevels[k]);
+            in->editor().setParameterAutomated(pid::kLearnController, static_cast<float>(cc));
         }
         in->tick();
         EXPECT_EQ(text(*in, pid::kLearnBoundList),
-                  std::string("CC 20 moves: VCA Level1, VCA Level2, VCA Level3"));
-        expectLevelsFollow(*in, 127, {kLevels[0], kLevels[1], kLevels[2]}, "three levels");
+                  plugin.hostMapped
+                      ? std::string("CC 22 moves: VCA Level3")
+                      : std::string("CC 20 moves: VCA Level1, VCA Level2, VCA Level3"));
+        expectFollow(*in, 127, bound, levels, "three levels");
         const float loud = in->notePeak();
-        expectLevelsFollow(*in, 0, {kLevels[0], kLevels[1], kLevels[2]}, "turned down");
+        expectFollow(*in, 0, bound, levels, "turned down");
         const float quiet = in->notePeak();
         EXPECT_GT(loud, 0.01f);
         EXPECT_GT(20.0f * std::log10(loud / std::max(quiet, 1e-9f)), 6.0f)
             << "loud " << loud << " quiet " << quiet;
 
-        // Reopened in a new instance from the saved state, the controller still moves them.
+        // Reopened in a new instance from the saved state, the controllers still move them.
         const std::vector<uint8_t> saved = in->state();
         {
             std::unique_ptr<Instance> reopened = plugin.open();
             ASSERT_TRUE(reopened->restore(saved));
-            expectLevelsFollow(*reopened, 127, {kLevels[0], kLevels[1], kLevels[2]}, "reopened");
-            expectLevelsFollow(*reopened, 40, {kLevels[0], kLevels[1], kLevels[2]}, "reopened");
+            expectFollow(*reopened, 127, bound, levels, "reopened");
+            expectFollow(*reopened, 40, bound, levels, "reopened");
         }
 
-        // Refused: a controller the instrument plays itself, a number beyond 127.
+        // Refused: in Quillon a controller the instrument plays itself; a number beyond the
+        // plug-in's controllers.
         target(*in, kLevels[2]);
-        in->editor().setParameterAutomated(pid::kLearnSwitch, 1.0f);
-        in->move(64, 127);
+        if (!plugin.hostMapped)
+        {
+            in->editor().setParameterAutomated(pid::kLearnSwitch, 1.0f);
+            in->move(64, 127);
+            in->tick();
+            EXPECT_NE(text(*in, pid::kLearnNotice).find("sustain pedal"), std::string::npos)
+                << text(*in, pid::kLearnNotice);
+            in->editor().setParameterAutomated(pid::kLearnSwitch, 0.0f);
+        }
+        in->editor().setParameterAutomated(pid::kLearnController,
+                                           plugin.hostMapped ? 130.0f : 128.0f);
         in->tick();
-        EXPECT_NE(text(*in, pid::kLearnNotice).find("sustain pedal"), std::string::npos)
+        EXPECT_EQ(text(*in, pid::kLearnController), plugin.hostMapped ? "22" : "20");
+        EXPECT_NE(text(*in, pid::kLearnNotice).find(plugin.hostMapped ? "0 to 129" : "0 to 127"),
+                  std::string::npos)
             << text(*in, pid::kLearnNotice);
-        in->editor().setParameterAutomated(pid::kLearnSwitch, 0.0f);
-        in->editor().setParameterAutomated(pid::kLearnController, 300.0f);
-        in->tick();
-        EXPECT_EQ(text(*in, pid::kLearnController), "20");
 
         // REMOVE takes the chosen parameter off; the others still follow.
         in->editor().setParameterAutomated(pid::kLearnRemove, 1.0f);
         in->editor().setParameterAutomated(pid::kLearnRemove, 0.0f);
         in->tick();
         EXPECT_EQ(text(*in, pid::kLearnController), "None");
-        expectLevelsFollow(*in, 127, {kLevels[0], kLevels[1]}, "after REMOVE");
+        expectFollow(*in, 127, bound, {kLevels[0], kLevels[1]}, "after REMOVE");
         EXPECT_FLOAT_EQ(in->played(kLevels[2]), expected(kLevels[2], 0));
+        bound.erase(kLevels[2]);
+
+        // The output level and the global tuning, whose long names end in a blank, join the map:
+        // in Marlow learned onto the pitch bend and the modulation wheel, and a filter frequency
+        // onto the sustain pedal, each replacing the controller's default; in Quillon onto free
+        // controllers.
+        struct Learned
+        {
+            ParamId id;
+            int32_t cc;
+            ParamId byDefault; // what the controller moved before, in Marlow
+        };
+        const std::vector<Learned> learned =
+            plugin.hostMapped
+                ? std::vector<Learned>{{pid::kVolume, MidiLearn::kPitchBend, pid::kPitchBend},
+                                       {pid::kGlobalTune, 1, pid::kModWheel},
+                                       {5, 64, pid::kSustain}}
+                : std::vector<Learned>{{pid::kVolume, 30, -1}, {pid::kGlobalTune, 31, -1}};
+        for (const Learned& l : learned)
+        {
+            SCOPED_TRACE(l.cc);
+            target(*in, l.id);
+            // The host's live input for the controllers it hears, the field for the pitch bend.
+            if (l.cc < 128)
+            {
+                in->editor().setParameterAutomated(pid::kLearnSwitch, 1.0f);
+                in->move(l.cc, 64);
+            }
+            else
+            {
+                in->editor().setParameterAutomated(pid::kLearnController, static_cast<float>(l.cc));
+            }
+            in->tick();
+            EXPECT_EQ(text(*in, pid::kLearnController), std::to_string(l.cc));
+            bound[l.id] = l.cc;
+        }
+        if (plugin.hostMapped)
+        {
+            // The defaults are gone: the controllers move what was learned, and the wheel, the
+            // bend and the pedal stay where they were.
+            const float wheel = in->played(pid::kModWheel);
+            const float bend = in->played(pid::kPitchBend);
+            Steinberg::FUnknownPtr<Steinberg::Vst::IMidiMapping> mapping(
+                static_cast<MarlowInstance&>(*in).pair.controller);
+            for (const Learned& l : learned)
+            {
+                Steinberg::Vst::ParamID id = 0;
+                ASSERT_EQ(mapping->getMidiControllerAssignment(0, 0, l.cc, id),
+                          Steinberg::kResultTrue);
+                EXPECT_EQ(id, static_cast<Steinberg::Vst::ParamID>(l.id)) << l.cc;
+                EXPECT_NE(id, static_cast<Steinberg::Vst::ParamID>(l.byDefault)) << l.cc;
+            }
+            expectFollow(*in, 127, bound, {pid::kVolume, pid::kGlobalTune, 5},
+                         "learned onto defaults");
+            expectFollow(*in, 90, bound, {pid::kVolume, pid::kGlobalTune, 5},
+                         "learned onto defaults");
+            EXPECT_FLOAT_EQ(in->played(pid::kModWheel), wheel);
+            EXPECT_FLOAT_EQ(in->played(pid::kPitchBend), bend);
+            // The pedal, held down, holds no key.
+            EXPECT_EQ(in->playing([](const PresetMemory& m)
+                                  { return m.values[PresetMemory::kHoldPedalSlot]; }),
+                      0.0f);
+        }
+        else
+        {
+            expectFollow(*in, 90, bound, {pid::kVolume, pid::kGlobalTune}, "volume and tune");
+        }
 
         // EXPORT, REMOVE ALL (nothing moves), IMPORT (all moves again); a damaged file is refused.
+        std::vector<ParamId> all;
+        for (const auto& [id, cc] : bound) all.push_back(id);
         const std::string path = folder.path() + "/map.sorrel";
         EXPECT_EQ(in->editor().exportMidiMap(path.c_str()), 1);
         in->editor().setParameterAutomated(pid::kLearnRemoveAll, 1.0f);
@@ -142,15 +246,19 @@ TEST(ControllerMapFormats, PerformWalkThroughBothPlugins)
         EXPECT_FLOAT_EQ(in->played(kLevels[0]), expected(kLevels[0], 127));
         EXPECT_EQ(in->editor().importMidiMap(path.c_str()), 1);
         in->tick();
-        expectLevelsFollow(*in, 5, {kLevels[0], kLevels[1]}, "imported");
+        EXPECT_EQ(text(*in, pid::kLearnNotice),
+                  "Imported " + std::to_string(all.size()) + " assignments from map.sorrel.");
+        expectFollow(*in, 5, bound, all, "imported");
+        expectFollow(*in, 100, bound, all, "imported");
         std::string file;
         ASSERT_TRUE(platform::readFile(path, file));
         ASSERT_TRUE(platform::writeFileAtomically(path, file + "twenty VCA Level3\n"));
         EXPECT_EQ(in->editor().importMidiMap(path.c_str()), 0);
         in->tick();
-        EXPECT_NE(text(*in, pid::kLearnNotice).find("line 4"), std::string::npos)
+        const std::string badLine = "line " + std::to_string(all.size() + 2);
+        EXPECT_NE(text(*in, pid::kLearnNotice).find(badLine), std::string::npos)
             << text(*in, pid::kLearnNotice);
-        expectLevelsFollow(*in, 60, {kLevels[0], kLevels[1]}, "after a refused file");
+        expectFollow(*in, 60, bound, all, "after a refused file");
 
         // A project saved before the map was kept opens with no assignment.
         {

@@ -42,6 +42,11 @@ struct Instance
     // The value that plays (as the plug-in's state holds it), and the one the editor shows.
     float played(ParamId id)
     {
+        return playing([id](const PresetMemory& m) { return ParamTable::storedValue(m, id); });
+    }
+    // What `read` takes from the memory that plays; -1 without a state.
+    float playing(const std::function<float(const PresetMemory&)>& read)
+    {
         const std::vector<uint8_t> s = state();
         if (s.size() < StateChunk::kBytes || !StateChunk::isValid(s.data(), StateChunk::kBytes))
             return -1.0f;
@@ -49,7 +54,7 @@ struct Instance
         auto b = std::make_unique<PresetMemory>();
         float selector = 0.0f;
         StateChunk::read(s.data(), *a, *b, selector);
-        return ParamTable::storedValue(selector < 0.5f ? *a : *b, id);
+        return read(selector < 0.5f ? *a : *b);
     }
     float shown(ParamId id)
     {
@@ -150,12 +155,14 @@ struct Plugin
 {
     const char* name;
     std::function<std::unique_ptr<Instance>()> open;
+    // Whose host maps a controller to one parameter (Marlow), where Quillon decodes MIDI itself.
+    bool hostMapped;
 };
 
 // Both plug-ins, Quillon first.
 inline std::vector<Plugin> bothPlugins()
 {
-    return {{"Quillon", [] { return std::make_unique<QuillonInstance>(); }},
-            {"Marlow", [] { return std::make_unique<MarlowInstance>(); }}};
+    return {{"Quillon", [] { return std::make_unique<QuillonInstance>(); }, false},
+            {"Marlow", [] { return std::make_unique<MarlowInstance>(); }, true}};
 }
 } // namespace builtplugins

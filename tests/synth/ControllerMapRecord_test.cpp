@@ -148,24 +148,74 @@ TEST(ControllerMap, RecordRoundTripsAndADamagedOneChangesNothing)
     }
 }
 
-// Every learnable parameter is found again by its long name, so a written file reads back.
+// Every learnable parameter is found again by its long name, with or without the blanks some
+// names end in (a text editor drops them unseen), so a written file reads back, also by hand.
 TEST(ControllerMap, FileNamesEveryLearnableParameterOnce)
 {
+    int32_t endInBlank = 0;
     for (int32_t i = 0; i < MidiLearn::kLearnableCount; ++i)
     {
         const ParamId id = MidiLearn::learnableId(i);
         ASSERT_NE(ParamTable::name(id), nullptr) << id;
-        EXPECT_EQ(MidiLearnFile::learnableByName(ParamTable::name(id)), id) << id;
+        std::string name = ParamTable::name(id);
+        EXPECT_EQ(MidiLearnFile::learnableByName(name), id) << id;
+        endInBlank += name.back() == ' ' ? 1 : 0;
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        EXPECT_EQ(MidiLearnFile::learnableByName(name), id) << id;
+        EXPECT_EQ(MidiLearnFile::learnableByName(name + "  "), id) << id;
     }
-    MidiLearn map;
-    fill(map);
-    const std::string text = MidiLearnFile::write(map);
-    MidiLearn read;
-    const MidiLearnFile::ReadResult r = MidiLearnFile::read(text, read);
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.taken, 19);
-    EXPECT_EQ(r.skipped, 0);
-    EXPECT_TRUE(read.sameAs(map));
+    EXPECT_GE(endInBlank, 2); // the output level and the global tuning at least
+    EXPECT_EQ(MidiLearnFile::learnableByName(""), -1);
+    EXPECT_EQ(MidiLearnFile::learnableByName("general output level"), -1);
+}
+
+// Both kinds of map, every learnable parameter bound (a VST 2 map: all 166 on the controllers
+// its decoder leaves free, 16 a controller; a VST 3 map: one on each of the 130 controllers,
+// channel aftertouch and pitch bend among them), written and read back the same; so are the
+// lines of a file whose names lost their end blanks, or whose blanks at a line's end were doubled.
+TEST(ControllerMap, EveryLearnableParameterRoundTripsThroughTheFile)
+{
+    struct Case
+    {
+        const char* what;
+        MidiLearn::Kind kind;
+        int32_t bound;
+    };
+    const Case cases[] = {{"decoded MIDI", MidiLearn::Kind::DecodedMidi, 166},
+                          {"host-mapped", MidiLearn::Kind::HostMapped, 130}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MidiLearn map(c.kind);
+        int32_t cc = 0;
+        for (int32_t i = 0; map.boundCount() < c.bound; ++i)
+        {
+            const ParamId id = MidiLearn::learnableId(i);
+            MidiLearn::BindResult r = MidiLearn::BindResult::RowFull;
+            for (; cc < map.controllerCount(); ++cc)
+            {
+                int32_t row[MidiLearn::kRowEntries];
+                if (map.row(cc, row) > 0 && c.kind == MidiLearn::Kind::HostMapped) continue;
+                r = map.bind(id, cc);
+                if (r == MidiLearn::BindResult::Bound) break;
+            }
+            ASSERT_EQ(r, MidiLearn::BindResult::Bound) << id;
+        }
+        ASSERT_EQ(map.boundCount(), c.bound);
+        const std::string text = MidiLearnFile::write(map);
+        EXPECT_EQ(text.find(" \n"), std::string::npos) << "a name written with its end blank";
+        std::string doubled;
+        for (char ch : text) doubled += ch == '\n' ? std::string("  \r\n") : std::string(1, ch);
+        for (const std::string& file : {text, doubled})
+        {
+            MidiLearn read(c.kind);
+            const MidiLearnFile::ReadResult r = MidiLearnFile::read(file, read);
+            ASSERT_TRUE(r.ok) << r.badLine;
+            EXPECT_EQ(r.taken, c.bound);
+            EXPECT_EQ(r.skipped, 0);
+            EXPECT_TRUE(read.sameAs(map));
+        }
+    }
 }
 
 TEST(ControllerMap, FileReadingRefusesWholeAndSkipsWhatItDoesNotKnow)
@@ -188,9 +238,15 @@ TEST(ControllerMap, FileReadingRefusesWholeAndSkipsWhatItDoesNotKnow)
         {"only the first line", first, true, 0, 0, 0},
         {"an unknown name and a reserved controller are skipped",
          first + "20 No Such Knob\n64 " + a + "\n21 " + b + "\n", true, 0, 1, 2},
+        {"aftertouch and pitch bend are skipped where MIDI is decoded",
+         first + "128 " + a + "\n129 " + b + "\n", true, 0, 0, 2},
+        {"a parameter bound twice keeps its last controller",
+         first + "20 " + a + "\n21 " + a + "\n", true, 0, 1, 1},
+        {"a name's end blanks", first + "20 " + a + "   \n", true, 0, 1, 0},
         {"an empty file", "", false, 1, 0, 0},
         {"another file's first line", "!PRESET#x#\n20 " + a + "\n", false, 1, 0, 0},
-        {"a controller above 127", first + "20 " + a + "\n128 " + b + "\n", false, 3, 0, 0},
+        {"a controller above 129", first + "20 " + a + "\n130 " + b + "\n", false, 3, 0, 0},
+        {"blanks only", first + "20    \n", false, 2, 0, 0},
         {"a leading zero", first + "020 " + a + "\n", false, 2, 0, 0},
         {"two blanks", first + "20  " + a + "\n", false, 2, 0, 0},
         {"no name", first + "20\n", false, 2, 0, 0},

@@ -191,6 +191,57 @@ TEST(ControllerMap, PanelActionsChangeTheMapOnlyOnTheEditorsSide)
     EXPECT_EQ(processor.controllerOf(kCutoff), -1);
 }
 
+// Where the host maps controllers (the VST 3 processor's synth object): the host delivers a
+// learned controller as its parameter's value, taken on the audio thread's road and kept for the
+// other half; a value the parameter holds already (a host sending back what it read) changes
+// nothing and marks nothing modified; the global tuning keeps whole semitones; a parameter no
+// controller moves is left to the host's ordinary road.
+TEST(ControllerMap, AHostMappedControllerArrivesAsItsParametersValue)
+{
+    TestSynth synth(true);
+    synth.setControllerMapKind(MidiLearn::Kind::HostMapped);
+    RecordingController controller;
+    synth.initialize(nullptr, &controller);
+    synth.idleProcessor();
+    ASSERT_TRUE(synth.bindMidiController(kCutoff, 1));
+    ASSERT_TRUE(synth.bindMidiController(pid::kGlobalTune, MidiLearn::kPitchBend));
+    ParamId id = -1;
+    float value = -1.0f;
+    EXPECT_FALSE(synth.takeMovedParameter(id, value));
+
+    struct Case
+    {
+        ParamId id;
+        float hostValue;
+        float stored;
+    };
+    // Each a change of what the parameter held before.
+    const Case cases[] = {{kCutoff, 0.25f, HostParamMapping::fromHost(kCutoff, 0.25f)},
+                          {pid::kGlobalTune, 0.54f, 13.0f / 24.0f},
+                          {pid::kGlobalTune, 0.52f, 0.5f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hostValue);
+        AllocationCounter count;
+        EXPECT_TRUE(synth.applyMappedParameter(c.id, c.hostValue));
+        EXPECT_EQ(count.allocations(), 0);
+        EXPECT_FLOAT_EQ(synth.getParameter(c.id), c.stored);
+        EXPECT_EQ(synth.isPresetModified(), 1);
+        ASSERT_TRUE(synth.takeMovedParameter(id, value));
+        EXPECT_EQ(id, c.id);
+        EXPECT_FLOAT_EQ(value, c.hostValue);
+        EXPECT_FALSE(synth.takeMovedParameter(id, value));
+        // Sent back as the value it holds: nothing changes, nothing is marked.
+        synth.getCurrentMemory().modified = 0;
+        EXPECT_TRUE(synth.applyMappedParameter(c.id, HostParamMapping::toHost(c.id, c.stored)));
+        EXPECT_EQ(synth.isPresetModified(), 0);
+        EXPECT_FALSE(synth.takeMovedParameter(id, value));
+    }
+    EXPECT_FALSE(synth.applyMappedParameter(kOther, 0.5f));
+    EXPECT_FALSE(synth.applyMappedParameter(pid::kModWheel, 0.5f));
+    EXPECT_FALSE(synth.takeMovedParameter(id, value));
+}
+
 TEST(ControllerMap, TheSavedStateKeepsTheMapAndPresetsLeaveIt)
 {
     MapRig rig;

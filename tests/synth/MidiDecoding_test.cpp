@@ -274,7 +274,7 @@ TEST(MidiLearn, BindingsAndTheirGuards)
     EXPECT_EQ(learn.boundCount(), 2);
     EXPECT_TRUE(row(128).empty());
     EXPECT_EQ(learn.controllerOf(166), -1);
-    for (int32_t cc : {2, 4, 122}) EXPECT_FALSE(MidiLearn::isReserved(cc)) << cc;
+    for (int32_t cc : {2, 4, 122}) EXPECT_FALSE(learn.isReserved(cc)) << cc;
 
     TestSynth synth(false);
     synth.initialize(nullptr, nullptr);
@@ -310,6 +310,37 @@ TEST(MidiLearn, BindingsAndTheirGuards)
     EXPECT_EQ(text(390), ParamTable::name(82));
     synth.selectMidiLearnParameter(0);
     EXPECT_EQ(text(388), "None");
+}
+
+// Where the host maps controllers to parameters: every controller 0..129 is learned (channel
+// aftertouch and pitch bend too), none is reserved, and a controller moves one parameter, the
+// last one bound to it.
+TEST(MidiLearn, AHostMappedMapTakesEveryControllerForOneParameter)
+{
+    using R = MidiLearn::BindResult;
+    MidiLearn learn(MidiLearn::Kind::HostMapped);
+    EXPECT_EQ(learn.controllerCount(), 130);
+    for (int32_t cc = 0; cc < 130; ++cc)
+    {
+        EXPECT_FALSE(learn.isReserved(cc)) << cc;
+        ASSERT_EQ(learn.bind(MidiLearn::learnableId(cc), cc), R::Bound) << cc;
+    }
+    EXPECT_EQ(learn.boundCount(), 130);
+    for (int32_t cc : {130, -1, 100000}) EXPECT_EQ(learn.bind(0, cc), R::NoController) << cc;
+    // Another parameter onto controller 1 replaces the one it moved.
+    EXPECT_EQ(learn.bind(MidiLearn::learnableId(150), 1), R::Bound);
+    int32_t indices[MidiLearn::kRowEntries];
+    ASSERT_EQ(learn.row(1, indices), 1);
+    EXPECT_EQ(indices[0], 150);
+    EXPECT_EQ(learn.controllerOf(1), -1);
+    EXPECT_EQ(learn.boundCount(), 130);
+    // A map of the other kind is no copy of this one.
+    MidiLearn decoded;
+    EXPECT_FALSE(decoded.copyFrom(learn));
+    EXPECT_EQ(decoded.boundCount(), 0);
+    learn.setKind(MidiLearn::Kind::DecodedMidi);
+    EXPECT_EQ(learn.boundCount(), 0);
+    EXPECT_EQ(learn.bind(0, 128), R::NoController);
 }
 
 // The pedal ids reach the engine as MIDI when they are applied like any other parameter.

@@ -210,6 +210,20 @@ local function add_scope(route)
 	return scope
 end
 
+-- The scope after the instrument and a buffer for what it captured, settled; nil (with the step
+-- reported failed) when Ardour would not add the scope.
+local function open_scope(route, step)
+	local scope = add_scope(route)
+	if not scope then
+		result(step, false, "could not add Ardour's scope after the instrument")
+		return nil
+	end
+	local mem = ARDOUR.DSP.DspShm(0)
+	mem:allocate(2 * FFT_SIZE)
+	ARDOUR.LuaAPI.usleep(300000)
+	return scope, mem
+end
+
 -- The last FFT_SIZE samples of the scope's channels, summed, in a buffer of Ardour's DSP helpers.
 local function captured(scope, mem)
 	local shmem = scope:to_insert():plugin(0):to_luaproc():shmem()
@@ -297,15 +311,9 @@ end
 
 -- Note NOTE for pitch, then the chord for polyphony.
 local function check_pitch_and_chord(route)
-	local scope = add_scope(route)
-	if not scope then
-		result("pitch", false, "could not add Ardour's scope after the instrument")
-		return
-	end
+	local scope, mem = open_scope(route, "pitch")
+	if not scope then return end
 	local rate = SAMPLE_RATE
-	local mem = ARDOUR.DSP.DspShm(0)
-	mem:allocate(2 * FFT_SIZE)
-	ARDOUR.LuaAPI.usleep(300000)
 
 	local note = hold_and_capture(route, scope, mem, { NOTE }, rate)
 	local semitone = 2 ^ (1 / 12)
@@ -623,14 +631,8 @@ local function check_program_change(route, proc)
 		result("program", nil, "no program change given (program_choice did not run)")
 		return
 	end
-	local scope = add_scope(route)
-	if not scope then
-		result("program", false, "could not add Ardour's scope after the instrument")
-		return
-	end
-	local mem = ARDOUR.DSP.DspShm(0)
-	mem:allocate(2 * FFT_SIZE)
-	ARDOUR.LuaAPI.usleep(300000)
+	local scope, mem = open_scope(route, "program")
+	if not scope then return end
 	local function take()
 		local s = hold_and_capture(route, scope, mem, { NOTE }, SAMPLE_RATE)
 		return band_levels(s), s.rms
@@ -773,18 +775,117 @@ local function check_editor_changes(info)
 end
 -- ---- end of the editor's changes
 
--- ---- Controller map: the saved session gets a map binding controller LEARN_CC to the output
--- level, as a project saved after learning it in the MIDI panel holds it (learn_state, built
--- beside the plug-in, writes it into the plug-in's saved state; Ardour's session tool opens no
--- editor to learn in). The session is opened, saved by Ardour and opened again; then a held
--- note is measured with the controller at its top and near its bottom: its peak must move by
--- LEARN_APART_DB. Quillon takes the controller as MIDI; Marlow through Ardour's VST 3 MIDI
--- mapping, which asks the plug-in which parameter the controller moves. With the editor hand,
--- the session must be modified after the controller moved.
+-- ---- Controller map: the saved session gets a controller map, as a project saved after learning
+-- in the MIDI panel holds it (learn_state, built beside the plug-in, writes it into the plug-in's
+-- saved state; Ardour's session tool opens no editor to learn in). The session is opened, saved
+-- by Ardour and opened again; then each learned controller is moved and what it moves is heard.
+-- Quillon takes controllers as MIDI: controller LEARN_CC moves the output level, and a held
+-- note's peak with it at its top and near its bottom must lie LEARN_APART_DB apart. Marlow takes
+-- them through Ardour's VST 3 MIDI mapping, which asks the plug-in which parameter a controller
+-- moves and hands the processor the controller's value as that parameter's (the parameters are
+-- read-only for the host): there the controllers that have a default are learned, each onto
+-- another parameter, and their defaults must be gone: pitch bend (129, by default the pitch
+-- bend) moves the output level, and at its top the note keeps its pitch; the modulation wheel
+-- (1) moves the global tuning, a semitone step, which puts the note off its pitch; the sustain
+-- pedal (64) moves the first line's level, and held down it holds no note. The host's own view
+-- of the parameters says the same: the learned ones moved, the defaults (123, 124, 212) did not.
+-- With the editor hand, the session reopened is unmodified, and modified once a learned
+-- controller moved (no editor is open: the plug-in's housekeeping tells Ardour).
 local LEARN_CC = 20
 local LEARN_PARAM = 107 -- the output level
 local LEARN_LOW = 16
 local LEARN_APART_DB = 6
+local OUTPUT_LEVEL, TUNING, LINE1_LEVEL = 107, 108, 20
+local DEFAULTS = { { cc = 129, id = 123 }, { cc = 1, id = 124 }, { cc = 64, id = 212 } }
+local LEARNED_VST3 = { { cc = 129, id = OUTPUT_LEVEL }, { cc = 1, id = TUNING }, { cc = 64, id = LINE1_LEVEL } }
+local IN_TUNE_SHARE = 0.8 -- the note's energy on its harmonic series when in tune (as the pitch step)
+local OFF_TUNE_SHARE = 0.5 -- ... and at most this once the tuning moved it
+local TRITONE_STEPS = 32   -- controller steps that move the tuning (24 semitones over 0..127) by 6
+local PEDAL_APART_DB = 3   -- the note's peak with the first line's level up and down
+
+local function learn_bindings()
+	if kind ~= "vst3" then return { string.format("%d:%d", LEARN_CC, LEARN_PARAM) } end
+	local b = {}
+	for _, l in ipairs(LEARNED_VST3) do b[#b + 1] = string.format("%d:%d", l.cc, l.id) end
+	return b
+end
+
+-- A parameter's value as the host sees it (Ardour lists Marlow's parameters in id order).
+local function host_value(proc, id)
+	local v = ARDOUR.LuaAPI.get_processor_param(proc, id, false)
+	return v
+end
+
+local function check_learned_defaults(route, proc)
+	local before = {}
+	for _, d in ipairs(DEFAULTS) do before[d.id] = host_value(proc, d.id) end
+	local tuning_at_start = host_value(proc, TUNING)
+
+	-- Pitch bend onto the output level: the level follows, the pitch stays.
+	local function bend(lsb, msb)
+		send_midi(route, { 0xE0, lsb, msb })
+		ARDOUR.LuaAPI.usleep(100000)
+	end
+	bend(0x7F, 0x7F)
+	local loud = play_note(route)
+	local level_at_top = host_value(proc, OUTPUT_LEVEL)
+	bend(0x00, 0x10)
+	local quiet = play_note(route)
+	local level_low = host_value(proc, OUTPUT_LEVEL)
+	bend(0x7F, 0x7F)
+	local scope, mem = open_scope(route, "learn129")
+	if not scope then return end
+	local bent = harmonic_share(hold_and_capture(route, scope, mem, { NOTE }, SAMPLE_RATE), NOTE_HZ)
+	result("learn129", loud > PASS_PEAK_DBFS and loud - quiet >= LEARN_APART_DB and bent >= IN_TUNE_SHARE,
+		"pitch bend learned for the output level: note peak %s dBFS bent up (output level %.3f), %s dBFS "
+		.. "bent low (%.3f), pass %d dB apart; bent up, %.0f %% of the note's energy on note %d's harmonic "
+		.. "series (pass %.0f %%: the pitch bend default is gone)", db(loud), level_at_top, db(quiet), level_low,
+		LEARN_APART_DB, 100 * bent, NOTE, 100 * IN_TUNE_SHARE)
+
+	-- The modulation wheel onto the global tuning: where the tuning stood, in tune; half an octave
+	-- away, off (its whole range is an octave either way, which keeps the note's harmonic series).
+	local in_tune = math.floor(tuning_at_start * 127 + 0.5)
+	local far = in_tune < 64 and in_tune + TRITONE_STEPS or in_tune - TRITONE_STEPS
+	send_midi(route, { 0xB0, 1, far })
+	ARDOUR.LuaAPI.usleep(100000)
+	local moved = harmonic_share(hold_and_capture(route, scope, mem, { NOTE }, SAMPLE_RATE), NOTE_HZ)
+	local tuning_far = host_value(proc, TUNING)
+	send_midi(route, { 0xB0, 1, in_tune })
+	ARDOUR.LuaAPI.usleep(100000)
+	local back = harmonic_share(hold_and_capture(route, scope, mem, { NOTE }, SAMPLE_RATE), NOTE_HZ)
+	route:remove_processor(scope, nil, true)
+	ARDOUR.LuaAPI.usleep(300000)
+	result("learn1", moved <= OFF_TUNE_SHARE and back >= IN_TUNE_SHARE,
+		"modulation wheel learned for the global tuning: at %d (tuning %.3f) %.0f %% of the energy on note "
+		.. "%d's series (pass at most %.0f %%), at %d (tuning %.3f, as at start) %.0f %% (pass %.0f %%)", far,
+		tuning_far, 100 * moved, NOTE, 100 * OFF_TUNE_SHARE, in_tune, host_value(proc, TUNING), 100 * back,
+		100 * IN_TUNE_SHARE)
+
+	-- The sustain pedal onto the first line's level: pressed, the line at its top; let go, silent.
+	bend(0x00, 0x40)
+	local function pedal(value)
+		send_midi(route, { 0xB0, 64, value })
+		ARDOUR.LuaAPI.usleep(100000)
+		return play_note(route), host_value(proc, LINE1_LEVEL)
+	end
+	local down, level_down = pedal(127)
+	local up, level_up = pedal(0)
+	result("learn64", down > PASS_PEAK_DBFS and down - up >= PEDAL_APART_DB and math.abs(level_down - 1) < 1e-3
+		and math.abs(level_up) < 1e-3,
+		"sustain pedal learned for the first line's level: pressed, line level %.3f and note peak %s dBFS; "
+		.. "let go, %.3f and %s dBFS (pass 1 and 0, %d dB apart)", level_down, db(down), level_up, db(up),
+		PEDAL_APART_DB)
+
+	local kept = {}
+	local ok = true
+	for _, d in ipairs(DEFAULTS) do
+		local v = host_value(proc, d.id)
+		ok = ok and math.abs(v - before[d.id]) <= PARAM_TOLERANCE
+		kept[#kept + 1] = string.format("%d: %.4f -> %.4f", d.id, before[d.id], v)
+	end
+	result("defaults", ok, "the defaults' parameters, which the learned controllers no longer move, as "
+		.. "before: %s", table.concat(kept, ", "))
+end
 
 local function check_controller_map(info)
 	local tool = arg[8] or ""
@@ -799,7 +900,7 @@ local function check_controller_map(info)
 	collectgarbage()
 	close_session()
 	local file = session_dir .. "/" .. SESSION_NAME .. ".ardour"
-	local command = string.format("'%s' '%s' %s %d %d", tool, file, kind, LEARN_CC, LEARN_PARAM)
+	local command = string.format("'%s' '%s' %s %s", tool, file, kind, table.concat(learn_bindings(), " "))
 	local written = os.execute(command)
 	if not load_session(session_dir, SESSION_NAME) then
 		result("learn", false, "could not open the session with the controller map")
@@ -809,9 +910,24 @@ local function check_controller_map(info)
 		result("learn", false, "learn_state could not write the map into the saved state")
 		return
 	end
-	local route, _, why = save_and_reopen(info)
+	local route, proc, why = save_and_reopen(info)
 	if not route then
 		result("learn", false, "%s", why)
+		return
+	end
+	-- The reopened session is unmodified; a learned controller moves the sound on the audio
+	-- thread, and with no editor open the plug-in's own housekeeping tells Ardour of the change.
+	local hand = editor_hand()
+	if hand then hand.forget() end
+	local function learned_modified()
+		if not hand then return end
+		ARDOUR.LuaAPI.usleep(300000)
+		result("learnmod", hand.modified(), "after the learned controllers moved, the session is %s",
+			hand.modified() and "modified" or "unmodified")
+	end
+	if kind == "vst3" then
+		check_learned_defaults(route, proc)
+		learned_modified()
 		return
 	end
 	local function peak_at(value)
@@ -819,20 +935,13 @@ local function check_controller_map(info)
 		ARDOUR.LuaAPI.usleep(100000)
 		return play_note(route)
 	end
-	-- The reopened session is unmodified; the controller moves the sound on the audio thread,
-	-- and with no editor open the plug-in's own housekeeping tells Ardour of the change.
-	local hand = editor_hand()
-	if hand then hand.forget() end
 	local loud = peak_at(127)
 	local quiet = peak_at(LEARN_LOW)
 	result("learn", loud > PASS_PEAK_DBFS and loud - quiet >= LEARN_APART_DB,
 		"controller %d learned for parameter %d, kept through a save and two reopenings: note peak %s dBFS "
 		.. "at 127, %s dBFS at %d (pass %d dB apart)", LEARN_CC, LEARN_PARAM, db(loud), db(quiet), LEARN_LOW,
 		LEARN_APART_DB)
-	if hand then
-		result("learnmod", hand.modified(), "after the learned controller moved, the session is %s",
-			hand.modified() and "modified" or "unmodified")
-	end
+	learned_modified()
 end
 -- ---- end of the controller map step
 

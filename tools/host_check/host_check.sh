@@ -22,10 +22,12 @@
 # every note), switch by bank select and program change to a preset whose held note sounds clearly
 # different (its third-octave spectrum; program_choice names it) and back, reopen from a saved
 # session with the same parameter values and the same sound, and, with a controller map put into
-# the saved state (learn_state), move the sound by the learned controller after a save and two
-# reopenings; and, through the editor hand (editor_hand.cpp), a preset chosen in the editor's
-# browser and a knob turned in the editor must each leave Ardour's session modified. A VST 3
-# bundle's editor is also opened and closed 20 times under Xvfb.
+# the saved state (learn_state), move the sound by the learned controllers after a save and two
+# reopenings (for a VST 3 plug-in the pitch bend, the modulation wheel and the sustain pedal,
+# learned in place of their defaults, which must be gone); and, through the editor hand
+# (editor_hand.cpp), a preset chosen in the editor's browser, a knob turned in the editor and a
+# learned controller moved must each leave Ardour's session modified. A VST 3 bundle's editor is
+# also opened and closed 20 times under Xvfb.
 #
 # Ardour itself is installed by `./run.sh hostcheck` (Debian package `ardour`).
 set -euo pipefail

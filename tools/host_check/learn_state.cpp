@@ -3,7 +3,11 @@
 // session file gets the map's record after its saved sound (any record it had is replaced). The
 // host check then reopens the session and moves the controller.
 //
-//   learn_state <session file> <vst3|lxvst> <controller> <ParamId>...
+//   learn_state <session file> <vst3|lxvst> <controller>:<ParamId>...
+//
+// Each binding as the plug-in learns it: for VST 3 (the host maps controllers to parameters) any
+// controller 0..129 (128 channel aftertouch, 129 pitch bend), one parameter each; for VST 2 the
+// controllers its MIDI decoding leaves free, up to 16 parameters each.
 //
 // Ardour keeps the state in base64 in the plug-in's <chunk> element: for a Linux VST 2 plug-in
 // the plug-in's own block, for a VST 3 plug-in its preset container (a header, the processor's
@@ -139,15 +143,21 @@ int fail(const char* why)
 
 int main(int argc, char** argv)
 {
-    if (argc < 5)
-        return fail("usage: learn_state <session file> <vst3|lxvst> <controller> <id>...");
+    if (argc < 4)
+        return fail("usage: learn_state <session file> <vst3|lxvst> <controller>:<id>...");
     const std::string path = argv[1];
     const std::string kind = argv[2];
-    const int32_t cc = std::atoi(argv[3]);
-    MidiLearn map;
-    for (int i = 4; i < argc; ++i)
-        if (map.bind(std::atoi(argv[i]), cc) != MidiLearn::BindResult::Bound)
+    MidiLearn map(kind == "vst3" ? MidiLearn::Kind::HostMapped : MidiLearn::Kind::DecodedMidi);
+    for (int i = 3; i < argc; ++i)
+    {
+        int cc = -1;
+        int id = -1;
+        char end = 0;
+        if (std::sscanf(argv[i], "%d:%d%c", &cc, &id, &end) != 2)
+            return fail("a binding is <controller>:<ParamId>");
+        if (map.bind(id, cc) != MidiLearn::BindResult::Bound || map.boundCount() != i - 2)
             return fail("a parameter or controller that cannot be learned");
+    }
     Bytes record(StateChunk::kMaxLearnBytes);
     record.resize(StateChunk::writeLearnRecord(map, record.data()));
 
@@ -166,7 +176,7 @@ int main(int argc, char** argv)
     if (!ok) return fail("the plug-in state is not one of this instrument's");
     session.replace(start + 1, end - start - 1, encodeBase64(changed));
     if (!platform::writeFileAtomically(path, session)) return fail("cannot write the session file");
-    std::printf("controller %d bound to %d parameter(s); state %zu -> %zu bytes\n", cc, argc - 4,
-                block.size(), changed.size());
+    std::printf("%d binding(s) learned; state %zu -> %zu bytes\n", map.boundCount(), block.size(),
+                changed.size());
     return 0;
 }

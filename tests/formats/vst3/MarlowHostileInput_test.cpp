@@ -100,11 +100,11 @@ TEST(MarlowHostileInput, IndexesOutsideTheListsAreAnsweredNotThrown)
     PluginPair pair(48000.0, 8192, false);
     ASSERT_TRUE(pair.ok());
     const int32 count = pair.controller->getParameterCount();
-    // The sound's parameters, then bank select and program, then the learned controllers.
-    ASSERT_EQ(count, kHostParamCount + 3 + 118);
+    // The sound's parameters, then bank select and program.
+    ASSERT_EQ(count, kHostParamCount + 3);
     ParameterInfo info{};
     EXPECT_EQ(pair.controller->getParameterInfo(count - 1, info), kResultTrue);
-    EXPECT_EQ(info.id, static_cast<ParamID>(marlow::kLearnedControllerParam + 122));
+    EXPECT_EQ(info.id, static_cast<ParamID>(marlow::kProgramParam));
     for (int32 index : {count, count + 1, -1, INT32_MIN, INT32_MAX})
         EXPECT_EQ(pair.controller->getParameterInfo(index, info), kInvalidArgument) << index;
 

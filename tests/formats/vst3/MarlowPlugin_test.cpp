@@ -32,20 +32,9 @@ TEST(MarlowPlugin, ControllerDeclaresTheHostParametersReadOnly)
 {
     PluginPair pair;
     ASSERT_TRUE(pair.ok());
-    // The sound's 309, then the hidden bank select pair and the program change, then one hidden
-    // parameter for each controller 0..127 the controller map can bind (all but the 10 reserved).
-    ASSERT_EQ(pair.controller->getParameterCount(), 312 + 118);
-    int32 cc = 0;
-    for (int32 i = 312; i < 312 + 118; ++i, ++cc)
-    {
-        while (cc == 0 || cc == 1 || cc == 11 || cc == 32 || cc == 64) ++cc;
-        ParameterInfo info{};
-        ASSERT_EQ(pair.controller->getParameterInfo(i, info), kResultOk);
-        EXPECT_EQ(info.id, static_cast<ParamID>(10100 + cc));
-        EXPECT_EQ(info.flags, ParameterInfo::kIsHidden);
-        EXPECT_EQ(info.stepCount, 127);
-    }
-    EXPECT_EQ(cc, 123);
+    // The sound's 309, then the hidden bank select pair and the program change: a learned
+    // controller is mapped to its own parameter, read-only as it is.
+    ASSERT_EQ(pair.controller->getParameterCount(), 312);
     for (int32 i = 309; i < 312; ++i)
     {
         ParameterInfo info{};

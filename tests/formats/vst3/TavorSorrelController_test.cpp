@@ -2,6 +2,7 @@
 // while no editor is open.
 #include "formats/vst3/TavorSorrelController.h"
 
+#include "formats/vst3/HostState.h"
 #include "formats/vst3/MarlowIds.h"
 #include "params/ParamIds.h"
 #include "synth/CTavorSorrel.h"
@@ -94,7 +95,8 @@ TEST_F(ControllerFixture, DefaultControllerMap)
 
 // Learning through the host's live MIDI input: the controller heard is bound at the editor's next
 // tick, moves to another controller when learned again, and the host's mapping then answers the
-// controller's hidden parameter; the decoder's own controllers keep their defaults.
+// learned parameter itself (the host hands the processor the controller's value as that
+// parameter's).
 TEST_F(ControllerFixture, LearnMovesABindingAndTellsTheHost)
 {
     CTavorSorrel& synth = *controller->synth();
@@ -113,7 +115,7 @@ TEST_F(ControllerFixture, LearnMovesABindingAndTellsTheHost)
     ASSERT_EQ(controller->onLiveMIDIControllerInput(0, 0, 74), kResultOk);
     EXPECT_EQ(assignment(0, 0, 74, result), ParamID(-1)); // bound at the tick, not before
     synth.idleGui();
-    EXPECT_EQ(assignment(0, 0, 74, result), kLearnedControllerParam + 74);
+    EXPECT_EQ(assignment(0, 0, 74, result), ParamID(7));
     EXPECT_EQ(result, kResultTrue);
     EXPECT_EQ(synth.midiLearnArmed(), 0);
 
@@ -122,44 +124,102 @@ TEST_F(ControllerFixture, LearnMovesABindingAndTellsTheHost)
     synth.idleGui();
     EXPECT_EQ(assignment(0, 0, 74, result), ParamID(-1));
     EXPECT_EQ(result, kResultFalse);
-    EXPECT_EQ(assignment(0, 0, 20, result), kLearnedControllerParam + 20);
+    EXPECT_EQ(assignment(0, 0, 20, result), ParamID(7));
     ASSERT_EQ(handler.restarts.size(), 2u);
     EXPECT_EQ(handler.restarts.back(), kMidiCCAssignmentChanged);
 
-    // The modulation wheel keeps its meaning: refused, learn stays armed, the default stays.
+    // A controller moves one parameter: another one learned onto it replaces the first.
     arm(9);
-    ASSERT_EQ(controller->onLiveMIDIControllerInput(0, 0, 1), kResultOk);
+    ASSERT_EQ(controller->onLiveMIDIControllerInput(0, 0, 20), kResultOk);
     synth.idleGui();
-    EXPECT_EQ(assignment(0, 0, 1, result), ParamID(124));
-    EXPECT_EQ(synth.midiLearnArmed(), 1);
-    EXPECT_EQ(handler.restarts.size(), 2u);
+    EXPECT_EQ(assignment(0, 0, 20, result), ParamID(9));
+    EXPECT_EQ(synth.midiLearn().controllerOf(synth.getLearnableIndex(7)), -1);
 
     // Other buses, channels and numbers out of range are not learned.
+    arm(30);
     EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 1, 30), kResultFalse);
     EXPECT_EQ(controller->onLiveMIDIControllerInput(1, 0, 30), kResultFalse);
-    EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 0, 128), kResultFalse);
+    EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 0, 130), kResultFalse);
     EXPECT_EQ(controller->onLiveMIDIControllerInput(0, 0, -2), kResultFalse);
     synth.idleGui();
     EXPECT_EQ(synth.midiLearnArmed(), 1);
     EXPECT_EQ(assignment(0, 0, 30, result), ParamID(-1));
 }
 
+// Every controller 0..129 can be learned, those with a default too: the learned parameter
+// replaces the default, which does not come back when the parameter moves to another controller
+// or leaves it, until a project is restored (which starts from the defaults, as a new instance).
+// Bank select answers for 0 and 32 while nothing is learned there.
+TEST_F(ControllerFixture, LearningOntoADefaultControllerReplacesItsDefault)
+{
+    CTavorSorrel& synth = *controller->synth();
+    struct Case
+    {
+        CtrlNumber cc;
+        ParamID byDefault;
+    };
+    const Case cases[] = {{1, 124},
+                          {4, 213},
+                          {11, 213},
+                          {64, 212},
+                          {kAfterTouch, 214},
+                          {kPitchBend, 123},
+                          {0, kBankSelectMsbParam},
+                          {32, kBankSelectLsbParam}};
+    tresult result = kResultFalse;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cc);
+        EXPECT_EQ(assignment(0, 0, c.cc, result), c.byDefault);
+        synth.setMidiLearnTarget(synth.getLearnableIndex(7));
+        synth.setDeferredUpdates(0);
+        synth.setParameter(pid::kLearnSwitch, 1.0f);
+        synth.setDeferredUpdates(1);
+        ASSERT_EQ(controller->onLiveMIDIControllerInput(0, 0, c.cc), kResultOk);
+        synth.idleGui();
+        EXPECT_EQ(assignment(0, 0, c.cc, result), ParamID(7));
+        EXPECT_EQ(result, kResultTrue);
+        // Learned again elsewhere: the controller keeps nothing; bank select comes back, as
+        // nothing is learned on its controller.
+        ASSERT_TRUE(synth.bindMidiController(7, 20));
+        const bool bank = c.cc == 0 || c.cc == 32;
+        EXPECT_EQ(assignment(0, 0, c.cc, result), bank ? c.byDefault : ParamID(-1));
+        EXPECT_EQ(result, bank ? kResultTrue : kResultFalse);
+    }
+    // The defaults that were replaced come back with a restored project; its own learned
+    // controller stays.
+    MemoryStream state;
+    ASSERT_TRUE(writeHostState(&state, synth));
+    state.seek(0, IBStream::kIBSeekSet, nullptr);
+    handler.restarts.clear();
+    ASSERT_EQ(controller->setComponentState(&state), kResultOk);
+    for (const Case& c : cases) EXPECT_EQ(assignment(0, 0, c.cc, result), c.byDefault) << c.cc;
+    EXPECT_EQ(assignment(0, 0, 20, result), ParamID(7));
+    EXPECT_EQ(handler.restarts, std::vector<int32>{kParamValuesChanged | kMidiCCAssignmentChanged});
+}
+
+// An assignment goes into the synth object's map as a learned one; taking one off a controller
+// with a default leaves that controller as it is.
 TEST_F(ControllerFixture, AssignmentKeepsTheDefaultControllers)
 {
     controller->setMidiCcAssignment(64, -1);
     EXPECT_EQ(controller->midiCcEntry(64), 212);
+    EXPECT_TRUE(handler.restarts.empty());
     controller->setMidiCcAssignment(2, 5);
     EXPECT_EQ(controller->midiCcEntry(2), 5);
     controller->setMidiCcAssignment(2, -1);
     EXPECT_EQ(controller->midiCcEntry(2), -1);
     controller->setMidiCcAssignment(64, 7);
     EXPECT_EQ(controller->midiCcEntry(64), 7);
-    // Numbers outside the map change nothing (and never write outside it).
+    controller->setMidiCcAssignment(64, -1);
+    EXPECT_EQ(controller->midiCcEntry(64), 7);
+    // Numbers outside the map and parameters that cannot be learned change nothing (and never
+    // write outside the map).
     controller->setMidiCcAssignment(-1, 7);
     controller->setMidiCcAssignment(130, 7);
-    EXPECT_TRUE(handler.restarts.empty());
-    controller->notifyMidiMappingChanged();
-    EXPECT_EQ(handler.restarts, std::vector<int32>{kMidiCCAssignmentChanged});
+    controller->setMidiCcAssignment(3, 212);
+    EXPECT_EQ(controller->midiCcEntry(3), -1);
+    EXPECT_EQ(handler.restarts, std::vector<int32>(3, kMidiCCAssignmentChanged));
 }
 
 TEST_F(ControllerFixture, AnswersAsWithNoEditorOpen)

@@ -389,7 +389,12 @@ TEST_F(EditorViewFixture, TheHostHearsOfEachChangeOfTheProjectAndOfNothingElse)
          true},
         {"a controller learned", [&] { EXPECT_TRUE(synth->bindMidiController(7, 20)); }, true},
         {"the learned controller moved on the processor",
-         [&] { EXPECT_EQ(notice(marlow::msg::kControllerMoved, "20#100", 7), kResultOk); }, true},
+         [&]
+         {
+             const char moved[] = "7#0.25#";
+             EXPECT_EQ(notice(marlow::msg::kControllerMoved, moved, sizeof moved), kResultOk);
+         },
+         true},
         {"a program change the processor made",
          [&]
          {

@@ -252,7 +252,7 @@ TEST(TuningText, IsAReferenceFrequencyOrNone)
     }
 }
 
-TEST(ControllerText, IsNoneOrANumberFromMinusOneTo127)
+TEST(ControllerText, IsNoneOrANumberFromMinusOneTo129)
 {
     struct Case
     {
@@ -266,7 +266,8 @@ TEST(ControllerText, IsNoneOrANumberFromMinusOneTo127)
         {"0", true, 0},
         {"-1", true, -1},
         {"0127", true, 127},
-        {"128", false, 0},
+        {"129", true, 129},
+        {"130", false, 0},
         {"-2", false, 0},
         {"-", false, 0},
         {"1-2", false, 0},
@@ -293,7 +294,7 @@ TEST_F(Dispatch, TextFieldsSendWhatTheyParse)
     type(editor, 282, "44a");
     type(editor, 388, "None");
     type(editor, 388, "127");
-    type(editor, 388, "128");
+    type(editor, 388, "130");
     // A text longer than the scratch buffer is refused, not cut.
     type(editor, 282, std::string(520, '4'));
     EXPECT_EQ(changes(fake), (Calls{formatCall("setParameterAutomated", 282, -2.5f),

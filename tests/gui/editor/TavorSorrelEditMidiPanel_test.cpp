@@ -171,15 +171,15 @@ TEST(MidiPanel, ARefusedControllerNumberDoesNotStayInItsField)
     for (CTextEdit* f : p.inPanel<CTextEdit>())
         if (f->getTag() == pid::kLearnController) field = f;
     ASSERT_NE(field, nullptr);
-    for (const char* typed : {"128", "abc", "-2", "30"})
+    for (const char* typed : {"130", "abc", "-2", "30", "129"})
     {
         p.rig.fonctions().clear();
         field->setText(typed);
         p.rig.editor().valueChanged(field);
-        // Only a number 0..127 (or None) is sent; the field then shows the plug-in's answer.
-        EXPECT_EQ(p.rig.fonctions().count("setParameterAutomated"),
-                  std::strcmp(typed, "30") == 0 ? 1 : 0)
-            << typed;
+        // Only a number 0..129 (or None) is sent (the plug-in refuses what its map does not
+        // know); the field then shows the plug-in's answer.
+        const bool number = std::strcmp(typed, "30") == 0 || std::strcmp(typed, "129") == 0;
+        EXPECT_EQ(p.rig.fonctions().count("setParameterAutomated"), number ? 1 : 0) << typed;
         EXPECT_EQ(field->getText(), "20") << typed;
     }
 }
