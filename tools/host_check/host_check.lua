@@ -720,6 +720,10 @@ local function check_editor_changes(info)
 		result("modified", nil, "no editor hand preloaded")
 		return
 	end
+	if not Session then
+		result("modified", false, "no session is open")
+		return
+	end
 	local function idle()
 		for _ = 1, EDIT_IDLE_TURNS do
 			hand.idle()
@@ -989,8 +993,8 @@ local function run()
 		route, proc = nil, nil
 		check_state_without_parameters(info, track)
 		track = nil
-		check_editor_changes(info)
 		check_controller_map(info)
+		check_editor_changes(info)
 		return
 	end
 	local changes = choose_changes(before)
@@ -1052,8 +1056,9 @@ local function run()
 	result("resave", #differ == 0, "%d of %d parameters equal after a second save and reopening%s",
 		#reopened - #differ, #reopened, #differ > 0 and (": " .. table.concat(differ, "; ", 1, math.min(#differ, 8))) or "")
 	route, proc = nil, nil
-	check_editor_changes(info)
 	check_controller_map(info)
+	-- Last, since it leaves another sound in the session.
+	check_editor_changes(info)
 end
 
 run()
