@@ -68,6 +68,8 @@ public:
     }
 
     CTavorSorrelVST2& plugin() { return *plugin_; }
+    // The plug-in's install folder (its text ends with '/').
+    const std::string& folder() const { return folder_; }
     TavorSorrelEdit& window() { return *plugin_->vst2Editor()->window(); }
     CFrame& frame() { return *frame_; }
 
