@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 TEST(QuillonOptions, NotSavedWhileTheLockCannotBeTakenAndTheEditorSaysWhy)
@@ -26,6 +27,8 @@ TEST(QuillonOptions, NotSavedWhileTheLockCannotBeTakenAndTheEditorSaysWhy)
     editor.setParameterAutomated(pid::kPopUpOption, 0.0f);
     quillon.window().idle();
     quillon.frame().render();
+    std::error_code ignored;
+    std::filesystem::create_directories(EditorRig::imageFolder(), ignored);
     EXPECT_TRUE(quillon.frame().writePng(EditorRig::imageFolder() + "/options-not-saved.png"));
     const std::string notice = quillon.window().getNotice();
     EXPECT_NE(notice.find("The options were not saved (options.lock is not a file)"),
