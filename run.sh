@@ -5,6 +5,7 @@
 #   ./run.sh build        Release build of everything
 #   ./run.sh test         Release build, then the whole unit test suite
 #   ./run.sh sanitize     unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./run.sh tsan         the synth object's thread stress tests under ThreadSanitizer
 #   ./run.sh bench [args] Release build, then the benchmarks (args go to Google Benchmark)
 #   ./run.sh compare [options] COMMIT
 #                         Release build, then the benchmarks side by side with an earlier commit's
@@ -127,6 +128,14 @@ sanitize)
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --preset sanitize
     ;;
+tsan)
+    install_packages
+    # The core and the stress tests' program only, without the DSP's function versions, whose
+    # load-time resolvers ThreadSanitizer cannot start beside. Any report fails the run.
+    cmake --preset tsan
+    cmake --build --preset tsan
+    TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" ./build/tsan/tests/ts_stress_tests
+    ;;
 bench)
     install_packages
     build_release
@@ -165,7 +174,7 @@ hostcheck)
     exit "$status"
     ;;
 *)
-    echo "usage: $0 build|test|sanitize|bench|compare|install|format|hostcheck" >&2
+    echo "usage: $0 build|test|sanitize|tsan|bench|compare|install|format|hostcheck" >&2
     exit 2
     ;;
 esac

@@ -62,22 +62,6 @@ void chordText(TextWriter& out, const PresetMemory* memory)
     }
 }
 
-// A value with three significant digits (no more than three decimals).
-void significant(TextWriter& out, float v)
-{
-    const float magnitude = std::fabs(v);
-    const int decimals = magnitude >= 100.0f ? 0 : (magnitude >= 10.0f ? 1 : 2);
-    out.fixed(v, magnitude < 1.0f && magnitude > 0.0f ? 3 : decimals);
-}
-
-// A value in its unit, or in the unit a thousand times larger from a thousand up.
-void readable(TextWriter& out, float v, const char* unit, const char* thousands)
-{
-    const bool large = v >= 1000.0f;
-    significant(out, large ? v / 1000.0f : v);
-    out.character(' ').text(large ? thousands : unit);
-}
-
 const char* subOscFunctionText(float x)
 {
     const double v = x;
@@ -304,43 +288,4 @@ void ParamDisplay::hostText(ParamId id, float x, const ParamDisplayContext& cont
     if (!unitInText) tail.text(unit(id, context));
     TextWriter host(text, kHostTextLength + 1);
     host.text(full);
-}
-
-void ParamDisplay::readout(ParamId id, float x, const ParamDisplayContext& context, char* text,
-                           size_t size)
-{
-    TextWriter out(text, size);
-    const ParamDescriptor& d = ParamTable::descriptor(id);
-    const float v = FormulaCurves::clampUnit(x);
-    if (d.curve == ParamCurveId::OutputLevel)
-    {
-        // The output stage's gain, in decibels.
-        const float gain = ParamTable::physical(id, v);
-        if (!(gain > 0.0f))
-            out.text("-inf dB");
-        else
-            out.fixed(20.0f * std::log10(gain), 1).text(" dB");
-        return;
-    }
-    switch (d.text)
-    {
-    case T::CurveTime:
-        readable(out, ParamTable::physical(id, v), "ms", "s");
-        return;
-    case T::DelayTime:
-        if (storedSwitchOn(context, d.linkedId)) break; // a tempo ratio
-        readable(out, ParamTable::physical(id, v), "ms", "s");
-        return;
-    case T::CurveFrequencyA:
-    case T::CurveFrequencyB:
-        readable(out, ParamTable::physical(id, v), "Hz", "kHz");
-        return;
-    default:
-        break;
-    }
-    char shown[1024];
-    const bool unitInText = ParamDisplay::text(id, x, context, shown, sizeof shown);
-    out.text(shown);
-    const char* u = unitInText ? "" : ParamDisplay::unit(id, context);
-    if (shown[0] != '\0' && u[0] != '\0') out.character(' ').text(u);
 }

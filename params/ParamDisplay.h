@@ -53,9 +53,4 @@ public:
     // The host form: the text, one blank and the unit unless the text carries it, cut to its
     // first 8 characters. `text` holds at least kHostTextLength + 1 bytes.
     static void hostText(ParamId id, float x, const ParamDisplayContext& context, char* text);
-    // The value as the editor's value pop-up shows it to a musician, always with its unit where
-    // it has one: the output level in dB, frequencies in Hz or kHz and times in ms or s with
-    // three significant digits; every other id its text followed by its unit. Nothing is cut.
-    static void readout(ParamId id, float x, const ParamDisplayContext& context, char* text,
-                        size_t size);
 };

@@ -354,6 +354,9 @@ private:
     // The texts of a user copy of a preset: " copy" after the name when `markName`, the factory
     // banks and projects replaced by "User" and "Any".
     static void makeUserCopyTexts(PresetInfo& record, bool markName);
+    // A preset new to the user library (a copy, a sound saved under a new name) is created today:
+    // its creation and modification dates become today's.
+    void dateAsNew(PresetInfo& record) const;
     PresetNumber storeUserPreset(PresetInfo& record, const std::string& data,
                                  const std::function<bool()>& beforeRename);
     // The shared instance file, set up at its first use with the folder and number then held.

@@ -73,6 +73,13 @@ void CClassePreset::makeUserCopyTexts(PresetInfo& record, bool markName)
         PresetInfoRecord::copyText(record.project, "Any");
 }
 
+void CClassePreset::dateAsNew(PresetInfo& record) const
+{
+    const std::string today = todayText();
+    PresetInfoRecord::copyText(record.creationDate, today.c_str());
+    PresetInfoRecord::copyText(record.modificationDate, today.c_str());
+}
+
 PresetNumber CClassePreset::copyToUser(PresetNumber number)
 {
     if (!hasFolders() || number < 0) return -1;
@@ -87,6 +94,7 @@ PresetNumber CClassePreset::copyToUser(PresetNumber number)
     record.factory = 0;
     record.mark = 0;
     makeUserCopyTexts(record, true);
+    dateAsNew(record);
     record.identifier = newIdentifier();
 
     // The claimed data file is replaced by the source's bytes (empty when it has none), then the

@@ -94,6 +94,10 @@ PresetNumber CClassePreset::saveCurrentSound(const PresetMemory& memory, bool ov
         record.number = number;
         record.identifier = found->second.identifier;
         record.mark = found->second.mark;
+        // The preset keeps the date it was made, as its file holds it (the sound's record may
+        // come from elsewhere, a host's project for one).
+        PresetInfoRecord::copyText(record.creationDate, found->second.creationDate);
+        PresetInfoRecord::copyText(record.modificationDate, found->second.modificationDate);
         const PresetNumber saved = storeUserPreset(record, data, beforeRename);
         if (saved >= 0) becomeCurrent(saved);
         return saved;
@@ -104,6 +108,7 @@ PresetNumber CClassePreset::saveCurrentSound(const PresetMemory& memory, bool ov
     record.mark = 0;
     record.identifier = newIdentifier();
     makeUserCopyTexts(record, sameName);
+    dateAsNew(record);
     const PresetNumber saved = storeUserPreset(record, data, beforeRename);
     if (saved < 0)
     {
@@ -182,6 +187,10 @@ PresetNumber CClassePreset::importPreset(const std::string& path)
     record.factory = 0;
     record.mark = 0;
     record.identifier = newIdentifier();
+    // A preset exported elsewhere keeps the date it was made; one that comes without its
+    // information is made now.
+    if (record.creationDate[0] == '\0' || std::strcmp(record.creationDate, "-") == 0)
+        dateAsNew(record);
     const PresetNumber stored = storeUserPreset(record, data, {});
     if (stored < 0) platform::removeFile(userFolder_ + slotFileName(newNumber, ".prt"));
     return stored;

@@ -224,6 +224,7 @@ constexpr float kLowPassOfLine2 = 28;
 constexpr float kLowPassOfLine3 = 32;
 constexpr float kRingModulatorSpeed = 69;
 constexpr float kNoiseOfLine1 = 85;
+constexpr float kPulseWidthOfLine1 = 35;
 // A pulse's duty cycle (0.5 square down to 0.1), the depth of its width modulation and the
 // line LFO's rate that drives it.
 constexpr FactorySetting duty(const char* key, float d)
@@ -264,6 +265,11 @@ constexpr FactorySetting sequenceSteps(int count)
 // filter the envelope opens wide). Not for presets that use the LFO at rest.
 constexpr FactorySetting kWheelToVibrato = {"MENU_DESTINATION_WHEEL", kSubOscLfoDepth};
 constexpr FactorySetting kWheelFullDepth = {"MODWHEEL_AMOUNT", 1.0f};
+// The wheel's own slot on line 1's pulse width, for a narrow pulse whose low-pass is already open
+// (so that opening it further changes only what lies far below the sound): the full wheel widens
+// the pulse by 0.35 of its range, a 15 % pulse toward the square.
+constexpr FactorySetting kWheelToPulseWidth1 = {"MENU_DESTINATION_WHEEL", kPulseWidthOfLine1};
+constexpr FactorySetting kWheelWidensPulse = {"MODWHEEL_AMOUNT", 0.85f};
 // The reverb takes the voice mix beside the dry sound. (Fed from another effect's bus it would take
 // that bus off the output and leave the sound all reverb, whose two channels hardly agree: half
 // its level would be lost in a mono sum.)
@@ -653,11 +659,26 @@ const FactoryPreset kPresets[] = {
      "Keys",
      "Funk",
      "Bright",
-     {off("SAW_ON*"), on("PULSE_ON*"), duty("PULSE_WIDTH*", 0.15f), off("LINE2_ON"),
-      off("LINE3_ON"), on("FILTRE_HP_ON*"), hz("HIGHPASS_FREQ*", 100), hz("LOWPASS_FREQ*", 2600),
-      emphasis("LOWPASS_RES*", 1), ms("VCA_DECAY*", 600), level("VCA_SUSTAIN*", 0.2f),
-      ms("VCA_RELEASE*", 30), velocityToBrightness(24), vibratoRate(5.5f), aftertouchToVibrato(45),
-      idleFootage("FEET2"), idleFootage("FEET3"), outputDb(-25)}},
+     {off("SAW_ON*"),
+      on("PULSE_ON*"),
+      duty("PULSE_WIDTH*", 0.15f),
+      off("LINE2_ON"),
+      off("LINE3_ON"),
+      on("FILTRE_HP_ON*"),
+      hz("HIGHPASS_FREQ*", 100),
+      hz("LOWPASS_FREQ*", 2600),
+      emphasis("LOWPASS_RES*", 1),
+      ms("VCA_DECAY*", 600),
+      level("VCA_SUSTAIN*", 0.2f),
+      ms("VCA_RELEASE*", 30),
+      velocityToBrightness(24),
+      vibratoRate(5.5f),
+      aftertouchToVibrato(45),
+      kWheelToPulseWidth1,
+      kWheelWidensPulse,
+      idleFootage("FEET2"),
+      idleFootage("FEET3"),
+      outputDb(-25)}},
     {32,
      "Drawbar Organ",
      "Factory",
@@ -812,11 +833,27 @@ const FactoryPreset kPresets[] = {
      "Pluck",
      "World",
      "Bright",
-     {off("SAW_ON*"), on("PULSE_ON1"), duty("PULSE_WIDTH1", 0.3f), share("SINE_LEVEL2", 0.5f),
-      off("FILTRE_LP_ON2"), feet("FEET2", 4), cents("DETUNE_CH2", 6), off("LINE3_ON"),
-      hz("LOWPASS_FREQ1", 3000), ms("VCA_DECAY*", 900), level("VCA_SUSTAIN*", 0.0f),
-      ms("VCA_RELEASE*", 300), velocityToBrightness(24), levelFallBelowMiddleC(0.15f),
-      levelFallAboveMiddleC(0.15f), idleFootage("FEET3"), outputDb(-19.5f)}},
+     {off("SAW_ON*"),
+      on("PULSE_ON1"),
+      duty("PULSE_WIDTH1", 0.3f),
+      share("SINE_LEVEL2", 0.5f),
+      off("FILTRE_LP_ON2"),
+      feet("FEET2", 4),
+      cents("DETUNE_CH2", 6),
+      off("LINE3_ON"),
+      hz("LOWPASS_FREQ1", 3000),
+      ms("VCA_DECAY*", 900),
+      level("VCA_SUSTAIN*", 0.0f),
+      ms("VCA_RELEASE*", 300),
+      velocityToBrightness(24),
+      levelFallBelowMiddleC(0.15f),
+      levelFallAboveMiddleC(0.15f),
+      vibratoRate(5),
+      vibratoDepth(20),
+      kWheelToVibrato,
+      kWheelFullDepth,
+      idleFootage("FEET3"),
+      outputDb(-19.5f)}},
     {44,
      "Marimba",
      "FactoryFM",
@@ -978,11 +1015,28 @@ const FactoryPreset kPresets[] = {
      "Arp",
      "Experimental",
      "Dreamy",
-     {off("SAW_ON*"), share("SINE_LEVEL1", 0.5f), off("FILTRE_LP_ON1"), on("TRIANGLE_ON2"),
-      cents("DETUNE_CH2", 6), off("LINE3_ON"), hz("LOWPASS_FREQ*", 3000), ms("VCA_DECAY*", 150),
-      level("VCA_SUSTAIN*", 0.0f), ms("VCA_RELEASE*", 150), on("ARP_ON"), share("ARP_OCTAVE", 0),
-      share("CLOCK_RATE", 0.6f), on("DELAY_ON"), ms("DELAY_TIME_LEFT", 300),
-      ms("DELAY_TIME_RIGHT", 200), share("DELAY_DRYWET", 0.4f), idleFootage("FEET3"),
+     {off("SAW_ON*"),
+      share("SINE_LEVEL1", 0.5f),
+      off("FILTRE_LP_ON1"),
+      on("TRIANGLE_ON2"),
+      cents("DETUNE_CH2", 6),
+      off("LINE3_ON"),
+      hz("LOWPASS_FREQ*", 3000),
+      ms("VCA_DECAY*", 150),
+      level("VCA_SUSTAIN*", 0.0f),
+      ms("VCA_RELEASE*", 150),
+      on("ARP_ON"),
+      share("ARP_OCTAVE", 0),
+      share("CLOCK_RATE", 0.6f),
+      on("DELAY_ON"),
+      ms("DELAY_TIME_LEFT", 300),
+      ms("DELAY_TIME_RIGHT", 200),
+      share("DELAY_DRYWET", 0.4f),
+      vibratoRate(6),
+      vibratoDepth(60),
+      kWheelToVibrato,
+      kWheelFullDepth,
+      idleFootage("FEET3"),
       outputDb(-12)},
      nullptr,
      nullptr,

@@ -43,6 +43,8 @@ CTavorSorrel::CTavorSorrel(bool withEngine, std::string presetFolder)
     std::memset(initMemory_.get(), 0, sizeof(PresetMemory));
     std::memset(scratch_.get(), 0, sizeof(PresetMemory));
     for (auto& v : movedValue_) v.store(std::numeric_limits<float>::quiet_NaN());
+    std::fill(std::begin(deferredLearned_), std::end(deferredLearned_), kNoValue);
+    std::fill(std::begin(stagedLearned_), std::end(stagedLearned_), kNoValue);
     if (!presetFolder_.empty())
     {
         if (presetFolder_.back() != '/') presetFolder_ += '/';
@@ -199,7 +201,14 @@ int32_t CTavorSorrel::getChunk(void** data, bool isPreset)
     if (data == nullptr) return 0;
     *data = nullptr;
     if (initialised_.load() == 0 || record_ == nullptr) return 0;
-    StateChunk::write(record_->memoryA, record_->memoryB, record_->selector, chunkBuffer_.get());
+    // A preset staged before the blocks stopped is the sound chosen: the state holds it.
+    if (!blocksRunning()) settleStagedPreset();
+    {
+        // One block's values: no block stores while they are copied.
+        MemoryHold hold(*this);
+        StateChunk::write(record_->memoryA, record_->memoryB, record_->selector,
+                          chunkBuffer_.get());
+    }
     *data = chunkBuffer_.get();
     // The controller map belongs to the instance, not to one program.
     const size_t learn = isPreset ? 0 : getLearnRecord(chunkBuffer_.get() + StateChunk::kBytes);
@@ -212,12 +221,17 @@ int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool isPreset)
     const auto bytes = static_cast<size_t>(size);
     if (!StateChunk::isValid(data, std::min(bytes, StateChunk::kBytes))) return 0;
 
-    if (engine_ != nullptr) engine_->pushNoteEvent(-1, 0, -1, 0);
-    float selector = 0.0f;
-    StateChunk::read(data, record_->memoryA, record_->memoryB, selector);
+    requestAllNotesOff();
     if (!isPreset)
         takeLearnRecord(static_cast<const unsigned char*>(data) + StateChunk::kBytes,
                         bytes - StateChunk::kBytes);
+    // The memories change as a whole while no block stores into them; a block that begins
+    // meanwhile renders on and leaves its stores to the next one.
+    MemoryHold hold(*this);
+    // A preset staged earlier is older than this state: it never replaces it.
+    stagedPreset_.discard();
+    float selector = 0.0f;
+    StateChunk::read(data, record_->memoryA, record_->memoryB, selector);
     controlsRefresh_ = 1;
     selectMemory(selector >= 0.5f ? 1.0f : 0.0f);
     // The restored sound's preset is the current one of the catalogue: its tags, its number
@@ -237,10 +251,16 @@ int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool isPreset)
 void CTavorSorrel::loadStartupState()
 {
     if (initialised_.load() == 0) return;
-    if (engine_ != nullptr) engine_->pushNoteEvent(-1, 0, -1, 0);
+    requestAllNotesOff();
     controlsRefresh_ = 1;
-    resetMemories(1);
+    {
+        MemoryHold hold(*this);
+        stagedPreset_.discard();
+        resetMemories(1);
+    }
+    // Reads the preset's files, holding the memories only while it copies them in.
     loadStartupPreset();
+    MemoryHold hold(*this);
     selectMemory(record_->selector);
     takeNewSound();
 }
@@ -287,18 +307,6 @@ void CTavorSorrel::beginReprogram()
     const int32_t length = std::max(1, static_cast<int32_t>(sampleRate_ * 0.125f));
     fadeStep_.store(1.0f / static_cast<float>(length));
     fadeActive_.store(1);
-}
-
-void CTavorSorrel::setPendingPreset(const PresetMemory& memory)
-{
-    if (record_ == nullptr) return;
-    // Held in the scratch memory first: the current memory only ever holds a checked sound.
-    PresetMemory& received = *scratch_;
-    std::memcpy(&received, &memory, sizeof(PresetMemory));
-    received.terminateTexts();
-    ParamTable::holdToRanges(received);
-    std::memcpy(&record_->current(), &received, sizeof(PresetMemory));
-    pointManagerAtCurrent();
 }
 
 void CTavorSorrel::setSampleRate(float sampleRate)

@@ -12,10 +12,16 @@
 // (idleGui). The host boundary converts the ids that keep physical values (HostParamMapping).
 //
 // Threads: host changes may be stored on the audio thread, everything else runs on the
-// user-interface thread. State that both threads touch is atomic; nothing that the audio thread
-// reaches allocates, sends a message or calls the editor: notices to the other side of the binding
-// wait for the idle handler. The object never changes the process locale: its numbers are written
-// and read locale-independently.
+// user-interface thread. State that both threads touch is atomic or handed over; nothing that the
+// audio thread reaches allocates, waits, sends a message or calls the editor: notices to the other
+// side of the binding wait for the idle handler. Only the audio thread pushes into the engine's
+// note ring: other threads' notes and all-notes-off wait for its next block. The memories (both
+// preset memories, the A/B selector and the options) change as a whole only through a gate (see
+// AudioScope): a state restored, a preset loaded or a state saved holds them for a moment, and a
+// block that begins meanwhile renders but leaves them alone, its stores waiting for the next
+// block, so a saved state is always one block's values. A preset received as a whole while blocks
+// run is staged and taken by the block loop when its fade-out ends. The object never changes the
+// process locale: its numbers are written and read locale-independently.
 #pragma once
 
 #include "params/CClassePresetCallback.h"
@@ -30,11 +36,14 @@
 #include "synth/LineMixer2D.h"
 #include "synth/MidiEventQueue.h"
 #include "synth/MidiLearn.h"
+#include "synth/NoteRequestQueue.h"
 #include "synth/ParameterApplier.h"
+#include "synth/PresetHandOver.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,7 +180,8 @@ public:
     virtual int32_t getLastTouchedParameter() { return lastTouchedParameter_; }
     virtual void spare53() {}
     // The install directory (ending with '/') and the user manual's path beside it; empty for an
-    // object without a preset folder.
+    // object without a preset folder. The manual is written again when it is missing or of another
+    // version before its path is answered.
     virtual const char* getInstallDirectory();
     virtual const char* getUserManualPath();
     virtual int32_t isPresetModified();
@@ -181,8 +191,6 @@ public:
     // `text` of `size` bytes; the unit text of an id.
     void getParameterText(ParamId id, float value, char* text, size_t size);
     void getCurrentValueText(ParamId id, char* text, size_t size);
-    // The current value as the editor's value pop-up shows it, with its unit.
-    void getCurrentValueReadout(ParamId id, char* text, size_t size);
     const char* getParameterUnit(ParamId id);
 
     // The host boundary: a host's 0..1 value to setParameter, and the value the host reads.
@@ -222,10 +230,34 @@ public:
 
     // Program-change fades and a preset received as a whole.
     void beginReprogram();
-    // Takes a preset received as a whole (the editor side's "ChunkPreset") as the current memory
-    // at once, texts terminated and values held to their ranges; the fade that the caller starts
-    // applies it to the engine while the output is silent.
+    // Stages a preset received as a whole (the editor side's "ChunkPreset"), texts terminated and
+    // values held to their ranges. While blocks run, the block loop takes it as the current
+    // memory when the fade that the caller starts has faded out, and the learned controllers
+    // moved since keep their values; while none runs, it is the current memory at once. The fade
+    // then applies it to the engine while the output is silent.
     void setPendingPreset(const PresetMemory& memory);
+    bool stagedPresetPending() const { return stagedPreset_.pending(); }
+
+    // --- Threads (CTavorSorrelThreads.cpp) ------------------------------------------------------
+    // Every call of the audio thread into the object (a block, its MIDI, a VST 3 processor's
+    // whole process call) runs inside a scope. The outermost scope owns the memories unless
+    // another thread holds them; a scope that does not own them touches none of them: its
+    // learned controllers, wheel and bend wait for the next scope that does, its queued notes
+    // for the next block. Scopes nest; they never wait.
+    class AudioScope
+    {
+    public:
+        explicit AudioScope(CTavorSorrel& synth);
+        ~AudioScope();
+        AudioScope(const AudioScope&) = delete;
+        AudioScope& operator=(const AudioScope&) = delete;
+        bool ownsMemory() const { return synth_.audioOwnsMemory_; }
+
+    private:
+        CTavorSorrel& synth_;
+    };
+    // Any thread: all notes off at the start of the next block.
+    void requestAllNotesOff() { allNotesOffRequest_.store(1); }
 
     // The line mixer's trajectory: the idle handler's step while the random trajectory runs
     // (object with engine), and the 16 points the processor side sent (object without engine).
@@ -254,7 +286,10 @@ public:
     // MIDI input and learn.
     void processMidiEvent(const VstMidiEvent* event);
     void decodeMidi(const uint8_t* bytes, int32_t deltaFrames);
+    // A note or pedal event from any thread (the on-screen keyboard): an object with engine plays
+    // it at the start of its next block, one without at once.
     void handleNoteEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal);
+    // Audio thread: into the engine's note ring.
     int32_t pushNoteEvent(int32_t key, int32_t on, int32_t channel, int32_t velocity);
     void handleControllerChange(int32_t cc, int32_t value, int32_t channel);
     // Turns the sustain, foot-expression and aftertouch ids into MIDI; the audio thread plays it
@@ -311,7 +346,7 @@ public:
     int32_t midiProgram() const { return midiProgram_.load(); }
     int32_t programChangePending() const { return programChangePending_.load(); }
     double hostTempo() const { return hostTempo_.load(); }
-    int32_t controlsRefresh() const { return controlsRefresh_; }
+    int32_t controlsRefresh() const { return controlsRefresh_.load(); }
 
     PresetMemory& getCurrentMemory();
     static uint32_t tickCount();
@@ -469,6 +504,38 @@ protected:
     void setNksFlag(uint8_t flag) { nksFlag_ = flag; }
 
 private:
+    // A non-audio thread's hold of the memories (see AudioScope): it waits for a block that owns
+    // them to end. Holds nest on the holding thread; threads that hold take turns.
+    class MemoryHold
+    {
+    public:
+        explicit MemoryHold(CTavorSorrel& synth);
+        ~MemoryHold();
+        MemoryHold(const MemoryHold&) = delete;
+        MemoryHold& operator=(const MemoryHold&) = delete;
+
+    private:
+        CTavorSorrel& synth_;
+    };
+    void enterAudio();
+    void leaveAudio();
+    void holdMemory();
+    void releaseMemory();
+    // Whether the host renders blocks now: one with frames began lately, and no empty block
+    // (a host's flush while it renders no audio) came since.
+    bool blocksRunning() const;
+    // Whoever owns or holds the memories: the staged preset becomes the current memory, and the
+    // learned controllers moved since it was staged are stored again (applied on the audio
+    // thread).
+    void takeStagedPreset(bool onAudioThread);
+    // A non-audio thread: takes a staged preset itself while no block runs.
+    void settleStagedPreset();
+    // The audio thread, owning the memories: what a scope without them left.
+    void replayDeferred();
+    // The audio thread: the other threads' notes into the block's queue.
+    void takeNoteRequests();
+    // Plays one queued event (audio thread, owning the memories).
+    void playNoteEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal);
     bool loadStartupPreset();
     // Loads the preset `step` places after the one that plays in its sub-group (before it for a
     // negative step), the ends wrapping round.
@@ -529,7 +596,12 @@ private:
     void controllerMapChanged();
     void setLearnNotice(std::string text);
     void getLearnPanelText(ParamId id, char* text, size_t size);
-    void applyLearnedValue(ParamId id, float value);
+    // One learned parameter moved as a host's change goes; `apply` false stores it only (a
+    // thread other than the audio thread, which applies every parameter after the fade).
+    void applyLearnedValue(ParamId id, float value, bool apply);
+    // A learned parameter (by learnable index) moved to a host value by the audio thread: stored
+    // now when it owns the memories, else by the next scope that does.
+    void moveLearned(int32_t index, float hostValue, bool ownsMemory);
     // The value a controller's host value (0..1) is kept as: the global tuning moves in whole
     // semitones, as the editor moves it.
     static float learnedValue(ParamId id, float hostValue);
@@ -628,7 +700,7 @@ private:
     float sampleRate_ = kStartSampleRate;
     std::atomic<int32_t> guiPending_{0};
     std::atomic<int32_t> setParameterDepth_{0};
-    int32_t controlsRefresh_ = 0;
+    std::atomic<int32_t> controlsRefresh_{0}; // raised by the audio thread too
     int32_t keyboardRefreshCount_ = 0;
 
     // Block side.
@@ -650,4 +722,26 @@ private:
     uint32_t lastGuiPollMs_ = 0;
     std::atomic<int32_t> pseudoPending_[3] = {};
     std::atomic<float> pseudoValue_[3] = {};
+
+    // Threads. The gate's bits: a block owns the memories, another thread holds them.
+    static constexpr uint32_t kAudioOwnsMemory = 1;
+    static constexpr uint32_t kMemoryHeld = 2;
+    std::atomic<uint32_t> memoryGate_{0};
+    std::atomic<size_t> memoryHolder_{0}; // the holding thread's id hash, 0 for none
+    int32_t memoryHoldDepth_ = 0;         // the holding thread's
+    int32_t audioDepth_ = 0;              // the audio thread's
+    bool audioOwnsMemory_ = true;         // the audio thread's
+    std::atomic<int32_t> allNotesOffRequest_{0};
+    NoteRequestQueue noteRequests_;
+    std::atomic<uint32_t> lastBlockMs_{0}; // when a block with frames last began; 0 for none
+    PresetHandOver stagedPreset_;
+    // The audio thread's: learned parameters' host values (NaN none) a scope without the
+    // memories left, and those moved while a preset is staged; the wheel and bend a scope without
+    // them left.
+    static constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
+    float deferredLearned_[MidiLearn::kLearnableCount];
+    float stagedLearned_[MidiLearn::kLearnableCount];
+    float deferredWheel_ = -1.0f;
+    float deferredBend_ = -1.0f;
+    bool anyDeferred_ = false;
 };

@@ -4,10 +4,14 @@
 // A host block renders in pieces of the engine's internal block (44 frames). Before each piece
 // the queued events whose offset the piece start has reached are played, in the order they came;
 // before the last piece every remaining event is played. Every push to the engine and every change
-// of it happens here, on the audio thread, between internal blocks: the note events, the
-// pseudo-controllers and the re-application of all parameters while a program change is silent.
-// File work (loading a preset for a MIDI program change or a preset step) stays on the idle tick.
+// of it happens here, on the audio thread, between internal blocks: the note events (the other
+// threads' notes and all-notes-off first), the pseudo-controllers, the take of a staged preset and
+// the re-application of all parameters while a program change is silent. A block that finds the
+// memories held by another thread renders as usual but leaves them alone: its queued events wait
+// for the next block (CTavorSorrelThreads.cpp). File work (loading a preset for a MIDI program
+// change or a preset step) stays on the idle tick.
 #include "params/ParamIds.h"
+#include "platform/Clock.h"
 #include "presets/CClassePreset.h"
 #include "synth/CMiseAJourController.h"
 #include "synth/CTavorSorrel.h"
@@ -92,13 +96,17 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
         std::atomic<int32_t>& inside;
         ~Leave() { inside.store(0); }
     } leave{audioInside_};
+    const AudioScope scope(*this);
     float* left = outputs != nullptr ? outputs[0] : nullptr;
     float* right = outputs != nullptr ? outputs[1] : nullptr;
     if (left == nullptr || frames <= 0)
     {
+        // A host flushes with empty blocks while it renders no audio.
+        lastBlockMs_.store(0);
         if (sampleRateBusy_.load() == 0) midiEventQueue_.clear();
         return;
     }
+    lastBlockMs_.store(std::max(platform::tickCountMs(), uint32_t{1}));
     if (sampleRateBusy_.load() != 0)
     {
         zero(left, frames);
@@ -113,16 +121,24 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
         return;
     }
 
-    // The silent phase of a program change: everything is applied before the first piece.
-    if (silentUntilReapplied_.load() > 0 && fadeActive_.load() != 0 && fadeOutLevel_.load() <= 0.0f)
+    const bool owned = scope.ownsMemory();
+    // The silent phase of a program change: a staged preset becomes the current memory, and
+    // everything is applied before the first piece.
+    if (owned && silentUntilReapplied_.load() > 0 && fadeActive_.load() != 0 &&
+        fadeOutLevel_.load() <= 0.0f)
     {
+        takeStagedPreset(true);
         applyAllParameters();
         silentUntilReapplied_.store(0);
     }
+    if (owned && !stagedPreset_.pending())
+        std::fill(std::begin(stagedLearned_), std::end(stagedLearned_), kNoValue);
+    takeNoteRequests();
+    if (allNotesOffRequest_.exchange(0) != 0) pushNoteEvent(-1, 0, -1, 0);
     playPseudoControllers();
     // The random mixer trajectory moves the line levels; like every engine change it is applied
     // here, between internal blocks.
-    stepMixerTrajectory();
+    if (owned) stepMixerTrajectory();
 
     readHostTime(frames);
     const int32_t playing = engine_->takePlaying();
@@ -133,7 +149,7 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
         pushNoteEvent(-1, 0, -1, 0);
     }
     wasPlaying_ = playing != 0 ? 1 : 0;
-    if (engine_->takeTempoChanged() != 0)
+    if (owned && engine_->takeTempoChanged() != 0)
     {
         hostTempo_.store(engine_->getTempo());
         controlsRefresh_ = 1;
@@ -155,10 +171,10 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
     {
         const int32_t remaining = frames - pos;
         const bool last = remaining <= n;
-        while (readIndex < count && (last || midiEventQueue_.at(readIndex).delta <= pos))
+        while (owned && readIndex < count && (last || midiEventQueue_.at(readIndex).delta <= pos))
         {
             const MidiQueueEvent& e = midiEventQueue_.at(readIndex++);
-            handleNoteEvent(e.key, e.velocity, e.channel, e.pedal);
+            playNoteEvent(e.key, e.velocity, e.channel, e.pedal);
         }
         if (last && midiEventQueue_.releaseLost()) pushNoteEvent(-1, 0, -1, 0);
         const int32_t m = last ? remaining : n;
@@ -169,7 +185,10 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
             renderFade(left + pos, right != nullptr ? right + pos : nullptr, m);
         pos += m;
     }
-    midiEventQueue_.clear();
+    if (owned)
+        midiEventQueue_.clear();
+    else
+        midiEventQueue_.holdOver();
 }
 
 void CTavorSorrel::renderFade(float* left, float* right, int32_t frames)

@@ -134,12 +134,12 @@ float CTavorSorrel::learnedValue(ParamId id, float hostValue)
                                                                       : value;
 }
 
-void CTavorSorrel::applyLearnedValue(ParamId id, float value)
+void CTavorSorrel::applyLearnedValue(ParamId id, float value, bool apply)
 {
     // The host's road without the editor's: nothing here calls the editor or allocates.
     if (ParamBehaviour::of(id).marksModified) setModifiedFlag();
     storeParameter(id, learnedValue(id, value));
-    applyParameter(id);
+    if (apply) applyParameter(id);
     dirtyFlags_->mark(id);
     guiPending_.store(1);
 }
@@ -150,8 +150,9 @@ void CTavorSorrel::applyController(int32_t cc, int32_t value)
     int32_t indices[MidiLearn::kRowEntries];
     const int32_t n = midiLearn_.row(cc, indices);
     if (n == 0) return;
+    const AudioScope scope(*this);
     const float v = static_cast<float>(value & 0x7F) * kDataScale;
-    for (int32_t k = 0; k < n; ++k) applyLearnedValue(MidiLearn::learnableId(indices[k]), v);
+    for (int32_t k = 0; k < n; ++k) moveLearned(indices[k], v, scope.ownsMemory());
 }
 
 bool CTavorSorrel::applyMappedParameter(ParamId id, float hostValue)
@@ -159,11 +160,31 @@ bool CTavorSorrel::applyMappedParameter(ParamId id, float hostValue)
     const int32_t index = MidiLearn::learnableIndex(id);
     if (record_ == nullptr || index < 0 || midiLearn_.controllerOf(index) < 0) return false;
     if (!std::isfinite(hostValue)) return true;
+    const AudioScope scope(*this);
     const float v = std::clamp(hostValue, 0.0f, 1.0f);
-    if (learnedValue(id, v) == ParamTable::storedValue(record_->current(), id)) return true;
-    applyLearnedValue(id, v);
-    movedValue_[index].store(v);
+    // A value the memory holds already changes nothing, unless a staged preset is to replace
+    // the memory: then it is kept for after the take.
+    if (scope.ownsMemory() && !stagedPreset_.pending() &&
+        learnedValue(id, v) == ParamTable::storedValue(record_->current(), id))
+        return true;
+    moveLearned(index, v, scope.ownsMemory());
     return true;
+}
+
+void CTavorSorrel::moveLearned(int32_t index, float hostValue, bool ownsMemory)
+{
+    if (!ownsMemory)
+    {
+        // Another thread holds the memories: the next block that owns them stores the value.
+        deferredLearned_[index] = hostValue;
+        anyDeferred_ = true;
+        return;
+    }
+    // A preset staged for the block loop is about to replace the memory the value goes into: it
+    // was moved after the preset was chosen, so it is stored again once the preset is taken.
+    if (stagedPreset_.pending()) stagedLearned_[index] = hostValue;
+    applyLearnedValue(MidiLearn::learnableId(index), hostValue, true);
+    movedValue_[index].store(hostValue);
 }
 
 bool CTavorSorrel::takeMovedParameter(ParamId& id, float& hostValue)

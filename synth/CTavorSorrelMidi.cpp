@@ -3,8 +3,10 @@
 // map (CTavorSorrelLearn.cpp).
 //
 // Note events and the sustain pedal are queued and played at their offsets by block processing;
-// controllers, pressure, pitch bend and program changes act at once. Every data byte is taken as
-// seven bits, so a malformed message can never reach the engine or the preset steps out of range.
+// controllers, pressure, pitch bend and program changes act at once (or, while another thread
+// holds the memories, at the next call that owns them). Every data byte is taken as seven bits, so
+// a malformed message can never reach the engine or the preset steps out of range. Only the audio
+// thread pushes into the engine's note ring.
 #include "params/ParamIds.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/VstHostTypes.h"
@@ -20,6 +22,7 @@ int32_t CTavorSorrel::processEvents(const void* events)
 {
     const auto* list = static_cast<const VstEvents*>(events);
     if (list == nullptr || list->numEvents <= 0) return 1;
+    const AudioScope scope(*this);
     for (int32_t i = 0; i < list->numEvents; ++i)
     {
         const VstMidiEvent* e = list->events[i];
@@ -39,6 +42,8 @@ void CTavorSorrel::processMidiEvent(const VstMidiEvent* event)
 void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
 {
     if (bytes == nullptr) return;
+    const AudioScope scope(*this);
+    const bool owned = scope.ownsMemory();
     const int32_t s = bytes[0];
     const int32_t kind = s == 0xF8 ? s : (s & 0xF0);
     const int32_t channel = s & 0x0F;
@@ -67,6 +72,12 @@ void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
         {
         case 1:
             controlsRefresh_ = 1;
+            if (!owned)
+            {
+                deferredWheel_ = static_cast<float>(d2) * kDataScale;
+                anyDeferred_ = true;
+                break;
+            }
             storeParameter(pid::kModWheel, static_cast<float>(d2) * kDataScale);
             if (parametersApplied_.load() != 0) applyParameter(pid::kModWheel);
             break;
@@ -108,6 +119,12 @@ void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
         break;
     case 0xE0:
         controlsRefresh_ = 1;
+        if (!owned)
+        {
+            deferredBend_ = static_cast<float>((d2 << 7) | d1) * (1.0f / 16384.0f);
+            anyDeferred_ = true;
+            break;
+        }
         storeParameter(pid::kPitchBend, static_cast<float>((d2 << 7) | d1) * (1.0f / 16384.0f));
         if (parametersApplied_.load() != 0) applyParameter(pid::kPitchBend);
         break;
@@ -116,7 +133,7 @@ void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
     }
 }
 
-void CTavorSorrel::handleNoteEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal)
+void CTavorSorrel::playNoteEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal)
 {
     if (pedal != -1 && record_ != nullptr)
     {

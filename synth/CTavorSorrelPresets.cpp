@@ -6,8 +6,9 @@
 // first, so that a number without readable files changes nothing at all; a preset that was read
 // becomes the current memory at once, name and sound together, as a restored state does, so
 // that the memory, the name shown and a state saved at any moment agree whether or not the host
-// renders audio. On an object with an engine the program-change fade then applies the new sound
-// to the engine while the output is silent and fades back in.
+// renders audio. The memories are held only while a read preset is copied in (never while files
+// are read), so blocks go on. On an object with an engine the program-change fade then applies
+// the new sound to the engine while the output is silent and fades back in.
 #include "synth/CTavorSorrel.h"
 
 #include "params/ParamIds.h"
@@ -45,7 +46,10 @@ int32_t CTavorSorrel::readPresetInto(int32_t number, PresetMemory& target)
 {
     if (presetManager_ == nullptr || number < 0) return 1;
     PresetMemory& m = *scratch_;
-    std::memcpy(&m, &target, sizeof(PresetMemory));
+    {
+        MemoryHold hold(*this);
+        std::memcpy(&m, &target, sizeof(PresetMemory));
+    }
     InitMemory::resetPresetInfo(m);
     InitMemory::copyToCurrent(*initMemory_, m, &target == &record_->memoryB ? 'B' : 'A',
                               instanceNumber_, initCopyOptions());
@@ -82,7 +86,10 @@ int32_t CTavorSorrel::loadPresetIntoMemory(int32_t number)
     if (record_ == nullptr) return 1;
     PresetMemory& current = record_->current();
     if (readPresetInto(number, current) != 0) return 1;
-    std::memcpy(&current, scratch_.get(), sizeof(PresetMemory));
+    {
+        MemoryHold hold(*this);
+        std::memcpy(&current, scratch_.get(), sizeof(PresetMemory));
+    }
     keyboardTranspose_ =
         12 *
         static_cast<int32_t>(std::clamp(scratch_->value(PresetMemory::kOctaveSlot), -2.0f, 2.0f));
@@ -96,7 +103,12 @@ int32_t CTavorSorrel::loadIntoBothMemories(int32_t number)
     // A number without readable files leaves both memories and the sound as they are.
     if (readPresetInto(number, record_->other()) != 0) return -1;
     applyingAll_.store(1);
-    std::memcpy(&record_->other(), scratch_.get(), sizeof(PresetMemory));
+    {
+        MemoryHold hold(*this);
+        // A preset staged earlier is older than this load: it never replaces it.
+        stagedPreset_.discard();
+        std::memcpy(&record_->other(), scratch_.get(), sizeof(PresetMemory));
+    }
     const int32_t r = loadPresetIntoMemory(number);
     pointManagerAtCurrent();
     presetManager_->selectByNumber(record_->current().presetInfo.number);
@@ -117,7 +129,7 @@ int32_t CTavorSorrel::loadPreset(int32_t number)
         return 1;
     }
 
-    pushNoteEvent(-1, 0, -1, 0);
+    requestAllNotesOff();
     currentProgram_.store(-1);
     setProgram(0);
     // Without an engine no fade runs: the editor learns every value now.

@@ -3,6 +3,7 @@
 #include "synth/CTavorSorrel.h"
 
 #include "presets/CClassePreset.h"
+#include "presets/UserManual.h"
 
 #include "params/ParamDisplay.h"
 #include "params/ParamIds.h"
@@ -156,12 +157,6 @@ void CTavorSorrel::getCurrentValueText(ParamId id, char* text, size_t size)
     getParameterText(id, getParameter(id), text, size);
 }
 
-void CTavorSorrel::getCurrentValueReadout(ParamId id, char* text, size_t size)
-{
-    if (text == nullptr || size == 0) return;
-    ParamDisplay::readout(id, getParameter(id), displayContext(), text, size);
-}
-
 const char* CTavorSorrel::getParameterUnit(ParamId id)
 {
     return ParamDisplay::unit(id, displayContext());
@@ -232,6 +227,9 @@ const char* CTavorSorrel::getInstallDirectory()
 
 const char* CTavorSorrel::getUserManualPath()
 {
+    // Asked for when the manual is to be opened: a manual the musician removed (or replaced by
+    // another version) since the start is written again first, so the path names a manual.
+    if (!userManualPath_.empty()) UserManual::install(userManualPath_);
     return userManualPath_.c_str();
 }
 

@@ -363,9 +363,8 @@ void CTavorSorrel::idleGui()
         lastGuiPollMs_ = now;
         if (pollInstanceFile() != 0) rescanPresets();
     }
-    if (controlsRefresh_ != 0)
+    if (controlsRefresh_.exchange(0) != 0)
     {
-        controlsRefresh_ = 0;
         show(pid::kModWheel, getParameter(pid::kModWheel));
         show(pid::kPitchBend, getParameter(pid::kPitchBend));
     }

@@ -111,9 +111,8 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         else if (value >= 0.5f)
         {
             latch = 1;
-            // The skin draws ">" on the up button and "<" on the down button: up steps to the
-            // next preset of the list, down to the one before.
-            if (editorChange) (up ? nextPresetRequest_ : previousPresetRequest_).store(1);
+            // Up moves up the list, to the preset before; down to the one after.
+            if (editorChange) (up ? previousPresetRequest_ : nextPresetRequest_).store(1);
         }
         break;
     }

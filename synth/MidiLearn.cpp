@@ -33,24 +33,58 @@ constexpr std::array<ParamId, MidiLearn::kLearnableCount> kLearnables = makeLear
 static_assert(kLearnables[165] == 82);
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
+// A change's entries are stored with release and a copy's read with acquire: a copy that reads
+// one entry of a change then reads that the change count moved, and takes the map again.
+constexpr auto kChange = std::memory_order_release;
+constexpr auto kCopy = std::memory_order_acquire;
 } // namespace
+
+void MidiLearn::beginChange()
+{
+    uint32_t count = changes_.load(kRelaxed);
+    while ((count & 1u) != 0 ||
+           !changes_.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel))
+    {
+        if ((count & 1u) != 0) count = changes_.load(kRelaxed);
+    }
+}
+
+void MidiLearn::endChange()
+{
+    changes_.fetch_add(1, std::memory_order_release);
+}
 
 void MidiLearn::clear()
 {
-    for (auto& cc : learnableCc_) cc.store(-1, kRelaxed);
+    beginChange();
+    for (auto& cc : learnableCc_) cc.store(-1, kChange);
     for (auto& r : ccRows_)
-        for (auto& e : r) e.store(-1, kRelaxed);
+        for (auto& e : r) e.store(-1, kChange);
+    endChange();
 }
 
 bool MidiLearn::copyFrom(const MidiLearn& other)
 {
     if (other.kind_ != kind_) return false;
     if (&other == this) return true;
-    for (int32_t i = 0; i < kLearnableCount; ++i)
-        learnableCc_[i].store(other.learnableCc_[i].load(kRelaxed), kRelaxed);
+    int16_t learnable[kLearnableCount];
+    int16_t rows[kControllers][kRowEntries];
+    while (true)
+    {
+        const uint32_t before = other.changes_.load(std::memory_order_acquire);
+        if ((before & 1u) != 0) continue;
+        for (int32_t i = 0; i < kLearnableCount; ++i)
+            learnable[i] = other.learnableCc_[i].load(kCopy);
+        for (int32_t cc = 0; cc < kControllers; ++cc)
+            for (int32_t k = 0; k < kRowEntries; ++k)
+                rows[cc][k] = other.ccRows_[cc][k].load(kCopy);
+        if (other.changes_.load(kRelaxed) == before) break;
+    }
+    beginChange();
+    for (int32_t i = 0; i < kLearnableCount; ++i) learnableCc_[i].store(learnable[i], kChange);
     for (int32_t cc = 0; cc < kControllers; ++cc)
-        for (int32_t k = 0; k < kRowEntries; ++k)
-            ccRows_[cc][k].store(other.ccRows_[cc][k].load(kRelaxed), kRelaxed);
+        for (int32_t k = 0; k < kRowEntries; ++k) ccRows_[cc][k].store(rows[cc][k], kChange);
+    endChange();
     return true;
 }
 
@@ -104,11 +138,11 @@ void MidiLearn::unbindIndex(int32_t index)
     {
         const int16_t e = r[k].load(kRelaxed);
         if (e == index) continue;
-        if (to != k) r[to].store(e, kRelaxed);
+        if (to != k) r[to].store(e, kChange);
         ++to;
     }
-    for (; to < kRowEntries; ++to) r[to].store(-1, kRelaxed);
-    learnableCc_[index].store(-1, kRelaxed);
+    for (; to < kRowEntries; ++to) r[to].store(-1, kChange);
+    learnableCc_[index].store(-1, kChange);
 }
 
 MidiLearn::BindResult MidiLearn::bind(ParamId id, int32_t cc)
@@ -119,16 +153,22 @@ MidiLearn::BindResult MidiLearn::bind(ParamId id, int32_t cc)
     if (isReserved(cc)) return BindResult::Reserved;
     if (learnableCc_[index].load(kRelaxed) == cc) return BindResult::Bound;
     auto& r = ccRows_[cc];
-    // The host asks which one parameter a controller moves: the one it moved gives way.
-    if (kind_ == Kind::HostMapped)
-        for (int32_t e = r[0].load(kRelaxed); e >= 0; e = r[0].load(kRelaxed)) unbindIndex(e);
     int32_t free = -1;
     for (int32_t k = 0; k < kRowEntries && free < 0; ++k)
         if (r[k].load(kRelaxed) < 0) free = k;
-    if (free < 0) return BindResult::RowFull;
+    // A host-mapped controller's row is emptied first, so it is never full.
+    if (free < 0 && kind_ != Kind::HostMapped) return BindResult::RowFull;
+    beginChange();
+    // The host asks which one parameter a controller moves: the one it moved gives way.
+    if (kind_ == Kind::HostMapped)
+    {
+        for (int32_t e = r[0].load(kRelaxed); e >= 0; e = r[0].load(kRelaxed)) unbindIndex(e);
+        free = 0;
+    }
     unbindIndex(index);
-    r[free].store(static_cast<int16_t>(index), kRelaxed);
-    learnableCc_[index].store(static_cast<int16_t>(cc), kRelaxed);
+    r[free].store(static_cast<int16_t>(index), kChange);
+    learnableCc_[index].store(static_cast<int16_t>(cc), kChange);
+    endChange();
     return BindResult::Bound;
 }
 
@@ -136,7 +176,9 @@ bool MidiLearn::unbind(ParamId id)
 {
     const int32_t index = learnableIndex(id);
     if (index < 0 || learnableCc_[index].load(kRelaxed) < 0) return false;
+    beginChange();
     unbindIndex(index);
+    endChange();
     return true;
 }
 

@@ -12,9 +12,12 @@
 //   channel aftertouch and 129 pitch bend; none is reserved, and a controller moves one parameter:
 //   binding another one to it replaces the first.
 //
-// Threads: one thread changes the map (the user-interface thread of the object that owns it)
-// while the audio thread reads rows. Every entry is an atomic, so a reader sees each entry whole;
-// a row read during a change may miss, or still hold, the one parameter being moved.
+// Threads: one thread at a time changes the map (the user-interface thread of the object that
+// owns it; a second one waits for the first) while the audio thread reads rows. Every entry is an
+// atomic, so a reader sees each entry whole; a row read during a change may miss, or still hold,
+// the one parameter being moved. A copy (copyFrom, and so the host state's record) is taken
+// between changes: a change count, odd while a change runs, is read before and after, and the
+// copy is taken again when it moved, so a copy never names a parameter twice.
 #pragma once
 
 #include "params/ParamId.h"
@@ -54,8 +57,8 @@ public:
 
     // Forgets every binding.
     void clear();
-    // Takes every binding of another map of the same kind (the other map must not change
-    // meanwhile); a map of another kind is refused, and nothing changes.
+    // Takes every binding of another map of the same kind, as they stood between two of its
+    // changes; a map of another kind is refused, and nothing changes.
     [[nodiscard]] bool copyFrom(const MidiLearn& other);
     bool sameAs(const MidiLearn& other) const;
 
@@ -92,8 +95,11 @@ public:
 
 private:
     void unbindIndex(int32_t index);
+    void beginChange();
+    void endChange();
 
     Kind kind_;
     std::atomic<int16_t> learnableCc_[kLearnableCount];
     std::atomic<int16_t> ccRows_[kControllers][kRowEntries];
+    std::atomic<uint32_t> changes_{0};
 };

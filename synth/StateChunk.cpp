@@ -105,8 +105,12 @@ struct LearnHeader
 static_assert(sizeof(LearnHeader) == StateChunk::kLearnHeaderBytes);
 } // namespace
 
-size_t StateChunk::writeLearnRecord(const MidiLearn& map, void* out)
+size_t StateChunk::writeLearnRecord(const MidiLearn& live, void* out)
 {
+    // Written from a copy taken between two changes: a rebind on another thread meanwhile never
+    // makes the record name a parameter twice.
+    MidiLearn map(live.kind());
+    (void)map.copyFrom(live);
     auto* bytes = static_cast<unsigned char*>(out);
     unsigned char* entry = bytes + kLearnHeaderBytes;
     uint32_t count = 0;

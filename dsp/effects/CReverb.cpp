@@ -1,4 +1,5 @@
 #include "dsp/effects/CReverb.h"
+#include "dsp/common/FunctionVersions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,9 +70,9 @@ float limit(float value, float lo, float hi, float fallback)
 // after tap in the same order as sample by sample. Built for several targets: wider vectors take
 // more samples per instruction, and as no product is fused into a sum in this file, every target
 // gives the same values.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void
-sumTaps(const CDelayLine::QuadraticTap* taps, const double* const* runs, int32_t i, int32_t n,
-        double* __restrict sum)
+TS_TARGET_CLONES("arch=x86-64-v3", "default")
+void sumTaps(const CDelayLine::QuadraticTap* taps, const double* const* runs, int32_t i, int32_t n,
+             double* __restrict sum)
 {
     for (int32_t j = 0; j < n; ++j) sum[j] = 0.0;
     for (int32_t k = 0; k < CReverb::kEarlyTaps; ++k)
@@ -98,9 +99,9 @@ sumTaps(const CDelayLine::QuadraticTap* taps, const double* const* runs, int32_t
 // fractions[k] x p[i] ms from the block's stretch `recent` (see CDelayLine::recentRun) with the
 // quadratic read's weights, tap after tap in the same order as sample by sample. Built for
 // several targets with the same values in each, as sumTaps.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void
-sumGlidingTaps(const float* fractions, const float* p, const double* recent, double samplesPerMs,
-               double top, int32_t n, double* __restrict sum)
+TS_TARGET_CLONES("arch=x86-64-v3", "default")
+void sumGlidingTaps(const float* fractions, const float* p, const double* recent,
+                    double samplesPerMs, double top, int32_t n, double* __restrict sum)
 {
     for (int32_t j = 0; j < n; ++j) sum[j] = 0.0;
     int32_t whole[CReverb::kEarlyStretch];

@@ -1,4 +1,5 @@
 #include "dsp/effects/CReverbNetwork.h"
+#include "dsp/common/FunctionVersions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -231,9 +232,10 @@ constexpr int32_t kMixChunk = 64;
 // samples, then sums the taps. Built for several targets: wider vectors take more samples a stage
 // per instruction, and as no product is fused into a sum in this file, every target gives the
 // same values.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void
-runStretches(CReverbTank::Run* runs, const int32_t* running, int32_t n, const double (*matrix)[3],
-             bool feedbackFirst, const float* in, float* out, int32_t count)
+TS_TARGET_CLONES("arch=x86-64-v3", "default")
+void runStretches(CReverbTank::Run* runs, const int32_t* running, int32_t n,
+                  const double (*matrix)[3], bool feedbackFirst, const float* in, float* out,
+                  int32_t count)
 {
     int32_t stretch = count;
     for (int32_t r = 0; r < n; ++r) stretch = std::min(stretch, runs[r].gap);

@@ -1,4 +1,5 @@
 #include "dsp/engine/CMoteurSynthese.h"
+#include "dsp/common/FunctionVersions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,10 +43,9 @@ inline void sumVoicesAt(float* left, float* right, const float* const* voiceLeft
     std::memcpy(right + s, &b, sizeof b);
 }
 
-__attribute__((target_clones("avx2", "default"))) void sumVoices(float* left, float* right,
-                                                                 const float* const* voiceLeft,
-                                                                 const float* const* voiceRight,
-                                                                 int32_t voices, int32_t n)
+TS_TARGET_CLONES("avx2", "default")
+void sumVoices(float* left, float* right, const float* const* voiceLeft,
+               const float* const* voiceRight, int32_t voices, int32_t n)
 {
     int32_t s = 0;
     for (; s + 8 <= n; s += 8) sumVoicesAt<Float8>(left, right, voiceLeft, voiceRight, voices, s);

@@ -67,6 +67,7 @@ public:
     // Audio.
     int32_t process(const float* inputLeft, const float* inputRight, float* outputLeft,
                     float* outputRight, int32_t frames, int32_t inputCount, int32_t outputCount);
+    // The thread that renders pushes, between blocks (the note ring has one producer).
     void pushNoteEvent(int32_t key, int32_t on, int32_t channel, int32_t velocity);
     void setTransport(int32_t playing, double tempo, double numerator, double denominator,
                       double songPosition, double samplePosition, double secondPosition,

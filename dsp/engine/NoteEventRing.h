@@ -1,10 +1,13 @@
 // NoteEventRing: the note events waiting for the engine's next internal block.
 //
-// One producer (the synth object's event handling) pushes; the engine's block loop drains. The
-// indices are atomics with release/acquire ordering, so that a drained entry is always the whole
-// entry the producer wrote. When the ring runs full, note-ons are dropped first: the last slots
-// are kept for note-offs, and if even those run out a sticky all-notes-off is raised instead,
-// so that a flood of events can never leave a note hanging.
+// One producer pushes: the audio thread, between the engine's internal blocks (other threads hand
+// their notes and all-notes-off to the synth object, which pushes them at its next block). The
+// engine's block loop drains. The indices are atomics with release/acquire ordering, so that a
+// drained entry is always the whole entry the producer wrote. When the ring runs full, note-ons
+// are dropped first: the last slots are kept for note-offs, and if even those run out a sticky
+// all-notes-off is raised instead, so that a flood of events can never leave a note hanging.
+// Indices that no longer describe at most kSize pending entries (a second producer that pushed
+// from a stale write index) are never walked: the drain forgets them and plays all notes off.
 #pragma once
 
 #include <atomic>
@@ -50,6 +53,13 @@ public:
         uint32_t r = read_.load(std::memory_order_relaxed);
         const uint32_t w = write_.load(std::memory_order_acquire);
         int32_t n = 0;
+        if (w - r > static_cast<uint32_t>(kSize))
+        {
+            // Crossed indices: what lies between them is no event.
+            read_.store(w, std::memory_order_release);
+            overflowAllOff_.store(true, std::memory_order_release);
+            r = w;
+        }
         for (; r != w; ++r, ++n)
         {
             f(entries_[r & (kSize - 1)]);
@@ -77,6 +87,7 @@ public:
     }
 
 private:
+    friend struct NoteEventRingProbe; // tests set the indices a second producer would leave
     NoteRingEntry entries_[kSize];
     std::atomic<uint32_t> write_{0};
     std::atomic<uint32_t> read_{0};

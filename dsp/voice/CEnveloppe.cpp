@@ -1,4 +1,5 @@
 #include "dsp/voice/CEnveloppe.h"
+#include "dsp/common/FunctionVersions.h"
 
 #include "dsp/common/DspMath.h"
 #include <algorithm>
@@ -54,8 +55,8 @@ inline bool sameBits(T a, T b)
 using Double4 = double __attribute__((vector_size(32)));
 using Float4 = float __attribute__((vector_size(16)));
 
-__attribute__((target_clones("avx2", "default"))) double
-closedFormRun(float* __restrict out, int32_t m, double t, double d, const double* powers)
+TS_TARGET_CLONES("avx2", "default")
+double closedFormRun(float* __restrict out, int32_t m, double t, double d, const double* powers)
 {
     const double p1 = powers[0];
     const double p4 = powers[3];

@@ -1,4 +1,5 @@
 #include "dsp/voice/CFiltreLigne.h"
+#include "dsp/common/FunctionVersions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -395,8 +396,8 @@ template <bool Level, bool Write = true, int32_t Stride = 0>
 } // namespace
 
 // The fractions' conversions and stores take fewer instructions in the wider registers of AVX2.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) bool
-CFiltreLigne::interpolable(DesignScratch& d, int32_t i, int32_t count) const
+TS_TARGET_CLONES("arch=x86-64-v3", "default")
+bool CFiltreLigne::interpolable(DesignScratch& d, int32_t i, int32_t count) const
 {
     const float ua = cutoffBuffer_[i - 1];
     const float ub = cutoffBuffer_[i + count];
@@ -685,7 +686,7 @@ bool CFiltreLigne::continuesLastDesign()
 }
 
 // The scans of the block's inputs take half the instructions in the wider registers of AVX2.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) bool CFiltreLigne::heldLikeLastDesign()
+TS_TARGET_CLONES("arch=x86-64-v3", "default") bool CFiltreLigne::heldLikeLastDesign()
 {
     // The cutoff is at its limit, 20 kHz, for every input at or above limitedAbove_: the
     // section then depends only on the resonance, the Q and the mode.
@@ -700,8 +701,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) bool CFiltreLigne::h
     return true;
 }
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) bool
-CFiltreLigne::nearLastDesign() const
+TS_TARGET_CLONES("arch=x86-64-v3", "default") bool CFiltreLigne::nearLastDesign() const
 {
     // The block's ends first: a cutoff that moves (an envelope, a sweep) fails there at once.
     float u = 0.0f;
@@ -1237,8 +1237,8 @@ void CFiltreLigne::process()
     endBlock();
 }
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) bool
-CFiltreLigne::beginBlock(const float** input, float* gain, bool deferGlide)
+TS_TARGET_CLONES("arch=x86-64-v3", "default")
+bool CFiltreLigne::beginBlock(const float** input, float* gain, bool deferGlide)
 {
     float* out = output_.buffer();
     if (!out || !cutoffBuffer_) return false;

@@ -9,6 +9,7 @@
 // The first stage (the inputs' limits, the grid cell and its tables) stays with the filter,
 // which hands the sections here, one at a time or a chunk of a block's samples at once.
 
+#include "dsp/common/FunctionVersions.h"
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -409,9 +410,9 @@ template <class F>
 // sections, eight at a time (a short group repeats its last section): design i to out[i], or to
 // out[offsets[i]] given offsets. A short group of eight costs what a group of four does, and
 // overlaps with the others rather than waiting on them at the end.
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
-designGroups(const Rates& rate, const float* sections, int32_t count, Coefficients* out,
-             const int32_t* offsets)
+TS_TARGET_CLONES("arch=x86-64-v4", "arch=x86-64-v3", "default")
+void designGroups(const Rates& rate, const float* sections, int32_t count, Coefficients* out,
+                  const int32_t* offsets)
 {
     const int32_t eights = rate.eightLanes && count > 4 ? (count + 7) / 8 : 0;
     designGroupsOf<Float8>(rate, sections, 0, eights, count, out, offsets);

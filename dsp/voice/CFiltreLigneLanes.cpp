@@ -15,6 +15,7 @@
 // the filter's own (beginBlock, designSegments, endBlock); the per-sample loop, with the
 // interpolation of the designs between their exact ends, is shared.
 
+#include "dsp/common/FunctionVersions.h"
 #include "dsp/voice/CFiltreLigne.h"
 
 #include <algorithm>
@@ -781,8 +782,8 @@ struct CFiltreLigne::LaneAccess
 
 // The loops for the processor the library runs on: the baseline, AVX2 with FMA, or AVX-512.
 #define TS_LANE_LOOP(name, lanes, perSample)                                                       \
-    __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) static void      \
-    name(Lanes<lanes>& L, int32_t n)                                                               \
+    TS_TARGET_CLONES("arch=x86-64-v4", "arch=x86-64-v3", "default")                                \
+    static void name(Lanes<lanes>& L, int32_t n)                                                   \
     {                                                                                              \
         run<lanes, perSample>(L, n);                                                               \
     }

@@ -2,6 +2,7 @@
 // side: for a cutoff at the audio rate, where every sample is designed on its own, the cutoff's
 // factor, the limits and the grid cell of eight samples at once (see sectionsOf). Part of
 // CFiltreLigne, run from its block processing.
+#include "dsp/common/FunctionVersions.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -96,9 +97,9 @@ template <int32_t Vectors>
 // low-pass grid cell and its tables lane by lane. A cutoff at the audio rate designs every sample
 // on its own, and this is most of their cost; eight samples at once give the processor two
 // independent chains of the cutoff's factor to overlap.
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
-CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* offsets,
-                         const int32_t* entries, int32_t count, Section* out)
+TS_TARGET_CLONES("arch=x86-64-v4", "arch=x86-64-v3", "default")
+void CFiltreLigne::sectionsOf(const float* u, const float* resonance, const int32_t* offsets,
+                              const int32_t* entries, int32_t count, Section* out)
 {
     using T = FilterDesignTables;
     constexpr int32_t kLanes = 8;

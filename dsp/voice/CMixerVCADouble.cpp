@@ -1,4 +1,5 @@
 #include "dsp/voice/CMixerVCADouble.h"
+#include "dsp/common/FunctionVersions.h"
 
 #include <algorithm>
 #include <new>
@@ -203,9 +204,9 @@ mixPass(float* __restrict o, const float* __restrict va, float ca, const float* 
 // With AVX2 eight samples go through one register: the same operations on each sample (no
 // fused multiply-adds), so the same values as the baseline build.
 template <bool kStage>
-__attribute__((target_clones("avx2", "default"))) void
-mixBanks(float* o, const float* va, float ca, const float* vb, float cb, const float* e,
-         float alpha, float beta, int32_t n)
+TS_TARGET_CLONES("avx2", "default")
+void mixBanks(float* o, const float* va, float ca, const float* vb, float cb, const float* e,
+              float alpha, float beta, int32_t n)
 {
     if (ca != 0.0f && cb != 0.0f)
         mixPass<true, true, kStage>(o, va, ca, vb, cb, e, alpha, beta, n);

@@ -1,4 +1,5 @@
 #include "dsp/voice/CMixerVCAMulti.h"
+#include "dsp/common/FunctionVersions.h"
 
 #include <algorithm>
 #include <bit>
@@ -225,8 +226,8 @@ __attribute__((always_inline)) inline void mixPass(float* __restrict o,
 // With AVX2 eight samples go through one register: the same operations on each sample (no
 // fused multiply-adds), so the same values as the baseline build.
 template <bool kStage>
-__attribute__((target_clones("avx2", "default"))) void
-mixBanks(float* o, const float* const __restrict* v, const float* c, const float* m, int32_t n)
+TS_TARGET_CLONES("avx2", "default")
+void mixBanks(float* o, const float* const __restrict* v, const float* c, const float* m, int32_t n)
 {
     const int32_t banks = (c[0] != 0.0f ? 1 : 0) | (c[1] != 0.0f ? 2 : 0) | (c[2] != 0.0f ? 4 : 0);
     switch (banks)

@@ -1,4 +1,5 @@
 #include "dsp/voice/CNoiseBank.h"
+#include "dsp/common/FunctionVersions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,7 +268,7 @@ void CNoiseBank::sumInputs()
 // Built for the wider instruction sets too: their three-operand forms spare the stream's
 // sample loop its register copies, and with no product fused into a sum every build gives the
 // same stream.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void CNoiseBank::process()
+TS_TARGET_CLONES("arch=x86-64-v3", "default") void CNoiseBank::process()
 {
     if (!raw_) return;
     if (!active_)

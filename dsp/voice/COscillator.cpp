@@ -1,4 +1,5 @@
 #include "dsp/voice/COscillator.h"
+#include "dsp/common/FunctionVersions.h"
 
 #include <algorithm>
 #include <bit>
@@ -147,16 +148,15 @@ template <bool kSine>
 
 // Out of line, so that the loop has every register to itself, and built for the wider
 // instruction sets too (the same values in each: no product is fused into a sum).
-__attribute__((noinline, target_clones("arch=x86-64-v3", "default"))) void
-stepStretchWithSine(double* phases, float* sineSlots, int32_t n, StepState& s, double randomScale,
-                    double jitter, double increment, double sineIncrement, double sineSize)
+__attribute__((noinline)) TS_TARGET_CLONES("arch=x86-64-v3", "default") void stepStretchWithSine(
+    double* phases, float* sineSlots, int32_t n, StepState& s, double randomScale, double jitter,
+    double increment, double sineIncrement, double sineSize)
 {
     stepStretch<true>(phases, sineSlots, n, s, randomScale, jitter, increment, sineIncrement,
                       sineSize);
 }
-__attribute__((noinline, target_clones("arch=x86-64-v3", "default"))) void
-stepStretchAlone(double* phases, int32_t n, StepState& s, double randomScale, double jitter,
-                 double increment)
+__attribute__((noinline)) TS_TARGET_CLONES("arch=x86-64-v3", "default") void stepStretchAlone(
+    double* phases, int32_t n, StepState& s, double randomScale, double jitter, double increment)
 {
     stepStretch<false>(phases, nullptr, n, s, randomScale, jitter, increment, 0.0, 1.0);
 }
@@ -893,7 +893,7 @@ void COscillator::resumeSine()
 
 // Built for the wider instruction sets too (three-operand forms spare the sample loops their
 // register copies); without fused products every target renders the same samples.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::renderStep()
+TS_TARGET_CLONES("arch=x86-64-v3", "default") void COscillator::renderStep()
 {
     // Per-block pitch base: the slow random walk and the smoothed base frequency.
     const double x = nextRandom(kSampleClampLow, kSampleClampHigh);
@@ -1262,8 +1262,8 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::re
 
 // Out of line and built for the wider instruction sets too (the same values in each: no product
 // is fused into a sum), so that the wait's samples go in four at a time.
-__attribute__((noinline, target_clones("arch=x86-64-v3", "default"))) void
-COscillator::flushDeferred()
+__attribute__((noinline))
+TS_TARGET_CLONES("arch=x86-64-v3", "default") void COscillator::flushDeferred()
 {
     const int32_t n = deferredCount_;
     deferredCount_ = 0;

@@ -2,6 +2,7 @@
 // ring and taking rendered samples back when a crossing moves them. The stepping of the phases is
 // in COscillator.cpp, the runs of slots the corrections work on in OscillatorRingRuns.h, and the
 // mixing of a finished block into the outputs in COscillatorMix.cpp.
+#include "dsp/common/FunctionVersions.h"
 #include "dsp/voice/COscillator.h"
 
 #include <algorithm>
@@ -206,8 +207,8 @@ __attribute__((always_inline)) inline int32_t COscillator::addCorrection(int32_t
 
 // Wider vectors where the processor has them: the corrections and take-backs are runs of
 // independent slots.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
-COscillator::applyEvent(int32_t a, bool rewinds)
+TS_TARGET_CLONES("arch=x86-64-v3", "default")
+int32_t COscillator::applyEvent(int32_t a, bool rewinds)
 {
     return addCorrection(a, rewinds);
 }
@@ -234,7 +235,7 @@ COscillator::CorrectionSetup COscillator::correctionSetup() const
             ringsRendered_ != 0};
 }
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::correctNow(int32_t a)
+TS_TARGET_CLONES("arch=x86-64-v3", "default") void COscillator::correctNow(int32_t a)
 {
     const CorrectionSetup setup = correctionSetup();
     correctWith<0>(setup, memberCursor(), a, writeIndex_, increment_,
@@ -544,8 +545,8 @@ __attribute__((always_inline)) inline int32_t COscillator::renderAtOnceFor(int32
 // vectors there, inline, with their set-up taken once for the run; where there are 32 vector
 // registers the loop's state stays in them around the corrections' rows instead of going to the
 // stack and back.
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) int32_t
-COscillator::renderAtOnce(int32_t limit, int32_t& budget)
+TS_TARGET_CLONES("arch=x86-64-v4", "arch=x86-64-v3", "default")
+int32_t COscillator::renderAtOnce(int32_t limit, int32_t& budget)
 {
     // The rate classes' row strides, each with its loop: a correction's row then runs in a
     // length fixed at build time, with no test of the stride.
@@ -561,7 +562,7 @@ COscillator::renderAtOnce(int32_t limit, int32_t& budget)
     }
 }
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::rewind(int32_t count)
+TS_TARGET_CLONES("arch=x86-64-v3", "default") void COscillator::rewind(int32_t count)
 {
     float* const saw = rings_[kSaw];
     float* const pulse = rings_[kPulse];
@@ -899,8 +900,8 @@ __attribute__((always_inline)) inline int32_t COscillator::replayShifted(int32_t
 }
 
 // Built as applyEvent is, with the correction, the shift and the rendering again in one frame.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) int32_t
-COscillator::correctAndReplay(int32_t a, int32_t ev, bool cycleStart)
+TS_TARGET_CLONES("arch=x86-64-v3", "default")
+int32_t COscillator::correctAndReplay(int32_t a, int32_t ev, bool cycleStart)
 {
     const int32_t count = addCorrection(a, false);
     // (Most crossings have no cycle update pending.)

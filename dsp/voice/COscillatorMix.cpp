@@ -2,6 +2,7 @@
 // rings into the mix and the separate outputs, with their level glides, and clearing the rings'
 // slots behind it. Called once a block, after COscillator.cpp has stepped the phases and
 // COscillatorEvents.cpp has made the block's corrections.
+#include "dsp/common/FunctionVersions.h"
 #include "dsp/voice/COscillator.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ __attribute__((always_inline)) inline void COscillator::clearRingBlock(float* ri
     std::fill(ring, ring + (kBlockLength - first), 0.0f);
 }
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void COscillator::mixWaveforms()
+TS_TARGET_CLONES("arch=x86-64-v3", "default") void COscillator::mixWaveforms()
 {
     const bool mixHeld = mixOut_.held();
     float* const mix = mixOut_.buffer();

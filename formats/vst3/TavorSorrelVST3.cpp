@@ -46,6 +46,7 @@ TavorSorrelVST3::TavorSorrelVST3(std::string presetFolder)
 {
     setControllerClass(kControllerUid);
     std::memset(receivedPreset_.get(), 0, sizeof(PresetMemory));
+    keptHostValue_.fill(NAN);
     // The host turns MIDI controllers into parameter changes, asking the controller which one.
     synth_->setControllerMapKind(MidiLearn::Kind::HostMapped);
     synth_->initialize(nullptr, this);
@@ -237,8 +238,21 @@ catch (...)
     return kInternalError;
 }
 
-void TavorSorrelVST3::takeParameterChanges(IParameterChanges* changes)
+void TavorSorrelVST3::takeParameterChanges(IParameterChanges* changes, bool ownsMemory)
 {
+    if (ownsMemory && anyHostValueKept_)
+    {
+        // The changes of blocks that found the memories held, in id order.
+        anyHostValueKept_ = false;
+        for (int32_t id = 0; id < kHostParamCount; ++id)
+        {
+            const float value = keptHostValue_[static_cast<size_t>(id)];
+            if (std::isnan(value)) continue;
+            keptHostValue_[static_cast<size_t>(id)] = NAN;
+            synth_->storeParameter(id, value);
+            synth_->applyParameter(id);
+        }
+    }
     if (changes == nullptr) return;
     // Bank select (both bytes) and program change, taken in MIDI's order whatever the order of
     // the queues: -1 where the block brings none.
@@ -267,7 +281,15 @@ void TavorSorrelVST3::takeParameterChanges(IParameterChanges* changes)
         if (synth_->applyMappedParameter(pid, static_cast<float>(value))) continue;
         if (soundHeld) continue;
         // Only the last point of a block counts; its value is held to the id's range.
-        synth_->storeParameter(pid, HostParamMapping::fromHost(pid, static_cast<float>(value)));
+        const float stored = HostParamMapping::fromHost(pid, static_cast<float>(value));
+        if (!ownsMemory)
+        {
+            // Another thread holds the memories: the next block that owns them stores it.
+            keptHostValue_[static_cast<size_t>(pid)] = stored;
+            anyHostValueKept_ = true;
+            continue;
+        }
+        synth_->storeParameter(pid, stored);
         synth_->applyParameter(pid);
     }
     const uint8_t midi[3][2] = {{0xB0, 0}, {0xB0, 32}, {0xC0, 0}};
@@ -311,7 +333,10 @@ void TavorSorrelVST3::takeTransport(const ProcessContext* context, int32_t frame
 
 tresult PLUGIN_API TavorSorrelVST3::process(ProcessData& data)
 {
-    takeParameterChanges(data.inputParameterChanges);
+    // The whole call is one scope of the synth object's: its parameter changes, events and block
+    // either own the memories or leave them to the thread that holds them.
+    const CTavorSorrel::AudioScope scope(*synth_);
+    takeParameterChanges(data.inputParameterChanges, scope.ownsMemory());
     takeEvents(data.inputEvents);
     if (data.numOutputs < 1 || data.outputs == nullptr) return kResultOk;
 

@@ -21,12 +21,14 @@
 
 #include "formats/vst3/sdk/AudioEffect.h"
 
+#include "params/ParamId.h"
 #include "params/PresetMemory.h"
 #include "synth/CMiseAJourController.h"
 #include "synth/IdleWorker.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -103,7 +105,9 @@ public:
     REFCOUNT_METHODS(AudioEffect)
 
 private:
-    void takeParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+    // A block's parameter changes; host changes wait in keptHostValue_ while the synth object's
+    // memories are held by another thread.
+    void takeParameterChanges(Steinberg::Vst::IParameterChanges* changes, bool ownsMemory);
     void takeEvents(Steinberg::Vst::IEventList* events);
     void takeTransport(const Steinberg::Vst::ProcessContext* context, int32_t frames);
     bool handleTextMessage(Steinberg::Vst::IMessage* message);
@@ -133,6 +137,9 @@ private:
     int32_t resendKeyboard_ = 0;
     int32_t sendStepAndMixer_ = 0;
     std::atomic<int32_t> presetChunkPending_{0};
+    // The audio thread's: host changes (NaN for none) of blocks that found the memories held.
+    std::array<float, kHostParamCount> keptHostValue_{};
+    bool anyHostValueKept_ = false;
     std::recursive_mutex idleLock_;
     bool workerAttached_ = false;
     bool presetNoticeDue_ = false; // under the idle lock

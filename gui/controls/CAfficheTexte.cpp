@@ -12,13 +12,23 @@ CAfficheTexte::CAfficheTexte(const CRect& size, void*, int32_t tag, CBitmap* bac
 
 void CAfficheTexte::draw(CDrawContext* context)
 {
-    const char* display = effect_ ? effect_->getParameterDisplay(getTag()) : nullptr;
+    const char* display = fixed_    ? fixedText_.c_str()
+                          : effect_ ? effect_->getParameterDisplay(getTag())
+                                    : nullptr;
     text_ = prefix_;
     if (display) text_ += display;
     if (text_.size() > kMaxText) text_.resize(kMaxText);
     drawBack(context);
     drawPlatformText(context, text_);
     setDirty(false);
+}
+
+void CAfficheTexte::setFixedText(const char* text)
+{
+    fixed_ = text != nullptr;
+    fixedText_ = text != nullptr ? text : "";
+    setDirty(true);
+    invalid();
 }
 
 void CAfficheTexte::updateValue(int32_t, float value)

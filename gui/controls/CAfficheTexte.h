@@ -3,6 +3,7 @@
 //
 // The text is asked for at every draw, so the display follows the plug-in's value even when no
 // update reaches it; an update only stores the value (never clamped, never drawn) and redraws.
+// The editor may show a text of its own in place of the parameter's for a while.
 // The drawn text is cut to 255 characters.
 #pragma once
 
@@ -33,6 +34,10 @@ public:
     bool isShown() const { return shown_.isShown(); }
     CViewContainer* getContainer() const { return container_; }
 
+    // A text shown after the prefix in place of the parameter's display text, until it is taken
+    // back with null.
+    void setFixedText(const char* text);
+
     void updateValue(int32_t tag, float value) override;
     void setShown(int32_t tag, int32_t shown) override;
 
@@ -49,4 +54,6 @@ private:
     ShownState shown_;
     std::string text_;
     std::string prefix_;
+    bool fixed_ = false;
+    std::string fixedText_;
 };

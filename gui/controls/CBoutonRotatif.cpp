@@ -53,6 +53,11 @@ bool CBoutonRotatif::hits(const CPoint& where) const
     return std::trunc(std::sqrt(dx * dx + dy * dy)) <= radius_;
 }
 
+bool CBoutonRotatif::hitTest(const CPoint& where, const CButtonState& buttons)
+{
+    return CAnimKnob::hitTest(where, buttons) && hits(where);
+}
+
 float CBoutonRotatif::spanFor(bool fine) const
 {
     return fine ? kPixelSpan * fineFactor_ : kPixelSpan;

@@ -37,6 +37,8 @@ public:
     void setStepCount(int32_t n) { stepCount_ = n > 0 ? n : 0; }
     bool isDragging() const { return dragging_; }
 
+    // Inside the view and inside the knob's hit circle (or rectangle): where a press turns it.
+    bool hitTest(const CPoint& where, const CButtonState& buttons = CButtonState()) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;

@@ -36,18 +36,12 @@ void CPopUp::showParameter(int32_t tag, int32_t withName)
         text = name ? name : "";
         text += " : ";
     }
-    // The value as a musician reads it, with its unit, where the plug-in side gives one; else
-    // the display text followed by the unit.
-    // (Each text is copied before the next query, which may reuse the plug-in side's buffer.)
-    const char* readoutText = effect_ ? effect_->getParameterReadout(tag) : nullptr;
-    const std::string readout = readoutText ? readoutText : "";
+    // The display text, a blank and the unit; a display of one character or none (such as "-")
+    // adds nothing. (The display is copied before the unit is asked for: both may come from the
+    // plug-in side's one text buffer.)
     const char* display = effect_ ? effect_->getParameterDisplay(tag) : nullptr;
     const std::string displayText = display ? display : "";
-    if (!readout.empty())
-    {
-        text += readout;
-    }
-    else if (displayText.size() > 1)
+    if (displayText.size() > 1)
     {
         const char* unit = effect_->getParameterUnit(tag);
         text += displayText;

@@ -70,6 +70,11 @@ void CSwitchXPos::draw(CDrawContext* context)
     drawPositionFrame(*this, context, frameRect_, positions(), getHeightOfOneImage(), inverse_);
 }
 
+bool CSwitchXPos::hitTest(const CPoint& where, const CButtonState& buttons)
+{
+    return CVerticalSwitch::hitTest(where, buttons) && hitRect_.pointInside(where);
+}
+
 CMouseEventResult CSwitchXPos::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
     if (!hitRect_.pointInside(where)) return kMouseEventNotHandled;

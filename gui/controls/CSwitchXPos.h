@@ -35,6 +35,8 @@ public:
     const CRect& getHitRect() const { return hitRect_; }
 
     void draw(CDrawContext* context) override;
+    // Inside the view and inside the switch's hit box: where a press sets it.
+    bool hitTest(const CPoint& where, const CButtonState& buttons = CButtonState()) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;

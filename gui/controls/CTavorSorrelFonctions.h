@@ -53,7 +53,4 @@ public:
     // Saves the current sound with the current name and tags into a new user slot, whatever the
     // current preset is; the number, or -1.
     virtual PresetNumber saveCurrentSoundAsNew(PresetKind) { return -1; }
-    // The current value of a parameter as the value pop-up shows it, with its unit; null when
-    // the plug-in side has none (the pop-up then joins the display text and the unit).
-    virtual const char* getParameterReadout(ParamId) { return nullptr; }
 };

@@ -109,8 +109,3 @@ PresetNumber CTavorSorrelInterface::saveCurrentSoundAsNew(PresetKind kind)
 {
     return product_->saveCurrentSoundAsNew(kind);
 }
-
-const char* CTavorSorrelInterface::getParameterReadout(ParamId id)
-{
-    return isParamId(id) ? product_->getParameterReadout(id) : nullptr;
-}

@@ -36,8 +36,6 @@ public:
     virtual int32_t exportMidiMap(const char* path);
     virtual PresetNumber saveCurrentSound(PresetKind kind);
     virtual PresetNumber saveCurrentSoundAsNew(PresetKind kind);
-    // Null for an id that is no parameter.
-    virtual const char* getParameterReadout(ParamId id);
 
 private:
     bool isLearnableIndex(int32_t index);

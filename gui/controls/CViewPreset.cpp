@@ -1168,6 +1168,24 @@ const char* CViewPreset::getPresetName(int32_t flag)
     return presetNameBuffer_.c_str();
 }
 
+std::pair<std::string, std::string> CViewPreset::getPresetDates(int32_t flag)
+{
+    int32_t index = -1;
+    if (flag != 0)
+        index = dataSource_->getPresetTag(kind_, 9, -1);
+    else if (hasSelectedPreset())
+        index = selectedPreset_;
+    else
+        index = currentPreset_;
+    const PresetInfo* info =
+        presetIndexValid(index) ? dataSource_->getPresetInfo(kind_, index) : nullptr;
+    if (info == nullptr) return {"-", "-"};
+    const auto text = [](const char* field, size_t size)
+    { return std::string(field, strnlen(field, size)); };
+    return {text(info->creationDate, sizeof info->creationDate),
+            text(info->modificationDate, sizeof info->modificationDate)};
+}
+
 int32_t CViewPreset::getSelectionTagIndex(PresetColumn code)
 {
     int32_t common = -1;

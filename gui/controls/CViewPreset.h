@@ -19,6 +19,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/controls/CFonctionsVST.h"
@@ -104,6 +105,9 @@ public:
     // flag 0: the selected preset's name, else the current one's, else "Unknown"; flag 1: the
     // current preset's name (kept in a buffer, with its factory flag, for when it is not listed).
     const char* getPresetName(int32_t flag);
+    // The creation and modification dates of the preset getPresetName names (flag as there), as
+    // the data source lists them; "-" for each when it names none that is listed.
+    std::pair<std::string, std::string> getPresetDates(int32_t flag);
     int32_t getSelectionTagIndex(PresetColumn code);
     int32_t getCurrentTagIndex(PresetColumn code);
     // 1 when one preset or several are selected, else -1.
@@ -127,6 +131,8 @@ public:
     bool isMenuExportOnly() const { return menuExportOnly_; }
     bool isDeleteConfirmShown() const { return deleteConfirm_; }
     bool isExportConfirmShown() const { return exportConfirm_; }
+    // The question and the line under it of the confirmation box shown; empty when none is.
+    std::pair<std::string, std::string> getConfirmationLines() const;
     bool isRenameFieldShown() const { return renameFieldShown_; }
     CTextEdit* getRenameField() const;
     bool isScrollbarShown() const { return scrollbarShown_; }

@@ -81,22 +81,37 @@ void CViewPreset::draw(CDrawContext* context)
 
         for (int32_t c = 0; c < kColumns; ++c) drawColumn(context, c, origin);
         if (menuShown_) drawMenu(context, origin);
-        // On the preset list the box deletes that one preset; on a tag column every user
-        // preset with that value.
-        if (deleteConfirm_)
-            drawConfirmation(context, origin,
-                             "Are you sure you want to Delete: " + entryText_ + " ?",
-                             menuColumn_ == kPresetColumn
-                                 ? "This user preset will be deleted !"
-                                 : "All the users presets tagged by this field will be deleted !");
-        if (exportConfirm_)
-            drawConfirmation(context, origin,
-                             "Are you sure you want to export the selected items ?",
-                             "All the presets tagged by the selected field will be exported !");
+        if (deleteConfirm_ || exportConfirm_)
+        {
+            const auto [question, what] = getConfirmationLines();
+            drawConfirmation(context, origin, question, what.c_str());
+        }
     }
     context->restoreGlobalState();
     drawing_ = false;
     setDirty(false);
+}
+
+std::pair<std::string, std::string> CViewPreset::getConfirmationLines() const
+{
+    const bool onPresets = menuColumn_ == kPresetColumn;
+    // On the preset list the box deletes that one preset; on a tag column every user preset
+    // with that value.
+    if (deleteConfirm_)
+        return {"Are you sure you want to Delete: " + entryText_ + " ?",
+                onPresets ? "This user preset will be deleted !"
+                          : "All the users presets tagged by this field will be deleted !"};
+    if (!exportConfirm_) return {};
+    // On the preset list the export takes the selected presets alone, whatever the tag columns
+    // select.
+    const auto selected = static_cast<int32_t>(
+        std::count_if(presetSelected_.begin(), presetSelected_.end(), [](int32_t s) { return s; }));
+    std::string what = "All the presets tagged by the selected field will be exported !";
+    if (onPresets && selected <= 1)
+        what = "This preset will be exported !";
+    else if (onPresets)
+        what = "The " + std::to_string(selected) + " selected presets will be exported !";
+    return {"Are you sure you want to export the selected items ?", what};
 }
 
 void CViewPreset::drawColumn(CDrawContext* c, int32_t column, const CPoint& origin)

@@ -18,7 +18,4 @@ public:
     virtual const char* getParameterName(int32_t tag, int32_t unused) = 0;
     virtual const char* getParameterDisplay(int32_t tag) = 0;
     virtual const char* getParameterUnit(int32_t tag) = 0;
-    // The value with its unit as a musician reads it (the value pop-up); null where the plug-in
-    // side has no such text.
-    virtual const char* getParameterReadout(int32_t) { return nullptr; }
 };

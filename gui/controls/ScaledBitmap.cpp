@@ -8,9 +8,13 @@
 #include <tuple>
 
 #include "gui/toolkit/BitmapResources.h"
+#include "platform/FreedMemory.h"
 
 namespace
 {
+// A full-size picture from this size up is given back to the system once it is scaled.
+constexpr size_t kLargeTemporaryBytes = size_t(1) << 20;
+
 // An image rendered at 1/scale of the source's size into width x height new pixels.
 cairo_surface_t* rendered(cairo_surface_t* source, double scale, int32_t width, int32_t height)
 {
@@ -23,7 +27,13 @@ cairo_surface_t* rendered(cairo_surface_t* source, double scale, int32_t width, 
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(out);
+    const bool large = static_cast<size_t>(cairo_image_surface_get_stride(source)) *
+                           static_cast<size_t>(cairo_image_surface_get_height(source)) >=
+                       kLargeTemporaryBytes;
     cairo_surface_destroy(source);
+    // The picture at full size was a temporary: its pages go back to the system (the C allocator
+    // would keep them resident for good, see FreedMemory).
+    if (large) platform::returnFreedMemory();
     return out;
 }
 

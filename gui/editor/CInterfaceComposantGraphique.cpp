@@ -15,7 +15,6 @@
 #include "gui/controls/CReceptionMiseAJourComposant.h"
 #include "gui/controls/CSwitch.h"
 #include "gui/controls/CSwitchXPos.h"
-#include "gui/controls/CTavorSorrelInterface.h"
 #include "gui/controls/ParameterTextSource.h"
 #include "gui/controls/ScaledBitmap.h"
 #include "gui/toolkit/CBitmap.h"
@@ -40,11 +39,6 @@ public:
         return effect_->getParameterDisplay(tag);
     }
     const char* getParameterUnit(int32_t tag) override { return effect_->getParameterUnit(tag); }
-    const char* getParameterReadout(int32_t tag) override
-    {
-        auto* product = dynamic_cast<CTavorSorrelInterface*>(effect_);
-        return product != nullptr ? product->getParameterReadout(tag) : nullptr;
-    }
 
 private:
     CInterfaceEffetVst* effect_;

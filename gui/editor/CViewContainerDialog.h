@@ -1,7 +1,7 @@
 // CViewContainerDialog: the pane of a dialog, a bar or a notice laid over the editor. A press that
 // none of its controls takes stays on the pane: it never reaches the knobs or pages behind it.
-// (The notices, which carry no control, take no press at all: the window closes them on the next
-// press, which goes on to the control beneath.)
+// (The notices, which carry no control, take no press at all: the press goes on to the control
+// beneath, and the window closes those notices that a press takes away.)
 #pragma once
 
 #include "gui/toolkit/CViewContainer.h"
@@ -12,4 +12,5 @@ public:
     using CViewContainer::CViewContainer;
 
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    bool takesPresses() const override { return true; }
 };

@@ -22,6 +22,8 @@ public:
     explicit CViewContainerDrag(const CRect& size);
 
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    // A press none of its children takes starts a drag: it stays on the pane.
+    bool takesPresses() const override { return true; }
     CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
 

@@ -51,13 +51,6 @@ const char* EditorBridge::getParameterDisplay(ParamId id)
     return textBuffer_;
 }
 
-const char* EditorBridge::getParameterReadout(ParamId id)
-{
-    textBuffer_[0] = '\0';
-    if (synth_ != nullptr) synth_->getCurrentValueReadout(id, textBuffer_, sizeof textBuffer_);
-    return textBuffer_;
-}
-
 float EditorBridge::getParameterDefault(ParamId id)
 {
     return synth_ != nullptr ? synth_->getParameterDefault(id) : 0.0f;

@@ -139,7 +139,6 @@ public:
     int32_t importMidiMap(const char* path) override;
     int32_t exportMidiMap(const char* path) override;
     PresetNumber saveCurrentSoundAsNew(PresetKind kind) override;
-    const char* getParameterReadout(ParamId id) override;
 
 protected:
     // The synth object, or null once the binding let go of it.

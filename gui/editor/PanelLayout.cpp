@@ -81,7 +81,12 @@ std::vector<PanelControl> buildControls()
             c.push_back({LineRoles::id(col.role, line), col.kind, col.skin, col.x,
                          kLineRows[line] + col.dy, col.label, col.place});
 
-    // The global knobs down to the mix knobs.
+    // The global knobs down to the mix knobs, the two large ones first. A press goes to the
+    // topmost control its hit area holds, and the large knobs' hit circles reach over the knobs
+    // beside them (TUNE's over the whole LINE 1 knob): created first, they lie beneath, so each
+    // smaller knob keeps its own face and the large knob the rest of its circle.
+    c.push_back({pid::kGlobalTune, K, 0, 76, 980, "TUNE"});
+    c.push_back({pid::kVolume, K, 0, 2594, 980, "VOLUME"});
     const char* feet[3] = {"FEET\n1", "FEET\n2", "FEET\n3"};
     for (int i = 0; i < 3; ++i)
         c.push_back({LineRoles::id(LineRole::Feet, i), K, 6, 1013 + 60 * i, 965, feet[i]});
@@ -108,8 +113,6 @@ std::vector<PanelControl> buildControls()
     c.push_back({pid::kRingDepth, K, 14, 452, 1003, "DEPTH"});
     c.push_back({pid::kRingSpeed, K, 13, 512, 1003, "RATE"});
     c.push_back({pid::kRingModulation, K, 14, 572, 1003, "RING"});
-    c.push_back({pid::kGlobalTune, K, 0, 76, 980, "TUNE"});
-    c.push_back({pid::kVolume, K, 0, 2594, 980, "VOLUME"});
     c.push_back({pid::kMixer12, K, 10, 1805, 1003, "1-2"});
     c.push_back({pid::kMixer23, K, 10, 1865, 1003, "2-3"});
     c.push_back({pid::kMixer31, K, 10, 1925, 1003, "3-1"});

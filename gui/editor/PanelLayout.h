@@ -109,6 +109,18 @@ inline constexpr double kDialogTextSize = 19;
 inline constexpr double kDialogLineStep = 28;
 double dialogTextBaseline(bool titled, double height);
 
+// The preset info panel's two date texts on the preset browser panel (positions inside the panel),
+// with the name printed above each: the plug-in shows the modification date under tag 344 and
+// the creation date under tag 345.
+struct DateField
+{
+    int32_t tag;
+    int32_t x, y;
+    const char* label;
+};
+inline constexpr DateField kPresetDateFields[2] = {{344, 1377, 182, "MODIFIED"},
+                                                   {345, 1657, 182, "CREATED"}};
+
 // The bitmap that gives a layout control its size: the first frame's strip of its skin row.
 int32_t controlBitmapId(const PanelControl& c);
 

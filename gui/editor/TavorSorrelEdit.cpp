@@ -294,6 +294,7 @@ void TavorSorrelEdit::releaseBuiltViews()
     learnMenu_ = nullptr;
     browserNameField_ = nullptr;
     for (CChoix*& m : browserTagMenus_) m = nullptr;
+    for (CAfficheTexte*& t : browserDateTexts_) t = nullptr;
     for (CControl*& b : browserButtons_) b = nullptr;
     backgroundAttached_ = bandAttached_ = closedLidAttached_ = closedGrilleAttached_ =
         lidAttached_ = modulationAttached_ = effectsAttached_ = arpAttached_ = 0;
@@ -358,9 +359,9 @@ bool TavorSorrelEdit::onKeyDown(VstKeyCode key)
     const bool up = key.virt == VKEY_UP;
     if (!up && key.virt != VKEY_DOWN) return false;
     if (effect_ == nullptr) return true;
-    // As in the browser's list: the Up key goes to the preset before ("<", the down button),
-    // the Down key to the next one (">", the up button).
-    const int32_t id = up ? pid::kPresetDown : pid::kPresetUp;
+    // The keys press the band's buttons of the same name: Up the preset before in the list, Down
+    // the one after.
+    const int32_t id = up ? pid::kPresetUp : pid::kPresetDown;
     effect_->setParameterAutomated(id, 1.0f);
     effect_->setParameterAutomated(id, 0.0f);
     return true;

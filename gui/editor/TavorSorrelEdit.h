@@ -31,6 +31,7 @@ class DocumentOpener;
 class FileDialogProvider;
 } // namespace platform
 
+class CAfficheTexte;
 class CChoix;
 class COptionMenu;
 class EditorNotice;
@@ -188,9 +189,11 @@ public:
     void showPresetFolderError();
     // A notice that a listed preset could not be read and the sound stayed as it was.
     void showPresetLoadError();
+    // A notice that the options file was not written, and why.
     void showOptionsNotSaved(const char* reason);
-    // A press anywhere in the window closes the notices that lie over controls, and goes on to
-    // the control under it: a notice never costs the musician a control.
+    // A press anywhere in the window closes the notices that a press takes away (not the
+    // preset-folder error), and goes on to the control under it: a notice never costs the
+    // musician a control.
     bool onFrameMouseDown(CFrame* frame, const CPoint& where, const CButtonState& buttons) override;
     void showValuePopup(int32_t tag, int32_t withName, int32_t keep);
     static bool hasHoverPopup(int32_t tag);
@@ -240,6 +243,9 @@ private:
     void detachPane(CView* pane, int32_t& attached);
     // The build's own product name, for the texts that name it.
     const char* productName() const;
+    // A file chooser's filter for the plug-in's own files of an extension ("<product> <what>
+    // (*.ext)"), then all files.
+    std::string fileFilter(const char* what, const char* extension) const;
 
     void buildTopBand();
     void buildSettingsMenu();
@@ -265,8 +271,8 @@ private:
     CViewContainerDialog* makeDialog(int32_t bitmapId, int32_t top);
     // Closes the relaunch notice; answers whether it was open.
     bool closeRelaunchNotice();
-    // Closes the notices that lie over controls: the relaunch notice, the preset-folder error and
-    // a notice across the top band.
+    // Closes the notices that a press takes away: the relaunch notice and a notice across the top
+    // band. The preset-folder error stays until the window closes.
     void closeNotices();
     void buildRelaunchNotice();
     void buildFolderError();
@@ -303,6 +309,8 @@ private:
     // A to E (CKick controls) with their shown flags.
     CEditTexte* browserNameField_ = nullptr;
     CChoix* browserTagMenus_[6] = {};
+    // The date texts, in the order of skin::kPresetDateFields (modification, creation).
+    CAfficheTexte* browserDateTexts_[2] = {};
     // Buttons A to E, and F: COPY TO USER in save mode, where a factory preset offers no SAVE.
     static constexpr int32_t kBrowserButtons = 6;
     CControl* browserButtons_[kBrowserButtons] = {};
@@ -324,7 +332,7 @@ private:
     // parameter menu.
     void showLearnTarget(float id);
     // The smallest tag that a control shown in the frame, inside the container, answers for
-    // the point; -1 when none does.
+    // the point; -1 when none does (the MIDI panel's own controls, whatever lies beneath).
     int32_t shownTagAt(CViewContainer* container, int32_t x, int32_t y);
     // The step display of a row (0, 1, any other row 2), null while the window is closed.
     CDisplayArpExt* stepDisplayOfRow(int32_t row) const;
@@ -428,6 +436,8 @@ private:
     void setLastEntryText(CChoix* menu);
     CChoix* tagMenu(int32_t column) const;
     void showBrowserButtons(const int32_t (&shown)[kBrowserButtons]);
+    // The info panel's date texts for the preset it names (save mode: the current one).
+    void showBrowserDates(bool save);
 
     // Preset menus (TavorSorrelEditPresetMenus.cpp).
     CChoix* makeSubMenu(int32_t tag);

@@ -14,6 +14,7 @@
 #include "gui/controls/ValidName.h"
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
 #include "gui/editor/CViewContainerDrag.h"
+#include "gui/editor/PanelLayout.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CFrame.h"
 #include "params/ParamIds.h"
@@ -97,8 +98,12 @@ void TavorSorrelEdit::buildPresetBrowserPanel()
     for (int i = 0; i < 6; ++i)
         browserTagMenus_[i] = builder_->createMenu(px(kTagMenus[i].x), px(120), kTagMenus[i].tag, 0,
                                                    0, nullptr, this, pane);
-    builder_->createTextDisplay(px(1377), px(182), 344, 1, nullptr, pane);
-    builder_->createTextDisplay(px(1657), px(182), 345, 1, nullptr, pane);
+    for (size_t i = 0; i < std::size(skin::kPresetDateFields); ++i)
+    {
+        const skin::DateField& f = skin::kPresetDateFields[i];
+        browserDateTexts_[i] =
+            builder_->createTextDisplay(px(f.x), px(f.y), f.tag, 1, nullptr, pane);
+    }
 
     browserOpen_ = 0;
     tagMenusFilled_ = 0;

@@ -112,13 +112,9 @@ bool TavorSorrelEdit::onFrameMouseDown(CFrame*, const CPoint&, const CButtonStat
 void TavorSorrelEdit::closeNotices()
 {
     closeRelaunchNotice();
-    // The preset folder stays unusable, but its notice has been read: a save that fails for it
-    // shows it again.
-    if (hidePane(folderErrorPane_, folderErrorAttached_))
-    {
-        overlayOpen_ = isDialogOpen() ? 1 : 0;
-        redraw();
-    }
+    // The preset-folder error is not among them: the folder stays unusable while the window is
+    // open, so its notice stays until the window closes (the press still reaches the control
+    // beneath it).
     if (frame_ != nullptr && noticeView_ != nullptr && frame_->isChild(noticeView_)) hideNotice();
 }
 

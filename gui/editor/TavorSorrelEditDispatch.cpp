@@ -22,6 +22,7 @@
 #include "gui/toolkit/CTextEdit.h"
 #include "params/ParamIds.h"
 #include "platform/FileDialog.h"
+#include "platform/FileSystem.h"
 
 namespace
 {
@@ -43,8 +44,6 @@ constexpr int32_t kChordField = pid::kArpChordSequence;
 constexpr int32_t kLearnPress = 0x60;
 
 constexpr size_t kManualPathBytes = 256;
-constexpr const char* kSorrelFilter = "Quillon Files (*.sorrel)|*.sorrel|All Files (*.*)|*.*||";
-constexpr const char* kMidiImportFilter = "Marlow Files (*.sorrel)|*.sorrel|All Files (*.*)|*.*||";
 
 // Menus of the modulation matrix: top-level source and destination menus, their sub-menus, and
 // the learn sub-menus of the MIDI panel.
@@ -219,9 +218,10 @@ void TavorSorrelEdit::refreshMidiMessage()
 
 void TavorSorrelEdit::transferMidiMap(bool import)
 {
-    const int32_t chosen = runFileDialog(
-        dialogPath_, import ? platform::kOpenFile : platform::kSaveFile, "sorrel", "*.sorrel",
-        import ? kMidiImportFilter : kSorrelFilter, effect_->getInstallDirectory());
+    const std::string filter = fileFilter("Files", "sorrel");
+    const int32_t chosen =
+        runFileDialog(dialogPath_, import ? platform::kOpenFile : platform::kSaveFile, "sorrel",
+                      "*.sorrel", filter.c_str(), effect_->getInstallDirectory());
     if (chosen != 1) return;
     // The plug-in side says in the panel what it read or wrote.
     const int32_t done =
@@ -464,6 +464,15 @@ void TavorSorrelEdit::openManual()
         return;
     }
     std::memcpy(manual, path, std::strlen(path) + 1);
+    // The plug-in writes a missing manual again before it names it: one still missing could not
+    // be written (a full disk, a folder without write permission).
+    if (!platform::fileExists(manual))
+    {
+        char text[sizeof notice_];
+        std::snprintf(text, sizeof text, "The user manual could not be written to %s.", manual);
+        showNotice(text);
+        return;
+    }
     static platform::DesktopDocumentOpener desktop;
     platform::DocumentOpener* opener = documentOpener_ != nullptr ? documentOpener_ : &desktop;
     if (opener->open(manual) < 0)

@@ -9,11 +9,12 @@
 #include "gui/editor/TavorSorrelEdit.h"
 #include "platform/FileDialog.h"
 
-namespace
+std::string TavorSorrelEdit::fileFilter(const char* what, const char* extension) const
 {
-constexpr const char* kPresetFilter = "Quillon Files (*.sorrel)|*.sorrel|All Files (*.*)|*.*||";
-constexpr const char* kLineFilter = "Quillon Line Files (*.qvxl)|*.qvxl|All Files (*.*)|*.*||";
-} // namespace
+    // The plug-in's own files, under the plug-in's own name, the same for import and export.
+    return std::string(productName()) + " " + what + " (*." + extension + ")|*." + extension +
+           "|All Files (*.*)|*.*||";
+}
 
 int32_t TavorSorrelEdit::runFileDialog(char* path, int32_t mode, const char* defaultExtension,
                                        const char* /*pattern*/, const char* filter,
@@ -36,10 +37,11 @@ int32_t TavorSorrelEdit::runFileDialog(char* path, int32_t mode, const char* def
 int32_t TavorSorrelEdit::selectFile(char* path, int32_t mode, int32_t /*ignored*/, int32_t kind)
 {
     const bool presets = kind == 1;
-    const int32_t result =
-        runFileDialog(dialogPath_, mode, presets ? "sorrel" : "qvxl",
-                      presets ? "*.sorrel" : "*.qvxl", presets ? kPresetFilter : kLineFilter,
-                      effect_ != nullptr ? effect_->getInstallDirectory() : nullptr);
+    const std::string filter =
+        presets ? fileFilter("Files", "sorrel") : fileFilter("Line Files", "qvxl");
+    const int32_t result = runFileDialog(
+        dialogPath_, mode, presets ? "sorrel" : "qvxl", presets ? "*.sorrel" : "*.qvxl",
+        filter.c_str(), effect_ != nullptr ? effect_->getInstallDirectory() : nullptr);
     // The caller's buffer holds kDialogPathBytes bytes; a cancelled dialog hands back the last
     // path.
     if (path != nullptr && path != dialogPath_) std::memcpy(path, dialogPath_, kDialogPathBytes);

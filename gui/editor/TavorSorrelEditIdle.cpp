@@ -137,9 +137,7 @@ int32_t TavorSorrelEdit::hoverTag(const CPoint& pointer)
 {
     const auto x = static_cast<int32_t>(std::trunc(pointer.x));
     const auto y = static_cast<int32_t>(std::trunc(pointer.y));
-    int32_t t = -1;
-    bool overPane = false;
-    // The shades cover the controls of a line that is off: no hint there.
+    bool shaded = false;
     CView* const shades[6] = {lineShades_[0], lineShades_[1], lineShades_[2],
                               mixShades_[0],  mixShades_[1],  mixShades_[2]};
     const int32_t shadeAttached[6] = {lineShadeAttached_[0], lineShadeAttached_[1],
@@ -150,26 +148,26 @@ int32_t TavorSorrelEdit::hoverTag(const CPoint& pointer)
         int32_t left = 0;
         int32_t top = 0;
         if (shadeAttached[i] == 0 || !pointInView(pointer, &left, &top, shades[i])) continue;
-        overPane = true;
+        shaded = true;
         hoverLeft_ = left;
         hoverTop_ = top;
     }
-    // On a page or the open lid, the control under the pointer within the pane.
-    CViewContainerVitre* const panes[3] = {effectsPage_, lidPane_, modulationPage_};
-    const int32_t paneAttached[3] = {effectsAttached_, lidAttached_, modulationAttached_};
-    for (int32_t i = 0; i < 3; ++i)
+    CViewContainerVitre* const panes[4] = {effectsPage_, lidPane_, modulationPage_, arpPage_};
+    const int32_t paneAttached[4] = {effectsAttached_, lidAttached_, modulationAttached_,
+                                     arpAttached_};
+    for (int32_t i = 0; i < 4; ++i)
     {
         int32_t left = 0;
         int32_t top = 0;
         if (paneAttached[i] == 0 || !pointInView(pointer, &left, &top, panes[i])) continue;
-        overPane = true;
         hoverLeft_ = left;
         hoverTop_ = top;
-        t = getTagOfView(childAt(panes[i], pointer), x, y);
     }
-    if (arpAttached_ != 0 && pointInView(pointer, nullptr, nullptr, arpPage_))
-        return getTagOfView(childAt(arpPage_, pointer), x, y);
-    return overPane ? t : findTagAt(x, y);
+    // The shades cover the controls of a line that is off: no hint there.
+    if (shaded) return -1;
+    // Otherwise the control a press at the pointer reaches, on a page as on the main panel:
+    // where controls overlap, the hint names the one a press moves.
+    return getTagOfView(frame_->findPressTarget(pointer), x, y);
 }
 
 void TavorSorrelEdit::overlayTick(const CPoint& pointer, int32_t nameOn)
@@ -182,7 +180,7 @@ void TavorSorrelEdit::overlayTick(const CPoint& pointer, int32_t nameOn)
     {
         hoverLeft_ = left;
         hoverTop_ = top;
-        t = getTagOfView(childAt(browserPane_, pointer), static_cast<int32_t>(pointer.x),
+        t = getTagOfView(frame_->findPressTarget(pointer), static_cast<int32_t>(pointer.x),
                          static_cast<int32_t>(pointer.y));
     }
     if (t == -1)

@@ -4,7 +4,9 @@
 // export and import of preset files. closeDialogs is the one routine that closes the dialogs.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
+#include "gui/controls/CAfficheTexte.h"
 #include "gui/controls/CChoix.h"
 #include "gui/controls/CEditTexte.h"
 #include "gui/controls/CReceptionMiseAJourComposant.h"
@@ -12,6 +14,7 @@
 #include "gui/controls/CViewPreset.h"
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
 #include "gui/editor/CViewContainerDrag.h"
+#include "gui/editor/PanelLayout.h"
 #include "gui/editor/PresetMenuTags.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CControl.h"
@@ -45,6 +48,7 @@ constexpr int32_t kBrowseButton = 461;
 constexpr int32_t kDateDisplays[] = {334, 335};
 // The CREATED and MODIFIED fields, which read their texts again when drawn.
 constexpr int32_t kDateTexts[] = {344, 345};
+constexpr int32_t kCreationDateText = 345;
 constexpr int32_t kUserOnlyOption = 11;
 constexpr int32_t kSaveAsNewButton = 5; // button F
 constexpr int32_t kBrowseTarget = 8;    // added to a column code for a BROWSE-mode naming target
@@ -323,8 +327,27 @@ void TavorSorrelEdit::refreshPresetInfoPanel(int32_t kind)
         browserView_->setDisabled(save ? 1 : 0);
     }
     if (browserNameField_ != nullptr) browserNameField_->setText(name != nullptr ? name : "");
+    showBrowserDates(save);
     for (int32_t id : kDateDisplays) setParameter(id, 0.0f);
     for (int32_t id : kDateTexts) setParameter(id, 0.0f);
+}
+
+void TavorSorrelEdit::showBrowserDates(bool save)
+{
+    // The dates of the preset the panel names. In save mode that is the current preset, whose
+    // dates the plug-in side answers; in browse mode the one selected in the browser, which a
+    // press with Control or the right button selects without loading it (none for several).
+    std::pair<std::string, std::string> dates{"-", "-"};
+    const bool own = !save && browserView_ != nullptr;
+    if (own && browserView_->hasSelection() >= 0 && multiSelection_ == 0)
+        dates = browserView_->getPresetDates(0);
+    for (size_t i = 0; i < std::size(skin::kPresetDateFields); ++i)
+    {
+        if (browserDateTexts_[i] == nullptr) continue;
+        const bool created = skin::kPresetDateFields[i].tag == kCreationDateText;
+        browserDateTexts_[i]->setFixedText(own ? (created ? dates.first : dates.second).c_str()
+                                               : nullptr);
+    }
 }
 
 void TavorSorrelEdit::openBrowserToBrowse()

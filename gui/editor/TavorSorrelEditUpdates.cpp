@@ -168,7 +168,13 @@ void TavorSorrelEdit::setKeyState(int32_t t, int32_t key, int32_t state)
 int32_t TavorSorrelEdit::findTagAt(int32_t x, int32_t y)
 {
     if (frame_ == nullptr || isOpen_ == 0 || builder_ == nullptr) return -1;
-    return shownTagAt(frame_, x, y);
+    // The control a press there reaches answers, and no other: controls overlap (a large knob's
+    // hit circle reaches over its smaller neighbour), and what the pointer is said to be over
+    // must be what a press there moves.
+    auto* receiver =
+        dynamic_cast<CReceptionMiseAJourComposant*>(frame_->findPressTarget(CPoint(x, y)));
+    const int32_t found = receiver != nullptr ? receiver->findTagAt(x, y) : -1;
+    return found != -1 && builder_->getReceiverCount(found) > 0 ? found : -1;
 }
 
 int32_t TavorSorrelEdit::shownTagAt(CViewContainer* container, int32_t x, int32_t y)
@@ -476,7 +482,9 @@ void TavorSorrelEdit::showMidiAssignPanel(int32_t on, int32_t)
 void TavorSorrelEdit::showPresetFolderError()
 {
     if (isOpen_ == 0 || folderErrorAttached_ != 0 || folderErrorPane_ == nullptr) return;
-    overlayOpen_ = 1;
+    // It stays until the window closes and lets every press through to the controls beneath, so
+    // it counts as no overlay: the page tabs, the lid and the hover hints beneath it go on working
+    // (an overlay would leave a tab lit over a page that no longer follows it).
     attachPane(folderErrorPane_, folderErrorAttached_);
     redraw();
 }

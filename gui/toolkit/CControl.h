@@ -22,6 +22,9 @@ public:
     CControl(const CRect& size, IControlListener* listener = nullptr, int32_t tag = -1,
              CBitmap* background = nullptr);
 
+    // A control takes the presses that hit it (a display that only shows a text does not).
+    bool takesPresses() const override { return true; }
+
     virtual void setValue(float value);
     float getValue() const { return value_; }
     void setMin(float value) { min_ = value; }

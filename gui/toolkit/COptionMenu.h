@@ -75,6 +75,7 @@ public:
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    bool takesPresses() const override { return true; }
     void removed(CViewContainer* parent) override;
 
     // Called by the pop-up.

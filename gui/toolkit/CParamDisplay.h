@@ -32,6 +32,9 @@ public:
     ~CParamDisplay() override;
 
     void draw(CDrawContext* context) override;
+    // A display shows its text and lets presses pass to the views behind (menus and text fields
+    // take them).
+    bool takesPresses() const override { return false; }
 
     // The background: replacement when given, else the view's own bitmap, else the back colour.
     virtual void drawBack(CDrawContext* context, CBitmap* replacement = nullptr);

@@ -54,6 +54,7 @@ public:
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+    bool takesPresses() const override { return true; }
     int32_t onKeyDown(VstKeyCode& key) override;
     void takeFocus() override;
     void looseFocus() override;

@@ -54,6 +54,9 @@ public:
     void setMouseableArea(const CRect& rect) { mouseableArea_ = rect; }
     // Whether the point (parent coordinates) is one where the view takes the mouse.
     virtual bool hitTest(const CPoint& where, const CButtonState& buttons = CButtonState());
+    // Whether a press that hits this view stops at it. A plain view answers a press "not
+    // implemented" and lets it pass on to the view behind; views that handle presses say so.
+    virtual bool takesPresses() const { return false; }
 
     void setMouseEnabled(bool state) { mouseEnabled_ = state; }
     bool getMouseEnabled() const { return mouseEnabled_; }

@@ -161,6 +161,33 @@ void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect)
     CView::setDirty(false);
 }
 
+bool CViewContainer::offersPressTo(CView* child, const CPoint& local,
+                                   const CButtonState& buttons) const
+{
+    return child->isVisible() && child->getMouseEnabled() && child->getParentView() == this &&
+           child->hitTest(local, buttons);
+}
+
+CView* CViewContainer::findPressTarget(const CPoint& where, const CButtonState& buttons)
+{
+    const CPoint local(where.x - size_.left, where.y - size_.top);
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it)
+    {
+        CView* v = *it;
+        if (!offersPressTo(v, local, buttons)) continue;
+        if (v->isContainer())
+        {
+            if (CView* inner = static_cast<CViewContainer*>(v)->findPressTarget(local, buttons))
+                return inner;
+        }
+        else if (v->takesPresses())
+        {
+            return v;
+        }
+    }
+    return takesPresses() ? this : nullptr;
+}
+
 CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
     mouseDownView_.reset();
@@ -169,8 +196,7 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
     for (auto it = views.rbegin(); it != views.rend(); ++it)
     {
         CView* v = it->get();
-        if (!v->isVisible() || !v->getMouseEnabled() || v->getParentView() != this) continue;
-        if (!v->hitTest(local, buttons)) continue;
+        if (!offersPressTo(v, local, buttons)) continue;
         CPoint p = local;
         const CMouseEventResult result = v->onMouseDown(p, buttons);
         if (result == kMouseEventHandled)

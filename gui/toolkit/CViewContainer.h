@@ -9,9 +9,10 @@
 //
 // Mouse: a press goes to the topmost visible child with the mouse enabled whose mouse area holds
 // the point. When that child answers "not handled" or "not implemented", the press goes on to
-// the next child behind it. A child that handles the press receives the moves and the release
-// that follow, wherever the pointer goes, until the release. The wheel goes to the same children
-// in the same order until one takes it.
+// the next child behind it (findPressTarget answers where a press would end, without pressing). A
+// child that handles the press receives the moves and the release that follow, wherever the pointer
+// goes, until the release. The wheel goes to the same children in the same order until one takes
+// it.
 #pragma once
 
 #include <vector>
@@ -66,10 +67,18 @@ public:
     void invalidDirtyViews();
     // The deepest visible, mouse-enabled view whose mouse area holds the point (container coords).
     CView* findMouseView(const CPoint& where);
+    // The view a press at the point (parent coordinates, as onMouseDown takes it) reaches: the
+    // topmost child that is shown, takes the mouse, is hit and takes presses; inside a child
+    // container its own children first, then the container itself when it keeps the presses
+    // none of them takes. Null when the press passes on to the views behind this container.
+    CView* findPressTarget(const CPoint& where,
+                           const CButtonState& buttons = CButtonState(kLButton));
     // The child that took the current press, or null.
     CView* getMouseDownView() const { return mouseDownView_.get(); }
 
 protected:
+    // Whether a child is one a press at the point (container coordinates) is offered to.
+    bool offersPressTo(CView* child, const CPoint& local, const CButtonState& buttons) const;
     // Releases every child, parked ones included.
     void releaseAll();
     void drawBackgroundRect(CDrawContext* context, const CRect& updateRect);

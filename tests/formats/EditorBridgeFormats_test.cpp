@@ -13,7 +13,10 @@
 #include "support/vst2/FakeVst2Host.h"
 #include "support/vst3/Vst3TestHost.h"
 
+#include "gui/controls/CPopUp.h"
+#include "gui/editor/SkinResources.h"
 #include "gui/editor/TavorSorrelEdit.h"
+#include "gui/toolkit/CFrame.h"
 #include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "platform/FileSystem.h"
@@ -287,5 +290,53 @@ TEST(EditorBridgeFormats, AFullDiskLosesNothingOfTheUsersPresets)
         std::vector<std::string> left;
         platform::listFiles(exported.path(), left);
         EXPECT_TRUE(left.empty());
+    }
+}
+
+// The value pop-up of an editor window over each binding's real objects: the name, " : ", the
+// display text, a blank and the unit; a display text of one character adds nothing after the name.
+TEST(EditorBridgeFormats, TheValuePopUpShowsNameDisplayAndUnitInBothPlugIns)
+{
+    for (const bool vst2 : {true, false})
+    {
+        SCOPED_TRACE(vst2 ? "Quillon" : "Marlow");
+        TempFolder folder;
+        TestPresetLibrary::fill(folder.path() + "/");
+        TestPresetLibrary::writePreset(folder.path() + "/", {1002, "Tiny", "User", "X", 0.5f});
+        std::unique_ptr<Binding> binding = makeBinding(vst2, folder.path());
+        CTavorSorrel& synth = binding->synth();
+        ASSERT_EQ(synth.loadPreset(1002), 0);
+
+        registerSkinResources();
+        TavorSorrelEdit editor(&binding->functions(), 0,
+                               vst2 ? EditorProduct::Quillon : EditorProduct::Marlow);
+        auto* frame = new CFrame(CRect(0, 0, editor.getWidth(), editor.getHeight()));
+        ASSERT_TRUE(editor.open(nullptr, frame));
+        const auto shown = [&](ParamId tag)
+        {
+            editor.showValuePopup(-1, 0, 0);
+            editor.showValuePopup(tag, 1, 0);
+            return editor.getPopUp()->getText();
+        };
+        const auto display = [&](ParamId tag)
+        {
+            char text[256] = {};
+            synth.getCurrentValueText(tag, text, sizeof text);
+            return std::string(text);
+        };
+
+        // A parameter with a unit.
+        synth.setParameter(pid::kChorusSpeed, 0.5f);
+        ASSERT_GT(display(pid::kChorusSpeed).size(), 1u);
+        EXPECT_EQ(shown(pid::kChorusSpeed), "Chorus Speed : " + display(pid::kChorusSpeed) + " Hz");
+        // One without a unit keeps the blank.
+        EXPECT_EQ(shown(pid::kVolume), "General Output Level  : " + display(pid::kVolume) + " ");
+        // The preset's type, one character long.
+        constexpr ParamId kSelectedType = 340;
+        ASSERT_EQ(display(kSelectedType), "X");
+        EXPECT_EQ(shown(kSelectedType), std::string(ParamTable::name(kSelectedType)) + " : ");
+
+        editor.close();
+        frame->forget();
     }
 }

@@ -85,11 +85,11 @@ constexpr std::size_t kTakes = 3;         // of the note and of the chord, for l
 constexpr double kPedalKeepsDb = -6.0;    // half the level of the note held by its key
 constexpr double kPressureDb = 3.0;       // level or brightness channel pressure changes
 constexpr double kPressureCents = 20.0;   // or vibrato it adds
-constexpr double kWheelSemitones = 2.0;   // of brightness the wheel opens
-constexpr double kWheelCents = 10.0;      // or vibrato it brings in
-constexpr double kMonoSumDb = -3.0;       // the mono sum against the stereo sound
-constexpr double kPlugInsDb = 0.5;        // Quillon against Marlow
-constexpr double kRateDb = 1.5;           // 96 kHz against 48 kHz
+constexpr double kWheelDb = 1.5; // the level the wheel moves in an octave that carries the sound
+constexpr double kWheelCents = 10.0; // or the vibrato it brings in
+constexpr double kMonoSumDb = -3.0;  // the mono sum against the stereo sound
+constexpr double kPlugInsDb = 0.5;   // Quillon against Marlow
+constexpr double kRateDb = 1.5;      // 96 kHz against 48 kHz
 constexpr int kShares = 4;
 
 // A plug-in as a host drives it: MIDI in, stereo blocks out, the idle of its user interface.
@@ -488,7 +488,7 @@ struct Verdict
     bool bendInTune = false; // the bent note and the one after it, each in tune
     double bendShare = 0.0;  // the lower of their harmonic shares
     double pressureDb = 0.0, pressureCents = 0.0;
-    double wheelSemitones = 0.0, wheelCents = 0.0; // brighter, or a vibrato
+    double wheelDb = 0.0, wheelCents = 0.0; // brighter, darker, louder or softer, or a vibrato
     double glideSemitones = 0.0; // how far below the new note the pitch starts, 0: no glide
     double monoHeldDb = 0.0, monoSoundDb = 0.0, monoTailDb = 0.0, correlation = 1.0;
     // Each take of the note: its loudness and its level above 1 kHz.
@@ -521,10 +521,7 @@ struct Verdict
     bool clicks() const { return click > kClickStep; }
     bool pedalHolds() const { return pedalDb >= kPedalKeepsDb && pedalSilentAfter >= 0.0; }
     bool bendsAsStated() const { return bendInTune; }
-    bool answersWheel() const
-    {
-        return wheelSemitones >= kWheelSemitones || wheelCents >= kWheelCents;
-    }
+    bool answersWheel() const { return wheelDb >= kWheelDb || wheelCents >= kWheelCents; }
     bool answersPressure() const
     {
         return pressureDb >= kPressureDb || pressureCents >= kPressureCents;
@@ -707,9 +704,10 @@ Verdict listen(Instrument& instrument, const FactoryPreset& preset)
                           heard::pitchSwingCents(note.mix, at(0.1), at(0.6), f0, rate);
     }
 
-    // The modulation wheel fully up through the note (and back after): brighter, or a vibrato,
-    // as the player hears it (checked where the note's pitch is: a pattern's and an inharmonic
-    // sound's spectra come and go with their steps and partials).
+    // The modulation wheel fully up through the note (and back after): brighter, darker, louder
+    // or softer in an octave that carries the sound, or a vibrato, as the player hears it (checked
+    // where the note's pitch is: a pattern's and an inharmonic sound's spectra come and go with
+    // their steps and partials).
     {
         const Take wheeled = heldWith(instrument, {0.0, 0xB0, 1, 127}, {0.0, 0xB0, 1, 0});
         const auto heldSpectrum = [&](const Take& t)
@@ -718,10 +716,10 @@ Verdict listen(Instrument& instrument, const FactoryPreset& preset)
                                           t.mix.begin() + static_cast<std::ptrdiff_t>(t.releaseAt));
             return spectrum::amplitude(part, heard::kPitchWindow);
         };
-        v.wheelSemitones = std::fabs(heard::semitonesBrighter(
-            heldSpectrum(note), heldSpectrum(wheeled), heard::kPitchWindow, rate));
-        v.wheelCents = heard::pitchSwingCents(wheeled.mix, at(0.1), at(0.6), f0, rate) -
-                       heard::pitchSwingCents(note.mix, at(0.1), at(0.6), f0, rate);
+        v.wheelDb = heard::octaveLevelChangeDb(heldSpectrum(note), heldSpectrum(wheeled),
+                                               heard::kPitchWindow, rate);
+        v.wheelCents = heard::soundingPitchSwingCents(wheeled.mix, at(0.1), at(0.6), f0, rate) -
+                       heard::soundingPitchSwingCents(note.mix, at(0.1), at(0.6), f0, rate);
     }
 
     // A legato pair: the fifth above pressed while the first key is held; how far below it the
@@ -830,7 +828,7 @@ void judge(const char* plugin, const std::vector<Verdict>& verdicts)
                     v.chordOverNoteDb, v.chordNotePresenceDb, v.fullChordPeakDb, v.velocityLevelDb,
                     v.velocityBrightnessDb, v.click, v.silentAfter, v.pedalDb,
                     v.stated.bendSemitones, v.checksPitch() ? v.bendShare : 0.0,
-                    std::max(v.wheelSemitones, v.wheelCents / 5.0),
+                    std::max(v.wheelDb, v.wheelCents / 5.0),
                     v.stated.pressure ? std::max(v.pressureDb, v.pressureCents / 10.0) : 0.0,
                     v.glideSemitones, v.monoHeldDb, v.monoSoundDb, v.monoTailDb, v.correlation);
         if (v.checksPitch())

@@ -193,35 +193,6 @@ TEST_F(ParamDisplayTest, Units)
     EXPECT_STREQ(ParamDisplay::unit(129, context_), "ms");
 }
 
-// The value pop-up's readout: the value the engine receives, in the unit a musician reads, with
-// three significant digits; every other id keeps its text and unit.
-TEST_F(ParamDisplayTest, ReadoutsShowTheValueInItsUnit)
-{
-    const auto readout = [&](ParamId id, float x)
-    {
-        char buffer[256];
-        ParamDisplay::readout(id, x, context_, buffer, sizeof buffer);
-        return std::string(buffer);
-    };
-    const struct
-    {
-        ParamId id;
-        float x;
-        const char* shown;
-    } cases[] = {
-        {107, 0.0f, "-inf dB"},  {107, 0.566f, "-11.8 dB"}, {128, 0.566f, "266 ms"},
-        {128, 1.0f, "5.00 s"},   {7, 1.0f, "20.0 kHz"},     {5, 0.0f, "5.00 Hz"},
-        {144, 0.566f, "898 Hz"}, {19, 0.566f, "364 ms"},    {11, 1.0f, "10.0 s"},
-        {200, 0.6f, "Chorus 2"}, {109, 0.75f, "50.000 %"},  {25, 0.0f, "+2 oct"},
-        {27, 0.5f, "0.500"},     {146, 1.0f, "12.000 dB"},  {164, 0.0f, ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(readout(c.id, c.x), c.shown) << c.id << " " << c.x;
-    // A synced delay shows its tempo ratio.
-    store(197, 1.0f);
-    EXPECT_EQ(readout(128, 0.0f), text(128, 0.0f));
-    EXPECT_EQ(readout(128, 0.0f).find(" ms"), std::string::npos);
-}
-
 TEST_F(ParamDisplayTest, HostFormIsCutToEightCharacters)
 {
     const TextCase cases[] = {

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -141,6 +144,104 @@ TEST(CClassePresetTransfer, ASaveUnderANewNameOrFromAFactoryPresetKeepsTheSource
     EXPECT_NE(rig.read("preset1001.prt"), rig.read("preset1002.prt"));
     EXPECT_EQ(rig.read("preset0012.prt"), factoryData);
     EXPECT_EQ(rig.read("preset0012.inf"), factoryInfo);
+}
+
+// The dates an information file holds: its creation date and its last modification date (the
+// one a reader takes).
+std::pair<std::string, std::string> fileDates(const PresetManagerRig& rig, int32_t number)
+{
+    const std::string info = rig.read(CClassePreset::slotFileName(number, ".inf"));
+    const auto value = [&info](size_t at)
+    {
+        if (at == std::string::npos) return std::string("(none)");
+        const size_t start = info.find('#', at) + 1;
+        return info.substr(start, info.find('#', start) - start);
+    };
+    return {value(info.find("!DATE_CREATION#")), value(info.rfind("!DATE_MODIFICATION#"))};
+}
+
+// A preset new to the user library is made today: a copy, a sound saved as a new preset and an
+// imported file that carries no date; a sound saved over its preset keeps the date it was made,
+// and so does an imported preset that carries its own. The catalogue holds what the files hold,
+// before and after they are read again.
+TEST(CClassePresetTransfer, NewUserPresetsAreCreatedTodayAndShowTheirFilesDates)
+{
+    PresetManagerRig rig;
+    {
+        CClassePreset writer(nullptr, 1);
+        PresetInfo info = PresetManagerRig::record({12, "Acid", "Factory"});
+        PresetInfoRecord::copyText(info.creationDate, " 02/01/2019");
+        rig.writeFile("preset0012.inf", writer.presetInfoText(info, " 03/01/2019"));
+        rig.writeFile("preset0012.prt", PresetDataFile::write(*someSound(7)));
+    }
+    rig.manager->scanPresets();
+    ASSERT_EQ(rig.manager->loadPreset(12), 0);
+    ASSERT_TRUE(platform::makeDirectories(rig.dir() + "out"));
+    ASSERT_EQ(rig.manager->exportPresets({12}, rig.dir() + "out"), 1);
+    rig.writeFile("out/Bright.prt", rig.read("preset0012.prt"));
+
+    struct Case
+    {
+        const char* what;
+        std::function<PresetNumber()> make;
+        platform::LocalDate today;
+        const char *created, *modified;
+    };
+    const auto sound = someSound(8);
+    const Case cases[] = {
+        {"a copy",
+         [&] { return rig.manager->copyToUser(12); },
+         {5, 3, 2024},
+         " 05/03/2024",
+         " 05/03/2024"},
+        {"a sound saved as a new preset",
+         [&] { return rig.manager->saveCurrentSound(*sound, false); },
+         {6, 3, 2024},
+         " 06/03/2024",
+         " 06/03/2024"},
+        {"the same sound saved over it",
+         [&] { return rig.manager->saveCurrentSound(*sound, true); },
+         {7, 3, 2024},
+         " 06/03/2024",
+         " 07/03/2024"},
+        {"an imported preset with its information",
+         [&] { return rig.manager->importPreset(rig.dir() + "out/preset0012.prt"); },
+         {8, 3, 2024},
+         " 02/01/2019",
+         " 08/03/2024"},
+        {"an imported data file alone",
+         [&] { return rig.manager->importPreset(rig.dir() + "out/Bright.prt"); },
+         {9, 3, 2024},
+         " 09/03/2024",
+         " 09/03/2024"},
+    };
+    std::vector<std::pair<PresetNumber, const Case*>> made;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        rig.callback.date = c.today;
+        const PresetNumber n = c.make();
+        ASSERT_GT(n, 1000);
+        EXPECT_EQ(fileDates(rig, n),
+                  std::make_pair(std::string(c.created), std::string(c.modified)));
+        const PresetInfo& entry = rig.manager->catalogue().at(n);
+        EXPECT_STREQ(entry.creationDate, c.created);
+        EXPECT_STREQ(entry.modificationDate, c.modified);
+        made.emplace_back(n, &c);
+    }
+    // Read again, as after a restart.
+    rig.reset();
+    rig.manager->scanPresets();
+    for (const auto& [n, c] : made)
+    {
+        SCOPED_TRACE(c->what);
+        const PresetInfo& entry = rig.manager->catalogue().at(n);
+        const auto [created, modified] = fileDates(rig, n);
+        EXPECT_EQ(entry.creationDate, created);
+        EXPECT_EQ(entry.modificationDate, modified);
+    }
+    EXPECT_EQ(fileDates(rig, 12),
+              std::make_pair(std::string(" 02/01/2019"), std::string(" 03/01/2019")));
 }
 
 TEST(CClassePresetTransfer, ExportThenImportGivesTheSameSoundUnderANewNumber)

@@ -1,9 +1,10 @@
 // Plays every factory preset through the synth object with its engine, loaded from the installed
 // files as the plug-in loads it, and measures what a musician hears: the pitch (the note's
 // harmonic series carries the energy), a chord that carries each of its notes, the answer to
-// velocity and to the modulation wheel (brighter, or a vibrato), the levels of a note and a chord,
-// a click at note-on and the silence after the release. What a preset deliberately is
-// (inharmonic, one voice, a click that is the sound, a pattern from one key) comes from its traits.
+// velocity and to the modulation wheel (a level change where the sound is heard, or a vibrato),
+// the levels of a note and a chord, a click at note-on and the silence after the release. What a
+// preset deliberately is (inharmonic, one voice, a click that is the sound, a pattern from one key)
+// comes from its traits.
 #include "presets/FactoryLibrary.h"
 
 #include "dsp/common/SharedRandomState.h"
@@ -124,9 +125,10 @@ double loudness(const std::vector<float>& x)
 
 // How far the pitch swings while the note is held, from 0.1 s to 0.6 s, in cents: what a vibrato
 // raises.
-double pitchSwing(const Take& t, double f0)
+double vibrato(const Take& t, double f0)
 {
-    return heard::pitchSwingCents(t.mono, at(0.1), std::min(t.releasedAt, at(0.6)), f0, kRate);
+    return heard::soundingPitchSwingCents(t.mono, at(0.1), std::min(t.releasedAt, at(0.6)), f0,
+                                          kRate);
 }
 
 // How far, in cents, the nearest strong partial (within 20 dB of the strongest) lies from the
@@ -155,7 +157,7 @@ struct Row
     double chordLouderDb = 0; // the chord's RMS over the lowest note's alone
     double velocityDb = 0;    // velocity 127 over velocity 40
     double brightness = 0;    // semitones brighter at velocity 127 than at velocity 40
-    double wheel = 0;         // semitones of brightness the full wheel changes
+    double wheel = 0;         // dB the full wheel moves an octave that carries the sound
     double vibrato = 0;       // cents of pitch swing the full wheel adds
     double rise = 0;          // share of the peak reached 0.5 ms after the onset
     double tailDb = 0;        // level of the last 0.3 s, seconds after the release
@@ -204,8 +206,9 @@ Row measure(const FactoryPreset& p)
 
     const Take plain = play(p.number, {kNote}, 100, 1.0, 0.1);
     const Take wheel = play(p.number, {kNote}, 100, 1.0, 0.1, 127);
-    row.wheel = std::fabs(brighter(heldSpectrum(plain, 0.05), heldSpectrum(wheel, 0.05)));
-    row.vibrato = pitchSwing(wheel, frequencyOf(kNote)) - pitchSwing(plain, frequencyOf(kNote));
+    row.wheel = heard::octaveLevelChangeDb(heldSpectrum(plain, 0.05), heldSpectrum(wheel, 0.05),
+                                           kFft, kRate);
+    row.vibrato = vibrato(wheel, frequencyOf(kNote)) - vibrato(plain, frequencyOf(kNote));
     return row;
 }
 
@@ -254,11 +257,12 @@ TEST(FactoryRender, EveryPresetPlaysInTuneTouchSensitiveLevelledAndClean)
         const bool answers = r.velocityDb >= 3.0 || r.brightness >= 2.0;
         touch += answers ? 1 : 0;
         EXPECT_TRUE(answers) << "no answer to velocity";
-        // The wheel opens the sound or brings in a vibrato, on every preset.
-        const bool wheelHeard = r.wheel >= 2.0 || r.vibrato >= 10.0;
+        // The wheel changes the sound where it is heard (brighter, darker, louder or softer) or
+        // brings in a vibrato, on every preset.
+        const bool wheelHeard = r.wheel >= 1.5 || r.vibrato >= 10.0;
         wheelUseful += wheelHeard ? 1 : 0;
-        EXPECT_TRUE(wheelHeard) << "the wheel changes little: " << r.wheel << " semitones, "
-                                << r.vibrato << " cents";
+        EXPECT_TRUE(wheelHeard) << "the wheel changes little: " << r.wheel << " dB, " << r.vibrato
+                                << " cents";
         EXPECT_GE(r.peakDb, -18.0);
         EXPECT_LE(r.peakDb, -3.0);
         EXPECT_LT(r.chordPeakDb, 0.0);

@@ -165,6 +165,28 @@ double semitonesBrighter(const std::vector<double>& a, const std::vector<double>
     return 12.0 * std::log2(centroid(b) / centroid(a));
 }
 
+double octaveLevelChangeDb(const std::vector<double>& a, const std::vector<double>& b,
+                           std::size_t n, double sampleRate)
+{
+    constexpr double kLowestBandHz = 88.0;
+    constexpr double kCarriesDb = -20.0;
+    double whole = 0.0;
+    for (std::size_t k = 1; k < a.size(); ++k) whole += a[k] * a[k];
+    if (!(whole > 0.0)) return 0.0;
+    const auto levelDb = [&](const std::vector<double>& amp, double low)
+    {
+        const double power = spectrum::bandPower(amp, low, 2.0 * low, n, sampleRate);
+        return 10.0 * std::log10(std::max(power, 1e-30) / whole);
+    };
+    double most = 0.0;
+    for (double low = kLowestBandHz; low < sampleRate / 2.0; low *= 2.0)
+    {
+        const double la = levelDb(a, low), lb = levelDb(b, low);
+        if (std::max(la, lb) >= kCarriesDb) most = std::max(most, std::fabs(lb - la));
+    }
+    return most;
+}
+
 double framePitch(const std::vector<float>& x, std::size_t from, std::size_t frame, double near,
                   double sampleRate)
 {
@@ -218,6 +240,33 @@ double pitchSwingCents(const std::vector<float>& x, std::size_t from, std::size_
         if (!(f > 0.0)) continue;
         low = std::min(low, cents(f, f0));
         high = std::max(high, cents(f, f0));
+    }
+    return high > low ? 0.5 * (high - low) : 0.0;
+}
+
+double soundingPitchSwingCents(const std::vector<float>& x, std::size_t from, std::size_t to,
+                               double f0, double sampleRate)
+{
+    to = std::min(to, x.size());
+    const double below = f0 / 2.0;
+    const auto frame = static_cast<std::size_t>(0.04 * sampleRate);
+    const auto hop = static_cast<std::size_t>(0.01 * sampleRate);
+    const auto reach = static_cast<std::size_t>(1.06 * sampleRate / below) + 2;
+    std::vector<std::pair<double, std::size_t>> frames; // RMS and start of each frame
+    double loudest = 0.0;
+    for (std::size_t at = from; at + frame + reach <= to; at += hop)
+    {
+        frames.emplace_back(offline::rms(x, at, at + frame), at);
+        loudest = std::max(loudest, frames.back().first);
+    }
+    double low = 1e9, high = -1e9;
+    for (const auto& [rms, at] : frames)
+    {
+        if (rms < 0.1 * loudest) continue;
+        const double f = framePitch(x, at, frame, below, sampleRate);
+        if (!(f > 0.0)) continue;
+        low = std::min(low, cents(f, below));
+        high = std::max(high, cents(f, below));
     }
     return high > low ? 0.5 * (high - low) : 0.0;
 }

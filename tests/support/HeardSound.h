@@ -61,6 +61,14 @@ double bandDb(const std::vector<float>& x, std::size_t from, double low, double 
 double semitonesBrighter(const std::vector<double>& a, const std::vector<double>& b, std::size_t n,
                          double sampleRate);
 
+// How far sound `b` lies from sound `a` in the octaves that carry them, in dB: the largest level
+// change among the octave bands from 88 Hz up (amplitude spectra of `n` points) whose level, in
+// either spectrum, lies within 20 dB of the whole of `a`. What lies further below is masked by the
+// sound's stronger bands: a faint sizzle added far over a pluck is not heard as an answer. A change
+// of the whole level moves every band alike.
+double octaveLevelChangeDb(const std::vector<double>& a, const std::vector<double>& b,
+                           std::size_t n, double sampleRate);
+
 // The pitch of a short stretch (`frame` samples from `from`) by autocorrelation, searched within
 // +-6 % of `near`, in Hz: for a pitch that moves (a glide, a vibrato). 0 when the stretch does not
 // fit in the signal.
@@ -75,6 +83,13 @@ double framePitchWithin(const std::vector<float>& x, std::size_t from, std::size
 // frames every 10 ms. What a vibrato raises.
 double pitchSwingCents(const std::vector<float>& x, std::size_t from, std::size_t to, double f0,
                        double sampleRate);
+
+// pitchSwingCents as a vibrato is heard: followed an octave below `f0` (one period of a 16' line,
+// whole periods of the higher footages, so that no footage leaves the search on a wrong period),
+// in the frames that sound (within 20 dB of the loudest frame of the span: a pattern's gaps carry
+// no pitch).
+double soundingPitchSwingCents(const std::vector<float>& x, std::size_t from, std::size_t to,
+                               double f0, double sampleRate);
 
 // The largest one-sample step within the first half millisecond of a note, relative to the
 // note's peak: near 0 for a smooth attack, near 1 for a waveform that starts mid-cycle at full

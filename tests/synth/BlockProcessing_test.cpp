@@ -375,10 +375,10 @@ TEST(IdleProcessor, PresetStepsAndProgramChangesLoadThroughTheFade)
     struct Case
     {
         int32_t selected;
-        ParamId step; // 215 next (">"), 216 previous ("<")
+        ParamId step; // 215 up the list (the preset before), 216 down (the one after)
         int32_t loaded;
     };
-    const Case cases[] = {{0, 216, 11}, {5, 216, 4}, {11, 215, 0}, {3, 215, 4}};
+    const Case cases[] = {{0, 215, 11}, {5, 215, 4}, {11, 216, 0}, {3, 216, 4}};
     for (const Case& c : cases)
     {
         ASSERT_EQ(synth.loadPresetAt(0, 0, c.selected), 0);
@@ -408,8 +408,8 @@ TEST(IdleProcessor, PresetStepsAndProgramChangesLoadThroughTheFade)
     ASSERT_FLOAT_EQ(synth.getParameter(0), stepValue(7));
     ASSERT_EQ(synth.presetManager()->getSelectedIndex(), 2);
     synth.setDeferredUpdates(0);
-    synth.setParameter(215, 1.0f);
-    synth.setParameter(215, 0.0f);
+    synth.setParameter(216, 1.0f);
+    synth.setParameter(216, 0.0f);
     EXPECT_TRUE(synth.idleProcessor());
     settle();
     EXPECT_FLOAT_EQ(synth.getParameter(0), stepValue(8));

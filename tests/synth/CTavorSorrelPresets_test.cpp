@@ -308,7 +308,9 @@ TEST(FactoryLibraryFolder, AnUnusableInstallDirectoryFallsBackToTheBuiltInLibrar
     TempFolder usable, parent;
     platform::InstallLocation good;
     good.usable = true;
-    good.directory = usable.path() + "/";
+    // One level down, so that a manual written beside it stays inside the test's folder.
+    ASSERT_TRUE(platform::makeDirectories(usable / "Quillon"));
+    good.directory = usable / "Quillon/";
     EXPECT_EQ(FactoryLibrary::choosePresetFolder(good, parent.path()), good.directory);
 
     platform::InstallLocation bad;

@@ -144,24 +144,25 @@ TEST_F(ParameterStore, FieldsOfTheObjectFollowTheirIds)
 
 TEST_F(ParameterStore, PresetStepButtonsRequestOneStepPerPress)
 {
-    // Up (">") asks for the next preset, down ("<") for the one before.
+    // 215 (PresetUP) asks for the preset before, 216 (PresetDO) for the next one.
     synth->setDeferredUpdates(0);
     synth->storeParameter(215, 1.0f);
     synth->storeParameter(215, 1.0f);
-    EXPECT_EQ(synth->nextPresetRequest(), 1);
-    EXPECT_EQ(synth->previousPresetRequest(), 0);
-    synth->storeParameter(216, 1.0f);
     EXPECT_EQ(synth->previousPresetRequest(), 1);
+    EXPECT_EQ(synth->nextPresetRequest(), 0);
+    synth->storeParameter(216, 1.0f);
+    EXPECT_EQ(synth->nextPresetRequest(), 1);
 
     // A host change (deferred updates on) moves the latch but requests nothing.
     SetUp();
-    synth->storeParameter(215, 1.0f);
+    synth->storeParameter(216, 1.0f);
     synth->setDeferredUpdates(0);
-    synth->storeParameter(215, 1.0f); // still latched
+    synth->storeParameter(216, 1.0f); // still latched
     EXPECT_EQ(synth->nextPresetRequest(), 0);
-    synth->storeParameter(215, 0.0f);
-    synth->storeParameter(215, 1.0f);
+    synth->storeParameter(216, 0.0f);
+    synth->storeParameter(216, 1.0f);
     EXPECT_EQ(synth->nextPresetRequest(), 1);
+    EXPECT_EQ(synth->previousPresetRequest(), 0);
 }
 
 TEST_F(ParameterStore, EditingALineDeselectsItsBuiltInVoice)

@@ -438,7 +438,7 @@ void drawVoiceButton(cairo_t* cr, double w, double h, bool on, int id)
 }
 
 void drawButton(cairo_t* cr, double w, double h, bool pressed, bool lit, const std::string& text,
-                bool clear)
+                bool clear, const std::string& arrow)
 {
     if (clear)
     {
@@ -475,7 +475,20 @@ void drawButton(cairo_t* cr, double w, double h, bool pressed, bool lit, const s
         }
     }
     const Rgb ink = pressed ? kEdgeDark : kLabel;
-    if (!text.empty())
+    if (arrow == "up" || arrow == "down")
+    {
+        // Wide at the base and pointed at the tip, so that the way it points reads at 45% too.
+        const double s = arrow == "up" ? -1 : 1;
+        const double half = std::min(w * 0.2, h * 0.42), depth = half * 1.1;
+        const double cx = w / 2, cy = (h - 3) / 2 + (pressed ? 1 : 0);
+        cairo_move_to(cr, cx - half, cy - s * depth / 2);
+        cairo_line_to(cr, cx + half, cy - s * depth / 2);
+        cairo_line_to(cr, cx, cy + s * depth / 2);
+        cairo_close_path(cr);
+        setColour(cr, ink);
+        cairo_fill(cr);
+    }
+    else if (!text.empty())
         drawText(cr, text, w / 2, h / 2 + 6 + (pressed ? 1 : -1), std::min(18.0, h * 0.38), true,
                  ink, 0, w - 12);
 }
@@ -759,8 +772,8 @@ void drawBrowser(cairo_t* cr, double w, double h)
     const double x[] = {256, 537, 817, 1097, 1377, 1657};
     for (int i = 0; i < 6; ++i) drawText(cr, columns[i], x[i] + 4, 113, 14, true, kLabel, -1);
     drawText(cr, "NAME", 260, 176, 14, true, kLabel, -1);
-    drawText(cr, "CREATED", 1381, 176, 14, true, kLabel, -1);
-    drawText(cr, "MODIFIED", 1661, 176, 14, true, kLabel, -1);
+    for (const skin::DateField& f : skin::kPresetDateFields)
+        drawText(cr, f.label, f.x + 4, f.y - 6, 14, true, kLabel, -1);
 
     // The browser's seven lists: six tag columns and the wide preset list, 16 rows each. The
     // view prints the column names above them and the entries in the rows.

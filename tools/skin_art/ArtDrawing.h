@@ -55,9 +55,10 @@ void drawToggle(cairo_t* cr, double w, double h, bool on, bool hover, const std:
 // A round lamp is a small round button filling the smaller side of the bitmap.
 void drawLamp(cairo_t* cr, double w, double h, bool on, bool round = false);
 void drawVoiceButton(cairo_t* cr, double w, double h, bool on, int id);
-// A clear button has a see-through face: its name is printed on what lies beneath.
+// A clear button has a see-through face: its name is printed on what lies beneath. An arrow
+// ("up" or "down") is drawn as a triangle pointing that way, in place of a text.
 void drawButton(cairo_t* cr, double w, double h, bool pressed, bool lit, const std::string& text,
-                bool clear = false);
+                bool clear = false, const std::string& arrow = "");
 void drawCloseButton(cairo_t* cr, double w, double h);
 void drawField(cairo_t* cr, double w, double h, bool menu, bool open, const std::string& text = "");
 void drawSettingsButton(cairo_t* cr, double w, double h, bool open);

@@ -184,7 +184,7 @@ void drawFrame(cairo_t* cr, const Item& item, int frame, const art::SizeLookup& 
         drawVoiceButton(cr, w, h, frame != 0, item.id);
     else if (r == "button")
         drawButton(cr, w, h, frame != 0, item.number("lit", 0) != 0, item.text("text"),
-                   item.number("clear", 0) != 0);
+                   item.number("clear", 0) != 0, item.text("arrow"));
     else if (r == "close")
         drawCloseButton(cr, w, h);
     else if (r == "field")

@@ -369,12 +369,11 @@ std::string joined(const std::vector<std::string>& items, const char* separator)
     return out;
 }
 
-// The unit of a value's text: the parameter table's, or where it names none, the one its display
-// rule implies (frequencies and rates in Hz, percentages).
-std::string unitOf(CTavorSorrel& synth, int32_t tag)
+// The unit a value is counted in where the editor shows it without one (the parameter table names
+// none, but the display rule's numbers are frequencies or percentages); empty otherwise.
+std::string unsaidUnit(CTavorSorrel& synth, int32_t tag)
 {
-    const std::string unit = trimmed(synth.getParameterUnit(tag));
-    if (!unit.empty()) return unit;
+    if (!trimmed(synth.getParameterUnit(tag)).empty()) return {};
     switch (ParamTable::descriptor(tag).text)
     {
     case ParamTextRule::CurveFrequencyA:
@@ -391,13 +390,15 @@ std::string unitOf(CTavorSorrel& synth, int32_t tag)
     }
 }
 
+// A value's text as the editor's value pop-up shows it: the display text, then the parameter's
+// unit when it has one.
 std::string valueText(CTavorSorrel& synth, int32_t tag, float x)
 {
     char text[128] = {};
     synth.getParameterText(tag, x, text, sizeof text);
     std::string t = trimmed(text);
-    const std::string unit = unitOf(synth, tag);
-    if (!t.empty() && !unit.empty() && t.find(unit) == std::string::npos) t += " " + unit;
+    const std::string unit = trimmed(synth.getParameterUnit(tag));
+    if (!t.empty() && !unit.empty()) t += " " + unit;
     return t;
 }
 
@@ -447,7 +448,8 @@ std::string rangeOf(CControl* c, CTavorSorrel& synth)
     {
         const std::string low = valueText(synth, tag, 0.0f), high = valueText(synth, tag, 1.0f);
         if (low.empty() || high.empty() || low == high) return {};
-        return "From " + low + " to " + high;
+        const std::string unit = unsaidUnit(synth, tag);
+        return "From " + low + " to " + high + (unit.empty() ? "" : ", in " + unit);
     }
     return {};
 }

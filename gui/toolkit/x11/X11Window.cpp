@@ -5,6 +5,10 @@
 #include <cairo-xlib.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 namespace
 {
 // Xlib reports errors through one process-wide handler whose default ends the process. The
@@ -49,6 +53,23 @@ int pixels(CCoord c)
     return c >= 1 && c < 32768 ? static_cast<int>(c) : 1;
 }
 
+// Whether a window of these attributes takes the frame's image as it is: true colour with 8 bits a
+// channel in the places of cairo's ARGB32 pixels, stored by the server as 32 bits a pixel.
+bool takesFrameImage(Display* display, const XWindowAttributes& a)
+{
+    const Visual* v = a.visual;
+    if (v == nullptr || v->c_class != TrueColor || (a.depth != 24 && a.depth != 32) ||
+        v->red_mask != 0xFF0000 || v->green_mask != 0xFF00 || v->blue_mask != 0xFF)
+        return false;
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    bool thirtyTwo = false;
+    for (int i = 0; i < count; ++i)
+        if (formats[i].depth == a.depth) thirtyTwo = formats[i].bits_per_pixel == 32;
+    if (formats != nullptr) XFree(formats);
+    return thirtyTwo;
+}
+
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask |
                             FocusChangeMask | StructureNotifyMask;
@@ -91,9 +112,15 @@ X11Window::X11Window(CFrame* frame, Display* display, unsigned long window)
 {
     XWindowAttributes attributes;
     XGetWindowAttributes(display_, window_, &attributes);
-    windowSurface_ =
-        cairo_xlib_surface_create(display_, window_, attributes.visual, pixels(frame->getWidth()),
-                                  pixels(frame->getHeight()));
+    if (takesFrameImage(display_, attributes))
+    {
+        gc_ = XCreateGC(display_, window_, 0, nullptr);
+        depth_ = attributes.depth;
+    }
+    else
+        windowSurface_ =
+            cairo_xlib_surface_create(display_, window_, attributes.visual,
+                                      pixels(frame->getWidth()), pixels(frame->getHeight()));
     frame_->setDirty(true);
 }
 
@@ -102,12 +129,17 @@ X11Window::~X11Window()
     focusBeforeLeaving_.reset();
     {
         ErrorTrap trap(display_);
-        // cairo keeps a device per display; it is let go here, before the display closes.
-        cairo_device_t* device = cairo_device_reference(cairo_surface_get_device(windowSurface_));
-        cairo_surface_finish(windowSurface_);
-        cairo_surface_destroy(windowSurface_);
-        cairo_device_finish(device);
-        cairo_device_destroy(device);
+        if (windowSurface_ != nullptr)
+        {
+            // cairo keeps a device per display; it is let go here, before the display closes.
+            cairo_device_t* device =
+                cairo_device_reference(cairo_surface_get_device(windowSurface_));
+            cairo_surface_finish(windowSurface_);
+            cairo_surface_destroy(windowSurface_);
+            cairo_device_finish(device);
+            cairo_device_destroy(device);
+        }
+        if (gc_ != nullptr) XFreeGC(display_, gc_);
         if (!destroyed_) XDestroyWindow(display_, window_);
     }
     XCloseDisplay(display_);
@@ -143,6 +175,12 @@ void X11Window::redraw()
     exposed_.unite(drawn);
     exposed_.bound(CRect(0, 0, frame_->getWidth(), frame_->getHeight()));
     if (exposed_.isEmpty()) return;
+    if (gc_ != nullptr)
+    {
+        if (putFrameImage(exposed_)) XFlush(display_);
+        exposed_ = CRect();
+        return;
+    }
     cairo_t* cr = cairo_create(windowSurface_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, frame_->getSurface(), 0, 0);
@@ -152,6 +190,43 @@ void X11Window::redraw()
     cairo_surface_flush(windowSurface_);
     XFlush(display_);
     exposed_ = CRect();
+}
+
+bool X11Window::putFrameImage(const CRect& area)
+{
+    cairo_surface_t* image = frame_->getSurface();
+    if (image == nullptr || cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_surface_flush(image);
+    const int width = cairo_image_surface_get_width(image);
+    const int height = cairo_image_surface_get_height(image);
+    const auto left = static_cast<int>(std::floor(area.left));
+    const auto top = static_cast<int>(std::floor(area.top));
+    const int right = std::min(width, static_cast<int>(std::ceil(area.right)));
+    const int bottom = std::min(height, static_cast<int>(std::ceil(area.bottom)));
+    if (left < 0 || top < 0 || right <= left || bottom <= top) return false;
+    // The frame's pixels as an image in the client's byte order (Xlib reorders them for the
+    // server when its order differs); nothing is copied here.
+    XImage picture{};
+    picture.width = width;
+    picture.height = height;
+    picture.format = ZPixmap;
+    picture.data = reinterpret_cast<char*>(cairo_image_surface_get_data(image));
+    const uint32_t probe = 1;
+    picture.byte_order = *reinterpret_cast<const unsigned char*>(&probe) == 1 ? LSBFirst : MSBFirst;
+    picture.bitmap_unit = 32;
+    picture.bitmap_bit_order = picture.byte_order;
+    picture.bitmap_pad = 32;
+    picture.depth = depth_;
+    picture.bytes_per_line = cairo_image_surface_get_stride(image);
+    picture.bits_per_pixel = 32;
+    picture.red_mask = 0xFF0000;
+    picture.green_mask = 0xFF00;
+    picture.blue_mask = 0xFF;
+    if (picture.data == nullptr || XInitImage(&picture) == 0) return false;
+    XPutImage(display_, window_, gc_, &picture, left, top, left, top,
+              static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top));
+    return true;
 }
 
 void X11Window::handle(XEvent& event)

@@ -14,6 +14,12 @@
 //
 // A parent that does not exist gives no window (X errors during the set-up are caught); a parent
 // destroyed by the host before the window is closed is noticed and not touched again.
+//
+// Drawing: on the usual true-colour visuals (24 or 32 bits, 8 bits a channel) the window sends
+// the changed part of the frame's own image to the server as it is, so showing the editor takes no
+// memory beyond that image. Only on other visuals does cairo convert it; cairo's Xlib backend then
+// keeps a shared-memory pool of its own (eight times the largest upload, whose pages stay resident
+// once touched), which is why it is not the usual path.
 #pragma once
 
 #include <functional>
@@ -55,15 +61,23 @@ public:
     using KeyCallback = std::function<void(const VstKeyCode& key, bool down)>;
     void setUnhandledKeyCallback(KeyCallback callback) { unhandledKey_ = std::move(callback); }
 
+    // Whether the window sends the frame's image to the server as it is (see above).
+    bool sendsFrameImageDirectly() const { return gc_ != nullptr; }
+
 private:
     X11Window(CFrame* frame, Display* display, unsigned long window);
     void handle(_XEvent& event);
     void redraw();
+    // Sends the rectangle of the frame's image to the window; false when the image cannot be sent
+    // as it is.
+    bool putFrameImage(const CRect& area);
 
     SharedPointer<CFrame> frame_;
     Display* display_;
     unsigned long window_;
-    cairo_surface_t* windowSurface_ = nullptr;
+    cairo_surface_t* windowSurface_ = nullptr; // only where the image cannot be sent as it is
+    struct _XGC* gc_ = nullptr;                // only where it can
+    int depth_ = 0;
     X11InputTranslator translator_;
     CRect exposed_;
     SharedPointer<CView> focusBeforeLeaving_;

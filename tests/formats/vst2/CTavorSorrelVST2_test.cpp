@@ -153,6 +153,28 @@ TEST_F(PluginObjectTest, WindowSpeaksTheInternalIdsAndTheHostTheVst2Numbers)
     frame->forget();
 }
 
+// The preset step buttons and keys of the open window reach the synth object as the same internal
+// ids as in Marlow: preset down (216, the Down key) asks for the preset after, preset up (215, the
+// Up key) for the one before.
+TEST_F(PluginObjectTest, PresetStepButtonsAndKeysAskForThePresetBeforeAndAfter)
+{
+    TavorSorrelEdit& window = *editor().window();
+    auto* frame = new CFrame(CRect(0, 0, window.getWidth(), window.getHeight()));
+    ASSERT_TRUE(window.open(nullptr, frame));
+    const auto requests = [&]
+    { return std::make_pair(synth().previousPresetRequest(), synth().nextPresetRequest()); };
+
+    EXPECT_EQ(requests(), std::make_pair(0, 0));
+    report(window, 216, 1.0f);
+    report(window, 216, 0.0f);
+    EXPECT_EQ(requests(), std::make_pair(0, 1));
+    EXPECT_TRUE(window.onKeyDown({0, VKEY_UP, 0}));
+    EXPECT_EQ(requests(), std::make_pair(1, 1));
+
+    window.close();
+    frame->forget();
+}
+
 TEST_F(PluginObjectTest, AutomatedSetsRunTheEditorActionsAndRestoreTheDeferredFlag)
 {
     const float before = synth().getParameter(5);

@@ -18,6 +18,7 @@
 #include "gui/toolkit/CMenuPopup.h"
 #include "gui/toolkit/COptionMenu.h"
 #include "gui/toolkit/x11/X11Window.h"
+#include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "platform/FileDialog.h"
 #include "platform/FileSystem.h"
@@ -31,6 +32,8 @@
 #include "support/vst3/Vst3TestHost.h"
 #include "synth/CTavorSorrel.h"
 
+// After every other header: Xlib defines macros (None, Bool) that clash with their names.
+#include "support/x11/XInput.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -42,6 +45,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <set>
@@ -218,32 +222,11 @@ protected:
     }
     void button(Window window, int type, int x, int y, unsigned state, unsigned which = Button1)
     {
-        XEvent e{};
-        e.xbutton.type = type;
-        e.xbutton.display = display;
-        e.xbutton.window = window;
-        e.xbutton.root = DefaultRootWindow(display);
-        e.xbutton.x = x;
-        e.xbutton.y = y;
-        e.xbutton.state = state;
-        e.xbutton.button = which;
-        e.xbutton.same_screen = True;
-        XSendEvent(display, window, False, 0, &e);
-        XFlush(display);
+        xinput::sendButton(display, window, type, x, y, state, which);
     }
     void move(Window window, int x, int y, unsigned state)
     {
-        XEvent e{};
-        e.xmotion.type = MotionNotify;
-        e.xmotion.display = display;
-        e.xmotion.window = window;
-        e.xmotion.root = DefaultRootWindow(display);
-        e.xmotion.x = x;
-        e.xmotion.y = y;
-        e.xmotion.state = state;
-        e.xmotion.same_screen = True;
-        XSendEvent(display, window, False, 0, &e);
-        XFlush(display);
+        xinput::sendMotion(display, window, x, y, state);
     }
     void click(Window window, const CPoint& at, unsigned modifiers = 0, unsigned which = Button1)
     {
@@ -294,31 +277,9 @@ protected:
     // number of colours seen (up to 1000).
     size_t writeScreenshot(Window window, int width, int height, const std::string& name)
     {
-        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
-        if (image == nullptr) return 0;
-        cairo_surface_t* png =
-            cairo_image_surface_create(CAIRO_FORMAT_RGB24, image->width, image->height);
-        auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(png));
-        const int stride = cairo_image_surface_get_stride(png) / 4;
-        std::set<unsigned long> colours;
-        for (int y = 0; y < image->height; ++y)
-            for (int x = 0; x < image->width; ++x)
-            {
-                const unsigned long p = XGetPixel(image, x, y);
-                data[y * stride + x] = static_cast<uint32_t>(p & 0xffffff);
-                if (colours.size() < 1000) colours.insert(p & 0xffffff);
-            }
-        cairo_surface_mark_dirty(png);
         const std::string folder = TS_IMAGE_DIR;
         std::system(("mkdir -p '" + folder + "'").c_str());
-        EXPECT_EQ(cairo_surface_write_to_png(png, (folder + "/" + name).c_str()),
-                  CAIRO_STATUS_SUCCESS);
-        cairo_surface_destroy(png);
-        EXPECT_EQ(image->width, width);
-        EXPECT_EQ(image->height, height);
-        XDestroyImage(image);
-        return colours.size();
+        return xinput::writeWindowPng(display, window, 0, 0, width, height, folder + "/" + name);
     }
 
     static constexpr int32 kBlock = 480;
@@ -409,6 +370,67 @@ TEST_F(EditorViewUnderX, ClickOnAKnobReachesTheController)
     EXPECT_EQ(edit->text().substr(0, edit->text().find('#')), std::to_string(knob->getTag()));
     EXPECT_FLOAT_EQ(controller->synth()->getParameter(knob->getTag()), knob->getValue());
     detach(view);
+}
+
+// The TUNING panel's LINE 1 knob lies inside the hit circle of the large TUNE knob beside it: in
+// the whole plug-in, at 50% and at 100%, the pointer resting on it shows its own hint, and a drag
+// on it turns it and leaves the global tuning alone.
+TEST_F(EditorViewUnderX, TheTuningLine1KnobNamesItselfAndTurnsItself)
+{
+    usePlugIn(plugInFolder.path());
+    if (HasFatalFailure()) return;
+    constexpr ParamId kLine1Detune = 26, kGlobalTune = 108;
+    for (const int32_t size : {4, 0})
+    {
+        SCOPED_TRACE(TavorSorrelEdit::sizeOf(size).menuText);
+        CTavorSorrel& synth = *controller->synth();
+        // The size a musician chose in the Display menu.
+        synth.setDeferredUpdates(0);
+        synth.setParameter(pid::kGuiSizeOption, static_cast<float>(size));
+        synth.setDeferredUpdates(1);
+        IPtr<IPlugView> view = attach();
+        ASSERT_TRUE(view);
+        auto* editorView = dynamic_cast<TavorSorrelEditorView*>(view.get());
+        TavorSorrelEdit& editor = *editorView->getEditor();
+        ASSERT_EQ(editor.getSizeIndex(), size);
+        XResizeWindow(display, parent, static_cast<unsigned>(editor.getWidth()),
+                      static_cast<unsigned>(editor.getHeight()));
+        XSync(display, False);
+        const int32_t ticks = loop.timerTicks();
+        for (int i = 0; i < 30 && loop.timerTicks() < ticks + 4; ++i) pump(100ms);
+        CControl* knob = findTaggedControl(*editorView->getFrame(), kLine1Detune);
+        ASSERT_NE(knob, nullptr);
+        const CPoint c = centreInFrame(*knob);
+        const int x = static_cast<int>(c.x), y = static_cast<int>(c.y);
+        const Window window = editorView->getWindow()->getWindowId();
+        const float detune = synth.getParameter(kLine1Detune);
+        const float tune = synth.getParameter(kGlobalTune);
+        const std::string suffix = std::to_string(size) + ".png";
+
+        move(window, x, y, 0);
+        pump(700ms);
+        ASSERT_NE(editor.getPopUp(), nullptr);
+        EXPECT_EQ(editor.getPopUp()->getParentView(), editorView->getFrame()) << "no hint";
+        EXPECT_EQ(editor.getPopUp()->getText().rfind("OSC1 Detune", 0), 0u)
+            << editor.getPopUp()->getText();
+        writeScreenshot(window, editor.getWidth(), editor.getHeight(),
+                        "tuning-line1-hover-" + suffix);
+
+        button(window, ButtonPress, x, y, 0);
+        pump(100ms);
+        move(window, x, y - 40, Button1Mask);
+        pump(150ms);
+        button(window, ButtonRelease, x, y - 40, Button1Mask);
+        pump(300ms);
+        EXPECT_GT(synth.getParameter(kLine1Detune), detune);
+        EXPECT_EQ(synth.getParameter(kGlobalTune), tune);
+        EXPECT_FLOAT_EQ(processor->synth()->getParameter(kLine1Detune),
+                        synth.getParameter(kLine1Detune));
+        EXPECT_EQ(processor->synth()->getParameter(kGlobalTune), tune);
+        writeScreenshot(window, editor.getWidth(), editor.getHeight(),
+                        "tuning-line1-dragged-" + suffix);
+        detach(view);
+    }
 }
 
 // A host opening and closing the editor again and again: each time the window appears inside the
@@ -676,14 +698,57 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
                    ? menu->getShownEntry()->getTitle()
                    : std::string("(none)");
     };
-    // The skin draws "<" on the left preset step button and ">" on the right one.
-    const auto stepButton = [&](char arrow)
+    // The way the picture of a preset step button points, read from the screen: +1 down, -1 up,
+    // 0 when it shows no clear arrow. The arrow is the light ink on the button's darker face; a
+    // triangle is widest at its base, so the half of its rows holding the most ink is the base,
+    // and it points away from it.
+    const auto drawnArrow = [&](int32_t tag)
     {
-        CControl* a = findTaggedControl(frame, 215);
-        CControl* b = findTaggedControl(frame, 216);
-        if (a == nullptr || b == nullptr) return CPoint();
-        const bool aRight = a->getViewSize().left > b->getViewSize().left;
-        return centreInFrame(*((arrow == '>') == aRight ? a : b));
+        CControl* b = findTaggedControl(frame, tag);
+        if (b == nullptr) return 0;
+        const CRect r = b->getViewSize();
+        const auto w = static_cast<int>(r.getWidth()), h = static_cast<int>(r.getHeight());
+        XImage* shot =
+            XGetImage(display, window, static_cast<int>(r.left), static_cast<int>(r.top),
+                      static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+        if (shot == nullptr) return 0;
+        const auto light = [&](int x, int y)
+        {
+            const unsigned long p = XGetPixel(shot, x, y);
+            return ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255);
+        };
+        unsigned long brightest = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) brightest = std::max(brightest, light(x, y));
+        std::vector<int> ink;
+        for (int y = 0; y < h; ++y)
+        {
+            int n = 0;
+            for (int x = w / 4; x < w - w / 4; ++x) n += light(x, y) * 10 >= brightest * 8 ? 1 : 0;
+            if (n > 0) ink.push_back(n);
+        }
+        XDestroyImage(shot);
+        if (ink.size() < 4) return 0;
+        const size_t half = ink.size() / 2;
+        int top = 0, bottom = 0;
+        for (size_t i = 0; i < half; ++i) top += ink[i];
+        for (size_t i = ink.size() - half; i < ink.size(); ++i) bottom += ink[i];
+        if (top > bottom * 3 / 2) return +1;
+        if (bottom > top * 3 / 2) return -1;
+        return 0;
+    };
+    // The preset step button drawn pointing down (+1) or up (-1).
+    const auto arrowButton = [&](int way) -> CControl*
+    {
+        for (int32_t tag : {215, 216})
+            if (drawnArrow(tag) == way) return findTaggedControl(frame, tag);
+        return nullptr;
+    };
+    const auto clickArrow = [&](int way)
+    {
+        CControl* b = arrowButton(way);
+        ASSERT_NE(b, nullptr) << "no button is drawn pointing " << (way > 0 ? "down" : "up");
+        click(centreInFrame(*b));
     };
     // The browser's list from the current preset on, as the arrows should walk it.
     const auto listAround = [&](int32_t from)
@@ -1016,7 +1081,21 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_EQ(fieldText(*browserPane(), 361), "Soft Whistle");
              EXPECT_EQ(menuText(365), " Lead");
          }},
-        {"\">\" steps to the next preset of the list the browser shows",
+        {"the preset step buttons are drawn as arrows: down for preset down (216, the left "
+         "one), up for preset up (215)",
+         [&] { move(window, editor.getWidth() - 4, editor.getHeight() - 4, 0); },
+         [&]
+         {
+             shoot("walk-find-arrows.png");
+             CControl* down = arrowButton(+1);
+             CControl* up = arrowButton(-1);
+             ASSERT_NE(down, nullptr);
+             ASSERT_NE(up, nullptr);
+             EXPECT_EQ(down->getTag(), 216);
+             EXPECT_EQ(up->getTag(), 215);
+             EXPECT_LT(down->getViewSize().left, up->getViewSize().left);
+         }},
+        {"the arrow drawn pointing down steps to the next preset, down the list the browser shows",
          [&]
          {
              // The factory basses: the browser shows the sub-group the arrows walk.
@@ -1024,25 +1103,43 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              clickEntry(1, "Bass");
              clickEntry(CViewPreset::kPresetColumn, "Acid Line");
              walk = listAround(browser()->getCurrentPreset());
-             click(stepButton('>'));
+             clickArrow(+1);
          },
          [&]
          {
+             shoot("walk-find-arrow-down.png");
              ASSERT_GE(walk.size(), 3u);
              EXPECT_EQ(playing(), walk[1]);
              EXPECT_EQ(highlighted(), walk[1]);
-             click(stepButton('>'));
+             clickArrow(+1);
              EXPECT_EQ(playing(), walk[2]);
              EXPECT_EQ(highlighted(), walk[2]);
          }},
-        {"\"<\" steps back", [&] { click(stepButton('<')); },
+        {"the arrow drawn pointing up steps back up the list, from the first round to the last",
+         [&] { clickArrow(-1); },
          [&]
          {
              EXPECT_EQ(playing(), walk[1]);
-             click(stepButton('<'));
-             click(stepButton('<'));
+             clickArrow(-1);
+             clickArrow(-1);
              EXPECT_EQ(playing(), walk.back());
              EXPECT_EQ(highlighted(), walk.back());
+         }},
+        {"with the browser closed, the Down key steps down the list and the Up key up",
+         [&]
+         {
+             clickTag(*browserPane(), 327);
+             key(XK_Down);
+         },
+         [&]
+         {
+             EXPECT_EQ(playing(), walk[0]);
+             key(XK_Down);
+             EXPECT_EQ(playing(), walk[1]);
+             key(XK_Up);
+             EXPECT_EQ(playing(), walk[0]);
+             clickTag(frame, 461);
+             EXPECT_TRUE(shown(Pane::PresetBrowser));
          }},
         {"keep a sound: a factory preset turned down and SAVE offer COPY TO USER",
          [&]
@@ -1324,6 +1421,9 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              ASSERT_TRUE(v->isMenuShown());
              click(at(v->getMenuEntryRect(v->isMenuExportOnly() ? 0 : 2)));
              ASSERT_TRUE(v->isExportConfirmShown());
+             // One preset chosen on the list: the question says that this one is exported.
+             shoot("walk-organise-export-question.png");
+             EXPECT_EQ(v->getConfirmationLines().second, "This preset will be exported !");
              click(at(v->getYesRect()));
              editor.setFileDialogProvider(nullptr);
              shoot("walk-notice-export.png");
@@ -1342,11 +1442,11 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_NE(controller->synth()->getParameter(pid::kOctave), octave);
              clickTag(frame, octave < 2.0f ? 329 : 328);
          }},
-        {"a value pop-up shows the value in its unit",
+        {"a value pop-up shows the name, the display text, a blank and the unit",
          [&]
          {
              clickTag(*browserPane(), 327);
-             CControl* knob = findTaggedControl(frame, 107);
+             CControl* knob = findTaggedControl(frame, pid::kChorusSpeed);
              ASSERT_NE(knob, nullptr);
              const CPoint c = centreInFrame(*knob);
              move(window, static_cast<int>(c.x), static_cast<int>(c.y), 0);
@@ -1356,8 +1456,17 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
          {
              shoot("walk-value-popup.png");
              ASSERT_NE(editor.getPopUp(), nullptr);
-             EXPECT_NE(editor.getPopUp()->getText().find(" dB"), std::string::npos)
-                 << editor.getPopUp()->getText();
+             CTavorSorrel& synth = *controller->synth();
+             std::string expected;
+             if (synth.getParameter(301) > 0.5f)
+                 expected = std::string(ParamTable::name(pid::kChorusSpeed)) + " : ";
+             char display[256] = {};
+             synth.getCurrentValueText(pid::kChorusSpeed, display, sizeof display);
+             ASSERT_GT(std::strlen(display), 1u);
+             const std::string unit = synth.getParameterUnit(pid::kChorusSpeed);
+             EXPECT_FALSE(unit.empty()) << "the speed is shown in Hz or Bpm";
+             expected += std::string(display) + " " + unit;
+             EXPECT_EQ(editor.getPopUp()->getText(), expected);
          }},
         {"a Control+Alt click on a knob opens the MIDI panel with the knob's parameter chosen, "
          "and the knob keeps its value",
@@ -1426,6 +1535,33 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              next->getSize(&size);
              EXPECT_EQ(size.getWidth(), nextView->getEditor()->getWidth());
              EXPECT_NE(size.getWidth(), editor.getWidth());
+         }},
+        {"the preset-folder error, once shown, stays through a click on the page tab beneath it, "
+         "which still shows its page, and through Escape",
+         [&]
+         {
+             key(XK_Escape); // the relaunch notice of the size change goes
+             ASSERT_FALSE(shown(Pane::RelaunchNotice));
+             if (shown(Pane::ClosedGrille))
+                 click(editor.getPane(Pane::ClosedGrille)->getViewSize().getCenter());
+             click(tab(1));
+             expectPage(1);
+             // As the plug-in side shows it when a save finds the folder unusable.
+             editor.showPresetFolderError();
+             pump(200ms);
+             ASSERT_TRUE(shown(Pane::FolderError));
+             ASSERT_TRUE(editor.getPane(Pane::FolderError)->getViewSize().pointInside(tab(0)));
+             click(tab(0));
+         },
+         [&]
+         {
+             shoot("walk-folder-error-click.png");
+             EXPECT_TRUE(shown(Pane::FolderError));
+             expectPage(0);
+             key(XK_Escape);
+             click(tab(2));
+             EXPECT_TRUE(shown(Pane::FolderError));
+             expectPage(2);
          }},
     };
     for (const Step& step : steps)

@@ -573,6 +573,37 @@ TEST(CViewPreset, ExportSendsNumbersAndLeavesTheSelectionAlone)
     EXPECT_EQ(b.fake.count("exportPresets"), 1);
 }
 
+// The box says what the export takes: the presets of a tag value, the one preset chosen, or the
+// presets selected on the list.
+TEST(CViewPreset, TheExportQuestionNamesWhatIsExported)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t column;
+        std::vector<int32_t> rows; // selected first; the menu opens on the last
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a bank", 0, {1}, "All the presets tagged by the selected field will be exported !"},
+        {"one preset", 6, {3}, "This preset will be exported !"},
+        {"three presets", 6, {1, 4, 6}, "The 3 selected presets will be exported !"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Browser b(10);
+        b.load();
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            b.clickRow(c.column, c.rows[i], i == 0 ? kLButton : kLButton | kControl);
+        b.chooseFromMenu(c.column, c.rows.back(), 2); // "Export Selected"
+        ASSERT_TRUE(b.view->isExportConfirmShown());
+        const auto [question, line] = b.view->getConfirmationLines();
+        EXPECT_EQ(question, "Are you sure you want to export the selected items ?");
+        EXPECT_EQ(line, c.line);
+    }
+}
+
 TEST(CViewPreset, RenameCommitsValidTextsOnlyAndNeverAnIdenticalOne)
 {
     const struct

@@ -110,17 +110,16 @@ TEST(HintPopUp, TextIsNameValueAndUnitAndTheWidthFollowsItsText)
         std::string display;
         std::string unit;
         std::string expected;
-        std::string readout; // the plug-in side's value with its unit, when it gives one
     };
     const Case cases[] = {
-        {1, "-", "Hz", "Cutoff : ", ""},
-        {0, "64", "%", "64 %", ""},
-        {1, "440", "Hz", "Cutoff : 440 Hz", ""},
-        {1, "12.5", "", "Cutoff : 12.5 ", ""},
-        {0, "-", "Hz", "", ""},
-        {0, "", "Hz", "", ""},
-        {1, "0.270", "", "Cutoff : -11.4 dB", "-11.4 dB"},
-        {0, "200.000", "ms", "200 ms", "200 ms"},
+        {1, "-", "Hz", "Cutoff : "},
+        {0, "64", "%", "64 %"},
+        {1, "440", "Hz", "Cutoff : 440 Hz"},
+        {1, "12.5", "", "Cutoff : 12.5 "},
+        {0, "-", "Hz", ""},
+        {0, "", "Hz", ""},
+        {1, "0.270", "", "Cutoff : 0.270 "},
+        {0, "200.000", "ms", "200.000 ms"},
     };
     registerStripResource(kHintBackground, {{20, 24, 30, 255}}, 120, 22);
     for (const Case& c : cases)
@@ -128,7 +127,6 @@ TEST(HintPopUp, TextIsNameValueAndUnitAndTheWidthFollowsItsText)
         TextFixture f;
         f.texts[kCutoff].display = c.display;
         f.texts[kCutoff].unit = c.unit;
-        if (!c.readout.empty()) f.texts.readouts[kCutoff] = c.readout;
         auto background = makeOwned<CBitmap>(kHintBackground);
         auto* hint = f.h.add(new CPopUp(CRect(0, 0, 10, 10), background.get(), nullptr, nullptr,
                                         nullptr, nullptr, &f.texts, &f.h.frame()));

@@ -10,6 +10,8 @@
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CTextEdit.h"
 #include "platform/FileDialog.h"
+#include "platform/FileSystem.h"
+#include "support/TempFolder.h"
 #include "support/gui/ControlReports.h"
 #include "support/gui/GridCatalogue.h"
 #include "support/gui/PressCountingView.h"
@@ -144,22 +146,24 @@ TEST_F(Dispatch, AnotherGuiSizeShowsTheRelaunchNoticeOnce)
     EXPECT_TRUE(rig.frame->isChild(notice));
 }
 
-TEST_F(Dispatch, ANoticeLetsThePressReachTheControlBeneathAndGoesWithIt)
+TEST_F(Dispatch, ANoticeLetsThePressReachTheControlBeneathAndOnlyTheFolderErrorStays)
 {
     struct NoViewer : platform::DocumentOpener
     {
         int32_t open(const char*) override { return -1; }
     } noViewer;
     editor.setDocumentOpener(&noViewer);
-    // Each notice that lies over controls, shown the way the window shows it.
+    // Each notice that lies over controls, shown the way the window shows it. The preset-folder
+    // error stays until the window closes; the others go with the press.
     const struct
     {
         const char* what;
         std::function<void()> show;
+        bool stays;
     } notices[] = {
-        {"the relaunch notice", [&] { report(editor, 371, 1.0f); }},
-        {"the preset-folder error", [&] { editor.showPresetFolderError(); }},
-        {"a notice across the top band", [&] { report(editor, 382, 1.0f); }},
+        {"the relaunch notice", [&] { report(editor, 371, 1.0f); }, false},
+        {"a notice across the top band", [&] { report(editor, 382, 1.0f); }, false},
+        {"the preset-folder error", [&] { editor.showPresetFolderError(); }, true},
     };
     for (const auto& n : notices)
     {
@@ -171,12 +175,16 @@ TEST_F(Dispatch, ANoticeLetsThePressReachTheControlBeneathAndGoesWithIt)
         CView* notice = rig.frame->getView(rig.frame->getNbViews() - 1);
         ASSERT_NE(notice, control) << "no notice shown";
         CPoint at = notice->getViewSize().getCenter();
-        rig.frame->onMouseDown(at, CButtonState(kLButton));
-        rig.frame->onMouseUp(at, CButtonState(kLButton));
-        EXPECT_EQ(control->presses, 1);
-        EXPECT_FALSE(rig.frame->isChild(notice));
+        for (int press = 1; press <= 2; ++press)
+        {
+            rig.frame->onMouseDown(at, CButtonState(kLButton));
+            rig.frame->onMouseUp(at, CButtonState(kLButton));
+            EXPECT_EQ(control->presses, press);
+        }
+        EXPECT_EQ(rig.frame->isChild(notice), n.stays);
         EXPECT_STREQ(editor.getNotice(), "");
-        // Hover pop-ups and the click-away of panes work again.
+        // Hover pop-ups, the page tabs and the click-away of panes work beneath every notice,
+        // the one that stays included.
         EXPECT_EQ(editor.isOverlayOpen(), 0);
         rig.frame->removeView(control);
     }
@@ -416,9 +424,22 @@ TEST_F(Dispatch, TheManualOpensThroughTheOpenerOrSaysWhyNot)
         }
     } opener;
     editor.setDocumentOpener(&opener);
+    TempFolder folder;
+    const std::string manual = folder / "manual.pdf";
+    ASSERT_TRUE(platform::writeFileAtomically(manual, "%PDF-1.4\n"));
+    fake.manualPath = manual;
     report(editor, 382, 1.0f);
-    EXPECT_EQ(opener.opened, std::vector<std::string>{"/install/manual.pdf"});
+    EXPECT_EQ(opener.opened, std::vector<std::string>{manual});
     EXPECT_STREQ(editor.getNotice(), "");
+    // A manual the plug-in could not write again is not handed to the opener: the notice says
+    // where it should be.
+    fake.manualPath = folder / "gone/manual.pdf";
+    report(editor, 382, 1.0f);
+    EXPECT_EQ(opener.opened.size(), 1u);
+    EXPECT_NE(std::string(editor.getNotice()).find("could not be written to " + fake.manualPath),
+              std::string::npos)
+        << editor.getNotice();
+    fake.manualPath = manual;
     opener.answer = -1;
     report(editor, 382, 1.0f);
     EXPECT_NE(std::string(editor.getNotice()).find("xdg-open"), std::string::npos);

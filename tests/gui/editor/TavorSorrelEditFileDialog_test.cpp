@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "gui/toolkit/CControl.h"
+#include "params/ParamIds.h"
 #include "platform/FileDialog.h"
 #include "support/PresetManagerRig.h"
 #include "support/gui/ControlReports.h"
+#include "support/gui/EditorRig.h"
 #include "support/gui/GridCatalogue.h"
 #include "support/gui/PresetManagerFonctions.h"
 
@@ -65,14 +67,53 @@ TEST_F(FileDialog, SelectFileRoundTripsThePathAndStartsFromTheLastOne)
     EXPECT_EQ(chooser.requests[0].startPath, "/install/");
     EXPECT_EQ(chooser.requests[1].startPath, "/music/bank1.sorrel");
     EXPECT_EQ(chooser.requests[0].extension, "sorrel");
-    EXPECT_EQ(chooser.requests[0].filter,
-              "Quillon Files (*.sorrel)|*.sorrel|All Files (*.*)|*.*||");
+    EXPECT_EQ(chooser.requests[0].filter, "Marlow Files (*.sorrel)|*.sorrel|All Files (*.*)|*.*||");
     EXPECT_EQ(chooser.requests[1].extension, "qvxl");
     EXPECT_EQ(chooser.requests[1].mode, 1);
     // A cancelled dialog hands back the last path.
     chooser.result = 0;
     EXPECT_EQ(editor.selectFile(path, 0, 0, 1), 0);
     EXPECT_STREQ(path, "/music/bank2.sorrel");
+}
+
+// Every chooser of a plug-in names its files after that plug-in, the same for import and export;
+// none names the other plug-in.
+TEST(FileDialogFilters, EachPlugInNamesItsOwnFilesInEveryChooser)
+{
+    struct Case
+    {
+        EditorProduct product;
+        const char* files;
+        const char* lineFiles;
+    };
+    const Case cases[] = {
+        {EditorProduct::Marlow, "Marlow Files (*.sorrel)|*.sorrel|All Files (*.*)|*.*||",
+         "Marlow Line Files (*.qvxl)|*.qvxl|All Files (*.*)|*.*||"},
+        {EditorProduct::Quillon, "Quillon Files (*.sorrel)|*.sorrel|All Files (*.*)|*.*||",
+         "Quillon Line Files (*.qvxl)|*.qvxl|All Files (*.*)|*.*||"},
+    };
+    for (const Case& c : cases)
+    {
+        EditorRig rig(4, c.product);
+        ScriptedChooser chooser;
+        chooser.result = 0;
+        rig.editor().setFileDialogProvider(&chooser);
+        report(rig.editor(), pid::kSettingsMenu, 3.0f); // "Open MIDI settings panel"
+        for (const int32_t tag : {pid::kMidiExport, pid::kMidiImport})
+        {
+            report(rig.editor(), tag, 1.0f);
+            report(rig.editor(), tag, 0.0f);
+        }
+        char path[TavorSorrelEdit::kDialogPathBytes] = "";
+        rig.editor().selectFile(path, 0, 0, 1);
+        rig.editor().selectFile(path, 1, 0, 2);
+        rig.editor().setFileDialogProvider(nullptr);
+        ASSERT_EQ(chooser.requests.size(), 4u);
+        EXPECT_EQ(chooser.requests[0].filter, c.files) << "controller map export";
+        EXPECT_EQ(chooser.requests[1].filter, c.files) << "controller map import";
+        EXPECT_EQ(chooser.requests[2].filter, c.files) << "presets";
+        EXPECT_EQ(chooser.requests[3].filter, c.lineFiles) << "line presets";
+    }
 }
 
 TEST_F(FileDialog, WithoutAChooserTheActionSaysSo)

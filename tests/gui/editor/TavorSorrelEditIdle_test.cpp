@@ -259,13 +259,18 @@ TEST(TavorSorrelEditIdle, HintsComeOnlyFromControlsTheUserCanSee)
     EXPECT_EQ(rig.hintTag(), covered->getTag());
 }
 
-TEST(TavorSorrelEditIdle, NoHoverHintWhileADialogIsOpen)
+TEST(TavorSorrelEditIdle, NoHoverHintWhileADialogIsOpenButThroughTheFolderError)
 {
     IdleRig rig;
-    rig.editor().showPresetFolderError();
+    rig.editor().showMidiAssignPanel(1, 0);
     rig.pointTo(rig.centreOf(28));
     rig.ticks(10);
     EXPECT_FALSE(rig.hintShown());
+    // The preset-folder error stays, and every press goes through it: the hints go on.
+    rig.editor().showMidiAssignPanel(0, 0);
+    rig.editor().showPresetFolderError();
+    rig.ticks(10);
+    EXPECT_TRUE(rig.hintShown());
 }
 
 TEST(TavorSorrelEditIdle, LearnMenuLightsUpUnderThePointerWhileTheMidiPanelIsOpen)

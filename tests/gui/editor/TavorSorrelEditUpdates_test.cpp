@@ -360,7 +360,8 @@ TEST(TavorSorrelEditUpdates, PresetFolderErrorShowsOnceAndStays)
     e.showPresetFolderError();
     EXPECT_TRUE(attached(rig, error));
     EXPECT_EQ(rig.frame().getNbViews(), before + 1);
-    EXPECT_EQ(e.isOverlayOpen(), 1);
+    // Every press goes through it, so it leaves the panes and hints beneath it working.
+    EXPECT_EQ(e.isOverlayOpen(), 0);
     // Nothing the plug-in side sends takes it away.
     e.showMidiAssignPanel(1, 0);
     e.showMidiAssignPanel(0, 0);

@@ -319,16 +319,16 @@ TEST(TavorSorrelEdit, KeysStepPresetsOnlyWhileTheBrowserIsClosed)
     EXPECT_TRUE(rig.editor().onKeyDown({0, VKEY_DOWN, 0}));
     EXPECT_FALSE(rig.editor().onKeyDown({0, VKEY_ESCAPE, 0}));
     EXPECT_FALSE(rig.editor().onKeyDown({0, VKEY_RETURN, 0}));
-    // Up goes to the preset before (the "<" button, 216), Down to the next one (">", 215).
-    EXPECT_EQ(f.calls, (std::vector<std::string>{formatCall("setParameterAutomated", 216, 1.0f),
-                                                 formatCall("setParameterAutomated", 216, 0.0f),
-                                                 formatCall("setParameterAutomated", 215, 1.0f),
-                                                 formatCall("setParameterAutomated", 215, 0.0f)}));
+    // Up presses the preset-up id (215), Down the preset-down id (216).
+    EXPECT_EQ(f.calls, (std::vector<std::string>{formatCall("setParameterAutomated", 215, 1.0f),
+                                                 formatCall("setParameterAutomated", 215, 0.0f),
+                                                 formatCall("setParameterAutomated", 216, 1.0f),
+                                                 formatCall("setParameterAutomated", 216, 0.0f)}));
 
     EditorRig quillon(0, EditorProduct::Quillon);
     quillon.fonctions().clear();
     quillon.editor().onKeyDown({0, VKEY_UP, 0});
-    EXPECT_EQ(quillon.fonctions().calls.front(), formatCall("setParameterAutomated", 216, 1.0f));
+    EXPECT_EQ(quillon.fonctions().calls.front(), formatCall("setParameterAutomated", 215, 1.0f));
 
     rig.close();
     EXPECT_FALSE(rig.editor().onKeyDown({0, VKEY_UP, 0}));

@@ -1,14 +1,31 @@
 // The Quillon editor in a real X server, as a VST 2 host shows it: the library loaded with dlopen,
 // a window of the test standing in for the host's, the editor opened in it with effEditOpen and
-// driven by effEditIdle, then closed; twenty times over.
+// driven by effEditIdle, then closed; twenty times over. Showing it keeps no shared-memory pool.
+// And the TUNING panel's LINE 1 knob, the pointer resting on it and a drag on it as X events, at
+// 50% and 100%.
+#include "support/SharedSegments.h"
+#include "support/TempFolder.h"
 #include "support/vst2/FakeVst2Host.h"
+
+#include "params/ParamIds.h"
+#include "params/ParamTable.h"
+#include "params/PresetMemory.h"
+#include "platform/FileSystem.h"
+#include "presets/OptionsFile.h"
+#include "synth/StateChunk.h"
 
 #include <gtest/gtest.h>
 
+// After every other header: Xlib defines macros (None, Bool) that clash with their names.
+#include "support/x11/XInput.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <set>
+#include <string>
 
 using namespace vst2test;
 
@@ -53,7 +70,123 @@ size_t colourCount(Display* d, Window w, int width, int height)
     XDestroyImage(image);
     return colours.size();
 }
+// The first child of a window.
+Window firstChild(Display* d, Window parent)
+{
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(d, parent, &root, &up, &children, &count) == 0) return 0;
+    const Window child = count > 0 ? children[0] : 0;
+    if (children != nullptr) XFree(children);
+    return child;
+}
+
+// A rectangle of a window as the server shows it, written as a PNG for a person to look at.
+void writeScreenshot(Display* d, Window w, int x, int y, int width, int height,
+                     const std::string& name)
+{
+    const std::string folder = TS_IMAGE_DIR;
+    std::system(("mkdir -p '" + folder + "'").c_str());
+    EXPECT_GT(xinput::writeWindowPng(d, w, x, y, width, height, folder + "/" + name), 0u) << name;
+}
+
+// The value a parameter plays with, as the plug-in's state holds it.
+float played(LoadedEffect& fx, ParamId id)
+{
+    const std::vector<uint8_t> s = fx.chunk();
+    if (s.size() < StateChunk::kBytes || !StateChunk::isValid(s.data(), StateChunk::kBytes))
+        return -1.0f;
+    auto a = std::make_unique<PresetMemory>();
+    auto b = std::make_unique<PresetMemory>();
+    float selector = 0.0f;
+    StateChunk::read(s.data(), *a, *b, selector);
+    return ParamTable::storedValue(selector < 0.5f ? *a : *b, id);
+}
 } // namespace
+
+// The TUNING panel's LINE 1 knob lies inside the hit circle of the large TUNE knob beside it: the
+// control the editor names under the pointer there is LINE 1, and a drag there turns it and leaves
+// the global tuning alone.
+TEST(QuillonEditorUnderX, TheTuningLine1KnobIsTheOneUnderThePointerAndTurns)
+{
+    constexpr ParamId kLine1Detune = 26, kGlobalTune = 108;
+    constexpr int32_t kTagAtPoint = -13;
+    Display_ x;
+    ASSERT_NE(x.display, nullptr);
+    // An install directory of the test's own (the manual goes beside it, in the test's folder).
+    // The library takes its install directory once per process, at its first instance, and keeps
+    // it: this test runs first, and the folder lives as long as the process.
+    static TempFolder folder;
+    const std::string install = folder / "Quillon/";
+    ASSERT_TRUE(platform::makeDirectories(install));
+    setenv("TAVOR_SORREL_DIR", install.c_str(), 1);
+    for (const int32_t size : {4, 0})
+    {
+        SCOPED_TRACE(size == 4 ? "50%" : "100%");
+        // The options a new instance reads name the GUI size.
+        PluginOptions options;
+        options.setValue(pid::kGuiSizeOption, static_cast<float>(size));
+        ASSERT_TRUE(OptionsFile::save(install, options));
+        resetHost();
+        {
+            LoadedEffect fx;
+            ASSERT_NE(fx.effect(), nullptr);
+            vst2::ERect* rect = nullptr;
+            ASSERT_EQ(fx.call(vst2::effEditGetRect, 0, 0, &rect), 1);
+            const int width = rect->right - rect->left;
+            const int height = rect->bottom - rect->top;
+            const double scale = size == 4 ? 0.5 : 1.0;
+            ASSERT_EQ(width, static_cast<int>(2800 * scale));
+            const Window parent = XCreateSimpleWindow(x.display, DefaultRootWindow(x.display), 0, 0,
+                                                      static_cast<unsigned>(width),
+                                                      static_cast<unsigned>(height), 0, 0, 0);
+            XMapWindow(x.display, parent);
+            XSync(x.display, False);
+            ASSERT_EQ(fx.call(vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+            const auto idle = [&](int ticks)
+            {
+                for (int i = 0; i < ticks; ++i)
+                {
+                    XSync(x.display, False);
+                    fx.call(vst2::effEditIdle);
+                    fx.call(vst2::effIdle);
+                }
+            };
+            idle(5);
+            const Window editor = firstChild(x.display, parent);
+            ASSERT_NE(editor, 0u);
+            // The knob's centre: its 56-pixel film strip at (185, 1003) below the top band.
+            const int band = static_cast<int>(60 * scale + 0.5);
+            const int knob = static_cast<int>(56 * scale);
+            const int cx = static_cast<int>(185 * scale) + knob / 2;
+            const int cy = band + static_cast<int>(1003 * scale) + knob / 2;
+            const float detune = played(fx, kLine1Detune);
+            const float tune = played(fx, kGlobalTune);
+
+            xinput::sendMotion(x.display, editor, cx, cy, 0);
+            idle(10);
+            EXPECT_EQ(fx.call(kTagAtPoint, cx, 0, nullptr, static_cast<float>(cy)), kLine1Detune);
+            const int areaX = 0, areaY = band + static_cast<int>(900 * scale);
+            const int areaW = static_cast<int>(620 * scale), areaH = static_cast<int>(300 * scale);
+            const std::string suffix = std::to_string(size) + ".png";
+            writeScreenshot(x.display, editor, areaX, areaY, areaW, areaH,
+                            "quillon-so-tuning-line1-hover-" + suffix);
+
+            xinput::sendButton(x.display, editor, ButtonPress, cx, cy, 0);
+            idle(2);
+            xinput::sendMotion(x.display, editor, cx, cy - 40, Button1Mask);
+            idle(2);
+            xinput::sendButton(x.display, editor, ButtonRelease, cx, cy - 40, Button1Mask);
+            idle(4);
+            EXPECT_GT(played(fx, kLine1Detune), detune);
+            EXPECT_EQ(played(fx, kGlobalTune), tune);
+            writeScreenshot(x.display, editor, areaX, areaY, areaW, areaH,
+                            "quillon-so-tuning-line1-dragged-" + suffix);
+            fx.call(vst2::effEditClose);
+            XDestroyWindow(x.display, parent);
+        }
+    }
+}
 
 TEST(QuillonEditorUnderX, OpensInTheHostWindowDrawsAndClosesTwentyTimes)
 {
@@ -94,6 +227,7 @@ TEST(QuillonEditorUnderX, OpensInTheHostWindowDrawsAndClosesTwentyTimes)
         {
             EXPECT_GT(colourCount(x.display, parent, 320, 240), 8u);
         }
+        EXPECT_EQ(sharedSegmentsMapped(), 0) << round;
         fx.call(vst2::effEditClose);
         XSync(x.display, False);
         EXPECT_TRUE(childSizes(x.display, parent).empty()) << round;

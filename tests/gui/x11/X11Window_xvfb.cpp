@@ -14,6 +14,7 @@
 
 #include "gui/toolkit/CDrawContext.h"
 #include "gui/toolkit/x11/X11Window.h"
+#include "support/SharedSegments.h"
 #include "support/gui/FrameHarness.h"
 
 namespace
@@ -346,6 +347,38 @@ TEST_F(X11WindowTest, ExposeAndIdleRedrawWhatChanged)
             }
         });
     EXPECT_TRUE(pumpUntil([&] { return near(screenshot().at(100, 75), kGreen); }));
+}
+
+// A long session redraws every part of the window again and again: the window sends the frame's
+// own image, so showing it keeps no pool of memory beside that image.
+TEST_F(X11WindowTest, RedrawsSendTheFramesOwnImageAndKeepNoPoolBesideIt)
+{
+    ASSERT_EQ(sharedSegmentsMapped(), 0);
+    EXPECT_TRUE(window->sendsFrameImageDirectly());
+    const CColor colours[] = {kGreen, kRed, kBackground};
+    int ticks = 0;
+    window->setIdleCallback(
+        [&]
+        {
+            ++ticks;
+            view->colour = colours[ticks % 3];
+            // Areas of every size: the view, a strip, a corner, the whole frame.
+            const CRect areas[] = {view->getViewSize(), CRect(0, 20 + ticks % 50, 200, 90),
+                                   CRect(ticks % 100, 0, 200, 150), CRect(0, 0, 200, 150)};
+            view->invalid();
+            frame->invalidRect(areas[ticks % 4]);
+        });
+    EXPECT_TRUE(pumpUntil([&] { return ticks >= 24; }));
+    window->setIdleCallback({});
+    view->colour = kGreen;
+    view->invalid();
+    EXPECT_TRUE(pumpUntil(
+        [&]
+        {
+            const Screenshot s = screenshot();
+            return near(s.at(100, 75), kGreen) && near(s.at(5, 5), kBackground);
+        }));
+    EXPECT_EQ(sharedSegmentsMapped(), 0);
 }
 
 TEST_F(X11WindowTest, BadOrVanishedParentNeverEndsTheProcess)

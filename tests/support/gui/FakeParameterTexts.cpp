@@ -26,9 +26,3 @@ const char* FakeParameterTexts::getParameterUnit(int32_t tag)
 {
     return answer(parameters_[tag].unit);
 }
-
-const char* FakeParameterTexts::getParameterReadout(int32_t tag)
-{
-    const auto found = readouts.find(tag);
-    return found == readouts.end() ? nullptr : answer(found->second);
-}

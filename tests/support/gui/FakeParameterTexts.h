@@ -25,11 +25,8 @@ public:
     const char* getParameterName(int32_t tag, int32_t unused) override;
     const char* getParameterDisplay(int32_t tag) override;
     const char* getParameterUnit(int32_t tag) override;
-    const char* getParameterReadout(int32_t tag) override;
 
     int displayQueries = 0;
-    // The value pop-up's texts by tag; a tag without one gets none.
-    std::map<int32_t, std::string> readouts;
 
 private:
     const char* answer(const std::string& text);

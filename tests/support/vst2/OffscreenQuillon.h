@@ -26,10 +26,15 @@
 class OffscreenQuillon
 {
 public:
-    explicit OffscreenQuillon(int32_t sizeIndex)
-        : folder_(platform::makeUniqueFolder(platform::temporaryFolder(), "quillon_"))
+    // On a folder of its own holding the factory library, or on the given folder (kept
+    // afterwards), as a plug-in started again on the same install directory.
+    explicit OffscreenQuillon(int32_t sizeIndex, const std::string& folder = {})
+        : folder_(folder.empty()
+                      ? platform::makeUniqueFolder(platform::temporaryFolder(), "quillon_")
+                      : folder),
+          ownsFolder_(folder.empty())
     {
-        if (folder_.empty() || FactoryLibrary::writeAll(folder_) < 0) return;
+        if (folder_.empty() || (ownsFolder_ && FactoryLibrary::writeAll(folder_) < 0)) return;
         PluginOptions options;
         options.setValue(pid::kGuiSizeOption, static_cast<float>(sizeIndex));
         if (!OptionsFile::save(folder_, options)) return;
@@ -41,7 +46,7 @@ public:
         close();
         plugin_.reset();
         std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+        if (ownsFolder_ && !folder_.empty()) std::filesystem::remove_all(folder_, ignored);
     }
     OffscreenQuillon(const OffscreenQuillon&) = delete;
     OffscreenQuillon& operator=(const OffscreenQuillon&) = delete;
@@ -72,6 +77,7 @@ public:
     const std::string& folder() const { return folder_; }
     TavorSorrelEdit& window() { return *plugin_->vst2Editor()->window(); }
     CFrame& frame() { return *frame_; }
+    const std::string& folder() const { return folder_; }
 
     // A press and release on the control of a tag, as a click on it reports them.
     void click(int32_t tag)
@@ -101,6 +107,7 @@ private:
     }
 
     std::string folder_;
+    bool ownsFolder_;
     std::unique_ptr<CTavorSorrelVST2> plugin_;
     CFrame* frame_ = nullptr;
     std::unique_lock<std::recursive_mutex> lock_{CTavorSorrelVST2::processLock(), std::defer_lock};

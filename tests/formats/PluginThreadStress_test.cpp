@@ -1,0 +1,383 @@
+// The built plug-ins, Quillon.so and Marlow.vst3, loaded as hosts load them and driven from two
+// threads at once: the host's audio thread renders blocks with a flood of MIDI notes and learned
+// controllers moving sixteen parameters, while another thread restores states, saves them (and,
+// for Marlow, hands the processor a preset chosen in the editor) every few milliseconds. A
+// watchdog fails the run when a block or a call does not return; every saved state must read back
+// valid and hold one block's values. The run is short in the test suite; TS_STRESS_SECONDS
+// lengthens it by hand, e.g.
+//   TS_STRESS_SECONDS=240 ./build/release/tests/ts_unit_tests --gtest_filter='PluginThreads.*'
+
+#include "support/StressRun.h"
+#include "support/TempFolder.h"
+#include "support/vst2/FakeVst2Host.h"
+#include "support/vst3/Vst3TestHost.h"
+
+#include "params/ParamTable.h"
+#include "presets/FactoryLibrary.h"
+#include "synth/CTavorSorrel.h"
+#include "synth/MidiLearn.h"
+#include "synth/StateChunk.h"
+
+#include "public.sdk/source/common/memorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using stress::kStamped;
+using stress::kStampIds;
+using stress::Stamp;
+using stress::stampOf;
+constexpr int32_t kBlock = 128;
+constexpr int32_t kStampCc = 20;
+constexpr int32_t kMappedCc = 40; // 40..55
+enum Lane
+{
+    kAudioLane,
+    kHostLane,
+};
+using Bytes = std::vector<uint8_t>;
+
+// The values one controller value gives the sixteen parameters, as a synth object stores them
+// (a host that maps controllers hands the same value over as a parameter's).
+std::vector<Stamp> blockStamps()
+{
+    TempFolder folder;
+    CTavorSorrel probe(false, folder.path() + "/");
+    probe.initialize(nullptr, nullptr);
+    for (ParamId id : kStampIds) probe.bindMidiController(id, kStampCc);
+    std::vector<Stamp> stamps;
+    for (int32_t v = 0; v < 128; ++v)
+    {
+        probe.applyController(kStampCc, v);
+        stamps.push_back(stampOf(probe.getCurrentMemory()));
+    }
+    return stamps;
+}
+
+// A state with its controller map replaced by the sixteen stamped parameters: on one controller
+// where the plug-in decodes MIDI, one on each where the host maps controllers.
+Bytes withStampMap(const Bytes& state, MidiLearn::Kind kind)
+{
+    MidiLearn map(kind);
+    for (int32_t i = 0; i < kStamped; ++i)
+        map.bind(kStampIds[i], kind == MidiLearn::Kind::HostMapped ? kMappedCc + i : kStampCc);
+    Bytes out(state.begin(), state.begin() + static_cast<std::ptrdiff_t>(StateChunk::kBytes));
+    out.resize(StateChunk::kBytes + StateChunk::kMaxLearnBytes);
+    out.resize(StateChunk::kBytes +
+               StateChunk::writeLearnRecord(map, out.data() + StateChunk::kBytes));
+    return out;
+}
+
+// What a saved state holds: valid with the whole map, and the current memory's stamp.
+struct Saved
+{
+    bool valid = false;
+    Stamp stamp{};
+    std::unique_ptr<PresetMemory> current;
+};
+
+Saved readSaved(const Bytes& state, MidiLearn::Kind kind)
+{
+    Saved s;
+    MidiLearn map(kind);
+    if (state.size() <= StateChunk::kBytes ||
+        !StateChunk::isValid(state.data(), StateChunk::kBytes) ||
+        !StateChunk::readLearnRecord(state.data() + StateChunk::kBytes,
+                                     state.size() - StateChunk::kBytes, map) ||
+        map.boundCount() != kStamped)
+        return s;
+    auto a = std::make_unique<PresetMemory>();
+    auto b = std::make_unique<PresetMemory>();
+    float selector = 0.0f;
+    StateChunk::read(state.data(), *a, *b, selector);
+    s.current = selector >= 0.5f ? std::move(b) : std::move(a);
+    s.stamp = stampOf(*s.current);
+    s.valid = true;
+    return s;
+}
+
+// The MIDI of one block: twelve note events through the block and the stamp controller.
+struct BlockMidi
+{
+    std::array<uint8_t[3], 13> messages{};
+    std::array<int32_t, 13> offsets{};
+    void make(std::mt19937& random, int64_t block)
+    {
+        for (int32_t k = 0; k < 12; ++k)
+        {
+            const auto key = static_cast<uint8_t>(36 + random() % 60);
+            const bool on = random() % 2 != 0;
+            messages[k][0] = on ? 0x90 : 0x80;
+            messages[k][1] = key;
+            messages[k][2] = on ? static_cast<uint8_t>(1 + random() % 126) : 0;
+            offsets[k] = static_cast<int32_t>(random() % kBlock);
+        }
+        messages[12][0] = 0xB0;
+        messages[12][1] = kStampCc;
+        messages[12][2] = static_cast<uint8_t>(block % 128);
+        offsets[12] = 0;
+    }
+};
+
+// One built plug-in as the walk drives it.
+struct Plugin
+{
+    explicit Plugin(MidiLearn::Kind k) : kind(k) {}
+    virtual ~Plugin() = default;
+    const MidiLearn::Kind kind;
+    virtual bool ok() const = 0;
+    // Audio thread.
+    virtual void block(const BlockMidi& midi, float* left, float* right) = 0;
+    // Host thread.
+    virtual Bytes save() = 0;
+    virtual bool restore(const Bytes& state) = 0;
+    // A sound chosen in the editor, where the format hands it over; the housekeeping otherwise.
+    virtual void handOver(const PresetMemory& memory) = 0;
+};
+
+// Quillon's host: a callback that answers from any thread.
+VstTimeInfo quillonTime = []
+{
+    VstTimeInfo t{};
+    t.sampleRate = 48000.0;
+    t.tempo = 120.0;
+    t.timeSigNumerator = 4;
+    t.timeSigDenominator = 4;
+    return t;
+}();
+
+vst2::IntPtr quillonHost(vst2::AEffect*, int opcode, int, vst2::IntPtr, void*, float)
+{
+    if (opcode == vst2::audioMasterVersion) return 2400;
+    if (opcode == vst2::audioMasterGetTime) return reinterpret_cast<vst2::IntPtr>(&quillonTime);
+    return 0;
+}
+
+struct Quillon : Plugin
+{
+    vst2::AEffect* fx = nullptr;
+    Quillon() : Plugin(MidiLearn::Kind::DecodedMidi)
+    {
+        if (vst2test::EntryFunction entry = vst2test::QuillonLibrary::entry())
+            fx = entry(quillonHost);
+        if (fx == nullptr) return;
+        call(vst2::effOpen);
+        call(vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        call(vst2::effSetBlockSize, 0, kBlock);
+        call(vst2::effMainsChanged, 0, 1);
+    }
+    ~Quillon() override
+    {
+        if (fx != nullptr) call(vst2::effClose);
+    }
+    vst2::IntPtr call(int32_t opcode, int32_t index = 0, vst2::IntPtr value = 0,
+                      void* ptr = nullptr, float opt = 0.0f)
+    {
+        return fx->dispatcher(fx, opcode, index, value, ptr, opt);
+    }
+    bool ok() const override { return fx != nullptr; }
+    void block(const BlockMidi& midi, float* left, float* right) override
+    {
+        struct
+        {
+            int32_t numEvents;
+            intptr_t reserved;
+            VstMidiEvent* events[13];
+        } list{};
+        std::array<VstMidiEvent, 13> events{};
+        for (size_t k = 0; k < events.size(); ++k)
+        {
+            events[k].type = VstMidiEvent::kMidiType;
+            events[k].byteSize = sizeof(VstMidiEvent);
+            events[k].deltaFrames = midi.offsets[k];
+            for (int32_t b = 0; b < 3; ++b)
+                events[k].midiData[b] = static_cast<char>(midi.messages[k][b]);
+            list.events[k] = &events[k];
+        }
+        list.numEvents = static_cast<int32_t>(events.size());
+        call(vst2::effProcessEvents, 0, 0, &list);
+        float* outs[2] = {left, right};
+        fx->processReplacing(fx, nullptr, outs, kBlock);
+    }
+    Bytes save() override
+    {
+        void* data = nullptr;
+        const auto size = call(vst2::effGetChunk, 0, 0, &data);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        return size > 0 && bytes != nullptr ? Bytes(bytes, bytes + size) : Bytes();
+    }
+    bool restore(const Bytes& state) override
+    {
+        Bytes copy = state;
+        return call(vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(copy.size()), copy.data()) == 1;
+    }
+    void handOver(const PresetMemory&) override { call(vst2::effEditIdle); }
+};
+
+struct Marlow : Plugin
+{
+    Marlow() : Plugin(MidiLearn::Kind::HostMapped) {}
+    vst3test::PluginPair pair{48000.0, kBlock};
+    bool ok() const override { return pair.ok(); }
+    void block(const BlockMidi& midi, float* left, float* right) override
+    {
+        vst3test::EventList events;
+        vst3test::ParamChanges changes;
+        for (size_t k = 0; k < 12; ++k)
+        {
+            const auto key = static_cast<Steinberg::int16>(midi.messages[k][1]);
+            if (midi.messages[k][0] == 0x90)
+                events.noteOn(midi.offsets[k], key, midi.messages[k][2] / 127.0f);
+            else
+                events.noteOff(midi.offsets[k], key);
+        }
+        // The host maps each learned controller to its parameter.
+        // (The value as a controller's 7 bits give it.)
+        const float value = static_cast<float>(midi.messages[12][2]) * (1.0f / 127.0f);
+        for (ParamId id : kStampIds)
+            changes.add(static_cast<Steinberg::Vst::ParamID>(id), 0, value);
+        std::vector<float> l(kBlock), r(kBlock);
+        vst3test::processStereo(*pair.processor, kBlock, l, r, &events, &changes);
+        std::memcpy(left, l.data(), sizeof(float) * kBlock);
+        std::memcpy(right, r.data(), sizeof(float) * kBlock);
+    }
+    Bytes save() override { return pair.state(); }
+    bool restore(const Bytes& state) override
+    {
+        auto stream = Steinberg::owned(new Steinberg::MemoryStream());
+        stream->write(const_cast<uint8_t*>(state.data()),
+                      static_cast<Steinberg::int32>(state.size()), nullptr);
+        stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        return pair.component->setState(stream) == Steinberg::kResultOk;
+    }
+    void handOver(const PresetMemory& memory) override
+    {
+        auto message = vst3test::makeMessage("ChunkPreset");
+        message->getAttributes()->setBinary("ChunkPreset", &memory, sizeof(PresetMemory));
+        pair.processorPoint->notify(message);
+    }
+};
+
+struct Tally
+{
+    int64_t blocks = 0, saves = 0, invalid = 0, mixed = 0, restores = 0, refused = 0, handOvers = 0;
+};
+
+// The walk: the audio thread floods, the host thread restores, saves and hands over.
+Tally walk(Plugin& plugin, const char* name)
+{
+    const std::vector<Stamp> blockStampList = blockStamps();
+    Tally tally;
+    const Bytes mapped = withStampMap(plugin.save(), plugin.kind);
+    EXPECT_TRUE(plugin.restore(mapped));
+    std::vector<Stamp> accepted = blockStampList;
+    std::vector<Bytes> states{plugin.save()};
+    const Saved first = readSaved(states[0], plugin.kind);
+    EXPECT_TRUE(first.valid) << name;
+    if (!first.valid) return tally;
+    accepted.push_back(first.stamp);
+    // The sound handed over: the first state's, under another name, with a block's stamp.
+    auto chosen = std::make_unique<PresetMemory>(*first.current);
+    std::snprintf(chosen->presetInfo.name, sizeof chosen->presetInfo.name, "Handed Over");
+    for (int32_t i = 0; i < kStamped; ++i)
+        chosen->values[ParamTable::slot(kStampIds[i])] = blockStampList[5][i];
+
+    const double runSeconds = stress::seconds(2.0);
+    stress::Watchdog watchdog(std::chrono::seconds(60));
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            std::mt19937 random(3);
+            BlockMidi midi;
+            std::vector<float> left(kBlock), right(kBlock);
+            for (int64_t b = 0; !stop.load(); ++b)
+            {
+                midi.make(random, b);
+                watchdog.watch(kAudioLane, "a block",
+                               [&] { plugin.block(midi, left.data(), right.data()); });
+                blocks.store(b + 1);
+            }
+        });
+    std::mt19937 random(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(runSeconds);
+    for (int64_t n = 0; std::chrono::steady_clock::now() < end; ++n)
+    {
+        const int32_t kind = static_cast<int32_t>(n % 4);
+        if (kind == 0 || kind == 2)
+        {
+            const Bytes& state = states[random() % states.size()];
+            const bool restored =
+                watchdog.watch(kHostLane, "a state restore", [&] { return plugin.restore(state); });
+            ++tally.restores;
+            if (!restored) ++tally.refused;
+        }
+        else if (kind == 1)
+        {
+            const Bytes state =
+                watchdog.watch(kHostLane, "a state save", [&] { return plugin.save(); });
+            ++tally.saves;
+            const Saved saved = readSaved(state, plugin.kind);
+            if (!saved.valid)
+                ++tally.invalid;
+            else if (std::find(accepted.begin(), accepted.end(), saved.stamp) == accepted.end())
+                ++tally.mixed;
+            else if (states.size() < 32)
+                states.push_back(state);
+        }
+        else
+        {
+            watchdog.watch(kHostLane, "a hand-over", [&] { plugin.handOver(*chosen); });
+            ++tally.handOvers;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 2500));
+    }
+    stop.store(true);
+    audio.join();
+    tally.blocks = blocks.load();
+    std::printf("%s stress: %.0f s, %lld blocks, %lld saves (%lld invalid, %lld mixed), %lld "
+                "restores (%lld refused), %lld hand-overs, no hang\n",
+                name, runSeconds, static_cast<long long>(tally.blocks),
+                static_cast<long long>(tally.saves), static_cast<long long>(tally.invalid),
+                static_cast<long long>(tally.mixed), static_cast<long long>(tally.restores),
+                static_cast<long long>(tally.refused), static_cast<long long>(tally.handOvers));
+    return tally;
+}
+
+void expectSound(const Tally& t)
+{
+    EXPECT_EQ(t.invalid, 0);
+    EXPECT_EQ(t.mixed, 0) << "saved states held the values of two blocks";
+    EXPECT_EQ(t.refused, 0);
+    EXPECT_GT(t.blocks, 100);
+    EXPECT_GT(t.saves, 5);
+    EXPECT_GT(t.restores, 5);
+}
+} // namespace
+
+TEST(PluginThreads, QuillonRestoresAndSavesStatesDuringANoteFloodWithoutHanging)
+{
+    Quillon quillon;
+    ASSERT_TRUE(quillon.ok());
+    expectSound(walk(quillon, "Quillon"));
+}
+
+TEST(PluginThreads, MarlowRestoresSavesAndTakesEditorPresetsDuringANoteFloodWithoutHanging)
+{
+    Marlow marlow;
+    ASSERT_TRUE(marlow.ok());
+    expectSound(walk(marlow, "Marlow"));
+}

@@ -1,0 +1,388 @@
+// The synth object with its engine driven from three threads at once, as hosts drive it: the audio
+// thread renders blocks with a flood of MIDI notes and a learned controller moving sixteen
+// parameters; a second thread restores states, loads presets and starts again from the start-up
+// preset; a third saves states. (The two host threads take turns, as every binding's lock makes
+// them do.) A watchdog fails the run when any call does not return; every saved state must read
+// back valid and hold one block's values, and the note ring's indices must never cross. A preset
+// handed over while blocks run is taken by the block loop, and keeps the learned controllers'
+// latest values. TS_STRESS_SECONDS lengthens the run by hand; the ThreadSanitizer build (preset
+// "tsan") runs the same tests.
+#include "dsp/engine/CMoteurSynthese.h"
+#include "dsp/engine/NoteEventRing.h"
+#include "params/ParamTable.h"
+#include "presets/CClassePreset.h"
+#include "synth/CTavorSorrel.h"
+#include "synth/MidiLearn.h"
+#include "synth/StateChunk.h"
+
+#include "support/FactoryLibraryFolder.h"
+#include "support/StressRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using stress::kStamped;
+using stress::kStampIds;
+using stress::Stamp;
+using stress::stampOf;
+constexpr int32_t kBlock = 64;
+constexpr int32_t kStampCc = 20;
+constexpr int32_t kStormCc = 40; // 40..55: one controller for each stamped parameter
+enum Lane
+{
+    kAudioLane,
+    kRestoreLane,
+    kSaveLane,
+};
+
+std::unique_ptr<CTavorSorrel> makeSynth(bool withEngine)
+{
+    auto synth = std::make_unique<CTavorSorrel>(withEngine, factory_folder::path());
+    synth->initialize(nullptr, nullptr);
+    for (ParamId id : kStampIds) synth->bindMidiController(id, kStampCc);
+    return synth;
+}
+
+std::vector<unsigned char> save(CTavorSorrel& synth)
+{
+    void* data = nullptr;
+    const int32_t size = synth.getChunk(&data, false);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    return size > 0 && bytes != nullptr ? std::vector<unsigned char>(bytes, bytes + size)
+                                        : std::vector<unsigned char>();
+}
+
+// Every stamp a saved state may show: one block's controller value, or a loaded preset's or the
+// start-up preset's own values (a state restored here is one saved here).
+struct Stamps
+{
+    std::vector<Stamp> accepted;
+    std::vector<int32_t> presetNumbers;
+
+    Stamps()
+    {
+        auto probe = makeSynth(false);
+        accepted.push_back(stampOf(probe->getCurrentMemory()));
+        for (int32_t v = 0; v < 128; ++v)
+        {
+            probe->applyController(kStampCc, v);
+            accepted.push_back(stampOf(probe->getCurrentMemory()));
+        }
+        for (int32_t k = 0; k < 6; ++k)
+        {
+            const int32_t number = probe->presetManager()->getPresetNumberAt(0, 0, k);
+            if (number < 0 || probe->loadPreset(number) != 0) continue;
+            presetNumbers.push_back(number);
+            accepted.push_back(stampOf(probe->getCurrentMemory()));
+        }
+    }
+    bool holds(const Stamp& s) const
+    {
+        for (const Stamp& a : accepted)
+            if (a == s) return true;
+        return false;
+    }
+};
+
+// What the audio thread plays: note-ons and note-offs on keys spread over five octaves at offsets
+// through the block, now and then the sustain pedal, and the learned controller with the block's
+// stamp value.
+void playBlock(CTavorSorrel& synth, std::mt19937& random, int64_t block, float* left, float* right)
+{
+    for (int32_t k = 0; k < 12; ++k)
+    {
+        const auto key = static_cast<uint8_t>(36 + random() % 60);
+        const uint8_t on[3] = {0x90, key, static_cast<uint8_t>(1 + random() % 126)};
+        const uint8_t off[3] = {0x80, key, 0};
+        synth.decodeMidi(random() % 2 != 0 ? on : off, static_cast<int32_t>(random() % kBlock));
+    }
+    if (block % 97 == 0)
+    {
+        const uint8_t pedal[3] = {0xB0, 64, static_cast<uint8_t>(block % 2 != 0 ? 127 : 0)};
+        synth.decodeMidi(pedal, 0);
+    }
+    const uint8_t stamp[3] = {0xB0, kStampCc, static_cast<uint8_t>(block % 128)};
+    synth.decodeMidi(stamp, 0);
+    float* outputs[2] = {left, right};
+    synth.processBlock(nullptr, outputs, kBlock);
+}
+
+bool ringCrossed(CTavorSorrel& synth)
+{
+    const int32_t pending = synth.engine()->pendingNoteEvents();
+    return pending < 0 || pending > NoteEventRing::kSize;
+}
+} // namespace
+
+TEST(SynthThreads, RestoresLoadsAndSavesBesideANoteFloodNeverHangAndSaveOneBlockEach)
+{
+    const Stamps stamps;
+    ASSERT_GE(stamps.presetNumbers.size(), 3u);
+    auto synth = makeSynth(true);
+    ASSERT_TRUE(synth->isInitialised());
+    ASSERT_EQ(synth->midiLearn().boundCount(), kStamped);
+
+    const double runSeconds = stress::seconds(3.0);
+    stress::Watchdog watchdog(std::chrono::seconds(60));
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> blocks{0}, crossings{0};
+    std::mutex hostLock; // the binding's lock: one host call at a time beside the audio thread
+    std::vector<std::vector<unsigned char>> savedStates;
+    int64_t saves = 0, invalid = 0, torn = 0, restores = 0, loads = 0;
+
+    std::thread audio(
+        [&]
+        {
+            std::mt19937 random(7);
+            std::vector<float> left(kBlock), right(kBlock);
+            for (int64_t block = 0; !stop.load(); ++block)
+            {
+                watchdog.watch(kAudioLane, "a block",
+                               [&]
+                               { playBlock(*synth, random, block, left.data(), right.data()); });
+                if (ringCrossed(*synth)) ++crossings;
+                blocks.store(block + 1);
+            }
+        });
+    std::thread restorer(
+        [&]
+        {
+            std::mt19937 random(11);
+            for (int64_t n = 0; !stop.load(); ++n)
+            {
+                {
+                    std::lock_guard<std::mutex> lock(hostLock);
+                    const int32_t kind = static_cast<int32_t>(n % 5);
+                    if (kind <= 1 && !savedStates.empty())
+                    {
+                        const auto& state = savedStates[random() % savedStates.size()];
+                        watchdog.watch(kRestoreLane, "a state restore",
+                                       [&] {
+                                           return synth->setChunk(
+                                               state.data(), static_cast<int32_t>(state.size()),
+                                               false);
+                                       });
+                        ++restores;
+                    }
+                    else if (kind <= 3)
+                    {
+                        const int32_t number =
+                            stamps.presetNumbers[random() % stamps.presetNumbers.size()];
+                        watchdog.watch(kRestoreLane, "a preset load",
+                                       [&] { return synth->loadPreset(number); });
+                        ++loads;
+                    }
+                    else
+                    {
+                        watchdog.watch(kRestoreLane, "a start-up state",
+                                       [&] { synth->loadStartupState(); });
+                        watchdog.watch(kRestoreLane, "the housekeeping",
+                                       [&] { return synth->idleProcessor(); });
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 2500));
+            }
+        });
+    std::thread saver(
+        [&]
+        {
+            for (int64_t n = 0; !stop.load(); ++n)
+            {
+                std::vector<unsigned char> state;
+                {
+                    std::lock_guard<std::mutex> lock(hostLock);
+                    state = watchdog.watch(kSaveLane, "a state save", [&] { return save(*synth); });
+                    ++saves;
+                }
+                auto a = std::make_unique<PresetMemory>();
+                auto b = std::make_unique<PresetMemory>();
+                MidiLearn map;
+                const bool valid =
+                    state.size() > StateChunk::kBytes &&
+                    StateChunk::isValid(state.data(), StateChunk::kBytes) &&
+                    StateChunk::readLearnRecord(state.data() + StateChunk::kBytes,
+                                                state.size() - StateChunk::kBytes, map) &&
+                    map.boundCount() == kStamped;
+                if (!valid)
+                {
+                    ++invalid;
+                    continue;
+                }
+                float selector = 0.0f;
+                StateChunk::read(state.data(), *a, *b, selector);
+                if (!stamps.holds(stampOf(selector >= 0.5f ? *b : *a)))
+                {
+                    ++torn;
+                    continue;
+                }
+                {
+                    std::lock_guard<std::mutex> lock(hostLock);
+                    if (savedStates.size() < 64)
+                        savedStates.push_back(state);
+                    else if (n % 4 == 0)
+                        savedStates[static_cast<size_t>(n) % 64] = state;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+        });
+
+    std::this_thread::sleep_for(std::chrono::duration<double>(runSeconds));
+    stop.store(true);
+    audio.join();
+    restorer.join();
+    saver.join();
+
+    std::printf("synth stress: %.0f s, %lld blocks, %lld saves (%lld invalid, %lld mixed), "
+                "%lld restores, %lld loads, %lld ring crossings, no hang\n",
+                runSeconds, static_cast<long long>(blocks.load()), static_cast<long long>(saves),
+                static_cast<long long>(invalid), static_cast<long long>(torn),
+                static_cast<long long>(restores), static_cast<long long>(loads),
+                static_cast<long long>(crossings.load()));
+    EXPECT_EQ(crossings.load(), 0);
+    EXPECT_EQ(invalid, 0);
+    EXPECT_EQ(torn, 0) << "saved states held the values of two blocks";
+    EXPECT_GT(blocks.load(), 100);
+    EXPECT_GT(saves, 10);
+    EXPECT_GT(restores + loads, 10);
+}
+
+// A preset handed over as a whole while blocks run (the VST 3 editor's choice reaching the
+// processor) during a storm of learned controllers: until the fade-out ends the state still holds
+// the sound that plays, then the block loop takes the received memory whole, and every controller
+// keeps the last value it sent after the hand-over, even though it sent it before the take.
+TEST(SynthThreads, APresetHandedOverDuringAControllerStormKeepsEveryLearnedValue)
+{
+    const Stamps stamps;
+    auto synth = makeSynth(true);
+    ASSERT_TRUE(synth->isInitialised());
+    // Each of the sixteen parameters on a controller of its own.
+    for (int32_t i = 0; i < kStamped; ++i)
+        ASSERT_TRUE(synth->bindMidiController(kStampIds[i], kStormCc + i));
+    auto probe = makeSynth(false);
+    ASSERT_EQ(probe->loadPreset(stamps.presetNumbers[1]), 0);
+    const auto copy = std::make_unique<PresetMemory>(probe->getCurrentMemory());
+    const PresetMemory& received = *copy;
+    const std::string playing = synth->getCurrentMemory().presetInfo.name;
+    ASSERT_STRNE(received.presetInfo.name, playing.c_str());
+
+    std::atomic<bool> handedOver{false};
+    std::atomic<bool> taken{false};
+    std::array<int32_t, kStamped> lastSent{};
+    stress::Watchdog watchdog(std::chrono::seconds(60));
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> left(kBlock), right(kBlock);
+            float* outputs[2] = {left.data(), right.data()};
+            int64_t blocksAfter = -1;
+            for (int64_t block = 0; block < 200000; ++block)
+            {
+                if (handedOver.load() && blocksAfter < 0) blocksAfter = 0;
+                // The storm goes on a little after the hand-over, then the controllers rest
+                // while the fade-out still runs.
+                if (blocksAfter < 8)
+                {
+                    for (int32_t i = 0; i < kStamped; ++i)
+                    {
+                        lastSent[i] = static_cast<int32_t>((block * 7 + i * 13) % 128);
+                        const uint8_t cc[3] = {0xB0, static_cast<uint8_t>(kStormCc + i),
+                                               static_cast<uint8_t>(lastSent[i])};
+                        synth->decodeMidi(cc, 0);
+                    }
+                }
+                watchdog.watch(kAudioLane, "a block",
+                               [&] { synth->processBlock(nullptr, outputs, kBlock); });
+                if (blocksAfter >= 0 && ++blocksAfter > 8 && synth->fadeActive() == 0) break;
+            }
+            taken.store(true);
+        });
+    // Blocks run before the hand-over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    synth->setPendingPreset(received);
+    synth->beginReprogram();
+    const std::vector<unsigned char> during = save(*synth);
+    handedOver.store(true);
+    audio.join();
+    ASSERT_TRUE(taken.load());
+
+    ASSERT_EQ(during.size() > StateChunk::kBytes, true);
+    auto a = std::make_unique<PresetMemory>();
+    auto b = std::make_unique<PresetMemory>();
+    float selector = 0.0f;
+    StateChunk::read(during.data(), *a, *b, selector);
+    EXPECT_STREQ((selector >= 0.5f ? *b : *a).presetInfo.name, playing.c_str())
+        << "the received preset replaced the sound before its fade-out ended";
+
+    const PresetMemory& now = synth->getCurrentMemory();
+    EXPECT_STREQ(now.presetInfo.name, received.presetInfo.name);
+    EXPECT_EQ(std::memcmp(&now.presetInfo, &received.presetInfo, sizeof(PresetInfo)), 0);
+    EXPECT_STREQ(now.chordText, received.chordText);
+    for (int32_t i = 0; i < kStamped; ++i)
+    {
+        probe->applyController(kStampCc, lastSent[i]);
+        EXPECT_EQ(now.values[ParamTable::slot(kStampIds[i])],
+                  probe->getCurrentMemory().values[ParamTable::slot(kStampIds[i])])
+            << "controller " << kStormCc + i << " lost its value";
+    }
+    std::vector<int32_t> stampedSlots;
+    for (ParamId id : kStampIds) stampedSlots.push_back(ParamTable::slot(id));
+    int32_t differing = 0;
+    for (int32_t s = 0; s < PresetMemory::kValueSlots; ++s)
+    {
+        if (std::find(stampedSlots.begin(), stampedSlots.end(), s) != stampedSlots.end()) continue;
+        if (s == PresetMemory::kHoldPedalSlot) continue;
+        if (std::memcmp(&now.values[s], &received.values[s], sizeof(float)) != 0) ++differing;
+    }
+    EXPECT_EQ(differing, 0) << "the taken memory was torn";
+}
+
+// The controller map's record written while another thread keeps rebinding parameters (a map
+// restored or learned on another thread than the one that saves): every record reads back, none
+// names a parameter twice.
+TEST(SynthThreads, AMapRecordWrittenDuringRebindsNamesEveryParameterOnce)
+{
+    constexpr int32_t kControllers[] = {20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+    MidiLearn map;
+    for (int32_t i = 0; i < 40; ++i) map.bind(MidiLearn::learnableId(i), kControllers[i % 10]);
+    std::atomic<bool> stop{false};
+    std::thread rebinder(
+        [&]
+        {
+            // A whole map rebound at once (a restored or imported map), again and again.
+            for (uint32_t n = 0; !stop.load(); ++n)
+            {
+                map.bind(MidiLearn::learnableId(static_cast<int32_t>(n % 40)),
+                         kControllers[(n * 7 + n / 40) % 10]);
+                if (n % 40 == 39) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    std::vector<unsigned char> record(StateChunk::kMaxLearnBytes);
+    int32_t refused = 0;
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::duration<double>(stress::seconds(3.0) / 3.0);
+    int32_t written = 0;
+    for (; std::chrono::steady_clock::now() < end || written < 200; ++written)
+    {
+        const size_t size = StateChunk::writeLearnRecord(map, record.data());
+        MidiLearn read;
+        if (!StateChunk::readLearnRecord(record.data(), size, read) || read.boundCount() != 40)
+            ++refused;
+    }
+    stop.store(true);
+    rebinder.join();
+    EXPECT_EQ(refused, 0) << "of " << written << " records";
+}
