@@ -73,8 +73,6 @@ public:
     }
 
     CTavorSorrelVST2& plugin() { return *plugin_; }
-    // The plug-in's install folder (its text ends with '/').
-    const std::string& folder() const { return folder_; }
     TavorSorrelEdit& window() { return *plugin_->vst2Editor()->window(); }
     CFrame& frame() { return *frame_; }
     const std::string& folder() const { return folder_; }
