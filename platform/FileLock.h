@@ -9,6 +9,13 @@
 // waits, so it is for the user-interface side only, never for the audio thread; it gives up after
 // `timeoutMs` and answers that it is not held, so a stuck holder delays a write but never blocks
 // the editor for good.
+//
+// Whatever stands under the lock file's name, every holder ends on the same object, or none does:
+// a file that cannot be opened for writing (another user's, a read-only one) or a folder is
+// locked through a descriptor opened for reading, which locks as well; a symbolic link is never
+// followed (it could lead anywhere), and every holder then locks the folder that holds it
+// instead. Anything else (a pipe, a device, a file no one may read) is not opened and not
+// locked, and `problem` says why, so that the caller can refuse its write and say so.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +36,12 @@ public:
 
     // True while this object holds the lock.
     bool held() const { return held_; }
+    // Why the lock is not held, in words for a message naming the lock file; empty while held.
+    const std::string& problem() const { return problem_; }
 
 private:
     int descriptor_ = -1;
     bool held_ = false;
+    std::string problem_;
 };
 } // namespace platform

@@ -154,14 +154,21 @@ bool OptionsFile::load(const std::string& folder, PluginOptions& options)
 }
 
 bool OptionsFile::saveChanges(const std::string& folder, const PluginOptions& known,
-                              const PluginOptions& mine)
+                              const PluginOptions& mine, std::string* problem)
 {
-    // Without the lock (a holder that never lets go) the change is written all the same: a
-    // change lost to a concurrent writer is better than one never written.
+    // Written unlocked, the file could lose another writer's change: without the lock the write
+    // is refused, and the caller, which keeps its options, says why and may try again.
     const platform::FileLock lock(folder + kLockFileName);
+    if (!lock.held())
+    {
+        if (problem != nullptr) *problem = lock.problem();
+        return false;
+    }
     PluginOptions merged = known;
     load(folder, merged);
     for (ParamId id = PluginOptions::kFirstId; id <= PluginOptions::kLastId; ++id)
         if (mine.value(id) != known.value(id)) merged.setValue(id, mine.value(id));
-    return save(folder, merged);
+    if (save(folder, merged)) return true;
+    if (problem != nullptr) *problem = std::string("the file ") + kFileName + " cannot be written";
+    return false;
 }

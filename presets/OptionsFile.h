@@ -56,8 +56,9 @@ public:
     // or wrote) go over what the file holds now, the others stay as another instance left them.
     // The read, the merge and the write are one step for every instance that writes this way
     // (an advisory lock on a lock file beside the options file), so that no change is lost
-    // between two writers. Waits for another writer: never call it on the audio thread. False
-    // when the file could not be written.
+    // between two writers; without the lock nothing is written. Waits for another writer: never
+    // call it on the audio thread. False when the file was not written, with the reason in
+    // `problem` (words for a message) when one is given.
     static bool saveChanges(const std::string& folder, const PluginOptions& known,
-                            const PluginOptions& mine);
+                            const PluginOptions& mine, std::string* problem = nullptr);
 };

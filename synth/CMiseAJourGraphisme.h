@@ -87,5 +87,9 @@ public:
     // A listed preset could not be read (a damaged file, or one another instance removed): the
     // sound stayed as it was.
     virtual void showPresetLoadError() = 0;
+    // The options file was not written (its lock could not be taken, or the file not written):
+    // the options hold in this object, and the next change of one writes them all again.
+    // `reason` says why, in a few words.
+    virtual void showOptionsNotSaved(const char* reason) = 0;
     virtual void updateHostDisplay() = 0;
 };

@@ -369,9 +369,15 @@ void CTavorSorrel::takeOptions(const PluginOptions& options)
 int32_t CTavorSorrel::writeOptions()
 {
     if (installDirectory_.empty()) return 0;
-    // Several instances share the file: only this object's own changes go over it.
+    // Several instances share the file: only this object's own changes go over it. A refused
+    // write keeps what was last known, so the next one writes these changes too.
     const PluginOptions mine = currentOptions();
-    if (!OptionsFile::saveChanges(installDirectory_, optionsKnown_, mine)) return 0;
+    std::string problem;
+    if (!OptionsFile::saveChanges(installDirectory_, optionsKnown_, mine, &problem))
+    {
+        if (guiUpdater_ != nullptr) guiUpdater_->showOptionsNotSaved(problem.c_str());
+        return 0;
+    }
     optionsKnown_ = mine;
     return 1;
 }

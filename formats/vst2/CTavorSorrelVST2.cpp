@@ -52,6 +52,7 @@ CTavorSorrelVST2::CTavorSorrelVST2(vst2::HostCallback hostCallback, const std::s
 
     synth_ = std::make_unique<CTavorSorrel>(true, presetFolder);
     synth_->initialize(this, this);
+    projectWatch_.adopt(*synth_);
 
     auto* editor = new TavorSorrelEditVST2(this, synth_->guiSizeIndex(),
                                            synth_->downsizeAtLaunch() != 0 ? 1 : 0);
@@ -113,8 +114,14 @@ bool CTavorSorrelVST2::idleAllInstances(uint32_t nowMs)
         if (instance == nullptr || !instance->synth_) continue;
         instance->takeHandedOver(false);
         instance->synth_->idleProcessor();
+        instance->tellHostOfChange();
     }
     return true;
+}
+
+void CTavorSorrelVST2::tellHostOfChange()
+{
+    if (projectWatch_.changed(*synth_)) updateDisplay();
 }
 
 vst2::IntPtr CTavorSorrelVST2::handOver(int32_t opcode, int32_t index, vst2::IntPtr value,
@@ -145,7 +152,8 @@ void CTavorSorrelVST2::takeHandedOver(bool mayCallHost)
 {
     if (handedOverChunk_.take(*takenChunk_))
     {
-        synth_->setChunk(takenChunk_->bytes, takenChunk_->size, takenChunk_->isPreset);
+        if (synth_->setChunk(takenChunk_->bytes, takenChunk_->size, takenChunk_->isPreset) != 0)
+            projectWatch_.adopt(*synth_);
         displayUpdatePending_ = true;
     }
     const int32_t program = handedOverProgram_.exchange(-1);
@@ -265,6 +273,8 @@ int32_t CTavorSorrelVST2::getChunk(void** data, bool isPreset)
 int32_t CTavorSorrelVST2::setChunk(const void* data, int32_t size, bool isPreset)
 {
     const int32_t result = synth_->setChunk(data, size, isPreset);
+    // The host restored this state: it knows it.
+    if (result != 0) projectWatch_.adopt(*synth_);
     updateDisplay();
     return result;
 }

@@ -8,6 +8,12 @@
 // the VST 2 numbering (Vst2ParamNumbering), converted here wherever an id crosses (private
 // opcodes, host parameter texts) and for the editor's parameter names.
 //
+// The host is told that its project changed (audioMasterUpdateDisplay, on which Ardour marks its
+// session and the plug-in's preset modified) when what it keeps of the instance has changed by
+// the plug-in's own doing: an edit in the editor, a preset load, a learned controller, a program
+// change. The housekeeping step looks for such a change, so the host hears of it from the
+// housekeeping's side, never from the audio thread. A state the host restores is not a change.
+//
 // Registration: live objects take an entry of a process-wide table of 256; the housekeeping
 // (deferred preset loads, program changes, the shared instance file) of every registered synth
 // object runs at most once per 50 ms for the whole process, however many instances and editors
@@ -36,6 +42,7 @@
 #include "synth/CMiseAJourController.h"
 #include "synth/IdleWorker.h"
 #include "synth/PresetHandOver.h"
+#include "synth/ProjectChangeWatch.h"
 #include "synth/StateChunk.h"
 
 #include <array>
@@ -167,6 +174,9 @@ private:
     // With the lock held: applies what was handed over, the state first, then the program. The
     // host hears of a restored state at once when `mayCallHost`, else at its next locked call.
     void takeHandedOver(bool mayCallHost);
+    // With the lock held: tells the host when what it keeps of the instance changed since last
+    // seen.
+    void tellHostOfChange();
 
     // A handed-over state: the block and the controller map's record after it.
     struct ChunkBlock
@@ -183,6 +193,7 @@ private:
     BlockHandOver<ChunkBlock> handedOverChunk_;
     std::unique_ptr<ChunkBlock> takenChunk_ = std::make_unique<ChunkBlock>();
     bool displayUpdatePending_ = false;
+    ProjectChangeWatch projectWatch_; // under the lock
     // Texts handed out by pointer (private opcode -11) live here until the next one.
     char textBuffer_[256] = {};
 };

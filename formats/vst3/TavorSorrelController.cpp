@@ -117,6 +117,7 @@ try
     synth_->setControllerMapKind(MidiLearn::Kind::HostMapped);
     resetMidiMap();
     synth_->initialize(this, nullptr);
+    projectWatch_.adopt(*synth_);
     registerParameters();
     return kResultOk;
 }
@@ -192,9 +193,12 @@ try
     if (state == nullptr || !synth_) return kResultFalse;
     std::vector<unsigned char> block;
     if (!readHostState(state, block) || block.empty()) return kResultFalse;
-    return takeProcessorState(block.data(), static_cast<uint32_t>(block.size()), true)
-               ? kResultOk
-               : kResultFalse;
+    if (!takeProcessorState(block.data(), static_cast<uint32_t>(block.size()), true))
+        return kResultFalse;
+    // The host restored this state: it knows it.
+    std::lock_guard<std::recursive_mutex> lock(stateLock_);
+    if (synth_) projectWatch_.adopt(*synth_);
+    return kResultOk;
 }
 catch (...)
 {
@@ -431,13 +435,28 @@ tresult TavorSorrelController::performEdit(ParamID tag, ParamValue valueNormaliz
     const auto id = static_cast<ParamId>(tag);
     const auto value = static_cast<float>(valueNormalized);
     // Without a host message nothing changes, so the two halves never disagree.
-    if (sendUpdate(id, value, synth_->mouseModifiers())) synth_->setParameter(id, value);
+    if (sendUpdate(id, value, synth_->mouseModifiers()))
+    {
+        synth_->setParameter(id, value);
+        tellHostOfChange();
+    }
     return kResultFalse;
 }
 
 void TavorSorrelController::refreshEditor()
 {
     if (view_ != nullptr && synth_) synth_->notifyAllParameters();
+}
+
+void TavorSorrelController::tellHostOfChange()
+{
+    bool changed = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(stateLock_);
+        changed = synth_ && !readingComponentState_ && projectWatch_.changed(*synth_);
+    }
+    // Hosts mark their project modified on it, so that closing it offers to save.
+    if (changed) setDirty(true);
 }
 
 // Messages from the processor.
@@ -453,7 +472,9 @@ try
     {
         if (!readData(message, msg::kPresetLoaded, data, size)) return kResultFalse;
         // A preset load changes the sound only: the controller map stays this side's.
-        return takeProcessorState(data, size, false) ? kResultOk : kResultFalse;
+        if (!takeProcessorState(data, size, false)) return kResultFalse;
+        tellHostOfChange();
+        return kResultOk;
     }
     if (isMessage(message, msg::kKeyboardChanged))
     {
@@ -545,9 +566,12 @@ try
             !(value >= 0.0 && value <= 1.0))
             return kResultFalse;
         // This side's copy of the values, which the editor shows, follows the same map.
-        std::lock_guard<std::recursive_mutex> lock(stateLock_);
-        if (synth_)
-            synth_->applyMappedParameter(static_cast<ParamId>(id), static_cast<float>(value));
+        {
+            std::lock_guard<std::recursive_mutex> lock(stateLock_);
+            if (synth_)
+                synth_->applyMappedParameter(static_cast<ParamId>(id), static_cast<float>(value));
+        }
+        tellHostOfChange();
         return kResultOk;
     }
     if (isMessage(message, msg::kKeyState))
@@ -664,6 +688,7 @@ void TavorSorrelController::sendArpStepValues(ParamId id, const float* values)
     w.addInt(kStepRowLength);
     for (int32_t i = 0; i < kStepRowLength; ++i) w.addFixed(values[i]);
     sendText(*this, msg::kArpSteps, w.text());
+    tellHostOfChange();
 }
 
 void TavorSorrelController::sendArpChordSequence(const char* text)
@@ -673,6 +698,7 @@ void TavorSorrelController::sendArpChordSequence(const char* text)
     std::strncpy(copy, text, sizeof copy - 1);
     copy[sizeof copy - 1] = 0;
     sendText(*this, msg::kArpSequence, copy);
+    tellHostOfChange();
 }
 
 void TavorSorrelController::sendReprogram(int32_t)
@@ -686,6 +712,7 @@ void TavorSorrelController::sendPresetChunk(int32_t)
     if (!readingComponentState_)
         sendData(*this, msg::kPresetChunk, &synth_->getCurrentMemory(), sizeof(PresetMemory));
     synth_->applyAllParameters();
+    tellHostOfChange();
 }
 
 void TavorSorrelController::setMidiCcAssignment(int32_t cc, ParamId id)
@@ -715,6 +742,7 @@ void TavorSorrelController::notifyMidiMappingChanged()
         sendData(*this, msg::kControllerMap, record, static_cast<uint32_t>(size));
     }
     if (componentHandler != nullptr) componentHandler->restartComponent(kMidiCCAssignmentChanged);
+    tellHostOfChange();
 }
 
 void TavorSorrelController::armMidiLearn(int32_t, ParamId, int32_t)

@@ -15,13 +15,22 @@
 // host restores a project, and when the processor loaded a preset by itself, so both halves hold
 // the same sound and the host rereads the values.
 //
+// The host is told that its project changed (IComponentHandler2::setDirty) whenever what it keeps
+// of the instance changes by the plug-in's own doing: an edit in the editor, a preset load, a
+// change of the controller map, a program change the processor made, a learned controller the
+// processor moved. None of these goes through the host's parameters, so the host would not know.
+// A state the host restores is not a change.
+//
 // Threads: every operation runs on the host's user-interface thread, except the processor's
-// preset notice, which comes from the process's worker thread when the host has no run loop and
-// the editor is closed. Taking a state into the synth object and the host's value reads hold the
-// state lock; calls out to the host are made after it is let go.
+// preset and learned-controller notices, which come from the process's worker thread when the
+// host has no run loop and the editor is closed (then the host hears of those changes from that
+// thread, never from the audio thread). Taking a state into the synth object, the host's value
+// reads and the change watch hold the state lock; calls out to the host are made after it is let
+// go.
 #pragma once
 
 #include "gui/editor/EditorUpdateBridge.h"
+#include "synth/ProjectChangeWatch.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmidilearn.h"
@@ -97,6 +106,9 @@ public:
 
     // Pushes every value to the editor.
     virtual void refreshEditor();
+    // Tells the host its project changed when what it keeps of the instance changed since last
+    // seen (the editor view calls it on its idle tick, for changes that send nothing).
+    void tellHostOfChange();
 
     // The synth object's GUI side: display updates go to the open editor window through the
     // editor update bridge; these reach the processor or the host.
@@ -156,6 +168,7 @@ private:
     bool defaultReplaced_[kControllerCount] = {};
     bool readingComponentState_ = false;
     std::recursive_mutex stateLock_;
+    ProjectChangeWatch projectWatch_; // under the state lock
     char16_t stateText_[kStateTextUnits] = {};
     // The view the host shows (between attached and removed), and every view still alive, which
     // must let go of the synth object when the controller terminates.

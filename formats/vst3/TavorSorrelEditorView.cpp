@@ -294,6 +294,8 @@ void TavorSorrelEditorView::idleTick()
         marlow::sendInt(*controller_, marlow::msg::kIdle, 1);
     }
     EditorBridge::idleTick();
+    // Changes of the editor's that send nothing (a renamed or saved preset) reach the host here.
+    controller_->tellHostOfChange();
 }
 
 bool TavorSorrelEditorView::setEditorSize(int32_t width, int32_t height)

@@ -179,3 +179,8 @@ void EditorUpdateBridge::showPresetLoadError()
 {
     if (TavorSorrelEdit* e = updatedEditor()) e->showPresetLoadError();
 }
+
+void EditorUpdateBridge::showOptionsNotSaved(const char* reason)
+{
+    if (TavorSorrelEdit* e = updatedEditor()) e->showOptionsNotSaved(reason);
+}

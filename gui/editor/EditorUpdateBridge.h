@@ -49,6 +49,7 @@ public:
     void getChordSequenceText(char* out) override;
     void showPresetFolderError() override;
     void showPresetLoadError() override;
+    void showOptionsNotSaved(const char* reason) override;
 
 protected:
     // The values of one step row, and whether an id is one of the three rows.

@@ -189,6 +189,8 @@ public:
     void showPresetFolderError();
     // A notice that a listed preset could not be read and the sound stayed as it was.
     void showPresetLoadError();
+    // A notice that the options file was not written, and why.
+    void showOptionsNotSaved(const char* reason);
     // A press anywhere in the window closes the notices that a press takes away (not the
     // preset-folder error), and goes on to the control under it: a notice never costs the
     // musician a control.

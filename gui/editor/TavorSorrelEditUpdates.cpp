@@ -5,6 +5,7 @@
 // what it acts on; none reports an error.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <span>
 
@@ -491,6 +492,18 @@ void TavorSorrelEdit::showPresetFolderError()
 void TavorSorrelEdit::showPresetLoadError()
 {
     if (isOpen_ != 0) showNotice("That preset could not be read: the sound stays as it was.");
+}
+
+void TavorSorrelEdit::showOptionsNotSaved(const char* reason)
+{
+    if (isOpen_ == 0) return;
+    char text[sizeof notice_];
+    std::snprintf(text, sizeof text,
+                  "The options were not saved (%s). They hold here; the next change of an option "
+                  "saves them.",
+                  reason != nullptr && reason[0] != 0 ? reason
+                                                      : "the options file cannot be written");
+    showNotice(text);
 }
 
 // ---- value pop-up ----

@@ -10,14 +10,10 @@
 // the ones the editor window calls; the controller reaches each plug-in as its host delivers it:
 // MIDI for Quillon, the host's MIDI learn and MIDI mapping for Marlow. A Quillon project reopened
 // with Marlow in its place keeps its sound, preset name and map.
-#include "formats/vst2/CTavorSorrelVST2.h"
-#include "formats/vst2/TavorSorrelEditVST2.h"
 #include "formats/vst3/MarlowIds.h"
-#include "formats/vst3/TavorSorrelEditorView.h"
 
+#include "support/BuiltPluginInstances.h"
 #include "support/TempFolder.h"
-#include "support/vst2/FakeVst2Host.h"
-#include "support/vst3/Vst3TestHost.h"
 
 #include "params/HostParamMapping.h"
 #include "params/ParamIds.h"
@@ -42,135 +38,13 @@
 #include <thread>
 #include <vector>
 
+using namespace builtplugins;
+
 namespace
 {
 // The three lines' VCA levels: together they move the instrument's level.
 constexpr ParamId kLevels[] = {20, 48, 75};
 constexpr int32_t kCc = 20;
-
-// One instance of a built plug-in, as the walk uses it.
-struct Instance
-{
-    virtual ~Instance() = default;
-    virtual CTavorSorrelFonctions& editor() = 0;
-    // The editor window's idle tick.
-    virtual void tick() = 0;
-    // A controller moved on the MIDI keyboard, as the host hands it on.
-    virtual void move(int32_t cc, int32_t value) = 0;
-    // The value that plays (as the plug-in's state holds it), and the one the editor shows.
-    float played(ParamId id)
-    {
-        return playing([id](const PresetMemory& m) { return ParamTable::storedValue(m, id); });
-    }
-    float playing(const std::function<float(const PresetMemory&)>& read)
-    {
-        const std::vector<uint8_t> s = state();
-        if (s.size() < StateChunk::kBytes || !StateChunk::isValid(s.data(), StateChunk::kBytes))
-            return -1.0f;
-        auto a = std::make_unique<PresetMemory>();
-        auto b = std::make_unique<PresetMemory>();
-        float selector = 0.0f;
-        StateChunk::read(s.data(), *a, *b, selector);
-        return read(selector < 0.5f ? *a : *b);
-    }
-    float shown(ParamId id)
-    {
-        tick();
-        return editor().getParameter(id);
-    }
-    // The peak of a held note.
-    virtual float notePeak() = 0;
-    virtual std::vector<uint8_t> state() = 0;
-    virtual bool restore(const std::vector<uint8_t>& state) = 0;
-};
-
-// Quillon.so through the VST 2 host; the editor functions are its editor object's.
-struct QuillonInstance : Instance
-{
-    QuillonInstance() { vst2test::resetHost(); }
-    CTavorSorrelFonctions& editor() override
-    {
-        auto* plugin =
-            static_cast<CTavorSorrelVST2*>(static_cast<AudioEffect*>(fx.effect()->object));
-        return *plugin->vst2Editor();
-    }
-    // The host's editor idle (which keeps the plug-in's own idle thread quiet), then the tick the
-    // open editor window gives the plug-in.
-    void tick() override
-    {
-        fx.call(vst2::effEditIdle);
-        editor().idleTick();
-    }
-    void move(int32_t cc, int32_t value) override
-    {
-        fx.sendMidi(0xB0, static_cast<uint8_t>(cc), static_cast<uint8_t>(value));
-        fx.render(64);
-    }
-    float notePeak() override { return fx.notePeak(); }
-    std::vector<uint8_t> state() override { return fx.chunk(); }
-    bool restore(const std::vector<uint8_t>& s) override
-    {
-        std::vector<uint8_t> copy = s;
-        const bool taken =
-            fx.call(vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(copy.size()), copy.data()) == 1;
-        fx.render(24000); // the restored sound fades in
-        return taken;
-    }
-
-    vst2test::LoadedEffect fx;
-};
-
-// Marlow.vst3: processor and controller connected as a host connects them, with the editor view.
-struct MarlowInstance : Instance
-{
-    MarlowInstance() { view = Steinberg::owned(pair.controller->createView("editor")); }
-    CTavorSorrelFonctions& editor() override
-    {
-        return *static_cast<TavorSorrelEditorView*>(view.get());
-    }
-    void tick() override { editor().idleTick(); }
-    void move(int32_t cc, int32_t value) override
-    {
-        using namespace Steinberg::Vst;
-        // As a host with live MIDI input: its learn call, then its mapping of the controller.
-        Steinberg::FUnknownPtr<IMidiLearn> learn(pair.controller);
-        Steinberg::FUnknownPtr<IMidiMapping> mapping(pair.controller);
-        if (learn) learn->onLiveMIDIControllerInput(0, 0, static_cast<CtrlNumber>(cc));
-        ParamID id = 0;
-        if (!mapping || mapping->getMidiControllerAssignment(0, 0, static_cast<CtrlNumber>(cc),
-                                                             id) != Steinberg::kResultTrue)
-            return;
-        vst3test::ParamChanges changes;
-        changes.add(id, 0, value / 127.0);
-        pair.process(64, nullptr, &changes);
-    }
-    float notePeak() override { return pair.notePeak(); }
-    std::vector<uint8_t> state() override { return pair.state(); }
-    bool restore(const std::vector<uint8_t>& s) override
-    {
-        auto stream = Steinberg::owned(new Steinberg::MemoryStream());
-        stream->write(const_cast<uint8_t*>(s.data()), static_cast<Steinberg::int32>(s.size()),
-                      nullptr);
-        stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        const bool processor = pair.component->setState(stream) == Steinberg::kResultOk;
-        stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        const bool controller = pair.controller->setComponentState(stream) == Steinberg::kResultOk;
-        pair.renderPeak(24000, 480);
-        return processor && controller;
-    }
-
-    vst3test::PluginPair pair;
-    Steinberg::IPtr<Steinberg::IPlugView> view;
-};
-
-struct Plugin
-{
-    const char* name;
-    std::function<std::unique_ptr<Instance>()> open;
-    // Whose host maps a controller to one parameter (Marlow): the levels go on one controller
-    // each, and the controllers with a default can be learned.
-    bool hostMapped;
-};
 
 // Which controller moves each parameter of the walk.
 using Bindings = std::map<ParamId, int32_t>;
@@ -216,12 +90,8 @@ void expectLevelsFollow(Instance& in, int32_t value, const std::vector<ParamId>&
 
 TEST(ControllerMapFormats, PerformWalkThroughBothPlugins)
 {
-    const Plugin plugins[] = {
-        {"Quillon", [] { return std::make_unique<QuillonInstance>(); }, false},
-        {"Marlow", [] { return std::make_unique<MarlowInstance>(); }, true},
-    };
     const std::vector<ParamId> levels(std::begin(kLevels), std::end(kLevels));
-    for (const Plugin& plugin : plugins)
+    for (const Plugin& plugin : bothPlugins())
     {
         SCOPED_TRACE(plugin.name);
         TempFolder folder;

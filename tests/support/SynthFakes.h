@@ -168,6 +168,12 @@ public:
     }
     void showPresetFolderError() override { calls.push_back({"showPresetFolderError"}); }
     void showPresetLoadError() override { calls.push_back({"showPresetLoadError"}); }
+    void showOptionsNotSaved(const char* reason) override
+    {
+        calls.push_back({"showOptionsNotSaved"});
+        optionsProblem = reason != nullptr ? reason : "";
+    }
+    std::string optionsProblem;
     void updateHostDisplay() override {}
 };
 

@@ -14,12 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -240,22 +242,30 @@ TEST(CTavorSorrelOptions, InstancesOnOneFolderKeepEachOthersChanges)
     for (const std::string& name : names) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
-// Two instances on two threads change a different option at the same moment, round after round:
-// the file keeps both changes every time (without the lock around the read, merge and write, more
-// than half of the rounds lost one).
-TEST(CTavorSorrelOptions, TwoInstancesChangingOptionsAtOnceLoseNoChange)
+namespace
 {
-    TempFolder folder; // no presets: the objects only keep options
-    const std::string dir = folder.path() + "/";
+struct RaceResult
+{
+    int lost = 0; // rounds in which the file lacks a change
+    int announced =
+        0;          // rounds in which both instances' editors were told their change was not saved
+    int silent = 0; // rounds in which a change went missing and its editor was not told
+    bool written = false;
+};
+
+// Two instances on two threads change a different option at the same moment, round after round.
+RaceResult raceTwoInstances(const std::string& dir, int rounds)
+{
     RecordingGui guiA, guiB;
     CTavorSorrel a(false, dir), b(false, dir);
     a.initialize(&guiA, nullptr);
     b.initialize(&guiB, nullptr);
-    constexpr int kRounds = 200;
-    int lost = 0; // rounds in which a change was lost
-    for (int round = 0; round < kRounds; ++round)
+    RaceResult r;
+    for (int round = 0; round < rounds; ++round)
     {
         const float value = round % 2 == 0 ? 0.0f : 1.0f;
+        const int toldA = guiA.count("showOptionsNotSaved");
+        const int toldB = guiB.count("showOptionsNotSaved");
         std::atomic<int> ready{0};
         auto change = [&](CTavorSorrel& s, ParamId id)
         {
@@ -270,11 +280,116 @@ TEST(CTavorSorrelOptions, TwoInstancesChangingOptionsAtOnceLoseNoChange)
         first.join();
         second.join();
         PluginOptions file;
-        OptionsFile::load(dir, file);
-        lost += file.value(299) != value || file.value(302) != value ? 1 : 0;
+        const bool read = OptionsFile::load(dir, file);
+        r.written = r.written || read;
+        const bool keptA = read && file.value(299) == value;
+        const bool keptB = read && file.value(302) == value;
+        const bool announcedA = guiA.count("showOptionsNotSaved") > toldA;
+        const bool announcedB = guiB.count("showOptionsNotSaved") > toldB;
+        r.lost += keptA && keptB ? 0 : 1;
+        r.announced += announcedA && announcedB ? 1 : 0;
+        r.silent += (!keptA && !announcedA) || (!keptB && !announcedB) ? 1 : 0;
     }
-    std::printf("two instances at once: a change lost in %d of %d rounds\n", lost, kRounds);
-    EXPECT_EQ(lost, 0);
+    return r;
+}
+} // namespace
+
+// Two instances change a different option at the same moment, round after round: the file keeps
+// both changes every time (without the lock around the read, merge and write, more than half of
+// the rounds lost one).
+TEST(CTavorSorrelOptions, TwoInstancesChangingOptionsAtOnceLoseNoChange)
+{
+    TempFolder folder; // no presets: the objects only keep options
+    const RaceResult r = raceTwoInstances(folder.path() + "/", 200);
+    std::printf("two instances at once: a change lost in %d of 200 rounds\n", r.lost);
+    EXPECT_EQ(r.lost, 0);
+    EXPECT_EQ(r.announced, 0);
+}
+
+// The same race with something else under the lock file's name ("options.lock"): a folder,
+// another user's file, a symbolic link (to a file elsewhere, or to nothing) and a pipe. Either
+// the lock is taken all the same and no change is lost, or nothing is written and each editor is
+// told, every round; a change is never lost in silence. Another user is played by "nobody" when
+// the tests run as root (who may open any file), else by a file the test may not write.
+TEST(CTavorSorrelOptions, WhateverStandsUnderTheLockNameNoChangeIsLostInSilence)
+{
+    constexpr int kRounds = 60;
+    const bool root = geteuid() == 0;
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string& lock, const std::string& elsewhere)> plant;
+        bool otherUser; // the instances run as another user than the lock file's owner
+        bool written;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string& lock, const std::string&) { mkdir(lock.c_str(), 0755); },
+         false, true},
+        {"another user's file",
+         [root](const std::string& lock, const std::string&)
+         {
+             std::ofstream(lock) << "";
+             chmod(lock.c_str(), root ? 0644 : 0444);
+         },
+         true, true},
+        {"another user's file no one else may read",
+         [](const std::string& lock, const std::string&)
+         {
+             std::ofstream(lock) << "";
+             chmod(lock.c_str(), 0);
+         },
+         true, false},
+        {"a link to a file elsewhere",
+         [](const std::string& lock, const std::string& elsewhere)
+         {
+             std::ofstream(elsewhere) << "kept";
+             symlink(elsewhere.c_str(), lock.c_str());
+         },
+         false, true},
+        {"a link to nothing",
+         [](const std::string& lock, const std::string& elsewhere)
+         { symlink(elsewhere.c_str(), lock.c_str()); },
+         false, true},
+        {"a pipe", [](const std::string& lock, const std::string&) { mkfifo(lock.c_str(), 0644); },
+         false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder folder, other;
+        const std::string dir = folder.path() + "/";
+        const std::string elsewhere = other / "target";
+        ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0); // writable by the other user too
+        c.plant(dir + OptionsFile::kLockFileName, elsewhere);
+        int channel[2];
+        ASSERT_EQ(pipe(channel), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            constexpr uid_t kNobody = 65534;
+            if (c.otherUser && root && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+            const RaceResult r = raceTwoInstances(dir, kRounds);
+            _exit(write(channel[1], &r, sizeof r) == sizeof r ? 0 : 3);
+        }
+        close(channel[1]);
+        RaceResult r;
+        const bool reported = read(channel[0], &r, sizeof r) == sizeof r;
+        close(channel[0]);
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(reported && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::printf("options.lock as %s: %d of %d rounds lost a change, %d announced, %d silent\n",
+                    c.what, r.lost, kRounds, r.announced, r.silent);
+        EXPECT_EQ(r.silent, 0);
+        EXPECT_EQ(r.written, c.written);
+        EXPECT_EQ(r.lost, c.written ? 0 : kRounds);
+        EXPECT_EQ(r.announced, c.written ? 0 : kRounds);
+        std::string target;
+        std::ifstream(elsewhere) >> target;
+        EXPECT_EQ(target, std::string(c.what).find("elsewhere") != std::string::npos ? "kept" : "")
+            << "a link's target is never written nor made";
+    }
 }
 
 TEST(CTavorSorrelReset, AFreshInstanceGroupsByBankThenType)

@@ -1,8 +1,9 @@
 -- Plays the plug-in inside Ardour's headless Lua session tool (ardour7-lua) and checks that a real
 -- host can use it: the plug-in is in Ardour's list after the scan, it plays a note on a MIDI track,
 -- in tune, a chord on it sounds every note, bank select and program change switch it to another
--- sound and back, a saved session reopens with the same parameter values and the same sound, and
--- a learned controller kept in the session moves the sound after reopening.
+-- sound and back, a saved session reopens with the same parameter values and the same sound,
+-- changes made as the editor makes them leave the session modified, and a learned controller kept
+-- in the session moves the sound after reopening.
 --
 -- Run by host_check.sh, which prepares a private home folder (configuration, scan cache, plug-in
 -- search path) and reads the summary line. Arguments:
@@ -18,6 +19,8 @@
 --           sound's bank select MSB, LSB and program, the other sound's, and their offline
 --           distance and variation
 --   arg[8]  optional: the learn_state tool, which puts a controller map into the saved state
+--   arg[9]  optional: the editor hand (editor_hand.so, preloaded), through which changes are
+--           made as the editor makes them
 --
 -- Every line this script prints for the caller starts with "hostcheck"; Ardour's own messages go
 -- to the same streams and are left as they are.
@@ -681,6 +684,101 @@ local function check_program_change(route, proc)
 end
 -- ---- end of the program change step
 
+-- ---- Changes made in the editor. Ardour's session tool opens no editor, so the editor hand
+-- (editor_hand.so, which host_check.sh preloads; arg[9] names it) makes them through the editor functions
+-- that the editor window calls, on this thread, and gives the editor its idle. The hand also
+-- follows the session's modified mark, which this Lua cannot ask: set by Session::set_dirty,
+-- cleared by a save. Saved, the session is unmodified, and idling keeps it so; a preset chosen in
+-- the browser, then a knob turned, must each leave it modified: the plug-in tells Ardour itself
+-- (a VST 3 plug-in by setDirty, a VST 2 one by audioMasterUpdateDisplay), which Ardour takes as a
+-- change of the plug-in's state (Plugin::state_changed; the hand counts those). The session saved
+-- and reopened holds the same state block, and the reopened session is unmodified.
+local EDIT_PARAM = 7      -- line 1's low-pass cutoff, an internal id in both builds
+local EDIT_VALUE = 0.3
+local EDIT_IDLE_TURNS = 6   -- the editor's idle turns a change may take to reach the host
+
+-- The editor hand, or nil when none was preloaded. It answers through os.getenv (see
+-- editor_hand.cpp).
+local function editor_hand()
+	local function ask(what) return os.getenv("editor_hand " .. what) end
+	if (arg[9] or "") == "" or ask("modified") == nil then return nil end
+	return {
+		edit = function(id, value)
+			return ask(string.format("edit %d %d", id, math.floor(value * 1e6 + 0.5))) == "1"
+		end,
+		load = function() return ask("load") == "1" end,
+		idle = function() ask("idle") end,
+		modified = function() return ask("modified") == "1" end,
+		forget = function() ask("forget") end,
+		notices = function() return tonumber(ask("notices")) or 0 end,
+	}
+end
+
+local function check_editor_changes(info)
+	local hand = editor_hand()
+	if not hand then
+		result("modified", nil, "no editor hand preloaded")
+		return
+	end
+	if not Session then
+		result("modified", false, "no session is open")
+		return
+	end
+	local function idle()
+		for _ = 1, EDIT_IDLE_TURNS do
+			hand.idle()
+			ARDOUR.LuaAPI.usleep(60000)
+		end
+	end
+	if not save_session() then
+		result("modified", false, "saving the session failed")
+		return
+	end
+	local before_changes = saved_state_blocks()
+	idle()
+	local idle_modified = hand.modified()
+	local notices = hand.notices()
+	local loaded = hand.load()
+	idle()
+	local load_modified, load_notices = hand.modified(), hand.notices() - notices
+	if not save_session() then
+		result("modified", false, "saving the session failed")
+		return
+	end
+	notices = hand.notices()
+	local edited = hand.edit(EDIT_PARAM, EDIT_VALUE)
+	idle()
+	local edit_modified, edit_notices = hand.modified(), hand.notices() - notices
+	local saved_modified = not save_session() or hand.modified()
+	local saved = saved_state_blocks()
+	result("modified", loaded and edited and not idle_modified and load_modified and edit_modified
+		and not saved_modified,
+		"after a save and %d idle turns the session is %s; another preset chosen in the editor's "
+		.. "browser (%s) leaves it %s (%d notices of a change of the plug-in's state); a knob turned "
+		.. "in the editor (id %d to %.2f, %s) leaves it %s (%d notices); saved, it is %s",
+		EDIT_IDLE_TURNS, idle_modified and "modified" or "unmodified",
+		loaded and "loaded" or "not loaded", load_modified and "modified" or "unmodified", load_notices,
+		EDIT_PARAM, EDIT_VALUE, edited and "taken" or "not taken", edit_modified and "modified" or "unmodified",
+		edit_notices, saved_modified and "still modified" or "unmodified")
+
+	local route, _, why = save_and_reopen(info)
+	if not route then
+		result("reopen", false, "%s", why)
+		return
+	end
+	route = nil
+	hand.forget()
+	idle()
+	local reopened_modified = hand.modified()
+	local again = save_session() and saved_state_blocks()
+	result("reopen", again == saved and saved ~= before_changes and not reopened_modified,
+		"the session reopened after the editor's changes holds the state block saved with them "
+		.. "(%s; %s from the one before them), and is %s after %d idle turns",
+		again == saved and "equal" or "different", saved ~= before_changes and "different" or "equal",
+		reopened_modified and "modified" or "unmodified", EDIT_IDLE_TURNS)
+end
+-- ---- end of the editor's changes
+
 -- ---- Controller map: the saved session gets a controller map, as a project saved after learning
 -- in the MIDI panel holds it (learn_state, built beside the plug-in, writes it into the plug-in's
 -- saved state; Ardour's session tool opens no editor to learn in). The session is opened, saved
@@ -695,6 +793,8 @@ end
 -- (1) moves the global tuning, a semitone step, which puts the note off its pitch; the sustain
 -- pedal (64) moves the first line's level, and held down it holds no note. The host's own view
 -- of the parameters says the same: the learned ones moved, the defaults (123, 124, 212) did not.
+-- With the editor hand, the session reopened is unmodified, and modified once a learned
+-- controller moved (no editor is open: the plug-in's housekeeping tells Ardour).
 local LEARN_CC = 20
 local LEARN_PARAM = 107 -- the output level
 local LEARN_LOW = 16
@@ -819,8 +919,19 @@ local function check_controller_map(info)
 		result("learn", false, "%s", why)
 		return
 	end
+	-- The reopened session is unmodified; a learned controller moves the sound on the audio
+	-- thread, and with no editor open the plug-in's own housekeeping tells Ardour of the change.
+	local hand = editor_hand()
+	if hand then hand.forget() end
+	local function learned_modified()
+		if not hand then return end
+		ARDOUR.LuaAPI.usleep(300000)
+		result("learnmod", hand.modified(), "after the learned controllers moved, the session is %s",
+			hand.modified() and "modified" or "unmodified")
+	end
 	if kind == "vst3" then
 		check_learned_defaults(route, proc)
+		learned_modified()
 		return
 	end
 	local function peak_at(value)
@@ -834,6 +945,7 @@ local function check_controller_map(info)
 		"controller %d learned for parameter %d, kept through a save and two reopenings: note peak %s dBFS "
 		.. "at 127, %s dBFS at %d (pass %d dB apart)", LEARN_CC, LEARN_PARAM, db(loud), db(quiet), LEARN_LOW,
 		LEARN_APART_DB)
+	learned_modified()
 end
 -- ---- end of the controller map step
 
@@ -882,6 +994,7 @@ local function run()
 		check_state_without_parameters(info, track)
 		track = nil
 		check_controller_map(info)
+		check_editor_changes(info)
 		return
 	end
 	local changes = choose_changes(before)
@@ -944,6 +1057,8 @@ local function run()
 		#reopened - #differ, #reopened, #differ > 0 and (": " .. table.concat(differ, "; ", 1, math.min(#differ, 8))) or "")
 	route, proc = nil, nil
 	check_controller_map(info)
+	-- Last, since it leaves another sound in the session.
+	check_editor_changes(info)
 end
 
 run()

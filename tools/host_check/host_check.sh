@@ -24,8 +24,10 @@
 # session with the same parameter values and the same sound, and, with a controller map put into
 # the saved state (learn_state), move the sound by the learned controllers after a save and two
 # reopenings (for a VST 3 plug-in the pitch bend, the modulation wheel and the sustain pedal,
-# learned in place of their defaults, which must be gone). A VST 3 bundle's editor is also opened
-# and closed 20 times under Xvfb.
+# learned in place of their defaults, which must be gone); and, through the editor hand
+# (editor_hand.cpp), a preset chosen in the editor's browser, a knob turned in the editor and a
+# learned controller moved must each leave Ardour's session modified. A VST 3 bundle's editor is
+# also opened and closed 20 times under Xvfb.
 #
 # Ardour itself is installed by `./run.sh hostcheck` (Debian package `ardour`).
 set -euo pipefail
@@ -209,11 +211,23 @@ if [ ! -x "$learn_state" ]; then
     learn_state=""
 fi
 
+# The editor hand (built beside the plug-in, or $EDITOR_HAND), preloaded with the discovery: the
+# Lua side makes changes through it as the editor makes them (its ninth argument).
+hand="${EDITOR_HAND:-$(dirname "$plugin")/tools/host_check/editor_hand.so}"
+preload="$work/ardour_discover.so"
+if [ "$kind" != lv2 ] && [ -f "$hand" ]; then
+    hand="$(cd "$(dirname "$hand")" && pwd)/$(basename "$hand")"
+    preload="$preload $hand"
+else
+    [ "$kind" = lv2 ] || echo "host_check: no editor hand at $hand (it is built with the release tree)"
+    hand=""
+fi
+
 # After two session reloads Ardour 7.3's session tool can hang on its way out, with any plug-in:
 # once the summary line is written it gets a few seconds to end, then it is stopped.
-LD_PRELOAD="$work/ardour_discover.so" "$lua_tool" "$here/host_check.lua" \
+LD_PRELOAD="$preload" "$lua_tool" "$here/host_check.lua" \
     "$kind" "$target" "$work/session" "$params" "$rate" "$block" "$program_choice" "$learn_state" \
-    >"$work/ardour.log" 2>&1 &
+    "$hand" >"$work/ardour.log" 2>&1 &
 pid=$!
 deadline=$((SECONDS + 600))
 while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do

@@ -2,9 +2,12 @@
 // messages, editor edits, the host's edit gestures, and the answers once the controller is gone.
 #include "formats/vst3/TavorSorrelEditorView.h"
 
+#include "formats/vst3/HostState.h"
+#include "formats/vst3/Messages.h"
 #include "formats/vst3/TavorSorrelController.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CControl.h"
+#include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "platform/FileSystem.h"
 #include "presets/FactoryLibrary.h"
@@ -14,10 +17,13 @@
 #include "support/vst3/Vst3TestHost.h"
 #include "synth/CTavorSorrel.h"
 
+#include "public.sdk/source/common/memorystream.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -343,6 +349,84 @@ TEST_F(EditorViewFixture, EditGesturesReachTheHostForHostParametersOnly)
         EXPECT_EQ(handler.begun, expected) << tag;
         EXPECT_EQ(handler.ended, expected) << tag;
     }
+}
+
+// The host hears that its project changed (setDirty) from each change the plug-in makes by
+// itself, once, and from nothing the project does not keep; a project it restores is no change.
+TEST_F(EditorViewFixture, TheHostHearsOfEachChangeOfTheProjectAndOfNothingElse)
+{
+    CTavorSorrel* synth = controller->synth();
+    void* data = nullptr;
+    const int32_t size = synth->getChunk(&data, false);
+    ASSERT_GT(size, 0);
+    const std::vector<uint8_t> saved(static_cast<uint8_t*>(data),
+                                     static_cast<uint8_t*>(data) + size);
+    MemoryStream savedState;
+    ASSERT_TRUE(marlow::writeHostState(&savedState, *synth));
+    auto notice = [&](const char* id, const void* bytes, uint32 length)
+    {
+        IPtr<IMessage> message = makeMessage(id);
+        message->getAttributes()->setBinary(id, bytes, length);
+        return controller->notify(message);
+    };
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+        bool told;
+    };
+    const Change changes[] = {
+        {"a knob turned in the editor", [&] { view->setParameterAutomated(7, 0.3f); }, true},
+        {"the same value again", [&] { view->setParameterAutomated(7, 0.3f); }, false},
+        {"an option of the Display menu",
+         [&] { view->setParameterAutomated(pid::kPopUpOption, 0.0f); }, false},
+        {"another preset chosen in the browser's list",
+         [&]
+         {
+             const int32_t selected = view->getSelectedPresetIndex(1);
+             EXPECT_EQ(view->loadPresetAtIndex(selected == 0 ? 1 : 0), 0);
+         },
+         true},
+        {"a controller learned", [&] { EXPECT_TRUE(synth->bindMidiController(7, 20)); }, true},
+        {"the learned controller moved on the processor",
+         [&]
+         {
+             const char moved[] = "7#0.25#";
+             EXPECT_EQ(notice(marlow::msg::kControllerMoved, moved, sizeof moved), kResultOk);
+         },
+         true},
+        {"a program change the processor made",
+         [&]
+         {
+             EXPECT_EQ(notice(marlow::msg::kPresetLoaded, saved.data(),
+                              static_cast<uint32>(saved.size())),
+                       kResultOk);
+         },
+         true},
+        {"the browser shows favourites only, seen on the idle tick",
+         [&]
+         {
+             view->toggleBrowserOption(1, 12);
+             view->idleTick();
+         },
+         true},
+        {"the project restored by the host",
+         [&]
+         {
+             savedState.seek(0, IBStream::kIBSeekSet, nullptr);
+             EXPECT_EQ(controller->setComponentState(&savedState), kResultOk);
+             view->idleTick();
+         },
+         false},
+    };
+    for (const Change& c : changes)
+    {
+        SCOPED_TRACE(c.what);
+        const int32 before = handler.dirtied.load();
+        c.make();
+        EXPECT_EQ(handler.dirtied.load() - before, c.told ? 1 : 0);
+    }
+    EXPECT_EQ(handler.cleaned.load(), 0);
 }
 
 TEST_F(EditorViewFixture, BridgeAnswersFromTheControllersSynthObject)

@@ -13,6 +13,7 @@
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -97,10 +98,40 @@ private:
     std::vector<std::unique_ptr<ParamQueue>> queues_;
 };
 
-class ComponentHandler : public IComponentHandler
+// Records edits, restarts and the plug-in's notices that the project changed (setDirty, which a
+// plug-in may send from its own thread).
+class ComponentHandler : public IComponentHandler, public IComponentHandler2
 {
 public:
-    VST3TEST_STACK_OBJECT
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, IComponentHandler2::iid))
+        {
+            *obj = static_cast<IComponentHandler2*>(this);
+            return kResultOk;
+        }
+        if (FUnknownPrivate::iidEqual(iid, IComponentHandler::iid) ||
+            FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+        {
+            *obj = static_cast<IComponentHandler*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    tresult PLUGIN_API setDirty(TBool state) override
+    {
+        (state != 0 ? dirtied : cleaned).fetch_add(1);
+        return kResultOk;
+    }
+    tresult PLUGIN_API requestOpenEditor(FIDString) override { return kNotImplemented; }
+    tresult PLUGIN_API startGroupEdit() override { return kNotImplemented; }
+    tresult PLUGIN_API finishGroupEdit() override { return kNotImplemented; }
+    std::atomic<int32> dirtied{0};
+    std::atomic<int32> cleaned{0};
+
     tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
     tresult PLUGIN_API performEdit(ParamID, ParamValue) override
     {
