@@ -9,6 +9,7 @@
 #include "formats/vst2/TavorSorrelEditVST2.h"
 #include "formats/vst3/TavorSorrelEditorView.h"
 
+#include "support/PlayingMemory.h"
 #include "support/vst2/FakeVst2Host.h"
 #include "support/vst3/Vst3TestHost.h"
 
@@ -47,14 +48,7 @@ struct Instance
     // What `read` takes from the memory that plays; -1 without a state.
     float playing(const std::function<float(const PresetMemory&)>& read)
     {
-        const std::vector<uint8_t> s = state();
-        if (s.size() < StateChunk::kBytes || !StateChunk::isValid(s.data(), StateChunk::kBytes))
-            return -1.0f;
-        auto a = std::make_unique<PresetMemory>();
-        auto b = std::make_unique<PresetMemory>();
-        float selector = 0.0f;
-        StateChunk::read(s.data(), *a, *b, selector);
-        return read(selector < 0.5f ? *a : *b);
+        return playingmemory::read(state(), read);
     }
     float shown(ParamId id)
     {

@@ -3,6 +3,7 @@
 // driven by effEditIdle, then closed; twenty times over. Showing it keeps no shared-memory pool.
 // And the TUNING panel's LINE 1 knob, the pointer resting on it and a drag on it as X events, at
 // 50% and 100%.
+#include "support/PlayingMemory.h"
 #include "support/SharedSegments.h"
 #include "support/TempFolder.h"
 #include "support/vst2/FakeVst2Host.h"
@@ -93,14 +94,7 @@ void writeScreenshot(Display* d, Window w, int x, int y, int width, int height,
 // The value a parameter plays with, as the plug-in's state holds it.
 float played(LoadedEffect& fx, ParamId id)
 {
-    const std::vector<uint8_t> s = fx.chunk();
-    if (s.size() < StateChunk::kBytes || !StateChunk::isValid(s.data(), StateChunk::kBytes))
-        return -1.0f;
-    auto a = std::make_unique<PresetMemory>();
-    auto b = std::make_unique<PresetMemory>();
-    float selector = 0.0f;
-    StateChunk::read(s.data(), *a, *b, selector);
-    return ParamTable::storedValue(selector < 0.5f ? *a : *b, id);
+    return playingmemory::value(fx.chunk(), id);
 }
 } // namespace
 
