@@ -98,7 +98,20 @@ void TavorSorrelEdit::attachPane(CView* pane, int32_t& attached)
     if (pane == nullptr || frame_ == nullptr) return;
     if (pane->getParentView() == nullptr) frame_->addView(pane);
     attached = pane->getParentView() == frame_ ? 1 : 0;
+    if (pane != folderErrorPane_) keepFolderErrorOnTop();
     frame_->setDirty(true);
+}
+
+void TavorSorrelEdit::keepFolderErrorOnTop()
+{
+    // The preset-folder error stays in sight until the window closes: a page, lid, dialog or
+    // display shown after it goes beneath it (it takes no mouse input, so presses still reach
+    // them).
+    if (frame_ == nullptr || folderErrorAttached_ == 0 || folderErrorPane_ == nullptr ||
+        folderErrorPane_->getParentView() != frame_)
+        return;
+    frame_->removeView(folderErrorPane_, false);
+    frame_->addView(folderErrorPane_);
 }
 
 void TavorSorrelEdit::detachPane(CView* pane, int32_t& attached)

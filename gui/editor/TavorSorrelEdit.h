@@ -240,6 +240,8 @@ private:
     // it back without releasing the pane. Both keep the attached flag in step and do nothing when
     // the pane is already where it is asked to go.
     void attachPane(CView* pane, int32_t& attached);
+    // The preset-folder error above every pane and display shown after it (not above the hint).
+    void keepFolderErrorOnTop();
     void detachPane(CView* pane, int32_t& attached);
     // The build's own product name, for the texts that name it.
     const char* productName() const;

@@ -362,9 +362,16 @@ TEST(TavorSorrelEditUpdates, PresetFolderErrorShowsOnceAndStays)
     EXPECT_EQ(rig.frame().getNbViews(), before + 1);
     // Every press goes through it, so it leaves the panes and hints beneath it working.
     EXPECT_EQ(e.isOverlayOpen(), 0);
-    // Nothing the plug-in side sends takes it away.
+    // Nothing the plug-in side sends takes it away, and nothing opened after it covers it.
+    const auto onTop = [&] { return rig.frame().getView(rig.frame().getNbViews() - 1) == error; };
     e.showMidiAssignPanel(1, 0);
+    EXPECT_TRUE(onTop());
     e.showMidiAssignPanel(0, 0);
+    for (const float page : {1.0f, 2.0f, 3.0f})
+    {
+        e.showGrillePanel(page);
+        EXPECT_TRUE(onTop()) << page;
+    }
     EXPECT_TRUE(attached(rig, error));
 }
 
