@@ -47,6 +47,7 @@
 #include "presets/OptionsFile.h"
 #include "support/ResidentMemory.h"
 #include "support/vst2/FakeVst2Host.h"
+#include "support/x11/XInput.h"
 #include "synth/VstHostTypes.h"
 
 namespace
@@ -205,34 +206,12 @@ private:
     void send(XEvent& event, long mask) { XSendEvent(display_, window_, False, mask, &event); }
     void button(int type, unsigned number, int px, int py, unsigned state)
     {
-        XEvent event{};
-        XButtonEvent& b = event.xbutton;
-        b.type = type;
-        b.display = display_;
-        b.window = window_;
-        b.root = DefaultRootWindow(display_);
-        b.x = px;
-        b.y = py;
-        b.state = state;
-        b.button = number;
-        b.time = now();
-        b.same_screen = True;
-        send(event, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
+        xinput::sendButton(display_, window_, type, px, py, state, number, now(),
+                           type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
     }
     void move(int px, int py, unsigned state)
     {
-        XEvent event{};
-        XMotionEvent& m = event.xmotion;
-        m.type = MotionNotify;
-        m.display = display_;
-        m.window = window_;
-        m.root = DefaultRootWindow(display_);
-        m.x = px;
-        m.y = py;
-        m.state = state;
-        m.time = now();
-        m.same_screen = True;
-        send(event, PointerMotionMask);
+        xinput::sendMotion(display_, window_, px, py, state, now(), PointerMotionMask);
     }
     unsigned modifiers()
     {

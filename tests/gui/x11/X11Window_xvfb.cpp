@@ -16,6 +16,7 @@
 #include "gui/toolkit/x11/X11Window.h"
 #include "support/SharedSegments.h"
 #include "support/gui/FrameHarness.h"
+#include "support/x11/XInput.h"
 
 namespace
 {
@@ -154,16 +155,7 @@ protected:
     }
     void button(int type, unsigned b, int x, int y, unsigned state, Time time)
     {
-        XEvent e{};
-        e.xbutton.type = type;
-        e.xbutton.root = DefaultRootWindow(display);
-        e.xbutton.time = time;
-        e.xbutton.x = x;
-        e.xbutton.y = y;
-        e.xbutton.state = state;
-        e.xbutton.button = b;
-        e.xbutton.same_screen = True;
-        send(e);
+        xinput::sendButton(display, window->getWindowId(), type, x, y, state, b, time);
     }
     void key(KeySym sym, unsigned state)
     {

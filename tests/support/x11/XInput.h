@@ -13,36 +13,40 @@
 
 namespace xinput
 {
-inline void sendButton(Display* d, Window w, int type, int x, int y, unsigned state,
-                       unsigned which = Button1)
+// Fills the fields a button press or release and a motion share, then sends the event. `time`
+// is the server time the event carries; `mask` the events it goes to clients selecting (0: to the
+// client that made the window).
+template <typename PointerEvent>
+void sendPointer(Display* d, Window w, XEvent& event, PointerEvent& e, int x, int y, unsigned state,
+                 Time time, long mask)
 {
-    XEvent e{};
-    e.xbutton.type = type;
-    e.xbutton.display = d;
-    e.xbutton.window = w;
-    e.xbutton.root = DefaultRootWindow(d);
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.state = state;
-    e.xbutton.button = which;
-    e.xbutton.same_screen = True;
-    XSendEvent(d, w, False, 0, &e);
+    e.display = d;
+    e.window = w;
+    e.root = DefaultRootWindow(d);
+    e.x = x;
+    e.y = y;
+    e.state = state;
+    e.time = time;
+    e.same_screen = True;
+    XSendEvent(d, w, False, mask, &event);
     XFlush(d);
 }
 
-inline void sendMotion(Display* d, Window w, int x, int y, unsigned state)
+inline void sendButton(Display* d, Window w, int type, int x, int y, unsigned state,
+                       unsigned which = Button1, Time time = CurrentTime, long mask = 0)
 {
-    XEvent e{};
-    e.xmotion.type = MotionNotify;
-    e.xmotion.display = d;
-    e.xmotion.window = w;
-    e.xmotion.root = DefaultRootWindow(d);
-    e.xmotion.x = x;
-    e.xmotion.y = y;
-    e.xmotion.state = state;
-    e.xmotion.same_screen = True;
-    XSendEvent(d, w, False, 0, &e);
-    XFlush(d);
+    XEvent event{};
+    event.xbutton.type = type;
+    event.xbutton.button = which;
+    sendPointer(d, w, event, event.xbutton, x, y, state, time, mask);
+}
+
+inline void sendMotion(Display* d, Window w, int x, int y, unsigned state, Time time = CurrentTime,
+                       long mask = 0)
+{
+    XEvent event{};
+    event.xmotion.type = MotionNotify;
+    sendPointer(d, w, event, event.xmotion, x, y, state, time, mask);
 }
 
 // Writes a rectangle of the window as the server shows it to path; answers the number of colours
