@@ -45,6 +45,7 @@ CTavorSorrel::CTavorSorrel(bool withEngine, std::string presetFolder)
     for (auto& v : movedValue_) v.store(std::numeric_limits<float>::quiet_NaN());
     std::fill(std::begin(deferredLearned_), std::end(deferredLearned_), kNoValue);
     std::fill(std::begin(stagedLearned_), std::end(stagedLearned_), kNoValue);
+    for (auto& v : handedValue_) v.store(kNoValue);
     if (!presetFolder_.empty())
     {
         if (presetFolder_.back() != '/') presetFolder_ += '/';
@@ -201,8 +202,14 @@ int32_t CTavorSorrel::getChunk(void** data, bool isPreset)
     if (data == nullptr) return 0;
     *data = nullptr;
     if (initialised_.load() == 0 || record_ == nullptr) return 0;
-    // A preset staged before the blocks stopped is the sound chosen: the state holds it.
-    if (!blocksRunning()) settleStagedPreset();
+    // A preset staged, or values handed over, before the blocks stopped are the sound chosen:
+    // the state holds them.
+    if (!blocksRunning())
+    {
+        settleStagedPreset();
+        MemoryHold hold(*this);
+        takeHandedParameters();
+    }
     {
         // One block's values: no block stores while they are copied.
         MemoryHold hold(*this);

@@ -258,6 +258,10 @@ public:
     };
     // Any thread: all notes off at the start of the next block.
     void requestAllNotesOff() { allNotesOffRequest_.store(1); }
+    // Any thread but the audio thread: a parameter's value (as stored) that the audio thread
+    // stores and applies when it next owns the memories, before the block's own changes; while no
+    // block runs, it is stored and applied at once.
+    void handOverParameter(ParamId id, float value);
 
     // The line mixer's trajectory: the idle handler's step while the random trajectory runs
     // (object with engine), and the 16 points the processor side sent (object without engine).
@@ -532,6 +536,11 @@ private:
     void settleStagedPreset();
     // The audio thread, owning the memories: what a scope without them left.
     void replayDeferred();
+    // Whoever owns or holds the memories: the parameters other threads handed over.
+    void takeHandedParameters();
+    // The audio thread: the wheel or the bend as MIDI moves it, stored and applied now when the
+    // scope owns the memories, else by the next scope that does.
+    void movePlayedController(ParamId id, float value, bool ownsMemory);
     // The audio thread: the other threads' notes into the block's queue.
     void takeNoteRequests();
     // Plays one queued event (audio thread, owning the memories).
@@ -744,4 +753,7 @@ private:
     float deferredWheel_ = -1.0f;
     float deferredBend_ = -1.0f;
     bool anyDeferred_ = false;
+    // Parameters other threads handed over to the audio thread (NaN none).
+    std::atomic<float> handedValue_[DirtyFlags::kCount];
+    std::atomic<bool> anyHanded_{false};
 };

@@ -72,14 +72,7 @@ void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
         {
         case 1:
             controlsRefresh_ = 1;
-            if (!owned)
-            {
-                deferredWheel_ = static_cast<float>(d2) * kDataScale;
-                anyDeferred_ = true;
-                break;
-            }
-            storeParameter(pid::kModWheel, static_cast<float>(d2) * kDataScale);
-            if (parametersApplied_.load() != 0) applyParameter(pid::kModWheel);
+            movePlayedController(pid::kModWheel, static_cast<float>(d2) * kDataScale, owned);
             break;
         case 2:
             if (expressionAsAftertouch_ != 0 && engine_ != nullptr)
@@ -119,14 +112,8 @@ void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
         break;
     case 0xE0:
         controlsRefresh_ = 1;
-        if (!owned)
-        {
-            deferredBend_ = static_cast<float>((d2 << 7) | d1) * (1.0f / 16384.0f);
-            anyDeferred_ = true;
-            break;
-        }
-        storeParameter(pid::kPitchBend, static_cast<float>((d2 << 7) | d1) * (1.0f / 16384.0f));
-        if (parametersApplied_.load() != 0) applyParameter(pid::kPitchBend);
+        movePlayedController(pid::kPitchBend,
+                             static_cast<float>((d2 << 7) | d1) * (1.0f / 16384.0f), owned);
         break;
     default:
         break;

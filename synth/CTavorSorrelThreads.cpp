@@ -13,7 +13,8 @@
 // next block. A preset received as a whole while blocks run is staged; the block that begins
 // after its fade-out takes it, then stores again the learned controllers moved meanwhile (they
 // moved after the preset was chosen), and applies the whole sound while silent. While no block
-// runs, the receiving thread takes it itself under a hold.
+// runs, the receiving thread takes it itself under a hold. A single value another thread hands
+// over (handOverParameter) waits the same way, for the first scope that owns the memories.
 #include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "platform/Clock.h"
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -75,6 +77,7 @@ void CTavorSorrel::enterAudio()
         memoryGate_.fetch_and(~kAudioOwnsMemory);
         return;
     }
+    takeHandedParameters();
     if (anyDeferred_) replayDeferred();
 }
 
@@ -168,16 +171,46 @@ void CTavorSorrel::replayDeferred()
         moveLearned(index, value, true);
     }
     if (deferredWheel_ >= 0.0f)
-    {
-        storeParameter(pid::kModWheel, deferredWheel_);
-        if (parametersApplied_.load() != 0) applyParameter(pid::kModWheel);
-        deferredWheel_ = -1.0f;
-    }
+        movePlayedController(pid::kModWheel, std::exchange(deferredWheel_, -1.0f), true);
     if (deferredBend_ >= 0.0f)
+        movePlayedController(pid::kPitchBend, std::exchange(deferredBend_, -1.0f), true);
+}
+
+void CTavorSorrel::movePlayedController(ParamId id, float value, bool ownsMemory)
+{
+    if (!ownsMemory)
     {
-        storeParameter(pid::kPitchBend, deferredBend_);
-        if (parametersApplied_.load() != 0) applyParameter(pid::kPitchBend);
-        deferredBend_ = -1.0f;
+        (id == pid::kModWheel ? deferredWheel_ : deferredBend_) = value;
+        anyDeferred_ = true;
+        return;
+    }
+    storeParameter(id, value);
+    if (parametersApplied_.load() != 0) applyParameter(id);
+}
+
+void CTavorSorrel::handOverParameter(ParamId id, float value)
+{
+    if (id < 0 || id >= DirtyFlags::kCount || record_ == nullptr || !std::isfinite(value)) return;
+    if (engine_ == nullptr || !blocksRunning())
+    {
+        MemoryHold hold(*this);
+        storeParameter(id, value);
+        applyParameter(id);
+        return;
+    }
+    handedValue_[id].store(value);
+    anyHanded_.store(true);
+}
+
+void CTavorSorrel::takeHandedParameters()
+{
+    if (!anyHanded_.exchange(false)) return;
+    for (ParamId id = 0; id < DirtyFlags::kCount; ++id)
+    {
+        const float value = handedValue_[id].exchange(kNoValue);
+        if (std::isnan(value)) continue;
+        storeParameter(id, value);
+        applyParameter(id);
     }
 }
 

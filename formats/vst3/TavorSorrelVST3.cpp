@@ -447,8 +447,8 @@ void TavorSorrelVST3::restTakenDefaults(const MidiLearn& before)
         float rest = d.rest;
         if (d.id == pid::kSustain && synth_->getParameter(pid::kSustainPedalOption) > 0.5f)
             rest = 1.0f;
-        synth_->storeParameter(d.id, HostParamMapping::fromHost(d.id, rest));
-        synth_->applyParameter(d.id);
+        // Stored by the audio thread, which also moves these parameters, at its next block.
+        synth_->handOverParameter(d.id, HostParamMapping::fromHost(d.id, rest));
     }
 }
 

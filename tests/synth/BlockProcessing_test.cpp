@@ -1,5 +1,6 @@
 // Tests of block processing: events at their pieces of the internal block, the event queue's
 // overflow, the silence paths, the program-change fades and the transport.
+#include "params/ParamIds.h"
 #include "synth/CTavorSorrel.h"
 #include "synth/MidiEventQueue.h"
 
@@ -191,6 +192,23 @@ TEST(BlockProcessing, SilencePaths)
         EXPECT_EQ(rig.synth->silentUntilReapplied(), 1);
         EXPECT_EQ(rig.left[0], 0.0f);
     }
+}
+
+// A value another thread hands over is stored by the audio thread, at its next block, while blocks
+// run; while none runs (a host that flushed with an empty block) it is stored at once.
+TEST(BlockProcessing, AHandedOverValueWaitsForTheNextBlockWhileBlocksRun)
+{
+    Rig rig;
+    rig.settle();
+    const float before = rig.synth->getParameter(pid::kModWheel);
+    rig.synth->handOverParameter(pid::kModWheel, 0.75f);
+    EXPECT_FLOAT_EQ(rig.synth->getParameter(pid::kModWheel), before);
+    rig.render(64);
+    EXPECT_FLOAT_EQ(rig.synth->getParameter(pid::kModWheel), 0.75f);
+
+    rig.render(0);
+    rig.synth->handOverParameter(pid::kModWheel, 0.25f);
+    EXPECT_FLOAT_EQ(rig.synth->getParameter(pid::kModWheel), 0.25f);
 }
 
 TEST(BlockProcessing, FadeLengthsFollowTheSampleRate)
