@@ -26,10 +26,9 @@ void CTavorSorrelInterfaceGUI::setGuiSize(int32_t sizeIndex, double zoom, double
     scale_ = scale;
     frame_ = frame;
     setPreRenderView(preRenderView);
-    // The font never grows as the editor shrinks: the three smallest sizes share 9 points.
-    static const CFontRef fonts[skin::kGuiSizeCount] = {kNormalFontVeryBig,   kNormalFontBig,
-                                                        kNormalFont,          kNormalFontVerySmall,
-                                                        kNormalFontVerySmall, kNormalFontVerySmall};
+    static const CFontRef fonts[skin::kGuiSizeCount] = {kNormalFontVeryBig, kNormalFontBig,
+                                                        kNormalFont,        kNormalFontVerySmall,
+                                                        kNormalFontSmaller, kNormalFontSmaller};
     if (sizeIndex >= 0 && sizeIndex < skin::kGuiSizeCount) textFont_ = fonts[sizeIndex];
 }
 
@@ -132,7 +131,8 @@ void CTavorSorrelInterfaceGUI::build2DPadSkins()
 void CTavorSorrelInterfaceGUI::buildMenuSkins()
 {
     for (const skin::MenuRow& r : skin::menuRows())
-        menuSkins().emplace_back(textFont_, r.countValue, r.style, kTextColour, kBackColour,
+        menuSkins().emplace_back(r.font == skin::MenuFont::Text ? textFont_ : kNormalFont,
+                                 r.countValue, r.style, kTextColour, kBackColour,
                                  bitmapFor(*this, r.background, r.request, 1),
                                  bitmapFor(*this, r.thirdBitmap, r.request, 1),
                                  bitmapFor(*this, r.popUpBackground, r.request, 1));

@@ -102,7 +102,7 @@ constexpr BitmapRow kBitmaps[] = {{30, 2}};
 
 // look0, look1, frames, hover, request
 constexpr SwitchRow kKicks[] = {
-    {9008, 9009, 2, 0, kOpt}, {9010, 9011, 2, 0, kOpt}, {8008, 0, 1, 1, kOpt},
+    {9008, 9009, 2, 0, kOpt}, {9010, 9011, 2, 0, kOpt}, {8008, 0, 1, 1, kUns},
     {8011, 0, 2, 1, kOpt},    {8010, 0, 2, 1, kOpt},    {9016, 0, 2, 1, kOpt},
     {9017, 0, 2, 1, kOpt},    {9014, 0, 2, 0, kOpt},    {8032, 0, 2, 0, kOpt},
     {9021, 0, 2, 0, kOpt},    {8012, 0, 2, 0, kOpt},    {8037, 0, 2, 1, kOpt},
@@ -128,16 +128,19 @@ constexpr SwitchRow kKicks[] = {
 
 constexpr PadRow kPads[] = {{100, 19}, {104, 17}, {150, 17}};
 
-// countValue, style, background, thirdBitmap, popUpBackground, request
+constexpr MenuFont kTxt = MenuFont::Text;
+constexpr MenuFont kNrm = MenuFont::Normal;
+
+// font, countValue, style, background, thirdBitmap, popUpBackground, request
 constexpr MenuRow kMenus[] = {
-    {10, 512, 9100, 0, 0, kOpt},        {10, 1032, 9003, 9002, 9002, kUns},
-    {4, 512, 9005, 9004, 9004, kOpt},   {10, 1048, 0, 0, 0, kOpt},
-    {10, 1032, 9012, 9013, 9013, kOpt}, {10, 1032, 56, 57, 57, kOpt},
-    {8, 512, 9100, 0, 0, kOpt},         {8, 512, 9100, 0, 0, kOpt},
-    {10, 8, 58, 59, 59, kOpt},          {4, 512, 203, 0, 0, kOpt},
-    {4, 512, 208, 0, 0, kOpt},          {4, 512, 204, 0, 0, kOpt},
-    {4, 512, 205, 0, 0, kOpt},          {4, 512, 9015, 0, 0, kOpt},
-    {4, 512, 203, 0, 0, kOpt},          {10, 8, 207, 206, 206, kOpt},
+    {kTxt, 10, 512, 9100, 0, 0, kOpt},        {kNrm, 10, 1032, 9003, 9002, 9002, kUns},
+    {kTxt, 4, 512, 9005, 9004, 9004, kOpt},   {kNrm, 10, 1048, 0, 0, 0, kOpt},
+    {kNrm, 10, 1032, 9012, 9013, 9013, kOpt}, {kTxt, 10, 1032, 56, 57, 57, kOpt},
+    {kTxt, 8, 512, 9100, 0, 0, kOpt},         {kTxt, 8, 512, 9100, 0, 0, kOpt},
+    {kTxt, 10, 8, 58, 59, 59, kOpt},          {kTxt, 4, 512, 203, 0, 0, kOpt},
+    {kTxt, 4, 512, 208, 0, 0, kOpt},          {kTxt, 4, 512, 204, 0, 0, kOpt},
+    {kTxt, 4, 512, 205, 0, 0, kOpt},          {kTxt, 4, 512, 9015, 0, 0, kOpt},
+    {kTxt, 4, 512, 203, 0, 0, kOpt},          {kNrm, 10, 8, 207, 206, 206, kOpt},
 };
 
 constexpr PopUpRow kPopUps[] = {{{8100, 8101, 8102, 8103}}};

@@ -76,10 +76,15 @@ struct PadRow
     int32_t pointCapacity;
 };
 
-// Every menu writes in the size's text font, so that the closed menus and their open lists shrink
-// with the editor.
+enum class MenuFont : uint8_t
+{
+    Text,   // the size-dependent text font
+    Normal, // the toolkit's 12-point font at every size
+};
+
 struct MenuRow
 {
+    MenuFont font;
     int32_t countValue, style;
     int32_t background, thirdBitmap, popUpBackground; // 0: none
     Request request;

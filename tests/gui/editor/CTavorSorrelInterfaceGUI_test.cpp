@@ -99,18 +99,21 @@ TEST_F(SkinTablesTest, ScaledValuesAndFontsFollowTheGuiSize)
     auto half = sized(4);
     EXPECT_EQ(half->getKnobSkin(0)->halfWidth, 40);
     EXPECT_EQ(half->getKnobSkin(2)->halfHeight, 112);
-    EXPECT_EQ(half->getTextFont()->getSize(), 9);
+    EXPECT_EQ(half->getTextFont(), kNormalFontSmaller);
+    EXPECT_EQ(half->getTextFont()->getSize(), 10);
     EXPECT_EQ(half->getTextSkin(0)->font, half->getTextFont());
-    // Every menu, and so its open list, writes in the size's font.
+    // Menus 1, 3, 4 and 15 write in the toolkit's 12-point font at every size, the others in
+    // the size's font.
     for (int32_t m = 0; m < 16; ++m)
-        EXPECT_EQ(half->getMenuSkin(m)->font, half->getTextFont()) << m;
+    {
+        const bool normal = m == 1 || m == 3 || m == 4 || m == 15;
+        EXPECT_EQ(half->getMenuSkin(m)->font, normal ? kNormalFont : half->getTextFont()) << m;
+    }
 
-    EXPECT_EQ(sized(3)->getTextFont()->getSize(), 9);
-    EXPECT_EQ(sized(5)->getTextFont()->getSize(), 9);
-    // No size draws its texts larger than a larger size does.
-    for (int i = 1; i < skin::kGuiSizeCount; ++i)
-        EXPECT_LE(sized(i)->getTextFont()->getSize(), sized(i - 1)->getTextFont()->getSize())
-            << "size index " << i;
+    const int fontPoints[skin::kGuiSizeCount] = {18, 14, 12, 9, 10, 10};
+    for (int i = 0; i < skin::kGuiSizeCount; ++i)
+        EXPECT_EQ(sized(i)->getTextFont()->getSize(), fontPoints[i]) << "size index " << i;
+    EXPECT_EQ(sized(5)->getTextFont(), kNormalFontSmaller);
     auto large = sized(1);
     EXPECT_EQ(large->getSwitchXPosSkin(1)->halfWidth, 14);
     EXPECT_EQ(large->getSwitchXPosSkin(1)->halfHeight, 14);
@@ -149,11 +152,10 @@ TEST_F(SkinTablesTest, FixedSizesStayAtEverySize)
         for (CBitmap* b : p->bitmaps) EXPECT_EQ(b->getWidth(), getBitmapSize(8100, 1.0).x);
         EXPECT_EQ(gui->getMenuSkin(1)->width, getBitmapSize(9003, 1.0).x) << "size " << i;
         EXPECT_EQ(gui->getMenuSkin(1)->height, getBitmapSize(9003, 1.0).y) << "size " << i;
-        // Scaled ones shrink with the size, the dialogs' close cross too.
+        EXPECT_EQ(gui->getKickSkin(2)->width, getBitmapSize(8008, 1.0).x) << "size " << i;
+        EXPECT_EQ(gui->getKickSkin(2)->frameHeight, getBitmapSize(8008, 1.0).y) << "size " << i;
+        // Scaled ones shrink with the size.
         EXPECT_EQ(gui->getKnobSkin(0)->width,
                   static_cast<int32_t>(getBitmapSize(2, 1.0).x * skin::kGuiScales[i] + 1e-9));
-        EXPECT_EQ(gui->getKickSkin(2)->width,
-                  static_cast<int32_t>(getBitmapSize(8008, 1.0).x * skin::kGuiScales[i] + 0.5))
-            << "size " << i;
     }
 }
