@@ -940,17 +940,6 @@ CMouseEventResult CViewPreset::onMouseMoved(CPoint& where, const CButtonState&)
         }
         redraw();
     }
-    // The in-view menu lights the entry under the pointer.
-    if (menuShown_)
-    {
-        const auto entryAt = [this](const CPoint& point)
-        {
-            for (int32_t i = 0; i < 3; ++i)
-                if (getMenuEntryRect(i).pointInside(point)) return i;
-            return -1;
-        };
-        if (entryAt(p) != entryAt(lastMouse_)) redraw();
-    }
     lastMouse_ = p;
     return kMouseEventHandled;
 }

@@ -1,48 +1,40 @@
 // CViewPreset's drawing: the tag and preset columns with their rows, arrows and scroll thumb,
-// the entry menu and the confirmation box, painted in the skin's palette from the lists the
-// view keeps.
+// the entry menu and the confirmation box, painted in the browser's own colours from the lists
+// the view keeps.
 #include "gui/controls/CViewPreset.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <span>
 
 #include "gui/toolkit/CDrawContext.h"
 #include "gui/toolkit/CFontDesc.h"
-#include "gui/toolkit/SkinPalette.h"
 #include "gui/toolkit/TextMeasure.h"
 
 namespace
 {
-// The skin's palette: entries on the raised panel in the label colour, the current preset's
-// entries in a dimmed accent, the selection in the accent itself.
-using palette::toColor;
-constexpr palette::Rgb kCurrentShade{0.42, 0.29, 0.12};
-constexpr CColor kUnavailableFill = toColor(palette::kPanel);
-constexpr CColor kUnavailableText = toColor(palette::kInactive);
-constexpr CColor kAvailableFill = toColor(palette::kPanelRaised);
-constexpr CColor kAvailableText = toColor(palette::kLabel);
-constexpr CColor kCurrentFill = toColor(kCurrentShade);
-constexpr CColor kCurrentText = toColor(palette::kLabel);
-constexpr CColor kSelectedFill = toColor(palette::kAccent);
-constexpr CColor kSelectedText = toColor(palette::kEdgeDark);
-constexpr CColor kSelectedFrame = toColor(palette::kLabel);
-constexpr CColor kSelectedCurrentFill = toColor(palette::kAccent);
-constexpr CColor kSelectedCurrentText = toColor(palette::kEdgeDark);
-constexpr CColor kSelectedCurrentFrame = toColor(palette::kLabel);
-constexpr CColor kEntryFrame = toColor(palette::kEdgeDark);
-constexpr CColor kMenuFill = toColor(palette::kPanelRaised);
-constexpr CColor kMenuText = toColor(palette::kLabel);
-constexpr CColor kMenuEdge = toColor(palette::kEdgeLight);
-constexpr CColor kMenuLit = toColor(palette::kAccent);
-constexpr CColor kMenuLitText = toColor(palette::kEdgeDark);
-constexpr CColor kMenuShadow{0, 0, 0, 90};
-constexpr CColor kBoxFill = toColor(palette::kPanel);
-constexpr CColor kBoxText = toColor(palette::kLabel);
-constexpr CColor kThumbFill = toColor(palette::kSecondary);
-constexpr CColor kAfterThumbFrame = toColor(palette::kEdgeLight);
-constexpr CColor kLabelText = toColor(palette::kLabel);
+// The browser's own colours: grey entries, the current preset's values in green, the selection
+// dark with light text.
+constexpr CColor kUnavailableFill{135, 135, 135, 255};
+constexpr CColor kUnavailableText{85, 85, 85, 255};
+constexpr CColor kAvailableFill{170, 170, 170, 255};
+constexpr CColor kAvailableText{20, 20, 20, 255};
+constexpr CColor kCurrentFill{131, 179, 79, 255};
+constexpr CColor kCurrentText{20, 20, 20, 255};
+constexpr CColor kSelectedFill{45, 45, 45, 255};
+constexpr CColor kSelectedText{208, 208, 208, 255};
+constexpr CColor kSelectedFrame{208, 208, 208, 255};
+constexpr CColor kSelectedCurrentFill{76, 129, 38, 255};
+constexpr CColor kSelectedCurrentText{208, 208, 208, 255};
+constexpr CColor kSelectedCurrentFrame{208, 208, 208, 255};
+constexpr CColor kEntryFrame{30, 30, 30, 255};
+constexpr CColor kMenuFill{200, 200, 200, 255};
+constexpr CColor kMenuText{10, 10, 10, 255};
+constexpr CColor kBoxFill{0, 0, 0, 255};
+constexpr CColor kBoxText{250, 250, 250, 255};
+constexpr CColor kThumbFill{170, 170, 170, 255};
+constexpr CColor kAfterThumbFrame{208, 208, 208, 255};
+constexpr CColor kLabelText{208, 208, 208, 255};
 
 CRect shifted(CRect r, const CPoint& origin)
 {
@@ -240,15 +232,8 @@ void CViewPreset::drawRow(CDrawContext* c, int32_t column, int32_t entry, const 
     c->setFrameColor(frame);
     c->drawRect(shifted(rect, origin), kDrawFilledAndStroked);
     c->setFontColor(text);
-    const std::string& t = getEntryText(column, entry);
     const std::size_t limit = isPresets ? kNameTextShown : kTagTextShown;
-    if (t.size() <= limit)
-    {
-        c->drawString(t, shifted(rect, origin));
-        return;
-    }
-    // A longer text shows that it goes on, never cut through a character.
-    c->drawString(std::string(cutAtCharacter(t, limit - 1)) + "\u2026", shifted(rect, origin));
+    c->drawString(firstCharacters(getEntryText(column, entry), limit), shifted(rect, origin));
 }
 
 void CViewPreset::drawBox(CDrawContext* c, const CRect& r, const CPoint& origin, const char* text)
@@ -259,40 +244,18 @@ void CViewPreset::drawBox(CDrawContext* c, const CRect& r, const CPoint& origin,
 
 void CViewPreset::drawMenu(CDrawContext* c, const CPoint& origin)
 {
-    // Drawn as the editor's other menus are: one raised list with a shadow and a light edge,
-    // the entry under the pointer lit in the accent.
-    static const char* const kFull[] = {"Delete", "Rename", "Export Selected"};
-    static const char* const kExportOnly[] = {"Export Selected"};
-    const auto& titles = menuExportOnly_ ? std::span<const char* const>(kExportOnly)
-                                         : std::span<const char* const>(kFull);
-    CRect list = getMenuEntryRect(0);
-    list.bottom = getMenuEntryRect(static_cast<int32_t>(titles.size()) - 1).bottom;
-    CRect shadow = list;
-    shadow.offset(3, 3);
-    c->setFillColor(kMenuShadow);
-    c->drawRect(shifted(shadow, origin), kDrawFilled);
+    // One box per entry, filled and framed, its text centred; the export-only menu has its one
+    // entry on the first entry's place.
     c->setFillColor(kMenuFill);
-    c->setFrameColor(kMenuEdge);
-    c->setLineWidth(1);
-    c->drawRect(shifted(list, origin), kDrawFilledAndStroked);
-    for (std::size_t i = 0; i < titles.size(); ++i)
+    c->setFontColor(kMenuText);
+    if (menuExportOnly_)
     {
-        const CRect entry = getMenuEntryRect(static_cast<int32_t>(i));
-        const bool lit = entry.pointInside(lastMouse_);
-        if (lit)
-        {
-            c->setFillColor(kMenuLit);
-            c->drawRect(
-                shifted(CRect(entry.left + 2, entry.top + 1, entry.right - 2, entry.bottom - 1),
-                        origin),
-                kDrawFilled);
-        }
-        c->setFontColor(lit ? kMenuLitText : kMenuText);
-        c->drawString(
-            titles[i],
-            shifted(CRect(entry.left + 14, entry.top, entry.right - 6, entry.bottom), origin),
-            kLeftText);
+        drawBox(c, getMenuEntryRect(0), origin, "Export Selected");
+        return;
     }
+    drawBox(c, getMenuEntryRect(0), origin, "Delete");
+    drawBox(c, getMenuEntryRect(1), origin, "Rename");
+    drawBox(c, getMenuEntryRect(2), origin, "Export Selected");
 }
 
 void CViewPreset::drawConfirmation(CDrawContext* c, const CPoint& origin, const std::string& line1,
@@ -307,7 +270,6 @@ void CViewPreset::drawConfirmation(CDrawContext* c, const CPoint& origin, const 
     c->drawString(line2, shifted(CRect(cx - 200, 245, cx + 200, 265), origin));
     c->setFillColor(kMenuFill);
     c->setFontColor(kMenuText);
-    c->setFrameColor(kEntryFrame);
     drawBox(c, getYesRect(), origin, "Yes");
     drawBox(c, getNoRect(), origin, "No");
 }

@@ -25,6 +25,18 @@ std::string_view cutAtCharacter(std::string_view text, size_t bytes)
     return text.substr(0, bytes);
 }
 
+std::string_view firstCharacters(std::string_view text, size_t characters)
+{
+    size_t bytes = 0;
+    for (size_t n = 0; bytes < text.size() && n < characters; ++n)
+    {
+        ++bytes;
+        while (bytes < text.size() && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+            ++bytes;
+    }
+    return text.substr(0, bytes);
+}
+
 std::string fitWithEllipsis(CDrawContext& context, std::string_view text, CCoord width)
 {
     if (context.getStringWidth(text) <= width) return std::string(text);

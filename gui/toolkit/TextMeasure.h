@@ -14,6 +14,8 @@ SharedPointer<CDrawContext> makeMeasuringContext();
 CCoord measureTextWidth(const CFontDesc* font, std::string_view text);
 // The longest start of a UTF-8 text of at most `bytes` bytes that ends between two characters.
 std::string_view cutAtCharacter(std::string_view text, size_t bytes);
+// The first `characters` characters of a UTF-8 text (the whole text when it has no more).
+std::string_view firstCharacters(std::string_view text, size_t characters);
 // The text when it fits the width in the context's font; else its longest start that fits with
 // "\u2026" after it.
 std::string fitWithEllipsis(CDrawContext& context, std::string_view text, CCoord width);

@@ -15,7 +15,6 @@
 #include "gui/controls/CViewPresetCallback.h"
 #include "gui/toolkit/BitmapResources.h"
 #include "gui/toolkit/CTextEdit.h"
-#include "gui/toolkit/SkinPalette.h"
 #include "support/gui/FakePresetCatalogue.h"
 #include "support/gui/FrameHarness.h"
 
@@ -25,6 +24,15 @@ constexpr int32_t kBrowserTag = 460;
 constexpr CColor kArrowColour{250, 20, 20, 255};
 constexpr CColor kArrowHeld{120, 0, 0, 255};
 constexpr CColor kBack{40, 44, 52, 255};
+// The browser's own colours.
+constexpr CColor kAvailableFill{170, 170, 170, 255};
+constexpr CColor kUnavailableFill{135, 135, 135, 255};
+constexpr CColor kCurrentFill{131, 179, 79, 255};
+constexpr CColor kSelectedFill{45, 45, 45, 255};
+constexpr CColor kSelectedCurrentFill{76, 129, 38, 255};
+constexpr CColor kLabelText{208, 208, 208, 255};
+constexpr CColor kMenuFill{200, 200, 200, 255};
+constexpr CColor kBoxFill{0, 0, 0, 255};
 
 // Part bitmaps: two-frame strips of distinct colours (frame 0 first).
 enum PartId : int32_t
@@ -191,8 +199,40 @@ TEST(CViewPreset, DrawsNothingAndSelectsNothingBeforeTheFirstLoad)
     EXPECT_TRUE(b.fake.calls.empty());
     b.load();
     b.h.render();
-    EXPECT_TRUE(colourNear(b.h.pixel(int(row.x) - 150, int(row.y)),
-                           palette::toColor(palette::kPanelRaised)));
+    EXPECT_TRUE(colourNear(b.h.pixel(int(row.x) - 150, int(row.y)), kAvailableFill));
+}
+
+TEST(CViewPreset, EntriesAndLabelsAreDrawnInTheBrowsersColours)
+{
+    Browser b(40);
+    b.fake.current = b.fake.presets[3].number; // Bank 0, Type 3
+    b.fake.unavailable = {"Type 2"};
+    b.load();
+    b.clickRow(0, 1); // "Bank 0": presets 0, 3, 6, ...; the availability is asked for
+    b.clickRow(6, 0); // preset 0, selected alone
+    b.h.render();
+    const auto fillAt = [&](int32_t column, int32_t row)
+    {
+        const CRect r = b.view->getRowRect(column, row);
+        return b.h.pixel(int(r.left) + 4, int(r.top + r.bottom) / 2);
+    };
+    EXPECT_TRUE(colourNear(fillAt(6, 0), kSelectedFill));
+    EXPECT_TRUE(colourNear(fillAt(6, 1), kCurrentFill)); // preset 3
+    EXPECT_TRUE(colourNear(fillAt(6, 2), kAvailableFill));
+    EXPECT_TRUE(colourNear(fillAt(0, 1), kSelectedCurrentFill)); // "Bank 0"
+    EXPECT_TRUE(colourNear(fillAt(0, 2), kAvailableFill));
+    EXPECT_TRUE(colourNear(fillAt(1, 3), kUnavailableFill)); // "Type 2"
+    EXPECT_TRUE(colourNear(fillAt(1, 4), kCurrentFill));     // "Type 3"
+    b.clickRow(6, 1);
+    b.h.render();
+    EXPECT_TRUE(colourNear(fillAt(6, 1), kSelectedCurrentFill));
+    // The column names in their own light grey.
+    const CRect first = b.view->getRowRect(0, 0);
+    const int32_t top = b.view->geometry().listTop;
+    bool named = false;
+    for (const CColor& c : pixels(b.h, CRect(first.left, top - 30, first.right, top)))
+        named = named || colourNear(c, kLabelText, 6);
+    EXPECT_TRUE(named);
 }
 
 TEST(CViewPreset, ArrowsOnlyUnderColumnsOfSixteenEntriesOrMore)
@@ -251,31 +291,34 @@ TEST(CViewPreset, ThumbFillsTheTrackAtSixteenPresetsAndIsOneRowAtForty)
     EXPECT_EQ(b.view->getThumbRect().bottom, g.listTop + CViewPreset::kVisibleRows * g.rowHeight);
 }
 
-TEST(CViewPreset, NamesLongerThanTwentyNineCharactersAndTagsThanFourteenEndInAnEllipsis)
+TEST(CViewPreset, NamesAreCutToTheirFirstTwentyNineCharactersAndTagsToFourteen)
 {
-    // Every text longer than the room shows the same start and an ellipsis; a text that just fits
-    // shows whole, without the ellipsis.
+    // A longer text shows exactly its first characters, with nothing after them; a shorter one
+    // shows whole.
     const std::string name = repeat("Wxyz", 10);
     const std::string tag = repeat("Wx", 10);
-    auto render = [](const std::string& n, const std::string& t, CRect& nameRow, CRect& tagRow)
+    auto render = [](const std::string& n, const std::string& t)
     {
         Browser b(1);
         b.fake.presets[0].name = n;
         b.fake.presets[0].tags[0] = t;
         b.load();
         b.h.render();
-        nameRow = b.view->getRowRect(6, 0);
-        tagRow = b.view->getRowRect(0, 1);
-        return std::make_pair(pixels(b.h, nameRow), pixels(b.h, tagRow));
+        return std::make_pair(pixels(b.h, b.view->getRowRect(6, 0)),
+                              pixels(b.h, b.view->getRowRect(0, 1)));
     };
-    CRect nameRow, tagRow;
-    const auto full = render(name, tag, nameRow, tagRow);
-    const auto longer = render(name + "abc", tag + "abc", nameRow, tagRow);
-    const auto fits = render(name.substr(0, 29), tag.substr(0, 14), nameRow, tagRow);
-    EXPECT_EQ(full.first, longer.first);
-    EXPECT_EQ(full.second, longer.second);
-    EXPECT_NE(full.first, fits.first);
-    EXPECT_NE(full.second, fits.second);
+    const auto full = render(name, tag);
+    const auto cut = render(name.substr(0, 29), tag.substr(0, 14));
+    const auto shorter = render(name.substr(0, 28), tag.substr(0, 13));
+    EXPECT_EQ(full.first, cut.first);
+    EXPECT_EQ(full.second, cut.second);
+    EXPECT_NE(cut.first, shorter.first);
+    EXPECT_NE(cut.second, shorter.second);
+    // Characters, not bytes: a name of two-byte letters keeps 29 of them.
+    std::string umlauts;
+    for (int i = 0; i < 40; ++i) umlauts += "\u00c4";
+    EXPECT_EQ(render(umlauts, "").first, render(umlauts.substr(0, 58), "").first);
+    EXPECT_NE(render(umlauts.substr(0, 58), "").first, render(umlauts.substr(0, 56), "").first);
 }
 
 TEST(CViewPreset, CurrentPresetIsMarkedAndScrolledIntoView)
@@ -445,12 +488,10 @@ TEST(CViewPreset, ADisabledBrowserTakesNoPressAndShowsNoSelection)
     EXPECT_FALSE(b.view->isMenuShown());
     b.h.render();
     const CPoint p = b.rowCentre(6, 4);
-    EXPECT_FALSE(
-        colourNear(b.h.pixel(int(p.x) - 150, int(p.y)), palette::toColor(palette::kAccent)));
+    EXPECT_TRUE(colourNear(b.h.pixel(int(p.x) - 150, int(p.y)), kUnavailableFill));
     b.view->setDisabled(0);
     b.h.render();
-    EXPECT_TRUE(
-        colourNear(b.h.pixel(int(p.x) - 150, int(p.y)), palette::toColor(palette::kAccent)));
+    EXPECT_TRUE(colourNear(b.h.pixel(int(p.x) - 150, int(p.y)), kSelectedFill));
 }
 
 // ---- delete, export, rename ----
@@ -483,8 +524,9 @@ TEST(CViewPreset, DeleteYesCallsTheSourceWithTheChosenPresetAndReloads)
     EXPECT_FALSE(b.view->isDeleteConfirmShown());
 }
 
-// The in-view menu is one list like the editor's other menus, lit under the pointer.
-TEST(CViewPreset, TheMenuLightsTheEntryUnderThePointer)
+// The in-view menu: one light box per entry, wherever the pointer is; the confirmation box black
+// with light buttons.
+TEST(CViewPreset, TheMenuAndTheConfirmationBoxAreDrawnInTheirColours)
 {
     Browser b(10);
     b.load();
@@ -492,14 +534,20 @@ TEST(CViewPreset, TheMenuLightsTheEntryUnderThePointer)
     ASSERT_TRUE(b.view->isMenuShown());
     const CRect rename = b.view->getMenuEntryRect(1);
     const CRect remove = b.view->getMenuEntryRect(0);
-    b.h.move(rename.left + 20, rename.top + 3, 0);
+    for (const CRect& under : {rename, remove})
+    {
+        b.h.move(under.left + 20, under.top + 3, 0);
+        b.h.render();
+        for (const CRect& entry : {remove, rename, b.view->getMenuEntryRect(2)})
+            EXPECT_TRUE(colourNear(b.h.pixel(int(entry.left) + 4, int(entry.top) + 3), kMenuFill));
+    }
+    b.click(b.centre(remove));
+    ASSERT_TRUE(b.view->isDeleteConfirmShown());
     b.h.render();
-    const CColor accent = palette::toColor(palette::kAccent);
-    EXPECT_TRUE(colourNear(b.h.pixel(int(rename.left) + 6, int(rename.top) + 3), accent));
-    EXPECT_FALSE(colourNear(b.h.pixel(int(remove.left) + 6, int(remove.top) + 3), accent));
-    b.h.move(remove.left + 20, remove.top + 3, 0);
-    b.h.render();
-    EXPECT_TRUE(colourNear(b.h.pixel(int(remove.left) + 6, int(remove.top) + 3), accent));
+    const int cx = 1900 / 2;
+    EXPECT_TRUE(colourNear(b.h.pixel(cx - 190, 240), kBoxFill));
+    const CRect yes = b.view->getYesRect();
+    EXPECT_TRUE(colourNear(b.h.pixel(int(yes.left) + 2, int(yes.top) + 2), kMenuFill));
 }
 
 TEST(CViewPreset, ScrollingWhileTheMenuOrBoxIsOpenCannotChangeWhatIsDeleted)
