@@ -400,8 +400,11 @@ const std::vector<PanelControl>& dialogControls(int32_t bitmapId)
           {489, Kick, 3, 766, 294, "EXPORT", kOn},
           {391, ControlKind::Menu, 8, 140, 140, "PARAMETER", kAbove},
           {372, Kick, 12, 687, 74, ""}}},
-        // The naming and renaming bars both have their OK button at (466, 18).
-        {8003, {{354, ControlKind::Text, 5, 16, 26, ""}, {376, Kick, 4, 466, 18, "OK", kOn}}},
+        // Halfway between the two bars' OK buttons, so that the name lies on both.
+        {8003,
+         {{354, ControlKind::Text, 5, kNamingBarPlaces.fieldX, kNamingBarPlaces.fieldY, ""},
+          {376, Kick, 4, (kNamingBarPlaces.okX + kRenamingBarPlaces.okX) / 2,
+           (kNamingBarPlaces.okY + kRenamingBarPlaces.okY) / 2, "OK", kOn}}},
         {8004, {{378, ControlKind::Text, 3, 559, 147, "VERSION", kLeft}}},
         {8005, {{376, Kick, 3, 273, 191, "YES", kOn}, {375, Kick, 4, 557, 191, "NO", kOn}}},
         {8006, {{376, Kick, 3, 273, 191, "YES", kOn}, {375, Kick, 4, 557, 191, "NO", kOn}}},
@@ -463,8 +466,11 @@ LabelBox labelBox(const PanelControl& c, double w, double h, double textWidth)
     return b;
 }
 
-double dialogTextBaseline(bool titled, double height)
+double dialogTextBaseline(int32_t bitmapId, bool titled, double height)
 {
+    // The delete panel's question stands close under its title: the delete dialog of a tag
+    // places its YES and NO buttons on the panel's middle band.
+    if (bitmapId == 8006) return 84;
     return titled ? 100 : height / 2 + 7;
 }
 

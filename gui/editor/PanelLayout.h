@@ -99,15 +99,25 @@ inline constexpr double kMixerCornerLow = 0.1339745962155614; // 1 - cos 30 degr
 inline constexpr double kMixerCorners[3][2] = {
     {0.5, 1.0}, {1.0, kMixerCornerLow}, {0.0, kMixerCornerLow}};
 
+// The naming and renaming bars share one picture; each places its name field and its OK button
+// (positions inside the bar, the renaming bar's OK reaching above its top edge).
+struct NameBarPlaces
+{
+    int32_t fieldX, fieldY, okX, okY;
+};
+inline constexpr NameBarPlaces kNamingBarPlaces{16, 26, 466, 18};
+inline constexpr NameBarPlaces kRenamingBarPlaces{15, 10, 459, -5};
+
 // The controls of the dialog panel drawn on skin bitmap id, with positions inside the panel. Panels
-// shared by several dialogs list the controls of the first of them.
+// shared by several dialogs list the controls of the first of them; the name bars' picture prints
+// OK where the two bars' OK buttons overlap.
 const std::vector<PanelControl>& dialogControls(int32_t bitmapId);
 
 // A dialog's message: its lines in this size and spacing, the first line's baseline on the panel
-// (below the title, or in the middle of a panel without one).
+// drawn on skin bitmap id (below the title, or in the middle of a panel without one).
 inline constexpr double kDialogTextSize = 19;
 inline constexpr double kDialogLineStep = 28;
-double dialogTextBaseline(bool titled, double height);
+double dialogTextBaseline(int32_t bitmapId, bool titled, double height);
 
 // The preset info panel's two date texts on the preset browser panel (positions inside the panel),
 // with the name printed above each: the plug-in shows the modification date under tag 344 and

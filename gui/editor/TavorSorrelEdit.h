@@ -31,6 +31,11 @@ class DocumentOpener;
 class FileDialogProvider;
 } // namespace platform
 
+namespace skin
+{
+struct NameBarPlaces;
+} // namespace skin
+
 class CAfficheTexte;
 class CChoix;
 class COptionMenu;
@@ -281,7 +286,7 @@ private:
     void buildNamingBar();
     void buildRenamingBar();
     // One of the two name bars (the same picture and controls): its field.
-    CEditTexte* buildNameBar(CViewContainer*& bar);
+    CEditTexte* buildNameBar(CViewContainer*& bar, const skin::NameBarPlaces& places);
     // A line under a delete dialog's question that names what the dialog deletes.
     CEditTexte* buildDeletedName(CViewContainer* dialog);
     // Opens a delete dialog naming what it deletes; false when it was open already.

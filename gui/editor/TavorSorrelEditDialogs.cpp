@@ -10,6 +10,7 @@
 #include "gui/editor/CTavorSorrelInterfaceGUI.h"
 #include "gui/editor/CViewContainerDialog.h"
 #include "gui/editor/EditorNotice.h"
+#include "gui/editor/PanelLayout.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CFrame.h"
 #include "gui/toolkit/CViewContainer.h"
@@ -72,12 +73,12 @@ void placeControls(TavorSorrelEdit& window, CInterfaceComposantGraphique& builde
 
 CViewContainerDialog* TavorSorrelEdit::makeDialog(int32_t bitmapId, int32_t top)
 {
-    // Centred over the background image. The top is given on the full-size window and scales
-    // with it: a fixed pixel count would push the bars over the voice lines at the small sizes.
+    // Centred over the background image; the top is a pixel count that the GUI size leaves as it
+    // is.
     const double backgroundWidth = background_ != nullptr ? background_->getWidth() : width_;
     const int32_t dialogWidth = static_cast<int32_t>(skinBitmap(bitmapId)->getWidth());
     const int32_t left = static_cast<int32_t>(backgroundWidth * 0.5 - dialogWidth / 2);
-    return makePane<CViewContainerDialog>(bitmapId, left, px(top));
+    return makePane<CViewContainerDialog>(bitmapId, left, top);
 }
 
 void TavorSorrelEdit::buildRelaunchNotice()
@@ -118,33 +119,34 @@ void TavorSorrelEdit::closeNotices()
     if (frame_ != nullptr && noticeView_ != nullptr && frame_->isChild(noticeView_)) hideNotice();
 }
 
-CEditTexte* TavorSorrelEdit::buildNameBar(CViewContainer*& bar)
+CEditTexte* TavorSorrelEdit::buildNameBar(CViewContainer*& bar, const skin::NameBarPlaces& places)
 {
-    // The naming and renaming bars are one picture with the field and its OK button in the same
-    // places, where the picture prints OK.
+    // The naming and renaming bars are one picture; each has its field and its OK button in its
+    // own places (the renaming bar's OK reaches a little above the bar).
     bar = makeDialog(8003, 300);
     const CRect& r = bar->getViewSize();
-    CEditTexte* field = builder_->createTextEdit(px(16), px(26), 354, 5, this, bar);
+    CEditTexte* field =
+        builder_->createTextEdit(px(places.fieldX), px(places.fieldY), 354, 5, this, bar);
     if (field != nullptr)
     {
         field->setCharacterRule(isNameCharacter);
         field->setMaxLength(static_cast<int32_t>(kMaxNameLength));
     }
-    builder_->createKick(px(466), px(18), 0, 376, 4, static_cast<int32_t>(r.left),
+    builder_->createKick(px(places.okX), px(places.okY), 0, 376, 4, static_cast<int32_t>(r.left),
                          static_cast<int32_t>(r.top), this, bar);
     return field;
 }
 
 void TavorSorrelEdit::buildNamingBar()
 {
-    namingField_ = buildNameBar(namingBar_);
+    namingField_ = buildNameBar(namingBar_, skin::kNamingBarPlaces);
     namingAttached_ = 0;
     namingTarget_ = -1;
 }
 
 void TavorSorrelEdit::buildRenamingBar()
 {
-    renamingField_ = buildNameBar(renamingBar_);
+    renamingField_ = buildNameBar(renamingBar_, skin::kRenamingBarPlaces);
     renamingAttached_ = 0;
     renamingTarget_ = -1;
 }
@@ -179,9 +181,9 @@ void TavorSorrelEdit::buildDeleteTagDialog()
     // Built like the other confirmations although no control opens it yet.
     deleteTagDialog_ = makeDialog(8006, 100);
     deleteTagAttached_ = 0;
-    // The panel it shares with the other delete dialogs names YES and NO where their buttons
-    // lie: its own buttons lie there too, clear of the question above them.
-    placeControls(*this, *builder_, deleteTagDialog_, kConfirm, scale_);
+    constexpr DialogControl controls[] = {{376, DialogKind::Kick, 3, 96, 91},
+                                          {375, DialogKind::Kick, 4, 303, 91}};
+    placeControls(*this, *builder_, deleteTagDialog_, controls, scale_);
 }
 
 void TavorSorrelEdit::buildHelpPanel()

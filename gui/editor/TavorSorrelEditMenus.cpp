@@ -66,12 +66,11 @@ void TavorSorrelEdit::buildSettingsMenu()
     CChoix* misc = builder_->createMenu(30, 10, 369, kSubMenuSkin, countOf(kMiscEntries),
                                         kMiscEntries, this, nullptr);
     if (misc != nullptr) settingsMenu_->addSubMenu(misc, "Misc");
-    char about[64];
-    std::snprintf(about, sizeof(about), "%s About", productName());
+    // The about entry carries one text in both plug-ins.
     settingsMenu_->addItem("-", 1);
     settingsMenu_->addItem("Open MIDI settings panel", 1);
     settingsMenu_->addItem("-", 1);
-    settingsMenu_->addItem(about, 1);
+    settingsMenu_->addItem("Quillon About", 1);
     refreshSettingsMenu();
 }
 

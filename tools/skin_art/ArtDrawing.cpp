@@ -744,7 +744,7 @@ void drawDialog(cairo_t* cr, double w, double h, const std::string& title, const
         cairo_fill(cr);
     }
     const std::vector<std::string> lines = split(text, '|');
-    double y = skin::dialogTextBaseline(!title.empty(), h);
+    double y = skin::dialogTextBaseline(id, !title.empty(), h);
     for (const std::string& line : lines)
     {
         drawText(cr, line, w / 2, y, skin::kDialogTextSize, false, kLabel, 0, w - 60);

@@ -325,9 +325,11 @@ TEST(EditorLayout, DialogsFitTheirButtonsAndLeaveTheirOpenersInView)
             SCOPED_TRACE(d.bitmap);
             EXPECT_GE(r.top, editor.getBandHeight()) << "covers the top band";
             EXPECT_LE(r.bottom, editor.getHeight());
+            // The delete dialog of a tag has its buttons on the middle band of the picture whose
+            // names stand on the buttons of the other two delete dialogs.
             for (const skin::PanelControl& c : skin::dialogControls(d.bitmap))
             {
-                if (c.place != skin::LabelPlace::On) continue;
+                if (c.place != skin::LabelPlace::On || d.pane == Pane::DeleteTagDialog) continue;
                 const CControl* control = findTaggedControl(*pane, c.tag);
                 ASSERT_NE(control, nullptr) << c.label;
                 const CRect button = control->getViewSize(); // in the pane, as the name is
@@ -337,7 +339,7 @@ TEST(EditorLayout, DialogsFitTheirButtonsAndLeaveTheirOpenersInView)
             }
             // The message printed on the panel lies clear of the panel's controls.
             const ArtSize& art = bitmapSizes().at(d.bitmap);
-            double baseline = skin::dialogTextBaseline(!art.title.empty(), art.height);
+            double baseline = skin::dialogTextBaseline(d.bitmap, !art.title.empty(), art.height);
             std::istringstream lines(art.text);
             for (std::string line; std::getline(lines, line, '|');
                  baseline += skin::kDialogLineStep)

@@ -201,14 +201,23 @@ TEST(TavorSorrelEdit, ControlsAndPanesSitWhereTheScaleAndBandPutThem)
         {2, 383, Pane::Background, 504, 885},         // the keyboard at 70%
         {1, -1, Pane::EffectsPage, 61, 118},          // the effects page at 80%
         {1, 128, Pane::EffectsPage, 159, 108},        // its delay time knob, inside it
-        {0, -1, Pane::BrowseConfirmDialog, 926, 100}, // dialogs are centred, their top scaled
-        {4, -1, Pane::BrowseConfirmDialog, 463, 50},
-        {4, -1, Pane::DeletePresetDialog, 463, 50},
+        {0, -1, Pane::BrowseConfirmDialog, 926, 100}, // dialogs are centred, their top fixed
+        {4, -1, Pane::BrowseConfirmDialog, 463, 100},
+        {4, -1, Pane::DeletePresetDialog, 463, 100},
         {0, -1, Pane::MidiPanel, 926, 100},
-        {4, -1, Pane::RelaunchNotice, 463, 35},
+        {4, -1, Pane::MidiPanel, 463, 100},
+        {4, -1, Pane::RelaunchNotice, 463, 70},
         {0, -1, Pane::NamingBar, 1080, 300},
-        {5, -1, Pane::NamingBar, 486, 135},
-        {0, 376, Pane::RenamingBar, 466, 18}, // on the OK the bar's picture prints
+        {5, -1, Pane::NamingBar, 486, 300},
+        {0, 354, Pane::NamingBar, 16, 26},
+        {0, 376, Pane::NamingBar, 466, 18},
+        {0, 354, Pane::RenamingBar, 15, 10},
+        {0, 376, Pane::RenamingBar, 459, -5}, // reaching above the bar
+        {4, 376, Pane::RenamingBar, 229, -2}, // trunc(-5 x 0.5)
+        {0, 376, Pane::DeleteTagDialog, 96, 91},
+        {0, 375, Pane::DeleteTagDialog, 303, 91},
+        {4, 375, Pane::DeleteTagDialog, 151, 45},
+        {0, 376, Pane::DeletePresetDialog, 273, 191},
         {4, -1, Pane::Lid, 56, 222},
         {4, -1, Pane::MixShade31, 963, 520},
         {0, -1, Pane::PresetBrowser, 361, 78},
@@ -248,7 +257,7 @@ TEST(TavorSorrelEdit, QuillonWindowTagsItsControlsWithTheInternalIds)
     EXPECT_EQ(b.getReceiverCount(217), 0);
 }
 
-TEST(TavorSorrelEdit, SettingsMenuNamesTheBuildItBelongsTo)
+TEST(TavorSorrelEdit, SettingsMenuCarriesTheSameAboutEntryInBothBuilds)
 {
     for (EditorProduct product : {EditorProduct::Marlow, EditorProduct::Quillon})
     {
@@ -256,8 +265,7 @@ TEST(TavorSorrelEdit, SettingsMenuNamesTheBuildItBelongsTo)
         const int32_t settings = 368;
         auto* menu = dynamic_cast<CChoix*>(findTaggedControl(rig.frame(), settings));
         ASSERT_NE(menu, nullptr);
-        EXPECT_STREQ(menu->getEntryText(5),
-                     product == EditorProduct::Marlow ? "Marlow About" : "Quillon About");
+        EXPECT_STREQ(menu->getEntryText(5), "Quillon About");
         EXPECT_STREQ(menu->getEntryText(3), "Open MIDI settings panel");
     }
 }
@@ -603,11 +611,11 @@ TEST(TavorSorrelEdit, RendersEveryPaneAtEverySize)
         EXPECT_FALSE(rig.writePng(prefix + "-settings-menu").empty());
         popup->close();
     }
-    // The browser of the real plug-in at the largest and the smallest size.
+    // The browser of the real plug-in at the largest size, at 50 % and at the smallest size.
 #ifdef TS_SANITIZED_BUILD
     for (int32_t size : {0})
 #else
-    for (int32_t size : {0, 5})
+    for (int32_t size : {0, 4, 5})
 #endif
     {
         OffscreenQuillon quillon(size);
