@@ -22,6 +22,7 @@
 #include "gui/toolkit/CMenuPopup.h"
 #include "support/gui/EditorRig.h"
 #include "support/gui/EditorViews.h"
+#include "support/gui/FrameHarness.h"
 #include "support/vst2/OffscreenQuillon.h"
 
 namespace
@@ -485,6 +486,20 @@ void checkRealBrowser(const CFrame& frame, TavorSorrelEdit& editor)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->getColumnCount(CViewPreset::kPresetColumn),
               static_cast<int32_t>(FactoryLibrary::presets().size()));
+    // The rows in the browser's own colours: the current preset selected in dark green, the
+    // others light grey.
+    const CRect view = inFrame(*list);
+    int32_t grey = 0, currentSelected = 0;
+    for (int32_t row = 0; row < CViewPreset::kVisibleRows; ++row)
+    {
+        const CRect r = list->getRowRect(CViewPreset::kPresetColumn, row);
+        const CColor fill = frame.getPixel(static_cast<int>(view.left + r.left) + 4,
+                                           static_cast<int>(view.top + (r.top + r.bottom) / 2));
+        grey += colourNear(fill, CColor{170, 170, 170, 255}) ? 1 : 0;
+        currentSelected += colourNear(fill, CColor{76, 129, 38, 255}) ? 1 : 0;
+    }
+    EXPECT_EQ(currentSelected, 1);
+    EXPECT_EQ(grey, CViewPreset::kVisibleRows - 1);
     for (int32_t tag : {344, 345})
     {
         auto* field = dynamic_cast<CAfficheTexte*>(findTaggedControl(pane, tag));
