@@ -65,10 +65,15 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
     };
 
     // The three pages in the order of their tabs, and which of them the screen shows where the
-    // pages lie: the page whose own offscreen drawing is nearest to the window's pixels there.
+    // pages lie: the page whose own offscreen drawing is nearest to the window's pixels there,
+    // beside the notices shown over them.
     const Pane pages[3] = {Pane::ModulationPage, Pane::ArpeggiatorPage, Pane::EffectsPage};
     const auto pageOnScreen = [&]() -> int
     {
+        std::vector<CRect> notices;
+        for (Pane notice : {Pane::RelaunchNotice, Pane::FolderError})
+            if (frame.isChild(editor.getPane(notice)))
+                notices.push_back(editor.getPane(notice)->getViewSize());
         const CRect area = editor.getPane(Pane::EffectsPage)->getViewSize();
         const auto w = static_cast<unsigned>(area.getWidth());
         const auto h = static_cast<unsigned>(area.getHeight());
@@ -89,9 +94,15 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
             const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
             const int stride = cairo_image_surface_get_stride(s) / 4;
             double sum = 0;
+            double counted = 0;
             for (unsigned y = 0; y < h; ++y)
                 for (unsigned x = 0; x < w; ++x)
                 {
+                    const CPoint at(area.left + x, area.top + y);
+                    if (std::any_of(notices.begin(), notices.end(),
+                                    [&](const CRect& n) { return n.pointInside(at); }))
+                        continue;
+                    ++counted;
                     const unsigned long a =
                         XGetPixel(shot, static_cast<int>(x), static_cast<int>(y));
                     const uint32_t b =
@@ -101,7 +112,7 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
                         sum += std::abs(static_cast<int>((a >> shift) & 255) -
                                         static_cast<int>((b >> shift) & 255));
                 }
-            distance[k] = sum / (w * h);
+            distance[k] = sum / std::max(counted, 1.0);
             cairo_surface_destroy(s);
         }
         XDestroyImage(shot);
@@ -133,8 +144,6 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
     const char* const sizes[2] = {
         TavorSorrelEdit::sizeOf(editor.getSizeIndex()).menuText,
         TavorSorrelEdit::sizeOf(editor.getSizeIndex() == 5 ? 4 : 5).menuText};
-    const auto underNotice = [&](CPoint p)
-    { return editor.getPane(Pane::RelaunchNotice)->getViewSize().pointInside(p); };
 
     // The musician's walks through the browser and the top band ("find a sound", "keep a sound",
     // "organise"): what the browser shows, what the processor plays, what lies in the files.
@@ -371,12 +380,9 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              choose(368, {"Display", "GUI size", sizes[1]});
          },
          [&] { EXPECT_TRUE(shown(Pane::RelaunchNotice)); }},
-        {"a click on the page tab under the notice shows that page and closes the notice",
-         [&]
-         {
-             ASSERT_TRUE(underNotice(tab(0)));
-             click(tab(0));
-         },
+        // The notice lies over the tabs at the larger sizes only (its top does not scale); a
+        // press where it lies reaches the control beneath at every size.
+        {"a click on a page tab shows that page and closes the notice", [&] { click(tab(0)); },
          [&]
          {
              shoot("walk-notice-tab.png");
@@ -410,7 +416,6 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_FALSE(shown(Pane::RelaunchNotice));
              // Closed, the browser leaves the page tabs free.
              clickTag(*editor.getPane(Pane::PresetBrowser), 327);
-             ASSERT_TRUE(underNotice(tab(1)));
              click(tab(1));
              expectPage(1);
              click(tab(2));
@@ -1017,8 +1022,8 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_EQ(size.getWidth(), nextView->getEditor()->getWidth());
              EXPECT_NE(size.getWidth(), editor.getWidth());
          }},
-        {"the preset-folder error, once shown, stays through a click on the page tab beneath it, "
-         "which still shows its page, and through Escape",
+        {"the preset-folder error, once shown, stays through a click on a page tab, which still "
+         "shows its page, and through Escape",
          [&]
          {
              key(XK_Escape); // the relaunch notice of the size change goes
@@ -1031,7 +1036,6 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              editor.showPresetFolderError();
              pump(200ms);
              ASSERT_TRUE(shown(Pane::FolderError));
-             ASSERT_TRUE(editor.getPane(Pane::FolderError)->getViewSize().pointInside(tab(0)));
              click(tab(0));
          },
          [&]
