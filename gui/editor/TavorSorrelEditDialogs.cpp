@@ -83,8 +83,8 @@ CViewContainerDialog* TavorSorrelEdit::makeDialog(int32_t bitmapId, int32_t top)
 
 void TavorSorrelEdit::buildRelaunchNotice()
 {
-    // The notices lie over the display and its page tabs and carry no control: they take no
-    // press, so the press that closes them reaches the control beneath.
+    // The notices lie over the display (over its page tabs too at the larger sizes) and carry no
+    // control: they take no press, so the press that closes them reaches the control beneath.
     relaunchNotice_ = makeDialog(8022, 70);
     relaunchNotice_->setMouseEnabled(false);
     relaunchAttached_ = 0;
