@@ -601,3 +601,31 @@ TEST(SynthThreads, AHandOverMadeAsBlocksStopBecomesTheSoundAtTheNextIdleTick)
     EXPECT_STREQ(synth->getCurrentMemory().presetInfo.name, "Handed Over");
     EXPECT_FALSE(synth->stagedPresetPending());
 }
+
+// Bank select and a program change that arrive just before the host restores a state of another
+// bank: the program is looked for in the bank selected when it came, not in the restored
+// preset's, which the restore selects in the browser.
+TEST(SynthThreads, AProgramChangeLooksInTheBankSelectedWhenItCameWhateverARestoreSelects)
+{
+    auto synth = makeSynth(true);
+    ASSERT_TRUE(synth->isInitialised());
+    CClassePreset& manager = *synth->presetManager();
+    const int32_t wanted = manager.getPresetNumberAt(0, 0, 2);
+    ASSERT_GE(wanted, 0);
+    int32_t other = -1;
+    for (int32_t group = 1; group < 32 && other < 0; ++group)
+        other = manager.getPresetNumberAt(0, group, 0);
+    ASSERT_GE(other, 0) << "no preset outside the first bank";
+    ASSERT_EQ(synth->loadPreset(other), 0);
+    renderBlocks(*synth, 10);
+    const std::vector<unsigned char> state = save(*synth);
+    ASSERT_FALSE(state.empty());
+
+    const uint8_t messages[3][3] = {{0xB0, 0, 0}, {0xB0, 32, 0}, {0xC0, 2, 0}};
+    for (const auto& m : messages) synth->decodeMidi(m, 0);
+    ASSERT_EQ(synth->setChunk(state.data(), static_cast<int32_t>(state.size()), false), 1);
+    synth->idleProcessor();
+    EXPECT_EQ(synth->getCurrentMemory().presetInfo.number, wanted);
+    EXPECT_EQ(synth->bankSelectMsb(), 0);
+    EXPECT_EQ(synth->bankSelectLsb(), 0);
+}
