@@ -34,8 +34,8 @@ CTavorSorrel::CTavorSorrel(bool withEngine, std::string presetFolder)
     : presetFolder_(std::move(presetFolder)), scratch_(std::make_unique<PresetMemory>()),
       record_(std::make_unique<ParamRecord>()), dirtyFlags_(std::make_unique<DirtyFlags>()),
       initMemory_(std::make_unique<PresetMemory>()),
-      chunkBuffer_(
-          std::make_unique<unsigned char[]>(StateChunk::kBytes + StateChunk::kMaxLearnBytes))
+      chunkBuffer_(std::make_unique<unsigned char[]>(kChunkBufferBytes)),
+      chunkBuffers_(kChunkBufferBytes)
 {
     // Everything that later runs on the way of a parameter or a block is allocated here, so the
     // object answers every query safely even before initialize.
@@ -116,7 +116,7 @@ bool CTavorSorrel::initialize(CMiseAJourGraphisme* gui, CMiseAJourController* co
     infoPage_ = 0;
     midiLearnArmed_ = 0;
     parametersApplied_.store(0);
-    bankSelectLsb_ = bankSelectMsb_ = 0;
+    bankSelect_.reset(0, 0);
     redrawRequest_ = 0;
     shownArpStep_ = shownArpStepCount_ = -1;
     controlsRefresh_ = 0;
@@ -178,8 +178,8 @@ bool CTavorSorrel::initialize(CMiseAJourGraphisme* gui, CMiseAJourController* co
     currentPresetKind_ = kPresetKind;
     setProgram(0);
 
-    bankSelectLsb_ = presetManager_->getSelectedGroup(CClassePreset::kSubGroupLevel);
-    bankSelectMsb_ = presetManager_->getSelectedGroup(CClassePreset::kGroupLevel);
+    bankSelect_.reset(presetManager_->getSelectedGroup(CClassePreset::kSubGroupLevel),
+                      presetManager_->getSelectedGroup(CClassePreset::kGroupLevel));
     initialised_.store(1);
     return true;
 }
@@ -204,21 +204,29 @@ int32_t CTavorSorrel::getChunk(void** data, bool isPreset)
     if (initialised_.load() == 0 || record_ == nullptr) return 0;
     // A preset staged, or values handed over, before the blocks stopped are the sound chosen:
     // the state holds them.
-    if (!blocksRunning())
-    {
-        settleStagedPreset();
-        MemoryHold hold(*this);
-        takeHandedParameters();
-    }
+    if (!blocksRunning()) settleHandedOver(true);
+    // A host that asks from inside a block (on its thread) is answered from the one block kept
+    // for it, which nothing else writes meanwhile; every other thread has a block of its own.
+    unsigned char* buffer =
+        runsBlockOnThisThread() ? chunkBuffer_.get() : chunkBuffers_.forThisThread();
+    // The memories are copied as they are under the hold, and the block written from the copy
+    // after it: the hold lasts no longer than the copy, so blocks are kept out as little as can be.
+    auto* copyA = reinterpret_cast<PresetMemory*>(buffer);
+    auto* copyB = copyA + 1;
+    float selector = 0.0f;
     {
         // One block's values: no block stores while they are copied.
         MemoryHold hold(*this);
-        StateChunk::write(record_->memoryA, record_->memoryB, record_->selector,
-                          chunkBuffer_.get());
+        if (!hold.held()) return 0;
+        std::memcpy(static_cast<void*>(copyA), &record_->memoryA, sizeof(PresetMemory));
+        std::memcpy(static_cast<void*>(copyB), &record_->memoryB, sizeof(PresetMemory));
+        selector = record_->selector;
     }
-    *data = chunkBuffer_.get();
+    unsigned char* out = buffer + 2 * sizeof(PresetMemory);
+    StateChunk::write(*copyA, *copyB, selector, out);
+    *data = out;
     // The controller map belongs to the instance, not to one program.
-    const size_t learn = isPreset ? 0 : getLearnRecord(chunkBuffer_.get() + StateChunk::kBytes);
+    const size_t learn = isPreset ? 0 : getLearnRecord(out + StateChunk::kBytes);
     return static_cast<int32_t>(StateChunk::kBytes + learn);
 }
 
@@ -228,13 +236,15 @@ int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool isPreset)
     const auto bytes = static_cast<size_t>(size);
     if (!StateChunk::isValid(data, std::min(bytes, StateChunk::kBytes))) return 0;
 
+    // The memories change as a whole while no block stores into them; a block that begins
+    // meanwhile renders on and leaves its stores to the next one.
+    const BankSelect::Look bank = bankSelect_.look();
+    MemoryHold hold(*this);
+    if (!hold.held()) return 0;
     requestAllNotesOff();
     if (!isPreset)
         takeLearnRecord(static_cast<const unsigned char*>(data) + StateChunk::kBytes,
                         bytes - StateChunk::kBytes);
-    // The memories change as a whole while no block stores into them; a block that begins
-    // meanwhile renders on and leaves its stores to the next one.
-    MemoryHold hold(*this);
     // A preset staged earlier is older than this state: it never replaces it.
     stagedPreset_.discard();
     float selector = 0.0f;
@@ -250,7 +260,7 @@ int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool isPreset)
         resolveCurrentPreset();
         selectCurrentPreset();
     }
-    takeNewSound();
+    takeNewSound(bank);
     refreshPresetBrowser(1);
     return 1;
 }
@@ -258,10 +268,12 @@ int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool isPreset)
 void CTavorSorrel::loadStartupState()
 {
     if (initialised_.load() == 0) return;
-    requestAllNotesOff();
-    controlsRefresh_ = 1;
+    const BankSelect::Look bank = bankSelect_.look();
     {
         MemoryHold hold(*this);
+        if (!hold.held()) return;
+        requestAllNotesOff();
+        controlsRefresh_ = 1;
         stagedPreset_.discard();
         resetMemories(1);
     }
@@ -269,10 +281,10 @@ void CTavorSorrel::loadStartupState()
     loadStartupPreset();
     MemoryHold hold(*this);
     selectMemory(record_->selector);
-    takeNewSound();
+    takeNewSound(bank);
 }
 
-void CTavorSorrel::takeNewSound()
+void CTavorSorrel::takeNewSound(BankSelect::Look bank)
 {
     keyboardTranspose_ =
         12 * static_cast<int32_t>(
@@ -286,10 +298,8 @@ void CTavorSorrel::takeNewSound()
     for (ParamId id = pid::kLineVoice1; id < pid::kLineVoice2; ++id) dirtyFlags_->mark(id);
     guiPending_.store(1);
     if (presetManager_ != nullptr)
-    {
-        bankSelectLsb_ = presetManager_->getSelectedGroup(CClassePreset::kSubGroupLevel);
-        bankSelectMsb_ = presetManager_->getSelectedGroup(CClassePreset::kGroupLevel);
-    }
+        bankSelect_.choose(bank, presetManager_->getSelectedGroup(CClassePreset::kSubGroupLevel),
+                           presetManager_->getSelectedGroup(CClassePreset::kGroupLevel));
     fadeActive_.store(1);
     silentUntilReapplied_.store(0);
     applyingAll_.store(0);
@@ -358,7 +368,7 @@ PluginOptions CTavorSorrel::currentOptions() const
     options.guiSizeIndex = guiSizeIndex_;
     options.guiFollowPreset = guiFollowPreset_;
     options.freqAsBpm = freqAsBpm_;
-    options.expressionAsAftertouch = expressionAsAftertouch_;
+    options.expressionAsAftertouch = expressionAsAftertouch_.load();
     return options;
 }
 
@@ -370,7 +380,7 @@ void CTavorSorrel::takeOptions(const PluginOptions& options)
     guiSizeIndex_ = std::clamp(options.guiSizeIndex, 0, 5);
     guiFollowPreset_ = options.guiFollowPreset;
     freqAsBpm_ = options.freqAsBpm;
-    expressionAsAftertouch_ = options.expressionAsAftertouch;
+    expressionAsAftertouch_.store(options.expressionAsAftertouch);
 }
 
 int32_t CTavorSorrel::writeOptions()

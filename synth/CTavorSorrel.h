@@ -32,13 +32,16 @@
 #include "presets/InitMemory.h"
 #include "presets/OptionsFile.h"
 #include "presets/PresetKeyTable.h"
+#include "synth/BankSelect.h"
 #include "synth/DirtyFlags.h"
 #include "synth/LineMixer2D.h"
 #include "synth/MidiEventQueue.h"
 #include "synth/MidiLearn.h"
 #include "synth/NoteRequestQueue.h"
 #include "synth/ParameterApplier.h"
+#include "synth/PerThreadBuffers.h"
 #include "synth/PresetHandOver.h"
+#include "synth/StateChunk.h"
 
 #include <atomic>
 #include <cstddef>
@@ -132,11 +135,14 @@ public:
     virtual int32_t canDo(const char* text);
     virtual int32_t spare35() { return 2; }
     // The saved state (both memories, the A/B selector, and unless `isPreset` the controller
-    // map): points `data` at a block owned by this object, valid until the next call, and answers
-    // its size; 0 before initialisation.
+    // map): points `data` at a block owned by this object, which stays whole until the same
+    // thread asks again (each thread that saves has a block of its own), and answers its size;
+    // 0 before initialisation, and inside a block that found the memories held by another thread
+    // (asked on the block's own thread, it saves as the block's owner).
     virtual int32_t getChunk(void** data, bool isPreset);
     // Restores a state that getChunk wrote: answers 1; a damaged or foreign block changes
-    // nothing and answers 0. Unless `isPreset`, the controller map comes from the record after
+    // nothing and answers 0, as does a restore asked inside a block that found the memories held
+    // by another thread. Unless `isPreset`, the controller map comes from the record after
     // the block: a state without one empties the map, a damaged record leaves it as it was.
     virtual int32_t setChunk(const void* data, int32_t size, bool isPreset);
     // Starts again from the start-up preset in both memories (memory A current), as a binding
@@ -258,6 +264,14 @@ public:
     };
     // Any thread: all notes off at the start of the next block.
     void requestAllNotesOff() { allNotesOffRequest_.store(1); }
+    // Whether the calling thread is the one that runs a block (or the audio thread's other calls)
+    // now: a host that calls back into the plug-in from inside a block.
+    bool runsBlockOnThisThread() const;
+    // The host stopped processing (any thread, also the audio thread between blocks): blocks are
+    // taken to have stopped until the next one begins, and a preset staged or values handed over
+    // become the current memory now, unless another thread holds the memories at this moment
+    // (then the next save or idle tick takes them). Never waits.
+    void blocksStopped();
     // Any thread but the audio thread: a parameter's value (as stored) that the audio thread
     // stores and applies when it next owns the memories, before the block's own changes; while no
     // block runs, it is stored and applied at once.
@@ -379,10 +393,10 @@ public:
     int32_t nextPresetRequest() const { return nextPresetRequest_.load(); }
     int32_t redrawRequest() const { return redrawRequest_; }
     int32_t bendSpringBack() const { return bendSpringBack_; }
-    int32_t expressionAsAftertouch() const { return expressionAsAftertouch_; }
+    int32_t expressionAsAftertouch() const { return expressionAsAftertouch_.load(); }
     int32_t silentUntilReapplied() const { return silentUntilReapplied_.load(); }
-    int32_t bankSelectLsb() const { return bankSelectLsb_; }
-    int32_t bankSelectMsb() const { return bankSelectMsb_; }
+    int32_t bankSelectLsb() const { return bankSelect_.lsb(); }
+    int32_t bankSelectMsb() const { return bankSelect_.msb(); }
     CClassePreset* presetManager() { return presetManager_.get(); }
     const std::string& presetFolder() const { return presetFolder_; }
     int32_t instanceNumber() const { return instanceNumber_; }
@@ -508,23 +522,39 @@ protected:
     void setNksFlag(uint8_t flag) { nksFlag_ = flag; }
 
 private:
+    // How a hold was taken: refused (inside a block that does not own the memories), nested in
+    // the thread's own hold, through the gate, or as the owner of the block that runs on the
+    // holding thread.
+    enum class HoldKind
+    {
+        Refused,
+        Nested,
+        Gate,
+        AsBlockOwner,
+    };
     // A non-audio thread's hold of the memories (see AudioScope): it waits for a block that owns
     // them to end. Holds nest on the holding thread; threads that hold take turns.
+    // A hold asked inside a block on the block's own thread proceeds as the block's owner, or is
+    // refused when that block found the memories held: the caller then changes nothing.
     class MemoryHold
     {
     public:
-        explicit MemoryHold(CTavorSorrel& synth);
+        explicit MemoryHold(CTavorSorrel& synth, bool wait = true);
         ~MemoryHold();
         MemoryHold(const MemoryHold&) = delete;
         MemoryHold& operator=(const MemoryHold&) = delete;
+        bool held() const { return kind_ != HoldKind::Refused; }
 
     private:
         CTavorSorrel& synth_;
+        HoldKind kind_;
     };
     void enterAudio();
     void leaveAudio();
-    void holdMemory();
-    void releaseMemory();
+    // `wait` false: refused at once when the gate is not free (the memories held, or a block
+    // owning them).
+    HoldKind holdMemory(bool wait);
+    void releaseMemory(HoldKind kind);
     // Whether the host renders blocks now: one with frames began lately, and no empty block
     // (a host's flush while it renders no audio) came since.
     bool blocksRunning() const;
@@ -532,8 +562,9 @@ private:
     // learned controllers moved since it was staged are stored again (applied on the audio
     // thread).
     void takeStagedPreset(bool onAudioThread);
-    // A non-audio thread: takes a staged preset itself while no block runs.
-    void settleStagedPreset();
+    // A non-audio thread while no block runs: a staged preset and the values handed over become
+    // the current memory; `wait` false leaves them when the memories are not free at once.
+    void settleHandedOver(bool wait);
     // The audio thread, owning the memories: what a scope without them left.
     void replayDeferred();
     // Whoever owns or holds the memories: the parameters other threads handed over.
@@ -541,7 +572,8 @@ private:
     // The audio thread: the wheel or the bend as MIDI moves it, stored and applied now when the
     // scope owns the memories, else by the next scope that does.
     void movePlayedController(ParamId id, float value, bool ownsMemory);
-    // The audio thread: the other threads' notes into the block's queue.
+    // The audio thread: the other threads' notes into the block's queue, then the releases they
+    // could not queue (each after its note).
     void takeNoteRequests();
     // Plays one queued event (audio thread, owning the memories).
     void playNoteEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal);
@@ -564,7 +596,9 @@ private:
     void readInstallDirectory();
     PluginOptions currentOptions() const;
     void takeOptions(const PluginOptions& options);
-    void takeNewSound();
+    // A restored sound: the fade, the options and the bank of the browser's selection (unless a
+    // bank select arrived since `bank`).
+    void takeNewSound(BankSelect::Look bank);
     void copyText(char* text, size_t size, const char* source) const;
     ParamDisplayContext displayContext() const;
     void setModifiedFlag();
@@ -641,7 +675,12 @@ private:
     std::unique_ptr<ParamRecord> record_;
     std::unique_ptr<DirtyFlags> dirtyFlags_;
     std::unique_ptr<PresetMemory> initMemory_;
+    // The saved state's buffer of a call inside a block (on the block's thread), and each other
+    // saving thread's own: a copy of both memories, then the block written from it.
+    static constexpr size_t kChunkBufferBytes =
+        2 * sizeof(PresetMemory) + StateChunk::kBytes + StateChunk::kMaxLearnBytes;
     std::unique_ptr<unsigned char[]> chunkBuffer_;
+    PerThreadBuffers chunkBuffers_;
 
     CMiseAJourGraphisme* guiUpdater_ = nullptr;
     CMiseAJourController* controllerUpdater_ = nullptr;
@@ -672,7 +711,7 @@ private:
     std::atomic<int32_t> currentProgram_{0};
     int32_t currentPresetKind_ = kPresetKind;
     int32_t infoPage_ = 0;
-    int32_t expressionAsAftertouch_ = 0;
+    std::atomic<int32_t> expressionAsAftertouch_{0}; // read by the audio thread
     int32_t presetUpLatch_ = 0;
     int32_t presetDownLatch_ = 0;
     std::atomic<int32_t> previousPresetRequest_{0};
@@ -693,8 +732,7 @@ private:
     int32_t guiFollowPreset_ = 0;
     int32_t bendSpringBack_ = 0;
     std::atomic<int32_t> applyingAll_{0};
-    int32_t bankSelectLsb_ = 0;
-    int32_t bankSelectMsb_ = 0;
+    BankSelect bankSelect_;
     std::atomic<float> fadeOutLevel_{1.0f};
     std::atomic<float> fadeInLevel_{1.0f};
     std::atomic<float> fadeStep_{1.0f};
@@ -722,6 +760,7 @@ private:
     // half last took it (NaN for none).
     std::atomic<float> movedValue_[MidiLearn::kLearnableCount];
     std::atomic<int32_t> midiProgram_{0};
+    std::atomic<BankSelect::Look> programChangeBank_{0}; // the bank when the program change came
     std::atomic<int32_t> programChangePending_{0};
     std::atomic<double> hostTempo_{120.0};
     int32_t wasPlaying_ = 0;
@@ -733,15 +772,26 @@ private:
     std::atomic<float> pseudoValue_[3] = {};
 
     // Threads. The gate's bits: a block owns the memories, another thread holds them.
+    // A block kept out leaves its mark until a block owns them again; a holder waits for that
+    // block (while blocks run) before it holds, so no block is kept out twice in a row.
     static constexpr uint32_t kAudioOwnsMemory = 1;
     static constexpr uint32_t kMemoryHeld = 2;
+    static constexpr uint32_t kBlockKeptOut = 4;
     std::atomic<uint32_t> memoryGate_{0};
+    std::atomic<size_t> audioThread_{0};  // the thread inside the outermost audio scope, 0 none
     std::atomic<size_t> memoryHolder_{0}; // the holding thread's id hash, 0 for none
     int32_t memoryHoldDepth_ = 0;         // the holding thread's
     int32_t audioDepth_ = 0;              // the audio thread's
     bool audioOwnsMemory_ = true;         // the audio thread's
     std::atomic<int32_t> allNotesOffRequest_{0};
     NoteRequestQueue noteRequests_;
+    // What the request queue refused for want of room, played after the queued events: each
+    // key's release (its channel + 2, 0 none), the latest pedal event (packed, -1 none), an
+    // all-notes-off.
+    std::atomic<int32_t> owedRelease_[128] = {};
+    std::atomic<int32_t> owedPedal_{-1};
+    std::atomic<int32_t> owedAllNotesOff_{0};
+    std::atomic<bool> anyOwed_{false};
     std::atomic<uint32_t> lastBlockMs_{0}; // when a block with frames last began; 0 for none
     PresetHandOver stagedPreset_;
     // The audio thread's: learned parameters' host values (NaN none) a scope without the

@@ -253,6 +253,8 @@ void CTavorSorrel::stepPreset(int32_t step)
 bool CTavorSorrel::idleProcessor()
 {
     if (initialised_.load() == 0) return false;
+    // A preset staged or values handed over while blocks ran become the sound once none comes.
+    if (!blocksRunning()) settleHandedOver(true);
     bool tookRequest = false;
     if (presetManager_ != nullptr)
     {
@@ -266,7 +268,8 @@ bool CTavorSorrel::idleProcessor()
         if (programChangePending_.exchange(0) != 0)
         {
             tookRequest = true;
-            loadPresetAt(bankSelectLsb_, bankSelectMsb_, midiProgram_.load());
+            const BankSelect::Look bank = programChangeBank_.load();
+            loadPresetAt(BankSelect::lsbOf(bank), BankSelect::msbOf(bank), midiProgram_.load());
         }
     }
     if (++idleTicks_ >= kIdleTicksPerSlowTick)

@@ -75,14 +75,14 @@ void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
             movePlayedController(pid::kModWheel, static_cast<float>(d2) * kDataScale, owned);
             break;
         case 2:
-            if (expressionAsAftertouch_ != 0 && engine_ != nullptr)
+            if (expressionAsAftertouch_.load() != 0 && engine_ != nullptr)
                 engine_->setPressure(static_cast<float>(d2) * kDataScale, -1, -1);
             handleControllerChange(2, d2, channel);
             break;
         case 11:
             if (engine_ != nullptr)
             {
-                if (expressionAsAftertouch_ != 0)
+                if (expressionAsAftertouch_.load() != 0)
                     engine_->setPressure(static_cast<float>(d2) * kDataScale, -1, -1);
                 engine_->setExpression(static_cast<float>(d2) * kDataScale, -1);
             }
@@ -104,6 +104,9 @@ void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
         }
         break;
     case 0xC0:
+        // The program is looked for in the bank selected when it came, whatever a restore or a
+        // load on another thread selects before the idle tick loads it.
+        programChangeBank_.store(bankSelect_.look());
         midiProgram_.store(d1);
         programChangePending_.store(1);
         break;
@@ -154,8 +157,8 @@ int32_t CTavorSorrel::pushNoteEvent(int32_t key, int32_t on, int32_t channel, in
 
 void CTavorSorrel::handleControllerChange(int32_t cc, int32_t value, int32_t)
 {
-    if (cc == 0) bankSelectMsb_ = value & 0x7F;
-    if (cc == 32) bankSelectLsb_ = value & 0x7F;
+    if (cc == 0) bankSelect_.receiveMsb(value & 0x7F);
+    if (cc == 32) bankSelect_.receiveLsb(value & 0x7F);
     // A host that maps controllers to parameters hands them over as parameters: what reaches
     // the decoder then is bank select, from the host's program selection.
     if (midiLearn_.kind() == MidiLearn::Kind::HostMapped) return;

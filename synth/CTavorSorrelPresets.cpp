@@ -48,6 +48,7 @@ int32_t CTavorSorrel::readPresetInto(int32_t number, PresetMemory& target)
     PresetMemory& m = *scratch_;
     {
         MemoryHold hold(*this);
+        if (!hold.held()) return 1;
         std::memcpy(&m, &target, sizeof(PresetMemory));
     }
     InitMemory::resetPresetInfo(m);
@@ -88,6 +89,7 @@ int32_t CTavorSorrel::loadPresetIntoMemory(int32_t number)
     if (readPresetInto(number, current) != 0) return 1;
     {
         MemoryHold hold(*this);
+        if (!hold.held()) return 1;
         std::memcpy(&current, scratch_.get(), sizeof(PresetMemory));
     }
     keyboardTranspose_ =
@@ -102,9 +104,10 @@ int32_t CTavorSorrel::loadIntoBothMemories(int32_t number)
     if (record_ == nullptr || presetManager_ == nullptr) return -1;
     // A number without readable files leaves both memories and the sound as they are.
     if (readPresetInto(number, record_->other()) != 0) return -1;
-    applyingAll_.store(1);
     {
         MemoryHold hold(*this);
+        if (!hold.held()) return -1;
+        applyingAll_.store(1);
         // A preset staged earlier is older than this load: it never replaces it.
         stagedPreset_.discard();
         std::memcpy(&record_->other(), scratch_.get(), sizeof(PresetMemory));
@@ -147,9 +150,9 @@ int32_t CTavorSorrel::loadPreset(int32_t number)
 int32_t CTavorSorrel::loadPresetAt(int32_t subGroup, int32_t group, int32_t index)
 {
     if (presetManager_ == nullptr) return 1;
+    const BankSelect::Look bank = bankSelect_.look();
     const int32_t r = loadPreset(presetManager_->getPresetNumberAt(subGroup, group, index));
-    bankSelectLsb_ = subGroup;
-    bankSelectMsb_ = group;
+    bankSelect_.choose(bank, subGroup, group);
     return r;
 }
 
@@ -164,13 +167,13 @@ int32_t CTavorSorrel::loadPresetAtIndex(int32_t index)
 void CTavorSorrel::selectPresetByNumber(int32_t kind, int32_t number)
 {
     if (kind != kPresetKind || presetManager_ == nullptr) return;
+    const BankSelect::Look bank = bankSelect_.look();
     presetManager_->selectByNumber(number);
     const int32_t index = presetManager_->getSelectedIndex();
     const int32_t sub = presetManager_->getSelectedGroup(CClassePreset::kSubGroupLevel);
     const int32_t group = presetManager_->getSelectedGroup(CClassePreset::kGroupLevel);
     loadPreset(presetManager_->getPresetNumberAt(sub, group, index));
-    bankSelectLsb_ = sub;
-    bankSelectMsb_ = group;
+    bankSelect_.choose(bank, sub, group);
 }
 
 void CTavorSorrel::refreshPresetBrowser(int32_t flag)

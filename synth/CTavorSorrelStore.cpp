@@ -156,7 +156,7 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         break;
     case ParamStoreKind::ExpressionOption:
         *record_->option(id) = value;
-        expressionAsAftertouch_ = value >= 0.5f ? 1 : 0;
+        expressionAsAftertouch_.store(value >= 0.5f ? 1 : 0);
         break;
     case ParamStoreKind::InfoPage:
         infoPage_ = id == pid::kBrowseInfoPage ? 1 : 0;

@@ -2,19 +2,28 @@
 // thread ever waiting.
 //
 // The memories' gate is one atomic word. A block (the outermost audio scope) sets its bit and owns
-// the memories unless another thread's hold bit was set first; then it takes its bit back and
-// leaves the memories alone for the whole scope. A holding thread sets its bit and waits until no
+// the memories unless another thread's hold bit was set first; then it leaves the memories alone
+// for the whole scope. A holding thread sets its bit and waits until no
 // block owns the memories: the block that runs ends first, and blocks that begin meanwhile keep
 // out. Either side sees the other's bit (both are read-modify-writes of one word), so the
-// memories never have two writers, and a state saved under a hold is one block's values.
+// memories never have two writers, and a state saved under a hold is one block's values. A block
+// kept out leaves a mark that the next block owning the memories clears; while blocks run a thread
+// waits for that before it holds, so a thread that saves over and over never keeps two blocks in a
+// row out. A hold asked on the thread that runs a block (a host that calls back from inside it)
+// never waits: it proceeds as the block's owner, or is refused when the block found them held.
 //
 // What a block without the memories receives waits: a learned controller's latest value, the
 // wheel and the bend are stored by the next scope that owns them, queued notes are played by the
 // next block. A preset received as a whole while blocks run is staged; the block that begins
 // after its fade-out takes it, then stores again the learned controllers moved meanwhile (they
 // moved after the preset was chosen), and applies the whole sound while silent. While no block
-// runs, the receiving thread takes it itself under a hold. A single value another thread hands
-// over (handOverParameter) waits the same way, for the first scope that owns the memories.
+// runs (none began lately, or the host said it stopped), the receiving thread, the next save or
+// the idle tick takes it under a hold. A single value another thread hands over
+// (handOverParameter) waits the same way, for the first scope that owns the memories.
+//
+// Notes from other threads (the on-screen keyboard) wait in a bounded queue for the next block. A
+// release that finds it full is owed instead: the block plays it after the queued events, so that
+// it never comes before its note and no key is left sounding.
 #include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "platform/Clock.h"
@@ -23,6 +32,7 @@
 #include "dsp/engine/CMoteurSynthese.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -33,6 +43,8 @@ namespace
 {
 // Blocks come at least this often while a host renders (8,192 frames at 44.1 kHz take 186 ms).
 constexpr uint32_t kBlocksStoppedMs = 500;
+// How long a hold waits for a moment between blocks before it waits for a block inside the hold.
+constexpr std::chrono::microseconds kHoldPatience{1000};
 
 size_t thisThread()
 {
@@ -51,14 +63,14 @@ CTavorSorrel::AudioScope::~AudioScope()
     synth_.leaveAudio();
 }
 
-CTavorSorrel::MemoryHold::MemoryHold(CTavorSorrel& synth) : synth_(synth)
+CTavorSorrel::MemoryHold::MemoryHold(CTavorSorrel& synth, bool wait)
+    : synth_(synth), kind_(synth.holdMemory(wait))
 {
-    synth_.holdMemory();
 }
 
 CTavorSorrel::MemoryHold::~MemoryHold()
 {
-    synth_.releaseMemory();
+    synth_.releaseMemory(kind_);
 }
 
 void CTavorSorrel::enterAudio()
@@ -70,13 +82,18 @@ void CTavorSorrel::enterAudio()
         audioOwnsMemory_ = true;
         return;
     }
-    const uint32_t before = memoryGate_.fetch_or(kAudioOwnsMemory);
-    audioOwnsMemory_ = (before & kMemoryHeld) == 0;
-    if (!audioOwnsMemory_)
+    audioThread_.store(thisThread());
+    // One change of the word: the block owns the memories (and clears the mark of a block kept
+    // out), or, when a thread holds them, leaves its mark; a holder never slips in between.
+    uint32_t gate = memoryGate_.load();
+    while (true)
     {
-        memoryGate_.fetch_and(~kAudioOwnsMemory);
-        return;
+        audioOwnsMemory_ = (gate & kMemoryHeld) == 0;
+        const uint32_t next =
+            audioOwnsMemory_ ? (gate | kAudioOwnsMemory) & ~kBlockKeptOut : gate | kBlockKeptOut;
+        if (memoryGate_.compare_exchange_weak(gate, next)) break;
     }
+    if (!audioOwnsMemory_) return;
     takeHandedParameters();
     if (anyDeferred_) replayDeferred();
 }
@@ -84,39 +101,66 @@ void CTavorSorrel::enterAudio()
 void CTavorSorrel::leaveAudio()
 {
     if (--audioDepth_ > 0) return;
-    if (engine_ != nullptr && audioOwnsMemory_) memoryGate_.fetch_and(~kAudioOwnsMemory);
+    if (engine_ != nullptr)
+    {
+        if (audioOwnsMemory_) memoryGate_.fetch_and(~kAudioOwnsMemory);
+        audioThread_.store(0);
+    }
     audioOwnsMemory_ = true;
 }
 
-void CTavorSorrel::holdMemory()
+bool CTavorSorrel::runsBlockOnThisThread() const
 {
-    if (engine_ == nullptr) return;
+    return engine_ != nullptr && audioThread_.load() == thisThread();
+}
+
+CTavorSorrel::HoldKind CTavorSorrel::holdMemory(bool wait)
+{
+    if (engine_ == nullptr) return HoldKind::AsBlockOwner;
     const size_t me = thisThread();
+    // Asked from inside a block on its own thread: waiting would wait for this very block.
+    if (audioThread_.load() == me)
+        return audioOwnsMemory_ ? HoldKind::AsBlockOwner : HoldKind::Refused;
     if (memoryHolder_.load() == me)
     {
         ++memoryHoldDepth_;
-        return;
+        return HoldKind::Nested;
     }
+    // A hold begins between blocks if it can, so that the holding thread never holds the
+    // memories while it waits (the system may stop it then, and every block that began meanwhile
+    // would be kept out); a block that runs on and on is waited for inside the hold.
+    const auto patience = std::chrono::steady_clock::now() + kHoldPatience;
     uint32_t gate = memoryGate_.load();
+    uint32_t looks = 0;
     while (true)
     {
-        if ((gate & kMemoryHeld) != 0)
+        const bool running = blocksRunning();
+        const bool patient = !wait || std::chrono::steady_clock::now() < patience;
+        // Another thread holds them, or (while blocks run) the last block was kept out: that
+        // block's successor owns them first. Threads other than the audio thread may wait.
+        const bool busy = (gate & kMemoryHeld) != 0 || (running && (gate & kBlockKeptOut) != 0) ||
+                          (patient && (gate & kAudioOwnsMemory) != 0);
+        if (busy)
         {
-            // Another thread holds them: threads other than the audio thread may wait.
-            std::this_thread::yield();
+            if (!wait) return HoldKind::Refused;
+            // Looks often (the moments between a host's blocks may be short), lets others run
+            // now and then.
+            if (++looks % 64 == 0) std::this_thread::yield();
             gate = memoryGate_.load();
             continue;
         }
-        if (memoryGate_.compare_exchange_weak(gate, gate | kMemoryHeld)) break;
+        const uint32_t next = (gate | kMemoryHeld) & (running ? ~0u : ~kBlockKeptOut);
+        if (memoryGate_.compare_exchange_weak(gate, next)) break;
     }
     memoryHolder_.store(me);
     memoryHoldDepth_ = 1;
     while ((memoryGate_.load() & kAudioOwnsMemory) != 0) std::this_thread::yield();
+    return HoldKind::Gate;
 }
 
-void CTavorSorrel::releaseMemory()
+void CTavorSorrel::releaseMemory(HoldKind kind)
 {
-    if (engine_ == nullptr) return;
+    if (kind != HoldKind::Gate && kind != HoldKind::Nested) return;
     if (--memoryHoldDepth_ > 0) return;
     memoryHolder_.store(0);
     memoryGate_.fetch_and(~kMemoryHeld);
@@ -137,20 +181,30 @@ void CTavorSorrel::setPendingPreset(const PresetMemory& memory)
     staged.terminateTexts();
     ParamTable::holdToRanges(staged);
     stagedPreset_.publish();
-    if (!blocksRunning()) settleStagedPreset();
+    if (!blocksRunning()) settleHandedOver(true);
 }
 
-void CTavorSorrel::settleStagedPreset()
+void CTavorSorrel::blocksStopped()
 {
-    if (!stagedPreset_.pending()) return;
-    MemoryHold hold(*this);
+    lastBlockMs_.store(0);
+    settleHandedOver(false);
+}
+
+void CTavorSorrel::settleHandedOver(bool wait)
+{
+    if (!stagedPreset_.pending() && !anyHanded_.load()) return;
+    MemoryHold hold(*this, wait);
+    if (!hold.held()) return;
     takeStagedPreset(false);
+    takeHandedParameters();
 }
 
 void CTavorSorrel::takeStagedPreset(bool onAudioThread)
 {
+    // The memory is copied where the current one lies, which the preset manager already names:
+    // the manager is left alone (a load on another thread may have it pointed at its scratch
+    // memory while it reads a preset's files).
     if (record_ == nullptr || !stagedPreset_.take(record_->current())) return;
-    pointManagerAtCurrent();
     for (int32_t index = 0; index < MidiLearn::kLearnableCount; ++index)
     {
         const float value = stagedLearned_[index];
@@ -194,9 +248,12 @@ void CTavorSorrel::handOverParameter(ParamId id, float value)
     if (engine_ == nullptr || !blocksRunning())
     {
         MemoryHold hold(*this);
-        storeParameter(id, value);
-        applyParameter(id);
-        return;
+        if (hold.held())
+        {
+            storeParameter(id, value);
+            applyParameter(id);
+            return;
+        }
     }
     handedValue_[id].store(value);
     anyHanded_.store(true);
@@ -214,14 +271,43 @@ void CTavorSorrel::takeHandedParameters()
     }
 }
 
+namespace
+{
+// An owed pedal event in one word: its channel (-1..15) and its state (0..127).
+int32_t packPedal(int32_t channel, int32_t pedal)
+{
+    return ((channel + 1) & 0xFF) << 8 | (pedal & 0xFF);
+}
+} // namespace
+
 void CTavorSorrel::takeNoteRequests()
 {
+    // What was owed before the queue is taken follows events queued before it: each owed release
+    // came after its note, which is queued now.
+    int8_t owedChannel[128];
+    int32_t owedPedal = -1;
+    bool owedAllOff = false;
+    const bool owed = anyOwed_.exchange(false);
+    if (owed)
+    {
+        for (int32_t key = 0; key < 128; ++key)
+            owedChannel[key] = static_cast<int8_t>(owedRelease_[key].exchange(0));
+        owedPedal = owedPedal_.exchange(-1);
+        owedAllOff = owedAllNotesOff_.exchange(0) != 0;
+    }
     MidiQueueEvent e;
     while (noteRequests_.take(e))
     {
         if (!midiEventQueue_.append(e) && e.key >= 0 && e.velocity == 0)
             allNotesOffRequest_.store(1);
     }
+    if (!owed) return;
+    if (owedPedal >= 0)
+        midiEventQueue_.append(MidiQueueEvent{0, -1, 0, (owedPedal >> 8) - 1, owedPedal & 0xFF});
+    for (int32_t key = 0; key < 128; ++key)
+        if (owedChannel[key] != 0)
+            midiEventQueue_.append(MidiQueueEvent{0, key, 0, owedChannel[key] - 2, -1});
+    if (owedAllOff) midiEventQueue_.append(MidiQueueEvent{0, -1, 0, -1, -1});
 }
 
 void CTavorSorrel::handleNoteEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal)
@@ -231,8 +317,13 @@ void CTavorSorrel::handleNoteEvent(int32_t key, int32_t velocity, int32_t channe
         playNoteEvent(key, velocity, channel, pedal);
         return;
     }
-    // Never lost: a release that finds no room switches every note off instead.
-    if (!noteRequests_.push(MidiQueueEvent{0, key, velocity, channel, pedal}) &&
-        (velocity == 0 || key < 0))
-        requestAllNotesOff();
+    if (noteRequests_.push(MidiQueueEvent{0, key, velocity, channel, pedal})) return;
+    // Never lost: what releases a note is owed to the next block, after the queued events; a
+    // note-on that finds no room is not played.
+    if (pedal != -1) owedPedal_.store(packPedal(channel, pedal));
+    if (key >= 0 && key < 128 && velocity == 0)
+        owedRelease_[key].store(std::clamp(channel, -1, 15) + 2);
+    else if (key < 0 && pedal == -1)
+        owedAllNotesOff_.store(1);
+    anyOwed_.store(true);
 }

@@ -112,7 +112,7 @@ bool CTavorSorrelVST2::idleAllInstances(uint32_t nowMs)
     for (CTavorSorrelVST2* instance : instanceTable)
     {
         if (instance == nullptr || !instance->synth_) continue;
-        instance->takeHandedOver(false);
+        instance->takeHandedOver();
         instance->synth_->idleProcessor();
         instance->tellHostOfChange();
     }
@@ -148,21 +148,14 @@ vst2::IntPtr CTavorSorrelVST2::handOver(int32_t opcode, int32_t index, vst2::Int
     return 1;
 }
 
-void CTavorSorrelVST2::takeHandedOver(bool mayCallHost)
+void CTavorSorrelVST2::takeHandedOver()
 {
-    if (handedOverChunk_.take(*takenChunk_))
-    {
-        if (synth_->setChunk(takenChunk_->bytes, takenChunk_->size, takenChunk_->isPreset) != 0)
-            projectWatch_.adopt(*synth_);
-        displayUpdatePending_ = true;
-    }
+    // A restored state tells the host nothing: it is what the host keeps.
+    if (handedOverChunk_.take(*takenChunk_) &&
+        synth_->setChunk(takenChunk_->bytes, takenChunk_->size, takenChunk_->isPreset) != 0)
+        projectWatch_.adopt(*synth_);
     const int32_t program = handedOverProgram_.exchange(-1);
     if (program >= 0) setProgram(program);
-    if (mayCallHost && displayUpdatePending_)
-    {
-        displayUpdatePending_ = false;
-        updateDisplay();
-    }
 }
 
 bool CTavorSorrelVST2::hasHandedOverRequest() const
@@ -194,6 +187,17 @@ void CTavorSorrelVST2::open()
 void CTavorSorrelVST2::resume()
 {
     synth_->resume();
+}
+
+void CTavorSorrelVST2::suspend()
+{
+    synth_->blocksStopped();
+}
+
+int32_t CTavorSorrelVST2::stopProcess()
+{
+    synth_->blocksStopped();
+    return 0;
 }
 
 void CTavorSorrelVST2::setSampleRate(float sampleRate)
@@ -273,9 +277,8 @@ int32_t CTavorSorrelVST2::getChunk(void** data, bool isPreset)
 int32_t CTavorSorrelVST2::setChunk(const void* data, int32_t size, bool isPreset)
 {
     const int32_t result = synth_->setChunk(data, size, isPreset);
-    // The host restored this state: it knows it.
+    // The host restored this state: it knows it, and is not told of it.
     if (result != 0) projectWatch_.adopt(*synth_);
-    updateDisplay();
     return result;
 }
 

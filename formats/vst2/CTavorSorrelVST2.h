@@ -12,7 +12,8 @@
 // session and the plug-in's preset modified) when what it keeps of the instance has changed by
 // the plug-in's own doing: an edit in the editor, a preset load, a learned controller, a program
 // change. The housekeeping step looks for such a change, so the host hears of it from the
-// housekeeping's side, never from the audio thread. A state the host restores is not a change.
+// housekeeping's side, never from the audio thread. A state the host restores is not a change, and
+// the host is not told of it.
 //
 // Registration: live objects take an entry of a process-wide table of 256; the housekeeping
 // (deferred preset loads, program changes, the shared instance file) of every registered synth
@@ -30,9 +31,13 @@
 // once and handed over, and whoever next holds the lock for this object (a later host call, the
 // host's idle or the worker) applies it before anything else. Construction and destruction attach
 // to and detach from the worker without that lock (a tick holds it), so they must not be called
-// with it held. The host's parameter entries are refused (the host sees no parameters), so
-// parameter changes with editor actions come only from the editor, on its thread. Bypass is a flag
-// of this object read by the audio thread.
+// with it held. A host that calls back into the plug-in from inside a block (from its answer to the
+// time request) never waits for the lock there: a state or a program it sends is handed over, a
+// state it asks for is answered as the block's owner while the lock is free, and any other call
+// that finds the lock busy is refused. The host stopping (effStopProcess, effMainsChanged off)
+// makes a sound handed over the current memory at once. The host's parameter entries are refused
+// (the host sees no parameters), so parameter changes with editor actions come only from the
+// editor, on its thread. Bypass is a flag of this object read by the audio thread.
 #pragma once
 
 #include "formats/vst2/sdk/AudioEffectX.h"
@@ -81,6 +86,8 @@ public:
                             float opt) override;
     void open() override;
     void resume() override;
+    void suspend() override;
+    int32_t stopProcess() override;
     void setSampleRate(float sampleRate) override;
     void setBlockSize(int32_t frames) override;
     void processReplacing(float** inputs, float** outputs, int32_t frames) override;
@@ -168,12 +175,11 @@ private:
     // The private opcodes (negative); see the source.
     vst2::IntPtr privateOpcode(int32_t opcode, int32_t index, vst2::IntPtr value, void* ptr,
                                float opt);
-    // effSetProgram and effSetChunk while another thread holds the lock: the request is checked
-    // and kept for takeHandedOver; answers as the opcode does.
+    // effSetProgram and effSetChunk while another thread holds the lock, or from inside a block:
+    // the request is checked and kept for takeHandedOver; answers as the opcode does.
     vst2::IntPtr handOver(int32_t opcode, int32_t index, vst2::IntPtr value, void* ptr);
-    // With the lock held: applies what was handed over, the state first, then the program. The
-    // host hears of a restored state at once when `mayCallHost`, else at its next locked call.
-    void takeHandedOver(bool mayCallHost);
+    // With the lock held: applies what was handed over, the state first, then the program.
+    void takeHandedOver();
     // With the lock held: tells the host when what it keeps of the instance changed since last
     // seen.
     void tellHostOfChange();
@@ -192,7 +198,6 @@ private:
     std::atomic<int32_t> handedOverProgram_{-1};
     BlockHandOver<ChunkBlock> handedOverChunk_;
     std::unique_ptr<ChunkBlock> takenChunk_ = std::make_unique<ChunkBlock>();
-    bool displayUpdatePending_ = false;
     ProjectChangeWatch projectWatch_; // under the lock
     // Texts handed out by pointer (private opcode -11) live here until the next one.
     char textBuffer_[256] = {};

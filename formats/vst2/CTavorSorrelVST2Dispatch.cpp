@@ -82,15 +82,25 @@ vst2::IntPtr CTavorSorrelVST2::dispatcher(int32_t opcode, int32_t index, vst2::I
     // effClose destroys this object, which takes the lock itself once the worker lets go of it.
     if (opcode == vst2::effClose || isLockFree(opcode))
         return dispatch(opcode, index, value, ptr, opt);
-    if (opcode == vst2::effSetProgram || opcode == vst2::effSetChunk)
+    const bool setter = opcode == vst2::effSetProgram || opcode == vst2::effSetChunk;
+    if (synth_->runsBlockOnThisThread())
+    {
+        // Called back from inside a block: waiting for the lock could wait for a thread that
+        // waits for this block. A program or a state is handed over; anything else runs only
+        // while the lock is free, without taking what was handed over.
+        if (setter) return handOver(opcode, index, value, ptr);
+        std::unique_lock<std::recursive_mutex> lock(processLock(), std::try_to_lock);
+        return lock.owns_lock() ? dispatch(opcode, index, value, ptr, opt) : 0;
+    }
+    if (setter)
     {
         std::unique_lock<std::recursive_mutex> lock(processLock(), std::try_to_lock);
         if (!lock.owns_lock()) return handOver(opcode, index, value, ptr);
-        takeHandedOver(true);
+        takeHandedOver();
         return dispatch(opcode, index, value, ptr, opt);
     }
     std::lock_guard<std::recursive_mutex> lock(processLock());
-    takeHandedOver(true);
+    takeHandedOver();
     return dispatch(opcode, index, value, ptr, opt);
 }
 

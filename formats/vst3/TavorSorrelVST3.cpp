@@ -158,6 +158,7 @@ void PLUGIN_API TavorSorrelVST3::onTimer()
 tresult PLUGIN_API TavorSorrelVST3::setActive(TBool state)
 try
 {
+    if (state == 0) synth_->blocksStopped();
     sendTextMessage(state != 0 ? "TavorSorrelVST3::setActive (true)"
                                : "TavorSorrelVST3::setActive (false)");
     return kResultOk;
@@ -165,6 +166,12 @@ try
 catch (...)
 {
     return kInternalError;
+}
+
+tresult PLUGIN_API TavorSorrelVST3::setProcessing(TBool state)
+{
+    if (state == 0) synth_->blocksStopped();
+    return AudioEffect::setProcessing(state);
 }
 
 tresult PLUGIN_API TavorSorrelVST3::setupProcessing(ProcessSetup& setup)

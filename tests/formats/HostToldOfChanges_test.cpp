@@ -93,8 +93,8 @@ TEST(HostToldOfChanges, EachChangeOfTheMusiciansAndAReopenedProjectThroughBothPl
         const float peak = in->notePeak();
         in.reset();
         auto reopened = plugin.open();
-        ASSERT_TRUE(reopened->restore(saved));
-        EXPECT_EQ(toldAfter(*reopened, [] {}), 0);
+        EXPECT_EQ(toldAfter(*reopened, [&] { ASSERT_TRUE(reopened->restore(saved)); }), 0)
+            << "the restore told the host of a change";
         EXPECT_EQ(reopened->state(), saved);
         // A held note's peak varies by a few dB from take to take (chorus, free-running voices).
         EXPECT_NEAR(20.0f * std::log10(reopened->notePeak() / peak), 0.0f, 6.0f);

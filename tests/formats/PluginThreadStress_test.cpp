@@ -3,8 +3,12 @@
 // controllers moving sixteen parameters, while another thread restores states, saves them (and,
 // for Marlow, hands the processor a preset chosen in the editor) every few milliseconds. A
 // watchdog fails the run when a block or a call does not return; every saved state must read back
-// valid and hold one block's values. The run is short in the test suite; TS_STRESS_SECONDS
-// lengthens it by hand, e.g.
+// valid and hold one block's values. Beside the walk: two host threads saving Quillon at once each
+// get a whole copy; a host that asks Quillon for its state, or restores one, from inside a block
+// (its answer to the time request) is answered without a hang; Marlow's on-screen keyboard clicked
+// on while no block runs leaves no key sounding; and a preset Marlow's editor hands over just
+// before the host stops is in the state saved at once. The runs are short in the test suite;
+// TS_STRESS_SECONDS lengthens them by hand, e.g.
 //   TS_STRESS_SECONDS=240 ./build/release/tests/ts_unit_tests --gtest_filter='PluginThreads.*'
 
 #include "support/StressRun.h"
@@ -30,6 +34,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -168,10 +173,9 @@ vst2::IntPtr quillonHost(vst2::AEffect*, int opcode, int, vst2::IntPtr, void*, f
 struct Quillon : Plugin
 {
     vst2::AEffect* fx = nullptr;
-    Quillon() : Plugin(MidiLearn::Kind::DecodedMidi)
+    explicit Quillon(vst2::HostCallback host = quillonHost) : Plugin(MidiLearn::Kind::DecodedMidi)
     {
-        if (vst2test::EntryFunction entry = vst2test::QuillonLibrary::entry())
-            fx = entry(quillonHost);
+        if (vst2test::EntryFunction entry = vst2test::QuillonLibrary::entry()) fx = entry(host);
         if (fx == nullptr) return;
         call(vst2::effOpen);
         call(vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
@@ -357,6 +361,18 @@ Tally walk(Plugin& plugin, const char* name)
     return tally;
 }
 
+// The name of the current memory's preset in a saved state ("" for an invalid state).
+std::string currentName(const Bytes& state)
+{
+    if (state.size() < StateChunk::kBytes || !StateChunk::isValid(state.data(), StateChunk::kBytes))
+        return {};
+    auto a = std::make_unique<PresetMemory>();
+    auto b = std::make_unique<PresetMemory>();
+    float selector = 0.0f;
+    StateChunk::read(state.data(), *a, *b, selector);
+    return (selector >= 0.5f ? *b : *a).presetInfo.name;
+}
+
 void expectSound(const Tally& t)
 {
     EXPECT_EQ(t.invalid, 0);
@@ -380,4 +396,205 @@ TEST(PluginThreads, MarlowRestoresSavesAndTakesEditorPresetsDuringANoteFloodWith
     Marlow marlow;
     ASSERT_TRUE(marlow.ok());
     expectSound(walk(marlow, "Marlow"));
+}
+
+// Two host threads save Quillon's state at once beside the note flood and the learned controller:
+// each reads the data its call answered (in place, then as a copy) while the other thread's call
+// writes its own, and every copy is whole.
+TEST(PluginThreads, TwoThreadsSavingQuillonAtOnceEachGetAWholeCopy)
+{
+    Quillon quillon;
+    ASSERT_TRUE(quillon.ok());
+    const std::vector<Stamp> stamps = blockStamps();
+    ASSERT_TRUE(quillon.restore(withStampMap(quillon.save(), quillon.kind)));
+    std::vector<Stamp> accepted = stamps;
+    accepted.push_back(readSaved(quillon.save(), quillon.kind).stamp);
+
+    const double runSeconds = stress::seconds(2.0);
+    stress::Watchdog watchdog(std::chrono::seconds(60));
+    std::atomic<bool> stop{false};
+    std::thread audio(
+        [&]
+        {
+            std::mt19937 random(3);
+            BlockMidi midi;
+            std::vector<float> left(kBlock), right(kBlock);
+            for (int64_t b = 0; !stop.load(); ++b)
+            {
+                midi.make(random, b);
+                watchdog.watch(kAudioLane, "a block",
+                               [&] { quillon.block(midi, left.data(), right.data()); });
+            }
+        });
+    std::atomic<int64_t> saves{0}, torn{0};
+    auto saver = [&](int32_t lane)
+    {
+        while (!stop.load())
+        {
+            void* data = nullptr;
+            const auto size = watchdog.watch(
+                lane, "a state save", [&] { return quillon.call(vst2::effGetChunk, 0, 0, &data); });
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            const bool wholeInPlace =
+                size > 0 && bytes != nullptr && StateChunk::isValid(bytes, StateChunk::kBytes);
+            const Bytes copy = wholeInPlace ? Bytes(bytes, bytes + size) : Bytes();
+            const Saved saved = readSaved(copy, quillon.kind);
+            ++saves;
+            if (!wholeInPlace || !saved.valid ||
+                std::find(accepted.begin(), accepted.end(), saved.stamp) == accepted.end())
+                ++torn;
+        }
+    };
+    std::thread first(saver, 1);
+    std::thread second(saver, 2);
+    std::this_thread::sleep_for(std::chrono::duration<double>(runSeconds));
+    stop.store(true);
+    audio.join();
+    first.join();
+    second.join();
+    std::printf("Quillon saved by two threads at once: %lld saves, %lld not whole\n",
+                static_cast<long long>(saves.load()), static_cast<long long>(torn.load()));
+    EXPECT_GT(saves.load(), 20);
+    EXPECT_EQ(torn.load(), 0);
+}
+
+namespace
+{
+// A host that asks for the plug-in's state, and restores one, from its answer to the time request
+// (which Quillon makes during every block).
+struct ReentrantHost
+{
+    std::atomic<vst2::AEffect*> fx{nullptr};
+    Bytes state;
+    int32_t asked = 0, answered = 0, whole = 0, restored = 0;
+};
+ReentrantHost reentrant;
+
+vst2::IntPtr reentrantHost(vst2::AEffect* effect, int opcode, int index, vst2::IntPtr value,
+                           void* ptr, float opt)
+{
+    vst2::AEffect* fx = reentrant.fx.load();
+    if (opcode == vst2::audioMasterGetTime && fx != nullptr)
+    {
+        void* data = nullptr;
+        ++reentrant.asked;
+        const auto size = fx->dispatcher(fx, vst2::effGetChunk, 0, 0, &data, 0.0f);
+        if (size > 0 && data != nullptr)
+        {
+            ++reentrant.answered;
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            if (readSaved(Bytes(bytes, bytes + size), MidiLearn::Kind::DecodedMidi).valid)
+                ++reentrant.whole;
+        }
+        Bytes copy = reentrant.state;
+        if (fx->dispatcher(fx, vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(copy.size()),
+                           copy.data(), 0.0f) == 1)
+            ++reentrant.restored;
+    }
+    return quillonHost(effect, opcode, index, value, ptr, opt);
+}
+} // namespace
+
+// A host asks Quillon for its state and restores one from inside a block, on the block's own
+// thread: every block returns, the state asked for is answered whole (as the block's owner) while
+// the plug-in's lock is free, the restore is taken, and the housekeeping goes on.
+TEST(PluginThreads, QuillonAnswersAStateAskedOrRestoredFromInsideABlock)
+{
+    Quillon quillon(reentrantHost);
+    ASSERT_TRUE(quillon.ok());
+    reentrant.state = withStampMap(quillon.save(), quillon.kind);
+    ASSERT_TRUE(quillon.restore(reentrant.state));
+    // A bound far beyond any block: only a block that never returns meets it.
+    stress::Watchdog watchdog(std::chrono::seconds(20));
+    std::mt19937 random(9);
+    BlockMidi midi;
+    std::vector<float> left(kBlock), right(kBlock);
+    reentrant.fx.store(quillon.fx);
+    for (int64_t b = 0; b < 200; ++b)
+    {
+        midi.make(random, b);
+        watchdog.watch(kAudioLane, "a block asking for the state",
+                       [&] { quillon.block(midi, left.data(), right.data()); });
+        if (b % 20 == 0)
+            watchdog.watch(kHostLane, "the housekeeping",
+                           [&] { return quillon.call(vst2::effIdle); });
+    }
+    reentrant.fx.store(nullptr);
+    std::printf("Quillon asked for its state inside %d blocks: %d answered, %d whole, %d "
+                "restores taken\n",
+                reentrant.asked, reentrant.answered, reentrant.whole, reentrant.restored);
+    EXPECT_EQ(reentrant.asked, 200);
+    EXPECT_GT(reentrant.answered, 100);
+    EXPECT_EQ(reentrant.whole, reentrant.answered);
+    EXPECT_EQ(reentrant.restored, reentrant.asked);
+    EXPECT_TRUE(readSaved(quillon.save(), quillon.kind).valid);
+}
+
+// Marlow's on-screen keyboard played as a run (each key let go as the next is pressed) while no
+// block runs, more clicks than the request queue holds: once blocks run again, every key ends.
+TEST(PluginThreads, MarlowKeyClicksMadeWhileNoBlockRunsAllEnd)
+{
+    vst3test::PluginPair pair(48000.0, kBlock);
+    ASSERT_TRUE(pair.ok());
+    pair.renderPeak(24000, kBlock); // the start-up preset fades in
+    auto click = [&](int32_t key, int32_t velocity)
+    {
+        auto message = vst3test::makeMessage("TraitEvenement");
+        vst3test::setText(message, "TraitEvenement",
+                          std::to_string(key) + "#" + std::to_string(velocity) + "#-1#-1#0");
+        pair.processorPoint->notify(message);
+    };
+    constexpr int32_t kClicks = 70;
+    auto keyOf = [](int32_t i) { return 36 + (i * 7) % 60; };
+    for (int32_t i = 0; i < kClicks; ++i)
+    {
+        click(keyOf(i), 100);
+        if (i > 0) click(keyOf(i - 1), 0);
+    }
+    click(keyOf(kClicks - 1), 0);
+    // Six seconds for the release tails, then the last half second must be silent.
+    pair.renderPeak(6 * 48000, kBlock);
+    const float peak = pair.renderPeak(24000, kBlock);
+    std::printf("Marlow: %d clicks while no block ran, peak %.5f six seconds after the last\n",
+                kClicks, static_cast<double>(peak));
+    EXPECT_LT(peak, 1e-3f) << "keys still sound";
+}
+
+// A preset chosen in Marlow's editor just before the host stops (setProcessing, then setActive
+// off) is in the state the host saves at once, every time.
+TEST(PluginThreads, MarlowKeepsAHandOverMadeJustBeforeTheHostStops)
+{
+    vst3test::PluginPair pair(48000.0, kBlock);
+    ASSERT_TRUE(pair.ok());
+    const Bytes first = pair.state();
+    ASSERT_FALSE(currentName(first).empty());
+    auto a = std::make_unique<PresetMemory>();
+    auto b = std::make_unique<PresetMemory>();
+    float selector = 0.0f;
+    StateChunk::read(first.data(), *a, *b, selector);
+    PresetMemory& chosen = selector >= 0.5f ? *b : *a;
+    int32_t missing = 0;
+    constexpr int32_t kRounds = 20;
+    for (int32_t round = 0; round < kRounds; ++round)
+    {
+        if (round > 0)
+        {
+            pair.component->setActive(true);
+            pair.processor->setProcessing(true);
+        }
+        pair.renderPeak(kBlock * 8, kBlock);
+        std::snprintf(chosen.presetInfo.name, sizeof chosen.presetInfo.name, "Chosen %d", round);
+        auto message = vst3test::makeMessage("ChunkPreset");
+        message->getAttributes()->setBinary("ChunkPreset", &chosen, sizeof(PresetMemory));
+        pair.processorPoint->notify(message);
+        pair.renderPeak(kBlock, kBlock);
+        pair.processor->setProcessing(false);
+        pair.component->setActive(false);
+        if (currentName(pair.state()) != chosen.presetInfo.name) ++missing;
+    }
+    pair.component->setActive(true);
+    pair.processor->setProcessing(true);
+    std::printf("Marlow: a hand-over just before the host stopped missing from %d of %d states\n",
+                missing, kRounds);
+    EXPECT_EQ(missing, 0);
 }

@@ -5,8 +5,11 @@
 // them do.) A watchdog fails the run when any call does not return; every saved state must read
 // back valid and hold one block's values, and the note ring's indices must never cross. A preset
 // handed over while blocks run is taken by the block loop, and keeps the learned controllers'
-// latest values. TS_STRESS_SECONDS lengthens the run by hand; the ThreadSanitizer build (preset
-// "tsan") runs the same tests.
+// latest values, also when it is taken while a preset load reads its files; once blocks stop it
+// becomes the sound at the next idle tick. A thread that saves over and over never keeps two
+// blocks in a row out of the memories, and the on-screen keyboard's clicks made while no block
+// runs all end once blocks run again. TS_STRESS_SECONDS lengthens the runs by hand; the
+// ThreadSanitizer build (preset "tsan") runs the same tests.
 #include "dsp/engine/CMoteurSynthese.h"
 #include "dsp/engine/NoteEventRing.h"
 #include "params/ParamTable.h"
@@ -99,10 +102,26 @@ struct Stamps
 };
 
 // What the audio thread plays: note-ons and note-offs on keys spread over five octaves at offsets
-// through the block, now and then the sustain pedal, and the learned controller with the block's
-// stamp value.
+// through the block, now and then the sustain pedal, breath and expression (which the option
+// "expression as aftertouch" reads), bank select with a program change of the first bank, and the
+// learned controller with the block's stamp value.
 void playBlock(CTavorSorrel& synth, std::mt19937& random, int64_t block, float* left, float* right)
 {
+    const auto value = static_cast<uint8_t>(block % 128);
+    const uint8_t breath[3] = {0xB0, 2, value};
+    const uint8_t expression[3] = {0xB0, 11, value};
+    synth.decodeMidi(breath, 0);
+    synth.decodeMidi(expression, 0);
+    if (block % 53 == 0)
+    {
+        // The programs of the first bank are among the accepted stamps.
+        const uint8_t msb[3] = {0xB0, 0, 0};
+        const uint8_t lsb[3] = {0xB0, 32, 0};
+        const uint8_t program[3] = {0xC0, static_cast<uint8_t>((block / 53) % 6), 0};
+        synth.decodeMidi(msb, 0);
+        synth.decodeMidi(lsb, 0);
+        synth.decodeMidi(program, 0);
+    }
     for (int32_t k = 0; k < 12; ++k)
     {
         const auto key = static_cast<uint8_t>(36 + random() % 60);
@@ -125,6 +144,23 @@ bool ringCrossed(CTavorSorrel& synth)
 {
     const int32_t pending = synth.engine()->pendingNoteEvents();
     return pending < 0 || pending > NoteEventRing::kSize;
+}
+
+void renderBlocks(CTavorSorrel& synth, int32_t count)
+{
+    std::vector<float> left(kBlock), right(kBlock);
+    float* outputs[2] = {left.data(), right.data()};
+    for (int32_t b = 0; b < count; ++b) synth.processBlock(nullptr, outputs, kBlock);
+}
+
+// A preset of the library under a name of its own, as the editor side hands it over.
+std::unique_ptr<PresetMemory> handedOverPreset(int32_t number, const char* name)
+{
+    auto probe = makeSynth(false);
+    EXPECT_EQ(probe->loadPreset(number), 0);
+    auto memory = std::make_unique<PresetMemory>(probe->getCurrentMemory());
+    std::snprintf(memory->presetInfo.name, sizeof memory->presetInfo.name, "%s", name);
+    return memory;
 }
 } // namespace
 
@@ -385,4 +421,211 @@ TEST(SynthThreads, AMapRecordWrittenDuringRebindsNamesEveryParameterOnce)
     stop.store(true);
     rebinder.join();
     EXPECT_EQ(refused, 0) << "of " << written << " records";
+}
+
+// The on-screen keyboard clicked on while no block runs (a host that stopped processing, a musician
+// playing a run faster than blocks come): each key pressed before the last one is let go, more
+// events than the request queue holds. Once blocks run again every key has ended: a release that
+// found no room is played after the notes queued before it, never before its note.
+TEST(SynthThreads, KeyClicksMadeWhileNoBlockRunsAllEndOnceBlocksRunAgain)
+{
+    auto synth = makeSynth(true);
+    ASSERT_TRUE(synth->isInitialised());
+    renderBlocks(*synth, 200); // the start-up preset fades in
+    for (int32_t clicks : {60, 64, 65, 70, 200})
+    {
+        SCOPED_TRACE(clicks);
+        auto keyOf = [](int32_t i) { return 36 + (i * 7) % 60; };
+        for (int32_t i = 0; i < clicks; ++i)
+        {
+            synth->handleNoteEvent(keyOf(i), 100, 0, -1);
+            if (i > 0) synth->handleNoteEvent(keyOf(i - 1), 0, 0, -1);
+        }
+        synth->handleNoteEvent(keyOf(clicks - 1), 0, 0, -1);
+        renderBlocks(*synth, 4);
+        int32_t sounding = 0;
+        for (int32_t key = 0; key < 128; ++key) sounding += synth->isKeyHeld(key) != 0 ? 1 : 0;
+        std::printf("%d clicks while no block ran: %d keys still held\n", clicks, sounding);
+        EXPECT_EQ(sounding, 0);
+        renderBlocks(*synth, 100);
+    }
+}
+
+// A thread that saves the state back to back beside blocks paced as a host renders them (128
+// frames every 2.667 ms): a block may find the memories held, but the saver waits for the next
+// block between two of its holds, so no two blocks in a row are kept out by its saves and no
+// learned controller, host value or note waits longer than one block. (A saver that the system
+// stops in the middle of its short hold keeps the blocks of that moment out: that is one hold,
+// counted apart.)
+TEST(SynthThreads, ASaverLoopingBesidePacedBlocksNeverKeepsTwoBlocksInARowOut)
+{
+    constexpr int32_t kHostBlock = 128;
+    auto synth = makeSynth(true);
+    ASSERT_TRUE(synth->isInitialised());
+    synth->setSampleRate(48000.0f);
+    const double runSeconds = stress::seconds(2.0);
+    stress::Watchdog watchdog(std::chrono::seconds(60));
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> saveCall{0};
+    int64_t blocks = 0, keptOut = 0, twiceByTwoHolds = 0, twiceByOneHold = 0;
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> left(kHostBlock), right(kHostBlock);
+            float* outputs[2] = {left.data(), right.data()};
+            const auto period = std::chrono::microseconds(2667);
+            auto next = std::chrono::steady_clock::now();
+            int64_t lastHolder = 0; // the save that kept the previous block out, 0 none
+            for (; !stop.load(); ++blocks)
+            {
+                int64_t holder = 0;
+                watchdog.watch(kAudioLane, "a block",
+                               [&]
+                               {
+                                   // As a VST 3 processor's call: one scope for the whole block.
+                                   const CTavorSorrel::AudioScope scope(*synth);
+                                   if (!scope.ownsMemory()) holder = saveCall.load();
+                                   const uint8_t stamp[3] = {0xB0, kStampCc,
+                                                             static_cast<uint8_t>(blocks % 128)};
+                                   synth->decodeMidi(stamp, 0);
+                                   synth->processBlock(nullptr, outputs, kHostBlock);
+                               });
+                if (holder != 0)
+                {
+                    ++keptOut;
+                    if (lastHolder != 0)
+                        ++(lastHolder == holder ? twiceByOneHold : twiceByTwoHolds);
+                }
+                lastHolder = holder;
+                next += period;
+                std::this_thread::sleep_until(next);
+            }
+        });
+    std::thread saver(
+        [&]
+        {
+            for (int64_t n = 1; !stop.load(); ++n)
+            {
+                saveCall.store(n);
+                watchdog.watch(kSaveLane, "a state save", [&] { return save(*synth); });
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::duration<double>(runSeconds));
+    stop.store(true);
+    audio.join();
+    saver.join();
+    const int64_t saves = saveCall.load();
+    std::printf("paced blocks beside a looping saver: %lld blocks, %lld kept out (%.1f %%), "
+                "%lld times two in a row by two saves, %lld by one save stopped in its hold; "
+                "%lld saves\n",
+                static_cast<long long>(blocks), static_cast<long long>(keptOut),
+                blocks > 0 ? 100.0 * static_cast<double>(keptOut) / static_cast<double>(blocks)
+                           : 0.0,
+                static_cast<long long>(twiceByTwoHolds), static_cast<long long>(twiceByOneHold),
+                static_cast<long long>(saves));
+    EXPECT_GT(blocks, 100);
+    EXPECT_GT(saves, 10);
+    EXPECT_EQ(twiceByTwoHolds, 0) << "the saver kept two blocks in a row out";
+}
+
+// A preset the editor side hands over, taken by the block loop while a preset load on the host's
+// thread reads its files (the load points the preset manager at its scratch memory meanwhile):
+// every load ends with its own preset whole, and no thread but the loading one touches the
+// manager (the ThreadSanitizer build reports any other).
+TEST(SynthThreads, AStagedPresetTakenWhileALoadReadsLeavesTheLoadWhole)
+{
+    const Stamps stamps;
+    ASSERT_GE(stamps.presetNumbers.size(), 3u);
+    std::vector<std::string> names;
+    {
+        auto probe = makeSynth(false);
+        for (int32_t number : stamps.presetNumbers)
+        {
+            EXPECT_EQ(probe->loadPreset(number), 0);
+            names.push_back(probe->getCurrentMemory().presetInfo.name);
+        }
+    }
+    const auto received = handedOverPreset(stamps.presetNumbers[0], "Handed Over");
+    auto synth = makeSynth(true);
+    ASSERT_TRUE(synth->isInitialised());
+    // Short fades: the fade-out of a hand-over ends while the load that follows it reads.
+    synth->setSampleRate(2000.0f);
+
+    const double runSeconds = stress::seconds(3.0) / 2.0;
+    stress::Watchdog watchdog(std::chrono::seconds(60));
+    std::atomic<bool> stop{false};
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> left(kBlock), right(kBlock);
+            float* outputs[2] = {left.data(), right.data()};
+            while (!stop.load())
+                watchdog.watch(kAudioLane, "a block",
+                               [&] { synth->processBlock(nullptr, outputs, kBlock); });
+        });
+    int32_t loads = 0, wrong = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(runSeconds);
+    for (size_t n = 0; std::chrono::steady_clock::now() < end || loads < 20; ++n)
+    {
+        // As the processor's message handler and its idle step take turns on one thread.
+        synth->setPendingPreset(*received);
+        synth->beginReprogram();
+        const size_t k = n % stamps.presetNumbers.size();
+        watchdog.watch(kRestoreLane, "a preset load",
+                       [&] { return synth->loadPreset(stamps.presetNumbers[k]); });
+        ++loads;
+        const PresetInfo& info = synth->getCurrentMemory().presetInfo;
+        if (info.number != stamps.presetNumbers[k] || names[k] != info.name) ++wrong;
+    }
+    stop.store(true);
+    audio.join();
+    std::printf("hand-overs beside preset loads: %d loads, %d not whole\n", loads, wrong);
+    EXPECT_EQ(wrong, 0);
+}
+
+// A preset handed over while blocks ran, just before they stopped: the idle tick makes it the
+// current memory once no block comes, without a save asking for it.
+TEST(SynthThreads, AHandOverMadeAsBlocksStopBecomesTheSoundAtTheNextIdleTick)
+{
+    const Stamps stamps;
+    const auto received = handedOverPreset(stamps.presetNumbers[1], "Handed Over");
+    auto synth = makeSynth(true);
+    ASSERT_TRUE(synth->isInitialised());
+    renderBlocks(*synth, 50);
+    synth->setPendingPreset(*received);
+    synth->beginReprogram();
+    renderBlocks(*synth, 1);
+    EXPECT_STRNE(synth->getCurrentMemory().presetInfo.name, "Handed Over");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    synth->idleProcessor();
+    EXPECT_STREQ(synth->getCurrentMemory().presetInfo.name, "Handed Over");
+    EXPECT_FALSE(synth->stagedPresetPending());
+}
+
+// Bank select and a program change that arrive just before the host restores a state of another
+// bank: the program is looked for in the bank selected when it came, not in the restored
+// preset's, which the restore selects in the browser.
+TEST(SynthThreads, AProgramChangeLooksInTheBankSelectedWhenItCameWhateverARestoreSelects)
+{
+    auto synth = makeSynth(true);
+    ASSERT_TRUE(synth->isInitialised());
+    CClassePreset& manager = *synth->presetManager();
+    const int32_t wanted = manager.getPresetNumberAt(0, 0, 2);
+    ASSERT_GE(wanted, 0);
+    int32_t other = -1;
+    for (int32_t group = 1; group < 32 && other < 0; ++group)
+        other = manager.getPresetNumberAt(0, group, 0);
+    ASSERT_GE(other, 0) << "no preset outside the first bank";
+    ASSERT_EQ(synth->loadPreset(other), 0);
+    renderBlocks(*synth, 10);
+    const std::vector<unsigned char> state = save(*synth);
+    ASSERT_FALSE(state.empty());
+
+    const uint8_t messages[3][3] = {{0xB0, 0, 0}, {0xB0, 32, 0}, {0xC0, 2, 0}};
+    for (const auto& m : messages) synth->decodeMidi(m, 0);
+    ASSERT_EQ(synth->setChunk(state.data(), static_cast<int32_t>(state.size()), false), 1);
+    synth->idleProcessor();
+    EXPECT_EQ(synth->getCurrentMemory().presetInfo.number, wanted);
+    EXPECT_EQ(synth->bankSelectMsb(), 0);
+    EXPECT_EQ(synth->bankSelectLsb(), 0);
 }

@@ -162,11 +162,12 @@ TEST(PluginIdleWorker, ProgramAndStateCallsNeverWaitForTheWorkersLock)
     EXPECT_FALSE(waiting);
     EXPECT_EQ(answers[1], 1);
     EXPECT_FLOAT_EQ(levelWhileHeld, 0.75f);
-    // The host's idle holds the lock next: it applies the state and the host hears of it.
+    // The host's idle holds the lock next: it applies the state, and the host, which restored
+    // it, is not told of a change.
     const int32_t updatesBefore = countCalls(vst2::audioMasterUpdateDisplay);
     plugin->dispatcher(vst2::effIdle, 0, 0, nullptr, 0.0f);
     EXPECT_FALSE(plugin->hasHandedOverRequest());
-    EXPECT_EQ(countCalls(vst2::audioMasterUpdateDisplay), updatesBefore + 1);
+    EXPECT_EQ(countCalls(vst2::audioMasterUpdateDisplay), updatesBefore);
     asHost(
         [&]
         {

@@ -273,7 +273,8 @@ TEST_F(QuillonLibraryTest, ChunkRoundTripRestoresTheSound)
     std::vector<uint8_t> copy = saved;
     EXPECT_EQ(
         second.call(vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(copy.size()), copy.data()), 1);
-    EXPECT_EQ(countCalls(vst2::audioMasterUpdateDisplay), updatesBefore + 1);
+    // The host restored what it keeps: it is not told of a change.
+    EXPECT_EQ(countCalls(vst2::audioMasterUpdateDisplay), updatesBefore);
     EXPECT_EQ(second.chunk(), saved);
 
     // The same note sounds at the same pitch in both (after the program fade of the restore),
