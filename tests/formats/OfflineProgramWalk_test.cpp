@@ -332,6 +332,31 @@ void walkOffline(const char* plugin, Make make)
                             << nearestDb << " dB off)";
         EXPECT_EQ(offline.shown[i], realTime.shown[i]) << plugin;
     }
+    if (wholeWalk())
+    {
+        // How far the judge itself goes: a second real-time walk judged against the first.
+        auto player = make(false);
+        const Walked again = walk(*player, places, true);
+        int alike = 0;
+        for (std::size_t i = 0; i < places.size(); ++i)
+        {
+            std::size_t nearest = 0;
+            double nearestDb = 1e9;
+            for (std::size_t j = 0; j < places.size(); ++j)
+            {
+                const double db = heard::octaveLevelChangeDb(realTime.spectra[j], again.spectra[i],
+                                                             heard::kPitchWindow, kRate);
+                if (db < nearestDb)
+                {
+                    nearestDb = db;
+                    nearest = j;
+                }
+            }
+            alike += realTime.shown[nearest] == realTime.shown[i] ? 1 : 0;
+        }
+        std::printf("%s: a second real-time walk, judged alike: %d/%zu\n", plugin, alike,
+                    places.size());
+    }
     std::printf("%s, %zu presets: offline %d/%zu notes sound like the chosen preset as in real "
                 "time, %d silent (real time %d), %d/%zu names right; %.1f s of audio in %.2f s "
                 "(%.0fx; real time took %.1f s)\n",
