@@ -13,7 +13,9 @@
 // time the scheduler gave others: the block's MIDI and the plug-in's process call) and reports how
 // many blocks took how long, the longest, and for each of the longest what the block carried (its
 // MIDI) and the gestures sent to the editor just before it, so that a block over its budget can be
-// traced to what caused it.
+// traced to what caused it. A control thread beside it does the same fixed work every block and is
+// timed the same way: its longest blocks show what the machine itself adds (a busy machine, or a
+// virtual machine's hypervisor taking the processor away, which the thread's clock counts).
 //
 //   ts_editor_soak [--plugin quillon|marlow] [--size PERCENT] [--seconds N] [--seed N]
 //                  [--rate EVENTS_PER_SECOND] [--every SECONDS] [--reopen SECONDS]
@@ -330,6 +332,54 @@ void playAudio(SoakPlugin& plugin, std::atomic<bool>& running, unsigned seed, Bl
     }
     for (uint8_t key : held) plugin.midi(0x80, key, 0);
     plugin.process();
+}
+
+// The control: a second thread at the audio thread's pace that does the same fixed work every
+// block (about what a block of the plug-in costs), timed on its own CPU clock. Its longest blocks
+// are the machine's share of the audio thread's: a thread's clock in a virtual machine also counts
+// the time the hypervisor took its processor away, and a busy machine slows every thread.
+void controlLoad(std::atomic<bool>& running, BlockLog& log)
+{
+    pthread_setname_np(pthread_self(), "soak-control");
+    std::vector<float> data(32768, 1.0f);
+    volatile float sink = 0.0f;
+    auto due = std::chrono::steady_clock::now();
+    const auto blockTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(blockFrames / sampleRate));
+    const auto begin = due;
+    while (running.load())
+    {
+        BlockLog::Block b;
+        const double before = threadCpuMs();
+        float sum = 0.0f;
+        for (int round = 0; round < 12; ++round)
+            for (float x : data) sum += x * (1.0f + static_cast<float>(round) * 1e-4f);
+        sink = sum;
+        b.cpuMs = threadCpuMs() - before;
+        b.t = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        log.add(b);
+        due += blockTime;
+        std::this_thread::sleep_until(due);
+    }
+    (void)sink;
+}
+
+void printHistogram(const char* what, BlockLog& log)
+{
+    std::lock_guard<std::mutex> lock(log.mutex);
+    std::printf("%s: %ld of %.2f ms (%d frames), their thread CPU time: mean %.3f ms, longest %.3f "
+                "ms;",
+                what, log.blocks, blockFrames * 1e3 / sampleRate, blockFrames,
+                log.blocks > 0 ? log.totalMs / static_cast<double>(log.blocks) : 0.0,
+                log.longest.empty() ? 0.0 : log.longest.front().cpuMs);
+    for (size_t i = 0; i <= std::size(BlockLog::kBounds); ++i)
+    {
+        if (i < std::size(BlockLog::kBounds))
+            std::printf(" <%.2f: %ld", BlockLog::kBounds[i], log.counts[i]);
+        else
+            std::printf(" more: %ld", log.counts[i]);
+    }
+    std::printf("\n");
 }
 
 // Random input sent to the editor's window through the X server, as the window receives a user's.
@@ -788,6 +838,8 @@ int main(int argc, char** argv)
     BlockLog blockLog;
     GestureLog gestureLog;
     const auto begin = std::chrono::steady_clock::now();
+    BlockLog controlLog;
+    std::thread control(controlLoad, std::ref(running), std::ref(controlLog));
     std::thread audio(playAudio, std::ref(*plugin), std::ref(running), s.seed, std::ref(blockLog),
                       std::ref(gestureLog), begin);
 
@@ -843,6 +895,7 @@ int main(int argc, char** argv)
     }
     running = false;
     audio.join();
+    control.join();
     if (!s.picture.empty() && !writePicture(display, parent, width, height, s.picture))
         std::fprintf(stderr, "could not write %s\n", s.picture.c_str());
     plugin->closeEditor();
@@ -850,20 +903,11 @@ int main(int argc, char** argv)
                 "%+.1f MB), heap in use %.1f -> %.1f MB (%+.1f MB)\n",
                 s.sizePercent, s.seconds, gestures, firstRss, lastRss, highestRss,
                 lastRss - firstRss, firstHeap, lastHeap, lastHeap - firstHeap);
+    printHistogram("blocks", blockLog);
+    printHistogram("control (fixed work on a thread beside it)", controlLog);
     {
         std::lock_guard<std::mutex> lock(blockLog.mutex);
-        std::printf("blocks: %ld of %.2f ms (%d frames), their thread CPU time: mean %.3f ms;",
-                    blockLog.blocks, blockFrames * 1e3 / sampleRate, blockFrames,
-                    blockLog.blocks > 0 ? blockLog.totalMs / static_cast<double>(blockLog.blocks)
-                                        : 0.0);
-        for (size_t i = 0; i <= std::size(BlockLog::kBounds); ++i)
-        {
-            if (i < std::size(BlockLog::kBounds))
-                std::printf(" <%.2f: %ld", BlockLog::kBounds[i], blockLog.counts[i]);
-            else
-                std::printf(" more: %ld", blockLog.counts[i]);
-        }
-        std::printf("\npage faults on the audio thread: %ld in %ld blocks", blockLog.faults,
+        std::printf("page faults on the audio thread: %ld in %ld blocks", blockLog.faults,
                     blockLog.faultingBlocks);
         std::printf("\nlongest blocks (thread CPU ms, when, what the block carried, the gestures "
                     "of the 0.3 s before it):\n");

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -401,4 +402,49 @@ void BM_BlockAfterPageOpened(benchmark::State& state)
            });
 }
 BENCHMARK(BM_BlockAfterPageOpened)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Not a musician's action, but the blocks a musician hears first: a new instance's first second,
+// the start-up preset fading in with four notes held, the memory its engine first touches (page
+// faults, `faults`) included.
+void BM_FirstSecondOfAnInstance(benchmark::State& state)
+{
+    double worst = 0.0;
+    long faults = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        RecordingController controller;
+        auto synth = std::make_unique<TestSynth>(true, libraryFolder());
+        synth->initialize(nullptr, &controller);
+        synth->setSampleRate(static_cast<float>(kRate));
+        synth->setBlockSize(kFrames);
+        std::vector<float> left(kFrames), right(kFrames);
+        float* out[2] = {left.data(), right.data()};
+        for (uint8_t key : {48, 55, 60, 64})
+        {
+            const uint8_t bytes[3] = {0x90, key, 100};
+            synth->decodeMidi(bytes, 0);
+        }
+        state.ResumeTiming();
+        for (int32_t b = 0; b < static_cast<int32_t>(kRate / kFrames); ++b)
+        {
+            rusage before{};
+            getrusage(RUSAGE_THREAD, &before);
+            const double start = threadMs();
+            synth->processBlock(nullptr, out, kFrames);
+            worst = std::max(worst, threadMs() - start);
+            rusage after{};
+            getrusage(RUSAGE_THREAD, &after);
+            faults += after.ru_minflt - before.ru_minflt;
+            if (b % kBlocksPerTick == 0) synth->idleProcessor();
+        }
+        state.PauseTiming();
+        synth.reset();
+        state.ResumeTiming();
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["faults"] =
+        static_cast<double>(faults) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_FirstSecondOfAnInstance)->Iterations(3)->Unit(benchmark::kMillisecond);
 } // namespace
