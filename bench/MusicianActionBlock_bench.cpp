@@ -36,7 +36,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <sys/resource.h>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
