@@ -1,20 +1,31 @@
-// EditorSoakHost: a long session with Quillon's editor, for its memory figures. The program is a
-// small VST 2 host on a real X server: it loads the built Quillon.so with dlopen, opens the editor
-// at a chosen size inside a window of its own, plays notes from an audio thread at the pace of a
-// 48 kHz host, and throws random input at the editor window through the X server: clicks, drags,
-// wheel notches, pointer moves and keys, a few a second. Every few seconds it writes the process's
-// resident memory, the heap it holds (malloc's bytes in use) and the resident part of the
-// shared-memory segments it maps (where an X drawing library keeps its uploads), so that a leak
-// (the heap grows) is told from a cache that fills once (both settle) and from memory kept
-// outside the heap.
+// EditorSoakHost: a long session with the plug-in's editor, for its memory figures and its audio
+// thread's block times. The program is a small host on a real X server: it loads the built
+// Quillon.so with dlopen (VST 2), or Marlow.vst3 through the VST 3 test host (--plugin marlow),
+// opens the editor at a chosen size inside a window of its own, plays notes from an audio thread at
+// the pace of a real-time host, and throws random input at the editor window through the X server:
+// clicks, drags, wheel notches, pointer moves and keys, a few a second. Every few seconds it writes
+// the process's resident memory, the heap it holds (malloc's bytes in use) and the resident part of
+// the shared-memory segments it maps (where an X drawing library keeps its uploads), so that a leak
+// (the heap grows) is told from a cache that fills once (both settle) and from memory kept outside
+// the heap.
 //
-//   ts_editor_soak [--size PERCENT] [--seconds N] [--seed N] [--rate EVENTS_PER_SECOND]
-//                  [--every SECONDS] [--reopen SECONDS] [--picture FILE]
+// It also times every block on the audio thread's own CPU clock (the work the thread did, not the
+// time the scheduler gave others: the block's MIDI and the plug-in's process call) and reports how
+// many blocks took how long, the longest, and for each of the longest what the block carried (its
+// MIDI) and the gestures sent to the editor just before it, so that a block over its budget can be
+// traced to what caused it. A control thread beside it does the same fixed work every block and is
+// timed the same way: its longest blocks show what the machine itself adds (a busy machine, or a
+// virtual machine's hypervisor taking the processor away, which the thread's clock counts).
+//
+//   ts_editor_soak [--plugin quillon|marlow] [--size PERCENT] [--seconds N] [--seed N]
+//                  [--rate EVENTS_PER_SECOND] [--every SECONDS] [--reopen SECONDS]
+//                  [--picture FILE] [--block FRAMES] [--sample-rate HZ]
 //
 // PERCENT is one of the editor's sizes (100, 80, 70, 60, 50, 45; default 50), N seconds of input
 // (default 600), the input's random seed (default 1), its rate (default 8 a second), the report's
 // interval (default 30 s); --reopen closes and opens the editor again at that interval (default
-// never); --picture FILE writes what the window shows at the end as a PNG. Run it under xvfb-run
+// never); --picture FILE writes what the window shows at the end as a PNG; --block and
+// --sample-rate set the host's engine (default 512 frames at 48 kHz). Run it under xvfb-run
 // (-s "-screen 0 3000x1800x24" holds the editor at 100%).
 //
 // The plug-in keeps its files in a new temporary folder (TAVOR_SORREL_DIR), removed at the end,
@@ -28,8 +39,12 @@
 #include <dlfcn.h>
 #include <ftw.h>
 #include <malloc.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -37,6 +52,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -47,13 +64,20 @@
 #include "presets/OptionsFile.h"
 #include "support/ResidentMemory.h"
 #include "support/vst2/FakeVst2Host.h"
+#ifdef TS_MARLOW_SOAK
+#include "support/vst3/HostRunLoop.h"
+#include "support/vst3/Vst3TestHost.h"
+
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+#endif
 #include "support/x11/XInput.h"
 #include "synth/VstHostTypes.h"
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int32_t kBlock = 512;
+// The host's engine, as --sample-rate and --block set it.
+double sampleRate = 48000.0;
+int32_t blockFrames = 512;
 
 struct Settings
 {
@@ -64,6 +88,9 @@ struct Settings
     double every = 30.0;
     double reopen = 0.0;
     std::string picture; // where the editor's last picture goes (PNG), when given
+    int block = 512;
+    double sampleRate = 48000.0;
+    std::string plugin = "quillon";
 };
 
 bool parse(int argc, char** argv, Settings& s)
@@ -74,6 +101,11 @@ bool parse(int argc, char** argv, Settings& s)
         if (key == "--picture")
         {
             s.picture = argv[i + 1];
+            continue;
+        }
+        if (key == "--plugin")
+        {
+            s.plugin = argv[i + 1];
             continue;
         }
         const double value = std::strtod(argv[i + 1], nullptr);
@@ -89,10 +121,15 @@ bool parse(int argc, char** argv, Settings& s)
             s.every = value;
         else if (key == "--reopen")
             s.reopen = value;
+        else if (key == "--block")
+            s.block = static_cast<int>(value);
+        else if (key == "--sample-rate")
+            s.sampleRate = value;
         else
             return false;
     }
-    return argc % 2 == 1 && s.seconds > 0 && s.eventsPerSecond > 0 && s.every > 0;
+    return argc % 2 == 1 && s.seconds > 0 && s.eventsPerSecond > 0 && s.every > 0 &&
+           s.block >= 16 && s.block <= 8192 && s.sampleRate >= 8000.0 && s.sampleRate <= 384000.0;
 }
 
 // The editor's size menu: 100%, 80%, 70%, 60%, 50%, 45%.
@@ -123,42 +160,226 @@ vst2::IntPtr host(vst2::AEffect*, int opcode, int, vst2::IntPtr, void*, float)
     }
 }
 
-// The audio thread: blocks at the pace of a 48 kHz host, a phrase of notes (up to four held,
-// changing every quarter to half second) and now and then the modulation wheel.
-void playAudio(vst2::AEffect* e, std::atomic<bool>& running, unsigned seed)
+double threadCpuMs()
 {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// The gestures sent to the editor, by number, for the report of the longest blocks.
+class GestureLog
+{
+public:
+    void add(long number, double t, const std::string& what)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Entry& e = entries_[static_cast<size_t>(number) % entries_.size()];
+        e.number = number;
+        e.t = t;
+        e.what = what;
+    }
+    // The gestures numbered from `first` up to `last`, as one line each.
+    std::string between(long first, long last)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string out;
+        for (long n = std::max(first, 0L); n <= last; ++n)
+        {
+            const Entry& e = entries_[static_cast<size_t>(n) % entries_.size()];
+            if (e.number != n) continue;
+            char line[160];
+            std::snprintf(line, sizeof line, "      gesture %ld at %.3f s: %s\n", n, e.t,
+                          e.what.c_str());
+            out += line;
+        }
+        return out;
+    }
+    std::atomic<long> count{0};
+
+private:
+    struct Entry
+    {
+        long number = -1;
+        double t = 0.0;
+        std::string what;
+    };
+    std::mutex mutex_;
+    std::array<Entry, 4096> entries_{};
+};
+
+// The audio thread's block times: a histogram, and the longest blocks with what they carried.
+struct BlockLog
+{
+    static constexpr double kBounds[] = {0.25, 0.5, 1.0, 1.45, 2.9, 5.8, 11.6};
+    static constexpr size_t kKept = 12;
+    struct Block
+    {
+        double cpuMs = 0.0;
+        double t = 0.0;
+        double monotonic = 0.0; // its start on CLOCK_MONOTONIC, in seconds (as perf -k mono)
+        long gestures = 0;      // sent before it
+        long faults = 0;        // page faults the thread took in it (first touches of memory)
+        char midi[64] = {};
+    };
+    std::mutex mutex;
+    long counts[std::size(kBounds) + 1] = {};
+    long blocks = 0;
+    long faults = 0, faultingBlocks = 0;
+    double totalMs = 0.0;
+    std::vector<Block> longest;
+
+    void add(const Block& b)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        size_t bucket = 0;
+        while (bucket < std::size(kBounds) && b.cpuMs >= kBounds[bucket]) ++bucket;
+        ++counts[bucket];
+        ++blocks;
+        totalMs += b.cpuMs;
+        faults += b.faults;
+        faultingBlocks += b.faults > 0 ? 1 : 0;
+        if (longest.size() < kKept || b.cpuMs > longest.back().cpuMs)
+        {
+            if (longest.size() >= kKept) longest.pop_back();
+            longest.insert(std::upper_bound(longest.begin(), longest.end(), b,
+                                            [](const Block& x, const Block& y)
+                                            { return x.cpuMs > y.cpuMs; }),
+                           b);
+        }
+    }
+    double worstMs()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return longest.empty() ? 0.0 : longest.front().cpuMs;
+    }
+};
+
+// A plug-in as the soak drives it: its editor in a window of the host's, MIDI and blocks on the
+// audio thread, the user-interface thread's idle.
+class SoakPlugin
+{
+public:
+    virtual ~SoakPlugin() = default;
+    virtual const char* name() const = 0;
+    // Opens the editor inside `parent`; false when it did not open.
+    virtual bool openEditor(Window parent) = 0;
+    virtual void closeEditor() = 0;
+    virtual bool editorSize(int& width, int& height) = 0;
+    // The user-interface thread's share of a few milliseconds: its idle calls (or run loop).
+    virtual void idle(double t) = 0;
+    // Audio thread: MIDI for the next block, and the block.
+    virtual void midi(uint8_t status, uint8_t data1, uint8_t data2) = 0;
+    virtual void process() = 0;
+};
+
+// The audio thread: blocks at the pace of a real-time host, a phrase of notes (up to four held,
+// changing every quarter to half second) and now and then the modulation wheel.
+void playAudio(SoakPlugin& plugin, std::atomic<bool>& running, unsigned seed, BlockLog& log,
+               GestureLog& gestures, std::chrono::steady_clock::time_point begin)
+{
+    // Named, so that a profiler's samples of this thread can be told from the others'.
+    pthread_setname_np(pthread_self(), "soak-audio");
     std::mt19937 random(seed + 7919);
-    std::vector<float> left(kBlock), right(kBlock);
-    float* outs[2] = {left.data(), right.data()};
     std::vector<uint8_t> held;
     auto due = std::chrono::steady_clock::now();
     const auto blockTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(kBlock / kRate));
+        std::chrono::duration<double>(blockFrames / sampleRate));
     int untilChange = 0;
+    // The phrase changes every quarter to half second whatever the block.
+    const int changeBlocks = std::max(1, static_cast<int>(0.256 * sampleRate / blockFrames));
     while (running.load())
     {
+        BlockLog::Block b;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        b.monotonic = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        const long faultsBefore = usage.ru_minflt + usage.ru_majflt;
+        const double before = threadCpuMs();
         if (--untilChange <= 0)
         {
-            untilChange = 24 + static_cast<int>(random() % 24);
+            untilChange = changeBlocks + static_cast<int>(random() % changeBlocks);
             if (held.size() >= 4 || (!held.empty() && random() % 3 == 0))
             {
-                vst2test::sendMidi(e, 0x80, held.front(), 0);
+                plugin.midi(0x80, held.front(), 0);
+                std::snprintf(b.midi, sizeof b.midi, "note off %d", held.front());
                 held.erase(held.begin());
             }
             else
             {
                 const auto key = static_cast<uint8_t>(36 + random() % 48);
-                vst2test::sendMidi(e, 0x90, key, static_cast<uint8_t>(30 + random() % 98));
+                plugin.midi(0x90, key, static_cast<uint8_t>(30 + random() % 98));
+                std::snprintf(b.midi, sizeof b.midi, "note on %d", key);
                 held.push_back(key);
             }
             if (random() % 8 == 0)
-                vst2test::sendMidi(e, 0xB0, 1, static_cast<uint8_t>(random() % 128));
+            {
+                plugin.midi(0xB0, 1, static_cast<uint8_t>(random() % 128));
+                std::strncat(b.midi, ", wheel", sizeof b.midi - std::strlen(b.midi) - 1);
+            }
         }
-        e->processReplacing(e, nullptr, outs, kBlock);
+        b.gestures = gestures.count.load();
+        plugin.process();
+        b.cpuMs = threadCpuMs() - before;
+        getrusage(RUSAGE_THREAD, &usage);
+        b.faults = usage.ru_minflt + usage.ru_majflt - faultsBefore;
+        b.t = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        log.add(b);
         due += blockTime;
         std::this_thread::sleep_until(due);
     }
-    for (uint8_t key : held) vst2test::sendMidi(e, 0x80, key, 0);
+    for (uint8_t key : held) plugin.midi(0x80, key, 0);
+    plugin.process();
+}
+
+// The control: a second thread at the audio thread's pace that does the same fixed work every
+// block (about what a block of the plug-in costs), timed on its own CPU clock. Its longest blocks
+// are the machine's share of the audio thread's: a thread's clock in a virtual machine also counts
+// the time the hypervisor took its processor away, and a busy machine slows every thread.
+void controlLoad(std::atomic<bool>& running, BlockLog& log)
+{
+    pthread_setname_np(pthread_self(), "soak-control");
+    std::vector<float> data(32768, 1.0f);
+    volatile float sink = 0.0f;
+    auto due = std::chrono::steady_clock::now();
+    const auto blockTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(blockFrames / sampleRate));
+    const auto begin = due;
+    while (running.load())
+    {
+        BlockLog::Block b;
+        const double before = threadCpuMs();
+        float sum = 0.0f;
+        for (int round = 0; round < 12; ++round)
+            for (float x : data) sum += x * (1.0f + static_cast<float>(round) * 1e-4f);
+        sink = sum;
+        b.cpuMs = threadCpuMs() - before;
+        b.t = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        log.add(b);
+        due += blockTime;
+        std::this_thread::sleep_until(due);
+    }
+    (void)sink;
+}
+
+void printHistogram(const char* what, BlockLog& log)
+{
+    std::lock_guard<std::mutex> lock(log.mutex);
+    std::printf("%s: %ld of %.2f ms (%d frames), their thread CPU time: mean %.3f ms, longest %.3f "
+                "ms;",
+                what, log.blocks, blockFrames * 1e3 / sampleRate, blockFrames,
+                log.blocks > 0 ? log.totalMs / static_cast<double>(log.blocks) : 0.0,
+                log.longest.empty() ? 0.0 : log.longest.front().cpuMs);
+    for (size_t i = 0; i <= std::size(BlockLog::kBounds); ++i)
+    {
+        if (i < std::size(BlockLog::kBounds))
+            std::printf(" <%.2f: %ld", BlockLog::kBounds[i], log.counts[i]);
+        else
+            std::printf(" more: %ld", log.counts[i]);
+    }
+    std::printf("\n");
 }
 
 // Random input sent to the editor's window through the X server, as the window receives a user's.
@@ -174,22 +395,42 @@ public:
         height_ = height;
     }
 
-    // One gesture: a click, a drag, wheel notches, a move or a key.
-    void gesture()
+    // One gesture: a click, a drag, wheel notches, a move or a key. Answers what it was.
+    std::string gesture()
     {
-        if (window_ == 0) return;
+        if (window_ == 0) return "";
         const unsigned kind = random_() % 100;
+        char what[96];
         if (kind < 40)
-            click();
+        {
+            const int px = x(), py = y();
+            click(px, py);
+            std::snprintf(what, sizeof what, "click at %d, %d", px, py);
+        }
         else if (kind < 60)
-            drag();
+        {
+            const int px = x(), py = y();
+            drag(px, py);
+            std::snprintf(what, sizeof what, "drag from %d, %d", px, py);
+        }
         else if (kind < 72)
-            wheel();
+        {
+            const int px = x(), py = y();
+            wheel(px, py);
+            std::snprintf(what, sizeof what, "wheel at %d, %d", px, py);
+        }
         else if (kind < 82)
-            move(x(), y(), 0);
+        {
+            const int px = x(), py = y();
+            move(px, py, 0);
+            std::snprintf(what, sizeof what, "move to %d, %d", px, py);
+        }
         else
-            key();
+        {
+            std::snprintf(what, sizeof what, "key %s", key());
+        }
         XFlush(display_);
+        return what;
     }
 
 private:
@@ -218,9 +459,8 @@ private:
         const unsigned pick = random_() % 10;
         return pick == 0 ? ShiftMask : pick == 1 ? ControlMask : 0;
     }
-    void click()
+    void click(int px, int py)
     {
-        const int px = x(), py = y();
         const unsigned number = random_() % 8 == 0 ? 3 : 1;
         const unsigned state = modifiers();
         move(px, py, state);
@@ -234,9 +474,8 @@ private:
                    state | (number == 1 ? Button1Mask : Button3Mask));
         }
     }
-    void drag()
+    void drag(int px, int py)
     {
-        int px = x(), py = y();
         const unsigned state = modifiers();
         move(px, py, state);
         button(ButtonPress, 1, px, py, state);
@@ -251,9 +490,8 @@ private:
         }
         button(ButtonRelease, 1, px, py, state | Button1Mask);
     }
-    void wheel()
+    void wheel(int px, int py)
     {
-        const int px = x(), py = y();
         move(px, py, 0);
         const unsigned number = 4 + random_() % 4; // up, down, left, right
         const int notches = 1 + static_cast<int>(random_() % 5);
@@ -263,7 +501,7 @@ private:
             button(ButtonRelease, number, px, py, 0);
         }
     }
-    void key()
+    const char* key()
     {
         static const KeySym kKeys[] = {
             XK_a,     XK_b,     XK_c,      XK_e,      XK_q,         XK_s,
@@ -280,13 +518,15 @@ private:
         k.state = random_() % 8 == 0 ? ShiftMask : 0;
         k.keycode = XKeysymToKeycode(display_, sym);
         k.same_screen = True;
-        if (k.keycode == 0) return;
+        const char* name = XKeysymToString(sym);
+        if (k.keycode == 0) return name;
         k.type = KeyPress;
         k.time = now();
         send(event, KeyPressMask);
         k.type = KeyRelease;
         k.time = now();
         send(event, KeyReleaseMask);
+        return name;
     }
 
     Display* display_;
@@ -351,15 +591,188 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*)
 }
 } // namespace
 
+// Quillon.so, loaded with dlopen as a host does.
+class QuillonSoak final : public SoakPlugin
+{
+public:
+    bool load()
+    {
+        library_ = dlopen(TS_QUILLON_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        using Entry = vst2::AEffect* (*)(vst2::HostCallback);
+        auto entry = library_ != nullptr ? reinterpret_cast<Entry>(dlsym(library_, "VSTPluginMain"))
+                                         : nullptr;
+        e_ = entry != nullptr ? entry(&host) : nullptr;
+        if (e_ == nullptr) return false;
+        hostTime.sampleRate = sampleRate;
+        hostTime.tempo = 120.0;
+        hostTime.timeSigNumerator = 4;
+        hostTime.timeSigDenominator = 4;
+        hostTime.flags = 1 << 10; // tempo valid
+        call(vst2::effOpen);
+        call(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+        call(vst2::effSetBlockSize, 0, blockFrames);
+        call(vst2::effMainsChanged, 0, 1);
+        left_.resize(static_cast<size_t>(blockFrames));
+        right_.resize(static_cast<size_t>(blockFrames));
+        return true;
+    }
+    ~QuillonSoak() override
+    {
+        if (e_ != nullptr) call(vst2::effClose);
+    }
+    const char* name() const override { return "Quillon"; }
+    bool editorSize(int& width, int& height) override
+    {
+        vst2::ERect* rect = nullptr;
+        call(vst2::effEditGetRect, 0, 0, &rect);
+        if (rect == nullptr) return false;
+        width = rect->right - rect->left;
+        height = rect->bottom - rect->top;
+        return true;
+    }
+    bool openEditor(Window parent) override
+    {
+        if (call(vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) != 1) return false;
+        for (int i = 0; i < 5; ++i) call(vst2::effEditIdle);
+        return true;
+    }
+    void closeEditor() override { call(vst2::effEditClose); }
+    // The editor's idle every 20 ms, the host's every 50 ms.
+    void idle(double t) override
+    {
+        if (t >= nextIdle_)
+        {
+            call(vst2::effEditIdle);
+            nextIdle_ = t + 0.02;
+        }
+        if (t >= nextHostIdle_)
+        {
+            call(vst2::effIdle);
+            nextHostIdle_ = t + 0.05;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    void midi(uint8_t status, uint8_t data1, uint8_t data2) override
+    {
+        vst2test::sendMidi(e_, status, data1, data2);
+    }
+    void process() override
+    {
+        float* outs[2] = {left_.data(), right_.data()};
+        e_->processReplacing(e_, nullptr, outs, blockFrames);
+    }
+
+private:
+    vst2::IntPtr call(int32_t opcode, int32_t index = 0, vst2::IntPtr value = 0,
+                      void* ptr = nullptr, float opt = 0.0f)
+    {
+        return e_->dispatcher(e_, opcode, index, value, ptr, opt);
+    }
+    void* library_ = nullptr;
+    vst2::AEffect* e_ = nullptr;
+    std::vector<float> left_, right_;
+    double nextIdle_ = 0.0, nextHostIdle_ = 0.0;
+};
+
+#ifdef TS_MARLOW_SOAK
+// Marlow.vst3 through the VST 3 test host: processor and controller connected, the editor view
+// on a run loop (its timers and its X connection) that the user-interface thread pumps. Notes
+// become events; the wheel becomes the parameter the controller maps it to, as a VST 3 host sends
+// controllers.
+class MarlowSoak final : public SoakPlugin
+{
+public:
+    MarlowSoak() : pair_(sampleRate, blockFrames) {}
+    bool load() { return pair_.ok(); }
+    const char* name() const override { return "Marlow"; }
+    bool editorSize(int& width, int& height) override
+    {
+        if (!makeView()) return false;
+        Steinberg::ViewRect size;
+        view_->getSize(&size);
+        width = size.getWidth();
+        height = size.getHeight();
+        return true;
+    }
+    bool openEditor(Window parent) override
+    {
+        if (!makeView()) return false;
+        view_->setFrame(&loop_);
+        if (view_->attached(reinterpret_cast<void*>(parent),
+                            Steinberg::kPlatformTypeX11EmbedWindowID) != Steinberg::kResultOk)
+            return false;
+        loop_.pump(std::chrono::milliseconds(300));
+        return true;
+    }
+    void closeEditor() override
+    {
+        if (view_ == nullptr) return;
+        view_->removed();
+        view_->setFrame(nullptr);
+        view_->release();
+        view_ = nullptr;
+    }
+    ~MarlowSoak() override { closeEditor(); }
+    void idle(double) override { loop_.pump(std::chrono::milliseconds(2)); }
+    void midi(uint8_t status, uint8_t data1, uint8_t data2) override
+    {
+        switch (status & 0xF0)
+        {
+        case 0x90:
+            events_.noteOn(0, data1, data2 / 127.0f);
+            break;
+        case 0x80:
+            events_.noteOff(0, data1);
+            break;
+        case 0xB0:
+        {
+            Steinberg::FUnknownPtr<Steinberg::Vst::IMidiMapping> mapping(pair_.controller);
+            Steinberg::Vst::ParamID id = 0;
+            if (mapping &&
+                mapping->getMidiControllerAssignment(0, 0, data1, id) == Steinberg::kResultOk)
+                changes_.add(id, 0, data2 / 127.0);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    void process() override
+    {
+        pair_.process(blockFrames, &events_, &changes_);
+        events_.events.clear();
+        changes_ = vst3test::ParamChanges();
+    }
+
+private:
+    bool makeView()
+    {
+        if (view_ == nullptr)
+            view_ = pair_.controller->createView(Steinberg::Vst::ViewType::kEditor);
+        return view_ != nullptr;
+    }
+    vst3test::PluginPair pair_;
+    vst3test::HostRunLoop loop_;
+    Steinberg::IPlugView* view_ = nullptr;
+    vst3test::EventList events_;
+    vst3test::ParamChanges changes_;
+};
+#endif
+
 int main(int argc, char** argv)
 {
     Settings s;
-    if (!parse(argc, argv, s) || sizeIndexOf(s.sizePercent) < 0)
+    const bool parsed = parse(argc, argv, s);
+    blockFrames = s.block;
+    sampleRate = s.sampleRate;
+    if (!parsed || sizeIndexOf(s.sizePercent) < 0)
     {
         std::fprintf(
             stderr,
-            "usage: %s [--size 100|80|70|60|50|45] [--seconds N] [--seed N] "
-            "[--rate EVENTS_PER_SECOND] [--every SECONDS] [--reopen SECONDS] [--picture FILE]\n",
+            "usage: %s [--plugin quillon|marlow] [--size 100|80|70|60|50|45] [--seconds N] [--seed "
+            "N] "
+            "[--rate EVENTS_PER_SECOND] [--every SECONDS] [--reopen SECONDS] [--picture FILE] "
+            "[--block FRAMES] [--sample-rate HZ]\n",
             argv[0]);
         return 2;
     }
@@ -382,33 +795,25 @@ int main(int argc, char** argv)
         return 1;
     }
     const double startKb = memorybench::residentKb();
-    void* library = dlopen(TS_QUILLON_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    using Entry = vst2::AEffect* (*)(vst2::HostCallback);
-    auto entry =
-        library != nullptr ? reinterpret_cast<Entry>(dlsym(library, "VSTPluginMain")) : nullptr;
-    vst2::AEffect* e = entry != nullptr ? entry(&host) : nullptr;
-    if (e == nullptr)
+    std::unique_ptr<SoakPlugin> plugin;
+    if (s.plugin == "quillon")
     {
-        std::fprintf(stderr, "could not load %s\n", TS_QUILLON_LIBRARY);
+        auto quillon = std::make_unique<QuillonSoak>();
+        if (quillon->load()) plugin = std::move(quillon);
+    }
+#ifdef TS_MARLOW_SOAK
+    else if (s.plugin == "marlow")
+    {
+        auto marlow = std::make_unique<MarlowSoak>();
+        if (marlow->load()) plugin = std::move(marlow);
+    }
+#endif
+    int width = 0, height = 0;
+    if (plugin == nullptr || !plugin->editorSize(width, height))
+    {
+        std::fprintf(stderr, "could not load %s\n", s.plugin.c_str());
         return 1;
     }
-    hostTime.sampleRate = kRate;
-    hostTime.tempo = 120.0;
-    hostTime.timeSigNumerator = 4;
-    hostTime.timeSigDenominator = 4;
-    hostTime.flags = 1 << 10; // tempo valid
-    const auto call = [e](int32_t opcode, int32_t index = 0, vst2::IntPtr value = 0,
-                          void* ptr = nullptr, float opt = 0.0f)
-    { return e->dispatcher(e, opcode, index, value, ptr, opt); };
-    call(vst2::effOpen);
-    call(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
-    call(vst2::effSetBlockSize, 0, kBlock);
-    call(vst2::effMainsChanged, 0, 1);
-
-    vst2::ERect* rect = nullptr;
-    call(vst2::effEditGetRect, 0, 0, &rect);
-    if (rect == nullptr) return 1;
-    const int width = rect->right - rect->left, height = rect->bottom - rect->top;
     const Window parent =
         XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), 0, 0, 0);
@@ -418,8 +823,7 @@ int main(int argc, char** argv)
     RandomInput input(display, s.seed);
     const auto openEditor = [&]
     {
-        if (call(vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) != 1) return false;
-        for (int i = 0; i < 5; ++i) call(vst2::effEditIdle);
+        if (!plugin->openEditor(parent)) return false;
         XSync(display, False);
         input.setWindow(editorWindowIn(display, parent), width, height);
         return true;
@@ -431,22 +835,28 @@ int main(int argc, char** argv)
     }
 
     std::atomic<bool> running{true};
-    std::thread audio(playAudio, e, std::ref(running), s.seed);
+    BlockLog blockLog;
+    GestureLog gestureLog;
+    const auto begin = std::chrono::steady_clock::now();
+    BlockLog controlLog;
+    std::thread control(controlLoad, std::ref(running), std::ref(controlLog));
+    std::thread audio(playAudio, std::ref(*plugin), std::ref(running), s.seed, std::ref(blockLog),
+                      std::ref(gestureLog), begin);
 
-    std::printf("# Quillon editor soak: %d %% (%d x %d), %.0f s, %.1f events/s, seed %u, "
-                "reopened every %.0f s, X display %s\n",
-                s.sizePercent, width, height, s.seconds, s.eventsPerSecond, s.seed, s.reopen,
-                DisplayString(display));
+    std::printf("# %s editor soak: %d %% (%d x %d), %.0f s, %.1f events/s, seed %u, "
+                "reopened every %.0f s, blocks of %d frames at %.0f Hz, X display %s\n",
+                plugin->name(), s.sizePercent, width, height, s.seconds, s.eventsPerSecond, s.seed,
+                s.reopen, blockFrames, sampleRate, DisplayString(display));
     std::printf("# resident before loading the plug-in: %.1f MB\n", startKb / 1000.0);
-    std::printf("# %6s %9s %9s %9s %8s\n", "s", "rss_MB", "heap_MB", "shm_MB", "gestures");
+    std::printf("# %6s %9s %9s %9s %8s %12s\n", "s", "rss_MB", "heap_MB", "shm_MB", "gestures",
+                "worst_blk_ms");
     std::fflush(stdout);
 
     std::mt19937 timing(s.seed + 1);
     std::exponential_distribution<double> gap(s.eventsPerSecond);
-    const auto begin = std::chrono::steady_clock::now();
     const auto elapsed = [&]
     { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(); };
-    double nextGesture = gap(timing), nextReport = 0.0, nextIdle = 0.0, nextHostIdle = 0.0;
+    double nextGesture = gap(timing), nextReport = 0.0;
     double nextReopen = s.reopen > 0 ? s.reopen : 1e300;
     long gestures = 0;
     double firstRss = 0.0, firstHeap = 0.0, highestRss = 0.0, lastRss = 0.0, lastHeap = 0.0;
@@ -463,46 +873,54 @@ int main(int argc, char** argv)
                 firstHeap = lastHeap;
             }
             highestRss = std::max(highestRss, lastRss);
-            std::printf("  %6.0f %9.1f %9.1f %9.1f %8ld\n", t, lastRss, lastHeap,
-                        sharedSegmentsMb(), gestures);
+            std::printf("  %6.0f %9.1f %9.1f %9.1f %8ld %12.3f\n", t, lastRss, lastHeap,
+                        sharedSegmentsMb(), gestures, blockLog.worstMs());
             std::fflush(stdout);
             nextReport += s.every;
             if (t >= s.seconds) break;
         }
         if (t >= nextReopen)
         {
-            call(vst2::effEditClose);
+            plugin->closeEditor();
             if (!openEditor()) break;
             nextReopen += s.reopen;
         }
         if (t >= nextGesture && t < s.seconds)
         {
-            input.gesture();
-            ++gestures;
+            gestureLog.add(gestures, t, input.gesture());
+            gestureLog.count.store(++gestures);
             nextGesture += gap(timing);
         }
-        if (t >= nextIdle)
-        {
-            call(vst2::effEditIdle);
-            nextIdle = t + 0.02;
-        }
-        if (t >= nextHostIdle)
-        {
-            call(vst2::effIdle);
-            nextHostIdle = t + 0.05;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        plugin->idle(t);
     }
     running = false;
     audio.join();
+    control.join();
     if (!s.picture.empty() && !writePicture(display, parent, width, height, s.picture))
         std::fprintf(stderr, "could not write %s\n", s.picture.c_str());
-    call(vst2::effEditClose);
+    plugin->closeEditor();
     std::printf("summary: %d %%, %.0f s, %ld gestures: resident %.1f -> %.1f MB (highest %.1f, "
                 "%+.1f MB), heap in use %.1f -> %.1f MB (%+.1f MB)\n",
                 s.sizePercent, s.seconds, gestures, firstRss, lastRss, highestRss,
                 lastRss - firstRss, firstHeap, lastHeap, lastHeap - firstHeap);
-    call(vst2::effClose);
+    printHistogram("blocks", blockLog);
+    printHistogram("control (fixed work on a thread beside it)", controlLog);
+    {
+        std::lock_guard<std::mutex> lock(blockLog.mutex);
+        std::printf("page faults on the audio thread: %ld in %ld blocks", blockLog.faults,
+                    blockLog.faultingBlocks);
+        std::printf("\nlongest blocks (thread CPU ms, when, what the block carried, the gestures "
+                    "of the 0.3 s before it):\n");
+        for (const BlockLog::Block& b : blockLog.longest)
+        {
+            std::printf("  %8.3f ms at %.3f s (monotonic %.6f s), %ld page faults, MIDI: %s\n",
+                        b.cpuMs, b.t, b.monotonic, b.faults, b.midi[0] != 0 ? b.midi : "none");
+            const long first = b.gestures - 1 - static_cast<long>(0.3 * s.eventsPerSecond + 2);
+            std::string recent = gestureLog.between(first, b.gestures - 1);
+            std::fputs(recent.c_str(), stdout);
+        }
+    }
+    plugin.reset();
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
     nftw(folder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);

@@ -300,6 +300,17 @@ public:
     // (and so loaded, or tried to load, a preset by itself): the answer comes from taking the
     // request, so a request that another thread makes meanwhile is told by the tick that loads it.
     bool idleProcessor();
+    // Whether the host renders offline (an export that runs as fast as the machine goes): the
+    // binding tells it with every block, before the block's MIDI is decoded. While it does, a
+    // program change is no longer the housekeeping's: the rendering thread loads it between
+    // blocks (loadPendingProgramChange), so where the new sound starts in the render does not
+    // depend on how fast the host renders.
+    void setOfflineRendering(bool offline) { offlineRendering_.store(offline); }
+    bool offlineRendering() const { return offlineRendering_.load(); }
+    // Loads the preset a MIDI program change asked for, when one waits; answers whether it took
+    // one. The housekeeping calls it, and an offline renderer's thread before the block that plays
+    // past the change (outside any block: the load reads files and holds the memories).
+    bool loadPendingProgramChange();
 
     // MIDI input and learn.
     void processMidiEvent(const VstMidiEvent* event);
@@ -762,6 +773,7 @@ private:
     std::atomic<int32_t> midiProgram_{0};
     std::atomic<BankSelect::Look> programChangeBank_{0}; // the bank when the program change came
     std::atomic<int32_t> programChangePending_{0};
+    std::atomic<bool> offlineRendering_{false};
     std::atomic<double> hostTempo_{120.0};
     int32_t wasPlaying_ = 0;
     int32_t idleTicks_ = 0;

@@ -9,7 +9,8 @@
 // the re-application of all parameters while a program change is silent. A block that finds the
 // memories held by another thread renders as usual but leaves them alone: its queued events wait
 // for the next block (CTavorSorrelThreads.cpp). File work (loading a preset for a MIDI program
-// change or a preset step) stays on the idle tick.
+// change or a preset step) stays on the idle tick, except a program change while the host renders
+// offline, which the rendering thread loads between blocks.
 #include "params/ParamIds.h"
 #include "platform/Clock.h"
 #include "presets/CClassePreset.h"
@@ -250,6 +251,15 @@ void CTavorSorrel::stepPreset(int32_t step)
     loadPresetAt(place.subGroup, place.group, ((from + step) % count + count) % count);
 }
 
+bool CTavorSorrel::loadPendingProgramChange()
+{
+    if (initialised_.load() == 0 || presetManager_ == nullptr) return false;
+    if (programChangePending_.exchange(0) == 0) return false;
+    const BankSelect::Look bank = programChangeBank_.load();
+    loadPresetAt(BankSelect::lsbOf(bank), BankSelect::msbOf(bank), midiProgram_.load());
+    return true;
+}
+
 bool CTavorSorrel::idleProcessor()
 {
     if (initialised_.load() == 0) return false;
@@ -265,12 +275,8 @@ bool CTavorSorrel::idleProcessor()
             tookRequest = true;
             stepPreset((next ? 1 : 0) - (previous ? 1 : 0));
         }
-        if (programChangePending_.exchange(0) != 0)
-        {
-            tookRequest = true;
-            const BankSelect::Look bank = programChangeBank_.load();
-            loadPresetAt(BankSelect::lsbOf(bank), BankSelect::msbOf(bank), midiProgram_.load());
-        }
+        // An offline render loads its program changes itself, in sample time.
+        if (!offlineRendering_.load() && loadPendingProgramChange()) tookRequest = true;
     }
     if (++idleTicks_ >= kIdleTicksPerSlowTick)
     {

@@ -213,9 +213,25 @@ void CTavorSorrelVST2::setBlockSize(int32_t frames)
     synth_->setBlockSize(frames);
 }
 
+void CTavorSorrelVST2::readProcessLevel()
+{
+    synth_->setOfflineRendering(callHost(vst2::audioMasterGetCurrentProcessLevel) ==
+                                vst2::kVstProcessLevelOffline);
+}
+
+void CTavorSorrelVST2::loadProgramChangeOffline()
+{
+    if (synth_->programChangePending() == 0) return;
+    // The housekeeping may be running on another thread; an offline render may wait for it.
+    std::lock_guard<std::recursive_mutex> lock(processLock());
+    synth_->loadPendingProgramChange();
+}
+
 void CTavorSorrelVST2::processReplacing(float**, float** outputs, int32_t frames)
 {
     if (outputs == nullptr || outputs[0] == nullptr || frames <= 0) return;
+    readProcessLevel();
+    if (synth_->offlineRendering()) loadProgramChangeOffline();
     float* channels[2] = {outputs[0], outputs[1]};
     synth_->processBlock(nullptr, channels, frames);
     if (bypassed_.load() != 0)
@@ -317,6 +333,9 @@ bool CTavorSorrelVST2::setBypass(bool bypass)
 
 int32_t CTavorSorrelVST2::processEvents(const void* events)
 {
+    // Told before the events are decoded, so that the housekeeping leaves an offline render's
+    // program change to the block.
+    readProcessLevel();
     return synth_->processEvents(events);
 }
 

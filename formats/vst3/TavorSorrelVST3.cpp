@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -178,6 +179,7 @@ tresult PLUGIN_API TavorSorrelVST3::setupProcessing(ProcessSetup& setup)
 try
 {
     std::lock_guard<std::recursive_mutex> lock(idleLock_);
+    offlineSetup_.store(setup.processMode == kOffline);
     synth_->setSampleRate(static_cast<float>(setup.sampleRate));
     return AudioEffect::setupProcessing(setup);
 }
@@ -342,9 +344,21 @@ tresult PLUGIN_API TavorSorrelVST3::process(ProcessData& data)
 {
     // The whole call is one scope of the synth object's: its parameter changes, events and block
     // either own the memories or leave them to the thread that holds them.
-    const CTavorSorrel::AudioScope scope(*synth_);
-    takeParameterChanges(data.inputParameterChanges, scope.ownsMemory());
+    const bool offline =
+        data.processMode == kOffline || offlineSetup_.load(std::memory_order_relaxed);
+    synth_->setOfflineRendering(offline);
+    std::optional<CTavorSorrel::AudioScope> scope;
+    scope.emplace(*synth_);
+    takeParameterChanges(data.inputParameterChanges, scope->ownsMemory());
     takeEvents(data.inputEvents);
+    if (offline && synth_->programChangePending() != 0)
+    {
+        // No deadline waits for an offline block: the program change the block brought is
+        // loaded before it, between two scopes, so the render does not depend on its speed.
+        scope.reset();
+        loadProgramChangeOffline();
+        scope.emplace(*synth_);
+    }
     if (data.numOutputs < 1 || data.outputs == nullptr) return kResultOk;
 
     AudioBusBuffers& out = data.outputs[0];
@@ -360,6 +374,14 @@ tresult PLUGIN_API TavorSorrelVST3::process(ProcessData& data)
     }
     if (synth_->fadeActive() == 0) presetChunkPending_.store(0);
     return kResultOk;
+}
+
+void TavorSorrelVST3::loadProgramChangeOffline()
+{
+    // The idle step may be running on another thread; an offline render may wait for it. The
+    // controller hears of the load from the next idle step, as of one the housekeeping made.
+    std::lock_guard<std::recursive_mutex> lock(idleLock_);
+    if (synth_->loadPendingProgramChange()) presetNoticeDue_ = true;
 }
 
 void TavorSorrelVST3::sendIdleMessages()

@@ -9,7 +9,10 @@
 // new sound in, so the editor and the host's parameter view follow. It also implements the synth
 // object's processor-side callbacks, which become messages to the controller.
 //
-// Threads: process runs on the host's audio thread and neither allocates, locks nor sends. The
+// Threads: process runs on the host's audio thread and neither allocates, locks nor sends, except
+// while the host renders offline (the setup's or the block's process mode kOffline): then no
+// deadline waits, and a program change the block brought is loaded before the block renders,
+// under the idle lock, so that an export plays each preset from where it was chosen. The
 // messages and the state run on the host's user-interface thread. The idle step is driven by one
 // of three, never two at once: the host's run loop (a timer) when the host context offers one;
 // else the editor's idle messages while it is open; else, while no editor idles, the process's
@@ -114,6 +117,9 @@ private:
     void takeParameterChanges(Steinberg::Vst::IParameterChanges* changes, bool ownsMemory);
     void takeEvents(Steinberg::Vst::IEventList* events);
     void takeTransport(const Steinberg::Vst::ProcessContext* context, int32_t frames);
+    // On the audio thread while the host renders offline, outside any scope of the synth object:
+    // loads a program change that waits, under the idle lock.
+    void loadProgramChangeOffline();
     bool handleTextMessage(Steinberg::Vst::IMessage* message);
     void startIdleTimer();
     void stopIdleTimer();
@@ -141,6 +147,8 @@ private:
     int32_t resendKeyboard_ = 0;
     int32_t sendStepAndMixer_ = 0;
     std::atomic<int32_t> presetChunkPending_{0};
+    // The processing setup's mode was offline (an export); each block's own mode counts too.
+    std::atomic<bool> offlineSetup_{false};
     // The audio thread's: host changes (NaN for none) of blocks that found the memories held.
     std::array<float, kHostParamCount> keptHostValue_{};
     bool anyHostValueKept_ = false;

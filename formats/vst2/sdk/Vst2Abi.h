@@ -84,6 +84,7 @@ enum HostOpcode : int32_t
     audioMasterCanDo = fst::audioMasterCanDo,
     audioMasterBeginEdit = fst::audioMasterBeginEdit,
     audioMasterEndEdit = fst::audioMasterEndEdit,
+    audioMasterGetCurrentProcessLevel = fst::audioMasterGetCurrentProcessLevel,
 
     // Not named by the header.
     audioMasterVendorSpecific = 35,
@@ -99,6 +100,9 @@ enum EffectFlag : int32_t
 };
 
 constexpr int32_t kPlugCategSynth = fst::kPlugCategSynth;
+
+// audioMasterGetCurrentProcessLevel's answer while the host renders offline (an export).
+constexpr IntPtr kVstProcessLevelOffline = fst::kVstProcessLevelOffline;
 
 // Time information the plug-in asks the host for.
 constexpr int32_t kVstTransportPlaying = 1 << 1;

@@ -32,6 +32,8 @@ vst2::IntPtr fakeHost(vst2::AEffect* effect, int opcode, int index, vst2::IntPtr
         return hostAnswers.canDo;
     case vst2::audioMasterSizeWindow:
         return hostAnswers.sizeWindow;
+    case vst2::audioMasterGetCurrentProcessLevel:
+        return hostAnswers.processLevel;
     default:
         return 0;
     }

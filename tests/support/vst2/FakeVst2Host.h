@@ -27,6 +27,8 @@ struct HostAnswers
     vst2::IntPtr version = 2400;
     vst2::IntPtr canDo = 1;
     vst2::IntPtr sizeWindow = 1;
+    // audioMasterGetCurrentProcessLevel: 0 (unknown) unless a test renders offline (4).
+    vst2::IntPtr processLevel = 0;
     VstTimeInfo time{};
 };
 

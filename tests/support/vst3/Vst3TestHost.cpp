@@ -301,7 +301,7 @@ std::vector<uint8_t> wrapVst2Chunk(const std::vector<uint8_t>& chunk, uint32_t f
 
 tresult processStereo(IAudioProcessor& processor, int32 frames, std::vector<float>& left,
                       std::vector<float>& right, EventList* events, ParamChanges* changes,
-                      ProcessContext* context)
+                      ProcessContext* context, int32 processMode)
 {
     if (frames > static_cast<int32>(left.size()))
     {
@@ -313,7 +313,7 @@ tresult processStereo(IAudioProcessor& processor, int32 frames, std::vector<floa
     out.numChannels = 2;
     out.channelBuffers32 = channels;
     ProcessData data{};
-    data.processMode = kRealtime;
+    data.processMode = processMode;
     data.symbolicSampleSize = kSample32;
     data.numSamples = frames;
     data.numInputs = 0;
@@ -328,7 +328,7 @@ tresult processStereo(IAudioProcessor& processor, int32 frames, std::vector<floa
 tresult PluginPair::process(int32 frames, EventList* events, ParamChanges* changes,
                             ProcessContext* context)
 {
-    return processStereo(*processor, frames, left, right, events, changes, context);
+    return processStereo(*processor, frames, left, right, events, changes, context, processMode);
 }
 
 float PluginPair::renderPeak(int32 frames, int32 block)

@@ -189,10 +189,12 @@ IPtr<IMessage> makeMessage(const char* id);
 void setText(IMessage* message, const char* id, const std::string& text);
 
 // One block of stereo output rendered by a processor into `left` and `right` (grown to the
-// block's length when shorter); answers process's result.
+// block's length when shorter), in the given process mode (an export renders kOffline); answers
+// process's result.
 tresult processStereo(IAudioProcessor& processor, int32 frames, std::vector<float>& left,
                       std::vector<float>& right, EventList* events = nullptr,
-                      ParamChanges* changes = nullptr, ProcessContext* context = nullptr);
+                      ParamChanges* changes = nullptr, ProcessContext* context = nullptr,
+                      int32 processMode = kRealtime);
 
 // A VST 2 plug-in's chunk as a host hands it to the VST 3 plug-in that replaces it in a project:
 // "VstW", the size of the header that follows (8), its version (1) and bypass flag, then the VST 2
@@ -234,6 +236,8 @@ public:
     std::vector<float> left;
     std::vector<float> right;
     double sampleRate;
+    // The mode of every block process renders (an export sets kOffline).
+    int32 processMode = kRealtime;
 
 private:
     bool ok_ = false;

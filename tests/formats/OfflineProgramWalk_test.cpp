@@ -1,0 +1,384 @@
+// A program-change walk rendered as a host exports a song: offline, as fast as the machine goes,
+// with no idle call and no pause. Every two seconds the host sends bank select and program change
+// with a block, and 0.3 s later a note, held for a second. Each note must sound like the preset
+// its place holds, as the same walk played in real time (with the host's idle steps beside the
+// audio) does, through both built plug-ins: Quillon.so told by the host's process level,
+// Marlow.vst3 by the block's process mode.
+//
+// A note's sound is its amplitude spectrum; an offline note sounds like the chosen preset when,
+// of all the real-time walk's notes, it lies nearest that step's note by the octave bands a
+// listener hears (heard::octaveLevelChangeDb).
+//
+// The test walks a few clearly different presets in a shuffled order. TS_PROGRAM_WALK=all walks
+// every place that holds a preset instead (found first, in real time), shuffled, and prints the
+// figures without judging them (near-identical presets are told apart by chance).
+#include "formats/vst3/MarlowIds.h"
+#include "formats/vst3/Messages.h"
+#include "support/FrequencyAnalysis.h"
+#include "support/HeardSound.h"
+#include "support/vst2/FakeVst2Host.h"
+#include "support/vst3/Vst3TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int32_t kBlock = 512;
+constexpr int kKey = 60;
+constexpr double kStepSeconds = 2.0;
+constexpr double kNoteAfter = 0.3;
+constexpr double kNoteHeld = 1.0;
+constexpr double kSpectrumFrom = 0.05; // after the note's start
+constexpr double kSilentDb = -70.0;
+
+int blocksOf(double seconds)
+{
+    return static_cast<int>(std::lround(seconds * kRate / kBlock));
+}
+
+// A plug-in as a host drives it. The MIDI a call sends goes with the next block.
+class Player
+{
+public:
+    virtual ~Player() = default;
+    virtual void selectProgram(int group, int subGroup, int program) = 0;
+    virtual void note(int key, int velocity) = 0;
+    // One block; the mono mix is appended to `out`.
+    virtual void block(std::vector<float>& out) = 0;
+    // A real-time host's idle step, at most one per 50 ms of its clock.
+    virtual void idle() = 0;
+    virtual std::string programName() = 0;
+};
+
+class Quillon final : public Player
+{
+public:
+    explicit Quillon(bool offline)
+    {
+        vst2test::answers().time.tempo = 120.0;
+        vst2test::answers().time.sampleRate = kRate;
+        vst2test::answers().time.flags = vst2::kVstTempoValid;
+        vst2test::answers().processLevel = offline ? vst2::kVstProcessLevelOffline : 2;
+    }
+    ~Quillon() override { vst2test::answers().processLevel = 0; }
+    void selectProgram(int group, int subGroup, int program) override
+    {
+        fx_.sendMidi(0xB0, 0, static_cast<uint8_t>(group));
+        fx_.sendMidi(0xB0, 32, static_cast<uint8_t>(subGroup));
+        fx_.sendMidi(0xC0, static_cast<uint8_t>(program), 0);
+    }
+    void note(int key, int velocity) override
+    {
+        fx_.sendMidi(velocity > 0 ? 0x90 : 0x80, static_cast<uint8_t>(key),
+                     static_cast<uint8_t>(velocity));
+    }
+    void block(std::vector<float>& out) override
+    {
+        float* outs[2] = {fx_.left.data(), fx_.right.data()};
+        fx_.effect()->processReplacing(fx_.effect(), nullptr, outs, kBlock);
+        for (int32_t i = 0; i < kBlock; ++i) out.push_back(0.5f * (fx_.left[i] + fx_.right[i]));
+    }
+    void idle() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(55));
+        fx_.call(vst2::effIdle);
+    }
+    std::string programName() override
+    {
+        char text[64] = {};
+        fx_.call(vst2::effGetProgramName, 0, 0, text);
+        return text;
+    }
+
+private:
+    vst2test::LoadedEffect fx_;
+};
+
+class Marlow final : public Player
+{
+public:
+    explicit Marlow(bool offline) : pair_(kRate, 8192)
+    {
+        pair_.processMode = offline ? Steinberg::Vst::kOffline : Steinberg::Vst::kRealtime;
+    }
+    void selectProgram(int group, int subGroup, int program) override
+    {
+        const auto step = [](int n)
+        { return static_cast<Steinberg::Vst::ParamValue>(n) / marlow::kMidiDataSteps; };
+        changes_.add(marlow::kBankSelectMsbParam, 0, step(group));
+        changes_.add(marlow::kBankSelectLsbParam, 0, step(subGroup));
+        changes_.add(marlow::kProgramParam, 0, step(program));
+    }
+    void note(int key, int velocity) override
+    {
+        if (velocity > 0)
+            events_.noteOn(0, static_cast<Steinberg::int16>(key), velocity / 127.0f);
+        else
+            events_.noteOff(0, static_cast<Steinberg::int16>(key));
+    }
+    void block(std::vector<float>& out) override
+    {
+        pair_.process(kBlock, &events_, &changes_);
+        events_.events.clear();
+        changes_ = vst3test::ParamChanges{};
+        for (int32_t i = 0; i < kBlock; ++i) out.push_back(0.5f * (pair_.left[i] + pair_.right[i]));
+    }
+    // Without a run loop the processor takes its idle step from the controller's idle message.
+    void idle() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        auto message = vst3test::makeMessage(marlow::msg::kIdle);
+        message->getAttributes()->setInt(marlow::msg::kIdle, 0);
+        pair_.processorPoint->notify(message);
+    }
+    std::string programName() override
+    {
+        Steinberg::Vst::String128 text{};
+        pair_.controller->getParamStringByValue(
+            marlow::kProgramParam, pair_.controller->getParamNormalized(marlow::kProgramParam),
+            text);
+        std::string name;
+        for (int i = 0; text[i] != 0; ++i) name += static_cast<char>(text[i]);
+        return name;
+    }
+    bool ok() const { return pair_.ok(); }
+
+private:
+    vst3test::PluginPair pair_;
+    vst3test::EventList events_;
+    vst3test::ParamChanges changes_;
+};
+
+struct Place
+{
+    int group = 0, subGroup = 0, program = 0;
+};
+
+std::vector<double> spectrumOf(const std::vector<float>& x, std::size_t noteAt)
+{
+    const auto from = noteAt + static_cast<std::size_t>(kSpectrumFrom * kRate);
+    const std::vector<float> part(x.begin() + static_cast<std::ptrdiff_t>(from),
+                                  x.begin() + static_cast<std::ptrdiff_t>(from) +
+                                      static_cast<std::ptrdiff_t>(heard::kPitchWindow));
+    return spectrum::amplitude(part, heard::kPitchWindow);
+}
+
+// Real time: the change with a block, then idle steps between stretches of audio until the new
+// sound has faded in; answers the name the host shows.
+std::string chooseInRealTime(Player& p, const Place& place)
+{
+    std::vector<float> ignored;
+    p.selectProgram(place.group, place.subGroup, place.program);
+    p.block(ignored);
+    for (int i = 0; i < 5; ++i)
+    {
+        p.idle();
+        for (int b = 0; b < blocksOf(0.09); ++b) p.block(ignored);
+    }
+    p.idle();
+    return p.programName();
+}
+
+// Every place that holds a preset, found in real time (a place without one leaves the name).
+std::vector<Place> everyPlace(Player& p)
+{
+    std::vector<Place> places;
+    std::set<std::string> seen;
+    auto holds = [&](int group, int subGroup, int program)
+    {
+        Place place{group, subGroup, program};
+        const std::string name = chooseInRealTime(p, place);
+        if (name == "-" || !seen.insert(name).second) return false;
+        places.push_back(place);
+        return true;
+    };
+    for (int group = 0; group < 128 && holds(group, 0, 0); ++group)
+        for (int subGroup = 0; subGroup < 128 && (subGroup == 0 || holds(group, subGroup, 0));
+             ++subGroup)
+            for (int program = 1; program < 128 && holds(group, subGroup, program); ++program)
+            {
+            }
+    return places;
+}
+
+// What a walk played: each step's note, as a spectrum, whether it was silent, and the name the
+// host showed after the step.
+struct Walked
+{
+    std::vector<std::vector<double>> spectra;
+    std::vector<bool> silent;
+    std::vector<std::string> shown;
+    double audioSeconds = 0.0;
+    double wallSeconds = 0.0;
+};
+
+// The walk: a step every two seconds, its note 0.3 s after the change. In real time the host
+// gives the plug-in an idle step after the change and every 50 ms of audio after it until the
+// note starts (a host's user-interface timer beside its audio); offline it gives none until the
+// step has been heard.
+Walked walk(Player& p, const std::vector<Place>& places, bool realTime)
+{
+    Walked w;
+    std::vector<float> x;
+    const int idleEvery = std::max(1, blocksOf(0.05));
+    const auto start = std::chrono::steady_clock::now();
+    for (const Place& place : places)
+    {
+        const std::size_t stepAt = x.size();
+        p.selectProgram(place.group, place.subGroup, place.program);
+        for (int b = 0; b < blocksOf(kNoteAfter); ++b)
+        {
+            p.block(x);
+            if (realTime && b % idleEvery == 0) p.idle();
+        }
+        const std::size_t noteAt = x.size();
+        p.note(kKey, 100);
+        for (int b = 0; b < blocksOf(kNoteHeld); ++b) p.block(x);
+        p.note(kKey, 0);
+        while (x.size() < stepAt + static_cast<std::size_t>(kStepSeconds * kRate)) p.block(x);
+        w.spectra.push_back(spectrumOf(x, noteAt));
+        const auto from = noteAt + static_cast<std::size_t>(kSpectrumFrom * kRate);
+        w.silent.push_back(heard::rmsDb(x, from, from + static_cast<std::size_t>(0.5 * kRate)) <
+                           kSilentDb);
+        // The host shows the name once the plug-in's idle has told it.
+        p.idle();
+        w.shown.push_back(p.programName());
+    }
+    w.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    w.audioSeconds = static_cast<double>(x.size()) / kRate;
+    return w;
+}
+
+bool wholeWalk()
+{
+    const char* v = std::getenv("TS_PROGRAM_WALK");
+    return v != nullptr && std::string(v) == "all";
+}
+
+// The same walk in real time and offline as fast as it goes, each in an instance of its own: each
+// offline note must lie nearest the real-time note of its own step (by the octave bands a listener
+// hears), and the host must show the same name after each step.
+template <class Make>
+void walkOffline(const char* plugin, Make make)
+{
+    std::vector<Place> places;
+    if (wholeWalk())
+    {
+        auto finder = make(false);
+        places = everyPlace(*finder);
+    }
+    else
+    {
+        // A bass line, a brass pad, a plucked bass, a slow pad and a fretless lead.
+        places = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {4, 4, 0}, {0, 0, 1}};
+    }
+    std::mt19937 random(89);
+    std::shuffle(places.begin(), places.end(), random);
+
+    Walked realTime;
+    {
+        auto player = make(false);
+        realTime = walk(*player, places, true);
+    }
+    std::set<std::string> names(realTime.shown.begin(), realTime.shown.end());
+    if (!wholeWalk())
+    {
+        ASSERT_EQ(names.size(), places.size()) << "the walk's places must hold different presets";
+    }
+    ASSERT_EQ(names.count("-"), 0u);
+
+    Walked offline;
+    {
+        auto player = make(true);
+        offline = walk(*player, places, false);
+    }
+    int right = 0, silent = 0, named = 0, realTimeSilent = 0;
+    for (std::size_t i = 0; i < places.size(); ++i)
+    {
+        std::size_t nearest = 0;
+        double nearestDb = 1e9;
+        for (std::size_t j = 0; j < places.size(); ++j)
+        {
+            const double db = heard::octaveLevelChangeDb(realTime.spectra[j], offline.spectra[i],
+                                                         heard::kPitchWindow, kRate);
+            if (db < nearestDb)
+            {
+                nearestDb = db;
+                nearest = j;
+            }
+        }
+        const bool sounds = !offline.silent[i] && realTime.shown[nearest] == realTime.shown[i];
+        right += sounds ? 1 : 0;
+        silent += offline.silent[i] ? 1 : 0;
+        realTimeSilent += realTime.silent[i] ? 1 : 0;
+        named += offline.shown[i] == realTime.shown[i] ? 1 : 0;
+        if (wholeWalk()) continue;
+        EXPECT_TRUE(sounds) << plugin << ": offline, the note after choosing " << realTime.shown[i]
+                            << " sounds like "
+                            << (offline.silent[i] ? "nothing" : realTime.shown[nearest]) << " ("
+                            << nearestDb << " dB off)";
+        EXPECT_EQ(offline.shown[i], realTime.shown[i]) << plugin;
+    }
+    if (wholeWalk())
+    {
+        // How far the judge itself goes: a second real-time walk judged against the first.
+        auto player = make(false);
+        const Walked again = walk(*player, places, true);
+        int alike = 0;
+        for (std::size_t i = 0; i < places.size(); ++i)
+        {
+            std::size_t nearest = 0;
+            double nearestDb = 1e9;
+            for (std::size_t j = 0; j < places.size(); ++j)
+            {
+                const double db = heard::octaveLevelChangeDb(realTime.spectra[j], again.spectra[i],
+                                                             heard::kPitchWindow, kRate);
+                if (db < nearestDb)
+                {
+                    nearestDb = db;
+                    nearest = j;
+                }
+            }
+            alike += realTime.shown[nearest] == realTime.shown[i] ? 1 : 0;
+        }
+        std::printf("%s: a second real-time walk, judged alike: %d/%zu\n", plugin, alike,
+                    places.size());
+    }
+    std::printf("%s, %zu presets: offline %d/%zu notes sound like the chosen preset as in real "
+                "time, %d silent (real time %d), %d/%zu names right; %.1f s of audio in %.2f s "
+                "(%.0fx; real time took %.1f s)\n",
+                plugin, places.size(), right, places.size(), silent, realTimeSilent, named,
+                places.size(), offline.audioSeconds, offline.wallSeconds,
+                offline.audioSeconds / offline.wallSeconds, realTime.wallSeconds);
+}
+} // namespace
+
+TEST(OfflineProgramWalk, QuillonPlaysEveryNoteWithThePresetItChose)
+{
+    vst2test::resetHost();
+    walkOffline("Quillon", [](bool offline) { return std::make_unique<Quillon>(offline); });
+}
+
+TEST(OfflineProgramWalk, MarlowPlaysEveryNoteWithThePresetItChose)
+{
+    walkOffline("Marlow",
+                [](bool offline)
+                {
+                    auto m = std::make_unique<Marlow>(offline);
+                    EXPECT_TRUE(m->ok());
+                    return m;
+                });
+}
