@@ -205,9 +205,20 @@ public:
     void renameTagByFilter(PresetColumn column, const ColumnSelection& selection,
                            const char* oldText, const char* newText, PresetNumber number);
     void renameTagInGroups(int32_t level, const char* newText);
-    void setPresetTags(const char* bank, const char* author, const char* type, const char* style,
-                       const char* feeling, const char* project, const char* name, int32_t mark,
-                       PresetNumber number);
+    // What a retag could not keep (bits of the answer of setPresetTags; 0: all of it).
+    enum RetagLoss : int32_t
+    {
+        kTextsNotKept = 1, // the information file was not written: every text stays as it was
+        kHideNotKept = 2,  // the hidden mark asked for (-2) was not written: the mark stays
+        kFactoryTexts = 4, // with kTextsNotKept: because a factory preset is never rewritten
+    };
+    // With a null bank sets only the preset's mark. Otherwise the non-empty texts land together
+    // in the information file, the catalogue and the current tag strings, or none of them does;
+    // mark -2 hides the preset through the favourites file, whether or not the texts landed.
+    // Answers the RetagLoss bits of what was asked and not kept.
+    int32_t setPresetTags(const char* bank, const char* author, const char* type, const char* style,
+                          const char* feeling, const char* project, const char* name, int32_t mark,
+                          PresetNumber number);
     void setCurrentName(const char* text);
     void setCurrentBank(const char* text);
     void setCurrentAuthor(const char* text);

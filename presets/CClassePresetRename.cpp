@@ -57,47 +57,87 @@ void CClassePreset::setCurrentFeeling(const char* text)
     setTagString(kFeeling, text);
 }
 
-void CClassePreset::setPresetTags(const char* bank, const char* author, const char* type,
-                                  const char* style, const char* feeling, const char* project,
-                                  const char* name, int32_t mark, PresetNumber number)
+int32_t CClassePreset::setPresetTags(const char* bank, const char* author, const char* type,
+                                     const char* style, const char* feeling, const char* project,
+                                     const char* name, int32_t mark, PresetNumber number)
 {
     const auto entry = catalogue_.find(number);
     if (bank == nullptr)
     {
-        if (entry == catalogue_.end()) return;
+        if (entry == catalogue_.end()) return 0;
         entry->second.mark = mark;
         // The other instances learn of the mark through the notice and read it at their rescan,
         // so none of them writes its old marks over it.
         if (writeFavorites() == 0) writeInstanceFile();
-        return;
+        return 0;
     }
+    int32_t lost = 0;
+    bool changed = false;
+    // The texts: the file first, and only once it holds them the catalogue and the tag strings,
+    // so that what the browser offers is always what the disk holds.
     PresetInfo record{};
-    if (readPresetInfo(number, &record, folderOf(number)) != 0) return;
-    const struct
+    if (readPresetInfo(number, &record, folderOf(number)) != 0)
     {
-        PresetColumn column;
-        const char* text;
-    } texts[] = {{kBank, bank},       {kAuthor, author},   {kType, type}, {kStyle, style},
-                 {kFeeling, feeling}, {kProject, project}, {kName, name}};
-    for (const auto& t : texts)
-    {
-        if (t.text == nullptr || t.text[0] == '\0') continue;
-        PresetInfoRecord::copyText(fieldOf(record, t.column), sizeof record.name, t.text);
-        setTagString(t.column, t.text);
+        lost |= kTextsNotKept;
     }
-    if (writePresetInfo(&record) != 0) return;
-    if (entry != catalogue_.end())
+    else
     {
-        const int32_t kept = entry->second.mark;
-        entry->second = record;
-        entry->second.mark = kept;
+        const struct
+        {
+            PresetColumn column;
+            const char* text;
+        } texts[] = {{kBank, bank},       {kAuthor, author},   {kType, type}, {kStyle, style},
+                     {kFeeling, feeling}, {kProject, project}, {kName, name}};
+        for (const auto& t : texts)
+        {
+            if (t.text == nullptr || t.text[0] == '\0') continue;
+            PresetInfoRecord::copyText(fieldOf(record, t.column), sizeof record.name, t.text);
+        }
+        if (writePresetInfo(&record) != 0)
+        {
+            lost |= kTextsNotKept | (isFactoryRecord(record) ? kFactoryTexts : 0);
+        }
+        else
+        {
+            for (const auto& t : texts)
+                if (t.text != nullptr && t.text[0] != '\0')
+                    setTagString(t.column, fieldOf(record, t.column));
+            if (entry != catalogue_.end())
+            {
+                const int32_t kept = entry->second.mark;
+                entry->second = record;
+                entry->second.mark = kept;
+            }
+            changed = true;
+        }
     }
-    if (mark == -2 && entry != catalogue_.end())
+    // The hidden mark lives in the favourites file, beside the user presets, so it is kept even
+    // where the information file cannot be written (a factory preset); a mark the file did not
+    // take is taken back.
+    if (mark == -2)
     {
-        entry->second.mark = -2;
-        if (writeFavorites() == 0) writeInstanceFile();
+        if (entry == catalogue_.end())
+        {
+            lost |= kHideNotKept;
+        }
+        else
+        {
+            const int32_t before = entry->second.mark;
+            entry->second.mark = -2;
+            if (writeFavorites() == 0)
+            {
+                writeInstanceFile();
+                changed = true;
+            }
+            else
+            {
+                entry->second.mark = before;
+                lost |= kHideNotKept;
+            }
+        }
     }
-    rebuildLists();
+    if (changed) rebuildLists();
+    return lost;
 }
 
 void CClassePreset::renameTagByFilter(PresetColumn column, const ColumnSelection& selection,
@@ -136,7 +176,10 @@ void CClassePreset::renameTagByFilter(PresetColumn column, const ColumnSelection
     if (retag(chosen, column, oldText, newText) == 0) return;
     scanPresets();
     selectByNumber(current_->number);
-    PresetInfo reread{};
+    // Read anew over the current record itself, as a load reads it: what only the current record
+    // holds (the browser's three options, its reserved text) stays, and a read that fails leaves
+    // it whole.
+    PresetInfo reread = *current_;
     if (current_->number >= 0 &&
         readPresetInfo(current_->number, &reread, folderOf(current_->number)) == 0)
         *current_ = reread;

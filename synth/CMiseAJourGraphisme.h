@@ -91,5 +91,8 @@ public:
     // the options hold in this object, and the next change of one writes them all again.
     // `reason` says why, in a few words.
     virtual void showOptionsNotSaved(const char* reason) = 0;
+    // A retag kept less than was asked: `lost` holds the preset manager's RetagLoss bits, and
+    // `hideAsked` says whether the preset was also to be hidden.
+    virtual void showPresetTagsNotKept(int32_t lost, int32_t hideAsked) = 0;
     virtual void updateHostDisplay() = 0;
 };

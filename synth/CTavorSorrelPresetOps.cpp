@@ -199,8 +199,11 @@ void CTavorSorrel::setPresetTags(int32_t kind, const char* bank, const char* aut
 {
     currentPresetKind_ = kind;
     if (kind != kPresetKind || presetManager_ == nullptr) return;
-    presetManager_->setPresetTags(bank, author, type, style, feeling, project, name, mark, number);
+    const int32_t lost = presetManager_->setPresetTags(bank, author, type, style, feeling, project,
+                                                       name, mark, number);
     if (bank != nullptr) refreshPresetBrowser(1);
+    if (lost != 0 && guiUpdater_ != nullptr)
+        guiUpdater_->showPresetTagsNotKept(lost, mark == -2 ? 1 : 0);
 }
 
 void CTavorSorrel::setPresetSortColumn(int32_t kind, int32_t level, int32_t column)

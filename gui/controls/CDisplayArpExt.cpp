@@ -5,17 +5,21 @@
 
 #include "gui/controls/ScaledBitmap.h"
 #include "gui/toolkit/CDrawContext.h"
-#include "gui/toolkit/SkinPalette.h"
 
 namespace
 {
-// The steps are values: drawn in the skin's accent, the dimmed ones and the playing one by its
-// opacity alone.
-constexpr CColor kActiveLine = palette::toColor(palette::kAccent, 255);
-constexpr CColor kActiveFill = palette::toColor(palette::kAccent, 125);
-constexpr CColor kDimmedLine = palette::toColor(palette::kAccent, 125);
-constexpr CColor kDimmedFill = palette::toColor(palette::kAccent, 50);
-constexpr CColor kCurrentFill = palette::toColor(palette::kAccent, 200);
+// The steps are drawn in one light blue that stands apart from the panel's amber: the dimmed
+// steps and the playing one differ by their opacity alone.
+constexpr uint8_t kStepRed = 198, kStepGreen = 241, kStepBlue = 255;
+constexpr CColor stepColour(uint8_t alpha)
+{
+    return {kStepRed, kStepGreen, kStepBlue, alpha};
+}
+constexpr CColor kActiveLine = stepColour(255);
+constexpr CColor kActiveFill = stepColour(125);
+constexpr CColor kDimmedLine = stepColour(125);
+constexpr CColor kDimmedFill = stepColour(50);
+constexpr CColor kCurrentFill = stepColour(200);
 
 float clamp01(float v)
 {

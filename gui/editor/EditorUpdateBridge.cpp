@@ -184,3 +184,8 @@ void EditorUpdateBridge::showOptionsNotSaved(const char* reason)
 {
     if (TavorSorrelEdit* e = updatedEditor()) e->showOptionsNotSaved(reason);
 }
+
+void EditorUpdateBridge::showPresetTagsNotKept(int32_t lost, int32_t hideAsked)
+{
+    if (TavorSorrelEdit* e = updatedEditor()) e->showPresetTagsNotKept(lost, hideAsked);
+}

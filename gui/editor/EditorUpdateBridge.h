@@ -50,6 +50,7 @@ public:
     void showPresetFolderError() override;
     void showPresetLoadError() override;
     void showOptionsNotSaved(const char* reason) override;
+    void showPresetTagsNotKept(int32_t lost, int32_t hideAsked) override;
 
 protected:
     // The values of one step row, and whether an id is one of the three rows.

@@ -371,17 +371,17 @@ const std::vector<PanelSection>& pageSections(int page)
 
 const std::vector<PanelControl>& lidControls()
 {
-    // The level knob of each line sits beside its corner of the triangle, clear of the pad: line 1
-    // above the pad's top, lines 2 and 3 beside its lower corners. The random motion's controls
-    // share the top with line 1's knob.
+    // The level knob of each line sits beside its corner of the triangle: line 1 above its top
+    // corner, lines 2 and 3 beside its lower corners. Line 1's and line 3's reach over the pad's
+    // corners, where the lid's art leaves them room. The random motion's controls share the top.
     static const std::vector<PanelControl> controls = {
         {408, ControlKind::Pad, 2, 133, 185, ""},
-        {pid::kLineAmount1, K, 3, 247, 97, "LINE 1", kRight},
+        {pid::kLineAmount1, K, 3, 285, 146, "LINE 1", kAbove},
         {pid::kLineAmount2, K, 3, 481, 423, "LINE 2", kAbove},
-        {pid::kLineAmount3, K, 3, 30, 423, "LINE 3", kAbove},
-        {pid::kRandomMixerSpeed, K, 3, 20, 60, "SPEED"},
-        {pid::kRandomMixerAmplitude, K, 3, 100, 60, "AMOUNT"},
-        {pid::kTypeRandomMixer, ControlKind::Menu, 9, 412, 66, "RANDOM", kAbove},
+        {pid::kLineAmount3, K, 3, 92, 423, "LINE 3", kLeft},
+        {pid::kRandomMixerSpeed, K, 3, 139, 60, "SPEED", kAbove},
+        {pid::kRandomMixerAmplitude, K, 3, 229, 60, "AMOUNT", kAbove},
+        {pid::kTypeRandomMixer, ControlKind::Menu, 9, 319, 66, "RANDOM", kAbove},
     };
     return controls;
 }

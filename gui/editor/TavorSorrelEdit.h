@@ -196,6 +196,8 @@ public:
     void showPresetLoadError();
     // A notice that the options file was not written, and why.
     void showOptionsNotSaved(const char* reason);
+    // A notice of what a retag could not keep (the preset manager's RetagLoss bits).
+    void showPresetTagsNotKept(int32_t lost, int32_t hideAsked);
     // A press anywhere in the window closes the notices that a press takes away (not the
     // preset-folder error), and goes on to the control under it: a notice never costs the
     // musician a control.

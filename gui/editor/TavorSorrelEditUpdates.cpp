@@ -22,6 +22,7 @@
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CFrame.h"
 #include "params/ParamIds.h"
+#include "presets/CClassePreset.h"
 
 namespace
 {
@@ -504,6 +505,27 @@ void TavorSorrelEdit::showOptionsNotSaved(const char* reason)
                   "saves them.",
                   reason != nullptr && reason[0] != 0 ? reason
                                                       : "the options file cannot be written");
+    showNotice(text);
+}
+
+void TavorSorrelEdit::showPresetTagsNotKept(int32_t lost, int32_t hideAsked)
+{
+    if (isOpen_ == 0 || lost == 0) return;
+    const bool textsLost = (lost & CClassePreset::kTextsNotKept) != 0;
+    const bool hideLost = (lost & CClassePreset::kHideNotKept) != 0;
+    const char* why = (lost & CClassePreset::kFactoryTexts) != 0 ? "A factory preset keeps its tags"
+                                                                 : "The tags could not be written";
+    char text[sizeof notice_];
+    if (!textsLost)
+        std::snprintf(text, sizeof text,
+                      "The tags were written, but the preset could not be hidden: it stays shown.");
+    else if (hideAsked == 0)
+        std::snprintf(text, sizeof text, "%s: they stay as they were.", why);
+    else if (hideLost)
+        std::snprintf(text, sizeof text,
+                      "%s, and the preset could not be hidden: it stays as it was.", why);
+    else
+        std::snprintf(text, sizeof text, "%s: they stay as they were. The preset is hidden.", why);
     showNotice(text);
 }
 

@@ -174,6 +174,10 @@ public:
         optionsProblem = reason != nullptr ? reason : "";
     }
     std::string optionsProblem;
+    void showPresetTagsNotKept(int32_t lost, int32_t hideAsked) override
+    {
+        calls.push_back({"showPresetTagsNotKept", lost, hideAsked});
+    }
     void updateHostDisplay() override {}
 };
 

@@ -2,6 +2,7 @@
 // catalogue kind, the browser refresh, saving, the manager's own loads, two objects on one
 // folder, a restored state's preset, the options that guard values through a load, a load while
 // no audio runs, and the browser's texts.
+#include "support/FullDisk.h"
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
 
@@ -544,4 +545,113 @@ TEST(CTavorSorrelPresets, BrowserFieldsShowTheSelectedPresetsTexts)
     s.setDeferredUpdates(0);
     s.setParameter(0, 0.9f);
     EXPECT_EQ(text(336), "Glass Keys*");
+}
+
+// A tag renamed from the browser reads the current preset's information anew, over the current
+// record: the browser's three options and the record's reserved text are the memory's, not the
+// file's, and stay.
+TEST(CTavorSorrelPresets, ARenamedTagKeepsTheBrowsersOptions)
+{
+    OwnLibrary lib;
+    CTavorSorrel& s = *lib.synth;
+    ASSERT_EQ(s.loadPreset(1001), 0);
+    s.toggleBrowserOption(1, CClassePreset::kUserOnlyOption);
+    s.toggleBrowserOption(1, CClassePreset::kFavouritesOnlyOption);
+    s.toggleBrowserOption(1, CClassePreset::kHideHiddenOption);
+    std::strcpy(s.getCurrentMemory().presetInfo.reservedText, "kept with the memory");
+    const int32_t options[3] = {CClassePreset::kUserOnlyOption,
+                                CClassePreset::kFavouritesOnlyOption,
+                                CClassePreset::kHideHiddenOption};
+    const int32_t set[3] = {0, 1, 1};
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(s.getBrowserOption(1, options[k]), set[k]);
+
+    const int32_t any[6] = {1, 0, 0, 0, 0, 0};
+    const ColumnSelection all{any, any, any, any, any, any};
+    s.renameTag(1, CClassePreset::kBank, all, "User", "Mine", -1);
+    const PresetInfo& current = s.getCurrentMemory().presetInfo;
+    EXPECT_STREQ(current.bank, "Mine"); // read anew
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(s.getBrowserOption(1, options[k]), set[k]) << options[k];
+    EXPECT_STREQ(current.reservedText, "kept with the memory");
+}
+
+// A retag lands each part where it can be kept, or not at all, and says which: the texts in the
+// information file, the catalogue and the tag strings together; the hidden mark in the favourites
+// file, which lies beside the user presets and so also hides a factory preset, whose information
+// file is never rewritten.
+TEST(CTavorSorrelPresets, ARetagKeepsWhatItSaysItKept)
+{
+    const struct Case
+    {
+        const char* what;
+        PresetNumber number;
+        bool diskFull;
+        bool textsKept, hidden;
+        int32_t told; // the loss bits the editor hears of; 0: nothing is said
+    } cases[] = {
+        {"a user preset", 1001, false, true, true, 0},
+        {"a factory preset", 12, false, false, true,
+         CClassePreset::kTextsNotKept | CClassePreset::kFactoryTexts},
+        {"a user preset on a full disk", 1001, true, false, false,
+         CClassePreset::kTextsNotKept | CClassePreset::kHideNotKept},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OwnLibrary lib;
+        CTavorSorrel& s = *lib.synth;
+        CClassePreset& m = *s.presetManager();
+        const std::string info = lib.dir() + CClassePreset::slotFileName(c.number, ".inf");
+        std::string infoBefore, favouritesBefore;
+        ASSERT_TRUE(platform::readFile(info, infoBefore));
+        platform::readFile(lib.dir() + CClassePreset::kFavoritesFile, favouritesBefore);
+        const std::string bankBefore = m.catalogue().at(c.number).bank;
+        const std::string tagBefore = m.getCurrentTagText(CClassePreset::kBank);
+        lib.gui.clear();
+        {
+            FullDisk full;
+            if (!c.diskFull) full.end();
+            ASSERT_TRUE(!c.diskFull || full.taken());
+            s.setPresetTags(1, "Mine", "", "", "", "", "", nullptr, -2, c.number);
+        }
+        std::string infoAfter, favouritesAfter;
+        ASSERT_TRUE(platform::readFile(info, infoAfter));
+        platform::readFile(lib.dir() + CClassePreset::kFavoritesFile, favouritesAfter);
+        const PresetInfo& entry = m.catalogue().at(c.number);
+        if (c.textsKept)
+        {
+            EXPECT_NE(infoAfter.find("!NOM_BANQUE#Mine#"), std::string::npos) << infoAfter;
+            EXPECT_STREQ(entry.bank, "Mine");
+            EXPECT_STREQ(m.getCurrentTagText(CClassePreset::kBank), "Mine");
+        }
+        else
+        {
+            EXPECT_EQ(infoAfter, infoBefore);
+            EXPECT_EQ(entry.bank, bankBefore);
+            EXPECT_EQ(m.getCurrentTagText(CClassePreset::kBank), tagBefore);
+        }
+        const std::string hideLine =
+            "!NUM#" + std::to_string(c.number) + "#" + std::to_string(entry.identifier) + "#-2#";
+        EXPECT_EQ(entry.mark, c.hidden ? -2 : 0);
+        EXPECT_EQ(favouritesAfter.find(hideLine) != std::string::npos, c.hidden) << favouritesAfter;
+        if (!c.hidden)
+        {
+            EXPECT_EQ(favouritesAfter, favouritesBefore);
+        }
+        // The lists the browser reads agree with the catalogue.
+        for (const PresetInfo& listed : m.flatList())
+        {
+            if (listed.number != c.number) continue;
+            EXPECT_EQ(listed.mark, entry.mark);
+            EXPECT_STREQ(listed.bank, entry.bank);
+        }
+        const FakeCall* told = lib.gui.last("showPresetTagsNotKept");
+        if (c.told == 0)
+        {
+            EXPECT_EQ(told, nullptr);
+            continue;
+        }
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->i0, c.told);
+        EXPECT_EQ(told->i1, 1); // the hide was asked for
+    }
 }

@@ -551,7 +551,14 @@ void drawSettingsButton(cairo_t* cr, double w, double h, bool open)
     cairo_stroke(cr);
 }
 
-void drawPad(cairo_t* cr, double w, double h)
+void drawPad(cairo_t* cr, double w, double h, bool clear)
+{
+    // A clear pad lets the art beneath it show: the lid prints the pad's field itself.
+    if (clear) return;
+    drawPadField(cr, w, h);
+}
+
+void drawPadField(cairo_t* cr, double w, double h)
 {
     recessed(cr, 0, 0, w, h, 6);
     cairo_set_line_width(cr, 1);
@@ -582,9 +589,10 @@ void drawPad(cairo_t* cr, double w, double h)
     setColour(cr, kSecondary, 0.6);
     cairo_stroke(cr);
     // Each number beside its corner, outside the triangle and inside the pad, and clear of the
-    // point when it sits on the corner.
-    const double place[3][2] = {{22, 8}, {22, 42}, {-22, 42}};
-    const int align[3] = {-1, 1, -1};
+    // point when it sits on the corner: line 1's left of the top corner (its knob lies to the
+    // right), the others above theirs, outwards (their knobs lie below).
+    const double place[3][2] = {{-22, 8}, {4, -24}, {-4, -24}};
+    const int align[3] = {1, -1, 1};
     for (int k = 0; k < 3; ++k)
         drawText(cr, std::to_string(k + 1), corner[k][0] + place[k][0], corner[k][1] + place[k][1],
                  22, true, kAccent, align[k]);
@@ -906,6 +914,69 @@ void drawGrille(cairo_t* cr, double w, double h)
     drawText(cr, "click to open the display", w / 2, h / 2 + bh / 2 + 26, 15, false, kSecondary, 0);
 }
 
+namespace
+{
+// The room a control of the lid keeps clear around itself on the pad's field: a knob's disc, or
+// the box of any other control, a little wider.
+void addNotch(cairo_t* cr, const skin::PanelControl& c, double cw, double ch)
+{
+    constexpr double kMargin = 5;
+    if (c.kind == skin::ControlKind::Knob)
+    {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, c.x + cw / 2, c.y + ch / 2, std::min(cw, ch) / 2 + kMargin, 0, 2 * kPi);
+        cairo_close_path(cr);
+    }
+    else
+    {
+        roundedRect(cr, c.x - kMargin, c.y - kMargin, cw + 2 * kMargin, ch + 2 * kMargin, 6);
+    }
+}
+
+bool overlaps(double ax, double ay, double aw, double ah, double bx, double by, double bw,
+              double bh)
+{
+    return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah;
+}
+
+// The line mixer's pad is see-through: its field, grid, triangle and corner numbers are printed on
+// the lid, cut around the controls that the layout puts beside the triangle's corners, so that
+// each of them sits on the lid's face and nothing of the field shows around it.
+void drawLidPadField(cairo_t* cr, double w, double h, const SizeLookup& sizes)
+{
+    const skin::PanelControl* pad = nullptr;
+    double pw = 0, ph = 0;
+    for (const skin::PanelControl& c : skin::lidControls())
+        if (c.kind == skin::ControlKind::Pad && controlSize(c, sizes, pw, ph)) pad = &c;
+    if (pad == nullptr) return;
+    std::vector<std::pair<const skin::PanelControl*, std::pair<double, double>>> cut;
+    for (const skin::PanelControl& c : skin::lidControls())
+    {
+        double cw = 0, ch = 0;
+        if (&c != pad && controlSize(c, sizes, cw, ch) &&
+            overlaps(c.x, c.y, cw, ch, pad->x, pad->y, pw, ph))
+            cut.push_back({&c, {cw, ch}});
+    }
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, w, h);
+    for (const auto& [c, size] : cut) addNotch(cr, *c, size.first, size.second);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
+    cairo_translate(cr, pad->x, pad->y);
+    drawPadField(cr, pw, ph);
+    cairo_restore(cr);
+    // The cut's edge, lit as the field's lower edge is.
+    cairo_save(cr);
+    cairo_rectangle(cr, pad->x, pad->y, pw, ph);
+    cairo_clip(cr);
+    for (const auto& [c, size] : cut) addNotch(cr, *c, size.first, size.second);
+    cairo_set_line_width(cr, 2);
+    setColour(cr, kEdgeLight, 0.8);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+} // namespace
+
 void drawLid(cairo_t* cr, double w, double h, bool open, const SizeLookup& sizes)
 {
     if (!open)
@@ -928,6 +999,7 @@ void drawLid(cairo_t* cr, double w, double h, bool open, const SizeLookup& sizes
     cairo_rectangle(cr, 20, 44, 28, 3);
     setColour(cr, kAccent);
     cairo_fill(cr);
+    drawLidPadField(cr, w, h, sizes);
     for (const skin::PanelControl& c : skin::lidControls())
     {
         double cw = 0, ch = 0;

@@ -62,7 +62,10 @@ void drawButton(cairo_t* cr, double w, double h, bool pressed, bool lit, const s
 void drawCloseButton(cairo_t* cr, double w, double h);
 void drawField(cairo_t* cr, double w, double h, bool menu, bool open, const std::string& text = "");
 void drawSettingsButton(cairo_t* cr, double w, double h, bool open);
-void drawPad(cairo_t* cr, double w, double h);
+// A pad's field: a dark field with a faint grid and the mixing triangle with its corner numbers.
+// A clear pad draws nothing (what lies beneath prints its field).
+void drawPad(cairo_t* cr, double w, double h, bool clear);
+void drawPadField(cairo_t* cr, double w, double h);
 void drawPoint(cairo_t* cr, double w, double h, bool ring);
 void drawPopUp(cairo_t* cr, double w, double h);
 void drawKeyBed(cairo_t* cr, double w, double h);

@@ -193,7 +193,7 @@ void drawFrame(cairo_t* cr, const Item& item, int frame, const art::SizeLookup& 
     else if (r == "settings")
         drawSettingsButton(cr, w, h, item.number("open", 0) != 0);
     else if (r == "pad")
-        drawPad(cr, w, h);
+        drawPad(cr, w, h, item.number("clear", 0) != 0);
     else if (r == "point")
         drawPoint(cr, w, h, item.number("ring", 0) != 0);
     else if (r == "popup")

@@ -277,9 +277,10 @@ TEST_F(EditorPresetFilesTest, TheCurrentSoundBecomesTheStartUpSoundAndIsWrittenO
 // check it. Keep a sound: a factory preset, a knob turned, the unison count and routes changed, the
 // chord field cleared, saved under a new name, the host reloaded (a new plug-in object on the same
 // folder): the preset is found again with every change, the factory preset untouched. Organise: the
-// preset retagged into a bank of its own, that bank exported from its tag column and imported in
-// another install, with the same name, bank and sound. Recover: a damaged state from the host is
-// refused and the instrument keeps its sound.
+// preset retagged into a bank of its own, a factory preset retagged and hidden (its tags stay, it
+// hides), that bank exported from its tag column and imported in another install, with the same
+// name, bank and sound. Recover: a damaged state from the host is refused and the instrument keeps
+// its sound.
 TEST_F(EditorPresetFilesTest, AMusicianKeepsOrganisesAndRecoversASound)
 {
     std::string factoryBytes;
@@ -317,6 +318,19 @@ TEST_F(EditorPresetFilesTest, AMusicianKeepsOrganisesAndRecoversASound)
     // Organise.
     editor().setPresetTags(kKind, "Mine", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1,
                            saved);
+    // A factory preset retagged and hidden at once: its information file is never rewritten, so
+    // its tags stay, and the hidden mark is kept in the favourites file beside the user presets.
+    std::string factoryInfo;
+    ASSERT_TRUE(platform::readFile(dir() + "preset0012.inf", factoryInfo));
+    editor().setPresetTags(kKind, "Mine", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -2,
+                           12);
+    std::string infoAfter, favourites;
+    ASSERT_TRUE(platform::readFile(dir() + "preset0012.inf", infoAfter));
+    EXPECT_EQ(infoAfter, factoryInfo);
+    EXPECT_STRNE(synth().presetManager()->catalogue().at(12).bank, "Mine");
+    EXPECT_EQ(synth().presetManager()->catalogue().at(12).mark, -2);
+    ASSERT_TRUE(platform::readFile(dir() + CClassePreset::kFavoritesFile, favourites));
+    EXPECT_NE(favourites.find("!NUM#12#"), std::string::npos) << favourites;
     BankSelection mine(*synth().presetManager(), "Mine");
     int32_t* const* arrays = mine.arrays;
     TempFolder out;

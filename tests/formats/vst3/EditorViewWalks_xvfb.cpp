@@ -316,6 +316,7 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
     std::string factoryBytes;
     std::vector<std::string> filesBefore;
     std::string savedFile;
+    std::string keptBank, factoryInfo;
     // The user preset the walk keeps, by the name it has once renamed, and its number.
     const std::string kKept = "Night Acid For The Long Drive Home";
     const auto keptNumber = [&]
@@ -834,6 +835,41 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              ASSERT_EQ(browser()->getColumnCount(CViewPreset::kPresetColumn), 1);
              EXPECT_EQ(entryText(0), kKept);
          }},
+        {"organise: with favourites alone listed, the kept preset's bank renamed from its column "
+         "is renamed in its file, and the list still holds the favourites alone",
+         [&]
+         {
+             CViewPreset* v = browser();
+             ASSERT_NE(v, nullptr);
+             keptBank = controller->synth()->presetManager()->catalogue().at(keptNumber()).bank;
+             int32_t entry = -1;
+             for (int32_t e = 1; e < v->getColumnCount(0) && entry < 0; ++e)
+                 if (v->getEntryText(0, e) == keptBank) entry = e;
+             ASSERT_GE(entry, 1) << "the bank column lists no " << keptBank;
+             const CRect pane = browserPane()->getViewSize();
+             const CPoint row = v->getRowRect(0, entry - v->getScroll(0)).getCenter();
+             EditorViewUnderX::click(window, CPoint(pane.left + row.x, pane.top + row.y), 0,
+                                     Button3);
+             ASSERT_TRUE(v->isMenuShown());
+             clickInBrowser(v->getMenuEntryRect(1));
+             ASSERT_TRUE(v->isRenameFieldShown());
+             press(window, XK_a, ControlMask);
+             type(window, "Kept Sounds");
+             key(XK_Return);
+         },
+         [&]
+         {
+             shoot("walk-organise-bank-renamed.png");
+             const std::string info = folderFile(savedFile.substr(0, 10) + ".inf");
+             EXPECT_NE(info.find("!NOM_BANQUE#Kept Sounds#"), std::string::npos) << info;
+             CClassePreset& m = *controller->synth()->presetManager();
+             EXPECT_EQ(m.getBrowserOption(CClassePreset::kFavouritesOnlyOption), 1);
+             EXPECT_EQ(m.getBrowserOption(CClassePreset::kHideHiddenOption), 0);
+             EXPECT_EQ(m.getBrowserOption(CClassePreset::kUserOnlyOption), 1);
+             ASSERT_EQ(browser()->getColumnCount(CViewPreset::kPresetColumn), 1);
+             EXPECT_EQ(entryText(0), kKept);
+             clickEntry(0, "All");
+         }},
         {"organise: the eye hides it, and with hidden presets left out the list no longer shows it",
          [&]
          {
@@ -890,6 +926,47 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
                  if (!preset || name.compare(0, 10, savedFile, 0, 10) == 0) continue;
                  EXPECT_EQ(folderFile(name), bytes) << name;
              }
+         }},
+        {"organise: a factory preset retagged from the tag menus is copied to the user presets "
+         "with the new tag, its own files untouched; its eye hides it all the same",
+         [&]
+         {
+             clickEntry(0, "Factory");
+             clickEntry(1, "Bass");
+             clickEntry(CViewPreset::kPresetColumn, "Acid Line");
+             factoryInfo = folderFile("preset0002.inf");
+             factoryBytes = folderFile("preset0002.prt");
+             filesBefore = presetFiles();
+             choose(364, {" Funk"});
+             // A factory preset offers COPY TO USER where a user preset offers APPLY.
+             EXPECT_EQ(findTaggedControl(*browserPane(), 324), nullptr);
+             clickTag(*browserPane(), 325);
+         },
+         [&]
+         {
+             shoot("walk-organise-factory-retag.png");
+             std::vector<std::string> added;
+             for (const std::string& f : presetFiles())
+                 if (std::find(filesBefore.begin(), filesBefore.end(), f) == filesBefore.end())
+                     added.push_back(f);
+             ASSERT_EQ(added.size(), 1u);
+             const std::string copy = folderFile(added[0].substr(0, 10) + ".inf");
+             EXPECT_NE(copy.find("!NOM_GENRE#Funk#"), std::string::npos) << copy;
+             EXPECT_EQ(folderFile("preset0002.inf"), factoryInfo);
+             EXPECT_EQ(folderFile("preset0002.prt"), factoryBytes);
+             EXPECT_STRNE(controller->synth()->presetManager()->catalogue().at(2).style, "Funk");
+
+             ASSERT_GE(presetRow("Acid Line"), 0);
+             clickInBrowser(browser()->getHiddenIconRect(presetRow("Acid Line")));
+             clickInBrowser(browser()->getToggleRect(13));
+             shoot("walk-organise-factory-hidden.png");
+             EXPECT_EQ(controller->synth()->presetManager()->catalogue().at(2).mark, -1);
+             EXPECT_TRUE(favouritesHold(2));
+             EXPECT_EQ(presetRow("Acid Line"), -1);
+             EXPECT_EQ(folderFile("preset0002.inf"), factoryInfo);
+             clickInBrowser(browser()->getToggleRect(13));
+             clickEntry(0, "All");
+             clickEntry(1, "All");
          }},
         {"a notice of the browser's export lies over the top bar; the next click reaches the bar "
          "and takes the notice away",

@@ -5,7 +5,6 @@
 #include <limits>
 #include <vector>
 
-#include "gui/toolkit/SkinPalette.h"
 #include "support/gui/FrameHarness.h"
 
 namespace
@@ -17,15 +16,16 @@ constexpr int kWidth = 160;
 constexpr int kHeight = 40;
 constexpr int kSteps = 16;
 constexpr CColor kBack{0, 0, 0, 255};
-constexpr CColor kAccent = palette::toColor(palette::kAccent);
+// The steps' light blue.
+constexpr CColor kStep{198, 241, 255, 255};
 
-// kAccent at alpha / 255 composited over base.
+// kStep at alpha / 255 composited over base.
 CColor over(const CColor& base, int alpha)
 {
     auto mix = [alpha](int c, int b)
     { return static_cast<uint8_t>((c * alpha + b * (255 - alpha)) / 255.0 + 0.5); };
-    return {mix(kAccent.red, base.red), mix(kAccent.green, base.green),
-            mix(kAccent.blue, base.blue), 255};
+    return {mix(kStep.red, base.red), mix(kStep.green, base.green), mix(kStep.blue, base.blue),
+            255};
 }
 
 class StepDisplay : public ::testing::Test
@@ -177,7 +177,7 @@ TEST_F(StepDisplay, FillsShowActiveDimmedAndCurrentSteps)
     // A half bar leaves the upper half of its cell dark; the outline is opaque.
     EXPECT_EQ(h.pixel(cellX(2), kTop + 10), kBack);
     EXPECT_PRED3(colourNear, h.pixel(cellX(2), kTop + 30), active, 2);
-    EXPECT_PRED3(colourNear, h.pixel(cellX(3), kTop), kAccent, 2);
+    EXPECT_PRED3(colourNear, h.pixel(cellX(3), kTop), kStep, 2);
 
     display->setMode(CDisplayArpExt::kOnOff);
     ones[3] = 0.0f;

@@ -7,8 +7,10 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -60,6 +62,7 @@ struct ArtSize
     double width, height;
     Box visible;
     std::string title, text; // a dialog's printed title and message
+    bool clear = false;      // a see-through bitmap (a pad whose field the art beneath prints)
 };
 
 const std::map<int32_t, ArtSize>& bitmapSizes()
@@ -101,7 +104,7 @@ const std::map<int32_t, ArtSize>& bitmapSizes()
                 const double r = std::min(w, h) / 2 - 2;
                 visible = {w / 2 - r, h / 2 - r, w / 2 + r, h / 2 + r, true};
             }
-            out[id] = {w, h, visible, texts["title"], texts["text"]};
+            out[id] = {w, h, visible, texts["title"], texts["text"], key("clear", 0) != 0};
         }
         return out;
     }();
@@ -154,6 +157,12 @@ Box controlBox(const skin::PanelControl& c)
 {
     const Box& v = bitmapSizes().at(skin::controlBitmapId(c)).visible;
     return {c.x + v.left, c.y + v.top, c.x + v.right, c.y + v.bottom, v.round};
+}
+
+// A pad whose art is clear: what lies beneath it prints its field.
+bool seeThrough(const skin::PanelControl& c)
+{
+    return c.kind == skin::ControlKind::Pad && bitmapSizes().at(skin::controlBitmapId(c)).clear;
 }
 
 Box nameBox(const skin::PanelControl& c)
@@ -236,6 +245,9 @@ TEST(EditorLayout, PrintedNamesStayInTheirSectionsAndClearOfEachOtherAtEverySize
                     if ((all[i].kind == K::Knob && all[j].kind == K::Knob) ||
                         all[i].kind == K::Keyboard || all[j].kind == K::Keyboard)
                         continue;
+                    // A see-through pad shows its point alone: the art beneath prints its field
+                    // around the controls that reach over it (TheOpenLidsArtLeavesItsControls...).
+                    if (seeThrough(all[i]) || seeThrough(all[j])) continue;
                     EXPECT_FALSE(
                         controlBox(all[i]).scaled(s).overlaps(controlBox(all[j]).scaled(s)))
                         << "the controls of tags " << all[i].tag << " and " << all[j].tag
@@ -417,6 +429,76 @@ TEST(EditorLayout, ShadesPagesAndStepRowsStayInsideWhatTheyBelongTo)
             EXPECT_TRUE(Box({r.left, r.top, r.right, r.bottom}).inside(inner))
                 << "step row " << row << " " << Box{r.left, r.top, r.right, r.bottom}
                 << " touches or crosses the frame of the STEPS section " << section;
+        }
+    }
+}
+
+// The open lid's controls sit at their places (inside the lid, on the 100% skin, scaled as the
+// window scales them), and the lid's art leaves each of them its room: drawn without them (the
+// see-through pad keeps its point), the lid shows its plain face under every knob's disc and
+// every menu, so that nothing of the pad's field, its triangle or a name shows around them.
+TEST(EditorLayout, TheOpenLidsArtLeavesItsControlsTheirRoom)
+{
+    const struct
+    {
+        int32_t tag;
+        int32_t x, y;
+    } places[] = {{408, 133, 185}, {415, 285, 146}, {416, 481, 423}, {417, 92, 423},
+                  {264, 139, 60},  {263, 229, 60},  {259, 319, 66}};
+    ASSERT_EQ(skin::lidControls().size(), std::size(places));
+    for (const auto& p : places)
+    {
+        const auto c = std::find_if(skin::lidControls().begin(), skin::lidControls().end(),
+                                    [&](const skin::PanelControl& c) { return c.tag == p.tag; });
+        ASSERT_NE(c, skin::lidControls().end()) << p.tag;
+        EXPECT_EQ(c->x, p.x) << p.tag;
+        EXPECT_EQ(c->y, p.y) << p.tag;
+    }
+    for (int32_t size : {0, 4}) // 100% and 50%
+    {
+        EditorRig rig(size);
+        const double s = rig.editor().getScale();
+        SCOPED_TRACE(TavorSorrelEdit::sizeOf(size).menuText);
+        CViewContainer* lid = rig.editor().getPane(Pane::Lid);
+        rig.frame().addView(lid);
+        const CPoint origin = lid->getViewSize().getTopLeft();
+        std::vector<std::pair<int32_t, CRect>> rooms;
+        for (const auto& p : places)
+        {
+            CControl* control = findTaggedControl(*lid, p.tag);
+            ASSERT_NE(control, nullptr) << p.tag;
+            CRect r = control->getViewSize();
+            EXPECT_EQ(r.getTopLeft(), CPoint(std::trunc(p.x * s), std::trunc(p.y * s))) << p.tag;
+            if (p.tag == 408) continue;
+            control->setVisible(false);
+            r.offset(origin.x, origin.y);
+            rooms.emplace_back(p.tag, r);
+        }
+        rig.frame().render();
+        rig.writePng("lid-without-controls-" + std::to_string(size));
+        for (const auto& [tag, r] : rooms)
+        {
+            // A knob shows a disc filling the smaller side of its box, a menu its whole box.
+            const bool knob = tag != 259;
+            const double cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+            const double radius = std::min(r.getWidth(), r.getHeight()) / 2;
+            int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+            for (auto y = static_cast<int32_t>(r.top); y < static_cast<int32_t>(r.bottom); ++y)
+                for (auto x = static_cast<int32_t>(r.left); x < static_cast<int32_t>(r.right); ++x)
+                {
+                    const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+                    if (knob && dx * dx + dy * dy > radius * radius) continue;
+                    const CColor c = rig.frame().getPixel(x, y);
+                    const int channels[3] = {c.red, c.green, c.blue};
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        low[k] = std::min(low[k], channels[k]);
+                        high[k] = std::max(high[k], channels[k]);
+                    }
+                }
+            for (int k = 0; k < 3; ++k)
+                EXPECT_LE(high[k] - low[k], 8)
+                    << "the art under the control of tag " << tag << " is not the lid's plain face";
         }
     }
 }

@@ -514,18 +514,42 @@ void checkRealBrowser(const CFrame& frame, TavorSorrelEdit& editor)
 
 const RenderCheck kRenderChecks[] = {
     {Pane::PresetBrowser, "the action buttons of the mode lie apart", checkBrowserButtons},
-    {Pane::Lid, "nothing is printed beside the pad's sides (the pad's own triangle only)",
+    {Pane::Lid,
+     "nothing is printed beside the pad's sides (the pad's own triangle only) but the controls "
+     "placed there",
      [](const CFrame& frame, TavorSorrelEdit& editor)
      {
-         CControl* pad = findTaggedControl(*editor.getPane(Pane::Lid), 408);
+         CViewContainer& lid = *editor.getPane(Pane::Lid);
+         CControl* pad = findTaggedControl(lid, 408);
          ASSERT_NE(pad, nullptr);
          const CRect r = inFrame(*pad);
          const double s = editor.getScale();
          const CCoord in = std::ceil(2 * s), out = std::floor(12 * s);
-         EXPECT_TRUE(plainRows(frame, CRect(r.left - out, r.top, r.left - in, r.bottom)))
-             << "left of the pad";
-         EXPECT_TRUE(plainRows(frame, CRect(r.right + in, r.top, r.right + out, r.bottom)))
-             << "right of the pad";
+         // The rows of a strip that no other control of the lid reaches (with the room the art
+         // leaves around it).
+         const auto clearRows = [&](const CRect& strip)
+         {
+             std::vector<CRect> rows;
+             for (CCoord y = strip.top; y < strip.bottom; ++y)
+             {
+                 const CRect row(strip.left, y, strip.right, y + 1);
+                 bool reached = false;
+                 for (int32_t i = 0; i < lid.getNbViews(); ++i)
+                 {
+                     CView* v = lid.getView(i);
+                     if (v == pad) continue;
+                     CRect room = inFrame(*v);
+                     room.inset(-std::ceil(6 * s), -std::ceil(6 * s));
+                     reached = reached || room.rectOverlap(row);
+                 }
+                 if (!reached) rows.push_back(row);
+             }
+             return rows;
+         };
+         for (const CRect& row : clearRows(CRect(r.left - out, r.top, r.left - in, r.bottom)))
+             EXPECT_TRUE(plainRows(frame, row)) << "left of the pad, row " << row.top;
+         for (const CRect& row : clearRows(CRect(r.right + in, r.top, r.right + out, r.bottom)))
+             EXPECT_TRUE(plainRows(frame, row)) << "right of the pad, row " << row.top;
      }},
 };
 } // namespace
