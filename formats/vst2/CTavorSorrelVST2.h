@@ -174,6 +174,8 @@ private:
     // With the lock held: applies what was handed over, the state first, then the program. The
     // host hears of a restored state at once when `mayCallHost`, else at its next locked call.
     void takeHandedOver(bool mayCallHost);
+    // A state taken from the host (setChunk's work without the display update).
+    int32_t restoreChunk(const void* data, int32_t size, bool isPreset);
     // With the lock held: tells the host when what it keeps of the instance changed since last
     // seen.
     void tellHostOfChange();

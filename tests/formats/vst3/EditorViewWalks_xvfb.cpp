@@ -2,6 +2,8 @@
 // MIDI panel, the preset browser and its dialogs, answering the mouse and the keys.
 #include "EditorViewUnderX.h"
 
+#include "gui/controls/CTavorSorrelInterface.h"
+
 using namespace editorx;
 
 TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKeys)
@@ -606,10 +608,11 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_EQ(playing(), walk.back());
              EXPECT_EQ(highlighted(), walk.back());
          }},
-        {"with the browser closed, the Down key steps down the list and the Up key up",
+        {"Escape closes the browser; then the Down key steps down the list and the Up key up",
          [&]
          {
-             clickTag(*browserPane(), 327);
+             key(XK_Escape);
+             EXPECT_FALSE(shown(Pane::PresetBrowser));
              key(XK_Down);
          },
          [&]
@@ -1017,26 +1020,35 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_EQ(size.getWidth(), nextView->getEditor()->getWidth());
              EXPECT_NE(size.getWidth(), editor.getWidth());
          }},
-        {"the preset-folder error, once shown, stays through a click on the page tab beneath it, "
+        {"the preset-folder error, shown over the closed grille, stays above the page selector "
+         "and the page a click on the grille opens, through a click on the page tab beneath it, "
          "which still shows its page, and through Escape",
          [&]
          {
              key(XK_Escape); // the relaunch notice of the size change goes
              ASSERT_FALSE(shown(Pane::RelaunchNotice));
-             if (shown(Pane::ClosedGrille))
-                 click(editor.getPane(Pane::ClosedGrille)->getViewSize().getCenter());
-             click(tab(1));
-             expectPage(1);
+             // The grille closed, as a click on a page's bare background closes it.
+             editor.getEffectInterface()->setParameter(pid::kOpenGrille, 0.0f);
+             pump(200ms);
+             ASSERT_TRUE(shown(Pane::ClosedGrille));
              // As the plug-in side shows it when a save finds the folder unusable.
              editor.showPresetFolderError();
              pump(200ms);
              ASSERT_TRUE(shown(Pane::FolderError));
+             click(editor.getPane(Pane::ClosedGrille)->getViewSize().getCenter());
+             ASSERT_FALSE(shown(Pane::ClosedGrille));
+             shoot("walk-folder-error-grille-opened.png");
+             // The page tabs lie inside the error box, drawn beneath it.
              ASSERT_TRUE(editor.getPane(Pane::FolderError)->getViewSize().pointInside(tab(0)));
+             EXPECT_EQ(frame.getViewAt(tab(0)), editor.getPane(Pane::FolderError));
+             click(tab(1));
+             expectPage(1);
              click(tab(0));
          },
          [&]
          {
              shoot("walk-folder-error-click.png");
+             EXPECT_EQ(frame.getViewAt(tab(0)), editor.getPane(Pane::FolderError));
              EXPECT_TRUE(shown(Pane::FolderError));
              expectPage(0);
              key(XK_Escape);
