@@ -26,11 +26,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 using namespace vst2test;
 
@@ -274,7 +276,12 @@ TEST(QuillonEditorUnderX, FindASoundWithTheKeysTypedIntoTheEditorWindow)
     const auto key = [&](KeySym sym)
     {
         xinput::sendKey(x.display, window, sym);
-        idle(8);
+        // The plug-in's housekeeping, which steps the presets, runs at most every 50 ms.
+        for (int i = 0; i < 8; ++i)
+        {
+            idle(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
     };
     // The preset that plays, by its number, as the plug-in's state holds it.
     const auto playing = [&]
