@@ -127,7 +127,7 @@ TEST(ControllerMapFormats, PerformWalkThroughBothPlugins)
         expectFollow(*in, 0, bound, levels, "turned down");
         const float quiet = in->notePeak();
         EXPECT_GT(loud, 0.01f);
-        EXPECT_GT(20.0f * std::log10(loud / std::max(quiet, 1e-9f)), 3.0f)
+        EXPECT_GT(20.0f * std::log10(loud / std::max(quiet, 1e-9f)), 6.0f)
             << "loud " << loud << " quiet " << quiet;
 
         // Reopened in a new instance from the saved state, the controllers still move them.
@@ -277,8 +277,9 @@ TEST(ControllerMapFormats, PerformWalkThroughBothPlugins)
 
 // The "perform" walk on the line mixer, through both plug-ins: MIX 1-2 learned onto a controller
 // moves the mix as the editor's knob does. Each end puts the mixer's point where the editor's
-// change to the same value puts it, and it is heard as the editor's is: with lines 2 and 3 turned
-// down, the two ends play line 1 more than 3 dB apart.
+// change to the same value puts it, and it is heard: with the three lines on and lines 2 and 3
+// turned down, the two ends play line 1 more than 6 dB apart (a note's peak varies by under 2 dB
+// from one note to the next).
 TEST(ControllerMapFormats, PerformWalkALearnedControllerMovesTheMixHeard)
 {
     for (const Plugin& plugin : bothPlugins())
@@ -287,9 +288,15 @@ TEST(ControllerMapFormats, PerformWalkALearnedControllerMovesTheMixHeard)
         TempFolder folder;
         std::unique_ptr<Instance> in = plugin.open();
         std::unique_ptr<Instance> byEditor = plugin.open();
+        // The three lines on, lines 2 and 3 turned down.
         for (Instance* i : {in.get(), byEditor.get()})
+        {
+            for (ParamId line : {pid::kLineOn1, pid::kLineOn2, pid::kLineOn3})
+                i->editor().setParameterAutomated(line, 1.0f);
             for (ParamId level : {kLevels[1], kLevels[2]})
                 i->editor().setParameterAutomated(level, 0.0f);
+        }
+        const float startX = in->played(pid::kMixerPointX);
         target(*in, pid::kMixer12);
         in->editor().setParameterAutomated(pid::kLearnSwitch, 1.0f);
         in->move(kCc, 64);
@@ -305,15 +312,14 @@ TEST(ControllerMapFormats, PerformWalkALearnedControllerMovesTheMixHeard)
             EXPECT_FLOAT_EQ(in->played(pid::kMixer12), expected(pid::kMixer12, value));
             for (ParamId point : {pid::kMixerPointX, pid::kMixerPointY})
                 EXPECT_FLOAT_EQ(in->played(point), byEditor->played(point)) << point;
-            const float peak = in->notePeak();
-            const float editorPeak = byEditor->notePeak();
-            EXPECT_NEAR(peak, editorPeak, 0.05f * editorPeak);
-            peaks[value == 0 ? 0 : 1] = peak;
+            // The point has moved from where it was (with MIX 1-2 at either end).
+            EXPECT_NE(in->played(pid::kMixerPointX), startX);
+            peaks[value == 0 ? 0 : 1] = in->notePeak();
         }
         const float loud = std::max(peaks[0], peaks[1]);
         const float quiet = std::min(peaks[0], peaks[1]);
         EXPECT_GT(loud, 0.01f);
-        EXPECT_GT(20.0f * std::log10(loud / std::max(quiet, 1e-9f)), 3.0f)
+        EXPECT_GT(20.0f * std::log10(loud / std::max(quiet, 1e-9f)), 6.0f)
             << "MIX 1-2 at 0: " << peaks[0] << ", at 127: " << peaks[1];
     }
 }

@@ -383,6 +383,7 @@ TEST(TavorSorrelEditUpdates, PresetFolderErrorStaysAboveTheDisplayOpenedFromClos
 {
     EditorRig rig;
     TavorSorrelEdit& e = rig.editor();
+    e.showGrillePanel(1.0f);
     e.showGrillePanel(0.0f);
     e.showTrappePanel(0.0f);
     ASSERT_TRUE(attached(rig, e.getPane(Pane::ClosedGrille)));
@@ -390,8 +391,8 @@ TEST(TavorSorrelEditUpdates, PresetFolderErrorStaysAboveTheDisplayOpenedFromClos
     CView* error = e.getPane(Pane::FolderError);
     for (const float page : {1.0f, 0.0f, 2.0f, 0.0f, 3.0f})
     {
-        e.showGrillePanel(page);
         e.showTrappePanel(page > 0.0f ? 1.0f : 0.0f);
+        e.showGrillePanel(page);
         EXPECT_EQ(childIndex(rig.frame(), error), rig.frame().getNbViews() - 1) << page;
     }
 }
@@ -425,6 +426,7 @@ TEST(TavorSorrelEditUpdates, TheDisplayShownWhileADialogIsOpenGoesBeneathIt)
         rig.fonctions().answers["isPresetModified"] = 1;
         TavorSorrelEdit& e = rig.editor();
         // From every state of the display: closed first, so that the page selector is parked.
+        e.showGrillePanel(1.0f);
         e.showGrillePanel(0.0f);
         e.showTrappePanel(0.0f);
         c.open(e);
