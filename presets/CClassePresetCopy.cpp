@@ -94,7 +94,8 @@ PresetNumber CClassePreset::copyToUser(PresetNumber number)
     record.factory = 0;
     record.mark = 0;
     makeUserCopyTexts(record, true);
-    dateAsNew(record);
+    // A copy keeps the date its sound was made; writing its information dates it today as
+    // modified.
     record.identifier = newIdentifier();
 
     // The claimed data file is replaced by the source's bytes (empty when it has none), then the

@@ -209,6 +209,12 @@ public:
     void storeParameter(ParamId id, float value);
     void doGuiAction(ParamId id, float value);
     void applyParameter(ParamId id);
+    // A host's change, or a learned controller's: stored with the reactions of a change (the
+    // line mixer follows a mix balance) and applied as a change is applied (a rate shown in beats
+    // per minute lands on a whole beat), as the editor's change of the same value is, but without
+    // the editor's actions, notices or preset mark, so the audio thread may call it: nothing here
+    // calls the editor or allocates. `apply` false stores it only.
+    void storeAndApplyChange(ParamId id, float value, bool apply = true);
     // Pushes the whole current memory into the engine (ids 0..288 in ascending order) and ends
     // the silent phase of a preset change.
     void applyAllParameters();
@@ -614,6 +620,11 @@ private:
     ParamDisplayContext displayContext() const;
     void setModifiedFlag();
     void markDirty(ParamId id);
+    // The store and the apply as a change (an editor's, a host's, a learned controller's) takes
+    // them, or as a deferred update does (a load, a hand-over): storeParameter and applyParameter
+    // ask the deferred-updates flag, which only the editor's road turns off.
+    void storeParameterAs(ParamId id, float value, bool change);
+    void applyParameterAs(ParamId id, bool change);
     void deselectEditedLines(ParamId id, PresetMemory& memory);
     void storeEffectRoute(ParamId id, float value, PresetMemory& memory);
     // The five stored routes in id order (reverb, delay, phaser, equaliser, resonator).

@@ -32,6 +32,11 @@ bool CTavorSorrel::applyOption(ParamId id)
 
 void CTavorSorrel::applyParameter(ParamId id)
 {
+    applyParameterAs(id, deferredUpdates_.load() == 0);
+}
+
+void CTavorSorrel::applyParameterAs(ParamId id, bool change)
+{
     if (record_ == nullptr) return;
     const PresetMemory& m = record_->current();
     // The options' working copies follow on both objects: the object without engine serves
@@ -64,7 +69,7 @@ void CTavorSorrel::applyParameter(ParamId id)
     ApplyInputs in;
     in.memory = &m;
     in.tempo = static_cast<float>(engine_->getTempo());
-    in.deferredUpdates = deferredUpdates_.load() != 0;
+    in.deferredUpdates = !change;
     in.rateOptions.freqAsBpm = freqAsBpm_ != 0;
     in.rateOptions.mouseModifiers = mouseButtonHeld_ != 0 ? mouseModifiers_ : 0;
     in.lineDistance = lineMixer_.distances();

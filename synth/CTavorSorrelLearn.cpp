@@ -136,10 +136,10 @@ float CTavorSorrel::learnedValue(ParamId id, float hostValue)
 
 void CTavorSorrel::applyLearnedValue(ParamId id, float value, bool apply)
 {
-    // The host's road without the editor's: nothing here calls the editor or allocates.
+    // Stored and applied as the editor's change of the same value is, and marked as one; the
+    // editor shows it at its next tick.
     if (ParamBehaviour::of(id).marksModified) setModifiedFlag();
-    storeParameter(id, learnedValue(id, value));
-    if (apply) applyParameter(id);
+    storeAndApplyChange(id, learnedValue(id, value), apply);
     dirtyFlags_->mark(id);
     guiPending_.store(1);
 }
@@ -204,6 +204,8 @@ bool CTavorSorrel::takeMovedParameter(ParamId& id, float& hostValue)
 
 void CTavorSorrel::setLearnNotice(std::string text)
 {
+    // An empty notice clears the panel's line for its list of what the controller moves.
+    if (text.empty() && learnNotice_.empty()) return;
     learnNotice_ = std::move(text);
     if (guiUpdater_ != nullptr) show(pid::kLearnNotice, 1.0f);
 }
@@ -224,6 +226,8 @@ void CTavorSorrel::assignController(ParamId id, int32_t cc)
     switch (midiLearn_.bind(id, cc))
     {
     case MidiLearn::BindResult::Bound:
+        // An earlier refusal is over: the panel shows the new binding.
+        setLearnNotice({});
         controllerMapChanged();
         return;
     case MidiLearn::BindResult::NotLearnable:

@@ -58,6 +58,19 @@ void CTavorSorrel::markDirty(ParamId id)
 
 void CTavorSorrel::storeParameter(ParamId id, float value)
 {
+    storeParameterAs(id, value, deferredUpdates_.load() == 0);
+}
+
+void CTavorSorrel::storeAndApplyChange(ParamId id, float value, bool apply)
+{
+    // The audio thread's changes never turn the shared flag off: an editor's change running on
+    // the user-interface thread meanwhile would lose its own reactions when it came back on.
+    storeParameterAs(id, value, true);
+    if (apply) applyParameterAs(id, true);
+}
+
+void CTavorSorrel::storeParameterAs(ParamId id, float value, bool change)
+{
     if (record_ == nullptr || id < 0 || id >= kParamCount || std::isnan(value)) return;
     // Every value a memory keeps is held to the id's range before anything reads it (a far too
     // large depth would reach the engine as an infinity). Editor actions read their own values.
@@ -65,7 +78,6 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         value = ParamTable::heldToRange(id, value);
     PresetMemory& m = record_->current();
     const int32_t slot = ParamTable::slot(id);
-    const bool editorChange = deferredUpdates_.load() == 0;
 
     switch (ParamBehaviour::of(id).store)
     {
@@ -79,7 +91,7 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         break;
     case ParamStoreKind::MixerBalance:
         m.values[slot] = value;
-        if (editorChange) mixerReaction(id, value);
+        if (change) mixerReaction(id, value);
         break;
     case ParamStoreKind::GlobalTune:
         // The processor receives values the other half has already snapped.
@@ -112,7 +124,7 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         {
             latch = 1;
             // Up moves up the list, to the preset before; down to the one after.
-            if (editorChange) (up ? previousPresetRequest_ : nextPresetRequest_).store(1);
+            if (change) (up ? previousPresetRequest_ : nextPresetRequest_).store(1);
         }
         break;
     }
@@ -133,7 +145,9 @@ void CTavorSorrel::storeParameter(ParamId id, float value)
         m.values[slot] = 0.0f;
         break;
     case ParamStoreKind::ChordText:
-        if (editorChange && guiUpdater_ != nullptr)
+        // The text is the editor's: taken on the editor's own road only, never on the audio
+        // thread's.
+        if (change && deferredUpdates_.load() == 0 && guiUpdater_ != nullptr)
         {
             char text[PresetMemory::kChordTextBytes] = {};
             guiUpdater_->getChordSequenceText(text);

@@ -135,8 +135,9 @@ vst2::IntPtr CTavorSorrelVST2::handOver(int32_t opcode, int32_t index, vst2::Int
     }
     // A state is checked here, so the host learns at once whether it was taken.
     const auto size = static_cast<size_t>(value);
+    const bool noBlock = size == 0 && index == 0;
     if (ptr == nullptr || value < 0 || value > INT32_MAX || !synth_->isInitialised() ||
-        !StateChunk::isValid(ptr, std::min(size, StateChunk::kBytes)))
+        (!noBlock && !StateChunk::isValid(ptr, std::min(size, StateChunk::kBytes))))
         return 0;
     // What follows the block is the controller map's record; one longer than any map's is
     // handed on as a single byte, which setChunk refuses as damaged, as it would the whole.
@@ -151,9 +152,8 @@ vst2::IntPtr CTavorSorrelVST2::handOver(int32_t opcode, int32_t index, vst2::Int
 void CTavorSorrelVST2::takeHandedOver()
 {
     // A restored state tells the host nothing: it is what the host keeps.
-    if (handedOverChunk_.take(*takenChunk_) &&
-        synth_->setChunk(takenChunk_->bytes, takenChunk_->size, takenChunk_->isPreset) != 0)
-        projectWatch_.adopt(*synth_);
+    if (handedOverChunk_.take(*takenChunk_))
+        setChunk(takenChunk_->bytes, takenChunk_->size, takenChunk_->isPreset);
     const int32_t program = handedOverProgram_.exchange(-1);
     if (program >= 0) setProgram(program);
 }
@@ -292,7 +292,13 @@ int32_t CTavorSorrelVST2::getChunk(void** data, bool isPreset)
 
 int32_t CTavorSorrelVST2::setChunk(const void* data, int32_t size, bool isPreset)
 {
-    const int32_t result = synth_->setChunk(data, size, isPreset);
+    // A project's state that carries no block starts the instance again from the start-up state,
+    // as a new instance starts.
+    int32_t result = 1;
+    if (size == 0 && !isPreset)
+        synth_->loadStartupState();
+    else
+        result = synth_->setChunk(data, size, isPreset);
     // The host restored this state: it knows it, and is not told of it.
     if (result != 0) projectWatch_.adopt(*synth_);
     return result;

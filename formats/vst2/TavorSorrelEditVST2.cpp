@@ -91,6 +91,12 @@ bool TavorSorrelEditVST2::onKeyDown(VstKeyCode& key)
     return AEffGUIEditor::onKeyDown(key);
 }
 
+void TavorSorrelEditVST2::onUnhandledKeyDown(VstKeyCode& key)
+{
+    // The editor's keys with the keyboard in its window, whatever the host forwards.
+    window_->onKeyDown(key);
+}
+
 void TavorSorrelEditVST2::draw(vst2::ERect*)
 {
     if (getFrame() != nullptr) window_->draw();

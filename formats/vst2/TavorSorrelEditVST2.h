@@ -47,6 +47,7 @@ public:
 
 protected:
     void idleOpen() override;
+    void onUnhandledKeyDown(VstKeyCode& key) override;
 
 private:
     CTavorSorrelVST2* plugin() const;

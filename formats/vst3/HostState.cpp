@@ -115,7 +115,10 @@ bool readHostState(IBStream* stream, std::vector<unsigned char>& block)
     block.clear();
     if (stream == nullptr) return false;
     unsigned char head[4];
-    if (!readExactly(stream, head, 4)) return false;
+    // A state with no byte carries no block: read, and empty.
+    const size_t headBytes = readAvailable(stream, head, sizeof head);
+    if (headBytes == 0) return true;
+    if (headBytes < sizeof head) return false;
     if (bigEndian(head) == kWrappedStateTag) return readWrapped(stream, block);
     // Some hosts hand the VST 2 plug-in's bank without the wrapper's header.
     if (bigEndian(head) == kBankTag) return readBank(stream, block);
@@ -148,7 +151,12 @@ bool readHostState(IBStream* stream, std::vector<unsigned char>& block)
 bool restoreHostState(IBStream* stream, CTavorSorrel& synth)
 {
     std::vector<unsigned char> block;
-    if (!readHostState(stream, block) || block.empty()) return false;
+    if (!readHostState(stream, block)) return false;
+    if (block.empty())
+    {
+        synth.loadStartupState();
+        return true;
+    }
     return synth.setChunk(block.data(), static_cast<int32_t>(block.size()), false) != 0;
 }
 } // namespace marlow

@@ -27,9 +27,10 @@ inline constexpr uint32_t kMaxStateBytes = 1u << 24;
 // Writes the synth object's state; false when it has none or the stream took fewer bytes.
 bool writeHostState(Steinberg::IBStream* stream, CTavorSorrel& synth);
 // Reads the block of a state stream (own or wrapped); false when the stream is unreadable or a
-// size is out of range.
+// size is out of range. A stream with no byte at all carries no block: true, `block` empty.
 bool readHostState(Steinberg::IBStream* stream, std::vector<unsigned char>& block);
 // Reads a state and hands it to the synth object; false, with nothing changed, when the stream or
-// the block is refused.
+// the block is refused. A state that carries no block starts the object again from the start-up
+// state, as a new instance starts.
 bool restoreHostState(Steinberg::IBStream* stream, CTavorSorrel& synth);
 } // namespace marlow

@@ -85,13 +85,17 @@ void TavorSorrelController::resetMidiMap()
 void TavorSorrelController::updateMidiMap()
 {
     // A learned controller moves its parameter; one that had a default keeps it only until
-    // something is learned onto it.
+    // something is learned onto it, or its parameter is learned onto another controller: one
+    // controller moves a parameter.
     for (int32_t cc = 0; cc < kControllerCount; ++cc)
     {
         int32_t bound[MidiLearn::kRowEntries];
         const int32_t n = synth_ ? synth_->midiLearn().row(cc, bound) : 0;
         const ParamId byDefault = defaultControllerParameter(cc);
-        if (n > 0 && byDefault >= 0) defaultReplaced_[cc] = true;
+        const int32_t defaultIndex = MidiLearn::learnableIndex(byDefault);
+        const bool learnedElsewhere =
+            synth_ && defaultIndex >= 0 && synth_->midiLearn().controllerOf(defaultIndex) >= 0;
+        if ((n > 0 || learnedElsewhere) && byDefault >= 0) defaultReplaced_[cc] = true;
         ParamId id = -1;
         if (n > 0)
             id = MidiLearn::learnableId(bound[0]);
@@ -192,8 +196,10 @@ try
 {
     if (state == nullptr || !synth_) return kResultFalse;
     std::vector<unsigned char> block;
-    if (!readHostState(state, block) || block.empty()) return kResultFalse;
-    if (!takeProcessorState(block.data(), static_cast<uint32_t>(block.size()), true))
+    if (!readHostState(state, block)) return kResultFalse;
+    if (block.empty())
+        takeStartupState();
+    else if (!takeProcessorState(block.data(), static_cast<uint32_t>(block.size()), true))
         return kResultFalse;
     // The host restored this state: it knows it.
     std::lock_guard<std::recursive_mutex> lock(stateLock_);
@@ -203,6 +209,20 @@ try
 catch (...)
 {
     return kInternalError;
+}
+
+void TavorSorrelController::takeStartupState()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(stateLock_);
+        if (!synth_) return;
+        // The processor starts again from the same state by itself: nothing is sent to it.
+        readingComponentState_ = true;
+        synth_->loadStartupState();
+        readingComponentState_ = false;
+    }
+    refreshEditor();
+    if (componentHandler != nullptr) componentHandler->restartComponent(kParamValuesChanged);
 }
 
 bool TavorSorrelController::takeProcessorState(const void* block, uint32_t size, bool withMap)
@@ -717,6 +737,8 @@ void TavorSorrelController::sendPresetChunk(int32_t)
 
 void TavorSorrelController::setMidiCcAssignment(int32_t cc, ParamId id)
 {
+    // The GUI updater's operation, served for any caller; the MIDI panel and the host's live
+    // input change the map through the synth object instead, so neither plug-in calls it.
     // The assignment goes into the synth object's map, as a learned one: a learnable parameter
     // is bound; -1 takes the controller's parameter off, except from a controller with a default.
     if (cc < 0 || cc >= kControllerCount || !synth_) return;

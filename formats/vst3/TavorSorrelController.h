@@ -156,6 +156,9 @@ private:
     // false, with nothing changed, when the block is refused. The controller map comes with it
     // only `withMap` (a restored project, not a preset the processor loaded).
     bool takeProcessorState(const void* block, uint32_t size, bool withMap);
+    // A state that carries no block: this side starts again from the start-up state, as the
+    // processor does.
+    void takeStartupState();
     // The name of program `step` in the selected bank ("-" where the bank has none).
     void programName(int32_t step, char* text, size_t size);
     bool sendUpdate(ParamId id, float value, int32_t mouseFlags);

@@ -258,8 +258,7 @@ void TavorSorrelVST3::takeParameterChanges(IParameterChanges* changes, bool owns
             const float value = keptHostValue_[static_cast<size_t>(id)];
             if (std::isnan(value)) continue;
             keptHostValue_[static_cast<size_t>(id)] = NAN;
-            synth_->storeParameter(id, value);
-            synth_->applyParameter(id);
+            synth_->storeAndApplyChange(id, value);
         }
     }
     if (changes == nullptr) return;
@@ -298,8 +297,8 @@ void TavorSorrelVST3::takeParameterChanges(IParameterChanges* changes, bool owns
             anyHostValueKept_ = true;
             continue;
         }
-        synth_->storeParameter(pid, stored);
-        synth_->applyParameter(pid);
+        // Stored and applied with a change's reactions, unmarked and with no notice.
+        synth_->storeAndApplyChange(pid, stored);
     }
     const uint8_t midi[3][2] = {{0xB0, 0}, {0xB0, 32}, {0xC0, 0}};
     for (int32_t k = 0; k < 3; ++k)

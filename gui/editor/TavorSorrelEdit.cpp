@@ -96,10 +96,40 @@ void TavorSorrelEdit::shapePane(CViewContainer* pane, int32_t bitmapId, int32_t 
 void TavorSorrelEdit::attachPane(CView* pane, int32_t& attached)
 {
     if (pane == nullptr || frame_ == nullptr) return;
-    if (pane->getParentView() == nullptr) frame_->addView(pane);
+    // A page the display shows while a dialog or panel is open goes beneath it: a dialog covered
+    // by a page would still take the presses meant for the page.
+    if (pane->getParentView() == nullptr)
+        frame_->addView(pane, isDisplayView(pane) ? lowestOpenDialog() : nullptr);
     attached = pane->getParentView() == frame_ ? 1 : 0;
     if (pane != folderErrorPane_) keepFolderErrorOnTop();
     frame_->setDirty(true);
+}
+
+bool TavorSorrelEdit::isDisplayView(const CView* view) const
+{
+    if (view == nullptr) return false;
+    if (view == pageSelector_) return true;
+    for (const CDisplayArpExt* display : stepDisplays_)
+        if (view == display) return true;
+    for (int32_t p = static_cast<int32_t>(Pane::LineShade1);
+         p <= static_cast<int32_t>(Pane::ArpeggiatorPage); ++p)
+        if (view == getPane(static_cast<Pane>(p))) return true;
+    return false;
+}
+
+CView* TavorSorrelEdit::lowestOpenDialog() const
+{
+    if (frame_ == nullptr) return nullptr;
+    for (int32_t i = 0; i < frame_->getNbViews(); ++i)
+    {
+        CView* v = frame_->getView(i);
+        for (const Pane p : {Pane::RelaunchNotice, Pane::FolderError})
+            if (v == getPane(p)) return v;
+        for (int32_t p = static_cast<int32_t>(Pane::NamingBar);
+             p < static_cast<int32_t>(Pane::Count); ++p)
+            if (v == getPane(static_cast<Pane>(p))) return v;
+    }
+    return nullptr;
 }
 
 void TavorSorrelEdit::keepFolderErrorOnTop()

@@ -243,12 +243,19 @@ private:
         return pane;
     }
     void shapePane(CViewContainer* pane, int32_t bitmapId, int32_t x, int32_t y);
-    // Attaching hands the window's reference to the frame (the pane goes on top); detaching takes
-    // it back without releasing the pane. Both keep the attached flag in step and do nothing when
-    // the pane is already where it is asked to go.
+    // Attaching hands the window's reference to the frame (the pane goes on top, a display page
+    // beneath the open dialogs and panels); detaching takes it back without releasing the pane.
+    // Both keep the attached flag in step and do nothing when the pane is already where it is
+    // asked to go.
     void attachPane(CView* pane, int32_t& attached);
     // The preset-folder error above every pane and display shown after it (not above the hint).
     void keepFolderErrorOnTop();
+    // Whether the view belongs to the display (a page, the lid, a shade, a step display, the page
+    // selector), which lies beneath every open dialog, panel and the folder error.
+    bool isDisplayView(const CView* view) const;
+    // The lowest open dialog, panel, relaunch notice or folder error among the frame's children,
+    // or null: a display view shown now goes just beneath it.
+    CView* lowestOpenDialog() const;
     void detachPane(CView* pane, int32_t& attached);
     // The build's own product name, for the texts that name it.
     const char* productName() const;
@@ -330,8 +337,8 @@ private:
 
     // ---- panes, idle tick and update callbacks ----
     // Panes (TavorSorrelEditUpdates.cpp; attachPane and detachPane are the window's). A view
-    // without an attached flag: attached on top of the frame when it has no parent, detached
-    // (without being released) from any parent.
+    // without an attached flag: attached to the frame as attachPane attaches when it has no
+    // parent, detached (without being released) from any parent.
     void attachView(CView* view);
     void detachView(CView* view);
     // Shows a routing code on a source or destination menu: "None" for 0, else the first entry

@@ -254,7 +254,7 @@ void TavorSorrelEdit::getChordSequenceText(char* out) const
 void TavorSorrelEdit::attachView(CView* view)
 {
     if (view != nullptr && frame_ != nullptr && view->getParentView() == nullptr)
-        frame_->addView(view);
+        frame_->addView(view, isDisplayView(view) ? lowestOpenDialog() : nullptr);
 }
 
 void TavorSorrelEdit::detachView(CView* view)
@@ -283,8 +283,9 @@ void TavorSorrelEdit::showGrillePage(float page)
     {
         if (closedGrilleAttached_ == 0) return;
         detachPane(closedGrillePane_, closedGrilleAttached_);
-        // The selector was parked in the frame, which keeps it, while the grille was closed.
-        if (pageSelector_ != nullptr) frame_->unparkView(pageSelector_);
+        // The selector was parked in the frame, which keeps it, while the grille was closed; it
+        // comes back beneath any dialog, panel or notice open over the display.
+        if (pageSelector_ != nullptr) frame_->unparkView(pageSelector_, lowestOpenDialog());
     };
     if (page == 0.0f)
     {

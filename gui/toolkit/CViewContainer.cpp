@@ -23,10 +23,16 @@ void CViewContainer::releaseAll()
     }
 }
 
-bool CViewContainer::addView(CView* view)
+void CViewContainer::insertChild(CView* view, const CView* below)
+{
+    const auto at = std::find(children_.begin(), children_.end(), below);
+    children_.insert(below != nullptr ? at : children_.end(), view);
+}
+
+bool CViewContainer::addView(CView* view, const CView* below)
 {
     if (!view || view == this || view->getParentView() || isParked(view)) return false;
-    children_.push_back(view);
+    insertChild(view, below);
     view->attached(this);
     view->invalid();
     return true;
@@ -67,12 +73,12 @@ bool CViewContainer::parkView(CView* view)
     return true;
 }
 
-bool CViewContainer::unparkView(CView* view)
+bool CViewContainer::unparkView(CView* view, const CView* below)
 {
     auto it = std::find(parked_.begin(), parked_.end(), view);
     if (it == parked_.end()) return false;
     parked_.erase(it);
-    children_.push_back(view);
+    insertChild(view, below);
     view->attached(this);
     view->invalid();
     return true;

@@ -25,7 +25,8 @@ public:
     explicit CViewContainer(const CRect& size);
     ~CViewContainer() override;
 
-    bool addView(CView* view);
+    // On top, or just beneath `below` when that is a child.
+    bool addView(CView* view, const CView* below = nullptr);
     bool removeView(CView* view, bool withForget = true);
     void removeAll(bool withForget = true);
     bool isChild(const CView* view) const;
@@ -34,8 +35,9 @@ public:
 
     // Takes a child out of drawing and dispatch while keeping it; true when it was a child.
     bool parkView(CView* view);
-    // Puts a parked child back on top; true when it was parked here.
-    bool unparkView(CView* view);
+    // Puts a parked child back on top, or just beneath `below` when that is a child; true when
+    // it was parked here.
+    bool unparkView(CView* view, const CView* below = nullptr);
     bool isParked(const CView* view) const;
     // The parked children, for a listing of everything the container holds.
     int32_t getNbParkedViews() const { return static_cast<int32_t>(parked_.size()); }
@@ -86,6 +88,7 @@ protected:
     std::vector<SharedPointer<CView>> snapshot() const;
 
 private:
+    void insertChild(CView* view, const CView* below);
     std::vector<CView*> children_;
     std::vector<CView*> parked_;
     SharedPointer<CView> mouseDownView_;

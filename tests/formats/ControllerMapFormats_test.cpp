@@ -8,11 +8,13 @@
 // that holds every one of these (the output level and the global tuning among them, whose long
 // names end in a blank), and a project saved before the map was kept. The editor functions are
 // the ones the editor window calls; the controller reaches each plug-in as its host delivers it:
-// MIDI for Quillon, the host's MIDI learn and MIDI mapping for Marlow. A Quillon project reopened
-// with Marlow in its place keeps its sound, preset name and map.
+// MIDI for Quillon, the host's MIDI learn and MIDI mapping for Marlow. A controller learned onto a
+// mix balance is heard to move the mix. A Quillon project reopened with Marlow in its place keeps
+// its sound, preset name and map.
 #include "formats/vst3/MarlowIds.h"
 
 #include "support/BuiltPluginInstances.h"
+#include "support/LearnedChangeTable.h"
 #include "support/TempFolder.h"
 
 #include "params/HostParamMapping.h"
@@ -51,9 +53,7 @@ using Bindings = std::map<ParamId, int32_t>;
 
 float expected(ParamId id, int32_t value)
 {
-    const float v = HostParamMapping::fromHost(id, static_cast<float>(value) / 127.0f);
-    // The global tuning moves in whole semitones, 1/24 of its range, as the editor moves it.
-    return id == pid::kGlobalTune ? std::round(v * 24.0f) / 24.0f : v;
+    return learnedtable::editorValue(id, value);
 }
 
 std::string text(Instance& in, ParamId id)
@@ -272,6 +272,55 @@ TEST(ControllerMapFormats, PerformWalkThroughBothPlugins)
             target(*old, kLevels[0]);
             EXPECT_EQ(text(*old, pid::kLearnController), "None");
         }
+    }
+}
+
+// The "perform" walk on the line mixer, through both plug-ins: MIX 1-2 learned onto a controller
+// moves the mix as the editor's knob does. Each end puts the mixer's point where the editor's
+// change to the same value puts it, and it is heard: with the three lines on and lines 2 and 3
+// turned down, the two ends play line 1 more than 6 dB apart (a note's peak varies by under 2 dB
+// from one note to the next).
+TEST(ControllerMapFormats, PerformWalkALearnedControllerMovesTheMixHeard)
+{
+    for (const Plugin& plugin : bothPlugins())
+    {
+        SCOPED_TRACE(plugin.name);
+        TempFolder folder;
+        std::unique_ptr<Instance> in = plugin.open();
+        std::unique_ptr<Instance> byEditor = plugin.open();
+        // The three lines on, lines 2 and 3 turned down.
+        for (Instance* i : {in.get(), byEditor.get()})
+        {
+            for (ParamId line : {pid::kLineOn1, pid::kLineOn2, pid::kLineOn3})
+                i->editor().setParameterAutomated(line, 1.0f);
+            for (ParamId level : {kLevels[1], kLevels[2]})
+                i->editor().setParameterAutomated(level, 0.0f);
+        }
+        const float startX = in->played(pid::kMixerPointX);
+        target(*in, pid::kMixer12);
+        in->editor().setParameterAutomated(pid::kLearnSwitch, 1.0f);
+        in->move(kCc, 64);
+        in->tick();
+        ASSERT_EQ(text(*in, pid::kLearnController), "20");
+
+        float peaks[2] = {};
+        for (const int32_t value : {0, 127})
+        {
+            SCOPED_TRACE(value);
+            in->move(kCc, value);
+            byEditor->editor().setParameterAutomated(pid::kMixer12, expected(pid::kMixer12, value));
+            EXPECT_FLOAT_EQ(in->played(pid::kMixer12), expected(pid::kMixer12, value));
+            for (ParamId point : {pid::kMixerPointX, pid::kMixerPointY})
+                EXPECT_FLOAT_EQ(in->played(point), byEditor->played(point)) << point;
+            // The point has moved from where it was (with MIX 1-2 at either end).
+            EXPECT_NE(in->played(pid::kMixerPointX), startX);
+            peaks[value == 0 ? 0 : 1] = in->notePeak();
+        }
+        const float loud = std::max(peaks[0], peaks[1]);
+        const float quiet = std::min(peaks[0], peaks[1]);
+        EXPECT_GT(loud, 0.01f);
+        EXPECT_GT(20.0f * std::log10(loud / std::max(quiet, 1e-9f)), 6.0f)
+            << "MIX 1-2 at 0: " << peaks[0] << ", at 127: " << peaks[1];
     }
 }
 

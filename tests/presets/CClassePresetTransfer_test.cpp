@@ -160,11 +160,11 @@ std::pair<std::string, std::string> fileDates(const PresetManagerRig& rig, int32
     return {value(info.find("!DATE_CREATION#")), value(info.rfind("!DATE_MODIFICATION#"))};
 }
 
-// A preset new to the user library is made today: a copy, a sound saved as a new preset and an
-// imported file that carries no date; a sound saved over its preset keeps the date it was made,
-// and so does an imported preset that carries its own. The catalogue holds what the files hold,
+// A sound saved as a new preset and an imported file that carries no date are made today; a copy
+// keeps the date its source was made, as a sound saved over its preset and an imported preset
+// that carries its own do; each is modified today. The catalogue holds what the files hold,
 // before and after they are read again.
-TEST(CClassePresetTransfer, NewUserPresetsAreCreatedTodayAndShowTheirFilesDates)
+TEST(CClassePresetTransfer, NewUserPresetsKeepOrTakeTheirCreationDateAndShowTheirFilesDates)
 {
     PresetManagerRig rig;
     {
@@ -192,7 +192,7 @@ TEST(CClassePresetTransfer, NewUserPresetsAreCreatedTodayAndShowTheirFilesDates)
         {"a copy",
          [&] { return rig.manager->copyToUser(12); },
          {5, 3, 2024},
-         " 05/03/2024",
+         " 02/01/2019",
          " 05/03/2024"},
         {"a sound saved as a new preset",
          [&] { return rig.manager->saveCurrentSound(*sound, false); },

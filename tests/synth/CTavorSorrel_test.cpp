@@ -287,8 +287,9 @@ TEST(CTavorSorrelChunk, ReceivedTextsGetTheirTerminators)
     EXPECT_EQ(std::strlen(a.sequenceInfo.modificationDate), 15u);
 }
 
-// A preset received as a whole (the editor side's "ChunkPreset") is the current memory at once,
-// texts terminated, whether or not blocks run; the reprogram fade applies it.
+// A preset received as a whole (the editor side's "ChunkPreset") is the current memory at once
+// while no block runs (here an object without engine, which runs none), texts terminated; the
+// reprogram fade applies it. While blocks run, the block loop takes it at the end of its fade-out.
 TEST(CTavorSorrelReceivedPreset, IsTheCurrentMemoryAtOnce)
 {
     Sides sides;

@@ -11,6 +11,7 @@
 #include "synth/StateChunk.h"
 
 #include "support/AllocationCounter.h"
+#include "support/LearnedChangeTable.h"
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
 
@@ -25,6 +26,7 @@ namespace
 {
 constexpr ParamId kCutoff = 7;
 constexpr ParamId kOther = 40;
+constexpr uint8_t kCc = 20;
 
 struct MapRig
 {
@@ -113,6 +115,58 @@ TEST(ControllerMap, ALearnedControllerMovesItsParameterFromTheAudioThread)
                     HostParamMapping::fromHost(kCutoff, 64 / 127.0f));
 }
 
+// Every learnable parameter, moved by its controller, ends where the editor's change to the same
+// value puts it: the same memory (a mix balance moves the line mixer's point, as the editor's
+// does) and the same engine (a held note's next block comes out the same).
+TEST(ControllerMap, ALearnedControllerLeavesWhatTheEditorsChangeLeaves)
+{
+    // Both built from the same random states, so that they play alike.
+    restartSharedRandomStates();
+    TestSynth editor(true);
+    restartSharedRandomStates();
+    TestSynth learned(true);
+    TestSynth* sides[2] = {&editor, &learned};
+    for (TestSynth* s : sides)
+    {
+        s->initialize(nullptr, nullptr);
+        s->setSampleRate(48000.0f);
+        s->idleProcessor();
+        const uint8_t note[3] = {0x90, 60, 100};
+        s->decodeMidi(note, 0);
+    }
+    ParamId bound = -1;
+    auto setUp = [&](ParamId id)
+    {
+        if (bound >= 0) learned.unbindMidiController(bound);
+        ASSERT_TRUE(learned.bindMidiController(id, kCc)) << id;
+        bound = id;
+    };
+    auto step = [&](ParamId id, int32_t data)
+    {
+        for (TestSynth* s : sides) s->getCurrentMemory().modified = 0;
+        // Each side's change draws from the same random states (a drift takes new offsets).
+        restartSharedRandomStates();
+        editor.setDeferredUpdates(0);
+        editor.setParameter(id, learnedtable::editorValue(id, data));
+        editor.setDeferredUpdates(1);
+        const uint8_t bytes[3] = {0xB0, kCc, static_cast<uint8_t>(data)};
+        restartSharedRandomStates();
+        learned.decodeMidi(bytes, 0);
+    };
+    auto memories = [&] {
+        return std::pair{&editor.getCurrentMemory(), &learned.getCurrentMemory()};
+    };
+    auto render = [&](int32_t side, std::vector<float>& left, std::vector<float>& right)
+    {
+        left.assign(128, 0.0f);
+        right.assign(128, 0.0f);
+        float* outputs[2] = {left.data(), right.data()};
+        sides[side]->processBlock(nullptr, outputs, 128);
+    };
+    const std::vector<std::string> failures = learnedtable::run(setUp, step, memories, render);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " steps differ, first: " << failures[0];
+}
+
 TEST(ControllerMap, TheDecodersOwnControllersAreRefusedWhileLearnWaits)
 {
     MapRig rig;
@@ -175,6 +229,14 @@ TEST(ControllerMap, PanelActionsChangeTheMapOnlyOnTheEditorsSide)
             EXPECT_EQ(rig.shown(pid::kLearnController), 0.0f) << s.what;
         }
     }
+    // A controller bound after a refusal ends the refusal: the panel is told to read its notice
+    // again, which is empty, so that its line shows what the controller moves.
+    rig.edit(pid::kLearnController, 127.0f);
+    EXPECT_NE(rig.text(pid::kLearnNotice), "");
+    rig.gui.clear();
+    rig.edit(pid::kLearnController, 31.0f);
+    EXPECT_EQ(rig.text(pid::kLearnNotice), "");
+    EXPECT_EQ(rig.shown(pid::kLearnNotice), 1.0f);
     rig.target(kOther);
     rig.edit(pid::kLearnController, 31.0f);
     EXPECT_EQ(rig.text(pid::kLearnBoundList), std::string("CC 31 moves: ") +

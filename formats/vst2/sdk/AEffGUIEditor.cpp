@@ -49,6 +49,14 @@ bool AEffGUIEditor::openFrame(CFrame* frame, void* parentWindow)
     if (frame == nullptr) return false;
     window_ = X11Window::open(frame, reinterpret_cast<uintptr_t>(parentWindow));
     if (!window_) return false;
+    // The window has the keyboard, so the host sees none of the keys typed into it: those no
+    // control takes go to the editor's own key bindings, as the host's would.
+    window_->setUnhandledKeyCallback(
+        [this](const VstKeyCode& key, bool down)
+        {
+            VstKeyCode typed = key;
+            if (down) onUnhandledKeyDown(typed);
+        });
     frame_ = frame;
     return true;
 }

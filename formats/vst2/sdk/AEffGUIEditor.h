@@ -50,6 +50,8 @@ protected:
     void closeFrame();
     // Work the subclass does on every editor idle while open, before the window's events.
     virtual void idleOpen() {}
+    // A key pressed in the window that no control took.
+    virtual void onUnhandledKeyDown(VstKeyCode&) {}
 
     vst2::ERect rect_{};
 

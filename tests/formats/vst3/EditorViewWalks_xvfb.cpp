@@ -2,6 +2,8 @@
 // MIDI panel, the preset browser and its dialogs, answering the mouse and the keys.
 #include "EditorViewUnderX.h"
 
+#include "gui/controls/CTavorSorrelInterface.h"
+
 using namespace editorx;
 
 TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKeys)
@@ -612,10 +614,11 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_EQ(playing(), walk.back());
              EXPECT_EQ(highlighted(), walk.back());
          }},
-        {"with the browser closed, the Down key steps down the list and the Up key up",
+        {"Escape closes the browser; then the Down key steps down the list and the Up key up",
          [&]
          {
-             clickTag(*browserPane(), 327);
+             key(XK_Escape);
+             EXPECT_FALSE(shown(Pane::PresetBrowser));
              key(XK_Down);
          },
          [&]
@@ -1099,20 +1102,31 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_EQ(size.getWidth(), nextView->getEditor()->getWidth());
              EXPECT_NE(size.getWidth(), editor.getWidth());
          }},
-        {"the preset-folder error, once shown, stays through a click on a page tab, which still "
+        {"the preset-folder error, shown over the closed grille, stays above the page selector "
+         "and the page a click on the grille opens, through a click on a page tab, which still "
          "shows its page, and through Escape",
          [&]
          {
              key(XK_Escape); // the relaunch notice of the size change goes
              ASSERT_FALSE(shown(Pane::RelaunchNotice));
-             if (shown(Pane::ClosedGrille))
-                 click(editor.getPane(Pane::ClosedGrille)->getViewSize().getCenter());
-             click(tab(1));
-             expectPage(1);
+             // The grille closed, as a click on a page's bare background closes it.
+             editor.getEffectInterface()->setParameter(pid::kOpenGrille, 0.0f);
+             pump(200ms);
+             ASSERT_TRUE(shown(Pane::ClosedGrille));
              // As the plug-in side shows it when a save finds the folder unusable.
              editor.showPresetFolderError();
              pump(200ms);
              ASSERT_TRUE(shown(Pane::FolderError));
+             click(editor.getPane(Pane::ClosedGrille)->getViewSize().getCenter());
+             ASSERT_FALSE(shown(Pane::ClosedGrille));
+             shoot("walk-folder-error-grille-opened.png");
+             EXPECT_TRUE(shown(Pane::FolderError));
+             // Where the error box reaches over the page selector, the tabs lie beneath it.
+             for (int t = 0; t < 3; ++t)
+                 if (editor.getPane(Pane::FolderError)->getViewSize().pointInside(tab(t)))
+                     EXPECT_EQ(frame.getViewAt(tab(t)), editor.getPane(Pane::FolderError));
+             click(tab(1));
+             expectPage(1);
              click(tab(0));
          },
          [&]

@@ -2,6 +2,8 @@
 #include "support/vst3/Vst3TestHost.h"
 
 #include "formats/vst3/MarlowIds.h"
+#include "params/PresetMemory.h"
+#include "support/PlayingMemory.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstcontextmenu.h"
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace vst3test;
@@ -142,6 +145,50 @@ TEST(MarlowPlugin, StateRoundTripGivesTheSameSound)
     EXPECT_GT(untouchedLevel / restoredLevel, 1.5);
 }
 
+// A state with no byte carries no block of the instrument: both halves start again from the
+// start-up sound, as a new instance starts, and the host reads the values again.
+TEST(MarlowPlugin, AStateWithNoBlockStartsBothHalvesFromTheStartUpSound)
+{
+    constexpr ParamID kOutputLevel = 107;
+    PluginPair fresh;
+    ASSERT_TRUE(fresh.ok());
+    const double startLevel = fresh.controller->getParamNormalized(kOutputLevel);
+    const std::vector<uint8_t> startState = fresh.state();
+
+    PluginPair pair;
+    ASSERT_TRUE(pair.ok());
+    ParamChanges changes;
+    changes.add(kOutputLevel, 0, 0.08);
+    pair.process(64, nullptr, &changes);
+    auto changed = owned(new MemoryStream());
+    ASSERT_EQ(pair.component->getState(changed), kResultOk);
+    changed->seek(0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(pair.controller->setComponentState(changed), kResultOk);
+    ASSERT_NEAR(pair.controller->getParamNormalized(kOutputLevel), 0.08, 1e-6);
+
+    auto empty = owned(new MemoryStream());
+    EXPECT_EQ(pair.component->setState(empty), kResultOk);
+    pair.handler.restarts.clear();
+    EXPECT_EQ(pair.controller->setComponentState(empty), kResultOk);
+    EXPECT_EQ(pair.handler.restarts, std::vector<int32>{kParamValuesChanged});
+    EXPECT_DOUBLE_EQ(pair.controller->getParamNormalized(kOutputLevel), startLevel);
+    // The sound that plays: the start-up sound's values.
+    const auto playing = [](const std::vector<uint8_t>& state)
+    {
+        auto m = std::make_unique<PresetMemory>();
+        playingmemory::read(state,
+                            [&m](const PresetMemory& p)
+                            {
+                                *m = p;
+                                return 0.0f;
+                            });
+        return m;
+    };
+    const auto now = playing(pair.state());
+    const auto start = playing(startState);
+    EXPECT_EQ(std::memcmp(now->values, start->values, sizeof now->values), 0);
+}
+
 TEST(MarlowPlugin, DamagedStateChangesNothingAndFails)
 {
     PluginPair pair;
@@ -170,7 +217,6 @@ TEST(MarlowPlugin, DamagedStateChangesNothingAndFails)
     std::vector<char> wrappedCut = wrapped(wrapVst2Chunk(own, marlow::kVst2UniqueId));
     wrappedCut.resize(wrappedCut.size() - 10);
     const Case cases[] = {
-        {"empty", {}},
         {"truncated", std::vector<char>(bytes.begin(), bytes.begin() + 100)},
         {"one byte flipped", flipped},
         {"wrapped block of absurd size", wrappedHuge},

@@ -1,10 +1,12 @@
 // The audio processor through the module: block sizes and rates, bus arrangements, parameter
 // changes, the messages both ways and the audio thread's rule of no allocation.
 #include "support/AllocationCounter.h"
+#include "support/LearnedChangeTable.h"
 #include "support/vst3/Vst3TestHost.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
 #include "formats/vst3/TavorSorrelVST3.h"
+#include "params/HostParamMapping.h"
 #include "params/ParamTable.h"
 #include "params/PresetMemory.h"
 #include "synth/CTavorSorrel.h"
@@ -15,8 +17,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace vst3test;
 
@@ -395,4 +400,102 @@ TEST(MarlowProcessor, AnEditsMouseFlagsCountForThatChangeOnly)
     ASSERT_EQ(update(std::to_string(kLineLfoRate) + "#4.337000e-01#0"), kResultOk);
     EXPECT_DOUBLE_EQ(bpm(), plain);
     processor->terminate();
+}
+
+// The processor's road for a host's change: every learnable parameter, moved by the host as the
+// parameter its learned controller maps to, and then as a plain host change, ends where the
+// editor's change to the same value (an UpdateParameter message) puts it: the same memory and the
+// same engine. Plain host changes do not mark the preset modified; the rest must be the same.
+TEST(MarlowProcessor, AHostsChangeLeavesWhatTheEditorsChangeLeaves)
+{
+    HostApplication host;
+    // Both built from the same random states, so that they play alike.
+    IPtr<TavorSorrelVST3> sides[2];
+    for (auto& p : sides)
+    {
+        restartSharedRandomStates();
+        p = owned(new TavorSorrelVST3());
+    }
+    TavorSorrelVST3& editor = *sides[0];
+    TavorSorrelVST3& hosted = *sides[1];
+    for (auto& p : sides)
+    {
+        ASSERT_EQ(p->initialize(&host), kResultOk);
+        ProcessSetup setup{kRealtime, kSample32, 8192, 48000.0};
+        ASSERT_EQ(p->setupProcessing(setup), kResultOk);
+        EventList on;
+        on.noteOn(0, 60, 0.8f);
+        std::vector<float> left, right;
+        restartSharedRandomStates();
+        processStereo(*p, 64, left, right, &on);
+    }
+    // An editor's change, as the controller sends it, with all the value's digits: the
+    // controller's rounding is not compared.
+    const auto edit = [](TavorSorrelVST3& side, ParamId id, float value)
+    {
+        // Each side's change draws from the same random states (a drift takes new offsets).
+        restartSharedRandomStates();
+        char text[64];
+        std::snprintf(text, sizeof text, "%d#%.9e#0", static_cast<int>(id),
+                      static_cast<double>(value));
+        auto m = makeMessage("UpdateParameter");
+        setText(m, "UpdateParameter", text);
+        return side.notify(m);
+    };
+    for (const bool learned : {true, false})
+    {
+        SCOPED_TRACE(learned ? "learned controller" : "plain host change");
+        ParamId bound = -1;
+        ParamId moved = -1;
+        float startValue = 0.0f;
+        auto setUp = [&](ParamId id)
+        {
+            // The parameter moved before goes back where it was on both sides, so that the sound
+            // stays near the start-up sound: one with every parameter at an end does not play
+            // alike twice even from the editor's road alone.
+            if (moved >= 0)
+                for (auto& p : sides) edit(*p, moved, startValue);
+            moved = id;
+            startValue = ParamTable::storedValue(hosted.synth()->getCurrentMemory(), id);
+            if (!learned) return;
+            CTavorSorrel& synth = *hosted.synth();
+            if (bound >= 0) synth.unbindMidiController(bound);
+            ASSERT_TRUE(synth.bindMidiController(id, 20)) << id;
+            bound = id;
+        };
+        auto step = [&](ParamId id, int32_t data)
+        {
+            for (auto& p : sides) p->synth()->getCurrentMemory().modified = 0;
+            // A plain host change is kept as the host sends it: the global tuning too, which
+            // only a controller and the editor move in whole semitones.
+            const float value =
+                learned ? learnedtable::editorValue(id, data)
+                        : HostParamMapping::fromHost(id, static_cast<float>(data) / 127.0f);
+            // A learned value the parameter holds already changes nothing and marks nothing (a
+            // host sends back what it read).
+            const bool held =
+                ParamTable::storedValue(hosted.synth()->getCurrentMemory(), id) == value;
+            ASSERT_EQ(edit(editor, id, value), kResultOk);
+            ParamChanges changes;
+            changes.add(static_cast<ParamID>(id), 0, data / 127.0);
+            std::vector<float> left, right;
+            // Both take a block without frames: the host's change comes with it.
+            processStereo(editor, 0, left, right);
+            restartSharedRandomStates();
+            processStereo(hosted, 0, left, right, nullptr, &changes);
+            if (!learned || held)
+                for (auto& p : sides) p->synth()->getCurrentMemory().modified = 0;
+        };
+        auto memories = [&] {
+            return std::pair{&editor.synth()->getCurrentMemory(),
+                             &hosted.synth()->getCurrentMemory()};
+        };
+        auto render = [&](int32_t side, std::vector<float>& left, std::vector<float>& right)
+        { processStereo(*sides[side], 128, left, right); };
+        const std::vector<std::string> failures = learnedtable::run(setUp, step, memories, render);
+        EXPECT_TRUE(failures.empty()) << failures.size() << " steps differ, first: " << failures[0];
+        if (bound >= 0) hosted.synth()->unbindMidiController(bound);
+        for (auto& p : sides) edit(*p, moved, startValue);
+    }
+    for (auto& p : sides) p->terminate();
 }

@@ -198,6 +198,37 @@ TEST_F(ControllerFixture, LearningOntoADefaultControllerReplacesItsDefault)
     EXPECT_EQ(handler.restarts, std::vector<int32>{kParamValuesChanged | kMidiCCAssignmentChanged});
 }
 
+// One controller per parameter: a parameter that a controller moves by default (the wheel, the
+// pitch bend), learned onto another controller, leaves its default controller, which does not
+// take it back when the learned one is removed.
+TEST_F(ControllerFixture, ADefaultsParameterLearnedElsewhereLeavesItsDefaultController)
+{
+    CTavorSorrel& synth = *controller->synth();
+    tresult result = kResultFalse;
+    const struct
+    {
+        CtrlNumber byDefault;
+        ParamId id;
+        CtrlNumber learned;
+    } cases[] = {{1, 124, 20}, {kPitchBend, 123, 21}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(assignment(0, 0, c.byDefault, result), ParamID(c.id));
+        synth.setMidiLearnTarget(synth.getLearnableIndex(c.id));
+        synth.setDeferredUpdates(0);
+        synth.setParameter(pid::kLearnSwitch, 1.0f);
+        synth.setDeferredUpdates(1);
+        ASSERT_EQ(controller->onLiveMIDIControllerInput(0, 0, c.learned), kResultOk);
+        synth.idleGui();
+        EXPECT_EQ(assignment(0, 0, c.learned, result), ParamID(c.id));
+        EXPECT_EQ(assignment(0, 0, c.byDefault, result), ParamID(-1));
+        EXPECT_EQ(result, kResultFalse);
+        ASSERT_TRUE(synth.unbindMidiController(c.id));
+        EXPECT_EQ(assignment(0, 0, c.byDefault, result), ParamID(-1));
+    }
+}
+
 // An assignment goes into the synth object's map as a learned one; taking one off a controller
 // with a default leaves that controller as it is.
 TEST_F(ControllerFixture, AssignmentKeepsTheDefaultControllers)

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "gui/controls/CDisplayArpExt.h"
 #include "gui/controls/CPopUp.h"
 #include "gui/toolkit/CMenuItem.h"
+#include "support/gui/ControlReports.h"
 #include "support/gui/EditorRig.h"
 #include "support/gui/EditorViews.h"
 
@@ -373,6 +375,84 @@ TEST(TavorSorrelEditUpdates, PresetFolderErrorShowsOnceAndStays)
         EXPECT_TRUE(onTop()) << page;
     }
     EXPECT_TRUE(attached(rig, error));
+}
+
+// With the grille and the lid closed (the page selector parked), the error shown, then the closed
+// grille and lid opened: the page selector and the pages come back beneath the error.
+TEST(TavorSorrelEditUpdates, PresetFolderErrorStaysAboveTheDisplayOpenedFromClosed)
+{
+    EditorRig rig;
+    TavorSorrelEdit& e = rig.editor();
+    e.showGrillePanel(1.0f);
+    e.showGrillePanel(0.0f);
+    e.showTrappePanel(0.0f);
+    ASSERT_TRUE(attached(rig, e.getPane(Pane::ClosedGrille)));
+    e.showPresetFolderError();
+    CView* error = e.getPane(Pane::FolderError);
+    for (const float page : {1.0f, 0.0f, 2.0f, 0.0f, 3.0f})
+    {
+        e.showTrappePanel(page > 0.0f ? 1.0f : 0.0f);
+        e.showGrillePanel(page);
+        EXPECT_EQ(childIndex(rig.frame(), error), rig.frame().getNbViews() - 1) << page;
+    }
+}
+
+// A page, the lid, a shade or the page selector that the display shows while a dialog or panel is
+// open goes beneath it: the dialog stays whole in sight, and a press anywhere on it reaches it and
+// never a page drawn over it.
+TEST(TavorSorrelEditUpdates, TheDisplayShownWhileADialogIsOpenGoesBeneathIt)
+{
+    struct Case
+    {
+        const char* what;
+        Pane pane;
+        std::function<void(TavorSorrelEdit&)> open;
+    };
+    const Case cases[] = {
+        {"the About panel", Pane::AboutPanel, [](TavorSorrelEdit& e) { report(e, 368, 5.0f); }},
+        {"the BROWSE confirmation", Pane::BrowseConfirmDialog,
+         [](TavorSorrelEdit& e)
+         {
+             report(e, 461, 1.0f);
+             report(e, 461, 0.0f);
+         }},
+        {"the MIDI panel", Pane::MidiPanel,
+         [](TavorSorrelEdit& e) { e.showMidiAssignPanel(1, 0); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EditorRig rig;
+        rig.fonctions().answers["isPresetModified"] = 1;
+        TavorSorrelEdit& e = rig.editor();
+        // From every state of the display: closed first, so that the page selector is parked.
+        e.showGrillePanel(1.0f);
+        e.showGrillePanel(0.0f);
+        e.showTrappePanel(0.0f);
+        c.open(e);
+        CView* dialog = e.getPane(c.pane);
+        ASSERT_TRUE(attached(rig, dialog));
+        for (const float page : {1.0f, 2.0f, 0.0f, 3.0f, 2.0f})
+        {
+            e.showGrillePanel(page);
+            e.showTrappePanel(page == 0.0f ? 0.0f : 1.0f);
+            e.showLineControls(0, 1);
+            const CRect r = dialog->getViewSize();
+            for (const CPoint p :
+                 {r.getCenter(), CPoint(r.left + 2, r.top + 2), CPoint(r.right - 3, r.top + 2),
+                  CPoint(r.left + 2, r.bottom - 3), CPoint(r.right - 3, r.bottom - 3)})
+                EXPECT_EQ(rig.frame().getViewAt(p), dialog) << page << " at " << p.x << ", " << p.y;
+            for (int32_t p = static_cast<int32_t>(Pane::LineShade1);
+                 p <= static_cast<int32_t>(Pane::ArpeggiatorPage); ++p)
+                EXPECT_LT(childIndex(rig.frame(), e.getPane(static_cast<Pane>(p))),
+                          childIndex(rig.frame(), dialog))
+                    << page << " pane " << p;
+            for (int32_t row = 0; row < 3; ++row)
+                EXPECT_LT(childIndex(rig.frame(), e.getStepDisplay(row)),
+                          childIndex(rig.frame(), dialog))
+                    << page << " step row " << row;
+        }
+    }
 }
 
 // ---- the line shades ----

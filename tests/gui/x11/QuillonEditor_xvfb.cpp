@@ -6,8 +6,12 @@
 #include "support/PlayingMemory.h"
 #include "support/SharedSegments.h"
 #include "support/TempFolder.h"
+#include "support/gui/EditorViews.h"
 #include "support/vst2/FakeVst2Host.h"
 
+#include "formats/vst2/CTavorSorrelVST2.h"
+#include "formats/vst2/TavorSorrelEditVST2.h"
+#include "gui/toolkit/CFrame.h"
 #include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "params/PresetMemory.h"
@@ -22,11 +26,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 using namespace vst2test;
 
@@ -229,5 +235,90 @@ TEST(QuillonEditorUnderX, OpensInTheHostWindowDrawsAndClosesTwentyTimes)
 
     // A window id that names no window opens nothing.
     EXPECT_EQ(fx.call(vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t{0x7FFFFF})), 0);
+    XDestroyWindow(x.display, parent);
+}
+
+// The musician's "find a sound" walk with the keyboard in the editor's own window, where the host
+// sees no key and forwards none: Down plays the preset after in the list, Up the one before, and
+// with the browser open (BROWSE clicked) Escape closes it.
+TEST(QuillonEditorUnderX, FindASoundWithTheKeysTypedIntoTheEditorWindow)
+{
+    resetHost();
+    Display_ x;
+    ASSERT_NE(x.display, nullptr);
+    LoadedEffect fx;
+    ASSERT_NE(fx.effect(), nullptr);
+    vst2::ERect* rect = nullptr;
+    ASSERT_EQ(fx.call(vst2::effEditGetRect, 0, 0, &rect), 1);
+    const Window parent =
+        XCreateSimpleWindow(x.display, DefaultRootWindow(x.display), 0, 0,
+                            static_cast<unsigned>(rect->right - rect->left),
+                            static_cast<unsigned>(rect->bottom - rect->top), 0, 0, 0);
+    XMapWindow(x.display, parent);
+    XSync(x.display, False);
+    ASSERT_EQ(fx.call(vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+    const auto idle = [&](int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            XSync(x.display, False);
+            fx.call(vst2::effEditIdle);
+            fx.call(vst2::effIdle);
+            fx.render(64);
+        }
+    };
+    idle(5);
+    const Window window = firstChild(x.display, parent);
+    ASSERT_NE(window, 0u);
+    auto* plugin = static_cast<CTavorSorrelVST2*>(static_cast<AudioEffect*>(fx.effect()->object));
+    TavorSorrelEdit& editor = *plugin->vst2Editor()->window();
+    CFrame& frame = *plugin->vst2Editor()->getFrame();
+    const auto key = [&](KeySym sym)
+    {
+        xinput::sendKey(x.display, window, sym);
+        // The plug-in's housekeeping, which steps the presets, runs at most every 50 ms.
+        for (int i = 0; i < 8; ++i)
+        {
+            idle(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+    };
+    // The preset that plays, by its number, as the plug-in's state holds it.
+    const auto playing = [&]
+    {
+        return playingmemory::read(fx.chunk(), [](const PresetMemory& m)
+                                   { return static_cast<float>(m.presetInfo.number); });
+    };
+    const auto browserShown = [&]
+    {
+        CViewContainer* pane = editor.getPane(TavorSorrelEdit::Pane::PresetBrowser);
+        return pane != nullptr && pane->getParentView() == &frame;
+    };
+
+    const float first = playing();
+    key(XK_Down);
+    const float next = playing();
+    EXPECT_NE(next, first);
+    key(XK_Down);
+    EXPECT_NE(playing(), next);
+    key(XK_Up);
+    EXPECT_EQ(playing(), next);
+    key(XK_Up);
+    EXPECT_EQ(playing(), first);
+
+    CControl* browse = findTaggedControl(frame, 461);
+    ASSERT_NE(browse, nullptr);
+    const CPoint at = centreInFrame(*browse);
+    const int bx = static_cast<int>(at.x), by = static_cast<int>(at.y);
+    xinput::sendButton(x.display, window, ButtonPress, bx, by, 0);
+    idle(2);
+    xinput::sendButton(x.display, window, ButtonRelease, bx, by, Button1Mask);
+    idle(8);
+    ASSERT_TRUE(browserShown());
+    key(XK_Escape);
+    EXPECT_FALSE(browserShown());
+    EXPECT_EQ(playing(), first);
+
+    fx.call(vst2::effEditClose);
     XDestroyWindow(x.display, parent);
 }

@@ -1,6 +1,6 @@
-// Driving a window on a real X server in tests, as a musician's mouse does: button and motion
-// events sent to the window, and what the server shows of a window written as a PNG for a person
-// to look at.
+// Driving a window on a real X server in tests, as a musician's mouse and keyboard do: button,
+// motion and key events sent to the window, and what the server shows of a window written as a
+// PNG for a person to look at.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -47,6 +47,24 @@ inline void sendMotion(Display* d, Window w, int x, int y, unsigned state, Time 
     XEvent event{};
     event.xmotion.type = MotionNotify;
     sendPointer(d, w, event, event.xmotion, x, y, state, time, mask);
+}
+
+// A key pressed and released in the window, as the keyboard types it there.
+inline void sendKey(Display* d, Window w, KeySym sym, unsigned state = 0)
+{
+    for (int kind : {KeyPress, KeyRelease})
+    {
+        XEvent e{};
+        e.xkey.type = kind;
+        e.xkey.display = d;
+        e.xkey.window = w;
+        e.xkey.root = DefaultRootWindow(d);
+        e.xkey.keycode = XKeysymToKeycode(d, sym);
+        e.xkey.state = state;
+        e.xkey.same_screen = True;
+        XSendEvent(d, w, False, 0, &e);
+    }
+    XFlush(d);
 }
 
 // Writes a rectangle of the window as the server shows it to path; answers the number of colours
