@@ -1123,8 +1123,12 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_TRUE(shown(Pane::FolderError));
              // Where the error box reaches over the page selector, the tabs lie beneath it.
              for (int t = 0; t < 3; ++t)
+             {
                  if (editor.getPane(Pane::FolderError)->getViewSize().pointInside(tab(t)))
+                 {
                      EXPECT_EQ(frame.getViewAt(tab(t)), editor.getPane(Pane::FolderError));
+                 }
+             }
              click(tab(1));
              expectPage(1);
              click(tab(0));
