@@ -158,10 +158,10 @@ using ModInputList16 = ModInputList<16>;
 using ModInputList5 = ModInputList<5>;
 using ModInputList2 = ModInputList<2>;
 
-// The inputs of the engine's own modules (effects, ring modulator, sub-oscillator LFO) are shared
-// by all voices: a per-voice source reaches one through one connection from each of the 16
-// voices. They are sized so that every voice fits for each fixed patch row and each of the 14
-// modulation-matrix slots, plus the uncounted spare slot: no voice is ever dropped.
+// The inputs of the sub-oscillator LFO are shared by all voices: the default patch gates it with
+// every voice's gate, one connection from each of the 16. They are sized so that every voice fits
+// for each fixed patch row and each of the 14 modulation-matrix slots, plus the uncounted spare
+// slot. The effects' inputs are plain 16-slot lists: a per-voice source routed to one fills it
+// with 15 counted connections and leaves the 16th uncounted in the last slot.
 constexpr int kEngineInputVoices = 16;
 constexpr int kEngineInputSlots = kEngineInputVoices * (1 + 14) + 1;
-using ModInputListEngine = ModInputList<kEngineInputSlots>;

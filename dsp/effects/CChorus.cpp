@@ -78,8 +78,11 @@ void CChorus::free()
 
 void CChorus::reset()
 {
+    // The line empties; the filter sections keep their states unless a broken block left them
+    // beyond any signal.
     line_.reset();
-    clearFilterStates();
+    for (SectionState& st : states_)
+        for (Pair* lanes : {&st.y1, &st.y2, &st.x1, &st.x2}) effect::clearBrokenLanes(*lanes);
 }
 
 int32_t CChorus::connect(int32_t kind, const ModOutput* source, ConnectionKey key,

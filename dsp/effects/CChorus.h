@@ -61,6 +61,14 @@ public:
     // Second-order sections as b0, b1, b2, a1, a2.
     const float* lowPassSection() const { return lowPass_; }
     const float* highPassSection() const { return highPass_; }
+    // A filter state: section 0 the low-pass, 1 the high-pass; tap 0 or 1; which 0..3 for y1,
+    // y2, x1, x2.
+    float filterState(int32_t section, int32_t tap, int32_t which) const
+    {
+        const SectionState& st = states_[section & 1];
+        const Pair* v[4] = {&st.y1, &st.y2, &st.x1, &st.x2};
+        return (*v[which & 3])[tap & 1];
+    }
     // Bytes the delay line holds at the current rate (the LFOs read the process's sine).
     int64_t memoryBytes() const;
 
@@ -98,8 +106,8 @@ private:
     float lowPass_[5]{};
     float highPass_[5]{};
 
-    ModInputListEngine rateInput_;
-    ModInputListEngine secondInput_;
+    ModInputList16 rateInput_;
+    ModInputList16 secondInput_;
 
     bool speedModulated_ = false;
     float appliedRate_ = 0.15f;

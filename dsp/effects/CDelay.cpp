@@ -257,7 +257,7 @@ void CDelay::process(const float* modLeft, const float* modRight, const float* i
     }
 }
 
-void CDelay::sumInputs(const ModInputListEngine& list, bool external, float* buffer, float& held,
+void CDelay::sumInputs(const ModInputList16& list, bool external, float* buffer, float& held,
                        bool& flag, int32_t count)
 {
     float blockSum = 0.0f;

@@ -91,7 +91,7 @@ private:
                      const CDelayLine::QuadraticTap& tapRight, const double* runRight,
                      const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                      float* wetLeft, float* wetRight, int32_t count, bool blend, float fade);
-    void sumInputs(const ModInputListEngine& list, bool external, float* buffer, float& held,
+    void sumInputs(const ModInputList16& list, bool external, float* buffer, float& held,
                    bool& flag, int32_t count);
     void limitFeedback();
     void updateCoefficients();
@@ -124,8 +124,8 @@ private:
     float timeRight_ = 1000.0f;
     float offset_ = 0.0f;
 
-    ModInputListEngine leftInput_;
-    ModInputListEngine rightInput_;
+    ModInputList16 leftInput_;
+    ModInputList16 rightInput_;
     float* modBufferLeft_ = nullptr;
     float* modBufferRight_ = nullptr;
     float heldLeft_ = 0.0f;

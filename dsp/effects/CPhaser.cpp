@@ -93,9 +93,15 @@ void CPhaser::free()
 
 void CPhaser::reset()
 {
-    // Every filter state, outputs and DC blockers included: a non-finite value left in any of
-    // them would silence the phaser for good.
-    channels_ = Channels{};
+    // The all-pass inputs and the low-pass states start again; the all-pass outputs and the DC
+    // states keep their values unless a broken block left them beyond any signal, which would
+    // silence the phaser for good.
+    Channels& ch = channels_;
+    for (Pair& p : ch.allpassIn) p = Pair{};
+    for (Pair& p : ch.lowpassIn) p = Pair{};
+    for (Pair& p : ch.lowpassOut) p = Pair{};
+    for (Pair& p : ch.allpassOut) effect::clearBrokenLanes(p);
+    for (float& d : ch.dcState) effect::clearIfBroken(d);
     // A smoothed value that a broken modulation made non-finite restarts at its target.
     auto settle = [](float& value, float target)
     {

@@ -49,10 +49,10 @@ public:
     // The counted entries of an input, for read-outs (null and 0 for a kind without a list).
     const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
     {
-        const ModInputListEngine* l = kind == 0   ? &rateInput_
-                                      : kind == 1 ? &sweepInput_
-                                      : kind == 2 ? &dryWetInput_
-                                                  : nullptr;
+        const ModInputList16* l = kind == 0   ? &rateInput_
+                                  : kind == 1 ? &sweepInput_
+                                  : kind == 2 ? &dryWetInput_
+                                              : nullptr;
         return countedEntries(l, count);
     }
 
@@ -78,6 +78,17 @@ public:
     float lfoRate() const { return lfo_.rate(); }
     int32_t lfoOffsetPoints() const { return lfo_.offsetA(); }
     int32_t lfoTableLength() const { return lfo_.getTableLength(); }
+    // Filter states of a channel (0 left, 1 right): all-pass stage 0..5 input and output, the DC
+    // blocker's state.
+    double allpassInput(int32_t channel, int32_t stage) const
+    {
+        return channels_.allpassIn[stage % 6][channel & 1];
+    }
+    double allpassOutput(int32_t channel, int32_t stage) const
+    {
+        return channels_.allpassOut[stage % 6][channel & 1];
+    }
+    float dcState(int32_t channel) const { return channels_.dcState[channel & 1]; }
     // Bytes allocated by init (the dry/wet modulation buffer; given no shared sine, the LFO
     // reads the process's).
     int64_t memoryBytes() const;
@@ -137,9 +148,9 @@ private:
     double bilinearFactor_ = 0.0;
     Channels channels_;
 
-    ModInputListEngine rateInput_;
-    ModInputListEngine sweepInput_;
-    ModInputListEngine dryWetInput_;
+    ModInputList16 rateInput_;
+    ModInputList16 sweepInput_;
+    ModInputList16 dryWetInput_;
     bool rateModulated_ = false;
     float rateSum_ = 0.0f;
     float currentRate_ = 1.0f;

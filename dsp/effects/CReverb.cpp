@@ -189,7 +189,7 @@ int32_t CReverb::init(float sampleRate, int32_t blockLength)
     {
         failed = 1;
     }
-    for (ModInputListEngine& l : lists_) l.clear();
+    for (ModInputList16& l : lists_) l.clear();
     preDelayPart_ = levelPart_ = inputPart_ = 0.0f;
     preDelayActive_ = levelActive_ = inputActive_ = 0;
     wetOnly_ = 0;
@@ -229,13 +229,19 @@ void CReverb::reset()
         std::fill(levelModulation_, levelModulation_ + blockLength_ + 1, 0.0f);
     }
     preDelayPart_ = levelPart_ = 0.0f;
+    // The high-pass starts again; the low-pass keeps its states unless a broken block left them
+    // beyond any signal.
     for (int32_t c = 0; c < 2; ++c)
-        highPassOut_[c] = highPassIn_[c] = lowPassOut_[c] = lowPassIn_[c] = 0.0;
+    {
+        highPassOut_[c] = highPassIn_[c] = 0.0;
+        effect::clearIfBroken(lowPassOut_[c]);
+        effect::clearIfBroken(lowPassIn_[c]);
+    }
     if (!std::isfinite(level_)) level_ = levelTarget_;
     network_.clear();
 }
 
-ModInputListEngine* CReverb::list(int32_t kind)
+ModInputList16* CReverb::list(int32_t kind)
 {
     return kind >= 0 && kind < 3 ? &lists_[kind] : nullptr;
 }
@@ -243,18 +249,18 @@ ModInputListEngine* CReverb::list(int32_t kind)
 int32_t CReverb::connect(int32_t kind, const ModOutput* source, ConnectionKey key,
                          int32_t combineFlag, int32_t rangeFlag)
 {
-    ModInputListEngine* l = list(kind);
+    ModInputList16* l = list(kind);
     return l ? l->connect(source, key, rangeFlag, combineFlag) : 0;
 }
 
 void CReverb::setAmount(ConnectionKey key, int32_t kind, float amount)
 {
-    if (ModInputListEngine* l = list(kind)) l->setAmount(key, amount);
+    if (ModInputList16* l = list(kind)) l->setAmount(key, amount);
 }
 
 void CReverb::disconnect(int32_t kind, ConnectionKey key)
 {
-    if (ModInputListEngine* l = list(kind)) l->disconnect(key);
+    if (ModInputList16* l = list(kind)) l->disconnect(key);
 }
 
 void CReverb::setParameters(float time, float damping, float earlyGain, float lateGain,
@@ -317,7 +323,7 @@ void CReverb::updateStartUp()
 
 void CReverb::updatePreDelayModulation(int32_t count)
 {
-    ModInputListEngine& l = lists_[kInputPreDelay];
+    ModInputList16& l = lists_[kInputPreDelay];
     float* buffer = preDelayModulation_;
     if (l.empty())
     {
@@ -360,7 +366,7 @@ void CReverb::updatePreDelayModulation(int32_t count)
 void CReverb::updateLevelModulation(int32_t count)
 {
     levelActive_ = 0;
-    ModInputListEngine& l = lists_[kInputLevel];
+    ModInputList16& l = lists_[kInputLevel];
     float* buffer = levelModulation_;
     if (l.empty())
     {
@@ -409,7 +415,7 @@ void CReverb::updateLevelModulation(int32_t count)
 void CReverb::updateInputModulation(int32_t count)
 {
     inputActive_ = 0;
-    ModInputListEngine& l = lists_[kInputGain];
+    ModInputList16& l = lists_[kInputGain];
     float* buffer = inputModulation_;
     if (l.empty())
     {

@@ -94,6 +94,9 @@ public:
     float level() const { return level_; }
     float lowPassFrequency() const { return lowPassFrequency_; }
     float highPassFrequency() const { return highPassFrequency_; }
+    // The input filters' last output of a channel (0 left, 1 right).
+    double lowPassState(int32_t channel) const { return lowPassOut_[channel & 1]; }
+    double highPassState(int32_t channel) const { return highPassOut_[channel & 1]; }
     float poleTarget() const { return poleTarget_; }
     float pole() const { return pole_; }
     float feedbackTarget() const { return feedbackTarget_; }
@@ -124,7 +127,7 @@ private:
     void renderEarlyAhead(const CDelayLine::QuadraticTap (*taps)[kEarlyTaps],
                           const double* const (*runs)[kEarlyTaps], const float* inLeft,
                           const float* inRight, int32_t count);
-    ModInputListEngine* list(int32_t kind);
+    ModInputList16* list(int32_t kind);
 
     float sampleRate_ = 44100.0f;
     float samplesPerMs_ = 44.1f;
@@ -178,7 +181,7 @@ private:
     float* networkInLeft_ = nullptr;
     float* networkInRight_ = nullptr;
 
-    ModInputListEngine lists_[3];
+    ModInputList16 lists_[3];
     float* preDelayModulation_ = nullptr; // kind 1, block length + 1
     float preDelayPart_ = 0.0f;
     int32_t preDelayActive_ = 0;

@@ -47,10 +47,10 @@ public:
     // The counted entries of an input, for read-outs (null and 0 for a kind without a list).
     const ModInputEntry* inputEntries(int32_t kind, int32_t& count) const
     {
-        const ModInputListEngine* l = kind == 0   ? &pitchInput_
-                                      : kind == 3 ? &depthInput_
-                                      : kind == 4 ? &mixInput_
-                                                  : nullptr;
+        const ModInputList16* l = kind == 0   ? &pitchInput_
+                                  : kind == 3 ? &depthInput_
+                                  : kind == 4 ? &mixInput_
+                                              : nullptr;
         return countedEntries(l, count);
     }
 
@@ -96,10 +96,10 @@ private:
     float mixTarget_ = 1.0f;
     float mix_ = 1.0f;
     CEffectLfo carrier_;
-    ModInputListEngine pitchInput_;
+    ModInputList16 pitchInput_;
     bool pitchModulated_ = false;
-    ModInputListEngine depthInput_;
-    ModInputListEngine mixInput_;
+    ModInputList16 depthInput_;
+    ModInputList16 mixInput_;
     const ModOutput* triggers_[kVoices]{};
     const ModOutput* spares_[kVoices]{};
     float pitchSum_ = 0.0f;

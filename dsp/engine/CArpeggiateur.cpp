@@ -162,6 +162,8 @@ bool CArpeggiateur::init(float sampleRate, int32_t blockLength, CVoice* voices,
     sampleRate_ = 0.0f;
     setSampleRate(sampleRate);
     if (sampleRate_ <= 0.0f) setSampleRate(44100.0f);
+    // The rates set, every voice starts from the rest rate until a glide setting.
+    std::fill(std::begin(glideRate_), std::end(glideRate_), 1.0f);
 
     static constexpr int32_t kPolarity[kPortCount] = {
         kPolarityBipolar, 1, kPolarityBipolar, 1, 1, 1, 1, 1, 0, kPolarityBipolar, 1, 0};
@@ -187,7 +189,11 @@ void CArpeggiateur::setSampleRate(float sampleRate)
     coefficient3_ = smoothingCoefficient(samplesPerMs_, 3.0f);
     coefficient30_ = smoothingCoefficient(samplesPerMs_, 30.0f);
     applyGateLength(gateMs_);
-    for (int32_t v = 0; v < kVoices; ++v) setGlideTime(v, glideTime_[v]);
+    for (int32_t v = 0; v < kVoices; ++v)
+    {
+        glideTimeBase_[v] = timeBaseFactor_ * samplesPerMs_;
+        setGlideTime(v, glideTime_[v]);
+    }
 }
 
 void CArpeggiateur::freeBuffers()

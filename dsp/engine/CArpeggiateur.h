@@ -417,6 +417,9 @@ private:
     int32_t glissando_[kVoices] = {};
     float glideRate_[kVoices] = {};
     float glideTime_[kVoices] = {};
+    // Samples per millisecond times the time-base factor, per voice, as of the last rate.
+    float glideTimeBase_[kVoices] = {};
+    float timeBaseFactor_ = 1.0f;
     float coefficient30_ = 0.0f;
     float afterRange_ = 1.0f;
     int32_t legato_ = 0;

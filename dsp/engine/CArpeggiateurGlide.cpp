@@ -14,7 +14,7 @@ using namespace arpeggiateur_detail;
 
 float CArpeggiateur::glideRateFor(float time)
 {
-    // Semitones per block: a time of 1 covers 12.7 semitones in one block at every sample rate.
+    // Semitones per block: a time of 1 covers 12.7 semitones in one block, whatever the rate.
     return time > 0.0f ? 127.0f / (10.0f * time) : 1.0f;
 }
 
@@ -43,7 +43,11 @@ void CArpeggiateur::setGlideTime(int32_t voice, float time)
     if (voice < 0 || voice >= kVoices) return;
     const float t = (std::isfinite(time) && time > 0.0f) ? time : 0.0f;
     glideTime_[voice] = t;
-    glideRate_[voice] = glideRateFor(t);
+    // The sample-rate form: the voice's time base in blocks stands where the glide setting has
+    // 1, so the same time glides fewer semitones a block at a higher rate (5.82 at 96 kHz for a
+    // time of 1) until the next glide setting.
+    const float blocks = glideTimeBase_[voice] / static_cast<float>(blockLength_);
+    glideRate_[voice] = t > 0.0f ? 127.0f / (blocks * 10.0f * t) : 1.0f;
 }
 
 void CArpeggiateur::setKeyScalingSelect(int32_t voice, int32_t s0, int32_t s1, int32_t s2,

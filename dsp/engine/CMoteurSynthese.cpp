@@ -90,7 +90,7 @@ void CMoteurSynthese::init(float sampleRate)
     // The default patch's bend rows read the range: a second init must not keep the last one.
     pitchBendAmount_ = 48.0f;
     resonanceOffset_ = 0.0f;
-    resetRequest_ = 0;
+    resetRequest_ = faultReset_ = 0;
     for (int32_t k = 0; k < 3; ++k)
     {
         lineCutoff_[k][0] = lineCutoff_[k][1] = 1000.0f;
@@ -352,7 +352,6 @@ void CMoteurSynthese::renderBuffered(float* outputLeft, float* outputRight, int3
 void CMoteurSynthese::resetModules()
 {
     for (auto& v : voices_) v.reset();
-    noiseBank_.reset();
     for (auto& r : resonatorBands_) r.reset();
     chorus_.reset();
     delay_.reset();
@@ -360,16 +359,28 @@ void CMoteurSynthese::resetModules()
     phaser_.reset();
     ringMod_.reset();
     for (auto& f : equaliser_) f.reset();
-    // The reset put every envelope back to rest, but the keyboard still holds its keys with
-    // their gates open: without a new trigger those voices would stay silent until the key is
-    // played again.
-    keyboard_.retriggerOpenGates();
+}
+
+void CMoteurSynthese::takeResetRequest()
+{
+    if (!resetRequest_) return;
+    resetModules();
+    if (faultReset_)
+    {
+        noiseBank_.reset();
+        // The reset put every envelope back to rest, but the keyboard still holds its keys with
+        // their gates open: without a new trigger those voices would stay silent until the key
+        // is played again. A reset asked for from outside (a preset change) leaves them at rest.
+        keyboard_.retriggerOpenGates();
+        faultReset_ = 0;
+    }
+    resetRequest_ = 0;
 }
 
 void CMoteurSynthese::resetAll()
 {
-    resetModules();
-    resetRequest_ = 0;
+    resetRequest_ = 1;
+    takeResetRequest();
 }
 
 void CMoteurSynthese::drainNoteRing()
@@ -425,11 +436,7 @@ void CMoteurSynthese::renderBlock(float* left, float* right)
     ++renderedBlocks_;
 
     // Reset request.
-    if (resetRequest_)
-    {
-        resetModules();
-        resetRequest_ = 0;
-    }
+    takeResetRequest();
     // Note events.
     drainNoteRing();
     // Sustain mode: a new note lets the released envelopes go.
@@ -522,6 +529,7 @@ void CMoteurSynthese::renderBlock(float* left, float* right)
         std::fill(left, left + block, 0.0f);
         if (right) std::fill(right, right + block, 0.0f);
         resetRequest_ = 1;
+        faultReset_ = 1;
     }
 }
 

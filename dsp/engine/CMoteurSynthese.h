@@ -310,7 +310,10 @@ private:
     bool withInputList(EngineModule module, F&& f);
     void wireDefaultPatch();
     void applyInitialVoiceSettings();
+    // The reset of the internal block's first step; after a non-finite block it also restarts
+    // what that block may have broken outside those modules.
     void resetModules();
+    void takeResetRequest();
 
     // Note events.
     NoteEventRing noteRing_;
@@ -338,6 +341,9 @@ private:
     int32_t blockLength_ = 44;
     int32_t active_ = 0;
     int32_t resetRequest_ = 0;
+    // Set with the reset request by a block that was not finite: that reset also restarts the
+    // noise bank and retriggers the voices of the keys still held.
+    int32_t faultReset_ = 0;
     // Output DC blocker.
     float dcLeft_ = 0.0f;
     float dcRight_ = 0.0f;

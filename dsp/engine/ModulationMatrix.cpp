@@ -2,8 +2,6 @@
 
 #include <iterator>
 
-#include "dsp/engine/KeyboardPair.h"
-
 namespace
 {
 struct SourceEntry
@@ -213,10 +211,20 @@ float ModulationMatrix::scaleAmount(int32_t destination, float amount)
 
 bool ModulationMatrix::isSharedSource(int32_t source)
 {
-    if (source == 183) return true; // the sub-oscillator LFO
-    int32_t kind = 0;
-    int32_t instance = -1;
-    return KeyboardPair::sourceKind(source, kind, instance) && instance >= 0;
+    // Wheel, expression, channel pressure, the two step-value rows and the sub-oscillator LFO.
+    // Pitch bend is not among them: a route from it reaches an engine input from every voice.
+    switch (source)
+    {
+    case 86:
+    case 89:
+    case 102:
+    case 115:
+    case 116:
+    case 183:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int32_t ModulationMatrix::rangeFlag(int32_t source)

@@ -49,8 +49,8 @@ public:
     static double factor(int32_t destination);
     // amount x factor, computed in double and stored as float.
     static float scaleAmount(int32_t destination, float amount);
-    // Sources with one value for all voices: the keyboard sections' outputs (wheel, pitch bend,
-    // expression, channel pressure, step values ...) and the sub-oscillator LFO.
+    // The sources that one connection serves for all voices at an engine input: the mod wheel,
+    // expression, channel pressure, the two step-value rows and the sub-oscillator LFO.
     static bool isSharedSource(int32_t source);
     // The range flag passed with a connection from the source: 1 for sources that run 0..1,
     // 2 for pitch bend, key follow and the line LFOs' sines, 0 for the rest.

@@ -40,7 +40,8 @@ struct AssignCase
     std::vector<int32_t> destinations; // the lists that receive the connection
     int32_t source;                    // SourceId of the connection
     bool engineLevel;                  // one list of an engine module, else one list per voice
-    int32_t entriesPerList;            // connections with the slot's key in each list
+    int32_t entriesPerList;            // counted connections with the slot's key in each list
+    int32_t sources;                   // distinct source outputs among them
     float scaled;                      // the amount in every entry
     int32_t rangeFlag;                 // -1: not checked (the module stores its flags its own way)
 };
@@ -85,7 +86,7 @@ TEST_P(MatrixAssign, ConnectsUnderTheSlotKeyAndSwitchingOffLeavesNothing)
                 sources.insert(x.source);
             }
             // A per-voice source at an engine input arrives once from each voice.
-            EXPECT_EQ(static_cast<int32_t>(sources.size()), c.entriesPerList) << d;
+            EXPECT_EQ(static_cast<int32_t>(sources.size()), c.sources) << d;
         }
     }
 
@@ -99,22 +100,23 @@ INSTANTIATE_TEST_SUITE_P(
     Slots, MatrixAssign,
     ::testing::Values(
         // A shared source at an engine input: one connection, made through voice 0.
-        AssignCase{"WheelToDelayLeft", 0, 10, 52, 0.5f, {348}, 86, true, 1, 0.5f, 1},
+        AssignCase{"WheelToDelayLeft", 0, 10, 52, 0.5f, {348}, 86, true, 1, 1, 0.5f, 1},
         // The same source at a voice input: one connection in each voice, pitch factor 48.
-        AssignCase{"WheelToOsc1Pitch", 0, 10, 34, 0.25f, {0}, 86, false, 1, 12.0f, 1},
-        // A per-voice source at an engine input: all 16 voices in one list, none dropped.
-        AssignCase{"EnvelopeToDelayRight", 3, 1, 53, 1.0f, {349}, 62, true, 16, 1.0f, 1},
-        AssignCase{"VelocityToSubOscRate", 9, 7, 72, 0.5f, {381}, 105, true, 16, 24.0f, 1},
+        AssignCase{"WheelToOsc1Pitch", 0, 10, 34, 0.25f, {0}, 86, false, 1, 1, 12.0f, 1},
+        // A per-voice source at an effect input: one connection from each voice in a list of 16
+        // slots, of which 15 count.
+        AssignCase{"EnvelopeToDelayRight", 3, 1, 53, 1.0f, {349}, 62, true, 15, 15, 1.0f, 1},
+        AssignCase{"VelocityToSubOscRate", 9, 7, 72, 0.5f, {381}, 105, true, 16, 16, 24.0f, 1},
         // The negative amount on a high-pass cutoff: -1 x 96 x 0.33.
-        AssignCase{"EnvelopeToHighPass2", 6, 1, 26, -1.0f, {321}, 62, false, 1, -31.68f, 1},
-        // Pitch bend has one value for all voices: it reaches an engine input once.
-        AssignCase{"PitchBendToPhaserSpeed", 12, 28, 55, 0.5f, {352}, 88, true, 1, 12.0f, -1},
-        AssignCase{"ArpModToSubOscLevel", 13, 17, 73, 0.3f, {382}, 116, true, 1, 0.3f, 1},
+        AssignCase{"EnvelopeToHighPass2", 6, 1, 26, -1.0f, {321}, 62, false, 1, 1, -31.68f, 1},
+        // Pitch bend is not one of the shared sources: each voice connects the one output.
+        AssignCase{"PitchBendToPhaserSpeed", 12, 28, 55, 0.5f, {352}, 88, true, 15, 1, 12.0f, -1},
+        AssignCase{"ArpModToSubOscLevel", 13, 17, 73, 0.3f, {382}, 116, true, 1, 1, 0.3f, 1},
         // A fan-out destination reaches every pitch input of the voice.
-        AssignCase{"SubOscToGlobalPitch", 7, 15, 57, 0.1f, {0, 8, 16}, 183, false, 1, 4.8f, 0},
-        AssignCase{"KeyFollowToFilter2", 5, 9, 61, 0.5f, {321, 324}, 107, false, 1, 48.0f, 2},
-        AssignCase{"LfoSineToPulseWidth", 1, 12, 35, 1.0f, {1}, 122, false, 1, 0.5f, 2},
-        AssignCase{"NoiseToResonance", 8, 27, 25, 1.0f, {319}, 167, false, 1, 0.1f, 0}),
+        AssignCase{"SubOscToGlobalPitch", 7, 15, 57, 0.1f, {0, 8, 16}, 183, false, 1, 1, 4.8f, 0},
+        AssignCase{"KeyFollowToFilter2", 5, 9, 61, 0.5f, {321, 324}, 107, false, 1, 1, 48.0f, 2},
+        AssignCase{"LfoSineToPulseWidth", 1, 12, 35, 1.0f, {1}, 122, false, 1, 1, 0.5f, 2},
+        AssignCase{"NoiseToResonance", 8, 27, 25, 1.0f, {319}, 167, false, 1, 1, 0.1f, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -235,9 +237,9 @@ TEST(Matrix, AmountFactorsAndEngineDestinations)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Engine inputs hold every voice
+// Engine inputs: the sub-oscillator LFO holds every voice, an effect counts 15
 
-TEST(Matrix, EngineInputsHoldAConnectionFromEveryVoice)
+TEST(Matrix, TheSubOscillatorLfoHoldsAConnectionFromEveryVoice)
 {
     EngineRig rig(kRate, false);
     CMoteurSynthese& e = *rig.engine;
@@ -255,11 +257,51 @@ TEST(Matrix, EngineInputsHoldAConnectionFromEveryVoice)
     e.assignModulation(0, 1, 72, 0.5f, 1);
     e.assignModulation(1, 2, 72, 0.5f, 1);
     EXPECT_EQ(entries(e, 381).size(), 33u);
-    // Every slot on one engine input, each from a per-voice source.
-    for (int32_t s = 2; s < 14; ++s) e.assignModulation(s, 1 + s % 6, 53, 0.1f, 1);
-    e.assignModulation(0, 1, 53, 0.1f, 1);
-    e.assignModulation(1, 2, 53, 0.1f, 1);
-    EXPECT_EQ(entries(e, 349).size(), 14u * 16u);
+}
+
+// An effect input holds 16 slots and counts 15 of them. A per-voice source fills it: the 16th
+// voice's connection sits uncounted in the last slot, and a second route of a per-voice source to
+// the same input only overwrites that slot, so it takes no part while the first stays.
+TEST(Matrix, AnEffectInputCountsFifteenConnections)
+{
+    EngineRig rig(kRate, false);
+    CMoteurSynthese& e = *rig.engine;
+    const int32_t first = 62 + slotKey(2);
+    const int32_t second = 66 + slotKey(3);
+    e.assignModulation(2, 1, 53, 0.1f, 1); // Env VCA1 -> DelayR
+    int32_t count = 0;
+    const ModInputEntry* list = e.inputEntries(349, 0, count);
+    ASSERT_EQ(count, 15);
+    for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(list[i].key, first) << i;
+    e.assignModulation(3, 2, 53, 0.1f, 1); // Env VCA2 -> DelayR
+    list = e.inputEntries(349, 0, count);
+    ASSERT_EQ(count, 15);
+    EXPECT_EQ(withKey(e, 349, 0, first).size(), 15u);
+    EXPECT_EQ(list[15].key, second) << "the last connection is stored, uncounted";
+    // With the first route off, nothing counted is left: the second route's one stored
+    // connection lies beyond the count.
+    e.assignModulation(2, 1, 53, 0.1f, 0);
+    EXPECT_TRUE(entries(e, 349).empty());
+    EXPECT_EQ(e.isModulationSlotOn(3), 1);
+}
+
+// Pitch bend reaches an engine input from every voice: 16 connections to the one output, of
+// which the effect's list counts 15, so the route moves the phaser's speed by 15 times the
+// scaled amount times the bend, in semitones.
+TEST(Matrix, PitchBendToAnEffectDrivesItFromEveryVoice)
+{
+    EngineRig rig(kRate);
+    CMoteurSynthese& e = *rig.engine;
+    const int32_t uses = e.keyboard().sourceUses(KeyboardKind::kPitchBend, 0, 0);
+    e.setPhaser(1, 0.5f, 1000.0f, 0.5f, 0.3f, 0.5f, 0.5f);
+    e.assignModulation(12, 28, 55, 0.1f, 1); // PitchBend -> Phaser Speed, 2.4 semitones a voice
+    EXPECT_EQ(e.keyboard().sourceUses(KeyboardKind::kPitchBend, 0, 0), uses + 16);
+    e.setPitchBend(0.25f, 0);
+    rig.render(1.0);
+    const double semitones = 15.0 * static_cast<double>(0.1f * 24.0f) * 0.25;
+    EXPECT_NEAR(e.phaser().lfoRate(), 0.5 * std::pow(1.059463094, semitones), 1e-4);
+    e.assignModulation(12, 28, 55, 0.1f, 0);
+    EXPECT_EQ(e.keyboard().sourceUses(KeyboardKind::kPitchBend, 0, 0), uses);
 }
 
 // A gate in voice 15 alone reaches the sub-oscillator LFO: its delayed fade-in starts over.

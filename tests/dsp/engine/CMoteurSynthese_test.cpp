@@ -592,6 +592,24 @@ TEST(Engine, HeldKeysSoundAgainAfterANonFiniteBlock)
     for (int32_t k = 60; k < 68; ++k) rig.noteOff(k);
 }
 
+// The reset a preset change asks for resets the modules and no more: the envelopes of the held
+// keys rest until the keys are played again, where a reset after a non-finite block starts them.
+TEST(Engine, APresetChangeResetLeavesHeldKeysAtRest)
+{
+    EngineRig rig;
+    CMoteurSynthese& e = *rig.engine;
+    for (int32_t k = 60; k < 64; ++k) rig.noteOn(k);
+    ASSERT_GT(peakOf(rig.render(0.3)), 0.01f);
+    e.requestReset();
+    rig.render(0.3); // the output's DC blocker settles
+    const auto after = rig.render(0.2);
+    EXPECT_LT(peakOf(after), 1e-6f) << "a held key was started again";
+    for (int32_t v = 0; v < 4; ++v)
+        EXPECT_EQ(e.voice(v).getEnvelopeState(0), CEnveloppe::kIdle) << v;
+    rig.noteOn(67);
+    EXPECT_GT(peakOf(rig.render(0.2)), 0.01f);
+}
+
 // A rate no host runs (positive but far below 1 Hz, or absurdly high) must not leave any module
 // broken once a usable rate is back.
 TEST(Engine, SoundReturnsAfterAnUnusableSampleRate)

@@ -438,12 +438,35 @@ TEST_P(GlideAtRate, TimeOneMovesTwelvePointSevenSemitonesPerBlock)
     EXPECT_NEAR(rig.keyScaling(0, 0), (47.3f - 60.0f) / 48.0f, 1e-5f);
     rig.block();
     EXPECT_FLOAT_EQ(rig.keys().glidePitch(0), 36.0f);
-    // A sample-rate change keeps the rate the same glide time gives after a glide setting.
-    rig.pair->setSampleRate(GetParam() == 96000.0f ? 44100.0f : 96000.0f);
-    EXPECT_FLOAT_EQ(rig.keys().glideRate(0), 12.7f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, GlideAtRate, ::testing::Values(44100.0f, 96000.0f));
+
+// A sample-rate change recomputes every voice's rate from its time with the voice's time base,
+// samples per millisecond over the block length: 127 / (rate / 1000 / 44 x 10 x time) semitones
+// a block, until the next glide setting brings back 127 / (10 x time).
+TEST(KeyboardPair, GlideAfterASampleRateChangeFollowsTheTimeBase)
+{
+    Rig rig;
+    rig.pair->setPlayMode(0, 2, 1);
+    rig.pair->setGlide(1.0f, 1, 0, 0, 0, -1, -1);
+    for (const float rate : {96000.0f, 44100.0f, 22050.0f})
+    {
+        rig.pair->setSampleRate(rate);
+        const float expected = 127.0f / (rate / 1000.0f / 44.0f * 10.0f);
+        for (int32_t v : {0, 15})
+        {
+            EXPECT_FLOAT_EQ(rig.keys().glideRate(v), expected) << rate << " voice " << v;
+        }
+    }
+    rig.pair->setSampleRate(96000.0f);
+    EXPECT_NEAR(rig.keys().glideRate(0), 5.82f, 0.005f);
+    rig.play("+36");
+    rig.block();
+    EXPECT_NEAR(rig.keys().glidePitch(0), 60.0f - 127.0f / (96.0f / 44.0f * 10.0f), 1e-4f);
+    rig.pair->setGlide(1.0f, 1, 0, 0, 0, -1, -1);
+    EXPECT_FLOAT_EQ(rig.keys().glideRate(0), 12.7f);
+}
 
 TEST(KeyboardPair, GlideTimeInputScalesTheRate)
 {
