@@ -81,8 +81,8 @@ public:
     // little enough that a stretch may cover kWideInterpolationSpan semitones within the same
     // bound.
     static constexpr float kWideInterpolationSpan = 0.04f;
-    static constexpr float kWideSpanHighest = 0.25f;
-    static constexpr float kWideSpanCeiling = 11000.0f;
+    static constexpr float kWideSpanHighest = 0.3f;
+    static constexpr float kWideSpanCeiling = 13000.0f;
     // A stretch whose ends lie on both sides of a cutoff limit (or within this many semitones of
     // it, the rounding of the limit's input) bends there: its samples are designed one by one.
     static constexpr float kLimitBand = 0.03f;

@@ -150,7 +150,7 @@ TEST(LineFilterDesign, WideSpanBelowItsLimitWithinFiveHundredthsOfADecibel)
     for (float rate : {22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f})
         for (int32_t mode :
              {CFiltreLigne::kModeLowPass, CFiltreLigne::kModeHighPass, CFiltreLigne::kModeBandPass})
-            for (float cutoff = 6.0f; cutoff < 11000.0f; cutoff *= 1.3f)
+            for (float cutoff = 6.0f; cutoff < 13000.0f; cutoff *= 1.3f)
                 for (float q : {0.5f, 0.707f, 1.5f, 3.0f, 12.0f, 40.0f})
                 {
                     CFiltreLigne filter;
