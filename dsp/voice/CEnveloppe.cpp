@@ -126,7 +126,7 @@ int32_t CEnveloppe::init(float sampleRate, int32_t blockLength)
     triggered_ = 0;
     pauseFlag_ = repeatFlag_ = 0;
     state_ = kIdle;
-    gateOpen_ = gated_ = noteReleased_ = wasRunning_ = 0;
+    gateOpen_ = gated_ = wasRunning_ = 0;
     firstStage_ = outputStage_ = 0.0;
     chokeLatched_ = 0;
     attackCoef_ = decayCoef_ = releaseCoef_ = 1.0f;
@@ -243,7 +243,6 @@ void CEnveloppe::reset()
     state_ = kIdle;
     gated_ = 0;
     chokeLatched_ = 0;
-    noteReleased_ = 0;
     usedSinceReset_ = 0;
     wasRunning_ = 1;
 }
@@ -648,7 +647,6 @@ void CEnveloppe::trigger(int32_t offset)
     resting_ = false;
     chokeLatched_ = 0;
     gateOpen_ = 1;
-    noteReleased_ = 0;
 }
 
 void CEnveloppe::gateOff()
@@ -663,8 +661,9 @@ void CEnveloppe::gateOff()
         if (twoStageRelease_ != 0 && sustainMode_ != 0 && pedalDown_ == 0) pedalHold_ = 0;
     }
     gateOpen_ = 0;
+    // A repeating envelope stays gated: after this release it starts again, and loops on until
+    // its voice ends.
     gated_ = repeatFlag_ != 0 ? 1 : 0;
-    noteReleased_ = 1;
 }
 
 void CEnveloppe::settle()
@@ -1119,7 +1118,7 @@ void CEnveloppe::runSamples(int32_t n)
                     pauseCounter_ = pauseSamples_;
                     state_ = kPause;
                 }
-                else if (repeatFlag_ != 0 && gated_ == 1 && noteReleased_ == 0)
+                else if (repeatFlag_ != 0 && gated_ == 1)
                 {
                     delayCounter_ = delaySamples_;
                     state_ = kDelay;
@@ -1146,7 +1145,7 @@ void CEnveloppe::runSamples(int32_t n)
                 if (--pauseCounter_ < 0)
                 {
                     pauseCounter_ = 0;
-                    if ((gated_ == 0 || gateOpen_ == 1) && noteReleased_ == 0)
+                    if (gated_ == 0 || gateOpen_ == 1)
                     {
                         delayCounter_ = delaySamples_;
                         state_ = kDelay;

@@ -191,9 +191,6 @@ private:
     int32_t state_ = kIdle;
     int32_t gateOpen_ = 0;
     int32_t gated_ = 0;
-    // Set by a note-off, cleared by the next trigger: a repeating envelope stops repeating once
-    // its note has ended, so that its voice can end.
-    int32_t noteReleased_ = 0;
     int32_t wasRunning_ = 0;
     double firstStage_ = 0.0;
     double outputStage_ = 0.0;

@@ -701,16 +701,15 @@ TS_TARGET_CLONES("arch=x86-64-v3", "default") bool CFiltreLigne::heldLikeLastDes
     return true;
 }
 
-TS_TARGET_CLONES("arch=x86-64-v3", "default") bool CFiltreLigne::nearLastDesign() const
+TS_TARGET_CLONES("arch=x86-64-v3", "default") bool CFiltreLigne::atLastDesign() const
 {
     // The block's ends first: a cutoff that moves (an envelope, a sweep) fails there at once.
     float u = 0.0f;
     if (!lastDesignInput(u)) return false;
-    const float low = u - kNegligibleCutoffMove, high = u + kNegligibleCutoffMove;
     const float first = cutoffBuffer_[0], last = cutoffBuffer_[blockLength_ - 1];
-    return first >= low && first <= high && last >= low && last <= high &&
+    return first == u && last == u &&
            stretchHolds<true, false>(cutoffBuffer_, resonanceBuffer_, blockLength_,
-                                     designedResonanceInput_, low, high, nullptr, 0);
+                                     designedResonanceInput_, u, u, nullptr, 0);
 }
 
 void CFiltreLigne::updateSpans()
@@ -993,7 +992,7 @@ void CFiltreLigne::designEach(Sink& sink, DesignScratch& d)
     Coefficients* span = d.targets;
     d.exactCount = d.markedCount = 0;
     updateSpans();
-    if (heldLikeLastDesign() || nearLastDesign())
+    if (heldLikeLastDesign() || atLastDesign())
     {
         sink.hold(n, target_);
         return;

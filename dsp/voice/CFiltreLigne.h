@@ -71,16 +71,21 @@ public:
 
     // Where a per-sample cutoff moves by at most this many semitones over a few samples, always
     // between the two ends and within one low-pass grid cell, the designs of the samples between
-    // are interpolated from those of the ends: their magnitude responses stay within 0.05 dB of
-    // their own designs.
-    static constexpr float kInterpolationSpan = 0.125f;
+    // are interpolated from those of the ends. The spans keep the output within -90 dB (worst
+    // sample and RMS) of a filter designed at every sample, up to Q 20 and over sweeps and
+    // envelope decays of up to 96 semitones: the coefficients bend most near the Nyquist limit,
+    // and a resonance turns their error into a shift of its peak.
+    static constexpr float kInterpolationSpan = 0.01f;
     // Where both ends' cutoffs lie below kWideSpanHighest of the sample rate (and below
     // kWideSpanCeiling), away from the Nyquist limit and the 20 kHz limit, the designs bend
     // little enough that a stretch may cover kWideInterpolationSpan semitones within the same
-    // 0.05 dB.
-    static constexpr float kWideInterpolationSpan = 0.25f;
-    static constexpr float kWideSpanHighest = 0.25f;
-    static constexpr float kWideSpanCeiling = 11000.0f;
+    // bound.
+    static constexpr float kWideInterpolationSpan = 0.04f;
+    static constexpr float kWideSpanHighest = 0.3f;
+    static constexpr float kWideSpanCeiling = 13000.0f;
+    // A stretch whose ends lie on both sides of a cutoff limit (or within this many semitones of
+    // it, the rounding of the limit's input) bends there: its samples are designed one by one.
+    static constexpr float kLimitBand = 0.03f;
     // The cutoff below which a stretch may cover kWideInterpolationSpan, at a sample rate.
     static float wideSpanLimit(float sampleRate)
     {
@@ -88,10 +93,6 @@ public:
     }
     // The most samples from one exact per-sample design to the next.
     static constexpr int32_t kDesignSpan = 48;
-    // How far, in semitones, a block's cutoff inputs may stray from the last design's and still
-    // play it (0.02 cent): a modulation that barely moves the cutoff (a slow LFO at its smallest
-    // depth) then needs no design for most blocks.
-    static constexpr float kNegligibleCutoffMove = 0.0002f;
     // The coefficients a fraction t of the way from a to b.
     static Coefficients between(const Coefficients& a, const Coefficients& b, double t)
     {
@@ -264,11 +265,9 @@ private:
     // cutoff: every cutoff input lies beyond it, with the last design's resonance, Q and mode.
     // Then the last sample's inputs are remembered, as after a design of its own.
     bool heldLikeLastDesign();
-    // Whether every cutoff input of the block lies within kNegligibleCutoffMove of the last
-    // design's (as this block's cutoff gives it), with its resonance, Q and mode: then the block
-    // plays that design. The last design's inputs stay the ones remembered, so a slow drift
-    // designs again once it has strayed that far.
-    bool nearLastDesign() const;
+    // Whether every cutoff input of the block is the last design's (as this block's cutoff gives
+    // it), with its resonance, Q and mode: then the block plays that design.
+    bool atLastDesign() const;
     // Remembers the inputs of the design now in target_.
     void remember(float u, float resonance);
     // Adds sample k's design to the chunk's exact designs (slot k - base), in the order of the
@@ -465,6 +464,7 @@ private:
     {
         const float lower = std::min(ua, ub), higher = std::max(ua, ub);
         if (lower >= limitedAbove_ || higher <= limitedBelow_) return INFINITY;
+        if (higher > limitedAbove_ - kLimitBand || lower < limitedBelow_ + kLimitBand) return 0.0f;
         return higher < wideSpanBelow_ ? kWideInterpolationSpan : kInterpolationSpan;
     }
     // The inputs of the last design: equal inputs skip the next one.

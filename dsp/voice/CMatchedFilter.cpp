@@ -261,7 +261,9 @@ void CMatchedFilter::runStage(RunSection& s, const float* in, float* out, int32_
 void CMatchedFilter::denormalGuard(int32_t& counter, float* out, int32_t n, RunSection* a,
                                    RunSection* b)
 {
-    const float first = std::fabs(out[0]);
+    // Signed: a block that starts on a negative sample of any size counts too, and the flush
+    // below only clears what is tiny.
+    const float first = out[0];
     if (first >= 1e-20f)
     {
         counter = 0;

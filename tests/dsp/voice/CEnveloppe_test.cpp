@@ -737,10 +737,10 @@ TEST(Envelope, TimeModulation)
     }
 }
 
-// A repeating envelope loops while its note is held and ends after the note-off, whichever way
-// the note ends: the gate input below 0.1 (with or without a trigger input) or the voice's
-// note-off.
-TEST(Envelope, RepeatEndsAfterTheNoteOff)
+// A repeating envelope loops while its note is held, and a note-off leaves it gated: it releases
+// and then loops on, whichever way the note ends (the gate input below 0.1, with or without a
+// trigger input, or the voice's note-off); only the voice's end stops it.
+TEST(Envelope, RepeatLoopsOnAfterTheNoteOff)
 {
     enum class Ending
     {
@@ -774,8 +774,18 @@ TEST(Envelope, RepeatEndsAfterTheNoteOff)
             rig.env.gateOff();
         else
             rig.gate.set(0.0f);
-        EXPECT_LT(rig.runUntil(CEnveloppe::kFinished, 200), 200);
-        for (int b = 0; b < 100; ++b) EXPECT_EQ(rig.block(), CEnveloppe::kFinished);
+        rig.trace.clear();
+        bool released = false;
+        for (int b = 0; b < 200; ++b)
+        {
+            const int32_t state = rig.block();
+            released = released || state == CEnveloppe::kRelease;
+            ASSERT_NE(state, CEnveloppe::kFinished) << b;
+        }
+        EXPECT_TRUE(released);
+        EXPECT_GE(std::count(rig.trace.begin(), rig.trace.end(), 1.0f), 8) << "loops on";
+        rig.env.markIdle(1);
+        EXPECT_EQ(rig.env.getState(), CEnveloppe::kIdle);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/voice/CFiltreLigne.h"
 #include "support/AllocationCounter.h"
+#include "support/LineFilterReference.h"
 #include "support/OfflineRender.h"
 
 namespace
@@ -384,17 +386,17 @@ TEST(LineFilter, ProcessAllocatesNothingAndRedesignsPerSampleWithAPerSampleSourc
                 std::pow(1.059463094, 21.5), 1e-3);
 }
 
-// A per-sample cutoff that wanders less than kNegligibleCutoffMove from the last design (a slow
-// LFO at its smallest depth) plays that design, to the bit of a cutoff held still, alone and side
-// by side; once it strays further, it designs again.
-TEST(LineFilter, ACutoffThatBarelyMovesKeepsItsDesignUntilItStrays)
+// A per-sample cutoff held still plays the last design, to the bit of a cutoff without a
+// per-sample source, alone and side by side; a move of a hundredth of a cent (a slow LFO at its
+// smallest depth), which a resonance turns into a difference near -70 dB, designs again.
+TEST(LineFilter, ACutoffThatBarelyMovesDesignsAgain)
 {
-    constexpr float kMove = CFiltreLigne::kNegligibleCutoffMove;
+    constexpr float kMove = 1e-4f;
     const auto noise = [](long n) { return static_cast<float>((n * 7919) % 101) / 101.0f - 0.5f; };
     for (const bool sideBySide : {false, true})
     {
-        LineFilterRig held, wandering;
-        for (LineFilterRig* rig : {&held, &wandering}) rig->modulateCutoff(0.0f);
+        LineFilterRig held, still, moving;
+        for (LineFilterRig* rig : {&still, &moving}) rig->modulateCutoff(0.0f);
         const auto run = [&](LineFilterRig& rig, int blocks)
         {
             if (!sideBySide) return rig.render(blocks, noise);
@@ -411,17 +413,19 @@ TEST(LineFilter, ACutoffThatBarelyMovesKeepsItsDesignUntilItStrays)
             return out;
         };
         run(held, 1);
-        run(wandering, 1);
-        const float designed = wandering.filter.effectiveCutoff();
-        for (int k = 0; k < kBlock; ++k)
-            wandering.cutoffBuffer()[k] = (k % 2 ? 0.9f : -0.9f) * kMove * (k + 1) / kBlock;
-        EXPECT_EQ(run(held, 6), run(wandering, 6)) << sideBySide;
-        EXPECT_EQ(wandering.filter.effectiveCutoff(), designed) << sideBySide;
+        run(still, 1);
+        run(moving, 1);
+        EXPECT_EQ(run(held, 6), run(still, 6)) << sideBySide;
+        EXPECT_EQ(still.filter.effectiveCutoff(), still.filter.smoothedCutoff()) << sideBySide;
+        run(moving, 6);
 
-        std::fill_n(wandering.cutoffBuffer(), kBlock, 3.0f * kMove);
-        EXPECT_NE(run(held, 2), run(wandering, 2)) << sideBySide;
-        EXPECT_NEAR(wandering.filter.effectiveCutoff() / designed,
-                    std::pow(2.0, 3.0 * kMove / 12.0), 1e-6)
+        for (int k = 0; k < kBlock; ++k)
+            moving.cutoffBuffer()[k] = (k % 2 ? 0.9f : -0.9f) * kMove * (k + 1) / kBlock;
+        EXPECT_NE(run(still, 1), run(moving, 1)) << sideBySide;
+        std::fill_n(moving.cutoffBuffer(), kBlock, kMove);
+        run(moving, 1);
+        EXPECT_NEAR(moving.filter.effectiveCutoff() / moving.filter.smoothedCutoff(),
+                    std::pow(2.0, kMove / 12.0), 2e-7)
             << sideBySide;
     }
 }
@@ -963,3 +967,153 @@ TEST(LineFilter, VoiceOffClearsOnceAndNanParametersAreIgnored)
               0.0);
 }
 } // namespace
+
+namespace
+{
+// A per-sample cutoff path (semitones at a time in seconds): a linear sweep down or up over
+// `depth` semitones in `time` seconds, then held; an envelope's decay from `depth` with the
+// time constant `time`; or a slow sine of `depth` semitones and a period of `time` seconds.
+struct CutoffPath
+{
+    enum Kind
+    {
+        kFall,
+        kRise,
+        kDecay,
+        kWobble
+    } kind;
+    float depth, time;
+    float at(double t) const
+    {
+        const double x = std::min(t / time, 1.0);
+        switch (kind)
+        {
+        case kFall:
+            return static_cast<float>(depth * (1.0 - x));
+        case kRise:
+            return static_cast<float>(depth * x);
+        case kWobble:
+            return static_cast<float>(depth * std::sin(2.0 * dsp::kPi * t / time));
+        default:
+            return static_cast<float>(depth * std::exp(-t / time));
+        }
+    }
+    double seconds() const
+    {
+        return kind == kDecay ? 3.0 * time : kind == kWobble ? 0.5 * time : time + 0.1;
+    }
+};
+
+// How far a filter's output strays from the per-sample design's: the worst sample against the
+// reference's peak, and the difference's RMS against the reference's, both in dB.
+struct Stray
+{
+    double worst = 0.0, peak = 0.0, differenceSquares = 0.0, squares = 0.0;
+    void add(float module, float reference)
+    {
+        const double d = static_cast<double>(module) - reference;
+        worst = std::max(worst, std::fabs(d));
+        peak = std::max(peak, std::fabs(static_cast<double>(reference)));
+        differenceSquares += d * d;
+        squares += static_cast<double>(reference) * reference;
+    }
+    double worstDb() const { return 20.0 * std::log10(worst / peak + 1e-30); }
+    double rmsDb() const { return 10.0 * std::log10(differenceSquares / squares + 1e-30); }
+};
+} // namespace
+
+// While the cutoff has a per-sample source every sample has its own design: over linear sweeps
+// and envelope decays of 48 and 96 semitones (0.1 to 2 s), in the low-pass (up to Q 20) and the
+// high-pass, the output alone and side by side (four voices at different points of the path)
+// stays within -90 dB, worst sample and RMS, of a filter designed the long way at every sample
+// with its glides, drift, DC blocker and saturation.
+TEST(LineFilter, PerSampleCutoffPathsStayWithinNinetyDecibelsOfDesignsAtEverySample)
+{
+    using line_filter_reference::PerSampleLineFilter;
+    struct Setting
+    {
+        int32_t mode;
+        float cutoff, q;
+    };
+    constexpr Setting kSettings[] = {{CFiltreLigne::kModeLowPass, 800.0f, 20.0f},
+                                     {CFiltreLigne::kModeLowPass, 800.0f, 0.707f},
+                                     {CFiltreLigne::kModeLowPass, 100.0f, 5.0f},
+                                     {CFiltreLigne::kModeHighPass, 100.0f, 5.0f}};
+    constexpr float kRate = 44100.0f;
+    constexpr int kLanes = 4;
+    double worstDb = -400.0, worstRmsDb = -400.0;
+    std::vector<CutoffPath> paths;
+    for (const float depth : {48.0f, 96.0f})
+        for (const CutoffPath::Kind kind :
+             {CutoffPath::kFall, CutoffPath::kRise, CutoffPath::kDecay})
+            for (const float time : {0.1f, 0.5f, 2.0f}) paths.push_back({kind, depth, time});
+    // A slow LFO at a small depth: the cutoff barely moves from block to block.
+    paths.push_back({CutoffPath::kWobble, 0.002f, 2.0f});
+    paths.push_back({CutoffPath::kWobble, 0.05f, 4.0f});
+    for (const Setting& s : kSettings)
+        for (const CutoffPath& path : paths)
+        {
+            const auto [kind, depth, time] = path;
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << s.mode << ", " << s.cutoff << " Hz, Q " << s.q << ", path "
+                         << kind << ", " << depth << " st, " << time << " s");
+            std::vector<std::unique_ptr<LineFilterRig>> lanes;
+            std::vector<std::unique_ptr<PerSampleLineFilter>> references;
+            CFiltreLigne* group[kLanes];
+            for (int l = 0; l <= kLanes; ++l)
+            {
+                lanes.push_back(std::make_unique<LineFilterRig>(kRate, s.mode, s.cutoff, s.q));
+                lanes.back()->modulateCutoff(0.0f);
+                if (l < kLanes)
+                {
+                    group[l] = &lanes.back()->filter;
+                    references.push_back(
+                        std::make_unique<PerSampleLineFilter>(kRate, s.mode, s.cutoff, s.q));
+                }
+            }
+            // Lanes 0 .. 3 side by side, each a third of the path's time further on;
+            // the last rig plays lane 0's path alone.
+            LineFilterRig& alone = *lanes[kLanes];
+            Stray together, single;
+            uint32_t noise = 11;
+            const int blocks = static_cast<int>(path.seconds() * kRate / kBlock);
+            for (int b = 0; b < blocks; ++b)
+            {
+                float input[kLanes][kBlock], u[kLanes][kBlock], expected[kBlock];
+                for (int l = 0; l < kLanes; ++l)
+                    for (int k = 0; k < kBlock; ++k)
+                    {
+                        noise = noise * 1664525u + 1013904223u;
+                        input[l][k] = static_cast<float>(noise >> 8) / 33554432.0f - 0.25f;
+                        const double t = (b * kBlock + k) / kRate + l * time / 3.0;
+                        u[l][k] = path.at(t);
+                        lanes[l]->audioBuffer()[k] = input[l][k];
+                        lanes[l]->cutoffBuffer()[k] = u[l][k];
+                    }
+                std::copy_n(input[0], kBlock, alone.audioBuffer());
+                std::copy_n(u[0], kBlock, alone.cutoffBuffer());
+                CFiltreLigne::processSideBySide(group, kLanes);
+                alone.filter.process();
+                for (int l = 0; l < kLanes; ++l)
+                {
+                    references[l]->process(input[l], u[l], expected, kBlock);
+                    for (int k = 0; k < kBlock; ++k)
+                    {
+                        together.add(lanes[l]->filter.outputBuffer()[k], expected[k]);
+                        if (l == 0) single.add(alone.filter.outputBuffer()[k], expected[k]);
+                    }
+                }
+            }
+            ASSERT_GT(single.peak, 0.05);
+            for (const Stray* stray : {&single, &together})
+            {
+                EXPECT_LT(stray->worstDb(), -90.0) << (stray == &single ? "alone" : "");
+                EXPECT_LT(stray->rmsDb(), -90.0) << (stray == &single ? "alone" : "");
+                worstDb = std::max(worstDb, stray->worstDb());
+                worstRmsDb = std::max(worstRmsDb, stray->rmsDb());
+            }
+        }
+    RecordProperty("worst_sample_db", std::to_string(worstDb));
+    RecordProperty("worst_rms_db", std::to_string(worstRmsDb));
+    std::printf("worst sample %.1f dB, worst RMS %.1f dB\n", worstDb, worstRmsDb);
+}

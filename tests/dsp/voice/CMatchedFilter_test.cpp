@@ -578,4 +578,31 @@ TEST(MatchedFilter, WithoutTableMatchingThePlainDesignRunsAndResetSnaps)
     EXPECT_DOUBLE_EQ(m->main1().running.b0, plain.b0);
     EXPECT_EQ(m->main1().y1, 0.0);
 }
+
+// The stages' denormal guard compares a part's first output sample signed: every part that
+// starts below 1e-20 (a negative sample of any size included) counts, and from the 21st such
+// part in a row the part's samples of magnitude below 1e-37 become 0; blocks that start at
+// 1e-20 or above keep them.
+TEST(MatchedFilter, DenormalGuardCountsEveryBlockThatStartsBelowItsThreshold)
+{
+    for (const float first : {-0.5f, -1e-30f, 0.5f})
+    {
+        SCOPED_TRACE(first);
+        // A 0 dB shelf without table matching: the main stage runs a pass-through section.
+        auto m = makeFilter(44100.0f, 12, 10000.0f, 0.0f, 0.7f);
+        m->setTableMatching(0);
+        std::vector<float> in(kBlock, 5e-38f), out(kBlock);
+        in[0] = first;
+        for (int block = 1; block <= 30; ++block)
+        {
+            m->process(in.data(), out.data(), kBlock);
+            // A call runs one or two parts (split at its history ring's edge), each counted.
+            if (block > 10 && block < 30) continue;
+            const bool flushed = first < 1e-20f && block == 30;
+            EXPECT_EQ(out[0], first) << block;
+            for (int k = 1; k < kBlock; ++k)
+                ASSERT_EQ(out[k], flushed ? 0.0f : 5e-38f) << block << " " << k;
+        }
+    }
+}
 } // namespace

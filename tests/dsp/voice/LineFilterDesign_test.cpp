@@ -11,47 +11,15 @@
 #include "dsp/common/CSharedTables.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/voice/CFiltreLigne.h"
+#include "support/LineFilterReference.h"
 #include "support/OfflineRender.h"
 
 namespace
 {
 constexpr int kBlock = 44;
 
-// The shelf section as it was designed with the library functions.
-CFiltreLigne::Coefficients exactShelf(float sampleRate, float frequency, float q1, float q2,
-                                      float gainDb)
-{
-    if (gainDb == 0.0f) return {};
-    const float highest = CFiltreLigne::kMaxDesignFraction * sampleRate;
-    if (!(frequency <= highest)) frequency = highest;
-    if (!(frequency >= 1.0f)) frequency = 1.0f;
-    if (!(q1 > 0.01f)) q1 = 0.01f;
-    if (q2 == 0.0f) q2 = q1;
-    const double a = std::pow(10.0, gainDb / 20.0);
-    const float samplePeriod = 1.0f / sampleRate;
-    const float argument = static_cast<float>(dsp::kPi * frequency / sampleRate);
-    const float bracket = static_cast<float>(sampleRate * std::tan(argument) / dsp::kPi);
-    const double w = 2.0 * dsp::kPi * bracket;
-    const double v = static_cast<float>(std::sqrt(a));
-    const double k = 0.5f * samplePeriod;
-    const double wk2 = w * w * k * k;
-    const double n1 = w * v / q2 * k;
-    const double d1 = w / q1 * k;
-    const double a0 = 1.0 + d1 + wk2;
-    return {2.0 * (wk2 - 1.0) / a0, (1.0 - d1 + wk2) / a0, (a + n1 + wk2) / a0,
-            2.0 * (wk2 - a) / a0, (a - n1 + wk2) / a0};
-}
-
-// The high-pass section as it was designed, from the filter's effective corner and Q.
-CFiltreLigne::Coefficients exactHighPass(float sampleRate, float f, float q)
-{
-    const double w = 2.0 * dsp::kPi * sampleRate * std::tan(f / sampleRate);
-    const double g = 1.0 / (w * w);
-    const double h = 1.0 / (w * q);
-    const double k = 0.5 / sampleRate;
-    const double a0 = h * k + g + k * k;
-    return {2.0 * (k * k - g) / a0, (g - h * k + k * k) / a0, g / a0, -2.0 * g / a0, g / a0};
-}
+using line_filter_reference::exactHighPass;
+using line_filter_reference::exactShelf;
 
 double magnitudeDb(const CFiltreLigne::Coefficients& c, double f, double rate)
 {
@@ -182,7 +150,7 @@ TEST(LineFilterDesign, WideSpanBelowItsLimitWithinFiveHundredthsOfADecibel)
     for (float rate : {22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f})
         for (int32_t mode :
              {CFiltreLigne::kModeLowPass, CFiltreLigne::kModeHighPass, CFiltreLigne::kModeBandPass})
-            for (float cutoff = 6.0f; cutoff < 11000.0f; cutoff *= 1.3f)
+            for (float cutoff = 6.0f; cutoff < 13000.0f; cutoff *= 1.3f)
                 for (float q : {0.5f, 0.707f, 1.5f, 3.0f, 12.0f, 40.0f})
                 {
                     CFiltreLigne filter;
