@@ -317,6 +317,7 @@ TEST(SynthThreads, APresetHandedOverDuringAControllerStormKeepsEveryLearnedValue
 
     std::atomic<bool> handedOver{false};
     std::atomic<bool> taken{false};
+    std::atomic<int64_t> blocksRun{0};
     std::array<int32_t, kStamped> lastSent{};
     stress::Watchdog watchdog(std::chrono::seconds(60));
     std::thread audio(
@@ -342,12 +343,13 @@ TEST(SynthThreads, APresetHandedOverDuringAControllerStormKeepsEveryLearnedValue
                 }
                 watchdog.watch(kAudioLane, "a block",
                                [&] { synth->processBlock(nullptr, outputs, kBlock); });
+                blocksRun.fetch_add(1);
                 if (blocksAfter >= 0 && ++blocksAfter > 8 && synth->fadeActive() == 0) break;
             }
             taken.store(true);
         });
-    // Blocks run before the hand-over.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Blocks run before the hand-over (however slowly a busy machine starts the audio thread).
+    while (blocksRun.load() < 16) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     synth->setPendingPreset(received);
     synth->beginReprogram();
     const std::vector<unsigned char> during = save(*synth);
