@@ -508,9 +508,13 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
          }},
         {"BROWSE opens the browser", [&] { clickTag(frame, 461); },
          [&] { EXPECT_TRUE(shown(Pane::PresetBrowser)); }},
-        {"the left CLOSE closes it", [&] { clickTag(*editor.getPane(Pane::PresetBrowser), 326); },
+        {"the left CLOSE cancels dialogs only: with none open the browser stays; the right CLOSE "
+         "closes it",
+         [&] { clickTag(*editor.getPane(Pane::PresetBrowser), 326); },
          [&]
          {
+             EXPECT_TRUE(shown(Pane::PresetBrowser));
+             clickTag(*editor.getPane(Pane::PresetBrowser), 327);
              EXPECT_FALSE(shown(Pane::PresetBrowser));
              expectPage(2);
          }},
