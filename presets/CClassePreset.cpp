@@ -13,7 +13,6 @@ namespace
 {
 constexpr int32_t kFirstTokenCapacity = 128;
 // Values are read up to their field: 63 characters.
-constexpr int32_t kEntryCapacity = CClassePreset::kTextChars + 1;
 
 bool isNameCharacter(unsigned char c, bool withDot)
 {
@@ -217,39 +216,19 @@ int32_t CClassePreset::readPresetInfoText(std::string_view bytes, PresetNumber n
 {
     PresetInfoRecord::resetForReading(*record, number);
     if (callback_ != nullptr) callback_->beginPresetInfo(record);
-    size_t position = 0;
-    char key[kEntryCapacity];
-    char value[kEntryCapacity];
-    bool end = readToken(bytes, position, key, kEntryCapacity) != 0;
-    while (key[0] != '\0')
+    InfoTokens file(bytes);
+    int32_t answer = CClassePresetCallback::kEntryRead;
+    while (!file.atEnd() && answer != CClassePresetCallback::kEntryEndOfFile)
     {
-        value[0] = '\0';
-        if (!end) end = readToken(bytes, position, value, kEntryCapacity) != 0;
-        const int32_t taken = callback_ != nullptr
-                                  ? callback_->readPresetInfoEntry(record, key, value)
-                                  : PresetInfoRecord::readEntry(*record, key, value);
-        if (taken != 0)
-        {
-            key[0] = '\0';
-            if (!end) end = readToken(bytes, position, key, kEntryCapacity) != 0;
-        }
-        else if (value[0] != '\0')
-        {
-            // A key that takes no value: what followed it is the next key.
-            std::strcpy(key, value);
-        }
-        else
-        {
-            // An empty value of a key the record does not take: the next token is the next key.
-            key[0] = '\0';
-            if (!end) end = readToken(bytes, position, key, kEntryCapacity) != 0;
-        }
+        answer = callback_ != nullptr ? callback_->readPresetInfoEntry(file, record)
+                                      : PresetInfoRecord::readEntry(file, *record);
     }
     // Whatever the entry reader did, the record's texts end inside their fields.
     PresetInfoRecord::cleanTexts(*record);
     record->number = number;
-    if (callback_ != nullptr) callback_->endPresetInfo(record);
-    return 0;
+    const int32_t verdict = callback_ != nullptr ? callback_->endPresetInfo(record)
+                                                 : CClassePresetCallback::kInfoAccepted;
+    return verdict == CClassePresetCallback::kInfoAccepted ? 0 : 2;
 }
 
 std::string CClassePreset::todayText() const

@@ -17,6 +17,7 @@
 // (CClassePresetQueries.cpp) and the shared instance file (CClassePresetInstanceFile.cpp).
 #pragma once
 
+#include "params/CClassePresetCallback.h"
 #include "params/PresetMemory.h"
 #include "platform/Clock.h"
 #include "presets/InstanceNotice.h"
@@ -30,8 +31,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-class CClassePresetCallback;
 
 // Preset numbers: factory below 1000, user from 1000.
 using PresetNumber = int32_t;
@@ -126,11 +125,9 @@ public:
 
     // --- Slots and paths ----------------------------------------------------------------------
     static bool isFactoryNumber(PresetNumber number) { return number < kFirstUserNumber; }
-    // A factory preset by its flag or by its number: never rewritten, tombstoned or deleted.
-    static bool isFactoryRecord(const PresetInfo& record)
-    {
-        return record.factory != 0 || (record.number >= 0 && isFactoryNumber(record.number));
-    }
+    // A factory preset, by its flag: never rewritten, tombstoned or deleted. The number only
+    // says which folder a slot lives in.
+    static bool isFactoryRecord(const PresetInfo& record) { return record.factory != 0; }
     // "preset", the number in at least four digits, the extension (".inf", ".init", ".prt").
     static std::string slotFileName(PresetNumber number, const char* extension);
     // The factory folder below 1000, else the user folder.
@@ -150,6 +147,24 @@ public:
     // always terminated.
     static int32_t readToken(std::string_view bytes, size_t& position, char* buffer,
                              int32_t capacity);
+    // The bytes of an information file as the entry reader reads them, with readToken.
+    class InfoTokens : public PresetInfoSource
+    {
+    public:
+        explicit InfoTokens(std::string_view bytes) : bytes_(bytes) {}
+        bool readToken(char* buffer, int32_t capacity) override
+        {
+            end_ = CClassePreset::readToken(bytes_, position_, buffer, capacity) != 0;
+            return end_;
+        }
+        // Whether a read has reached the end of the bytes (or a zero byte).
+        bool atEnd() const { return end_; }
+
+    private:
+        std::string_view bytes_;
+        size_t position_ = 0;
+        bool end_ = false;
+    };
     // 1 to 63 characters of blank & ' ( ) + - / 0-9 A-Z _ a-z (`withDot`: '.' too).
     static bool isValidName(const char* text, bool withDot = false);
     // The state of a slot's ".inf" (or ".init") file and its data file. Changes nothing on disk.

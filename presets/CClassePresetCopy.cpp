@@ -34,8 +34,7 @@ bool isOneOf(const char* text, const char* const (&list)[N])
 
 bool CClassePreset::isDeletable(const PresetInfo& entry) const
 {
-    return entry.factory == 0 && !isFactoryNumber(entry.number) &&
-           userFolder_.size() <= kLongestUserFolder;
+    return !isFactoryRecord(entry) && userFolder_.size() <= kLongestUserFolder;
 }
 
 void CClassePreset::deleteSlot(PresetNumber number)

@@ -38,13 +38,14 @@ PresetNumber numberOfName(const std::string& name, std::string_view extension)
 
 // Whether an information file could be read whole: no NUL byte cuts it short and every text
 // field and the factory flag are there. Rewriting any other file (to give it an identifier) would
-// replace what was not read with empty fields.
+// replace what was not read with empty fields. The dates are not needed: the writer dates the
+// file itself, and a file without them loses nothing by the rewrite.
 bool readInFull(std::string_view bytes)
 {
     if (bytes.find('\0') != std::string_view::npos) return false;
-    static constexpr const char* kNeeded[] = {
-        "NOM_PRESET", "NOM_BANQUE",  "NOM_AUTEUR",    "NOM_PROJET",        "NOM_GENRE",
-        "NOM_TYPE",   "NOM_FEELING", "DATE_CREATION", "DATE_MODIFICATION", "USINE"};
+    static constexpr const char* kNeeded[] = {"NOM_PRESET",  "NOM_BANQUE", "NOM_AUTEUR",
+                                              "NOM_PROJET",  "NOM_GENRE",  "NOM_TYPE",
+                                              "NOM_FEELING", "USINE"};
     // Every token counts as a key: a key written with an empty value is followed by the next
     // key directly.
     std::set<std::string> tokens;

@@ -88,8 +88,7 @@ PresetNumber CClassePreset::saveCurrentSound(const PresetMemory& memory, bool ov
     // A new name keeps the preset it came from: only the same name saves over it.
     const bool sameName =
         found != catalogue_.end() && std::strcmp(record.name, found->second.name) == 0;
-    if (overCurrent && found != catalogue_.end() && found->second.factory == 0 &&
-        !isFactoryNumber(number) && sameName)
+    if (overCurrent && found != catalogue_.end() && !isFactoryRecord(found->second) && sameName)
     {
         record.number = number;
         record.identifier = found->second.identifier;

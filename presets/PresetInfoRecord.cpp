@@ -13,10 +13,9 @@ bool breaksRecord(unsigned char c)
     return c < 32 || c == '#' || c == '!' || c == 127;
 }
 
-// Keys whose value the file carries but a record does not take: the number comes from the slot,
-// the sample fields from the synth object.
-const char* const kIgnoredValues[] = {"NUMERO_PRESET", "STEREO", "FREQECH", "NBRSAMPLETOTAL",
-                                      "PITCH"};
+// Keys whose value the file carries but a record does not take: the sample fields come from the
+// synth object.
+const char* const kIgnoredValues[] = {"STEREO", "FREQECH", "NBRSAMPLETOTAL", "PITCH"};
 } // namespace
 
 void PresetInfoRecord::copyText(char* field, size_t fieldSize, const char* text)
@@ -70,10 +69,19 @@ void PresetInfoRecord::resetForReading(PresetInfo& record, int32_t number)
     record.identifier = 0;
 }
 
-int32_t PresetInfoRecord::readEntry(PresetInfo& record, const char* key, const char* value)
+int32_t PresetInfoRecord::readEntry(PresetInfoSource& file, PresetInfo& record)
 {
-    if (key == nullptr) return 0;
-    if (value == nullptr) value = "";
+    using Callback = CClassePresetCallback;
+    // A value longer than a text field is cut to it; the rest is read as the next key.
+    char key[sizeof record.name];
+    char value[sizeof record.name];
+    bool end = file.readToken(key, static_cast<int32_t>(sizeof key));
+    const auto readValue = [&]
+    {
+        value[0] = '\0';
+        if (!end) end = file.readToken(value, static_cast<int32_t>(sizeof value));
+    };
+    int32_t result = Callback::kEntryRead;
     static const char* const kTexts[] = {"NOM_PRESET",  "NOM_BANQUE",    "NOM_AUTEUR",
                                          "NOM_PROJET",  "NOM_GENRE",     "NOM_TYPE",
                                          "NOM_FEELING", "DATE_CREATION", "DATE_MODIFICATION"};
@@ -84,28 +92,40 @@ int32_t PresetInfoRecord::readEntry(PresetInfo& record, const char* key, const c
         sizeof record.name,    sizeof record.bank,         sizeof record.author,
         sizeof record.project, sizeof record.style,        sizeof record.type,
         sizeof record.feeling, sizeof record.creationDate, sizeof record.modificationDate};
-    for (size_t i = 0; i < sizeof kTexts / sizeof kTexts[0]; ++i)
+    size_t text = 0;
+    while (text < sizeof kTexts / sizeof kTexts[0] && std::strcmp(key, kTexts[text]) != 0) ++text;
+    if (text < sizeof kTexts / sizeof kTexts[0])
     {
-        if (std::strcmp(key, kTexts[i]) == 0)
-        {
-            copyText(fields[i], sizes[i], value);
-            return 1;
-        }
+        readValue();
+        copyText(fields[text], sizes[text], value);
     }
-    if (std::strcmp(key, "USINE") == 0)
+    else if (std::strcmp(key, "NUMERO_PRESET") == 0)
     {
+        readValue();
+        if (record.number != -1 && platform::parseLong(value) != record.number)
+            result = Callback::kEntryNumberMismatch;
+    }
+    else if (std::strcmp(key, "USINE") == 0)
+    {
+        readValue();
         record.factory = static_cast<int32_t>(platform::parseLong(value));
-        return 1;
     }
-    if (std::strcmp(key, "IDENTIFICATEUR") == 0)
+    else if (std::strcmp(key, "IDENTIFICATEUR") == 0)
     {
+        readValue();
         const long id = platform::parseLong(value);
         record.identifier = id > INT32_MAX || id < INT32_MIN ? 0 : static_cast<int32_t>(id);
-        return 1;
     }
-    for (const char* ignored : kIgnoredValues)
+    else
     {
-        if (std::strcmp(key, ignored) == 0) return 1;
+        for (const char* ignored : kIgnoredValues)
+            if (std::strcmp(key, ignored) == 0) readValue();
     }
-    return 0;
+    if (end) return Callback::kEntryEndOfFile;
+    if (std::strcmp(key, "FIN_INFORMATION") == 0 || std::strcmp(key, "FIN_INFORMATION_PRESET") == 0)
+        return Callback::kEntryEndMarker;
+    if (std::strcmp(key, "DEBUT_INFORMATION") == 0 ||
+        std::strcmp(key, "DEBUT_INFORMATION_PRESET") == 0)
+        return Callback::kEntryStartMarker;
+    return result;
 }

@@ -7,6 +7,7 @@
 // so a name can never carry a key of its own into the file.
 #pragma once
 
+#include "params/CClassePresetCallback.h"
 #include "params/PresetMemory.h"
 
 #include <cstddef>
@@ -31,10 +32,10 @@ public:
     // flag, sample fields and identifier 0, the slot's number. The browser options are kept.
     static void resetForReading(PresetInfo& record, int32_t number);
 
-    // Takes one key of an information file and, when the key carries a value, that value into
-    // the record: the seven texts and two dates (bounded), the factory flag and the identifier.
-    // Answers 1 when the value was taken, 0 when the key takes none (a marker, the preset number,
-    // which a record always takes from its slot, or an unknown key: its value is then read as
-    // the next key).
-    static int32_t readEntry(PresetInfo& record, const char* key, const char* value);
+    // Reads one record of an information file into the record: the key and, when the key
+    // carries a value, that value: the seven texts and two dates (bounded), the factory flag and
+    // the identifier; the preset number is read and compared with the record's (a record always
+    // takes its number from its slot). A marker or an unknown key reads no value: what follows
+    // it is read as the next key. Answers a CClassePresetCallback::EntryResult.
+    static int32_t readEntry(PresetInfoSource& file, PresetInfo& record);
 };

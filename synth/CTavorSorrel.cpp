@@ -345,13 +345,20 @@ int32_t CTavorSorrel::newPresetIdentifier()
     return PresetIdentifier::make(IdentifierSources::system());
 }
 
-void CTavorSorrel::beginPresetInfo(PresetInfo*) {}
-
-void CTavorSorrel::endPresetInfo(PresetInfo*) {}
-
-int32_t CTavorSorrel::readPresetInfoEntry(PresetInfo* info, const char* key, const char* value)
+void CTavorSorrel::beginPresetInfo(PresetInfo*)
 {
-    return info != nullptr ? PresetInfoRecord::readEntry(*info, key, value) : 0;
+    presetInfoRefused_ = 0;
+}
+
+int32_t CTavorSorrel::endPresetInfo(PresetInfo*)
+{
+    return presetInfoRefused_ != 0 ? kInfoRefused : kInfoAccepted;
+}
+
+int32_t CTavorSorrel::readPresetInfoEntry(PresetInfoSource& file, PresetInfo* info)
+{
+    if (info == nullptr) return kEntryEndOfFile;
+    return PresetInfoRecord::readEntry(file, *info);
 }
 
 int32_t CTavorSorrel::writePresetInfoExtra(void*, PresetInfo*)

@@ -97,8 +97,8 @@ public:
     int32_t loadPresetData(int32_t kind, int32_t number, const char* path) override;
     int32_t newPresetIdentifier() override;
     void beginPresetInfo(PresetInfo* info) override;
-    void endPresetInfo(PresetInfo* info) override;
-    int32_t readPresetInfoEntry(PresetInfo* info, const char* key, const char* value) override;
+    int32_t endPresetInfo(PresetInfo* info) override;
+    int32_t readPresetInfoEntry(PresetInfoSource& file, PresetInfo* info) override;
     int32_t writePresetInfoExtra(void* file, PresetInfo* info) override;
 
     virtual void spare7() {}
@@ -393,6 +393,9 @@ public:
     bool hasEngine() const { return engine_ != nullptr; }
     int32_t deferredUpdates() const { return deferredUpdates_.load(); }
     int32_t guiSizeIndex() const { return guiSizeIndex_; }
+    // The working copy that applying an option id leaves (GUI size index, or a flag that is 1
+    // for an option of 0.5 or more); -1 for an id that has none.
+    int32_t optionMirror(ParamId id) const;
     const LineMixer2D& lineMixer() const { return lineMixer_; }
     const ModulationChoices& modulationChoices() const { return modulationChoices_; }
     int32_t applyingAll() const { return applyingAll_.load(); }
@@ -694,6 +697,8 @@ private:
     std::unique_ptr<PresetMemory> scratch_;
     int32_t versionFlags_[4] = {};
     int32_t instanceNumber_ = 0;
+    // Set while an information file is read to refuse it at its end; nothing sets it today.
+    int32_t presetInfoRefused_ = 0;
     std::unique_ptr<ParamRecord> record_;
     std::unique_ptr<DirtyFlags> dirtyFlags_;
     std::unique_ptr<PresetMemory> initMemory_;
@@ -752,6 +757,9 @@ private:
     int32_t redrawRequest_ = 0;
     int32_t freqAsBpm_ = 0;
     int32_t guiFollowPreset_ = 0;
+    int32_t popUpActive_ = 1;
+    int32_t popUpSwitchActive_ = 1;
+    int32_t namePopUpActive_ = 1;
     int32_t bendSpringBack_ = 0;
     std::atomic<int32_t> applyingAll_{0};
     BankSelect bankSelect_;

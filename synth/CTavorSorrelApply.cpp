@@ -25,8 +25,38 @@ bool CTavorSorrel::applyOption(ParamId id)
     case pid::kFreqAsBpmOption:
         freqAsBpm_ = ApplyRules::on(record_->optionValue(id));
         return true;
+    case pid::kPopUpOption:
+        popUpActive_ = ApplyRules::on(record_->optionValue(id));
+        return true;
+    case pid::kPopUpSwitchOption:
+        popUpSwitchActive_ = ApplyRules::on(record_->optionValue(id));
+        return true;
+    case pid::kNamePopUpOption:
+        namePopUpActive_ = ApplyRules::on(record_->optionValue(id));
+        return true;
     default:
         return false;
+    }
+}
+
+int32_t CTavorSorrel::optionMirror(ParamId id) const
+{
+    switch (id)
+    {
+    case pid::kGuiSizeOption:
+        return guiSizeIndex_;
+    case pid::kGuiFollowPresetOption:
+        return guiFollowPreset_;
+    case pid::kFreqAsBpmOption:
+        return freqAsBpm_;
+    case pid::kPopUpOption:
+        return popUpActive_;
+    case pid::kPopUpSwitchOption:
+        return popUpSwitchActive_;
+    case pid::kNamePopUpOption:
+        return namePopUpActive_;
+    default:
+        return -1;
     }
 }
 

@@ -292,9 +292,11 @@ int32_t CMoteurSynthese::process(const float* inputLeft, const float* inputRight
             else
                 std::fill(outputLeft, outputLeft + frames, 0.0f);
         }
-        if (inputCount == 2 && outputRight)
+        // A stereo right output is written in every case: left as it was, it would repeat the
+        // last block rendered before the bypass.
+        if (outputRight && outputCount == 2)
         {
-            if (inputRight)
+            if (inputRight && inputCount == 2)
                 std::copy(inputRight, inputRight + frames, outputRight);
             else
                 std::fill(outputRight, outputRight + frames, 0.0f);

@@ -234,12 +234,6 @@ void CTavorSorrelVST2::processReplacing(float**, float** outputs, int32_t frames
     if (synth_->offlineRendering()) loadProgramChangeOffline();
     float* channels[2] = {outputs[0], outputs[1]};
     synth_->processBlock(nullptr, channels, frames);
-    if (bypassed_.load() != 0)
-    {
-        std::memset(channels[0], 0, sizeof(float) * static_cast<size_t>(frames));
-        if (channels[1] != nullptr)
-            std::memset(channels[1], 0, sizeof(float) * static_cast<size_t>(frames));
-    }
 }
 
 void CTavorSorrelVST2::setParameter(ParamId id, float value)
@@ -331,10 +325,8 @@ bool CTavorSorrelVST2::getOutputProperties(int32_t index, VstPinProperties* prop
 
 bool CTavorSorrelVST2::setBypass(bool bypass)
 {
-    // Bypassing silences the output without touching the sound: the preset is not modified and
-    // nothing of it is stored.
-    bypassed_.store(bypass ? 1 : 0);
-    return true;
+    // The host's bypass is the instrument's General On/Off switch.
+    return synth_->setBypass(bypass);
 }
 
 int32_t CTavorSorrelVST2::processEvents(const void* events)
@@ -367,10 +359,6 @@ vst2::IntPtr CTavorSorrelVST2::vendorSpecific(int32_t arg1, vst2::IntPtr arg2, v
 
 int32_t CTavorSorrelVST2::canDo(const char* text)
 {
-    if (text == nullptr) return -1;
-    // The plug-in has no input: it claims no input configuration.
-    for (const char* io : {"2in2out", "1in1out", "1in2out"})
-        if (std::strcmp(text, io) == 0) return -1;
     return synth_->canDo(text);
 }
 

@@ -158,7 +158,6 @@ public:
     TavorSorrelEditVST2* vst2Editor() const;
     // 1..256, or 0 when the table was full.
     int32_t slotNumber() const { return slot_ + 1; }
-    bool isBypassed() const { return bypassed_.load() != 0; }
 
     // One housekeeping step of every registered synth object, unless one ran less than the idle
     // interval ago (now in milliseconds); answers whether it ran.
@@ -203,7 +202,6 @@ private:
 
     std::unique_ptr<CTavorSorrel> synth_;
     int32_t slot_ = -1;
-    std::atomic<int32_t> bypassed_{0};
     std::atomic<int32_t> handedOverProgram_{-1};
     BlockHandOver<ChunkBlock> handedOverChunk_;
     std::unique_ptr<ChunkBlock> takenChunk_ = std::make_unique<ChunkBlock>();

@@ -118,6 +118,11 @@ vst2::IntPtr CTavorSorrelVST2::dispatch(int32_t opcode, int32_t index, vst2::Int
         // The editor's clock is also the housekeeping's, for hosts that send no effIdle.
         hostIdle();
         return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    case vst2::effStartProcess:
+    case vst2::effStopProcess:
+        // Processing starting and stopping switch the instrument on and off (General On/Off).
+        setBypass(opcode == vst2::effStopProcess);
+        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     default:
         return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     }

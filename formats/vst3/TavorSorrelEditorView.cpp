@@ -212,11 +212,6 @@ tresult PLUGIN_API TavorSorrelEditorView::canResize()
 
 // ---- IControlListener ----
 
-bool TavorSorrelEditorView::isHostParameter(int32_t tag)
-{
-    return tag >= 0 && tag < kHostParamCount;
-}
-
 void TavorSorrelEditorView::valueChanged(CControl* control)
 {
     if (control != nullptr) editor_->valueChanged(control);
@@ -227,22 +222,18 @@ int32_t TavorSorrelEditorView::controlModifierClicked(CControl*, CButtonState)
     return 0;
 }
 
+// The editor's changes travel to the processor as messages, never as the host's parameter
+// edits: a gesture told to the host would have no performEdit inside it (a host in touch or latch
+// mode could write it as automation), and the negative tags name no parameter the host knows.
+// The view only remembers which control is being edited.
 void TavorSorrelEditorView::controlBeginEdit(CControl* control)
 {
-    if (control == nullptr) return;
-    editedTag_ = control->getTag();
-    // Only the host's own parameters make a gesture the host can record.
-    if (controller_ != nullptr && isHostParameter(editedTag_))
-        controller_->beginEdit(static_cast<Vst::ParamID>(editedTag_));
+    if (control != nullptr) editedTag_ = control->getTag();
 }
 
 void TavorSorrelEditorView::controlEndEdit(CControl* control)
 {
-    if (control == nullptr) return;
-    editedTag_ = -1;
-    const int32_t tag = control->getTag();
-    if (controller_ != nullptr && isHostParameter(tag))
-        controller_->endEdit(static_cast<Vst::ParamID>(tag));
+    if (control != nullptr) editedTag_ = -1;
 }
 
 // ---- the processor's keyboard display ----

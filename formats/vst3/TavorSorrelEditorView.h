@@ -132,8 +132,6 @@ private:
 
     void startRunLoop();
     void stopRunLoop();
-    // True for the ids the host knows as parameters.
-    static bool isHostParameter(int32_t tag);
 
     std::unique_ptr<TavorSorrelEdit> editor_;
     TavorSorrelController* controller_;

@@ -575,22 +575,8 @@ bool CViewPreset::pressToggles(const CPoint& p)
     }
     else if (optionButtonRect_[0].pointInside(p))
     {
-        if (option12_ == 1)
-        {
-            // ALL while the favourites filter is on shows every preset again.
-            option12_ = 0;
-            toggle12Pending_ = true;
-            if (option11_ == 0)
-            {
-                option11_ = 1;
-                toggle11Pending_ = true;
-            }
-        }
-        else
-        {
-            option11_ = option11_ ? 0 : 1;
-            toggle11Pending_ = true;
-        }
+        option11_ = option11_ ? 0 : 1;
+        toggle11Pending_ = true;
     }
     else
     {
@@ -628,10 +614,8 @@ void CViewPreset::runDelete()
     auto lists = selections();
     dataSource_->deletePresets(kind_, kColumnCodes[menuColumn_], lists.data(), entryText_.c_str(),
                                number);
-    // The lists reload around the filters the user set; a value that is gone leaves its column
-    // at "All".
-    refreshColumns(kind_);
-    markCurrent(-1);
+    // A full reload: every column is back at "All".
+    setPresetKind(kind_);
 }
 
 void CViewPreset::runExport()

@@ -58,9 +58,8 @@ void CViewPreset::draw(CDrawContext* context)
         if (font_) context->setFont(font_.get());
         background->draw(context, shifted(CRect(0, 0, getWidth(), getHeight()), origin));
 
-        // Filter toggles, each showing its state. ALL is lit only while the list shows every
-        // preset: the favourites filter, while on, narrows the list whatever ALL says.
-        const int32_t frames[3] = {option11_ == 1 && option12_ != 1 ? 1 : 0, option12_ == 1 ? 0 : 1,
+        // Filter toggles, each showing the state of its own option.
+        const int32_t frames[3] = {option11_ == 1 ? 1 : 0, option12_ == 1 ? 0 : 1,
                                    option13_ == 1 ? 0 : 1};
         const Part toggleParts[3] = {kPartAllPresetsToggle, kPartFavouriteMark, kPartHiddenMark};
         for (int32_t i = 0; i < 3; ++i)

@@ -208,10 +208,6 @@ public:
 
     // ---- control dispatch, preset actions, preset menus ----
     void closeDialogs();
-    // Closes every dialog and the preset browser: the help, about and MIDI panels open alone.
-    void closePanelsForPanel();
-    // Whether a dialog panel or bar is open (the notices aside).
-    bool isDialogOpen() const;
     void closePresetBrowser();
     void refreshSettingsMenu();
     void refreshPresetMenus();
@@ -358,7 +354,7 @@ private:
     void hideHint();
     CPoint hintPosition(const CPoint& pointer, int32_t width, int32_t height) const;
     // Idle tick (TavorSorrelEditIdle.cpp).
-    float option(int32_t id) const;
+    bool optionOn(int32_t id) const;
     void mainTick(const CPoint& pointer, int32_t nameOn);
     void dragHint(int32_t nameOn);
     void closePanesOnClick(const CPoint& pointer);

@@ -223,10 +223,14 @@ void TavorSorrelEdit::transferMidiMap(bool import)
         runFileDialog(dialogPath_, import ? platform::kOpenFile : platform::kSaveFile, "sorrel",
                       "*.sorrel", filter.c_str(), effect_->getInstallDirectory());
     if (chosen != 1) return;
-    // The plug-in side says in the panel what it read or wrote.
+    // The plug-in side says in the MIDI panel what it read or wrote; the panel closed for the
+    // file dialog, so a file that was not read or written is told across the window as well.
     const int32_t done =
         import ? effect_->importMidiMap(dialogPath_) : effect_->exportMidiMap(dialogPath_);
     if (done < 0) showNotice("This plug-in cannot read or write controller maps.");
+    if (done == 0)
+        showNotice(import ? "The controller map could not be read from that file."
+                          : "The controller map could not be written to that file.");
 }
 
 void TavorSorrelEdit::hideNotice()
@@ -349,13 +353,14 @@ void TavorSorrelEdit::valueChanged(CControl* control)
     }
     case kMidiImport:
     case kMidiExport:
-        // The panel stays open: what the file brought, or why nothing happened, shows in it.
-        if (value < 0.5f) transferMidiMap(t == kMidiImport);
+        if (value >= 0.5f) return;
+        closeDialogs();
+        transferMidiMap(t == kMidiImport);
         return;
     case pid::kHelpSwitch:
         if (value > 0.5f)
         {
-            closePanelsForPanel();
+            closeDialogs();
             if (showPane(helpPane_, helpAttached_)) overlayOpen_ = 1;
         }
         else if (hidePane(helpPane_, helpAttached_))
@@ -391,7 +396,7 @@ void TavorSorrelEdit::settingsAction(int32_t menuTag, int32_t entry)
         if (entry == 5 && aboutAttached_ == 0)
         {
             // One panel at a time: another one open would show through the about panel.
-            closePanelsForPanel();
+            closeDialogs();
             if (showPane(aboutPane_, aboutAttached_)) redraw();
         }
     }
@@ -429,7 +434,7 @@ void TavorSorrelEdit::settingsAction(int32_t menuTag, int32_t entry)
 
 void TavorSorrelEdit::openMidiPanel()
 {
-    if (midiPanelAttached_ == 0) closePanelsForPanel();
+    if (midiPanelAttached_ == 0) closeDialogs();
     if (showPane(midiPanel_, midiPanelAttached_))
     {
         midiPanelByDispatch_ = 1;
@@ -614,9 +619,8 @@ bool TavorSorrelEdit::parseControllerText(const char* text, int32_t* number)
         if (n <= 1000) n = n * 10 + (text[i] - '0');
     }
     if (text[0] == '-') n = -n;
-    // Up to 129: a plug-in whose host maps controllers learns channel aftertouch (128) and pitch
-    // bend (129) too; the plug-in refuses a number its map does not know, with a notice.
-    if (n < -1 || n > 129) return false;
+    // The 128 MIDI controllers; channel aftertouch and pitch bend are learned by moving them.
+    if (n < -1 || n > 127) return false;
     *number = n;
     return true;
 }

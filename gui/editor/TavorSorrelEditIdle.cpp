@@ -32,7 +32,7 @@ void TavorSorrelEdit::idle()
     if (isOpen_ == 0 || frame_ == nullptr) return;
     CPoint pointer;
     frame_->getCurrentMouseLocation(pointer);
-    const int32_t nameOn = option(pid::kNamePopUpOption) > 0.5f ? 1 : 0;
+    const int32_t nameOn = optionOn(pid::kNamePopUpOption) ? 1 : 0;
     if (functions_ != nullptr) functions_->idleTick();
     if (overlayOpen_ == 0 && browserOpen_ == 0)
         mainTick(pointer, nameOn);
@@ -41,9 +41,10 @@ void TavorSorrelEdit::idle()
     if (menusRebuildPending_ != 0) rebuildPresetMenus();
 }
 
-float TavorSorrelEdit::option(int32_t id) const
+bool TavorSorrelEdit::optionOn(int32_t id) const
 {
-    return effect_ != nullptr ? effect_->getParameter(id) : 0.0f;
+    // An option switch is on from 0.5, as the synth object reads it.
+    return effect_ != nullptr && effect_->getParameter(id) >= 0.5f;
 }
 
 void TavorSorrelEdit::mainTick(const CPoint& pointer, int32_t nameOn)
@@ -70,8 +71,8 @@ void TavorSorrelEdit::mainTick(const CPoint& pointer, int32_t nameOn)
             hideHint();
         }
         ++hoverTicks_;
-        if (hoverTicks_ > kHoverTicks && hasHoverPopup(t) && option(pid::kPopUpOption) > 0.5f &&
-            option(pid::kPopUpSwitchOption) > 0.5f)
+        if (hoverTicks_ > kHoverTicks && hasHoverPopup(t) && optionOn(pid::kPopUpOption) &&
+            optionOn(pid::kPopUpSwitchOption))
             showHint(t, nameOn);
     }
     lastHoverTag_ = t;
@@ -93,7 +94,7 @@ void TavorSorrelEdit::dragHint(int32_t nameOn)
         else
             showHint(lastHoverTag_, nameOn);
     }
-    else if (hasHoverPopup(lastHoverTag_) && option(pid::kPopUpOption) > 0.5f)
+    else if (hasHoverPopup(lastHoverTag_) && optionOn(pid::kPopUpOption))
     {
         showHint(lastHoverTag_, nameOn);
     }
@@ -197,8 +198,8 @@ void TavorSorrelEdit::overlayTick(const CPoint& pointer, int32_t nameOn)
         ++hoverTicks_;
         if (hoverTicks_ > kHoverTicks)
         {
-            if (hasHoverPopup(t) && option(pid::kPopUpOption) > 0.5f &&
-                option(pid::kPopUpSwitchOption) > 0.5f)
+            if (hasHoverPopup(t) && optionOn(pid::kPopUpOption) &&
+                optionOn(pid::kPopUpSwitchOption))
                 showHint(t, nameOn);
             else
                 t = -1;

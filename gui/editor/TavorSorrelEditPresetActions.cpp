@@ -190,21 +190,6 @@ void TavorSorrelEdit::closeDialogs()
     if (hidePane(midiPanel_, midiPanelAttached_)) midiPanelByDispatch_ = 0;
 }
 
-void TavorSorrelEdit::closePanelsForPanel()
-{
-    closeDialogs();
-    closePresetBrowser();
-}
-
-bool TavorSorrelEdit::isDialogOpen() const
-{
-    for (int32_t attached : {namingAttached_, renamingAttached_, deleteGroupAttached_,
-                             deletePresetAttached_, browseConfirmAttached_, deleteTagAttached_,
-                             aboutAttached_, helpAttached_, midiPanelAttached_})
-        if (attached != 0) return true;
-    return false;
-}
-
 void TavorSorrelEdit::closePresetBrowser()
 {
     if (!hidePane(browserPane_, browserOpen_)) return;
@@ -388,13 +373,8 @@ bool TavorSorrelEdit::presetAction(CControl* control, int32_t t, float value)
         if (released) closePresetBrowser();
         return true;
     case kCancelButton:
-        // The button reads CLOSE: it cancels the dialog open over the browser, and with none
-        // open it closes the browser itself.
-        if (!released) return true;
-        if (isDialogOpen())
-            closeDialogs();
-        else
-            closePresetBrowser();
+        // Cancels the dialog open over the browser; the browser stays (327 closes it).
+        if (released) closeDialogs();
         return true;
     case kApplyButton:
         if (released) applyBrowser();
@@ -591,7 +571,10 @@ void TavorSorrelEdit::nameFieldEntered(CControl* control)
             copyBounded(pendingTags_[pendingIndex(column)], 64, textScratch_);
         namingTarget_ = -1;
     }
-    if (renamingTarget_ >= 0)
+    // A catalogue group is renamed only on Return: a field merely left (a click elsewhere, the
+    // focus moving away) keeps the bar and its target for another try.
+    const auto* field = dynamic_cast<const CTextEdit*>(control);
+    if (renamingTarget_ >= 0 && field != nullptr && field->wasReturnPressed())
     {
         // The factory bank keeps its name.
         if (std::strcmp(textScratch_, "Factory") != 0)

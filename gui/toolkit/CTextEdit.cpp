@@ -83,6 +83,7 @@ void CTextEdit::endEditing(bool commit)
     if (CFrame* frame = getFrame())
         if (frame->getFocusView() == this) frame->setFocusView(nullptr);
     if (commit) valueChanged();
+    returnPressed_ = false;
 }
 
 void CTextEdit::takeFocus()
@@ -172,6 +173,7 @@ int32_t CTextEdit::onKeyDown(VstKeyCode& key)
     {
     case VKEY_RETURN:
     case VKEY_ENTER:
+        returnPressed_ = true;
         endEditing(true);
         return 1;
     case VKEY_ESCAPE:

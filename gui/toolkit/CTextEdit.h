@@ -63,6 +63,9 @@ public:
 
     // Ends editing: with commit the text is kept and reported, without it the old text returns.
     void endEditing(bool commit);
+    // While the listener hears of a new text: whether the edit ended with Return (or Enter)
+    // rather than by leaving the field. False at any other time.
+    bool wasReturnPressed() const { return returnPressed_; }
 
 protected:
     // Whether leaving the field (anything but Return and Escape) keeps the text; a field whose
@@ -93,5 +96,6 @@ private:
     std::string prompt_;
     bool editing_ = false;
     bool refused_ = false;
+    bool returnPressed_ = false;
     CFrame* observedFrame_ = nullptr;
 };

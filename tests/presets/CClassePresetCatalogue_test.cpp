@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,56 @@ TEST(CClassePresetScan, InstallsSkipsAndRepairsWithoutDestroyingFiles)
     EXPECT_EQ(rig.callback.identifiersMade, made);
 }
 
+// A user file that lacks only its dates and its identifier is given one identifier for good: the
+// file is rewritten with it, dated today, and every later manager (another instance, the next
+// session) reads the same one.
+TEST(CClassePresetScan, IdentifierGivenToAFileWithoutDatesLasts)
+{
+    PresetManagerRig rig;
+    rig.writeFile("preset1001.inf", "!NOM_PRESET#Undated#\n!NOM_BANQUE#Bank#\n!NOM_AUTEUR#Me#\n"
+                                    "!NOM_PROJET#P#\n!NOM_GENRE#S#\n!NOM_TYPE#T#\n"
+                                    "!NOM_FEELING#F#\n!USINE#00#\n");
+    rig.writeFile("preset1001.prt", "");
+    rig.manager->scanPresets();
+    const int32_t given = rig.manager->catalogue().at(1001).identifier;
+    ASSERT_GT(given, 0);
+    const std::string rewritten = rig.read("preset1001.inf");
+    EXPECT_NE(rewritten.find("!IDENTIFICATEUR#" + std::to_string(given) + "#"), std::string::npos);
+    EXPECT_NE(rewritten.find("!NOM_FEELING#F#"), std::string::npos);
+    rig.reset();
+    rig.manager->scanPresets();
+    EXPECT_EQ(rig.manager->catalogue().at(1001).identifier, given);
+    EXPECT_EQ(rig.manager->catalogue().at(1001).name, std::string("Undated"));
+}
+
+// Writing, repairing and deleting go by the factory flag alone: a user preset below 1000 is
+// written, given an identifier and deleted like any other; a factory preset above is never.
+TEST(CClassePresetScan, TheFactoryFlagAloneProtectsAPreset)
+{
+    PresetManagerRig rig;
+    rig.writeFile("preset0013.inf", "!NOM_PRESET#Low#\n!NOM_BANQUE#B#\n!NOM_AUTEUR#A#\n"
+                                    "!NOM_PROJET#P#\n!NOM_GENRE#S#\n!NOM_TYPE#T#\n"
+                                    "!NOM_FEELING#F#\n!USINE#00#\n");
+    rig.writeFile("preset0013.prt", "");
+    PresetFields factoryHigh{1002, "Factory High"};
+    factoryHigh.factory = 1;
+    rig.addPreset(factoryHigh);
+    const std::string factoryFile = rig.read("preset1002.inf");
+    rig.manager->scanPresets();
+    const int32_t given = rig.manager->catalogue().at(13).identifier;
+    EXPECT_NE(rig.read("preset0013.inf").find("!IDENTIFICATEUR#" + std::to_string(given) + "#"),
+              std::string::npos);
+
+    PresetInfo factory = rig.manager->catalogue().at(1002);
+    EXPECT_EQ(rig.manager->writePresetInfo(&factory), 1);
+    EXPECT_EQ(rig.read("preset1002.inf"), factoryFile);
+
+    rig.manager->deleteByFilter(CClassePreset::kName, {}, nullptr, 1002);
+    rig.manager->deleteByFilter(CClassePreset::kName, {}, nullptr, 13);
+    EXPECT_EQ(rig.read("preset1002.inf"), factoryFile);
+    EXPECT_EQ(rig.read("preset0013.inf"), "!removed#");
+}
+
 TEST(CClassePresetScan, UnwritableIdentifierStaysTheSameAtEveryScan)
 {
     PresetManagerRig rig;
@@ -127,10 +178,19 @@ TEST(CClassePresetScan, UserOnlyListAndLoading)
     PresetManagerRig rig;
     rig.addPreset({12, "Factory A"});
     rig.addPreset({1001, "User B"});
+    // A preset is factory by its flag, whatever its number.
+    PresetFields userLow{13, "User Low"};
+    userLow.factory = 0;
+    rig.addPreset(userLow);
+    PresetFields factoryHigh{1002, "Factory High"};
+    factoryHigh.factory = 1;
+    rig.addPreset(factoryHigh);
     rig.current.userPresetsOnly = 1;
     rig.manager->scanPresets();
-    EXPECT_EQ(rig.manager->catalogue().size(), 2u);
-    EXPECT_EQ(flatNumbers(*rig.manager), std::vector<int32_t>{1001});
+    EXPECT_EQ(rig.manager->catalogue().size(), 4u);
+    std::vector<int32_t> users = flatNumbers(*rig.manager);
+    std::sort(users.begin(), users.end());
+    EXPECT_EQ(users, (std::vector<int32_t>{13, 1001}));
     EXPECT_FALSE(rig.manager->showsAll());
 
     EXPECT_EQ(rig.manager->loadPreset(12), 0);

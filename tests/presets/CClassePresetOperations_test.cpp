@@ -65,25 +65,25 @@ TEST(CClassePresetDelete, DeletesNeverTouchFactoryFiles)
 {
     PresetManagerRig rig;
     rig.addPreset({12, "F1"});
-    rig.addPreset({14, "F2", "Bank", "Author", "Type", "Style", "Feeling", "Project", -1, 0});
+    // A user preset by its flag, below 1000 though it is.
+    rig.addPreset({14, "U0", "Bank", "Author", "Type", "Style", "Feeling", "Project", -1, 0});
     rig.addPreset({1001, "U1"});
     rig.addPreset({1002, "U2"});
     rig.manager->scanPresets();
     const std::string f1 = rig.read("preset0012.inf");
-    const std::string f2 = rig.read("preset0014.inf");
     auto factoryIntact = [&]
     {
         EXPECT_EQ(rig.read("preset0012.inf"), f1);
-        EXPECT_EQ(rig.read("preset0014.inf"), f2);
         EXPECT_TRUE(rig.exists("preset0012.prt"));
-        EXPECT_TRUE(rig.exists("preset0014.prt"));
     };
-    // Factory by number even when its file says user; by number 9 as well as by place.
+    // A preset is factory by its flag: by number 9 as well as by place.
     rig.manager->deleteByFilter(CClassePreset::kName, kEverything, nullptr, 14);
     rig.manager->deleteByFilter(CClassePreset::kName, kEverything, nullptr, 12);
-    rig.manager->deletePreset(0, 0, 0); // the first entry of the sorted list is a factory one
+    rig.manager->deletePreset(0, 0, 0); // the first entry of the sorted list is the factory one
     factoryIntact();
-    EXPECT_EQ(rig.manager->getPresetCount(), 4);
+    EXPECT_EQ(rig.read("preset0014.inf"), "!removed#");
+    EXPECT_FALSE(rig.exists("preset0014.prt"));
+    EXPECT_EQ(rig.manager->getPresetCount(), 3);
 
     // A whole group mixing factory and user presets: only the user slots go.
     rig.manager->deleteGroup(CClassePreset::kGroupLevel, 0);
@@ -91,7 +91,7 @@ TEST(CClassePresetDelete, DeletesNeverTouchFactoryFiles)
     EXPECT_EQ(rig.read("preset1001.inf"), "!removed#");
     EXPECT_FALSE(rig.exists("preset1001.prt"));
     EXPECT_FALSE(rig.exists("preset1002.prt"));
-    EXPECT_EQ(rig.manager->getPresetCount(), 2);
+    EXPECT_EQ(rig.manager->getPresetCount(), 1);
 
     // A deletion that finds nothing changes nothing, not even the current preset.
     rig.current.number = 12;

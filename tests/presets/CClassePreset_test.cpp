@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -257,15 +258,24 @@ TEST(CClassePreset, IdentifierIsReplacedOnlyWhenMissingOrTheOldUserPlaceholder)
 TEST(CClassePreset, FactoryPresetsAreNeverWritten)
 {
     PresetManagerRig rig;
-    // By number, and by flag on a user number.
-    for (const PresetFields& fields :
-         {PresetFields{12, "F", "B", "A", "T", "S", "F", "P", 32766, 0},
-          PresetFields{999, "F", "B", "A", "T", "S", "F", "P", 5, 0},
-          PresetFields{1001, "F", "B", "A", "T", "S", "F", "P", 5, 1}})
+    // By their flag, whatever the number; a user preset below 1000 is written (and keeps 32766).
+    struct Case
     {
-        PresetInfo info = PresetManagerRig::record(fields);
-        EXPECT_EQ(rig.manager->writePresetInfo(&info), 1) << fields.number;
-        EXPECT_FALSE(rig.exists(CClassePreset::slotFileName(fields.number, ".inf")));
+        PresetFields fields;
+        int32_t answer;
+    };
+    for (const Case& c : {Case{{12, "F", "B", "A", "T", "S", "F", "P", 32766, 0}, 0},
+                          Case{{999, "F", "B", "A", "T", "S", "F", "P", 5, 1}, 1},
+                          Case{{1001, "F", "B", "A", "T", "S", "F", "P", 5, 1}, 1}})
+    {
+        PresetInfo info = PresetManagerRig::record(c.fields);
+        EXPECT_EQ(rig.manager->writePresetInfo(&info), c.answer) << c.fields.number;
+        EXPECT_EQ(rig.exists(CClassePreset::slotFileName(c.fields.number, ".inf")), c.answer == 0)
+            << c.fields.number;
+        if (c.answer == 0)
+        {
+            EXPECT_EQ(info.identifier, 32766);
+        }
     }
     // A factory file without an identifier is not rewritten by the scan; the identifier it is
     // given stays the same for the life of the manager.
@@ -316,19 +326,78 @@ TEST(CClassePreset, TokenizerKeepsCapacityMinusOneAndLosesOneByte)
     EXPECT_STREQ(token, "D");
 }
 
-TEST(CClassePreset, EntryReaderTakesValuesOfKnownKeysOnly)
+TEST(CClassePreset, EntryReaderAnswersMarkersMismatchesAndTheEnd)
 {
+    using C = CClassePresetCallback;
+    struct Case
+    {
+        const char* bytes;
+        int32_t number;               // the record's
+        std::vector<int32_t> answers; // call by call, until the end
+    };
+    const Case cases[] = {
+        {"!NUMERO_PRESET#0012#\n", 12, {C::kEntryRead, C::kEntryEndOfFile}},
+        {"!NUMERO_PRESET#0013#\n", 12, {C::kEntryNumberMismatch, C::kEntryEndOfFile}},
+        {"!NUMERO_PRESET#0013#\n", -1, {C::kEntryRead, C::kEntryEndOfFile}},
+        {"!DEBUT_INFORMATION#\n!FIN_INFORMATION_PRESET#\n",
+         12,
+         {C::kEntryStartMarker, C::kEntryEndMarker, C::kEntryEndOfFile}},
+        // The end marker as the very last token, without "#" and line feed: the end of the file.
+        {"!DEBUT_INFORMATION_PRESET#\n!FIN_INFORMATION",
+         12,
+         {C::kEntryStartMarker, C::kEntryEndOfFile}},
+        // An unknown key reads no value: the value is read as the next key.
+        {"!UNKNOWN#x#\n!USINE#01#\n",
+         12,
+         {C::kEntryRead, C::kEntryRead, C::kEntryRead, C::kEntryEndOfFile}},
+    };
+    for (const Case& c : cases)
+    {
+        PresetInfo info{};
+        PresetInfoRecord::resetForReading(info, c.number);
+        CClassePreset::InfoTokens file(c.bytes);
+        std::vector<int32_t> answers;
+        while (!file.atEnd() && (answers.empty() || answers.back() != C::kEntryEndOfFile))
+            answers.push_back(PresetInfoRecord::readEntry(file, info));
+        EXPECT_EQ(answers, c.answers) << c.bytes << " as " << c.number;
+        EXPECT_EQ(info.number, c.number);
+    }
+
+    // Values of the known keys; an identifier out of range reads as none; a text longer than its
+    // field keeps what fits and its rest is read as a key that matches nothing.
     PresetInfo info{};
     PresetInfoRecord::resetForReading(info, 12);
-    EXPECT_EQ(PresetInfoRecord::readEntry(info, "IDENTIFICATEUR", "4711"), 1);
-    EXPECT_EQ(PresetInfoRecord::readEntry(info, "USINE", "01"), 1);
-    EXPECT_EQ(PresetInfoRecord::readEntry(info, "NUMERO_PRESET", "13"), 1);
-    EXPECT_EQ(PresetInfoRecord::readEntry(info, "FIN_INFORMATION", "NOM_PRESET"), 0);
-    EXPECT_EQ(PresetInfoRecord::readEntry(info, "UNKNOWN", "x"), 0);
-    EXPECT_EQ(PresetInfoRecord::readEntry(info, "IDENTIFICATEUR", "99999999999"), 1);
-    EXPECT_EQ(info.identifier, 0); // out of range reads as none
+    const std::string bytes = "!IDENTIFICATEUR#4711#\n!USINE#01#\n!NOM_PRESET#" +
+                              std::string(70, 'n') + "#\n!NOM_BANQUE#B#\n";
+    CClassePreset::InfoTokens file(bytes);
+    while (!file.atEnd()) PresetInfoRecord::readEntry(file, info);
+    EXPECT_EQ(info.identifier, 4711);
     EXPECT_EQ(info.factory, 1);
-    EXPECT_EQ(info.number, 12);
+    EXPECT_EQ(std::string(info.name), std::string(63, 'n'));
+    EXPECT_STREQ(info.bank, "B");
+    CClassePreset::InfoTokens huge("!IDENTIFICATEUR#99999999999#\n");
+    EXPECT_EQ(PresetInfoRecord::readEntry(huge, info), C::kEntryRead);
+    EXPECT_EQ(info.identifier, 0);
+}
+
+// The synth object's reader may refuse a file at its end: the slot is then absent, and a load of
+// it fails.
+TEST(CClassePreset, ARefusedInformationFileLeavesTheSlotOut)
+{
+    PresetManagerRig rig;
+    rig.addPreset({1001, "Kept"});
+    rig.addPreset({1002, "Refused"});
+    rig.callback.refuseName = "Refused";
+    PresetInfo back{};
+    EXPECT_EQ(rig.manager->readPresetInfo(1002, &back, rig.dir()), 2);
+    EXPECT_EQ(rig.manager->readPresetInfo(1001, &back, rig.dir()), 0);
+    rig.manager->scanPresets();
+    EXPECT_EQ(rig.manager->catalogue().count(1001), 1u);
+    EXPECT_EQ(rig.manager->catalogue().count(1002), 0u);
+    EXPECT_EQ(rig.manager->loadPreset(1002), 1);
+    EXPECT_TRUE(rig.exists("preset1002.inf")); // refused, not destroyed
+    // The reader is called until it answers the end of the file.
+    EXPECT_EQ(rig.callback.answers.back(), CClassePresetCallback::kEntryEndOfFile);
 }
 
 TEST(PresetIdentifier, FollowsTheDateFormulaAndStaysPositive)

@@ -39,10 +39,16 @@ public:
         return PresetIdentifier::make(sources);
     }
     void beginPresetInfo(PresetInfo*) override { ++begun; }
-    void endPresetInfo(PresetInfo*) override { ++ended; }
-    int32_t readPresetInfoEntry(PresetInfo* info, const char* key, const char* value) override
+    int32_t endPresetInfo(PresetInfo* info) override
     {
-        return PresetInfoRecord::readEntry(*info, key, value);
+        ++ended;
+        return refuseName == info->name ? kInfoRefused : kInfoAccepted;
+    }
+    int32_t readPresetInfoEntry(PresetInfoSource& file, PresetInfo* info) override
+    {
+        const int32_t answer = PresetInfoRecord::readEntry(file, *info);
+        answers.push_back(answer);
+        return answer;
     }
     int32_t writePresetInfoExtra(void*, PresetInfo*) override { return 0; }
 
@@ -54,6 +60,10 @@ public:
     int32_t identifiersMade = 0;
     int32_t begun = 0;
     int32_t ended = 0;
+    // The record of this name is refused at its end.
+    std::string refuseName = "(none)";
+    // What the entry reader answered, call by call.
+    std::vector<int32_t> answers;
 };
 
 struct PresetFields

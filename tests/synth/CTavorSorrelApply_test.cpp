@@ -151,12 +151,25 @@ TEST(CTavorSorrelApply, WithoutEngineOnlyTheChordTextTravels)
     EXPECT_EQ(sides.gui.sentChordText, "0c47");
 }
 
+// Six options are copied into working fields when applied: the GUI size index as a whole number,
+// the others as flags that are on from 0.5.
 TEST(CTavorSorrelApply, OptionMirrorsFollowTheRecord)
 {
     Sides sides;
     auto synth = makeSynth(true, sides);
     synth->setParameter(291, 2.0f);
     EXPECT_EQ(synth->guiSizeIndex(), 2);
+    EXPECT_EQ(synth->optionMirror(291), 2);
+    for (const ParamId id : {296, 299, 300, 301, 302})
+    {
+        synth->setParameter(id, 0.5f);
+        EXPECT_EQ(synth->optionMirror(id), 1) << id;
+        synth->setParameter(id, 0.49f);
+        EXPECT_EQ(synth->optionMirror(id), 0) << id;
+        synth->setParameter(id, 1.0f);
+        EXPECT_EQ(synth->optionMirror(id), 1) << id;
+    }
+    EXPECT_EQ(synth->optionMirror(292), -1);
 }
 
 TEST(CTavorSorrelApplyEngine, TheInitMemoryPlaysOnEveryLine)

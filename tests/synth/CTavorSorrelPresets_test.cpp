@@ -107,6 +107,33 @@ TEST(CTavorSorrelPresets, ANumberWithoutFilesChangesNothing)
     EXPECT_EQ(s.getParameter(0), 0.9f);
 }
 
+// The synth object reads information files itself: markers and a number that is not the slot's
+// are told to the manager and change nothing, and the record keeps its slot's number.
+TEST(CTavorSorrelPresets, InformationRecordsAreReadByTheSynthObject)
+{
+    OwnLibrary lib;
+    CTavorSorrel& s = *lib.synth;
+    const std::string bytes = "!DEBUT_INFORMATION#\n!NOM_PRESET#Moved#\n!USINE#00#\n"
+                              "!NUMERO_PRESET#1500#\n!FIN_INFORMATION#\n";
+    PresetInfo info{};
+    info.number = 1001;
+    s.beginPresetInfo(&info);
+    CClassePreset::InfoTokens file(bytes);
+    std::vector<int32_t> answers;
+    while (!file.atEnd()) answers.push_back(s.readPresetInfoEntry(file, &info));
+    EXPECT_EQ(answers, (std::vector<int32_t>{2, 0, 0, 1, 3, -1}));
+    EXPECT_EQ(s.endPresetInfo(&info), 0); // nothing in this system refuses a file
+
+    std::string data;
+    ASSERT_TRUE(platform::readFile(lib.dir() + "preset0012.prt", data));
+    platform::writeFileAtomically(lib.dir() + "preset1001.prt", data);
+    platform::writeFileAtomically(lib.dir() + "preset1001.inf", bytes);
+    s.rescanPresets();
+    ASSERT_EQ(s.loadPreset(1001), 0);
+    EXPECT_STREQ(s.getCurrentMemory().presetInfo.name, "Moved");
+    EXPECT_EQ(s.getCurrentMemory().presetInfo.number, 1001);
+}
+
 TEST(CTavorSorrelPresets, OlderFilesAreAdjustedInTheMemoryTheyLoadInto)
 {
     OwnLibrary lib;

@@ -139,12 +139,13 @@ TEST(Engine, PassThroughCopiesWhatItIsGiven)
     {
         int32_t inputCount;
         bool giveLeft, giveRight;
-        float wantLeft, wantRight; // NAN: untouched
+        float wantLeft, wantRight;
     };
+    // Without a right input the right output is silent, never left as the buffer held it.
     const Case cases[] = {
         {2, true, true, 0.25f, -0.5f},
-        {1, true, true, 0.25f, NAN}, // one input: the right output is not written
-        {0, false, false, 0.0f, NAN},
+        {1, true, true, 0.25f, 0.0f},
+        {0, false, false, 0.0f, 0.0f},
         {2, false, false, 0.0f, 0.0f},
     };
     for (const Case& c : cases)
@@ -154,10 +155,7 @@ TEST(Engine, PassThroughCopiesWhatItIsGiven)
                             l.data(), r.data(), 64, c.inputCount, 2),
                   64);
         EXPECT_EQ(l[63], c.wantLeft) << c.inputCount;
-        if (std::isnan(c.wantRight))
-            EXPECT_EQ(r[63], 9.0f) << c.inputCount;
-        else
-            EXPECT_EQ(r[63], c.wantRight) << c.inputCount;
+        EXPECT_EQ(r[63], c.wantRight) << c.inputCount;
     }
 }
 

@@ -1,7 +1,8 @@
 // Walks through the real Quillon plug-in object with its editor window open on an offscreen frame,
 // at the GUI sizes a musician uses: the TUNING panel's LINE 1 knob, whose neighbour TUNE is a
-// large knob, names itself on hover and turns itself; and COPY TO USER ("organise") gives a
-// preset made today, whose info panel shows the dates its file holds, also after a restart.
+// large knob, names itself on hover and turns itself; a sound found in the browser by a tag, a
+// click and the arrows ("find a sound"); and COPY TO USER ("organise") gives a preset made today,
+// whose info panel shows the dates its file holds, also after a restart.
 // Pictures for a person to look at go to the build's editor-images folder.
 #include "support/TempFolder.h"
 #include "support/gui/EditorRig.h"
@@ -13,6 +14,7 @@
 #include "gui/controls/CPopUp.h"
 #include "gui/controls/CViewPreset.h"
 #include "gui/editor/PanelLayout.h"
+#include "params/ParamIds.h"
 #include "platform/Clock.h"
 #include "presets/CClassePreset.h"
 #include "presets/PresetInfoRecord.h"
@@ -20,9 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -216,4 +220,78 @@ TEST(QuillonEditorWalks, OrganiseCopyToUserShowsTheNewPresetsFileDates)
     for (int tick = 0; tick < 4; ++tick) q.window().idle();
     EXPECT_EQ(q.plugin().synth()->presetManager()->current()->number, kKept);
     EXPECT_EQ(shownDates(q), kKeptDates);
+}
+
+// "find a sound": with TYPE Lead chosen the clicked preset plays and is the one the browser
+// highlights; the arrow drawn pointing down steps to the next preset of the list the browser
+// shows, the one pointing up back.
+TEST(QuillonEditorWalks, FindASoundByATagAClickAndTheArrows)
+{
+    OffscreenQuillon q(4);
+    ASSERT_TRUE(q.open());
+    q.openBrowser();
+    CViewContainer* pane = q.window().getPane(TavorSorrelEdit::Pane::PresetBrowser);
+    auto* browser = dynamic_cast<CViewPreset*>(findTaggedControl(*pane, 460));
+    ASSERT_NE(browser, nullptr);
+    CTavorSorrel& synth = *q.plugin().synth();
+    const auto press = [&](int32_t column, const std::string& name)
+    {
+        for (int32_t e = 0; e < browser->getColumnCount(column); ++e)
+        {
+            if (browser->getEntryText(column, e) != name) continue;
+            const int32_t row = e == 0 ? 0 : e - browser->getScroll(column);
+            ASSERT_TRUE(row >= 0 && row < CViewPreset::kVisibleRows) << name;
+            const CPoint c = browser->getRowRect(column, row).getCenter();
+            CPoint at(pane->getViewSize().left + c.x, pane->getViewSize().top + c.y);
+            q.frame().onMouseDown(at, kLButton);
+            q.frame().onMouseUp(at, 0);
+            for (int tick = 0; tick < 4; ++tick) q.window().idle();
+            return;
+        }
+        FAIL() << "the browser lists no " << name << " in column " << column;
+    };
+    const auto playing = [&] { return std::string(synth.presetManager()->current()->name); };
+    const auto highlighted = [&]
+    {
+        const int32_t current = browser->getCurrentPreset();
+        return current < 0 ? std::string("(none)")
+                           : browser->getEntryText(CViewPreset::kPresetColumn, current);
+    };
+
+    press(1, "Lead");
+    press(CViewPreset::kPresetColumn, "Soft Whistle");
+    EXPECT_EQ(playing(), "Soft Whistle");
+    EXPECT_EQ(highlighted(), "Soft Whistle");
+    writePicture(q, "quillon-find-filtered-click");
+
+    press(1, "All");
+    press(0, "Factory");
+    press(1, "Bass");
+    press(CViewPreset::kPresetColumn, "Acid Line");
+    std::vector<std::string> list;
+    for (int32_t e = 0; e < browser->getColumnCount(CViewPreset::kPresetColumn); ++e)
+        list.push_back(browser->getEntryText(CViewPreset::kPresetColumn, e));
+    const auto at = std::find(list.begin(), list.end(), "Acid Line");
+    ASSERT_NE(at, list.end());
+    ASSERT_NE(at + 1, list.end()) << "Acid Line is the last bass";
+    // The step buttons: 216 steps down, 215 up.
+    CControl* down = findTaggedControl(q.frame(), pid::kPresetDown);
+    CControl* up = findTaggedControl(q.frame(), pid::kPresetUp);
+    ASSERT_NE(down, nullptr);
+    ASSERT_NE(up, nullptr);
+    EXPECT_LT(down->getViewSize().left, up->getViewSize().left);
+    // A step is taken by the plug-in's housekeeping, which the host's idle runs.
+    const auto step = [&](int32_t tag)
+    {
+        q.click(tag);
+        synth.idleProcessor();
+        for (int tick = 0; tick < 4; ++tick) q.window().idle();
+    };
+    step(pid::kPresetDown);
+    EXPECT_EQ(playing(), *(at + 1));
+    EXPECT_EQ(highlighted(), *(at + 1));
+    writePicture(q, "quillon-find-arrow-down");
+    step(pid::kPresetUp);
+    EXPECT_EQ(playing(), "Acid Line");
+    EXPECT_EQ(highlighted(), "Acid Line");
 }

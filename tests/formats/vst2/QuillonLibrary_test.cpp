@@ -93,8 +93,8 @@ TEST_F(QuillonLibraryTest, TextsAndCapabilities)
     };
     for (const CanDo& row :
          {CanDo{"NKSCallbacks", 1}, CanDo{"receiveVstEvents", 1}, CanDo{"receiveVstMidiEvent", 1},
-          CanDo{"sendVstMidiEvent", -1}, CanDo{"2in2out", -1}, CanDo{"1in1out", -1},
-          CanDo{"1in2out", -1}, CanDo{"", -1}, CanDo{"receiveVstEventsX", -1}})
+          CanDo{"sendVstMidiEvent", -1}, CanDo{"2in2out", 1}, CanDo{"1in1out", 1},
+          CanDo{"1in2out", 1}, CanDo{"", -1}, CanDo{"receiveVstEventsX", -1}})
         EXPECT_EQ(fx.call(vst2::effCanDo, 0, 0, const_cast<char*>(row.text)), row.answer)
             << row.text;
 }
@@ -303,28 +303,47 @@ TEST_F(QuillonLibraryTest, ChunkRoundTripRestoresTheSound)
     EXPECT_EQ(fresh.call(vst2::effSetChunk, 0, -5, copy.data()), 0);
 }
 
-TEST_F(QuillonLibraryTest, StopStartAndBypassNeverTouchTheSound)
+// Processing stopping and the host's bypass switch the instrument off through General On/Off
+// (163), whose display says so; starting again and ending the bypass switch it on.
+TEST_F(QuillonLibraryTest, StopStartAndBypassSwitchGeneralOnOff)
 {
     LoadedEffect fx;
     ASSERT_NE(fx.effect(), nullptr);
+    const auto generalOn = [&]
+    {
+        char text[64] = "";
+        fx.call(vst2::effGetParamDisplay, 163, 0, text);
+        std::string shown(text);
+        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+        return shown;
+    };
     fx.render(24000);
-    const std::vector<uint8_t> before = fx.chunk();
-
-    // A host that stops processing and never starts it again still hears the instrument.
-    fx.call(vst2::effStopProcess);
-    fx.sendMidi(0x90, 64, 110);
-    EXPECT_GT(fx.render(9600), 0.01f);
-    fx.sendMidi(0x80, 64, 0);
-    fx.call(vst2::effStartProcess);
-    fx.render(48000);
-
-    EXPECT_EQ(fx.call(vst2::effSetBypass, 0, 1), 1);
-    fx.sendMidi(0x90, 64, 110);
-    EXPECT_EQ(fx.render(9600), 0.0f);
-    EXPECT_EQ(fx.call(vst2::effSetBypass, 0, 0), 1);
-    EXPECT_GT(fx.render(9600), 0.01f);
-    // Nothing of it is in the state: the preset is neither changed nor marked modified.
-    EXPECT_EQ(fx.chunk(), before);
+    ASSERT_EQ(generalOn(), "On");
+    struct Step
+    {
+        int32_t opcode;
+        vst2::IntPtr value;
+        bool on;
+    };
+    const Step steps[] = {{vst2::effStopProcess, 0, false},
+                          {vst2::effStartProcess, 0, true},
+                          {vst2::effSetBypass, 1, false},
+                          {vst2::effSetBypass, 0, true}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.opcode);
+        fx.call(step.opcode, 0, step.value);
+        fx.render(4800);
+        EXPECT_EQ(generalOn(), step.on ? "On" : "Off");
+        fx.sendMidi(0x90, 64, 110);
+        const float peak = fx.render(9600);
+        if (step.on)
+            EXPECT_GT(peak, 0.01f);
+        else
+            EXPECT_EQ(peak, 0.0f);
+        fx.sendMidi(0x80, 64, 0);
+        fx.render(48000);
+    }
 }
 
 TEST_F(QuillonLibraryTest, TimeInformationIsAskedWithTheTransportTempoAndPositionFilter)

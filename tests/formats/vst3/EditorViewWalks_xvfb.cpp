@@ -424,7 +424,7 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              click(tab(2));
              expectPage(2);
          }},
-        {"one panel at a time: help opened over the browser closes the browser",
+        {"help opened over the browser leaves the browser as it is",
          [&]
          {
              clickTag(frame, 461);
@@ -433,7 +433,7 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
          [&]
          {
              EXPECT_TRUE(shown(Pane::HelpPanel));
-             EXPECT_FALSE(shown(Pane::PresetBrowser));
+             EXPECT_TRUE(shown(Pane::PresetBrowser));
          }},
         {"the browser opened over help closes help", [&] { clickTag(frame, 461); },
          [&]
@@ -441,14 +441,16 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_TRUE(shown(Pane::PresetBrowser));
              EXPECT_FALSE(shown(Pane::HelpPanel));
          }},
-        {"the MIDI panel opened over the browser closes the browser",
+        {"the MIDI panel opened over the browser leaves the browser as it is",
          [&] { choose(368, {"Open MIDI settings panel"}); },
          [&]
          {
              EXPECT_TRUE(shown(Pane::MidiPanel));
-             EXPECT_FALSE(shown(Pane::PresetBrowser));
+             EXPECT_TRUE(shown(Pane::PresetBrowser));
              clickTag(*editor.getPane(Pane::MidiPanel), 372);
              EXPECT_FALSE(shown(Pane::MidiPanel));
+             clickTag(*editor.getPane(Pane::PresetBrowser), 327);
+             EXPECT_FALSE(shown(Pane::PresetBrowser));
          }},
         {"the help switch opens help", [&] { clickTag(frame, 381); },
          [&] { EXPECT_TRUE(shown(Pane::HelpPanel)); }},
@@ -514,9 +516,13 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
          }},
         {"BROWSE opens the browser", [&] { clickTag(frame, 461); },
          [&] { EXPECT_TRUE(shown(Pane::PresetBrowser)); }},
-        {"the left CLOSE closes it", [&] { clickTag(*editor.getPane(Pane::PresetBrowser), 326); },
+        {"the left CLOSE cancels dialogs only: with none open the browser stays; the right CLOSE "
+         "closes it",
+         [&] { clickTag(*editor.getPane(Pane::PresetBrowser), 326); },
          [&]
          {
+             EXPECT_TRUE(shown(Pane::PresetBrowser));
+             clickTag(*editor.getPane(Pane::PresetBrowser), 327);
              EXPECT_FALSE(shown(Pane::PresetBrowser));
              expectPage(2);
          }},
@@ -767,6 +773,29 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              EXPECT_EQ(fieldText(*editor.getPane(Pane::NamingBar), 354), "");
              clickTag(*editor.getPane(Pane::NamingBar), 376);
              EXPECT_FALSE(shown(Pane::NamingBar));
+         }},
+        {"organise: Rename from the GROUP menu takes the typed name on Return only; OK after "
+         "typing closes the bar and renames nothing",
+         [&]
+         {
+             groupShown = topMenuText(pid::kGroupTag);
+             choose(pid::kGroupTag, {"Rename ..."});
+             ASSERT_TRUE(shown(Pane::RenamingBar));
+             type(window, "Late Sets");
+             clickTag(*editor.getPane(Pane::RenamingBar), 376);
+         },
+         [&]
+         {
+             EXPECT_FALSE(shown(Pane::RenamingBar));
+             EXPECT_EQ(topMenuText(pid::kGroupTag), groupShown);
+             choose(pid::kGroupTag, {"Rename ..."});
+             ASSERT_TRUE(shown(Pane::RenamingBar));
+             type(window, "Late Sets");
+             key(XK_Return);
+             shoot("walk-organise-group-renamed.png");
+             EXPECT_FALSE(shown(Pane::RenamingBar));
+             EXPECT_NE(topMenuText(pid::kGroupTag).find("Late Sets"), std::string::npos)
+                 << topMenuText(pid::kGroupTag) << " was " << groupShown;
          }},
         {"organise: Import Bank with a file that holds no preset says so, and the GROUP field "
          "still names the selected group",

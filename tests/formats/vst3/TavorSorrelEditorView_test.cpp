@@ -330,24 +330,19 @@ TEST_F(EditorViewFixture, EditorEditIsOneMessageAndLeavesUpdatesDeferred)
     EXPECT_EQ(synth->deferredUpdates(), 1);
 }
 
-// The host hears of an edit gesture on its own parameters only.
-TEST_F(EditorViewFixture, EditGesturesReachTheHostForHostParametersOnly)
+// No edit gesture of the editor reaches the host: the editor's changes are no host edits, and a
+// negative tag names no parameter the host knows. The view remembers the edited control.
+TEST_F(EditorViewFixture, EditGesturesNeverReachTheHost)
 {
-    const std::pair<int32_t, bool> cases[] = {{12, true},   {0, true},   {308, true}, {309, false},
-                                              {383, false}, {-1, false}, {-12, false}};
-    for (const auto& [tag, reaches] : cases)
+    for (const int32_t tag : {12, 0, 308, 309, 383, -1, -12})
     {
-        handler.begun.clear();
-        handler.ended.clear();
         auto control = makeOwned<TaggedControl>(tag);
         view->controlBeginEdit(control.get());
         EXPECT_EQ(view->getEditedTag(), tag);
         view->controlEndEdit(control.get());
         EXPECT_EQ(view->getEditedTag(), -1);
-        const std::vector<ParamID> expected =
-            reaches ? std::vector<ParamID>{ParamID(tag)} : std::vector<ParamID>{};
-        EXPECT_EQ(handler.begun, expected) << tag;
-        EXPECT_EQ(handler.ended, expected) << tag;
+        EXPECT_TRUE(handler.begun.empty()) << tag;
+        EXPECT_TRUE(handler.ended.empty()) << tag;
     }
 }
 

@@ -451,9 +451,9 @@ TEST(CViewPreset, FilterTogglesFlipAtThePressAndTellTheSourceAtTheRelease)
     EXPECT_EQ(b.fake.options[1], 1);
 }
 
-// ALL is lit only while the list shows every preset; pressed while the favourites filter is on,
-// it turns that filter off.
-TEST(CViewPreset, AllIsLitOnlyWhileTheListShowsEveryPreset)
+// ALL shows option 11 whatever the favourites filter says, and a press on it flips option 11
+// alone.
+TEST(CViewPreset, AllShowsOptionElevenAndFlipsItAlone)
 {
     Browser b(10);
     b.load();
@@ -466,12 +466,15 @@ TEST(CViewPreset, AllIsLitOnlyWhileTheListShowsEveryPreset)
     };
     EXPECT_TRUE(allLit());
     b.click(favourites);
-    EXPECT_FALSE(allLit());
+    EXPECT_TRUE(allLit());
     b.fake.clear();
     b.click(all);
     EXPECT_EQ(b.fake.callsOf("toggleBrowserOption"),
-              std::vector<std::string>{formatCall("toggleBrowserOption", 1, 12)});
-    EXPECT_EQ(b.fake.options, (std::array<int32_t, 3>{1, 0, 0}));
+              std::vector<std::string>{formatCall("toggleBrowserOption", 1, 11)});
+    EXPECT_EQ(b.fake.options, (std::array<int32_t, 3>{0, 1, 0}));
+    EXPECT_FALSE(allLit());
+    b.click(all);
+    EXPECT_EQ(b.fake.options, (std::array<int32_t, 3>{1, 1, 0}));
     EXPECT_TRUE(allLit());
 }
 
@@ -516,11 +519,11 @@ TEST(CViewPreset, DeleteYesCallsTheSourceWithTheChosenPresetAndReloads)
     EXPECT_NE(deletes[0].find("\"" + name + "\", " + std::to_string(chosen) + ")"),
               std::string::npos);
     EXPECT_EQ(b.fake.deleteSelections[0], (std::vector<int32_t>{0, 0, 1, 0}));
-    // The lists reload around the filters the user set: the bank stays chosen.
-    EXPECT_TRUE(b.view->isEntrySelected(0, 2));
-    EXPECT_FALSE(b.view->isEntrySelected(0, 0));
-    EXPECT_EQ(b.view->getColumnCount(6), shown);
+    // A full reload: every column is back at "All" and the list shows every preset again.
+    EXPECT_FALSE(b.view->isEntrySelected(0, 2));
+    EXPECT_TRUE(b.view->isEntrySelected(0, 0));
     EXPECT_LT(shown, 40);
+    EXPECT_EQ(b.view->getColumnCount(6), 40);
     EXPECT_FALSE(b.view->isDeleteConfirmShown());
 }
 

@@ -260,7 +260,7 @@ TEST(TuningText, IsAReferenceFrequencyOrNone)
     }
 }
 
-TEST(ControllerText, IsNoneOrANumberFromMinusOneTo129)
+TEST(ControllerText, IsNoneOrANumberFromMinusOneTo127)
 {
     struct Case
     {
@@ -274,7 +274,8 @@ TEST(ControllerText, IsNoneOrANumberFromMinusOneTo129)
         {"0", true, 0},
         {"-1", true, -1},
         {"0127", true, 127},
-        {"129", true, 129},
+        {"128", false, 0}, // channel aftertouch and pitch bend are learned by moving them
+        {"129", false, 0},
         {"130", false, 0},
         {"-2", false, 0},
         {"-", false, 0},

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,45 @@ TEST(FileDialogFilters, EachPlugInNamesItsOwnFilesInEveryChooser)
         EXPECT_EQ(chooser.requests[1].filter, c.files) << "controller map import";
         EXPECT_EQ(chooser.requests[2].filter, c.files) << "presets";
         EXPECT_EQ(chooser.requests[3].filter, c.lineFiles) << "line presets";
+    }
+}
+
+// The MIDI panel's import and export close the dialogs (the panel among them, the browser not)
+// before the chooser runs; a map that could not be read or written is told across the window.
+TEST_F(FileDialog, ControllerMapTransfersCloseTheDialogsFirst)
+{
+    const auto shown = [&](TavorSorrelEdit::Pane pane)
+    { return rig.frame->isChild(editor.getPane(pane)); };
+    for (const int32_t tag : {pid::kMidiImport, pid::kMidiExport})
+    {
+        SCOPED_TRACE(tag);
+        editor.openPresetBrowser(1);
+        report(editor, pid::kSettingsMenu, 3.0f); // "Open MIDI settings panel"
+        ASSERT_TRUE(shown(TavorSorrelEdit::Pane::MidiPanel));
+        bool panelWhileChoosing = true;
+        struct Watch : platform::FileDialogProvider
+        {
+            std::function<void()> seen;
+            int32_t run(char* path, size_t capacity, int32_t, const char*, const char*) override
+            {
+                seen();
+                std::snprintf(path, capacity, "%s", "/music/map.sorrel");
+                return 1;
+            }
+        } watch;
+        watch.seen = [&] { panelWhileChoosing = shown(TavorSorrelEdit::Pane::MidiPanel); };
+        editor.setFileDialogProvider(&watch);
+        rig.fake.answers["importMidiMap"] = 0;
+        rig.fake.answers["exportMidiMap"] = 0;
+        report(editor, tag, 1.0f); // a press does nothing
+        EXPECT_TRUE(shown(TavorSorrelEdit::Pane::MidiPanel));
+        report(editor, tag, 0.0f);
+        EXPECT_FALSE(panelWhileChoosing);
+        EXPECT_FALSE(shown(TavorSorrelEdit::Pane::MidiPanel));
+        EXPECT_TRUE(editor.isPresetBrowserOpen());
+        EXPECT_NE(std::string(editor.getNotice()).find("controller map could not be"),
+                  std::string::npos);
+        editor.closePresetBrowser();
     }
 }
 

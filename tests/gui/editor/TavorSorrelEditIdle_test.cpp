@@ -186,6 +186,8 @@ TEST(TavorSorrelEditIdle, HintShowsOnTheSixthTickOnAKnobWithBothHintOptionsOn)
         {"six ticks", 28, 1, 1, 6, true},
         {"hints off", 28, 0, 1, 10, false},
         {"hover hints off", 28, 1, 0, 10, false},
+        {"both options at 0.5 are on", 28, 0.5f, 0.5f, 6, true},
+        {"hover hints just below 0.5", 28, 1, 0.49f, 10, false},
         {"page selector is no hint tag", 271, 1, 1, 10, false},
         {"Quillon options", 28, 1, 1, 6, true, EditorProduct::Quillon},
         {"Quillon hover hints off", 28, 1, 0, 10, false, EditorProduct::Quillon},

@@ -82,43 +82,58 @@ struct MidiPanelRig
 };
 } // namespace
 
-TEST(MidiPanel, ExportAndImportHandTheChosenFileOnAndKeepThePanelOpen)
+// Export and import close the dialogs, the panel among them, then hand the chosen file on.
+TEST(MidiPanel, ExportAndImportCloseThePanelAndHandTheChosenFileOn)
 {
     MidiPanelRig p;
     ASSERT_TRUE(p.panelOpen());
     p.rig.fonctions().answers["exportMidiMap"] = 1;
     p.rig.fonctions().answers["importMidiMap"] = 1;
     p.press(pid::kMidiExport);
+    EXPECT_FALSE(p.panelOpen());
+    report(p.rig.editor(), pid::kSettingsMenu, 3.0f);
     p.press(pid::kMidiImport);
+    EXPECT_FALSE(p.panelOpen());
     EXPECT_EQ(p.chooser.modes, (std::vector<int32_t>{platform::kSaveFile, platform::kOpenFile}));
     EXPECT_EQ(p.rig.fonctions().callsOf("exportMidiMap"),
               std::vector<std::string>{formatCall("exportMidiMap", p.chooser.chosen.c_str())});
     EXPECT_EQ(p.rig.fonctions().callsOf("importMidiMap"),
               std::vector<std::string>{formatCall("importMidiMap", p.chooser.chosen.c_str())});
-    EXPECT_TRUE(p.panelOpen());
+    EXPECT_STREQ(p.rig.editor().getNotice(), "");
 
     // Cancelled: nothing is read or written.
+    report(p.rig.editor(), pid::kSettingsMenu, 3.0f);
     p.rig.fonctions().clear();
     p.chooser.answer = 0;
     p.press(pid::kMidiImport);
     EXPECT_EQ(p.rig.fonctions().count("importMidiMap"), 0);
-    EXPECT_TRUE(p.panelOpen());
+    EXPECT_FALSE(p.panelOpen());
 }
 
-TEST(MidiPanel, WithoutAFileChooserTheNoticeSitsInThePanelOverNoControl)
+// The panel closed for the chooser: a missing chooser is told across the window.
+TEST(MidiPanel, WithoutAFileChooserTheNoticeShowsAcrossTheWindow)
 {
     MidiPanelRig p;
     p.chooser.answer = -1;
     p.press(pid::kMidiExport);
+    EXPECT_FALSE(p.panelOpen());
+    EXPECT_EQ(p.bandNotices(), 1);
+    EXPECT_NE(std::string(p.rig.editor().getNotice()).find("No file chooser"), std::string::npos)
+        << p.rig.editor().getNotice();
+}
+
+// A notice told while the panel is open sits in its message line, clear of every control.
+TEST(MidiPanel, ANoticeInThePanelSitsOverNoControl)
+{
+    MidiPanelRig p;
+    p.rig.fonctions().displays[pid::kLearnNotice] =
+        "Controller 64 is the sustain pedal: it cannot be learned.";
+    p.rig.editor().setParameter(pid::kLearnNotice, 1.0f);
     EXPECT_TRUE(p.panelOpen());
     EXPECT_EQ(p.bandNotices(), 0);
     EditorNotice* line = p.message();
     ASSERT_NE(line, nullptr);
-    EXPECT_NE(line->getText().find("No file chooser"), std::string::npos) << line->getText();
     EXPECT_TRUE(line->isNotice());
-    EXPECT_EQ(std::string(p.rig.editor().getNotice()), line->getText());
-
-    // Inside the panel, clear of every control in it.
     const CRect area = line->getViewSize();
     const CRect panel = p.panel()->getViewSize();
     EXPECT_GE(area.left, 0);
@@ -137,7 +152,7 @@ TEST(MidiPanel, WithoutAFileChooserTheNoticeSitsInThePanelOverNoControl)
 
     // The next control change clears the notice.
     report(p.rig.editor(), 12, 0.5f);
-    EXPECT_EQ(line->getText(), "");
+    EXPECT_FALSE(line->isNotice());
     EXPECT_TRUE(p.panelOpen());
 }
 
@@ -171,14 +186,13 @@ TEST(MidiPanel, ARefusedControllerNumberDoesNotStayInItsField)
     for (CTextEdit* f : p.inPanel<CTextEdit>())
         if (f->getTag() == pid::kLearnController) field = f;
     ASSERT_NE(field, nullptr);
-    for (const char* typed : {"130", "abc", "-2", "30", "129"})
+    for (const char* typed : {"130", "abc", "-2", "30", "128", "129", "127"})
     {
         p.rig.fonctions().clear();
         field->setText(typed);
         p.rig.editor().valueChanged(field);
-        // Only a number 0..129 (or None) is sent (the plug-in refuses what its map does not
-        // know); the field then shows the plug-in's answer.
-        const bool number = std::strcmp(typed, "30") == 0 || std::strcmp(typed, "129") == 0;
+        // Only a number -1..127 (or None) is sent; the field then shows the plug-in's answer.
+        const bool number = std::strcmp(typed, "30") == 0 || std::strcmp(typed, "127") == 0;
         EXPECT_EQ(p.rig.fonctions().count("setParameterAutomated"), number ? 1 : 0) << typed;
         EXPECT_EQ(field->getText(), "20") << typed;
     }

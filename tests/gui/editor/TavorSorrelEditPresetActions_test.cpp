@@ -25,11 +25,20 @@ void click(TavorSorrelEdit& editor, int32_t tag)
     report(editor, tag, 0.0f);
 }
 
-void type(TavorSorrelEdit& editor, int32_t tag, const char* text)
+// A text typed into a field that is then ended with Return, or left (the focus moving away).
+void type(TavorSorrelEdit& editor, int32_t tag, const char* text, bool withReturn = true)
 {
     auto* field = new CTextEdit(CRect(0, 0, 10, 10), &editor, tag);
+    field->takeFocus();
     field->setText(text);
-    editor.valueChanged(field);
+    if (withReturn)
+    {
+        VstKeyCode returnKey;
+        returnKey.virt = VKEY_RETURN;
+        field->onKeyDown(returnKey);
+    }
+    else
+        field->looseFocus();
     field->forget();
 }
 
@@ -123,7 +132,7 @@ TEST_F(PresetActions, BrowsingAModifiedPresetAsksFirst)
     EXPECT_EQ(changes(fake), Calls{});
 }
 
-TEST_F(PresetActions, RenamingToFactoryClosesTheBarAndRenamesNothing)
+TEST_F(PresetActions, RenamingTakesTheNameOnReturnOnlyAndNeverToFactory)
 {
     fake.groups = 2;
     report(editor, 310, 3.0f); // rename, right after the two groups and a separator
@@ -137,9 +146,20 @@ TEST_F(PresetActions, RenamingToFactoryClosesTheBarAndRenamesNothing)
     EXPECT_TRUE(shown(Pane::RenamingBar));
     // A refused name is told, not dropped unseen.
     EXPECT_NE(std::string(editor.getNotice()).find("letters"), std::string::npos);
+    // A name left without Return (a click elsewhere) renames nothing: the bar waits for Return.
+    type(editor, 354, "Leads", false);
+    EXPECT_TRUE(shown(Pane::RenamingBar));
+    EXPECT_EQ(fake.count("renameGroupTag"), 0);
     type(editor, 354, "Leads");
     EXPECT_EQ(fake.callsOf("renameGroupTag"), Calls{formatCall("renameGroupTag", 7, "Leads")});
     EXPECT_FALSE(shown(Pane::RenamingBar));
+    // OK on the bar closes it and forgets the target without a rename.
+    report(editor, 310, 3.0f);
+    type(editor, 354, "Keys", false);
+    click(editor, 376);
+    EXPECT_FALSE(shown(Pane::RenamingBar));
+    type(editor, 354, "Keys");
+    EXPECT_EQ(fake.count("renameGroupTag"), 1);
 }
 
 // The delete dialogs name what they delete, under their question.
@@ -378,10 +398,10 @@ TEST_F(PresetActions, ClosingTheDialogsClosesEveryOtherPanelAtOnce)
     EXPECT_FALSE(shown(Pane::MidiPanel));
 }
 
-// One panel at a time, the browser included: help, about and the MIDI panel (from the settings
-// menu or from the plug-in's learn gesture) close an open browser, and the browser opened again
-// closes them.
-TEST_F(PresetActions, PanelsAndTheBrowserOpenOneAtATime)
+// Help, about and the MIDI panel (from the settings menu or from the plug-in's learn gesture)
+// close the other dialogs but leave the browser as it is; the browser opened again closes them.
+// The browser's cancel button cancels a dialog only: with none open the browser stays.
+TEST_F(PresetActions, PanelsOpenOverTheBrowserAndCancelLeavesIt)
 {
     const struct
     {
@@ -401,10 +421,13 @@ TEST_F(PresetActions, PanelsAndTheBrowserOpenOneAtATime)
         ASSERT_TRUE(editor.isPresetBrowserOpen());
         o.open();
         EXPECT_TRUE(shown(o.pane));
-        EXPECT_FALSE(editor.isPresetBrowserOpen());
-        EXPECT_FALSE(shown(Pane::PresetBrowser));
+        EXPECT_TRUE(editor.isPresetBrowserOpen());
+        EXPECT_TRUE(shown(Pane::PresetBrowser));
         editor.openPresetBrowser(1);
         EXPECT_FALSE(shown(o.pane));
+        EXPECT_TRUE(shown(Pane::PresetBrowser));
+        click(editor, 326);
+        EXPECT_TRUE(editor.isPresetBrowserOpen());
         EXPECT_TRUE(shown(Pane::PresetBrowser));
         editor.closePresetBrowser();
     }
