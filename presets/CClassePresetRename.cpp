@@ -148,7 +148,7 @@ void CClassePreset::renameTagByFilter(PresetColumn column, const ColumnSelection
     {
         for (PresetInfo& entry : flatList_)
         {
-            if (entry.number != number || entry.factory != 0 || isFactoryNumber(number)) continue;
+            if (entry.number != number || isFactoryRecord(entry)) continue;
             const std::string old = oldText != nullptr ? oldText : entry.name;
             if (old != entry.name || old == newText) return;
             PresetInfo record{};
@@ -166,7 +166,7 @@ void CClassePreset::renameTagByFilter(PresetColumn column, const ColumnSelection
     std::vector<PresetNumber> chosen;
     for (const PresetInfo& entry : flatList_)
     {
-        if (entry.factory != 0 || isFactoryNumber(entry.number)) continue;
+        if (isFactoryRecord(entry)) continue;
         if (std::strcmp(fieldOf(entry, column), oldText) != 0) continue;
         bool passes = true;
         for (int32_t list = 0; list < 6 && passes; ++list)
@@ -209,7 +209,7 @@ void CClassePreset::renameTagInGroups(int32_t level, const char* newText)
         {
             if (k < 0 || static_cast<size_t>(k) >= flatList_.size()) break;
             const PresetInfo& entry = flatList_[static_cast<size_t>(k)];
-            if (entry.factory == 0 && !isFactoryNumber(entry.number))
+            if (!isFactoryRecord(entry))
                 chosen.push_back(entry.number);
         }
     if (retag(chosen, column, old.c_str(), newText) == 0) return;
