@@ -209,8 +209,7 @@ void CClassePreset::renameTagInGroups(int32_t level, const char* newText)
         {
             if (k < 0 || static_cast<size_t>(k) >= flatList_.size()) break;
             const PresetInfo& entry = flatList_[static_cast<size_t>(k)];
-            if (!isFactoryRecord(entry))
-                chosen.push_back(entry.number);
+            if (!isFactoryRecord(entry)) chosen.push_back(entry.number);
         }
     if (retag(chosen, column, old.c_str(), newText) == 0) return;
     scanPresets();

@@ -822,6 +822,10 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
              ASSERT_FALSE(savedFile.empty());
              ASSERT_TRUE(platform::writeFileAtomically(plugInFolder / savedFile,
                                                        std::string(3000, '\x01')));
+             // The processor's instance hears of the rename made through the controller's at its
+             // next poll of the shared instance file: the name it plays is taken once it has.
+             for (int i = 0; i < 100 && playing() != "Night Acid For The Long Drive Home"; ++i)
+                 pump(100ms);
              groupShown = playing();
              clickEntry(CViewPreset::kPresetColumn, "Night Acid For The Long Drive Home");
          },
