@@ -245,16 +245,7 @@ protected:
     {
         for (int kind : {KeyPress, KeyRelease})
         {
-            XEvent e{};
-            e.xkey.type = kind;
-            e.xkey.display = display;
-            e.xkey.window = window;
-            e.xkey.root = DefaultRootWindow(display);
-            e.xkey.keycode = XKeysymToKeycode(display, sym);
-            e.xkey.state = state;
-            e.xkey.same_screen = True;
-            XSendEvent(display, window, False, 0, &e);
-            XFlush(display);
+            xinput::sendKeyEvent(display, window, kind, sym, state);
             pump(60ms);
         }
     }
@@ -262,16 +253,8 @@ protected:
     {
         for (char c : text)
         {
-            XEvent e{};
-            e.xkey.type = KeyPress;
-            e.xkey.display = display;
-            e.xkey.window = window;
-            e.xkey.root = DefaultRootWindow(display);
-            e.xkey.keycode = XKeysymToKeycode(display, static_cast<KeySym>(c));
-            e.xkey.state = c >= 'A' && c <= 'Z' ? ShiftMask : 0;
-            e.xkey.same_screen = True;
-            XSendEvent(display, window, False, 0, &e);
-            XFlush(display);
+            xinput::sendKeyEvent(display, window, KeyPress, static_cast<KeySym>(c),
+                                 c >= 'A' && c <= 'Z' ? ShiftMask : 0);
             pump(20ms);
         }
     }

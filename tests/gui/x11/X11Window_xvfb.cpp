@@ -159,13 +159,7 @@ protected:
     }
     void key(KeySym sym, unsigned state)
     {
-        XEvent e{};
-        e.xkey.type = KeyPress;
-        e.xkey.root = DefaultRootWindow(display);
-        e.xkey.keycode = XKeysymToKeycode(display, sym);
-        e.xkey.state = state;
-        e.xkey.same_screen = True;
-        send(e);
+        xinput::sendKeyEvent(display, window->getWindowId(), KeyPress, sym, state);
     }
 
     void crossing(int type, int x, int y)

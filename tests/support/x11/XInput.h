@@ -49,22 +49,25 @@ inline void sendMotion(Display* d, Window w, int x, int y, unsigned state, Time 
     sendPointer(d, w, event, event.xmotion, x, y, state, time, mask);
 }
 
+// One key event (KeyPress or KeyRelease) sent to the window.
+inline void sendKeyEvent(Display* d, Window w, int kind, KeySym sym, unsigned state = 0)
+{
+    XEvent e{};
+    e.xkey.type = kind;
+    e.xkey.display = d;
+    e.xkey.window = w;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.keycode = XKeysymToKeycode(d, sym);
+    e.xkey.state = state;
+    e.xkey.same_screen = True;
+    XSendEvent(d, w, False, 0, &e);
+    XFlush(d);
+}
+
 // A key pressed and released in the window, as the keyboard types it there.
 inline void sendKey(Display* d, Window w, KeySym sym, unsigned state = 0)
 {
-    for (int kind : {KeyPress, KeyRelease})
-    {
-        XEvent e{};
-        e.xkey.type = kind;
-        e.xkey.display = d;
-        e.xkey.window = w;
-        e.xkey.root = DefaultRootWindow(d);
-        e.xkey.keycode = XKeysymToKeycode(d, sym);
-        e.xkey.state = state;
-        e.xkey.same_screen = True;
-        XSendEvent(d, w, False, 0, &e);
-    }
-    XFlush(d);
+    for (int kind : {KeyPress, KeyRelease}) sendKeyEvent(d, w, kind, sym, state);
 }
 
 // Writes a rectangle of the window as the server shows it to path; answers the number of colours
