@@ -2,9 +2,12 @@
 //
 // Each cell (F, Q) of the grid holds the corrections with which the line filter's resonant high
 // shelf follows the analog second-order low-pass W^2 / (s^2 + (W / Q) s + W^2) at 44.1 kHz. Two
-// rows are fixed in advance (at 1000 Hz and 20000 Hz); every value stays within fixed ranges.
+// rows are fixed in advance (at 1000 Hz and 20000 Hz); every value stays within fixed ranges,
+// which the grid's values reach, and the corrected frequency and Q are missing in a fixed number
+// of cells.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -27,6 +30,9 @@ constexpr float kMaxGain = 14.0f;
 constexpr float kMinQ2 = 0.18f;
 constexpr float kMaxQ2 = 0.46f;
 constexpr float kMaxQ = 40.0f;
+// Cells whose corrected frequency or Q is missing (the filter's own value stands there).
+constexpr int32_t kMissingFrequencies = 204;
+constexpr int32_t kMissingQ = 68;
 
 // Telling rows. A negative entry is not fixed; 0 means missing (the applied value is used).
 constexpr int32_t kRow1k = 4;
@@ -132,6 +138,35 @@ inline std::vector<std::string> checkGrid(const LowPass2GridData& g)
         if (g.q2[c] < kMinQ2 || g.q2[c] > kMaxQ2) fail("Q2 range", i, j);
         if (g.q[c] < 0.0f || g.q[c] > kMaxQ) fail("Q range", i, j);
     }
+    // The counts of missing values, and the ends of the ranges reached.
+    int32_t missingF = 0, missingQ = 0;
+    float topF = 0.0f, lowGain = 0.0f, topGain = kMinGain, lowQ2 = kMaxQ2, topQ2 = 0.0f,
+          topQ = 0.0f;
+    for (int32_t c = 0; c < kF * kQ; ++c)
+    {
+        missingF += g.frequency[c] == 0.0f;
+        missingQ += g.q[c] == 0.0f;
+        topF = std::max(topF, g.frequency[c]);
+        lowGain = std::min(lowGain, g.gain[c]);
+        topGain = std::max(topGain, g.gain[c]);
+        lowQ2 = std::min(lowQ2, g.q2[c]);
+        topQ2 = std::max(topQ2, g.q2[c]);
+        topQ = std::max(topQ, g.q[c]);
+    }
+    auto count = [&](const char* what, double got, double want)
+    {
+        if (got != want)
+            bad.push_back(std::string(what) + " " + std::to_string(got) + " where " +
+                          std::to_string(want) + " belongs");
+    };
+    count("missing frequencies", missingF, kMissingFrequencies);
+    count("missing Q", missingQ, kMissingQ);
+    count("highest frequency", topF, kMaxFrequency);
+    count("lowest gain", lowGain, kMinGain);
+    count("highest gain", topGain, kMaxGain);
+    count("lowest second Q", lowQ2, kMinQ2);
+    count("highest second Q", topQ2, kMaxQ2);
+    count("highest Q", topQ, kMaxQ);
     return bad;
 }
 } // namespace lowpass2

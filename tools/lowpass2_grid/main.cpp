@@ -3,9 +3,10 @@
 // For every cell (F, Q) of the 24 x 15 grid the realised section is the line filter's resonant
 // high shelf, designed exactly as the filter designs it; its corner, Q, second Q and stop-band
 // level are searched (Nelder-Mead on the dB error against the analog second-order low-pass from
-// 20 Hz to 20 kHz at 44.1 kHz). A corner or Q that does not help by more than a small margin is
-// stored as missing, so the filter uses its own cutoff or Q there. The rows at 1000 Hz and
-// 20000 Hz are fixed in advance; the search fills in their free members.
+// 20 Hz to 20 kHz at 44.1 kHz). Every cell is fitted with its corner and Q free and with either
+// or both left missing (the filter then uses its own cutoff or Q there); the grid keeps a fixed
+// number of missing corners and missing Q values, left out where they help least. The rows at
+// 1000 Hz and 20000 Hz are fixed in advance; the search fills in their free members.
 //
 // Usage: lowpass2_grid <output .cpp>   (prints a property report to stdout)
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "tools/lowpass2_grid/LowPass2Properties.h"
@@ -30,6 +32,7 @@ struct Cell
     float gain = -40.0f;
     double rms = 0.0;
     double maxError = 0.0;
+    double cost = 0.0;
 };
 
 // What a parameter vector means: which members are searched, which are fixed.
@@ -39,6 +42,8 @@ struct Model
     bool freeFrequency, freeQ, freeGain;
     float fixedFrequency, fixedQ, fixedGain;
 };
+
+constexpr float kStoredCornersFrom = 10000.0f;
 
 Cell decode(const Model& m, const std::vector<double>& p)
 {
@@ -185,6 +190,7 @@ Cell fit(const Model& m)
     const auto d = deviation(sectionOf(m, cell), kFitRate, m.cutoff, m.qAxis, -40.0, freqs());
     cell.rms = d.rms;
     cell.maxError = d.maxAboveFloor;
+    cell.cost = bestCost;
     return cell;
 }
 
@@ -207,19 +213,22 @@ int main(int argc, char** argv)
     }
     LowPass2GridData grid{};
     std::array<double, kF * kQ> rms{}, worst{};
+    // Each cell's fits: [0] corner and Q, [1] Q alone, [2] corner alone, [3] neither (in the
+    // 20 kHz row, whose corners are fixed: [0] and [1] with the Q, [2] and [3] without).
+    std::vector<std::array<Cell, 4>> fits(kF * kQ);
     for (int32_t i = 0; i < kF; ++i)
     {
         for (int32_t j = 0; j < kQ; ++j)
         {
             const double cutoff = FilterDesignTables::kLowPassAxis[i];
             const double q = FilterDesignTables::kLowPass2QAxis[j];
-            Cell cell;
+            auto& f = fits[static_cast<size_t>(i * kQ + j)];
             if (i == kRow1k)
             {
                 // Corner, Q and level fixed; the second Q is searched.
                 Model m{cutoff,       q, false, false, false, kRow1kFrequency[j], kRow1kQ[j],
                         kRow1kGain[j]};
-                cell = fit(m);
+                f.fill(fit(m));
             }
             else if (i == kRow20k)
             {
@@ -228,26 +237,128 @@ int main(int argc, char** argv)
                         false,    true,
                         freeGain, kRow20kFrequency[j],
                         0.0f,     freeGain ? 0.0f : kRow20kGain[j]};
-                cell = fit(m);
-                // The Q is stored as missing where the filter's own Q does as well.
-                Model plain = m;
-                plain.freeQ = false;
-                const Cell c2 = fit(plain);
-                if (c2.rms <= cell.rms + 0.05) cell = c2;
+                f[0] = f[1] = fit(m);
+                m.freeQ = false;
+                f[2] = f[3] = fit(m);
             }
             else
             {
-                // The simplest model within 0.1 dB rms (or 10 %) of the fullest wins.
-                Model full{cutoff, q, true, true, true, 0, 0, 0};
-                Model qOnly{cutoff, q, false, true, true, 0, 0, 0};
-                Model none{cutoff, q, false, false, true, 0, 0, 0};
-                const Cell cf = fit(full);
-                const Cell cq = fit(qOnly);
-                const Cell cn = fit(none);
-                const double limit = std::max(cf.rms + 0.1, cf.rms * 1.1);
-                cell = cn.rms <= limit ? cn : (cq.rms <= limit ? cq : cf);
+                f[0] = fit(Model{cutoff, q, true, true, true, 0, 0, 0});
+                f[1] = fit(Model{cutoff, q, false, true, true, 0, 0, 0});
+                f[2] = fit(Model{cutoff, q, true, false, true, 0, 0, 0});
+                f[3] = fit(Model{cutoff, q, false, false, true, 0, 0, 0});
             }
+        }
+        std::fprintf(stderr, "%g Hz fitted\n", FilterDesignTables::kLowPassAxis[i]);
+    }
+    // Which cells leave their Q missing: where a free Q helps least. Then, with that settled,
+    // which leave their corner missing. The 1 kHz row is fixed in both, the 20 kHz row in its
+    // corners.
+    auto leastHelped = [](std::vector<std::pair<double, int32_t>> gains, int32_t count)
+    {
+        std::sort(gains.begin(), gains.end());
+        std::vector<char> chosen(kF * kQ, 0);
+        for (int32_t n = 0; n < count && n < static_cast<int32_t>(gains.size()); ++n)
+            chosen[static_cast<size_t>(gains[static_cast<size_t>(n)].second)] = 1;
+        return chosen;
+    };
+    // How much a member helps: the fall in cost from the fit without it to the fit with it; a fit
+    // whose worst error above the floor grows helps least of all.
+    auto helped = [](const Cell& with, const Cell& without)
+    {
+        const double gain = without.cost - with.cost;
+        return with.maxError > without.maxError + 0.02 ? gain - 1e6 : gain;
+    };
+    int32_t fixedMissingQ = 0, fixedMissingF = 0;
+    for (int32_t j = 0; j < kQ; ++j)
+    {
+        fixedMissingQ += kRow1kQ[j] == 0.0f;
+        fixedMissingF += (kRow1kFrequency[j] == 0.0f) + (kRow20kFrequency[j] == 0.0f);
+    }
+    std::vector<std::pair<double, int32_t>> qGains, fGains;
+    for (int32_t c = 0; c < kF * kQ; ++c)
+    {
+        if (c / kQ == kRow1k) continue;
+        const auto& f = fits[static_cast<size_t>(c)];
+        qGains.push_back(
+            {helped(f[0].cost < f[1].cost ? f[0] : f[1], f[2].cost < f[3].cost ? f[2] : f[3]), c});
+    }
+    const auto noQ = leastHelped(qGains, kMissingQ - fixedMissingQ);
+    for (int32_t c = 0; c < kF * kQ; ++c)
+    {
+        if (c / kQ == kRow1k || c / kQ == kRow20k) continue;
+        const auto& f = fits[static_cast<size_t>(c)];
+        // A stored corner is not scaled with the sample rate (the filter scales only the axis):
+        // at 96 kHz the cell of a cutoff f lies at f / 2.18 on the axis, and a corner stored
+        // there would set the cutoff where it lies at 44.1 kHz. Corners are stored from 10 kHz
+        // up, where 96 kHz reaches only cutoffs above 21.8 kHz, and left missing below.
+        const bool low = FilterDesignTables::kLowPassAxis[c / kQ] < kStoredCornersFrom;
+        const double g = noQ[c] ? helped(f[2], f[3]) : helped(f[0], f[1]);
+        fGains.push_back({low ? g - 1e9 : g, c});
+    }
+    const auto noF = leastHelped(fGains, kMissingFrequencies - fixedMissingF);
+
+    std::vector<Cell> chosen(kF * kQ);
+    for (int32_t c = 0; c < kF * kQ; ++c)
+    {
+        const auto& f = fits[static_cast<size_t>(c)];
+        const int32_t q = noQ[c] ? 2 : 0;
+        Cell cell = f[(noF[c] ? 1 : 0) + q];
+        // A cell that stores its corner where the free corner fits no better stores the cell's
+        // own cutoff with the fit without it: on the grid point the same section.
+        const float own = FilterDesignTables::kLowPassAxis[c / kQ];
+        if (!noF[c] && c / kQ != kRow1k && c / kQ != kRow20k && own <= kMaxFrequency &&
+            helped(f[q], f[q + 1]) < 0.0)
+        {
+            cell = f[q + 1];
+            cell.frequency = own;
+        }
+        chosen[static_cast<size_t>(c)] = cell;
+    }
+    // The Q range reaches its top: unless a fit got there, the cell of the top Q column that a Q
+    // of exactly the top costs least takes it.
+    {
+        double topQ = 0.0;
+        for (const Cell& c : chosen) topQ = std::max(topQ, static_cast<double>(c.q));
+        if (topQ < kMaxQ)
+        {
+            const int32_t j = kQ - 1;
+            double least = 1e300;
+            int32_t at = -1;
+            Cell best;
+            for (int32_t i = 0; i < kF; ++i)
+            {
+                const int32_t c = i * kQ + j;
+                if (i == kRow1k || noQ[c]) continue;
+                const bool freeF = i != kRow20k && !noF[c];
+                const bool freeGain = i != kRow20k || kRow20kGain[j] == kNotFixed;
+                const Model m{FilterDesignTables::kLowPassAxis[i],
+                              FilterDesignTables::kLowPass2QAxis[j],
+                              freeF,
+                              false,
+                              freeGain,
+                              i == kRow20k ? kRow20kFrequency[j] : 0.0f,
+                              kMaxQ,
+                              i == kRow20k && !freeGain ? kRow20kGain[j] : 0.0f};
+                const Cell fitted = fit(m);
+                const double extra = fitted.cost - chosen[static_cast<size_t>(c)].cost;
+                if (extra < least)
+                {
+                    least = extra;
+                    at = c;
+                    best = fitted;
+                }
+            }
+            if (at >= 0) chosen[static_cast<size_t>(at)] = best;
+        }
+    }
+
+    for (int32_t i = 0; i < kF; ++i)
+    {
+        for (int32_t j = 0; j < kQ; ++j)
+        {
             const int32_t c = i * kQ + j;
+            const Cell cell = chosen[static_cast<size_t>(c)];
             grid.frequency[c] = cell.frequency > 0.0f ? std::round(cell.frequency) : 0.0f;
             grid.q[c] = cell.q > 0.0f ? round4(cell.q) : 0.0f;
             grid.q2[c] = round4(cell.q2);
