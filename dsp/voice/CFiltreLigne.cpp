@@ -595,7 +595,8 @@ void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32
                               int32_t cellI, int32_t cellJ)
 {
     // Interpolated from the designs at both ends when the cutoff stays close between them (and
-    // both lie in one low-pass grid cell); else halved. Only the samples designed exactly are
+    // both lie in one low-pass grid cell, within the narrow span where that cell bends); else
+    // halved. Only the samples designed exactly are
     // found here; their sections and designs follow for the whole chunk at once, high's last, so
     // that the read-outs at the end of the block are its last sample's.
     // The halves are taken in the order of their samples, the right ones waiting on a stack: a
@@ -633,7 +634,12 @@ void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32
                 if (cells && cellOf != low) gridCell(low, cellI, cellJ);
                 cellOf = low;
                 const Section s = section(cutoffBuffer_[high], resonanceBuffer_[high]);
-                if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ)
+                // A wide stretch in a cell that bends is halved to the narrow span.
+                const bool bends =
+                    cells && distance > kInterpolationSpan &&
+                    cellBends_[cellI * FilterDesignTables::kLowPass2QPoints + cellJ] >=
+                        wideSpanLimit(sampleRate_);
+                if (gridFrequencyIndex_ == cellI && gridQIndex_ == cellJ && !bends)
                 {
                     // The filter loop interpolates the samples between as it runs them.
                     addExact(d, base, high, s);

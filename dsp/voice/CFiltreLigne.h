@@ -79,7 +79,8 @@ public:
     // Where both ends' cutoffs lie below kWideSpanHighest of the sample rate (and below
     // kWideSpanCeiling), away from the Nyquist limit and the 20 kHz limit, the designs bend
     // little enough that a stretch may cover kWideInterpolationSpan semitones within the same
-    // bound.
+    // bound (in the low-pass, where the grid cell's shelf corners stay below that limit too and
+    // do not mix stored and missing entries).
     static constexpr float kWideInterpolationSpan = 0.04f;
     static constexpr float kWideSpanHighest = 0.3f;
     static constexpr float kWideSpanCeiling = 13000.0f;
@@ -439,6 +440,12 @@ private:
     static const LowPassCell* lowPassCells();
     // The section type of a low-pass grid cell (i nQ + j).
     static int32_t lowPassCellType(int32_t cell);
+    // For each low-pass grid cell (i nQ + j), the highest shelf corner frequency it stores, or
+    // +inf where its corners mix stored and missing entries of a table. A stretch in a cell
+    // whose value reaches wideSpanLimit covers kInterpolationSpan at most: its designs bend as
+    // a cutoff's there, since its shelf lies near the Nyquist limit or (mixing) takes the cutoff
+    // times a corner's weight.
+    static const float* lowPassCellBends();
     // The low-pass Q axis padded with +inf (at least one) to whole vectors, and 1 / the width of
     // each cell.
     static constexpr int32_t kQAxisQuads = (FilterDesignTables::kLowPass2QPoints + 4) / 4;
@@ -450,6 +457,7 @@ private:
     static const QAxis& lowPassQAxis();
     const QAxis& qAxis_ = lowPassQAxis();
     const LowPassCell* cells_ = lowPassCells();
+    const float* cellBends_ = lowPassCellBends();
     // For the block's cutoff (set with the block's designs): the cutoff input below which a
     // stretch may cover kWideInterpolationSpan, and the inputs at or beyond which the cutoff
     // stays at one of its limits (20 kHz above, 5 Hz below), where every design of a stretch

@@ -44,6 +44,37 @@ const CFiltreLigne::LowPassCell* CFiltreLigne::lowPassCells()
     return cells.cell;
 }
 
+const float* CFiltreLigne::lowPassCellBends()
+{
+    constexpr int32_t nCells =
+        FilterDesignTables::kLowPassPoints * FilterDesignTables::kLowPass2QPoints;
+    struct Bends
+    {
+        float cell[nCells];
+    };
+    static const Bends bends = []
+    {
+        Bends built{};
+        const LowPassCell* cells = lowPassCells();
+        for (int32_t c = 0; c < nCells; ++c)
+        {
+            bool mixed = false;
+            for (int32_t t = 0; t < 4; ++t)
+            {
+                int32_t missing = 0;
+                for (int32_t corner = 0; corner < 4; ++corner)
+                    missing += cells[c].value[corner][t] <= line_filter::kMissingAtOrBelow[t];
+                mixed = mixed || (missing > 0 && missing < 4);
+            }
+            for (int32_t corner = 0; corner < 4; ++corner)
+                built.cell[c] = std::max(built.cell[c], cells[c].value[corner][0]);
+            if (mixed) built.cell[c] = INFINITY;
+        }
+        return built;
+    }();
+    return bends.cell;
+}
+
 int32_t CFiltreLigne::lowPassCellType(int32_t cell)
 {
     const DesignGrid& grid = FilterDesignTables::lowPass2();
