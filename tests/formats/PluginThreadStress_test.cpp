@@ -136,6 +136,28 @@ struct BlockMidi
     }
 };
 
+// The audio thread of a stress run: blocks carrying random MIDI, each watched, until `stop`;
+// `blocks`, when given, counts them.
+template <typename Plugin>
+std::thread flood(Plugin& plugin, stress::Watchdog& watchdog, std::atomic<bool>& stop,
+                  std::atomic<int64_t>* blocks = nullptr)
+{
+    return std::thread(
+        [&plugin, &watchdog, &stop, blocks]
+        {
+            std::mt19937 random(3);
+            BlockMidi midi;
+            std::vector<float> left(kBlock), right(kBlock);
+            for (int64_t b = 0; !stop.load(); ++b)
+            {
+                midi.make(random, b);
+                watchdog.watch(kAudioLane, "a block",
+                               [&] { plugin.block(midi, left.data(), right.data()); });
+                if (blocks != nullptr) blocks->store(b + 1);
+            }
+        });
+}
+
 // One built plug-in as the walk drives it.
 struct Plugin
 {
@@ -302,20 +324,7 @@ Tally walk(Plugin& plugin, const char* name)
     stress::Watchdog watchdog(std::chrono::seconds(60));
     std::atomic<bool> stop{false};
     std::atomic<int64_t> blocks{0};
-    std::thread audio(
-        [&]
-        {
-            std::mt19937 random(3);
-            BlockMidi midi;
-            std::vector<float> left(kBlock), right(kBlock);
-            for (int64_t b = 0; !stop.load(); ++b)
-            {
-                midi.make(random, b);
-                watchdog.watch(kAudioLane, "a block",
-                               [&] { plugin.block(midi, left.data(), right.data()); });
-                blocks.store(b + 1);
-            }
-        });
+    std::thread audio = flood(plugin, watchdog, stop, &blocks);
     std::mt19937 random(5);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(runSeconds);
     for (int64_t n = 0; std::chrono::steady_clock::now() < end; ++n)
@@ -413,19 +422,7 @@ TEST(PluginThreads, TwoThreadsSavingQuillonAtOnceEachGetAWholeCopy)
     const double runSeconds = stress::seconds(2.0);
     stress::Watchdog watchdog(std::chrono::seconds(60));
     std::atomic<bool> stop{false};
-    std::thread audio(
-        [&]
-        {
-            std::mt19937 random(3);
-            BlockMidi midi;
-            std::vector<float> left(kBlock), right(kBlock);
-            for (int64_t b = 0; !stop.load(); ++b)
-            {
-                midi.make(random, b);
-                watchdog.watch(kAudioLane, "a block",
-                               [&] { quillon.block(midi, left.data(), right.data()); });
-            }
-        });
+    std::thread audio = flood(quillon, watchdog, stop);
     std::atomic<int64_t> saves{0}, torn{0};
     auto saver = [&](int32_t lane)
     {
