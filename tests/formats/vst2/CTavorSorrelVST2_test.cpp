@@ -85,7 +85,7 @@ TEST_F(PluginObjectTest, StepRowsReachTheSynthObjectAndOtherIdsDoNothing)
 
 TEST_F(PluginObjectTest, HostDisplayAndVendorNotice)
 {
-    calls().clear();
+    clearCalls();
     plugin->updateHostDisplay();
     EXPECT_EQ(countCalls(vst2::audioMasterUpdateDisplay), 1);
 
@@ -100,7 +100,7 @@ TEST_F(PluginObjectTest, HostDisplayAndVendorNotice)
          {Row{1, true, 3, {1, 10}}, Row{1, false, 4, {0, 17}}, Row{1, true, 0, {1, 0}},
           Row{1, true, 5, {}}, Row{1, true, -1, {}}, Row{-1, true, 3, {}}, Row{0, true, 3, {}}})
     {
-        calls().clear();
+        clearCalls();
         answers().canDo = row.hostCanDo;
         plugin->sendHostVendorNotification(row.on, row.kind);
         if (row.sent.empty())
@@ -109,7 +109,7 @@ TEST_F(PluginObjectTest, HostDisplayAndVendorNotice)
             continue;
         }
         ASSERT_EQ(countCalls(vst2::audioMasterVendorSpecific), 1) << row.kind;
-        const HostCall& notice = calls().back();
+        const HostCall notice = calls().back();
         EXPECT_EQ(notice.index, 0x4B490014);
         EXPECT_EQ(notice.value, 2);
         EXPECT_EQ(notice.data, row.sent);
@@ -213,7 +213,7 @@ TEST_F(PluginObjectTest, IndicatorKeyboardAndEditorSize)
     // The on-screen keyboard's own channel: any.
     EXPECT_EQ(editor().sendKeyboardEvent(62, 100, -1, -1, 0x02), 1);
 
-    calls().clear();
+    clearCalls();
     answers().sizeWindow = 0;
     EXPECT_FALSE(editor().setEditorSize(800, 600));
     answers().sizeWindow = 1;

@@ -350,7 +350,7 @@ TEST_F(QuillonLibraryTest, TimeInformationIsAskedWithTheTransportTempoAndPositio
 {
     LoadedEffect fx;
     ASSERT_NE(fx.effect(), nullptr);
-    calls().clear();
+    clearCalls();
     fx.render(512);
     ASSERT_GE(countCalls(vst2::audioMasterGetTime), 1);
     for (const HostCall& c : calls())

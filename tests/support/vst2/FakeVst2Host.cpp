@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace vst2test
 {
 namespace
 {
 HostAnswers hostAnswers;
+// The plug-in calls its host from the block's thread and from its idle worker too.
+std::mutex hostCallsLock;
 std::vector<HostCall> hostCalls;
 
 vst2::IntPtr fakeHost(vst2::AEffect* effect, int opcode, int index, vst2::IntPtr value, void* ptr,
@@ -21,7 +24,10 @@ vst2::IntPtr fakeHost(vst2::AEffect* effect, int opcode, int index, vst2::IntPtr
     HostCall call{effect, opcode, index, value, {}};
     if (opcode == vst2::audioMasterVendorSpecific && ptr != nullptr && value == 2)
         call.data.assign(static_cast<uint8_t*>(ptr), static_cast<uint8_t*>(ptr) + 2);
-    hostCalls.push_back(call);
+    {
+        std::lock_guard<std::mutex> lock(hostCallsLock);
+        hostCalls.push_back(call);
+    }
     switch (opcode)
     {
     case vst2::audioMasterVersion:
@@ -45,13 +51,21 @@ HostAnswers& answers()
     return hostAnswers;
 }
 
-std::vector<HostCall>& calls()
+std::vector<HostCall> calls()
 {
+    std::lock_guard<std::mutex> lock(hostCallsLock);
     return hostCalls;
+}
+
+void clearCalls()
+{
+    std::lock_guard<std::mutex> lock(hostCallsLock);
+    hostCalls.clear();
 }
 
 int32_t countCalls(int32_t opcode)
 {
+    std::lock_guard<std::mutex> lock(hostCallsLock);
     return static_cast<int32_t>(std::count_if(
         hostCalls.begin(), hostCalls.end(), [&](const HostCall& c) { return c.opcode == opcode; }));
 }
@@ -63,7 +77,7 @@ void resetHost()
     hostAnswers.time.sampleRate = 48000.0;
     hostAnswers.time.timeSigNumerator = 4;
     hostAnswers.time.timeSigDenominator = 4;
-    hostCalls.clear();
+    clearCalls();
 }
 
 vst2::HostCallback hostCallback()

@@ -34,7 +34,9 @@ struct HostAnswers
 
 // The one host of the test process (the callback is a plain function).
 HostAnswers& answers();
-std::vector<HostCall>& calls();
+// A copy of the calls so far: the idle worker may call the host while a test reads them.
+std::vector<HostCall> calls();
+void clearCalls();
 // Calls with this opcode.
 int32_t countCalls(int32_t opcode);
 void resetHost();
