@@ -626,8 +626,13 @@ private:
     // The store and the apply as a change (an editor's, a host's, a learned controller's) takes
     // them, or as a deferred update does (a load, a hand-over): storeParameter and applyParameter
     // ask the deferred-updates flag, which only the editor's road turns off.
+    // `modifiers` are the mouse modifiers the change was made with (0 for none). While blocks
+    // run, a thread other than the audio thread leaves the engine to the block loop: the apply
+    // is handed over and made by the next block that owns the memories.
     void storeParameterAs(ParamId id, float value, bool change);
-    void applyParameterAs(ParamId id, bool change);
+    void applyParameterAs(ParamId id, bool change, int32_t modifiers);
+    // The mouse modifiers that count for a change made now (0 while no button is held).
+    int32_t heldModifiers() const;
     void deselectEditedLines(ParamId id, PresetMemory& memory);
     void storeEffectRoute(ParamId id, float value, PresetMemory& memory);
     // The five stored routes in id order (reverb, delay, phaser, equaliser, resonator).
@@ -721,7 +726,8 @@ private:
     // moves its delay lines into buffers sized for the new rate.
     std::atomic<int32_t> audioInside_{0};
     std::atomic<int32_t> fadeActive_{0};
-    int32_t mouseModifiers_ = 0;
+    // Read by the audio thread too, when it applies a change.
+    std::atomic<int32_t> mouseModifiers_{0};
     int32_t lastTouchedParameter_ = -1;
     int32_t keyboardTranspose_ = 0;
     uint8_t nksFlag_ = 0;
@@ -752,7 +758,7 @@ private:
     std::string learnNotice_;
     int32_t shownArpStep_ = -1;
     int32_t shownArpStepCount_ = -1;
-    int32_t mouseButtonHeld_ = 0;
+    std::atomic<int32_t> mouseButtonHeld_{0};
     int32_t mixerPointDragged_ = 0;
     int32_t redrawRequest_ = 0;
     int32_t freqAsBpm_ = 0;
@@ -834,7 +840,13 @@ private:
     float deferredWheel_ = -1.0f;
     float deferredBend_ = -1.0f;
     bool anyDeferred_ = false;
-    // Parameters other threads handed over to the audio thread (NaN none).
+    // Parameters other threads handed over to the audio thread (NaN none), and the ids whose
+    // stored values they changed while blocks run, for the block loop to apply (0 none, else
+    // kHandedApply with kHandedAsChange and the mouse modifiers of the change).
     std::atomic<float> handedValue_[DirtyFlags::kCount];
+    static constexpr int32_t kHandedApply = 0x100;
+    static constexpr int32_t kHandedAsChange = 0x200;
+    static constexpr int32_t kHandedModifiers = 0xFF;
+    std::atomic<int32_t> handedApply_[DirtyFlags::kCount] = {};
     std::atomic<bool> anyHanded_{false};
 };

@@ -60,12 +60,17 @@ int32_t CTavorSorrel::optionMirror(ParamId id) const
     }
 }
 
-void CTavorSorrel::applyParameter(ParamId id)
+int32_t CTavorSorrel::heldModifiers() const
 {
-    applyParameterAs(id, deferredUpdates_.load() == 0);
+    return mouseButtonHeld_.load() != 0 ? mouseModifiers_.load() : 0;
 }
 
-void CTavorSorrel::applyParameterAs(ParamId id, bool change)
+void CTavorSorrel::applyParameter(ParamId id)
+{
+    applyParameterAs(id, deferredUpdates_.load() == 0, heldModifiers());
+}
+
+void CTavorSorrel::applyParameterAs(ParamId id, bool change, int32_t modifiers)
 {
     if (record_ == nullptr) return;
     const PresetMemory& m = record_->current();
@@ -96,12 +101,22 @@ void CTavorSorrel::applyParameterAs(ParamId id, bool change)
     default:
         break;
     }
+    if (id < 0 || id >= kParamCount) return;
+    // While blocks run the engine is the block loop's alone: another thread's change waits for
+    // the next block that owns the memories, which applies the value then stored.
+    if (id < DirtyFlags::kCount && !runsBlockOnThisThread() && blocksRunning())
+    {
+        handedApply_[id].store(kHandedApply | (change ? kHandedAsChange : 0) |
+                               (modifiers & kHandedModifiers));
+        anyHanded_.store(true);
+        return;
+    }
     ApplyInputs in;
     in.memory = &m;
     in.tempo = static_cast<float>(engine_->getTempo());
     in.deferredUpdates = !change;
     in.rateOptions.freqAsBpm = freqAsBpm_ != 0;
-    in.rateOptions.mouseModifiers = mouseButtonHeld_ != 0 ? mouseModifiers_ : 0;
+    in.rateOptions.mouseModifiers = modifiers;
     in.lineDistance = lineMixer_.distances();
     in.referenceDistance = LineMixer2D::kRadius;
     // A line amount moves the mixer point: the line levels follow at once.
@@ -118,7 +133,7 @@ void CTavorSorrel::applyAllParameters()
     const PresetMemory& m = record_->current();
     lineMixer_.computeLineDistances(ParamTable::storedValue(m, pid::kMixerPointX),
                                     ParamTable::storedValue(m, pid::kMixerPointY));
-    ApplyRules::applyAll([this](ParamId id) { applyParameter(id); },
+    ApplyRules::applyAll([this](ParamId id) { applyParameterAs(id, false, 0); },
                          [this](ParamId id) { dirtyFlags_->mark(id); });
     guiPending_.store(1);
     if (engine_ != nullptr) engine_->requestReset();
@@ -128,6 +143,6 @@ void CTavorSorrel::applyAllParameters()
 
 void CTavorSorrel::reapplyParameter(ParamId id)
 {
-    storeParameter(id, getParameter(id));
-    applyParameter(id);
+    storeParameterAs(id, getParameter(id), false);
+    applyParameterAs(id, false, 0);
 }

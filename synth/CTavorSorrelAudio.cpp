@@ -154,7 +154,7 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
     {
         hostTempo_.store(engine_->getTempo());
         controlsRefresh_ = 1;
-        for (ParamId id : kTempoSynced) applyParameter(id);
+        for (ParamId id : kTempoSynced) applyParameterAs(id, false, 0);
     }
 
     const float* inLeft = inputs != nullptr ? inputs[0] : nullptr;

@@ -76,7 +76,7 @@ void CTavorSorrel::stepMixerTrajectory()
                          storedValue(kLineOnIds[2])};
     lineMixer_.moveMixerPoint(trajectoryPointX_[0], trajectoryPointY_[0], trajectoryMix_, on);
     markMixerDisplaysDirty();
-    applyParameter(pid::kMixerPointX);
+    applyParameterAs(pid::kMixerPointX, false, 0);
 }
 
 void CTavorSorrel::setMixerPoints(const float x[16], const float y[16])

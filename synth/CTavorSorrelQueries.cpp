@@ -68,18 +68,22 @@ int32_t CTavorSorrel::isKeyHeld(int32_t key)
 void CTavorSorrel::setArpChordSequence(const char* text)
 {
     if (record_ == nullptr || text == nullptr) return;
+    MemoryHold hold(*this);
+    if (!hold.held()) return;
     PresetMemory& m = record_->current();
     // A longer text is cut to the field; the field always ends with its terminator.
     const size_t length = strnlen(text, PresetMemory::kChordTextBytes - 1);
     std::memset(m.chordText, 0, sizeof m.chordText);
     std::memcpy(m.chordText, text, length);
-    if (engine_ != nullptr) engine_->setArpChordSequence(m.chordText);
+    if (engine_ != nullptr) applyParameterAs(pid::kArpChordSequence, false, 0);
 }
 
 void CTavorSorrel::setArpStepValues(ParamId id, const float* values)
 {
     if (record_ == nullptr || values == nullptr || id < pid::kStepRowExt1 || id > pid::kStepRowMute)
         return;
+    MemoryHold hold(*this);
+    if (!hold.held()) return;
     float* row = stepRow(record_->current(), id);
     for (int32_t k = 0; k < ParamTable::kStepRowLength; ++k)
         row[k] = ParamTable::heldToRange(id, values[k]);

@@ -41,6 +41,15 @@ void CTavorSorrel::setModifiedFlag()
 void CTavorSorrel::setParameter(ParamId id, float value)
 {
     if (id < 0 || record_ == nullptr) return;
+    // The memories and the line mixer are changed under a hold, which waits at most for the block
+    // that runs; the engine is then changed by the next block (applyParameterAs). Asked inside a
+    // block that found the memories held, the value is handed over whole.
+    MemoryHold hold(*this);
+    if (!hold.held())
+    {
+        handOverParameter(id, value);
+        return;
+    }
     setParameterDepth_.fetch_add(1);
     parametersApplied_.store(1);
     if (ParamBehaviour::of(id).marksModified) setModifiedFlag();

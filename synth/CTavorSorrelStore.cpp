@@ -66,7 +66,7 @@ void CTavorSorrel::storeAndApplyChange(ParamId id, float value, bool apply)
     // The audio thread's changes never turn the shared flag off: an editor's change running on
     // the user-interface thread meanwhile would lose its own reactions when it came back on.
     storeParameterAs(id, value, true);
-    if (apply) applyParameterAs(id, true);
+    if (apply) applyParameterAs(id, true, heldModifiers());
 }
 
 void CTavorSorrel::storeParameterAs(ParamId id, float value, bool change)

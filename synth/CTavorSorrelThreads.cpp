@@ -19,7 +19,9 @@
 // moved after the preset was chosen), and applies the whole sound while silent. While no block
 // runs (none began lately, or the host said it stopped), the receiving thread, the next save or
 // the idle tick takes it under a hold. A single value another thread hands over
-// (handOverParameter) waits the same way, for the first scope that owns the memories.
+// (handOverParameter) waits the same way, for the first scope that owns the memories. A change
+// another thread makes under a hold (the editor's) is stored at once, and applied to the engine by
+// that scope while blocks run: the engine has one writer, the block loop.
 //
 // Notes from other threads (the on-screen keyboard) wait in a bounded queue for the next block. A
 // release that finds it full is owed instead: the block plays it after the queued events, so that
@@ -238,8 +240,8 @@ void CTavorSorrel::movePlayedController(ParamId id, float value, bool ownsMemory
         anyDeferred_ = true;
         return;
     }
-    storeParameter(id, value);
-    if (parametersApplied_.load() != 0) applyParameter(id);
+    storeParameterAs(id, value, false);
+    if (parametersApplied_.load() != 0) applyParameterAs(id, false, 0);
 }
 
 void CTavorSorrel::handOverParameter(ParamId id, float value)
@@ -250,8 +252,8 @@ void CTavorSorrel::handOverParameter(ParamId id, float value)
         MemoryHold hold(*this);
         if (hold.held())
         {
-            storeParameter(id, value);
-            applyParameter(id);
+            storeParameterAs(id, value, false);
+            applyParameterAs(id, false, 0);
             return;
         }
     }
@@ -264,10 +266,14 @@ void CTavorSorrel::takeHandedParameters()
     if (!anyHanded_.exchange(false)) return;
     for (ParamId id = 0; id < DirtyFlags::kCount; ++id)
     {
+        // A change whose value is stored already: applied as it was made.
+        const int32_t apply = handedApply_[id].exchange(0);
+        if (apply != 0)
+            applyParameterAs(id, (apply & kHandedAsChange) != 0, apply & kHandedModifiers);
         const float value = handedValue_[id].exchange(kNoValue);
         if (std::isnan(value)) continue;
-        storeParameter(id, value);
-        applyParameter(id);
+        storeParameterAs(id, value, false);
+        applyParameterAs(id, false, 0);
     }
 }
 

@@ -211,6 +211,49 @@ TEST(BlockProcessing, AHandedOverValueWaitsForTheNextBlockWhileBlocksRun)
     EXPECT_FLOAT_EQ(rig.synth->getParameter(pid::kModWheel), 0.25f);
 }
 
+// The editor's change while blocks run: the memory holds it at once (the editor shows it), and the
+// engine, which only the block loop changes then, takes it with the next block, as it takes the
+// same change while no block runs (applied at once).
+TEST(BlockProcessing, AnEditorChangeWhileBlocksRunReachesTheEngineWithTheNextBlock)
+{
+    struct Case
+    {
+        ParamId id;
+        float value;
+        float (*engineValue)(CMoteurSynthese&);
+    };
+    const Case cases[] = {
+        {pid::kVolume, 0.2f, [](CMoteurSynthese& e) { return e.outputGainTarget(); }},
+        {pid::kBendRange, 0.9f, [](CMoteurSynthese& e) { return e.pitchBendRange(); }},
+        {pid::kPolyphony, 1.0f,
+         [](CMoteurSynthese& e) { return static_cast<float>(e.polyphony()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        const auto editorChange = [&](CTavorSorrel& synth)
+        {
+            synth.setDeferredUpdates(0);
+            synth.setParameter(c.id, c.value);
+            synth.setDeferredUpdates(1);
+        };
+        Rig stopped;
+        editorChange(*stopped.synth);
+        const float expected = c.engineValue(*stopped.synth->engine());
+
+        Rig rig;
+        rig.settle();
+        const float before = c.engineValue(*rig.synth->engine());
+        ASSERT_NE(before, expected);
+        editorChange(*rig.synth);
+        EXPECT_FLOAT_EQ(rig.synth->getParameter(c.id), stopped.synth->getParameter(c.id));
+        EXPECT_EQ(c.engineValue(*rig.synth->engine()), before)
+            << "another thread changed the engine while blocks run";
+        rig.render(64);
+        EXPECT_EQ(c.engineValue(*rig.synth->engine()), expected);
+    }
+}
+
 TEST(BlockProcessing, FadeLengthsFollowTheSampleRate)
 {
     struct Case

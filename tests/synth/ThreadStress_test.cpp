@@ -12,6 +12,7 @@
 // ThreadSanitizer build (preset "tsan") runs the same tests.
 #include "dsp/engine/CMoteurSynthese.h"
 #include "dsp/engine/NoteEventRing.h"
+#include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "presets/CClassePreset.h"
 #include "synth/CTavorSorrel.h"
@@ -630,4 +631,115 @@ TEST(SynthThreads, AProgramChangeLooksInTheBankSelectedWhenItCameWhateverARestor
     EXPECT_EQ(synth->getCurrentMemory().presetInfo.number, wanted);
     EXPECT_EQ(synth->bankSelectMsb(), 0);
     EXPECT_EQ(synth->bankSelectLsb(), 0);
+}
+
+// The editor's road on the host's user-interface thread (MIX 1-2, 2-3 and 3-1, the mixer point
+// and the volume, each with the editor's reactions) while blocks run on the audio thread with
+// learned controllers on the same three balances and on the sixteen stamped parameters. When the
+// controllers rest, the editor sets the mixer point and the volume once more while blocks run:
+// the memory, the line mixer and the engine then hold exactly what those last writes give on an
+// object that nothing else touches, and the stamped parameters the last controller value. (The
+// ThreadSanitizer build reports any second writer of the memories, the line mixer or the engine.)
+TEST(SynthThreads, EditorChangesBesideLearnedControllersLeaveWhatTheLastWritesSay)
+{
+    constexpr ParamId kBalances[] = {pid::kMixer12, pid::kMixer23, pid::kMixer31};
+    constexpr int32_t kBalanceCc = 60; // 60..62
+    constexpr float kLastBalance = 0.3f, kLastVolume = 0.42f;
+    auto synth = makeSynth(true);
+    ASSERT_TRUE(synth->isInitialised());
+    for (int32_t k = 0; k < 3; ++k)
+        ASSERT_TRUE(synth->bindMidiController(kBalances[k], kBalanceCc + k));
+    const auto editorChange = [](CTavorSorrel& s, ParamId id, float value)
+    {
+        s.setDeferredUpdates(0);
+        s.setParameter(id, value);
+        s.setDeferredUpdates(1);
+    };
+
+    std::atomic<bool> storm{true};
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> blocksRun{0};
+    int32_t lastStamp = 0;
+    stress::Watchdog watchdog(std::chrono::seconds(60));
+    std::thread audio(
+        [&]
+        {
+            std::mt19937 random(7);
+            std::vector<float> left(kBlock), right(kBlock);
+            float* outputs[2] = {left.data(), right.data()};
+            for (int64_t block = 0; !stop.load(); ++block)
+            {
+                if (storm.load())
+                {
+                    for (int32_t k = 0; k < 3; ++k)
+                    {
+                        const uint8_t cc[3] = {0xB0, static_cast<uint8_t>(kBalanceCc + k),
+                                               static_cast<uint8_t>(random() % 128)};
+                        synth->decodeMidi(cc, 0);
+                    }
+                    lastStamp = static_cast<int32_t>(block % 128);
+                    const uint8_t stamp[3] = {0xB0, kStampCc, static_cast<uint8_t>(lastStamp)};
+                    synth->decodeMidi(stamp, 0);
+                }
+                watchdog.watch(kAudioLane, "a block",
+                               [&] { synth->processBlock(nullptr, outputs, kBlock); });
+                blocksRun.fetch_add(1);
+                if (block % 16 == 0) std::this_thread::yield();
+            }
+        });
+    const auto waitBlocks = [&](int64_t count)
+    {
+        const int64_t until = blocksRun.load() + count;
+        while (blocksRun.load() < until) std::this_thread::yield();
+    };
+    waitBlocks(16);
+    std::mt19937 random(11);
+    constexpr ParamId kEdited[] = {pid::kMixer12,     pid::kMixer23,     pid::kMixer31,
+                                   pid::kMixerPointX, pid::kMixerPointY, pid::kVolume};
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(stress::seconds(1.5));
+    int64_t changes = 0;
+    for (; std::chrono::steady_clock::now() < end || changes < 2000; ++changes)
+    {
+        const ParamId id = kEdited[random() % std::size(kEdited)];
+        const float value = static_cast<float>(random() % 1001) / 1000.0f;
+        watchdog.watch(kRestoreLane, "an editor change", [&] { editorChange(*synth, id, value); });
+    }
+    waitBlocks(2); // the controllers' values come after the editor's
+    storm.store(false);
+    waitBlocks(4);
+    // The last writes: the three lines switched off and on again (which puts the line mixer where
+    // the switches alone say, whatever it was), a balance and the volume.
+    const auto lastWrites = [&](CTavorSorrel& s)
+    {
+        const float on[3] = {s.getParameter(pid::kLineOn1), s.getParameter(pid::kLineOn2),
+                             s.getParameter(pid::kLineOn3)};
+        for (int32_t line = 0; line < 3; ++line) editorChange(s, pid::kLineOn1 + line, 0.0f);
+        for (int32_t line = 0; line < 3; ++line) editorChange(s, pid::kLineOn1 + line, on[line]);
+        editorChange(s, pid::kMixer12, kLastBalance);
+        editorChange(s, pid::kVolume, kLastVolume);
+    };
+    lastWrites(*synth);
+    waitBlocks(4);
+    stop.store(true);
+    audio.join();
+    std::printf("editor changes beside learned controllers: %lld changes, %lld blocks\n",
+                static_cast<long long>(changes), static_cast<long long>(blocksRun.load()));
+
+    // The same last writes on an object that nothing else touches (no block runs: applied at
+    // once), the controllers' last values first.
+    auto reference = makeSynth(true);
+    reference->applyController(kStampCc, lastStamp);
+    lastWrites(*reference);
+    const PresetMemory& got = synth->getCurrentMemory();
+    const PresetMemory& want = reference->getCurrentMemory();
+    for (ParamId id :
+         {pid::kMixer12, pid::kMixer23, pid::kMixer31, pid::kMixerPointX, pid::kMixerPointY,
+          pid::kLineAmount1, pid::kLineAmount2, pid::kLineAmount3, pid::kVolume})
+        EXPECT_FLOAT_EQ(synth->getParameter(id), reference->getParameter(id)) << "id " << id;
+    EXPECT_EQ(stampOf(got), stampOf(want)) << "a learned controller's last value was lost";
+    for (int32_t line = 0; line < 3; ++line)
+        EXPECT_DOUBLE_EQ(synth->lineMixer().distance(line), reference->lineMixer().distance(line))
+            << "line " << line;
+    EXPECT_FLOAT_EQ(synth->engine()->outputGainTarget(), reference->engine()->outputGainTarget());
 }
