@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -139,6 +140,18 @@ vst2::IntPtr CTavorSorrelVST2::handOver(int32_t opcode, int32_t index, vst2::Int
     if (ptr == nullptr || value < 0 || value > INT32_MAX || !synth_->isInitialised() ||
         (!noBlock && !StateChunk::isValid(ptr, std::min(size, StateChunk::kBytes))))
         return 0;
+    // One writer at a time: a host thread whose lock was taken and a block's own thread (a host
+    // that restores from its answer to the time request) may hand over at once. Other threads
+    // wait for the copy of a few microseconds; the block's thread never waits: it is refused,
+    // as the host is told.
+    if (synth_->runsBlockOnThisThread())
+    {
+        if (handingOver_.exchange(true)) return 0;
+    }
+    else
+    {
+        while (handingOver_.exchange(true)) std::this_thread::yield();
+    }
     // What follows the block is the controller map's record; one longer than any map's is
     // handed on as a single byte, which setChunk refuses as damaged, as it would the whole.
     ChunkBlock& block = handedOverChunk_.writeMemory();
@@ -146,6 +159,7 @@ vst2::IntPtr CTavorSorrelVST2::handOver(int32_t opcode, int32_t index, vst2::Int
     block.isPreset = index != 0;
     std::memcpy(block.bytes, ptr, static_cast<size_t>(block.size));
     handedOverChunk_.publish();
+    handingOver_.store(false);
     return 1;
 }
 

@@ -204,6 +204,7 @@ private:
     int32_t slot_ = -1;
     std::atomic<int32_t> handedOverProgram_{-1};
     BlockHandOver<ChunkBlock> handedOverChunk_;
+    std::atomic<bool> handingOver_{false}; // a thread writes handedOverChunk_
     std::unique_ptr<ChunkBlock> takenChunk_ = std::make_unique<ChunkBlock>();
     ProjectChangeWatch projectWatch_; // under the lock
     // Texts handed out by pointer (private opcode -11) live here until the next one.

@@ -6,17 +6,26 @@
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CFrame.h"
+#include "params/ParamIds.h"
+#include "params/ParamTable.h"
 #include "params/PresetMemory.h"
 #include "support/gui/ControlReports.h"
 #include "support/gui/EditorViews.h"
 #include "support/vst2/FakeVst2Host.h"
 #include "synth/CTavorSorrel.h"
+#include "synth/StateChunk.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace vst2test;
 
@@ -249,4 +258,116 @@ TEST(PluginObjectRegistration, SlotsAreReusedAndTheHousekeepingRunsOncePerInterv
     EXPECT_FALSE(CTavorSorrelVST2::idleAllInstances(t + 10));
     EXPECT_FALSE(CTavorSorrelVST2::idleAllInstances(t + 49));
     EXPECT_TRUE(CTavorSorrelVST2::idleAllInstances(t + 50));
+}
+
+namespace
+{
+// A host that restores a state from its answer to the time request, which the plug-in makes
+// during every block (on the block's own thread).
+struct InBlockRestore
+{
+    std::atomic<bool> on{false};
+    std::vector<unsigned char> state;
+    std::atomic<int32_t> answeredOne{0};
+};
+InBlockRestore inBlock;
+
+vst2::IntPtr inBlockRestoringHost(vst2::AEffect* effect, int opcode, int index, vst2::IntPtr value,
+                                  void* ptr, float opt)
+{
+    if (opcode == vst2::audioMasterGetTime && inBlock.on.load())
+    {
+        std::vector<unsigned char> copy = inBlock.state;
+        if (effect->dispatcher(effect, vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(copy.size()),
+                               copy.data(), 0.0f) == 1)
+            inBlock.answeredOne.fetch_add(1);
+    }
+    return hostCallback()(effect, opcode, index, value, ptr, opt);
+}
+
+// The state with the volume of both memories set to a mark.
+std::vector<unsigned char> markedState(CTavorSorrel& synth, float mark)
+{
+    auto a = std::make_unique<PresetMemory>();
+    auto b = std::make_unique<PresetMemory>();
+    float selector = 0.0f;
+    void* data = nullptr;
+    const int32_t size = synth.getChunk(&data, true);
+    EXPECT_GE(size, static_cast<int32_t>(StateChunk::kBytes));
+    StateChunk::read(data, *a, *b, selector);
+    a->values[ParamTable::slot(pid::kVolume)] = mark;
+    b->values[ParamTable::slot(pid::kVolume)] = mark;
+    std::vector<unsigned char> out(StateChunk::kBytes);
+    StateChunk::write(*a, *b, selector, out.data());
+    return out;
+}
+} // namespace
+
+// States restored from inside a block while another host thread restores them too and the
+// plug-in's lock is taken (both are handed over to the next call that holds the lock), taken again
+// and again meanwhile: every restore the plug-in said it took is taken whole, so each take leaves
+// one of the two states, never the one before.
+TEST(PluginObjectHandOver, StatesRestoredInsideABlockAndBesideItAreTakenWhole)
+{
+    resetHost();
+    auto plugin = std::make_unique<CTavorSorrelVST2>(inBlockRestoringHost);
+    plugin->dispatcher(vst2::effOpen, 0, 0, nullptr, 0.0f);
+    plugin->dispatcher(vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+    std::unique_lock<std::recursive_mutex> asHostThread(CTavorSorrelVST2::processLock());
+    CTavorSorrel& synth = *plugin->synth();
+    constexpr float kStart = 0.125f, kBeside = 0.5f, kInBlock = 0.875f;
+    std::vector<unsigned char> start = markedState(synth, kStart);
+    const std::vector<unsigned char> beside = markedState(synth, kBeside);
+    inBlock.state = markedState(synth, kInBlock);
+    auto mark = [&] { return synth.getParameter(pid::kVolume); };
+
+    std::atomic<bool> stop{false};
+    inBlock.answeredOne.store(0);
+    inBlock.on.store(true);
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> left(64), right(64);
+            float* outputs[2] = {left.data(), right.data()};
+            while (!stop.load()) plugin->processReplacing(nullptr, outputs, 64);
+        });
+    // The lock is this thread's: the other host thread's restores are handed over too.
+    std::atomic<int32_t> besideTaken{0};
+    std::thread host(
+        [&]
+        {
+            while (!stop.load())
+            {
+                std::vector<unsigned char> copy = beside;
+                if (plugin->dispatcher(vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(copy.size()),
+                                       copy.data(), 0.0f) == 1)
+                    besideTaken.fetch_add(1);
+            }
+        });
+    int32_t takes = 0, lost = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        // Under the lock: the restore of this thread replaces whatever waits.
+        ASSERT_EQ(plugin->dispatcher(vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(start.size()),
+                                     start.data(), 0.0f),
+                  1);
+        ASSERT_EQ(mark(), kStart);
+        while (!plugin->hasHandedOverRequest()) std::this_thread::yield();
+        // The next call under the lock takes what was handed over.
+        plugin->dispatcher(vst2::effGetProgram, 0, 0, nullptr, 0.0f);
+        ++takes;
+        if (mark() != kBeside && mark() != kInBlock) ++lost;
+    }
+    stop.store(true);
+    audio.join();
+    host.join();
+    inBlock.on.store(false);
+    std::printf("states restored inside a block (%d) and beside it (%d): %d taken, %d not whole\n",
+                inBlock.answeredOne.load(), besideTaken.load(), takes, lost);
+    EXPECT_GT(inBlock.answeredOne.load(), 0);
+    EXPECT_GT(besideTaken.load(), 0);
+    EXPECT_EQ(lost, 0);
+    asHostThread.unlock();
+    plugin.reset();
 }
