@@ -1054,7 +1054,7 @@ bool select(Instrument& instrument, const Place& place)
 }
 
 // Runs `work` in a child process and hands its plain-data result back through a pipe: the plug-in
-// libraries are first loaded there, so each child starts from their pristine state. A voice's
+// libraries are loaded there afresh, so each child starts from their pristine state. A voice's
 // oscillators draw from random states the library shares among all its instances (where a note
 // starts in its cycle, the jitter of its edges), and a one-voice sound keeps the draws it made when
 // its voice came on: in one process, every sound heard after another would depend on what was
@@ -1072,6 +1072,9 @@ bool inChild(Result& result, Work work)
     if (child == 0)
     {
         close(channel[0]);
+        // Earlier tests of this process may have used the libraries already.
+        vst2test::QuillonLibrary::loadPristine();
+        vst3test::PluginModule::instance().loadPristine();
         const Result answer = work();
         const auto* bytes = reinterpret_cast<const char*>(&answer);
         for (std::size_t sent = 0; sent < sizeof answer;)

@@ -1,5 +1,7 @@
 #include "support/vst2/FakeVst2Host.h"
 
+#include "support/PrivateLibraryCopy.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -85,11 +87,30 @@ vst2::HostCallback hostCallback()
     return &fakeHost;
 }
 
+namespace
+{
+std::mutex libraryLock;
+void* libraryHandle = nullptr;
+bool libraryOpened = false;
+} // namespace
+
 EntryFunction QuillonLibrary::entry(const char* name)
 {
-    static void* handle = dlopen(TS_VST2_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return nullptr;
-    return reinterpret_cast<EntryFunction>(dlsym(handle, name));
+    std::lock_guard<std::mutex> lock(libraryLock);
+    if (!libraryOpened)
+    {
+        libraryHandle = dlopen(TS_VST2_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        libraryOpened = true;
+    }
+    if (libraryHandle == nullptr) return nullptr;
+    return reinterpret_cast<EntryFunction>(dlsym(libraryHandle, name));
+}
+
+void QuillonLibrary::loadPristine()
+{
+    std::lock_guard<std::mutex> lock(libraryLock);
+    if (libraryHandle == nullptr) return;
+    if (void* copy = privatelibrary::open(TS_VST2_LIBRARY); copy != nullptr) libraryHandle = copy;
 }
 
 LoadedEffect::LoadedEffect() : left(4096), right(4096)

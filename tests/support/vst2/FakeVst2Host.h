@@ -52,6 +52,11 @@ class QuillonLibrary
 {
 public:
     static EntryFunction entry(const char* name = "VSTPluginMain");
+    // In a child process forked from one that used the library already: loads it again from a
+    // copy, whose statics (the random states its engines share, the instance table, the idle
+    // worker) are as a freshly started host process finds them; entry answers the copy's from
+    // then on. Nothing when the library was not loaded yet.
+    static void loadPristine();
 };
 
 // One plug-in instance from the library, closed at the end of the test.

@@ -1,5 +1,7 @@
 #include "support/vst3/Vst3TestHost.h"
 
+#include "support/PrivateLibraryCopy.h"
+
 #include "pluginterfaces/vst/ivstattributes.h"
 #include "public.sdk/source/common/memorystream.h"
 
@@ -19,20 +21,33 @@ PluginModule& PluginModule::instance()
 
 PluginModule::PluginModule()
 {
-    handle_ = dlopen(TS_VST3_BUNDLE_SO, RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr)
+    handle_ = enter(false);
+}
+
+void* PluginModule::enter(bool copy)
+{
+    void* handle = copy ? privatelibrary::open(TS_VST3_BUNDLE_SO)
+                        : dlopen(TS_VST3_BUNDLE_SO, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
     {
         const char* e = dlerror();
         error_ = e != nullptr ? e : "dlopen failed";
-        return;
+        return nullptr;
     }
     using Entry = bool (*)(void*);
-    auto entry = reinterpret_cast<Entry>(dlsym(handle_, "ModuleEntry"));
-    if (entry == nullptr || !entry(handle_))
+    auto entry = reinterpret_cast<Entry>(dlsym(handle, "ModuleEntry"));
+    if (entry == nullptr || !entry(handle))
     {
         error_ = "ModuleEntry missing or failed";
-        handle_ = nullptr;
+        return nullptr;
     }
+    return handle;
+}
+
+void PluginModule::loadPristine()
+{
+    if (handle_ == nullptr) return;
+    if (void* copy = enter(true); copy != nullptr) handle_ = copy;
 }
 
 IPluginFactory* PluginModule::factory()

@@ -50,9 +50,15 @@ public:
     const std::string& error() const { return error_; }
     // A new reference to the module's factory (the caller releases it), or null.
     IPluginFactory* factory();
+    // In a child process forked from one that used the module already: loads it again from a
+    // copy, whose statics are as a freshly started host process finds them; the factory is the
+    // copy's from then on. Nothing when the module was not loaded.
+    void loadPristine();
 
 private:
     PluginModule();
+    // Opens the module's library (`copy`: from a private copy) and enters it; null on failure.
+    void* enter(bool copy);
     void* handle_ = nullptr;
     std::string error_;
 };
