@@ -349,8 +349,11 @@ TEST(SynthThreads, APresetHandedOverDuringAControllerStormKeepsEveryLearnedValue
             }
             taken.store(true);
         });
-    // Blocks run before the hand-over (however slowly a busy machine starts the audio thread).
-    while (blocksRun.load() < 16) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Blocks run before the hand-over (however slowly a busy machine starts the audio thread), and
+    // the start-up sound has faded in: a start-up fade-out that ended between the hand-over and
+    // the fade it starts would take the preset at once.
+    while (blocksRun.load() < 16 || synth->fadeActive() != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     synth->setPendingPreset(received);
     synth->beginReprogram();
     const std::vector<unsigned char> during = save(*synth);
