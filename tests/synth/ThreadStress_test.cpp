@@ -8,8 +8,10 @@
 // latest values, also when it is taken while a preset load reads its files; once blocks stop it
 // becomes the sound at the next idle tick. A thread that saves over and over never keeps two
 // blocks in a row out of the memories, and the on-screen keyboard's clicks made while no block
-// runs all end once blocks run again. TS_STRESS_SECONDS lengthens the runs by hand; the
-// ThreadSanitizer build (preset "tsan") runs the same tests.
+// runs all end once blocks run again. The editor's changes beside learned controllers on the same
+// mix balances leave the memory, the line mixer and the engine where the last writes put them.
+// TS_STRESS_SECONDS lengthens the runs by hand; the ThreadSanitizer build (preset "tsan") runs the
+// same tests.
 #include "dsp/engine/CMoteurSynthese.h"
 #include "dsp/engine/NoteEventRing.h"
 #include "params/ParamIds.h"
