@@ -167,6 +167,31 @@ TEST(ShelfGrid, KeepsTheTellingColumnAndTheRanges)
     EXPECT_EQ(l.sectionEnable, 1);
     EXPECT_EQ(l.main.kind, 6);
     EXPECT_EQ(l.correctionLength, 14);
+
+    // A cell with a stored section: the high shelf takes its frequency, Q and cut, the low shelf
+    // of the opposite gain its frequency and Q with its own gain.
+    int32_t stored = 0;
+    for (int32_t c = 0; c < shelfgrid::kCells; ++c)
+    {
+        if (kShelfSetB.frequency[c] == 0.0f) continue;
+        ++stored;
+        const float g = 2.0f * static_cast<float>(c % shelfgrid::kG - 15);
+        FilterDesignLookup at;
+        at.tableMatching = 1;
+        at.appliedFrequency = FilterDesignTables::kShelfAxis[c / (shelfgrid::kQ * shelfgrid::kG)];
+        at.appliedQ = FilterDesignTables::kShelfQAxis[(c / shelfgrid::kG) % shelfgrid::kQ];
+        for (int32_t type : {12, 13})
+        {
+            at.appliedGain = type == 12 ? g : -g;
+            at.lookupShelf(type);
+            EXPECT_EQ(at.sectionEnable, 1) << c;
+            EXPECT_EQ(at.main.frequency, kShelfSetB.frequency[c]) << c;
+            EXPECT_EQ(at.main.q, kShelfSetB.q[c]) << c;
+            EXPECT_EQ(at.main.q2, kShelfSetB.q[c]) << c;
+            EXPECT_EQ(at.main.gain, type == 12 ? kShelfSetB.gain[c] : -g) << c;
+        }
+    }
+    EXPECT_EQ(stored, shelfgrid::kCellsWithSection);
 }
 
 TEST(MatchedFilter, EqualiserShelvesFollowTheAnalogPrototypes)
