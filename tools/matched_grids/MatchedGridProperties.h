@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,14 @@ constexpr double kToleranceDb = shelfgrid::kToleranceDb;
 // What each table's worst grid point reaches at 44.1, 48 and 96 kHz (the generator's report
 // measures them): the search aims at the tolerance, but shelf set A has no correction and one
 // section cannot follow the prototypes everywhere. A cell serves the high shelf at its gain and
-// the low shelf at the opposite gain, and with the cell's gain left to the applied one the two
-// are mirror images that miss alike; what bounds the cell is the low shelf, which the lookup
-// gives its applied gain: a bilinear low shelf is at 0 dB at the Nyquist frequency, while a
-// shelf whose midpoint lies near 20 kHz is still halfway at 20 kHz, and its Qs alone cannot
-// bend it there (at 20 kHz, Q 2 and +-30 dB no Qs found come closer than 6.39 dB; a stored
-// frequency would bring it to 2.3 dB at 44.1 kHz only, as stored frequencies do not follow the
-// axis to other rates). The bell cannot everywhere either: near the top the correction's
+// the low shelf at the opposite gain, and the lookup gives the low shelf its applied gain: a
+// bilinear low shelf is at 0 dB at the Nyquist frequency, while a shelf whose midpoint lies near
+// 20 kHz is still halfway at 20 kHz (at 44.1 kHz set A's worst but one grid point, 5.95 dB, is
+// at 20 kHz). Its stored frequencies (from 10 kHz up) are in Hz and do not follow the axis to
+// other rates: at 96 kHz a cell read at 21.8 kHz and above sets its shelf below 14.4 kHz. And
+// the top of its second Q's range, 89, notches the response of the one cell that holds it
+// (7 kHz, Q 2, -24 dB, the cell where it costs least), set A's worst grid point at 44.1 kHz.
+// The bell cannot everywhere either: near the top the correction's
 // reference, read from the sinc's centre on, loses the band-limited impulse's leading half, a
 // correction runs only where the cells above in Q and gain hold one too, and the doubled bell
 // (two sections of the cell's values, and a correction made for one of them) doubles the miss.
@@ -49,7 +51,10 @@ constexpr double kToleranceDb = shelfgrid::kToleranceDb;
 // stored rows are the typed-in ones, each a bell placed above the band whose correction leaves
 // the bass alone; the broadest bells, which reach down into the bass, and the doubled bells,
 // whose two references square a row's shape, are the furthest off.
-constexpr double kShelfSetABoundDb = 6.5;
+inline double shelfSetABoundDb(float rate)
+{
+    return rate < 46000.0f ? 17.92 : (rate < 60000.0f ? 15.93 : 37.06);
+}
 constexpr double kBellBoundDb = 1.83;
 // The bound the bell's grid points are searched for, and the most of them (at any of the three
 // rates) still beyond it.
@@ -71,14 +76,19 @@ constexpr double kTopRowsDoubledBoundDb = 51.91;
 // (19 to 20 kHz) neighbouring cells hold sections and corrections so different that no choice
 // among them keeps both the grid points and the points between them close: the last frequency
 // point keeps the bilinear bell for the broadest boosts, the one before it the default kind.
-constexpr double kShelfSetABetweenBoundDb = 6.9;
+constexpr double kShelfSetABetweenBoundDb = 17.46;
 constexpr double kBellBetweenBoundDb = 5.16;
 
 // Ranges the stored values keep.
-constexpr float kShelfAMaxFrequency = 20000.0f;
-constexpr float kShelfAMaxQ = 2.0f;
+// Shelf set A: a cell stores a corrected frequency, Q and second Q (together), a corrected gain,
+// both or neither; each range's ends are reached, and so are the counts of cells without them.
+constexpr float kShelfAMaxFrequency = 14357.0f;
+constexpr float kShelfAMaxQ = 1.3f;
 constexpr float kShelfAMaxQ2 = 89.0f;
+constexpr float kShelfAMinGain = -31.1f;
 constexpr float kShelfAMaxGain = 31.3f;
+constexpr int32_t kShelfAMissingSections = 2417;
+constexpr int32_t kShelfAZeroGains = 2465;
 constexpr int32_t kBellMaxLength = CMatchedFilter::kMaxCorrectionLength;
 constexpr int32_t kBellSincIndex = 11;
 constexpr float kBellMinCentre = 0.375f;
@@ -182,22 +192,61 @@ inline double deviation(CMatchedFilter& m, int32_t type, float f, float q, float
     return worst;
 }
 
-// Ranges of shelf set A; answers a list of violations (empty when none).
+// Shelf set A's fixed gains at Q 0.7: at 3000 Hz the axis itself, at 20000 Hz the axis
+// compressed to +-16.1 dB (to 0.1 dB); not a number elsewhere and at 0 dB, whose gain is missing.
+inline float shelfSetAFixedGain(int32_t i, int32_t j, int32_t k)
+{
+    if (j != 2 || k == 15 || (i != 9 && i != kF - 1)) return std::nanf("");
+    const float top = i == 9 ? 29.8f : 16.1f;
+    return std::round(static_cast<float>(k - 15) * 2.0f * top / 30.0f * 10.0f) / 10.0f;
+}
+
+// Ranges, counts and fixed gains of shelf set A; answers a list of violations (empty when none).
 inline std::vector<std::string> checkShelfSetA(const ShelfSetAData& g)
 {
     std::vector<std::string> bad;
     auto fail = [&](const std::string& what, int32_t c)
     { bad.push_back(what + " at cell " + std::to_string(c)); };
+    int32_t missing[3] = {0, 0, 0}, zeroGains = 0;
     for (int32_t c = 0; c < kShelfCells; ++c)
     {
         if (!(g.frequency[c] >= 0.0f && g.frequency[c] <= kShelfAMaxFrequency))
             fail("frequency", c);
         if (!(g.q[c] >= 0.0f && g.q[c] <= kShelfAMaxQ)) fail("Q", c);
         if (!(g.q2[c] >= 0.0f && g.q2[c] <= kShelfAMaxQ2)) fail("Q2", c);
-        if (!(std::fabs(g.gain[c]) <= kShelfAMaxGain)) fail("gain", c);
+        if (!(g.gain[c] >= kShelfAMinGain && g.gain[c] <= kShelfAMaxGain)) fail("gain", c);
         // A corrected gain keeps the side of 0 dB its cell stands for.
         if (g.gain[c] * static_cast<float>(c % kG - 15) < 0.0f) fail("gain side", c);
+        if (c % kG == 15 && g.gain[c] != 0.0f) fail("gain at 0 dB", c);
+        const int32_t i = c / (kShelfQ * kG), j = (c / kG) % kShelfQ, k = c % kG;
+        const float fixed = shelfSetAFixedGain(i, j, k);
+        if (!std::isnan(fixed) && g.gain[c] != fixed) fail("fixed gain", c);
+        missing[0] += g.frequency[c] == 0.0f;
+        missing[1] += g.q[c] == 0.0f;
+        missing[2] += g.q2[c] == 0.0f;
+        zeroGains += g.gain[c] == 0.0f;
     }
+    auto count = [&](const char* what, double got, double want)
+    {
+        if (got == want) return;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s %.9g where %.9g belongs", what, got, want);
+        bad.push_back(text);
+    };
+    count("missing frequencies", missing[0], kShelfAMissingSections);
+    count("missing Q", missing[1], kShelfAMissingSections);
+    count("missing second Q", missing[2], kShelfAMissingSections);
+    count("cells with gain 0", zeroGains, kShelfAZeroGains);
+    auto ends = [&](const char* what, const float* v, float low, float high)
+    {
+        count((std::string("lowest ") + what).c_str(), *std::min_element(v, v + kShelfCells), low);
+        count((std::string("highest ") + what).c_str(), *std::max_element(v, v + kShelfCells),
+              high);
+    };
+    ends("frequency", g.frequency, 0.0f, kShelfAMaxFrequency);
+    ends("Q", g.q, 0.0f, kShelfAMaxQ);
+    ends("second Q", g.q2, 0.0f, kShelfAMaxQ2);
+    ends("gain", g.gain, kShelfAMinGain, kShelfAMaxGain);
     return bad;
 }
 

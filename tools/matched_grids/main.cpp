@@ -7,11 +7,9 @@
 // 20 Hz to 20 kHz (the stored axes scale with the rate, so a cell matched at 44.1 kHz serves
 // every rate on the same share of its band).
 //
-// Shelf set A has no correction: where the plain prewarped section misses the prototypes of
-// the high shelf (+G) and the low shelf (-G) by more than a tenth of the tolerance, the cell's
-// Q, second Q and gain are fitted (a simplex search, see fitShelf); elsewhere they
-// stay missing. The frequency stays missing everywhere: it is stored in Hz and would not follow
-// the axis to other rates. The low shelf takes the Qs, not the gain.
+// Shelf set A has no correction: each cell stores a corrected frequency, Q and second Q, a
+// corrected gain, both or neither, in fixed numbers of cells where they help most (see
+// ShelfSetASearch.h).
 //
 // The bell grid's main section is the bilinear bell (kind 10) or the bell with the prototype's
 // Nyquist-frequency gain (kind 12, the lookup's default), whichever follows the prototype
@@ -47,6 +45,8 @@
 // their figures and writes nothing.
 //
 // Usage: matched_grids [--from-stored] <ShelfSetA.cpp> <BellGrid.cpp>   (report on stdout)
+//        matched_grids --shelf-set-a <ShelfSetA.cpp>   (shelf set A alone; the bell grid is
+//                                                   reported as stored and not written)
 //        matched_grids --top-rows [--search]   (the stored top rows' figures; with --search
 //                                                also rows fitted for comparison, in about 15
 //                                                minutes)
@@ -68,6 +68,7 @@
 #include "tools/matched_grids/BetweenCells.h"
 #include "tools/matched_grids/MatchedGridProperties.h"
 #include "tools/matched_grids/Searcher.h"
+#include "tools/matched_grids/ShelfSetASearch.h"
 #include "tools/matched_grids/Simplex.h"
 #include "tools/shelf_grid/GridSearch.h"
 
@@ -77,8 +78,6 @@ namespace
 {
 // The search aims below the bound, leaving room for the points between the grid's.
 constexpr double kTargetDb = 0.35;
-// Below this a fitted shelf cell is not worth storing.
-constexpr double kShelfPlainDb = 0.005 * kToleranceDb * 20.0;
 
 // How far the bell grid's points may give up accuracy to the points between them; the refit
 // that follows brings the points beyond the tolerance back where the points between allow.
@@ -90,93 +89,6 @@ constexpr float kTopMinCentre = 0.3f;
 constexpr float kTopMaxCentre = 0.7f;
 // Rounds of the top rows' fit (each row against its neighbours as they stand).
 constexpr int32_t kTopRounds = 3;
-
-// ---------------------------------------------------------------------------------------------
-// Shelf set A
-
-struct ShelfResult
-{
-    ShelfCandidate best;
-    double plain = 0.0, high = 0.0, low = 0.0;
-};
-
-// A cell serves the high shelf (type 10) at +G with its Q, second Q and gain, and the low shelf
-// (type 11) at -G with its Qs only: the low shelf keeps its own gain, so its level at the
-// Nyquist frequency stays 0 dB and the Qs are all it can be matched with. The Qs are first
-// fitted to the low shelf; the high shelf then takes the gain and the Qs that suit it best
-// while the low shelf stays within a twentieth of a decibel of its best (or within the search's
-// aim). Where the two need other Qs, the low shelf's best bounds the cell.
-ShelfResult fitShelf(Searcher& s, int32_t i, int32_t j, int32_t k)
-{
-    const int32_t c = shelfCell(i, j, k);
-    ShelfResult r;
-    s.writeShelf(c, ShelfCandidate{});
-    r.high = s.shelfError(i, j, k, 10);
-    r.low = s.shelfError(i, j, k, 11);
-    r.plain = std::max(r.high, r.low);
-    if (k == 15 || r.plain <= kShelfPlainDb) return r;
-
-    const float q0 = FilterDesignTables::kShelfQAxis[j];
-    const float g0 = 2.0f * static_cast<float>(k - 15);
-    // x: log2 of the Q and second-Q ratios, the gain in dB.
-    auto candidate = [&](const double* v)
-    {
-        ShelfCandidate cand;
-        cand.q =
-            std::min(static_cast<float>(q0 * std::exp2(std::clamp(v[0], -6.0, 6.0))), kShelfAMaxQ);
-        cand.q2 =
-            std::min(static_cast<float>(q0 * std::exp2(std::clamp(v[1], -6.0, 6.0))), kShelfAMaxQ2);
-        float g = std::clamp(static_cast<float>(v[2]), -kShelfAMaxGain, kShelfAMaxGain);
-        if (g * g0 <= 0.0f) g = g0 > 0.0f ? 0.01f : -0.01f;
-        cand.gain = g;
-        return cand;
-    };
-    auto lowError = [&](const double* v)
-    {
-        ShelfCandidate cand = candidate(v);
-        cand.gain = 0.0f;
-        s.writeShelf(c, cand);
-        return s.shelfError(i, j, k, 11);
-    };
-    // The low shelf's error has several valleys: the search starts from a few points at and
-    // below the applied Qs.
-    double x[4] = {0.0, 0.0, g0, 0.0};
-    double lowBest = 1e9;
-    for (double a : {0.0, -1.0, -2.0})
-        for (double b : {0.0, -1.0, -2.0, -4.0})
-        {
-            double start[4] = {a, b, g0, 0.0};
-            const double e = simplex(lowError, start, 2, -0.4, 60);
-            if (e < lowBest)
-            {
-                lowBest = e;
-                std::copy(start, start + 4, x);
-            }
-        }
-    lowBest = simplex(lowError, x, 2, 0.1, 120);
-    const double lowLimit = std::max(lowBest + 0.05, kTargetDb);
-    auto highError = [&](const double* v)
-    {
-        s.writeShelf(c, candidate(v));
-        const double high = s.shelfError(i, j, k, 10);
-        const double low = s.shelfError(i, j, k, 11);
-        return high + 20.0 * std::max(0.0, low - lowLimit);
-    };
-    double y[4] = {x[0], x[1], g0, 0.0};
-    simplex(highError, y, 3, 0.3, 300);
-    simplex(highError, y, 3, 0.05, 200);
-    const ShelfCandidate fitted = candidate(y);
-    s.writeShelf(c, fitted);
-    const double high = s.shelfError(i, j, k, 10), low = s.shelfError(i, j, k, 11);
-    if (std::max(high, low) < r.plain - 0.5 * kShelfPlainDb)
-    {
-        r.best = fitted;
-        r.high = high;
-        r.low = low;
-    }
-    s.writeShelf(c, r.best);
-    return r;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Bell grid
@@ -819,13 +731,16 @@ int main(int argc, char** argv)
     // --from-stored: the stored grids stand for the searches, and only the last passes run on
     // them (a quick way to try them; the committed grids come from the full run).
     const bool fromStored = argc >= 2 && std::strcmp(argv[1], "--from-stored") == 0;
-    if (fromStored)
+    // --shelf-set-a: shelf set A alone is searched and written; the bell grid stays as stored.
+    const bool shelfOnly = argc >= 2 && std::strcmp(argv[1], "--shelf-set-a") == 0;
+    if (fromStored || shelfOnly)
     {
         --argc;
         ++argv;
     }
-    if (!gridsearch::outputArguments(argc, argv, 2,
+    if (!gridsearch::outputArguments(argc, argv, shelfOnly ? 1 : 2,
                                      "[--from-stored] <ShelfSetA.cpp> <BellGrid.cpp> | "
+                                     "--shelf-set-a <ShelfSetA.cpp> | "
                                      "--shelf-floor | --bell-ceiling | --top-rows [--search]   "
                                      "(the top rows: a report only; the stored rows are typed in "
                                      "as given, never written by this tool)"))
@@ -838,48 +753,14 @@ int main(int argc, char** argv)
         *shelf = kShelfSetA;
     else
     {
-        std::vector<ShelfResult> fits(kShelfCells);
-        gridsearch::parallel<Searcher>(kShelfCells,
-                                       [&](Searcher& s, int32_t c) {
-                                           fits[static_cast<size_t>(c)] = fitShelf(
-                                               s, c / (kShelfQ * kG), (c / kG) % kShelfQ, c % kG);
-                                       });
-        for (int32_t c = 0; c < kShelfCells; ++c)
-        {
-            const ShelfCandidate& b = fits[static_cast<size_t>(c)].best;
-            shelf->frequency[c] = b.frequency;
-            shelf->q[c] = b.q;
-            shelf->q2[c] = b.q2;
-            shelf->gain[c] = b.gain;
-        }
+        searchShelfSetA(*shelf);
         std::fprintf(stderr, "shelf set A searched\n");
-        std::vector<char> all(kShelfCells, 1);
-        refineBetweenCells<ShelfSetAData, ShelfCandidate>(
-            *shelf, kShelfQ, all, 8,
-            GridBounds{kShelfSetALowBandTop, kShelfSetALowBandBoundDb, kShelfSetABoundDb},
-            [](const ShelfSetAData& d, int32_t c) {
-                return ShelfCandidate{d.frequency[c], d.q[c], d.q2[c], d.gain[c]};
-            },
-            [](ShelfSetAData& d, int32_t c, const ShelfCandidate& v)
-            {
-                d.frequency[c] = v.frequency;
-                d.q[c] = v.q;
-                d.q2[c] = v.q2;
-                d.gain[c] = v.gain;
-            },
-            [](Searcher& s, int32_t a, int32_t b, int32_t g, float ff, float fq, float fg)
-            { return s.shelfError(a, b, g, 44100.0f, ff, fq, fg); },
-            [](const ShelfCandidate&) { return std::vector<ShelfCandidate>{ShelfCandidate{}}; },
-            // The neighbour's Qs with the cell's own gain.
-            [](const ShelfCandidate& own, const ShelfCandidate& n) {
-                return ShelfCandidate{n.frequency, n.q, n.q2, own.gain};
-            });
     }
 
     // The bell grid: no correction where that meets the target, then the corrections.
     auto bell = std::make_unique<BellGridData>();
     Searcher::neutral(*bell);
-    if (fromStored)
+    if (fromStored || shelfOnly)
         *bell = kBellGrid;
     else
     {
@@ -1131,13 +1012,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bell grid: %d cells refitted after the choice between cells\n",
                      refitted);
     }
-    std::fprintf(stderr, "bell grid: %d cells near the top take the default kind\n",
-                 defaultKindNearTheTop(*bell));
-    std::fprintf(stderr, "bell grid: %d corrected cells take their plain Q and gain\n",
-                 plainBelowCorrectedCells(*bell, kBellTargetDb - kBoundMarginDb, kBellTargetDb));
+    if (!shelfOnly)
+        std::fprintf(stderr, "bell grid: %d cells near the top take the default kind\n",
+                     defaultKindNearTheTop(*bell));
+    if (!shelfOnly)
+        std::fprintf(
+            stderr, "bell grid: %d corrected cells take their plain Q and gain\n",
+            plainBelowCorrectedCells(*bell, kBellTargetDb - kBoundMarginDb, kBellTargetDb));
     // Grid points still beyond the bound: their corrections searched with their upper cells',
     // again while that changes any (each change reshapes its neighbours' choices).
-    for (int32_t round = 0; round < 4; ++round)
+    for (int32_t round = 0; round < 4 && !shelfOnly; ++round)
     {
         const int32_t changed = jointCorrections(*bell, kBellTargetDb - kBoundMarginDb);
         std::fprintf(stderr, "bell grid: joint search round %d, %d grid points changed\n", round,
@@ -1229,7 +1113,9 @@ int main(int argc, char** argv)
     for (int32_t t = 0; t < 2; ++t)
     {
         std::printf(" %s shelf (type %d):\n", t == 0 ? "high" : "low", 10 + t);
-        ok = reportResponses(shelfAt[t], shelfMid[t], kShelfSetABoundDb, kShelfCells) && ok;
+        // Its stored frequencies do not follow the rate: the bound is the largest of the three.
+        ok =
+            reportResponses(shelfAt[t], shelfMid[t], shelfSetABoundDb(96000.0f), kShelfCells) && ok;
         std::printf("  worst grid point per frequency (44.1 kHz):");
         for (int32_t i = 0; i < kF; ++i)
         {
@@ -1306,6 +1192,6 @@ int main(int argc, char** argv)
     std::printf("ranges: %s; response bounds: %s\n", bad.empty() ? "ok" : "FAILED",
                 ok ? "ok" : "FAILED");
     writeShelfSource(argv[1], *shelf);
-    writeBellSource(argv[2], *bell);
+    if (!shelfOnly) writeBellSource(argv[2], *bell);
     return bad.empty() && ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,26 @@ constexpr int32_t kCells = kF * kQ * kG;
 // How closely every realised shelf follows its prototype, 20 Hz - 20 kHz (at 44.1 and 48 kHz).
 constexpr double kToleranceDb = 0.5;
 
-// Ranges every stored value keeps.
+// Ranges every stored value keeps; the grid's values reach both ends of each.
 constexpr int32_t kMaxLength = 40;
 constexpr float kMinCentre = 0.168f;
 constexpr float kMaxCentre = 0.832f;
 constexpr float kMaxFlat = 0.8f;
+constexpr int32_t kSincIndices[] = {0, 10, 11, 12};
+// The corrected section, where a cell stores one: a cut of the high shelf (the low shelf keeps
+// its applied gain), with its frequency and Q.
+constexpr float kMaxFrequency = 12000.0f;
+constexpr float kMaxQ = 2.0f;
+constexpr float kMinGain = -37.75f;
+
+// How many cells hold no correction, how many leave the shape to the correction alone (kind 1),
+// and how many store the corrected frequency, Q and gain (the same cells for all three).
+constexpr int32_t kCellsWithoutCorrection = 1644;
+constexpr int32_t kCellsCorrectionAlone = 1592;
+constexpr int32_t kCellsWithSection = 62;
+// Gains the equaliser reaches (+-12 dB) read the cells from gain index 9 up: below it a cell's
+// corrected section changes only shelves the instrument never plays.
+constexpr int32_t kLowestEqualiserGainIndex = 9;
 
 // The telling column: 7000 Hz, Q 0.7 (frequency index 12, Q index 2).
 constexpr int32_t kColumnF = 12;
@@ -109,7 +125,8 @@ inline double shelfDeviation(const CMatchedFilter& m, double rate, double corner
     return worst;
 }
 
-// Checks the telling column and the ranges; answers a list of violations (empty when none).
+// Checks the telling column, the ranges and the counts; answers a list of violations (empty
+// when none).
 inline std::vector<std::string> checkGrid(const ShelfGridData& g)
 {
     std::vector<std::string> bad;
@@ -121,19 +138,66 @@ inline std::vector<std::string> checkGrid(const ShelfGridData& g)
         if (g.correctionLength[c] != kColumnLength[k]) fail("7 kHz column length", c);
         if (g.kind[c] != (k < 15 ? 6 : 1)) fail("7 kHz column kind", c);
     }
+    int32_t withoutCorrection = 0, alone = 0, frequencies = 0, qs = 0, gains = 0;
+    bool sincUsed[4] = {};
     for (int32_t c = 0; c < kCells; ++c)
     {
         if (g.correctionLength[c] < 0 || g.correctionLength[c] > kMaxLength) fail("length", c);
         const int32_t s = g.sincIndex[c];
-        if (!(s == 0 || (s >= 10 && s <= 12))) fail("sinc index", c);
-        if (g.sincCentre[c] < kMinCentre || g.sincCentre[c] > kMaxCentre) fail("sinc centre", c);
-        if (g.windowFlat[c] < 0.0f || g.windowFlat[c] > kMaxFlat) fail("window flat", c);
+        const auto used = std::find(std::begin(kSincIndices), std::end(kSincIndices), s);
+        if (used == std::end(kSincIndices))
+            fail("sinc index", c);
+        else
+            sincUsed[used - std::begin(kSincIndices)] = true;
+        if (!(g.sincCentre[c] >= kMinCentre && g.sincCentre[c] <= kMaxCentre))
+            fail("sinc centre", c);
+        if (!(g.windowFlat[c] >= 0.0f && g.windowFlat[c] <= kMaxFlat)) fail("window flat", c);
         if (g.kind[c] != 6 && g.kind[c] != 1) fail("kind", c);
         if (g.kind[c] == 1 && g.correctionLength[c] == 0) fail("kind 1 without correction", c);
-        if (g.frequency[c] < 0.0f || g.frequency[c] > 12000.0f) fail("frequency", c);
-        if (g.q[c] < 0.0f || g.q[c] > 2.0f) fail("Q", c);
-        if (g.gain[c] < -37.75f || g.gain[c] > 0.0f) fail("gain", c);
+        if (!(g.frequency[c] >= 0.0f && g.frequency[c] <= kMaxFrequency)) fail("frequency", c);
+        if (!(g.q[c] >= 0.0f && g.q[c] <= kMaxQ)) fail("Q", c);
+        if (!(g.gain[c] >= kMinGain && g.gain[c] <= 0.0f)) fail("gain", c);
+        const bool section = g.frequency[c] > 0.0f;
+        if ((g.q[c] > 0.0f) != section || (g.gain[c] != 0.0f) != section)
+            fail("frequency, Q and gain not stored together", c);
+        withoutCorrection += g.correctionLength[c] == 0;
+        alone += g.kind[c] == 1;
+        frequencies += g.frequency[c] > 0.0f;
+        qs += g.q[c] > 0.0f;
+        gains += g.gain[c] != 0.0f;
     }
+    auto count = [&](const char* what, double got, double want)
+    {
+        if (got == want) return;
+        char text[160];
+        std::snprintf(text, sizeof text, "%s %.9g where %.9g belongs", what, got, want);
+        bad.push_back(text);
+    };
+    count("cells without correction", withoutCorrection, kCellsWithoutCorrection);
+    count("cells with the correction alone", alone, kCellsCorrectionAlone);
+    count("cells with a frequency", frequencies, kCellsWithSection);
+    count("cells with a Q", qs, kCellsWithSection);
+    count("cells with a gain", gains, kCellsWithSection);
+    for (int32_t n = 0; n < 4; ++n)
+        if (!sincUsed[n]) count("cells with sinc index", 0, kSincIndices[n]);
+    // Both ends of every range are reached.
+    auto ends = [&](const char* what, auto table, double low, double high)
+    {
+        double lo = 1e30, hi = -1e30;
+        for (int32_t c = 0; c < kCells; ++c)
+        {
+            lo = std::min(lo, static_cast<double>(table[c]));
+            hi = std::max(hi, static_cast<double>(table[c]));
+        }
+        count((std::string("lowest ") + what).c_str(), lo, low);
+        count((std::string("highest ") + what).c_str(), hi, high);
+    };
+    ends("correction length", g.correctionLength, 0.0, kMaxLength);
+    ends("sinc centre", g.sincCentre, kMinCentre, kMaxCentre);
+    ends("window flat", g.windowFlat, 0.0, kMaxFlat);
+    ends("frequency", g.frequency, 0.0, kMaxFrequency);
+    ends("Q", g.q, 0.0, kMaxQ);
+    ends("gain", g.gain, kMinGain, 0.0);
     return bad;
 }
 } // namespace shelfgrid

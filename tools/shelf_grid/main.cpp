@@ -7,8 +7,14 @@
 // prefers the shortest correction that keeps both within the tolerance: first no correction
 // (the plain prewarped section), then growing lengths with the main section on (kind 6) or off
 // (kind 1, the correction alone), over the sinc centre, the window's flat part and the sinc
-// length. The corrected frequency, Q and gain stay missing (the applied values are used). The
-// 7000 Hz, Q 0.7 column is fixed in length and kind in advance.
+// length. The 7000 Hz, Q 0.7 column is fixed in length and kind in advance.
+//
+// The grid keeps fixed counts: the cells where the correction alone gains most over the main
+// section take kind 1, up to their number; the cells without correction are brought to their
+// number by giving a correction where it helps most or taking one away where that costs least;
+// and the cells that store a corrected frequency, Q and gain (a stored frequency does not follow
+// the sample rate) are the ones where such a section helps most among the cells only gains
+// beyond the equaliser's read. The ends of the stated ranges go to the cells they cost least.
 //
 // Usage: shelf_grid <output .cpp>   (prints a property report to stdout)
 #include <algorithm>
@@ -16,10 +22,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "tools/matched_grids/Simplex.h"
 #include "tools/shelf_grid/GridSearch.h"
 #include "tools/shelf_grid/ShelfProperties.h"
 
@@ -91,6 +99,12 @@ public:
     double evaluateInPlace(int32_t i, int32_t j, int32_t k, const Candidate& c)
     {
         write(cellIndex(i, j, k), c);
+        return around(i, j, k);
+    }
+
+    // The same measure with the grid as it stands.
+    double around(int32_t i, int32_t j, int32_t k)
+    {
         double worst = deviation(i, j, k, 44100.0f);
         double between = 0.0;
         if (i < kF - 1) between = std::max(between, deviation(i, j, k, 44100.0f, 0.5f, 0.0f, 0.0f));
@@ -123,6 +137,8 @@ public:
         }
         return worst;
     }
+
+    void load(const ShelfGridData& d) { std::memcpy(data_.get(), &d, sizeof d); }
 
     void write(int32_t cell, const Candidate& c)
     {
@@ -249,6 +265,190 @@ int32_t j0(int32_t c)
     return (c / kG) % kQ;
 }
 
+// Cells taken in order of `score` (highest first), as many as asked.
+std::vector<int32_t> best(std::vector<std::pair<double, int32_t>> scored, int32_t count)
+{
+    std::sort(scored.begin(), scored.end(), std::greater<>());
+    std::vector<int32_t> cells;
+    for (int32_t n = 0; n < count && n < static_cast<int32_t>(scored.size()); ++n)
+        cells.push_back(scored[static_cast<size_t>(n)].second);
+    return cells;
+}
+
+// Brings the cells without correction to their stated number: a correction where it brings the
+// cell's points closest, or none where that costs least (cells others rely on keep theirs).
+void statedZeros(ShelfGridData& grid, const std::vector<int32_t>& kind,
+                 const std::vector<char>& mustKeep, const std::function<bool(int32_t)>& isColumn)
+{
+    int32_t zeros = 0;
+    for (int32_t c = 0; c < kCells; ++c) zeros += grid.correctionLength[c] == 0;
+    const bool add = zeros > kCellsWithoutCorrection;
+    std::vector<int32_t> cells;
+    for (int32_t c = 0; c < kCells; ++c)
+        if (kind[c] == 6 && !isColumn(c) &&
+            (add ? grid.correctionLength[c] == 0 : grid.correctionLength[c] > 0 && !mustKeep[c]))
+            cells.push_back(c);
+    std::vector<std::pair<double, int32_t>> scored(cells.size());
+    std::vector<Candidate> found(cells.size());
+    gridsearch::parallel<Searcher>(static_cast<int32_t>(cells.size()),
+                                   [&](Searcher& s, int32_t n)
+                                   {
+                                       const int32_t c = cells[static_cast<size_t>(n)];
+                                       const int32_t i = i0(c), j = j0(c), k = c % kG;
+                                       s.load(grid);
+                                       const double now = s.around(i, j, k);
+                                       Result r;
+                                       if (add)
+                                           r = shortest(s, i, j, k, 6, false, true);
+                                       else
+                                       {
+                                           r.best = Candidate{0, 6, 0, 0.5f, 0.0f};
+                                           r.error = s.evaluateInPlace(i, j, k, r.best);
+                                       }
+                                       found[static_cast<size_t>(n)] = r.best;
+                                       // Adding: the gain; taking away: the least cost first.
+                                       scored[static_cast<size_t>(n)] = {now - r.error, n};
+                                   });
+    for (int32_t n : best(scored, std::abs(zeros - kCellsWithoutCorrection)))
+    {
+        const int32_t c = cells[static_cast<size_t>(n)];
+        Candidate b = found[static_cast<size_t>(n)];
+        b.kind = 6;
+        grid.correctionLength[c] = b.length;
+        grid.sincIndex[c] = b.length > 0 ? b.sincIndex : 0;
+        grid.sincCentre[c] = std::round(b.centre * 10000.0f) / 10000.0f;
+        grid.windowFlat[c] = b.flat;
+    }
+    std::fprintf(stderr, "cells without correction: %d, %s %d\n", zeros,
+                 add ? "corrections given to" : "corrections taken from",
+                 std::abs(zeros - kCellsWithoutCorrection));
+}
+
+// A corrected frequency, Q and cut for the high shelf in the cells where such a section helps
+// most; only cells below the equaliser's gains, whose corners all keep the main section, are
+// candidates, so the equaliser keeps its shelves at every rate. The ends of the stated ranges
+// then go to the chosen cells where they cost least.
+void correctedSections(ShelfGridData& grid, const std::vector<char>& mainOff,
+                       const std::function<bool(int32_t)>& isColumn)
+{
+    struct Section
+    {
+        float frequency, q, gain;
+    };
+    auto store = [](ShelfGridData& d, int32_t c, const Section& v)
+    {
+        d.frequency[c] = v.frequency;
+        d.q[c] = v.q;
+        d.gain[c] = v.gain;
+    };
+    std::vector<int32_t> cells;
+    for (int32_t c = 0; c < kCells; ++c)
+        if (c % kG < kLowestEqualiserGainIndex && !mainOff[c] && !isColumn(c)) cells.push_back(c);
+    std::vector<std::pair<double, int32_t>> scored(cells.size());
+    std::vector<Section> found(cells.size());
+    gridsearch::parallel<Searcher>(
+        static_cast<int32_t>(cells.size()),
+        [&](Searcher& s, int32_t n)
+        {
+            const int32_t c = cells[static_cast<size_t>(n)];
+            const int32_t i = i0(c), j = j0(c), k = c % kG;
+            s.load(grid);
+            const double now = s.around(i, j, k);
+            const float f0 = FilterDesignTables::kShelfAxis[i];
+            const float q0 = FilterDesignTables::kShelfQAxis[j];
+            const float g0 = 2.0f * static_cast<float>(k - 15);
+            auto section = [&](const double* x)
+            {
+                return Section{
+                    std::min(static_cast<float>(f0 * std::exp2(std::clamp(x[0], -4.0, 4.0))),
+                             kMaxFrequency),
+                    std::min(static_cast<float>(q0 * std::exp2(std::clamp(x[1], -4.0, 4.0))),
+                             kMaxQ),
+                    std::clamp(static_cast<float>(g0 + x[2]), kMinGain, -0.01f)};
+            };
+            auto error = [&](const double* x)
+            {
+                store(s.data(), c, section(x));
+                return s.around(i, j, k);
+            };
+            double x[3] = {0.0, 0.0, 0.0};
+            matchedgrids::simplex(error, x, 3, 0.3, 60);
+            const double e = matchedgrids::simplex(error, x, 3, 0.05, 40);
+            found[static_cast<size_t>(n)] = section(x);
+            scored[static_cast<size_t>(n)] = {now - e, n};
+        });
+    std::vector<int32_t> chosen;
+    for (int32_t n : best(scored, kCellsWithSection))
+    {
+        chosen.push_back(cells[static_cast<size_t>(n)]);
+        store(grid, chosen.back(), found[static_cast<size_t>(n)]);
+    }
+    Searcher s;
+    s.load(grid);
+    auto reach = [&](const char* what, auto apply)
+    {
+        double least = 1e9;
+        int32_t at = -1;
+        for (int32_t c : chosen)
+        {
+            const int32_t i = i0(c), j = j0(c), k = c % kG;
+            const Section keep{grid.frequency[c], grid.q[c], grid.gain[c]};
+            const double before = s.around(i, j, k);
+            Section v = keep;
+            apply(v);
+            store(s.data(), c, v);
+            const double cost = s.around(i, j, k) - before;
+            store(s.data(), c, keep);
+            if (cost < least)
+            {
+                least = cost;
+                at = c;
+            }
+        }
+        Section v{grid.frequency[at], grid.q[at], grid.gain[at]};
+        apply(v);
+        store(grid, at, v);
+        store(s.data(), at, v);
+        std::fprintf(stderr, "%s at cell %d costs %.3f dB\n", what, at, least);
+    };
+    reach("highest frequency", [](Section& v) { v.frequency = kMaxFrequency; });
+    reach("highest Q", [](Section& v) { v.q = kMaxQ; });
+    reach("lowest gain", [](Section& v) { v.gain = kMinGain; });
+}
+
+// The sinc centre's ends, where no cell reached them, go to the corrections alone (whose centre
+// the search moves) where they cost least.
+void reachCentreEnds(ShelfGridData& grid)
+{
+    Searcher s;
+    s.load(grid);
+    for (float end : {kMinCentre, kMaxCentre})
+    {
+        bool reached = false;
+        for (int32_t c = 0; c < kCells; ++c) reached = reached || grid.sincCentre[c] == end;
+        if (reached) continue;
+        double least = 1e9;
+        int32_t at = -1;
+        for (int32_t c = 0; c < kCells; ++c)
+        {
+            if (grid.kind[c] != 1 || grid.correctionLength[c] == 0) continue;
+            const int32_t i = i0(c), j = j0(c), k = c % kG;
+            const double before = s.around(i, j, k);
+            s.data().sincCentre[c] = end;
+            const double cost = s.around(i, j, k) - before;
+            s.data().sincCentre[c] = grid.sincCentre[c];
+            if (cost < least)
+            {
+                least = cost;
+                at = c;
+            }
+        }
+        grid.sincCentre[at] = end;
+        s.data().sincCentre[at] = end;
+        std::fprintf(stderr, "sinc centre %g at cell %d costs %.3f dB\n", end, at, least);
+    }
+}
+
 void writeSource(const char* path, const ShelfGridData& d)
 {
     FILE* out = gridsearch::openGenerated(path, "shelf_grid");
@@ -293,16 +493,30 @@ int main(int argc, char** argv)
 
     // 2. Kinds: the correction alone where the main section cannot meet the tolerance (it also
     //    turns the main section off around it), and in the 7 kHz, Q 0.7 column from 0 dB up.
+    // The correction alone takes the cells where it gains most over the main section, up to
+    // their stated number (the column's cells from 0 dB up among them).
     std::vector<int32_t> kind(kCells, 6);
+    std::vector<std::pair<double, int32_t>> gains;
+    int32_t alone1 = 0;
     for (int32_t c = 0; c < kCells; ++c)
     {
         const int32_t i = c / (kQ * kG), j = (c / kG) % kQ, k = c % kG;
         const Isolated& r = alone[static_cast<size_t>(c)];
         if (i == kColumnF && j == kColumnQ)
+        {
             kind[c] = k < 15 ? 6 : 1;
-        else if (r.on.error > kToleranceDb && r.off.error < r.on.error)
-            kind[c] = 1;
+            alone1 += kind[c] == 1;
+        }
+        else if (r.off.error < 1e8)
+            gains.push_back({r.on.error - r.off.error, c});
     }
+    std::sort(gains.begin(), gains.end(), std::greater<>());
+    for (const auto& [gain, c] : gains)
+        if (alone1 < kCellsCorrectionAlone)
+        {
+            kind[c] = 1;
+            ++alone1;
+        }
     // A kind-1 cell turns the main section off wherever it is a corner: on its own point and on
     // the points below it in frequency, Q and gain. Those cells need a correction too, and a
     // correction only runs where the cells above at the same frequency also hold one.
@@ -360,6 +574,10 @@ int main(int argc, char** argv)
         if (grid->correctionLength[c] == 0) grid->sincIndex[c] = 0;
         grid->sincCentre[c] = std::round(grid->sincCentre[c] * 10000.0f) / 10000.0f;
     }
+    auto isColumn = [](int32_t c) { return i0(c) == kColumnF && j0(c) == kColumnQ; };
+    statedZeros(*grid, kind, mustKeep, isColumn);
+    correctedSections(*grid, mainOff, isColumn);
+    reachCentreEnds(*grid);
 
     // Report on the finished grid, on every grid point at 44.1 and 48 kHz.
     std::vector<double> at44(kCells), at48(kCells), mid(kCells);

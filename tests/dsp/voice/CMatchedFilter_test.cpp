@@ -167,6 +167,31 @@ TEST(ShelfGrid, KeepsTheTellingColumnAndTheRanges)
     EXPECT_EQ(l.sectionEnable, 1);
     EXPECT_EQ(l.main.kind, 6);
     EXPECT_EQ(l.correctionLength, 14);
+
+    // A cell with a stored section: the high shelf takes its frequency, Q and cut, the low shelf
+    // of the opposite gain its frequency and Q with its own gain.
+    int32_t stored = 0;
+    for (int32_t c = 0; c < shelfgrid::kCells; ++c)
+    {
+        if (kShelfSetB.frequency[c] == 0.0f) continue;
+        ++stored;
+        const float g = 2.0f * static_cast<float>(c % shelfgrid::kG - 15);
+        FilterDesignLookup at;
+        at.tableMatching = 1;
+        at.appliedFrequency = FilterDesignTables::kShelfAxis[c / (shelfgrid::kQ * shelfgrid::kG)];
+        at.appliedQ = FilterDesignTables::kShelfQAxis[(c / shelfgrid::kG) % shelfgrid::kQ];
+        for (int32_t type : {12, 13})
+        {
+            at.appliedGain = type == 12 ? g : -g;
+            at.lookupShelf(type);
+            EXPECT_EQ(at.sectionEnable, 1) << c;
+            EXPECT_EQ(at.main.frequency, kShelfSetB.frequency[c]) << c;
+            EXPECT_EQ(at.main.q, kShelfSetB.q[c]) << c;
+            EXPECT_EQ(at.main.q2, kShelfSetB.q[c]) << c;
+            EXPECT_EQ(at.main.gain, type == 12 ? kShelfSetB.gain[c] : -g) << c;
+        }
+    }
+    EXPECT_EQ(stored, shelfgrid::kCellsWithSection);
 }
 
 TEST(MatchedFilter, EqualiserShelvesFollowTheAnalogPrototypes)
@@ -210,6 +235,40 @@ TEST(MatchedGrids, KeepTheirRanges)
     EXPECT_EQ(l.sincLength, 201);
 }
 
+// Shelf set A's fixed columns at Q 0.7 through the lookup: at 3 kHz the high shelf's gain follows
+// the axis, at 20 kHz it is compressed to +-16.1 dB with a stored frequency below the band's top;
+// the low shelf keeps its own gain.
+TEST(MatchedGrids, ShelfSetAColumnsReachTheLookup)
+{
+    struct Case
+    {
+        float f, g, main;
+    };
+    const Case cases[] = {{3000.0f, 4.0f, 4.0f},    {3000.0f, -30.0f, -29.8f},
+                          {3000.0f, 30.0f, 29.8f},  {3000.0f, -2.0f, -2.0f},
+                          {20000.0f, 30.0f, 16.1f}, {20000.0f, -30.0f, -16.1f},
+                          {20000.0f, 2.0f, 1.1f},   {20000.0f, -40.0f, -16.1f}};
+    for (const Case& c : cases)
+    {
+        FilterDesignLookup l;
+        l.tableMatching = 1;
+        l.appliedFrequency = c.f;
+        l.appliedQ = 0.7f;
+        l.appliedGain = c.g;
+        l.lookupShelf(10);
+        EXPECT_EQ(l.main.gain, c.main) << c.f << " Hz, " << c.g << " dB";
+        EXPECT_EQ(l.correctionLength, 0);
+        if (c.f == 20000.0f)
+        {
+            EXPECT_GT(l.main.frequency, 0.0f);
+            EXPECT_LE(l.main.frequency, matchedgrids::kShelfAMaxFrequency);
+        }
+        l.appliedGain = -c.g;
+        l.lookupShelf(11);
+        EXPECT_EQ(l.main.gain, -c.g) << c.f << " Hz, low shelf " << -c.g << " dB";
+    }
+}
+
 // Every grid point of shelf set A (types 10 and 11) and of the bell grid (types 14 and 19, the
 // doubled bell where its sections' gains lie on the axis), with the axes' end points, designed
 // at three rates and compared with the analog prototypes from 20 Hz to 20 kHz: the whole grid
@@ -251,7 +310,7 @@ TEST(MatchedGrids, EveryGridPointFollowsItsPrototypeWithinTheGeneratorsBound)
             if (axis <= kShelfSetALowBandTop) lowShelf = std::max(lowShelf, shelf);
             if (axis <= kBellLowBandTop) lowBell = std::max(lowBell, bell);
         }
-        EXPECT_LE(worstShelf, kShelfSetABoundDb) << rate;
+        EXPECT_LE(worstShelf, shelfSetABoundDb(rate)) << rate;
         EXPECT_LE(worstBell, kBellBoundDb) << rate;
         EXPECT_LE(lowShelf, kShelfSetALowBandBoundDb) << rate;
         EXPECT_LE(lowBell, kBellLowBandBoundDb) << rate;
@@ -358,15 +417,14 @@ TEST(MatchedFilter, DesignTableTypesFollowTheirPrototypesThroughProcessing)
     };
     using matchedgrids::kBellBoundDb;
     using matchedgrids::kBellLowBandBoundDb;
-    using matchedgrids::kShelfSetABoundDb;
     using matchedgrids::kShelfSetALowBandBoundDb;
     using matchedgrids::kTopRowsDoubledBoundDb;
     using matchedgrids::kTopRowsSingleBoundDb;
     const Case cases[] = {
         {44100.0f, 10, 1000.0f, 0.7f, 30.0f, kShelfSetALowBandBoundDb},
         {48000.0f, 11, 100.0f, 2.0f, -30.0f, kShelfSetALowBandBoundDb},
-        {44100.0f, 11, 17000.0f, 1.4f, 24.0f, kShelfSetABoundDb},
-        {96000.0f, 10, 43537.4f, 0.3f, -12.0f, kShelfSetABoundDb},
+        {44100.0f, 11, 17000.0f, 1.4f, 24.0f, matchedgrids::shelfSetABoundDb(44100.0f)},
+        {96000.0f, 10, 43537.4f, 0.3f, -12.0f, matchedgrids::shelfSetABoundDb(96000.0f)},
         {44100.0f, 14, 20000.0f, 0.05f, 30.0f, kBellBoundDb},
         {48000.0f, 14, 1088.435f, 7.0f, -30.0f, kBellLowBandBoundDb},
         {96000.0f, 14, 7000.0f, 1.0f, 6.0f, kBellLowBandBoundDb},
