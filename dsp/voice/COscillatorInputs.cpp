@@ -302,6 +302,8 @@ void COscillator::updateCycle()
         previousSymmetry_ = symmetryInUse_;
         noteRandom_ = static_cast<float>(x);
         replayState_ = static_cast<uint64_t>(x * 0x1p53);
+        // The samples rendered again draw from a sequence of their own, apart from this one.
+        wanderState_ = stepReplay(replayState_ ^ 0x9e3779b97f4a7c15ULL);
     }
 
     const float w = pulseWidthInUse_;
