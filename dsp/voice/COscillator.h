@@ -209,6 +209,8 @@ public:
     double frequency() const { return frequency_; }
     float maxFrequency() const { return maxFrequency_; }
     double frequencyInUse() const { return frequencyInUse_; }
+    // The phase the note started at (drawn at its first cycle).
+    double startPhase() const { return startPhase_; }
     float pulseWidthInUse() const { return pulseWidthInUse_; }
     float smoothedWidth() const { return smoothedWidth_; }
     float pitchOffset() const { return pitchOffset_; }
@@ -719,6 +721,7 @@ private:
     int32_t cycleTableLength_ = 0;
     int32_t cycleZeroIndex_ = 0;
     float noteRandom_ = 0.0f;
+    double startPhase_ = 0.0;
     int32_t sawFollowsWidth_ = 0;
     int32_t triangleFollowsWidth_ = 1;
 

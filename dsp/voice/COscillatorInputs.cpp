@@ -298,6 +298,7 @@ void COscillator::updateCycle()
         // A note starts at a random point of its cycle (drawn once per note).
         x = nextRandom(kCycleClampLow, kCycleClampHigh);
         phase_ = 0.3 - 0.6 * x;
+        startPhase_ = phase_;
         previousPulseWidth_ = pulseWidthInUse_;
         previousSymmetry_ = symmetryInUse_;
         noteRandom_ = static_cast<float>(x);
