@@ -640,8 +640,10 @@ private:
     // correction over a whole table row that runs past the ring's end adds its last slots there
     // and folds them back to the ring's start. The rings hold floats (the phases are stepped in
     // doubles): half the memory the mix and the corrections go through, and the float table rows
-    // add into them as they are. The sine's ring holds phases below the table's size, rounded to
-    // within 2^-25 of a cycle whatever the size: a sine off by 2e-7 at most (-134 dB).
+    // add into them as they are; their sums' rounding keeps every waveform within -105 dB of
+    // rings of doubles, the triangle at the top pitch the furthest. The sine's ring holds phases
+    // below the table's size, rounded to within 2^-25 of a cycle whatever the size: a sine off by
+    // 2e-7 at most (-134 dB).
     static constexpr int32_t kRingTail = 48;
     int32_t ringStride() const { return ringSize_ + kRingTail; }
     float* ringStorage_ = nullptr;
