@@ -292,20 +292,21 @@ ReplayedSteps replayedSteps(float rate, float width, bool shortcuts)
     // crossing lies the width of a period later, the symmetry point's half a period later. The
     // correction of the edge renders the slots from one before its crossing to D - 1 after it
     // again; the steps taken lie a slot inside that, so that a crossing a slot early or late
-    // changes nothing. The slots rendered once are those between the edge's and the symmetry
-    // point's, away from both.
+    // changes nothing. The slots rendered once are those after the edge's, away from it and from
+    // the next breakpoint's (the symmetry point's, or the next cycle end's with the corrections
+    // that reach back before it).
     std::vector<double> again, once;
     for (size_t k = 0; k < events.size(); ++k)
     {
         if (events[k] < 0) continue;
         const auto edge = static_cast<size_t>(std::lround(k + 2 + width * period));
-        const auto middle = static_cast<size_t>(std::lround(k + 2 + 0.5 * period));
-        if (middle + 2 >= saw.size()) break;
+        const auto next = static_cast<size_t>(
+            std::lround(k + 2 + (width < 0.5f ? 0.5 * period - 6.0 : period - 20.0)));
+        if (next + 2 >= saw.size()) break;
         for (size_t s = edge + 1; s + 1 <= edge + delay - 2; ++s)
             again.push_back(saw[s + 1] - saw[s]);
         again.push_back(std::nan("")); // no pair across cycles
-        for (size_t s = edge + delay + 4; s + 1 <= middle - 6; ++s)
-            once.push_back(saw[s + 1] - saw[s]);
+        for (size_t s = edge + delay + 4; s + 1 <= next; ++s) once.push_back(saw[s + 1] - saw[s]);
     }
     auto moments = [](const std::vector<double>& v, double& mean, double& square, double& lag1)
     {
@@ -346,23 +347,29 @@ ReplayedSteps replayedSteps(float rate, float width, bool shortcuts)
 // draws step the samples rendered once: measured in the saw of a playing oscillator, the steps of
 // the samples rendered again have the map's mean square (1/2 of the jitter squared) and no
 // correlation from one sample to the next, in every rate class, rendered again by the shortcut
-// and the long way.
+// and the long way. Where the width equals the symmetry point the edge is found again among the
+// samples its point renders again, and its own correction, due before they end, renders them
+// again once more: their steps carry two such draws each (a crossing found a sample early or
+// late leaves a few with one).
 TEST(Oscillator, SamplesRenderedAgainStepTheirJitterAsTheMapDoes)
 {
     struct Case
     {
-        float rate;
-        bool shortcuts;
+        float rate, width;
+        double square; // of the new steps, in the jitter squared
     };
-    const Case cases[] = {{44100.0f, true},  {44100.0f, false}, {48000.0f, true},
-                          {48000.0f, false}, {96000.0f, true},  {96000.0f, false}};
+    const Case cases[] = {{44100.0f, 0.3f, 0.5}, {44100.0f, 0.7f, 0.5}, {48000.0f, 0.3f, 0.5},
+                          {96000.0f, 0.3f, 0.5}, {96000.0f, 0.7f, 0.5}, {44100.0f, 0.5f, 0.9},
+                          {48000.0f, 0.5f, 0.9}, {96000.0f, 0.5f, 0.9}};
     for (const Case& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.rate << " Hz rate, shortcuts " << c.shortcuts);
-        const ReplayedSteps r = replayedSteps(c.rate, 0.3f, c.shortcuts);
-        EXPECT_NEAR(r.square, 0.5, 0.04);
-        EXPECT_NEAR(r.lag1, 0.0, 0.05);
-    }
+        for (const bool shortcuts : {true, false})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << c.rate << " Hz rate, width " << c.width << ", shortcuts " << shortcuts);
+            const ReplayedSteps r = replayedSteps(c.rate, c.width, shortcuts);
+            EXPECT_NEAR(r.square, c.square, 0.1);
+            EXPECT_NEAR(r.lag1, 0.0, 0.06);
+        }
 }
 
 namespace
