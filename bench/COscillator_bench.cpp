@@ -126,7 +126,8 @@ BENCHMARK(BM_OscillatorTopPitch)
 // The jitter's draws under the top pitch, when all 48 oscillators play at the highest pitch (the
 // highest detune). Only the 44 first renders (and the block's own draw) step the process-wide
 // map, each waiting for the one before across all oscillators; each of the some 64 corrections a
-// block draws once from the oscillator's own generator for all the samples it renders again.
+// block, made at once there, draws once from the oscillator's own generator for the wander of the
+// samples it stands for.
 // cpu% is what that many draws cost per second of audio.
 void BM_OscillatorJitterFloor(benchmark::State& state)
 {
@@ -144,7 +145,7 @@ void BM_OscillatorJitterFloor(benchmark::State& state)
             for (int i = 0; i < kOwnDraws; ++i)
             {
                 replay = COscillator::stepReplay(replay);
-                sum += COscillator::replayDrift(replay, 12, 0.0002);
+                sum += COscillator::replaySwing(replay) * COscillator::replayScale(12) * 0.0002;
             }
         }
         benchmark::DoNotOptimize(x);

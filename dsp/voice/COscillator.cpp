@@ -40,7 +40,7 @@ struct TightRun
     float* triangle;
     int32_t* events;
     float* sine;
-    double replayDrift;
+    double replayJitter;
     int32_t mask;
     double threshold;
     double jitter;
@@ -67,6 +67,7 @@ struct RunState
     double triangleValue;
     int32_t writeIndex;
     int32_t replay;
+    uint64_t wander;
 };
 
 // The most samples stepped ahead of their writes to the rings.
@@ -179,8 +180,8 @@ void addNaive(float* __restrict triangle, float* __restrict saw, float* __restri
 // Samples that cross nothing, from the one stepped last, with the steps of renderStep's drift(),
 // write() and step(): each adds its naive values to the rings and marks no event, its sine phase
 // (kSine) goes to the slot after it, and the next sample is stepped, until one crosses or `limit`
-// are done. The samples rendered again take their correction's jitter step, in a loop of their
-// own, the others step the map. Answers the samples done.
+// are done. The samples rendered again draw their jitter from their own generator, in a loop of
+// their own, the others step the map. Answers the samples done.
 // Inlined into each build of renderStep, so that it takes that build's instruction set.
 template <bool kSine>
 [[gnu::always_inline]] inline int32_t runUncrossed(const TightRun& r, RunState& s, int32_t limit)
@@ -217,11 +218,13 @@ template <bool kSine>
         triangleValue = lineOffset + lineSlope * phase;
     };
     int32_t replay = s.replay;
-    const double replayDrift = r.replayDrift;
+    const double replayJitter = r.replayJitter;
+    uint64_t wander = s.wander;
     while (replay > 0 && !(threshold >= phase) && done < limit)
     {
         --replay;
-        finish(replayDrift - increment);
+        wander = COscillator::stepReplay(wander);
+        finish(COscillator::wanderDraw(wander) * replayJitter - increment);
     }
     double x = s.random;
     const double randomScale = r.randomScale;
@@ -268,6 +271,7 @@ template <bool kSine>
     s.triangleValue = triangleValue;
     s.writeIndex = w;
     s.replay = replay;
+    s.wander = wander;
     return done;
 }
 } // namespace
@@ -931,7 +935,8 @@ TS_TARGET_CLONES("arch=x86-64-v3", "default") void COscillator::renderStep()
     Line line = triangleLine();
     int32_t writeIndex = writeIndex_;
     int32_t replay = replay_;
-    double replayDrift = replayDrift_;
+    uint64_t wander = wanderState_;
+    double replayJitter = replayJitter_;
     int32_t modIndex = modIndex_;
     int32_t eventCount = eventCount_;
     int32_t waiting = eventState_;
@@ -954,6 +959,7 @@ TS_TARGET_CLONES("arch=x86-64-v3", "default") void COscillator::renderStep()
         triangleValue_ = triangleValue;
         writeIndex_ = writeIndex;
         replay_ = replay;
+        wanderState_ = wander;
         modIndex_ = modIndex;
         eventCount_ = eventCount;
     };
@@ -972,7 +978,8 @@ TS_TARGET_CLONES("arch=x86-64-v3", "default") void COscillator::renderStep()
         line = triangleLine();
         writeIndex = writeIndex_;
         replay = replay_;
-        replayDrift = replayDrift_;
+        wander = wanderState_;
+        replayJitter = replayJitter_;
         modIndex = modIndex_;
         eventCount = eventCount_;
         waiting = eventState_;
@@ -981,15 +988,16 @@ TS_TARGET_CLONES("arch=x86-64-v3", "default") void COscillator::renderStep()
     };
 
     // One sample's phase and naive values; step() moves the sine's phase too. A sample rendered
-    // for the first time steps the jitter's map. One rendered again after a rewind takes the
-    // jitter step its correction drew for all it renders again instead (see replayDrift), without
-    // waiting for the map's previous step.
+    // for the first time steps the jitter's map. One rendered again after a rewind draws its
+    // jitter from a generator of its own instead (see wanderDraw), spread as the map's, whose
+    // one multiply-add does not wait for the map's previous step.
     auto drift = [&]()
     {
         if (replay > 0)
         {
             --replay;
-            phase += replayDrift - increment;
+            wander = stepReplay(wander);
+            phase += wanderDraw(wander) * replayJitter - increment;
         }
         else
         {
@@ -1058,7 +1066,7 @@ TS_TARGET_CLONES("arch=x86-64-v3", "default") void COscillator::renderStep()
             r.triangle = triangle;
             r.events = events;
             r.sine = sine;
-            r.replayDrift = replayDrift;
+            r.replayJitter = replayJitter;
             r.mask = mask;
             r.threshold = threshold;
             r.jitter = jitter;
@@ -1074,7 +1082,8 @@ TS_TARGET_CLONES("arch=x86-64-v3", "default") void COscillator::renderStep()
             r.perFall = stepsAhead_.load(std::memory_order_relaxed)
                             ? (1.0 - 1e-7) / (increment + std::fabs(jitter))
                             : 0.0;
-            RunState state{phase, random, sinePhase, sawValue, triangleValue, writeIndex, replay};
+            RunState state{phase,         random,     sinePhase, sawValue,
+                           triangleValue, writeIndex, replay,    wander};
             // The sine's phase wraps with one subtraction while it stays in 0 .. size and moves
             // by less than the size (any pitch up to the rate): as wrapSinePhase does there.
             const bool plainWrap = sinePhase >= 0.0 && sinePhase < sineSize &&
@@ -1093,6 +1102,7 @@ TS_TARGET_CLONES("arch=x86-64-v3", "default") void COscillator::renderStep()
             triangleValue = state.triangleValue;
             writeIndex = state.writeIndex;
             replay = state.replay;
+            wander = state.wander;
             remaining -= run;
             modIndex += run;
             if (!sineOn)
@@ -1188,7 +1198,8 @@ TS_TARGET_CLONES("arch=x86-64-v3", "default") void COscillator::renderStep()
                     double* const out = deferredPhase_;
                     for (int32_t k = 0; k < owed; ++k)
                     {
-                        p += replayDrift - increment;
+                        wander = stepReplay(wander);
+                        p += wanderDraw(wander) * replayJitter - increment;
                         out[k] = p;
                     }
                     // The map's clamps almost never act: as in stepStretch, only the extremes

@@ -183,18 +183,19 @@ public:
     }
     // The draw of a generator's state: its top bits pick one of kReplayLevels values of a normal
     // spread at the midpoints of its even quantile steps, scaled to the mean square of the map's
-    // 1 - 2x (exactly 1/2, mean 0).
+    // 1 - 2x (exactly 1/2, mean 0). A correction made at once moves the phase by such a draw,
+    // scaled to the samples it stands for (see correctWith).
     static constexpr int32_t kReplayBits = 12;
     static constexpr int32_t kReplayLevels = 1 << kReplayBits;
     static double replaySwing(uint64_t s) { return replaySwings_[s >> (64 - kReplayBits)]; }
-    // The jitter step of each of `count` samples a correction renders again, from one draw of
-    // the generator at `state`: the samples fall by the same step, and where they end has
-    // wandered as far as `count` separate draws of 1 - 2x would have taken it (the same mean
-    // square, and the near-normal spread of such a sum).
-    static double replayDrift(uint64_t state, int32_t count, double jitter)
-    {
-        return replaySwing(state) * replayScale(count) * jitter;
-    }
+    // The jitter draw of one sample rendered again, from the generator's state stepped once for
+    // it: the top bits pick one of kWanderLevels values spread as the map's 1 - 2x is (the map
+    // is the square of a sine of an evenly spread angle, so 1 - 2x is the cosine of one), at the
+    // midpoints of even steps of the angle: mean 0, mean square exactly 1/2, within -1 .. 1, and
+    // no correlation from one sample to the next.
+    static constexpr int32_t kWanderBits = 10;
+    static constexpr int32_t kWanderLevels = 1 << kWanderBits;
+    static double wanderDraw(uint64_t s) { return wanderDraws_[s >> (64 - kWanderBits)]; }
     // 1 / sqrt(count): how a draw for `count` samples scales each one's step.
     static double replayScale(int32_t count)
     {
@@ -208,6 +209,8 @@ public:
     double frequency() const { return frequency_; }
     float maxFrequency() const { return maxFrequency_; }
     double frequencyInUse() const { return frequencyInUse_; }
+    // The phase the note started at (drawn at its first cycle).
+    double startPhase() const { return startPhase_; }
     float pulseWidthInUse() const { return pulseWidthInUse_; }
     float smoothedWidth() const { return smoothedWidth_; }
     float pitchOffset() const { return pitchOffset_; }
@@ -333,16 +336,9 @@ private:
     // at the cycle end) and answers what its correction adds.
     Step passBreakpoint() { return passBreakpoint(memberCursor()); }
     Step passBreakpoint(Cursor c) const;
-    // The jitter step of each of `count` samples a correction renders again, drawn anew.
-    double nextWander(int32_t count) { return nextWander(count, memberCursor()); }
-    double nextWander(int32_t count, Cursor c) const;
-    // The jitter nextWander draws at after `passed` breakpoints passed since the last correction.
+    // The jitter a correction's wander is drawn at after `passed` breakpoints passed since the
+    // last correction.
     double wanderJitter(int32_t passed) const;
-    // nextWander with its jitter and the scale of its count given.
-    static double drawWander(Cursor c, double jitter, double scale)
-    {
-        return takeWander(c, aheadSwing(c.replayState, scale), jitter);
-    }
     // The swing of the draw after the one at `state`, times the scale: what takeWander takes,
     // read as soon as the draw before is taken. A sample loop so loads it well before the
     // crossing that needs it, off the correction's path.
@@ -350,7 +346,8 @@ private:
     {
         return replaySwing(stepReplay(state)) * scale;
     }
-    // drawWander with its swing read ahead (see aheadSwing).
+    // The wander of a correction made at once, from the swing read ahead (see aheadSwing): the
+    // generator steps past the draw, and the breakpoints passed before it are counted in.
     static double takeWander(Cursor c, double swing, double jitter)
     {
         c.passed = 0;
@@ -377,7 +374,7 @@ private:
         int32_t delay;
         int32_t tableLength;
         int32_t mask;
-        // The jitter a correction's wander is drawn at (see nextWander), after 0, 1, 2 and 3 or
+        // The jitter a correction's wander is drawn at (see wanderJitter), after 0, 1, 2 and 3 or
         // more breakpoints passed since the one before, and the scale of a draw for D + 2 samples.
         double wanderJitter[4];
         double wanderScale;
@@ -582,6 +579,13 @@ private:
         for (int32_t i = 1; i <= kMaxReplayScaled; ++i) t[i] = 1.0 / std::sqrt(double(i));
         return t;
     }();
+    static inline const std::array<double, kWanderLevels> wanderDraws_ = []
+    {
+        std::array<double, kWanderLevels> t{};
+        for (int32_t i = 0; i < kWanderLevels; ++i)
+            t[i] = std::cos(3.141592653589793 * (i + 0.5) / kWanderLevels);
+        return t;
+    }();
     static inline const std::array<double, kReplayLevels> replaySwings_ = []
     {
         std::array<double, kReplayLevels> t{};
@@ -636,8 +640,10 @@ private:
     // correction over a whole table row that runs past the ring's end adds its last slots there
     // and folds them back to the ring's start. The rings hold floats (the phases are stepped in
     // doubles): half the memory the mix and the corrections go through, and the float table rows
-    // add into them as they are. The sine's ring holds phases below the table's size, rounded to
-    // within 2^-25 of a cycle whatever the size: a sine off by 2e-7 at most (-134 dB).
+    // add into them as they are; their sums' rounding keeps every waveform within -105 dB of
+    // rings of doubles, the triangle at the top pitch the furthest. The sine's ring holds phases
+    // below the table's size, rounded to within 2^-25 of a cycle whatever the size: a sine off by
+    // 2e-7 at most (-134 dB).
     static constexpr int32_t kRingTail = 48;
     int32_t ringStride() const { return ringSize_ + kRingTail; }
     float* ringStorage_ = nullptr;
@@ -655,10 +661,13 @@ private:
     // render again (both set and read by the block's sample loop).
     bool shortcutOpen_ = false;
     int32_t replayOwed_ = 0;
-    // The state the jitter of samples rendered again is drawn from (seeded at each note), and the
-    // jitter step of each, drawn at the last correction.
+    // The state the wander of corrections made at once is drawn from (seeded at each note).
     uint64_t replayState_ = 0;
-    double replayDrift_ = 0.0;
+    // The state each sample rendered again draws its jitter from (seeded at each note, stepped
+    // once a sample: see wanderDraw), and the jitter those draws are scaled by, set at the last
+    // correction.
+    uint64_t wanderState_ = 0;
+    double replayJitter_ = 0.0;
     int32_t syncWriteIndex_ = 0;
     // The samples a wait for a correction rendered ahead without adding them to the rings: their
     // phases, from slot deferredFirst_ on, and the line and pulse value they were rendered on. The
@@ -714,6 +723,7 @@ private:
     int32_t cycleTableLength_ = 0;
     int32_t cycleZeroIndex_ = 0;
     float noteRandom_ = 0.0f;
+    double startPhase_ = 0.0;
     int32_t sawFollowsWidth_ = 0;
     int32_t triangleFollowsWidth_ = 1;
 

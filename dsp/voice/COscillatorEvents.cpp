@@ -57,11 +57,6 @@ __attribute__((always_inline)) inline double COscillator::wanderJitter(int32_t p
     return kCarry[std::min(passed, 3)] * 0.0002 * static_cast<double>(instability_);
 }
 
-__attribute__((always_inline)) inline double COscillator::nextWander(int32_t count, Cursor c) const
-{
-    return drawWander(c, wanderJitter(c.passed), replayScale(count));
-}
-
 __attribute__((always_inline)) inline int32_t COscillator::addCorrection(int32_t a, bool rewinds)
 {
     const int32_t b = eventCount_;
@@ -78,7 +73,10 @@ __attribute__((always_inline)) inline int32_t COscillator::addCorrection(int32_t
     auto finish = [&]() __attribute__((always_inline))
     {
         nextThreshold_ = thresholds_[segment_];
-        replayDrift_ = nextWander(b + 1);
+        // The samples rendered again draw their jitter one by one (see wanderDraw), at the
+        // jitter that carries the breakpoints passed since the last correction.
+        replayJitter_ = wanderJitter(passed_);
+        passed_ = 0;
         if (rewinds) rewind(b + 1);
         return b + 1;
     };
@@ -255,10 +253,10 @@ COscillator::correctWith(const CorrectionSetup& c, Cursor cursor, int32_t a, int
     const double phaseBefore = cursor.phase;
     const Step kind = passBreakpoint(cursor);
     cursor.threshold = thresholds_[cursor.segment];
-    // A correction that waits renders its D + 2 samples again with one draw for all: the phase
-    // wanders by that draw on top of the first rendering's, at every breakpoint (with those
-    // passed since). Made at once, the correction moves the phase by the same wander from the
-    // sample now on, so that the pitch wanders alike both ways.
+    // A correction that waits renders its D + 2 samples again, each with a draw of its own: the
+    // phase wanders by the sum of those draws on top of the first rendering's, at every
+    // breakpoint (with those passed since). Made at once, the correction moves the phase by one
+    // draw spread as that sum from the sample now on, so that the pitch wanders alike both ways.
     const double moved =
         c.wanderSpan * takeWander(cursor, swing, c.wanderJitter[std::min(cursor.passed, 3)]);
     cursor.phase += moved;
@@ -696,23 +694,31 @@ __attribute__((always_inline)) inline int32_t COscillator::replayShiftedFor(int3
     const int32_t delay = eventDelay_;
 
     // The phases the samples are rendered again at (the take-back's phase of the first, then one
-    // step each with the correction's jitter step, as renderStep steps it), and the first of them
-    // found crossing again.
+    // step each with a jitter drawn for it, as renderStep steps it), and the first of them found
+    // crossing again. The generator's state after each draw is kept: where a correction falls
+    // due, only the samples up to it are rendered now.
     const double top = phase_ + count * increment;
     double again[kTakeBackRun + 1];
+    uint64_t drawn[kTakeBackRun + 1];
     again[0] = top;
     int32_t found = count + 1;
     double x = top;
-    const double drift = replayDrift_;
-    const double fall = drift - increment;
+    const double replayJitter = replayJitter_;
+    uint64_t state = wanderState_;
+    drawn[0] = state;
+    double highest = -increment;
     for (int32_t k = 1; k <= count; ++k)
     {
+        state = stepReplay(state);
+        const double fall = wanderDraw(state) * replayJitter - increment;
+        highest = fall > highest ? fall : highest;
         x += fall;
         again[k] = x;
+        drawn[k] = state;
     }
     // A phase that falls at every step has crossed nowhere if the last has not; the search runs
     // only where one has (or where the phases might not fall).
-    if (!(fall <= 0.0) || threshold >= again[count])
+    if (!(highest <= 0.0) || threshold >= again[count])
         for (int32_t k = 1; k <= count; ++k)
             if (threshold >= again[k])
             {
@@ -858,6 +864,7 @@ __attribute__((always_inline)) inline int32_t COscillator::replayShiftedFor(int3
     {
         eventState_ = 0;
     }
+    wanderState_ = drawn[end];
     if (due)
     {
         writeIndex_ = (first + end) & mask;

@@ -298,10 +298,13 @@ void COscillator::updateCycle()
         // A note starts at a random point of its cycle (drawn once per note).
         x = nextRandom(kCycleClampLow, kCycleClampHigh);
         phase_ = 0.3 - 0.6 * x;
+        startPhase_ = phase_;
         previousPulseWidth_ = pulseWidthInUse_;
         previousSymmetry_ = symmetryInUse_;
         noteRandom_ = static_cast<float>(x);
         replayState_ = static_cast<uint64_t>(x * 0x1p53);
+        // The samples rendered again draw from a sequence of their own, apart from this one.
+        wanderState_ = stepReplay(replayState_ ^ 0x9e3779b97f4a7c15ULL);
     }
 
     const float w = pulseWidthInUse_;

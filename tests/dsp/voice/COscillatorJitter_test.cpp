@@ -155,13 +155,12 @@ TEST(Oscillator, OscillatorsRunOnOneTakeOfTheJitterMapAsEachOnItsOwn)
     EXPECT_EQ(std::memcmp(oneTake.data(), eachOnItsOwn.data(), oneTake.size() * sizeof(float)), 0);
 }
 
-// A correction renders its samples again with one jitter step drawn for all of them: over
-// `count` samples that step moves the phase as far as `count` draws of 1 - 2x (mean 0, mean
-// square count / 2) and spreads near normally, as such a sum does (about 4.6 % of the draws
-// beyond twice the spread, none beyond five times).
-TEST(Oscillator, ReplayDriftSpreadsAsTheDrawsItStandsFor)
+// A correction made at once moves the phase by one draw for the samples a waiting correction
+// would render again: over `count` samples that draw moves it as far as `count` draws of 1 - 2x
+// (mean 0, mean square count / 2) and spreads near normally, as such a sum does (about 4.6 % of
+// the draws beyond twice the spread, none beyond five times).
+TEST(Oscillator, ReplaySwingSpreadsAsTheDrawsItStandsFor)
 {
-    constexpr double kJitter = 0.0002;
     for (const int32_t count : {1, 12, 64, 100})
     {
         SCOPED_TRACE(count);
@@ -173,7 +172,8 @@ TEST(Oscillator, ReplayDriftSpreadsAsTheDrawsItStandsFor)
         for (int i = 0; i < kDraws; ++i)
         {
             state = COscillator::stepReplay(state);
-            const double moved = count * COscillator::replayDrift(state, count, kJitter) / kJitter;
+            const double moved =
+                count * COscillator::replaySwing(state) * COscillator::replayScale(count);
             sum += moved;
             square += moved * moved;
             peak = std::max(peak, std::fabs(moved));
@@ -185,6 +185,191 @@ TEST(Oscillator, ReplayDriftSpreadsAsTheDrawsItStandsFor)
         EXPECT_GT(peak, 3.0 * spread);
         EXPECT_LT(peak, 5.0 * spread);
     }
+}
+
+namespace
+{
+// Mean, mean square, lag-1 correlation and the share beyond 0.9 in magnitude of a stream of
+// draws.
+struct DrawStatistics
+{
+    double mean = 0.0, square = 0.0, lag1 = 0.0, outer = 0.0;
+};
+template <typename Next>
+DrawStatistics statisticsOf(int n, Next&& next)
+{
+    DrawStatistics s;
+    double previous = next();
+    double product = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double d = next();
+        s.mean += d;
+        s.square += d * d;
+        product += d * previous;
+        s.outer += std::fabs(d) > 0.9 ? 1.0 : 0.0;
+        previous = d;
+    }
+    s.mean /= n;
+    s.square /= n;
+    s.lag1 = (product / n - s.mean * s.mean) / (s.square - s.mean * s.mean);
+    s.outer /= n;
+    return s;
+}
+} // namespace
+
+// A sample rendered again draws its jitter apart from the shared map, spread as the map's own
+// 1 - 2x: the generator's draws, one after the other, have the map's mean (0), mean square
+// (1/2), lag-1 correlation (0) and share beyond 0.9 (29 %), and never leave -1 .. 1.
+TEST(Oscillator, WanderDrawsAreSpreadAsTheJitterMapsDraws)
+{
+    constexpr int kDraws = 400000;
+    double x = 0.2;
+    const DrawStatistics map = statisticsOf(kDraws,
+                                            [&]
+                                            {
+                                                x = COscillator::stepJitter(x, 4.0);
+                                                return 1.0 - 2.0 * x;
+                                            });
+    uint64_t state = 987654321;
+    double peak = 0.0;
+    const DrawStatistics wander = statisticsOf(kDraws,
+                                               [&]
+                                               {
+                                                   state = COscillator::stepReplay(state);
+                                                   const double d = COscillator::wanderDraw(state);
+                                                   peak = std::max(peak, std::fabs(d));
+                                                   return d;
+                                               });
+    EXPECT_NEAR(map.square, 0.5, 0.005);
+    EXPECT_NEAR(map.lag1, 0.0, 0.01);
+    EXPECT_NEAR(wander.mean, map.mean, 0.005);
+    EXPECT_NEAR(wander.square, map.square, 0.005);
+    EXPECT_NEAR(wander.lag1, map.lag1, 0.01);
+    EXPECT_NEAR(wander.outer, map.outer, 0.005);
+    EXPECT_LT(peak, 1.0);
+}
+
+namespace
+{
+// The jitter steps of the samples a correction renders again, measured in an oscillator's saw.
+// A rendered again sample keeps in its ring slot what its first rendering added, less what the
+// take-back subtracted at the phase stepped back without jitter, plus its new rendering: from one
+// such slot to the next the saw moves by the first rendering's jitter step plus the new one (less
+// the increment). Slots rendered once move by the first jitter step alone. The new steps' mean
+// square is so the difference of the two mean squares, and their lag-1 covariance that of the
+// rendered again slots (the first steps are independent of them and of each other); both in
+// units of the jitter (0.0002 x instability) squared.
+struct ReplayedSteps
+{
+    double square = 0.0, lag1 = 0.0;
+};
+
+ReplayedSteps replayedSteps(float rate, float width, bool shortcuts)
+{
+    constexpr float kFrequency = 200.0f, kInstability = 2.0f;
+    constexpr double kJitter = 0.0002 * kInstability;
+    COscillator::setShortcuts(shortcuts);
+    restartSharedRandomStates();
+    Osc o(rate, kFrequency, true, false);
+    o.osc.setPulseWidth(width, 0, 1);
+    o.osc.setInstability(kInstability, 0.0f); // the jitter alone, no slow walk
+    const ModOutput* mix = o.osc.getSource(COscillator::kOutputMix);
+    const ModOutput* ev = o.osc.getSource(COscillator::kOutputEvents);
+    std::vector<double> saw;
+    std::vector<int32_t> events;
+    for (int b = 0; b < 20000; ++b)
+    {
+        o.osc.process();
+        if (b < 4) continue;
+        saw.insert(saw.end(), mix->data, mix->data + kBlock);
+        events.insert(events.end(), ev->events, ev->events + kBlock);
+    }
+    COscillator::setShortcuts(true);
+    const int32_t delay = o.osc.rateClass() == 3 ? 24 : o.osc.rateClass() == 2 ? 12 : 11;
+    const double period = rate / kFrequency;
+    // Per cycle, from the cycle end's crossing (two slots after its event): the pulse edge's
+    // crossing lies the width of a period later, the symmetry point's half a period later. The
+    // correction of the edge renders the slots from one before its crossing to D - 1 after it
+    // again; the steps taken lie a slot inside that, so that a crossing a slot early or late
+    // changes nothing. The slots rendered once are those after the edge's, away from it and from
+    // the next breakpoint's (the symmetry point's, or the next cycle end's with the corrections
+    // that reach back before it).
+    std::vector<double> again, once;
+    for (size_t k = 0; k < events.size(); ++k)
+    {
+        if (events[k] < 0) continue;
+        const auto edge = static_cast<size_t>(std::lround(k + 2 + width * period));
+        const auto next = static_cast<size_t>(
+            std::lround(k + 2 + (width < 0.5f ? 0.5 * period - 6.0 : period - 20.0)));
+        if (next + 2 >= saw.size()) break;
+        for (size_t s = edge + 1; s + 1 <= edge + delay - 2; ++s)
+            again.push_back(saw[s + 1] - saw[s]);
+        again.push_back(std::nan("")); // no pair across cycles
+        for (size_t s = edge + delay + 4; s + 1 <= next; ++s) once.push_back(saw[s + 1] - saw[s]);
+    }
+    auto moments = [](const std::vector<double>& v, double& mean, double& square, double& lag1)
+    {
+        double sum = 0.0, sum2 = 0.0, product = 0.0;
+        size_t n = 0, pairs = 0;
+        for (size_t i = 0; i < v.size(); ++i)
+        {
+            if (std::isnan(v[i])) continue;
+            sum += v[i];
+            sum2 += v[i] * v[i];
+            ++n;
+            if (i + 1 < v.size() && !std::isnan(v[i + 1]))
+            {
+                product += v[i] * v[i + 1];
+                ++pairs;
+            }
+        }
+        mean = sum / n;
+        square = sum2 / n - mean * mean;
+        lag1 = product / pairs - mean * mean;
+    };
+    double againMean, againSquare, againLag, onceMean, onceSquare, onceLag;
+    moments(again, againMean, againSquare, againLag);
+    moments(once, onceMean, onceSquare, onceLag);
+    EXPECT_GT(again.size(), 20000u);
+    EXPECT_GT(once.size(), 20000u);
+    // The first steps alone: the map's own draws.
+    EXPECT_NEAR(onceSquare / (kJitter * kJitter), 0.5, 0.03);
+    EXPECT_NEAR(onceLag / onceSquare, 0.0, 0.03);
+    ReplayedSteps r;
+    r.square = (againSquare - onceSquare) / (kJitter * kJitter);
+    r.lag1 = againLag / (againSquare - onceSquare);
+    return r;
+}
+} // namespace
+
+// Each sample a correction renders again takes a jitter step of its own, as the shared map's
+// draws step the samples rendered once: measured in the saw of a playing oscillator, the steps of
+// the samples rendered again have the map's mean square (1/2 of the jitter squared) and no
+// correlation from one sample to the next, in every rate class, rendered again by the shortcut
+// and the long way. Where the width equals the symmetry point the edge is found again among the
+// samples its point renders again, and its own correction, due before they end, renders them
+// again once more: their steps carry two such draws each (a crossing found a sample early or
+// late leaves a few with one).
+TEST(Oscillator, SamplesRenderedAgainStepTheirJitterAsTheMapDoes)
+{
+    struct Case
+    {
+        float rate, width;
+        double square; // of the new steps, in the jitter squared
+    };
+    const Case cases[] = {{44100.0f, 0.3f, 0.5}, {44100.0f, 0.7f, 0.5}, {48000.0f, 0.3f, 0.5},
+                          {96000.0f, 0.3f, 0.5}, {96000.0f, 0.7f, 0.5}, {44100.0f, 0.5f, 0.9},
+                          {48000.0f, 0.5f, 0.9}, {96000.0f, 0.5f, 0.9}};
+    for (const Case& c : cases)
+        for (const bool shortcuts : {true, false})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << c.rate << " Hz rate, width " << c.width << ", shortcuts " << shortcuts);
+            const ReplayedSteps r = replayedSteps(c.rate, c.width, shortcuts);
+            EXPECT_NEAR(r.square, c.square, 0.1);
+            EXPECT_NEAR(r.lag1, 0.0, 0.06);
+        }
 }
 
 namespace
@@ -321,12 +506,10 @@ TEST(Oscillator, CorrectionsAtOnceSoundAsWaitingForThem)
 // renders its samples again, which adds a wander of its own at each breakpoint: at short periods,
 // at several widths and in other rate classes, the cycle lengths' spread stays within 15 % and
 // their range within 30 % of the waiting way's, and their spectrum as white as at a normal pitch
-// (the lower half's power over the upper half's between 0.75 and 1.35). (The waiting way spreads
-// each breakpoint's wander over the samples it renders again, several cycles at the top pitch,
-// which shares it among neighbouring cycles: its spread reads 6 to 10 % lower and its spectrum
-// leans to the low half, up to 1.4. The triangle's
-// corners lie on breakpoints that are there without it, passed at once while it is off, so it
-// changes nothing of the wander.)
+// (the lower half's power over the upper half's between 0.75 and 1.35). (Each sample the waiting
+// way renders again draws its own jitter, so that its spread and spectrum come within a few per
+// cent of the way at once. The triangle's corners lie on breakpoints that are there without it,
+// passed at once while it is off, so it changes nothing of the wander.)
 TEST(Oscillator, JitterWanderKeepsItsStatisticsWhenCorrectedAtOnce)
 {
     struct Case
