@@ -1212,7 +1212,7 @@ const FactoryPreset kPresets[] = {
      "Lead",
      "Trance",
      "Aggressive",
-     {cents("DETUNE_CH1", -5), cents("DETUNE_CH3", 5), hz("LOWPASS_FREQ*", 5000),
+     {cents("DETUNE_CH1", -5), cents("DETUNE_CH3", 5), hz("LOWPASS_FREQ*", 3500),
       ms("VCA_RELEASE*", 200), playMode(kMonoLast), unison(2), kUnisonDrift, vibratoRate(5.5f),
       aftertouchToVibrato(45), bendRange(12), on("DELAY_ON"), ms("DELAY_TIME_LEFT", 375),
       ms("DELAY_TIME_RIGHT", 250), share("DELAY_DRYWET", 0.25f), outputDb(-20)},
