@@ -16,16 +16,26 @@
 // traced to what caused it. A control thread beside it does the same fixed work every block and is
 // timed the same way: its longest blocks show what the machine itself adds (a busy machine, or a
 // virtual machine's hypervisor taking the processor away, which the thread's clock counts).
+// Every block over budget (half the block's duration) is kept with its start on CLOCK_MONOTONIC,
+// and so is every control block over --noise-ms (several times its usual cost): the report counts
+// the blocks over budget that have no such control block within --window milliseconds of them (the
+// machine's noise reaches both threads at once, the plug-in's own cost does not) and lists what
+// those blocks carried: their MIDI, page faults, the gestures before them and, for Marlow, the
+// editor's requests that reached the processor since the block before.
 //
 //   ts_editor_soak [--plugin quillon|marlow] [--size PERCENT] [--seconds N] [--seed N]
 //                  [--rate EVENTS_PER_SECOND] [--every SECONDS] [--reopen SECONDS]
-//                  [--picture FILE] [--block FRAMES] [--sample-rate HZ]
+//                  [--picture FILE] [--block FRAMES] [--sample-rate HZ] [--noise-ms MS]
+//                  [--window MS]
 //
 // PERCENT is one of the editor's sizes (100, 80, 70, 60, 50, 45; default 50), N seconds of input
 // (default 600), the input's random seed (default 1), its rate (default 8 a second), the report's
 // interval (default 30 s); --reopen closes and opens the editor again at that interval (default
 // never); --picture FILE writes what the window shows at the end as a PNG; --block and
-// --sample-rate set the host's engine (default 512 frames at 48 kHz). Run it under xvfb-run
+// --sample-rate set the host's engine (default 512 frames at 48 kHz); --noise-ms is the control
+// block time that counts as the machine's noise (default 1.0 ms, about four times its usual cost),
+// --window how near a control block that long marks a plug-in block as noise (default 50). Run it
+// under xvfb-run
 // (-s "-screen 0 3000x1800x24" holds the editor at 100%).
 //
 // The plug-in keeps its files in a new temporary folder (TAVOR_SORREL_DIR), removed at the end,
@@ -91,6 +101,8 @@ struct Settings
     int block = 512;
     double sampleRate = 48000.0;
     std::string plugin = "quillon";
+    double noiseMs = 1.0;
+    double windowMs = 50.0;
 };
 
 bool parse(int argc, char** argv, Settings& s)
@@ -125,11 +137,16 @@ bool parse(int argc, char** argv, Settings& s)
             s.block = static_cast<int>(value);
         else if (key == "--sample-rate")
             s.sampleRate = value;
+        else if (key == "--noise-ms")
+            s.noiseMs = value;
+        else if (key == "--window")
+            s.windowMs = value;
         else
             return false;
     }
     return argc % 2 == 1 && s.seconds > 0 && s.eventsPerSecond > 0 && s.every > 0 &&
-           s.block >= 16 && s.block <= 8192 && s.sampleRate >= 8000.0 && s.sampleRate <= 384000.0;
+           s.block >= 16 && s.block <= 8192 && s.sampleRate >= 8000.0 && s.sampleRate <= 384000.0 &&
+           s.noiseMs > 0 && s.windowMs >= 0;
 }
 
 // The editor's size menu: 100%, 80%, 70%, 60%, 50%, 45%.
@@ -220,8 +237,19 @@ struct BlockLog
         double monotonic = 0.0; // its start on CLOCK_MONOTONIC, in seconds (as perf -k mono)
         long gestures = 0;      // sent before it
         long faults = 0;        // page faults the thread took in it (first touches of memory)
+        long requestsFrom = 0;  // the editor's requests that reached the plug-in before it, by
+        long requestsTo = 0;    // number: [from, to) came since the block before (Marlow)
         char midi[64] = {};
     };
+    // Blocks at or over `keptFromMs` are kept, in order, with their start (room made up front, so
+    // that no block allocates).
+    double keptFromMs = 1e300;
+    std::vector<Block> kept;
+    void keepFrom(double ms, size_t room)
+    {
+        keptFromMs = ms;
+        kept.reserve(room);
+    }
     std::mutex mutex;
     long counts[std::size(kBounds) + 1] = {};
     long blocks = 0;
@@ -239,6 +267,7 @@ struct BlockLog
         totalMs += b.cpuMs;
         faults += b.faults;
         faultingBlocks += b.faults > 0 ? 1 : 0;
+        if (b.cpuMs >= keptFromMs && kept.size() < kept.capacity()) kept.push_back(b);
         if (longest.size() < kKept || b.cpuMs > longest.back().cpuMs)
         {
             if (longest.size() >= kKept) longest.pop_back();
@@ -271,6 +300,11 @@ public:
     // Audio thread: MIDI for the next block, and the block.
     virtual void midi(uint8_t status, uint8_t data1, uint8_t data2) = 0;
     virtual void process() = 0;
+    // The editor's requests that reached the plug-in so far (messages of a VST 3 editor to its
+    // processor; a VST 2 editor calls its synth object directly: 0), and those numbered [from, to)
+    // as one line, once the session is over.
+    virtual long requests() const { return 0; }
+    virtual std::string requestsBetween(long, long) const { return ""; }
 };
 
 // The audio thread: blocks at the pace of a real-time host, a phrase of notes (up to four held,
@@ -286,6 +320,7 @@ void playAudio(SoakPlugin& plugin, std::atomic<bool>& running, unsigned seed, Bl
     const auto blockTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(blockFrames / sampleRate));
     int untilChange = 0;
+    long requestsSeen = plugin.requests();
     // The phrase changes every quarter to half second whatever the block.
     const int changeBlocks = std::max(1, static_cast<int>(0.256 * sampleRate / blockFrames));
     while (running.load())
@@ -321,6 +356,8 @@ void playAudio(SoakPlugin& plugin, std::atomic<bool>& running, unsigned seed, Bl
             }
         }
         b.gestures = gestures.count.load();
+        b.requestsFrom = requestsSeen;
+        b.requestsTo = requestsSeen = plugin.requests();
         plugin.process();
         b.cpuMs = threadCpuMs() - before;
         getrusage(RUSAGE_THREAD, &usage);
@@ -350,6 +387,9 @@ void controlLoad(std::atomic<bool>& running, BlockLog& log)
     while (running.load())
     {
         BlockLog::Block b;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        b.monotonic = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
         const double before = threadCpuMs();
         float sum = 0.0f;
         for (int round = 0; round < 12; ++round)
@@ -585,6 +625,53 @@ bool writePicture(Display* display, Window window, int width, int height, const 
     return written;
 }
 
+// Over-budget blocks of the plug-in against the control's noisy ones: a block with a noisy control
+// block within the window is counted as the machine's; the others are listed with what they
+// carried.
+void reportNoise(const SoakPlugin& plugin, BlockLog& blocks, BlockLog& control,
+                 GestureLog& gestures, double budgetMs, const Settings& s)
+{
+    std::lock_guard<std::mutex> lockBlocks(blocks.mutex);
+    std::lock_guard<std::mutex> lockControl(control.mutex);
+    std::vector<double> noisy;
+    long controlOverBudget = 0;
+    for (const BlockLog::Block& c : control.kept)
+    {
+        noisy.push_back(c.monotonic);
+        controlOverBudget += c.cpuMs >= budgetMs ? 1 : 0;
+    }
+    std::sort(noisy.begin(), noisy.end());
+    const double window = s.windowMs * 1e-3;
+    std::vector<const BlockLog::Block*> alone;
+    long nearNoise = 0;
+    for (const BlockLog::Block& b : blocks.kept)
+    {
+        const auto near = std::lower_bound(noisy.begin(), noisy.end(), b.monotonic - window);
+        if (near != noisy.end() && *near <= b.monotonic + b.cpuMs * 1e-3 + window)
+            ++nearNoise;
+        else
+            alone.push_back(&b);
+    }
+    std::printf("over budget (%.2f ms, half the block): %zu blocks of the plug-in, %ld of the "
+                "control; the control's blocks over %.2f ms (noise): %zu\n",
+                budgetMs, blocks.kept.size(), controlOverBudget, s.noiseMs, noisy.size());
+    std::printf("plug-in blocks over budget with a control block over %.2f ms within %.0f ms: "
+                "%ld; without one: %zu\n",
+                s.noiseMs, s.windowMs, nearNoise, alone.size());
+    size_t listed = 0;
+    for (const BlockLog::Block* b : alone)
+    {
+        if (++listed > 20) break;
+        std::printf("  alone: %8.3f ms at %.3f s (monotonic %.6f s), %ld page faults, MIDI: %s\n",
+                    b->cpuMs, b->t, b->monotonic, b->faults, b->midi[0] != 0 ? b->midi : "none");
+        const std::string requests = plugin.requestsBetween(b->requestsFrom, b->requestsTo);
+        if (!requests.empty())
+            std::printf("      editor requests since the block before: %s\n", requests.c_str());
+        const long first = b->gestures - 1 - static_cast<long>(0.3 * s.eventsPerSecond + 2);
+        std::fputs(gestures.between(first, b->gestures - 1).c_str(), stdout);
+    }
+}
+
 int removeEntry(const char* path, const struct stat*, int, struct FTW*)
 {
     return std::remove(path);
@@ -682,7 +769,12 @@ private:
 class MarlowSoak final : public SoakPlugin
 {
 public:
-    MarlowSoak() : pair_(sampleRate, blockFrames) {}
+    MarlowSoak() : pair_(sampleRate, blockFrames)
+    {
+        // The processor's notices to the editor (step, mixer, keyboard: about a thousand a second
+        // while the editor is open) are handed on, not kept by the host for minutes.
+        pair_.toController.keep = false;
+    }
     bool load() { return pair_.ok(); }
     const char* name() const override { return "Marlow"; }
     bool editorSize(int& width, int& height) override
@@ -737,6 +829,21 @@ public:
             break;
         }
     }
+    long requests() const override { return static_cast<long>(pair_.toProcessor.passed.load()); }
+    std::string requestsBetween(long from, long to) const override
+    {
+        std::string out;
+        const auto& messages = pair_.toProcessor.messages;
+        for (long n = std::max(from, 0L); n < to && n < static_cast<long>(messages.size()); ++n)
+        {
+            const vst3test::RecordedMessage& m = messages[static_cast<size_t>(n)];
+            out += out.empty() ? "" : ", ";
+            out += m.id;
+            const std::string text = m.text();
+            if (m.id == "UpdateParameter" && !text.empty()) out += " " + text;
+        }
+        return out;
+    }
     void process() override
     {
         pair_.process(blockFrames, &events_, &changes_);
@@ -772,7 +879,7 @@ int main(int argc, char** argv)
             "usage: %s [--plugin quillon|marlow] [--size 100|80|70|60|50|45] [--seconds N] [--seed "
             "N] "
             "[--rate EVENTS_PER_SECOND] [--every SECONDS] [--reopen SECONDS] [--picture FILE] "
-            "[--block FRAMES] [--sample-rate HZ]\n",
+            "[--block FRAMES] [--sample-rate HZ] [--noise-ms MS] [--window MS]\n",
             argv[0]);
         return 2;
     }
@@ -839,6 +946,9 @@ int main(int argc, char** argv)
     GestureLog gestureLog;
     const auto begin = std::chrono::steady_clock::now();
     BlockLog controlLog;
+    const double budgetMs = 0.5e3 * blockFrames / sampleRate;
+    blockLog.keepFrom(budgetMs, 4096);
+    controlLog.keepFrom(s.noiseMs, 4096);
     std::thread control(controlLoad, std::ref(running), std::ref(controlLog));
     std::thread audio(playAudio, std::ref(*plugin), std::ref(running), s.seed, std::ref(blockLog),
                       std::ref(gestureLog), begin);
@@ -920,6 +1030,7 @@ int main(int argc, char** argv)
             std::fputs(recent.c_str(), stdout);
         }
     }
+    reportNoise(*plugin, blockLog, controlLog, gestureLog, budgetMs, s);
     plugin.reset();
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
