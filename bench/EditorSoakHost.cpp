@@ -18,15 +18,18 @@
 // virtual machine's hypervisor taking the processor away, which the thread's clock counts).
 // Every block over budget (half the block's duration) is kept with its start on CLOCK_MONOTONIC,
 // and so is every control block over --noise-ms (several times its usual cost): the report counts
-// the blocks over budget that have no such control block within --window milliseconds of them (the
-// machine's noise reaches both threads at once, the plug-in's own cost does not) and lists what
+// the blocks over budget that have no such control block within --window milliseconds of them
+// (noise that reaches both threads at once is the machine's, not the plug-in's) and lists what
 // those blocks carried: their MIDI, page faults, the gestures before them and, for Marlow, the
-// editor's requests that reached the processor since the block before.
+// editor's requests that reached the processor since the block before. With --samples-us the
+// audio and control threads are also sampled every so many microseconds of their running time
+// (the system's CPU-clock event): a block charged more time by its clock than its samples show
+// ran for less than it was charged (a virtual machine's processor taken away meanwhile).
 //
 //   ts_editor_soak [--plugin quillon|marlow] [--size PERCENT] [--seconds N] [--seed N]
 //                  [--rate EVENTS_PER_SECOND] [--every SECONDS] [--reopen SECONDS]
 //                  [--picture FILE] [--block FRAMES] [--sample-rate HZ] [--noise-ms MS]
-//                  [--window MS]
+//                  [--window MS] [--samples-us US]
 //
 // PERCENT is one of the editor's sizes (100, 80, 70, 60, 50, 45; default 50), N seconds of input
 // (default 600), the input's random seed (default 1), its rate (default 8 a second), the report's
@@ -34,8 +37,8 @@
 // never); --picture FILE writes what the window shows at the end as a PNG; --block and
 // --sample-rate set the host's engine (default 512 frames at 48 kHz); --noise-ms is the control
 // block time that counts as the machine's noise (default 1.0 ms, about four times its usual cost),
-// --window how near a control block that long marks a plug-in block as noise (default 50). Run it
-// under xvfb-run
+// --window how near a control block that long marks a plug-in block as noise (default 50);
+// --samples-us the sampling period, at least 10 (default 0: not sampled). Run it under xvfb-run
 // (-s "-screen 0 3000x1800x24" holds the editor at 100%).
 //
 // The plug-in keeps its files in a new temporary folder (TAVOR_SORREL_DIR), removed at the end,
@@ -48,9 +51,12 @@
 #include <cairo.h>
 #include <dlfcn.h>
 #include <ftw.h>
+#include <linux/perf_event.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -103,6 +109,7 @@ struct Settings
     std::string plugin = "quillon";
     double noiseMs = 1.0;
     double windowMs = 50.0;
+    double samplesUs = 0.0;
 };
 
 bool parse(int argc, char** argv, Settings& s)
@@ -141,12 +148,14 @@ bool parse(int argc, char** argv, Settings& s)
             s.noiseMs = value;
         else if (key == "--window")
             s.windowMs = value;
+        else if (key == "--samples-us")
+            s.samplesUs = value;
         else
             return false;
     }
     return argc % 2 == 1 && s.seconds > 0 && s.eventsPerSecond > 0 && s.every > 0 &&
            s.block >= 16 && s.block <= 8192 && s.sampleRate >= 8000.0 && s.sampleRate <= 384000.0 &&
-           s.noiseMs > 0 && s.windowMs >= 0;
+           s.noiseMs > 0 && s.windowMs >= 0 && (s.samplesUs == 0.0 || s.samplesUs >= 10.0);
 }
 
 // The editor's size menu: 100%, 80%, 70%, 60%, 50%, 45%.
@@ -234,11 +243,12 @@ struct BlockLog
     {
         double cpuMs = 0.0;
         double t = 0.0;
-        double monotonic = 0.0; // its start on CLOCK_MONOTONIC, in seconds (as perf -k mono)
-        long gestures = 0;      // sent before it
-        long faults = 0;        // page faults the thread took in it (first touches of memory)
-        long requestsFrom = 0;  // the editor's requests that reached the plug-in before it, by
-        long requestsTo = 0;    // number: [from, to) came since the block before (Marlow)
+        double monotonic = 0.0;  // its start on CLOCK_MONOTONIC, in seconds (as perf -k mono)
+        long gestures = 0;       // sent before it
+        long faults = 0;         // page faults the thread took in it (first touches of memory)
+        long requestsFrom = 0;   // the editor's requests that reached the plug-in before it, by
+        long requestsTo = 0;     // number: [from, to) came since the block before (Marlow)
+        double sampledMs = -1.0; // the thread's time as sampled while it ran (--samples-us)
         char midi[64] = {};
     };
     // Blocks at or over `keptFromMs` are kept, in order, with their start (room made up front, so
@@ -255,6 +265,7 @@ struct BlockLog
     long blocks = 0;
     long faults = 0, faultingBlocks = 0;
     double totalMs = 0.0;
+    double longestSampledMs = -1.0, totalSampledMs = 0.0;
     std::vector<Block> longest;
 
     void add(const Block& b)
@@ -267,6 +278,8 @@ struct BlockLog
         totalMs += b.cpuMs;
         faults += b.faults;
         faultingBlocks += b.faults > 0 ? 1 : 0;
+        longestSampledMs = std::max(longestSampledMs, b.sampledMs);
+        totalSampledMs += std::max(b.sampledMs, 0.0);
         if (b.cpuMs >= keptFromMs && kept.size() < kept.capacity()) kept.push_back(b);
         if (longest.size() < kKept || b.cpuMs > longest.back().cpuMs)
         {
@@ -307,11 +320,87 @@ public:
     virtual std::string requestsBetween(long, long) const { return ""; }
 };
 
+// The calling thread's running time as a sampling profiler sees it: the system's CPU-clock event
+// samples the thread every `period` of its CPU time, from a timer that fires only while the thread
+// runs. A virtual machine whose processor is taken away for a while finds its clocks moved on when
+// it gets it back, and the thread's clock counts the gap as the thread's, but the timer fires once
+// for the whole gap: so the samples count what the thread ran, the clock what it was charged. A
+// block whose clock time is over budget but whose samples are not was the machine's.
+class SampledClock
+{
+public:
+    ~SampledClock()
+    {
+        if (ring_ != nullptr) munmap(ring_, kBytes);
+        if (fd_ >= 0) close(fd_);
+    }
+    // Opens the event on the calling thread; false when the system allows none.
+    bool open(double periodUs)
+    {
+        periodMs_ = periodUs * 1e-3;
+        perf_event_attr a{};
+        a.type = PERF_TYPE_SOFTWARE;
+        a.size = sizeof a;
+        a.config = PERF_COUNT_SW_CPU_CLOCK;
+        a.sample_period = static_cast<uint64_t>(periodUs * 1e3);
+        a.sample_type = PERF_SAMPLE_TIME;
+        a.exclude_hv = 1;
+        // The kernel's part of the thread's time too, where the system lets a user see it.
+        for (int kernel = 0; kernel < 2 && fd_ < 0; ++kernel)
+        {
+            a.exclude_kernel = static_cast<uint64_t>(kernel);
+            fd_ = static_cast<int>(syscall(SYS_perf_event_open, &a, 0, -1, -1, 0));
+        }
+        if (fd_ < 0) return false;
+        void* ring = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        if (ring == MAP_FAILED) return false;
+        ring_ = static_cast<perf_event_mmap_page*>(ring);
+        return true;
+    }
+    // The sampled time since the last take, in ms (-1 without the event); the samples a full
+    // ring lost count as taken.
+    double take()
+    {
+        if (ring_ == nullptr) return -1.0;
+        const uint64_t head = __atomic_load_n(&ring_->data_head, __ATOMIC_ACQUIRE);
+        const auto* data = reinterpret_cast<const unsigned char*>(ring_) + kPage;
+        uint64_t tail = ring_->data_tail;
+        long samples = 0;
+        while (tail < head)
+        {
+            perf_event_header h{};
+            std::memcpy(&h, data + tail % kDataBytes, sizeof h);
+            if (h.size == 0) break;
+            if (h.type == PERF_RECORD_SAMPLE) ++samples;
+            if (h.type == PERF_RECORD_LOST)
+            {
+                uint64_t lost = 0;
+                std::memcpy(&lost, data + (tail + 16) % kDataBytes, sizeof lost);
+                samples += static_cast<long>(lost);
+            }
+            tail += h.size;
+        }
+        __atomic_store_n(&ring_->data_tail, head, __ATOMIC_RELEASE);
+        return static_cast<double>(samples) * periodMs_;
+    }
+
+private:
+    static constexpr size_t kPage = 4096;
+    static constexpr size_t kDataBytes = 16 * kPage;
+    static constexpr size_t kBytes = kPage + kDataBytes;
+    int fd_ = -1;
+    perf_event_mmap_page* ring_ = nullptr;
+    double periodMs_ = 0.0;
+};
+
 // The audio thread: blocks at the pace of a real-time host, a phrase of notes (up to four held,
 // changing every quarter to half second) and now and then the modulation wheel.
 void playAudio(SoakPlugin& plugin, std::atomic<bool>& running, unsigned seed, BlockLog& log,
-               GestureLog& gestures, std::chrono::steady_clock::time_point begin)
+               GestureLog& gestures, std::chrono::steady_clock::time_point begin, double samplesUs)
 {
+    SampledClock sampled;
+    if (samplesUs > 0.0 && !sampled.open(samplesUs))
+        std::fprintf(stderr, "no CPU-clock samples on the audio thread\n");
     // Named, so that a profiler's samples of this thread can be told from the others'.
     pthread_setname_np(pthread_self(), "soak-audio");
     std::mt19937 random(seed + 7919);
@@ -358,8 +447,10 @@ void playAudio(SoakPlugin& plugin, std::atomic<bool>& running, unsigned seed, Bl
         b.gestures = gestures.count.load();
         b.requestsFrom = requestsSeen;
         b.requestsTo = requestsSeen = plugin.requests();
+        sampled.take();
         plugin.process();
         b.cpuMs = threadCpuMs() - before;
+        b.sampledMs = sampled.take();
         getrusage(RUSAGE_THREAD, &usage);
         b.faults = usage.ru_minflt + usage.ru_majflt - faultsBefore;
         b.t = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -375,8 +466,10 @@ void playAudio(SoakPlugin& plugin, std::atomic<bool>& running, unsigned seed, Bl
 // block (about what a block of the plug-in costs), timed on its own CPU clock. Its longest blocks
 // are the machine's share of the audio thread's: a thread's clock in a virtual machine also counts
 // the time the hypervisor took its processor away, and a busy machine slows every thread.
-void controlLoad(std::atomic<bool>& running, BlockLog& log)
+void controlLoad(std::atomic<bool>& running, BlockLog& log, double samplesUs)
 {
+    SampledClock sampled;
+    if (samplesUs > 0.0) sampled.open(samplesUs);
     pthread_setname_np(pthread_self(), "soak-control");
     std::vector<float> data(32768, 1.0f);
     volatile float sink = 0.0f;
@@ -390,12 +483,14 @@ void controlLoad(std::atomic<bool>& running, BlockLog& log)
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         b.monotonic = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+        sampled.take();
         const double before = threadCpuMs();
         float sum = 0.0f;
         for (int round = 0; round < 12; ++round)
             for (float x : data) sum += x * (1.0f + static_cast<float>(round) * 1e-4f);
         sink = sum;
         b.cpuMs = threadCpuMs() - before;
+        b.sampledMs = sampled.take();
         b.t = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         log.add(b);
         due += blockTime;
@@ -419,6 +514,9 @@ void printHistogram(const char* what, BlockLog& log)
         else
             std::printf(" more: %ld", log.counts[i]);
     }
+    if (log.longestSampledMs >= 0.0 && log.blocks > 0)
+        std::printf("; sampled while running: mean %.3f ms, longest %.3f ms",
+                    log.totalSampledMs / static_cast<double>(log.blocks), log.longestSampledMs);
     std::printf("\n");
 }
 
@@ -658,12 +756,30 @@ void reportNoise(const SoakPlugin& plugin, BlockLog& blocks, BlockLog& control,
     std::printf("plug-in blocks over budget with a control block over %.2f ms within %.0f ms: "
                 "%ld; without one: %zu\n",
                 s.noiseMs, s.windowMs, nearNoise, alone.size());
+    if (blocks.longestSampledMs >= 0.0)
+    {
+        // What the thread ran, as sampled, against what its clock charged it.
+        long ranOver = 0;
+        for (const BlockLog::Block& b : blocks.kept) ranOver += b.sampledMs >= budgetMs ? 1 : 0;
+        long controlRanOver = 0;
+        for (const BlockLog::Block& c : control.kept)
+            controlRanOver += c.sampledMs >= s.noiseMs ? 1 : 0;
+        std::printf("sampled every %.0f us while running: plug-in blocks over budget in their "
+                    "samples too: %ld of %zu, the longest block in samples %.2f ms; control blocks "
+                    "over %.2f ms in their samples too: %ld of %zu, the longest %.2f ms\n",
+                    s.samplesUs, ranOver, blocks.kept.size(), blocks.longestSampledMs, s.noiseMs,
+                    controlRanOver, control.kept.size(), control.longestSampledMs);
+    }
+    // Every block alone, one line each (to set beside another session's run at the same time);
+    // the first 20 with what came before them.
     size_t listed = 0;
     for (const BlockLog::Block* b : alone)
     {
-        if (++listed > 20) break;
-        std::printf("  alone: %8.3f ms at %.3f s (monotonic %.6f s), %ld page faults, MIDI: %s\n",
+        std::printf("  alone: %8.3f ms at %.3f s (monotonic %.6f s), %ld page faults, MIDI: %s",
                     b->cpuMs, b->t, b->monotonic, b->faults, b->midi[0] != 0 ? b->midi : "none");
+        if (b->sampledMs >= 0.0) std::printf(", sampled %.2f ms", b->sampledMs);
+        std::printf("\n");
+        if (++listed > 20) continue;
         const std::string requests = plugin.requestsBetween(b->requestsFrom, b->requestsTo);
         if (!requests.empty())
             std::printf("      editor requests since the block before: %s\n", requests.c_str());
@@ -879,7 +995,7 @@ int main(int argc, char** argv)
             "usage: %s [--plugin quillon|marlow] [--size 100|80|70|60|50|45] [--seconds N] [--seed "
             "N] "
             "[--rate EVENTS_PER_SECOND] [--every SECONDS] [--reopen SECONDS] [--picture FILE] "
-            "[--block FRAMES] [--sample-rate HZ] [--noise-ms MS] [--window MS]\n",
+            "[--block FRAMES] [--sample-rate HZ] [--noise-ms MS] [--window MS] [--samples-us US]\n",
             argv[0]);
         return 2;
     }
@@ -949,9 +1065,9 @@ int main(int argc, char** argv)
     const double budgetMs = 0.5e3 * blockFrames / sampleRate;
     blockLog.keepFrom(budgetMs, 4096);
     controlLog.keepFrom(s.noiseMs, 4096);
-    std::thread control(controlLoad, std::ref(running), std::ref(controlLog));
+    std::thread control(controlLoad, std::ref(running), std::ref(controlLog), s.samplesUs);
     std::thread audio(playAudio, std::ref(*plugin), std::ref(running), s.seed, std::ref(blockLog),
-                      std::ref(gestureLog), begin);
+                      std::ref(gestureLog), begin, s.samplesUs);
 
     std::printf("# %s editor soak: %d %% (%d x %d), %.0f s, %.1f events/s, seed %u, "
                 "reopened every %.0f s, blocks of %d frames at %.0f Hz, X display %s\n",
@@ -1023,8 +1139,10 @@ int main(int argc, char** argv)
                     "of the 0.3 s before it):\n");
         for (const BlockLog::Block& b : blockLog.longest)
         {
-            std::printf("  %8.3f ms at %.3f s (monotonic %.6f s), %ld page faults, MIDI: %s\n",
+            std::printf("  %8.3f ms at %.3f s (monotonic %.6f s), %ld page faults, MIDI: %s",
                         b.cpuMs, b.t, b.monotonic, b.faults, b.midi[0] != 0 ? b.midi : "none");
+            if (b.sampledMs >= 0.0) std::printf(", sampled %.2f ms", b.sampledMs);
+            std::printf("\n");
             const long first = b.gestures - 1 - static_cast<long>(0.3 * s.eventsPerSecond + 2);
             std::string recent = gestureLog.between(first, b.gestures - 1);
             std::fputs(recent.c_str(), stdout);
