@@ -29,7 +29,7 @@
 //   ts_editor_soak [--plugin quillon|marlow] [--size PERCENT] [--seconds N] [--seed N]
 //                  [--rate EVENTS_PER_SECOND] [--every SECONDS] [--reopen SECONDS]
 //                  [--picture FILE] [--block FRAMES] [--sample-rate HZ] [--noise-ms MS]
-//                  [--window MS] [--samples-us US]
+//                  [--window MS] [--samples-us US] [--keep-notices 0|1]
 //
 // PERCENT is one of the editor's sizes (100, 80, 70, 60, 50, 45; default 50), N seconds of input
 // (default 600), the input's random seed (default 1), its rate (default 8 a second), the report's
@@ -38,7 +38,9 @@
 // --sample-rate set the host's engine (default 512 frames at 48 kHz); --noise-ms is the control
 // block time that counts as the machine's noise (default 1.0 ms, about four times its usual cost),
 // --window how near a control block that long marks a plug-in block as noise (default 50);
-// --samples-us the sampling period, at least 10 (default 0: not sampled). Run it under xvfb-run
+// --samples-us the sampling period, at least 10 (default 0: not sampled); --keep-notices 1 has the
+// host keep every notice Marlow's processor sends its editor, as the VST 3 test host does for
+// tests (default 0: handed on only). Run it under xvfb-run
 // (-s "-screen 0 3000x1800x24" holds the editor at 100%).
 //
 // The plug-in keeps its files in a new temporary folder (TAVOR_SORREL_DIR), removed at the end,
@@ -81,6 +83,7 @@
 #include "support/ResidentMemory.h"
 #include "support/vst2/FakeVst2Host.h"
 #ifdef TS_MARLOW_SOAK
+#include "formats/vst3/Messages.h"
 #include "support/vst3/HostRunLoop.h"
 #include "support/vst3/Vst3TestHost.h"
 
@@ -110,6 +113,7 @@ struct Settings
     double noiseMs = 1.0;
     double windowMs = 50.0;
     double samplesUs = 0.0;
+    double keepNotices = 0.0;
 };
 
 bool parse(int argc, char** argv, Settings& s)
@@ -150,6 +154,8 @@ bool parse(int argc, char** argv, Settings& s)
             s.windowMs = value;
         else if (key == "--samples-us")
             s.samplesUs = value;
+        else if (key == "--keep-notices")
+            s.keepNotices = value;
         else
             return false;
     }
@@ -885,11 +891,12 @@ private:
 class MarlowSoak final : public SoakPlugin
 {
 public:
-    MarlowSoak() : pair_(sampleRate, blockFrames)
+    explicit MarlowSoak(bool keepNotices) : pair_(sampleRate, blockFrames)
     {
-        // The processor's notices to the editor (step, mixer, keyboard: about a thousand a second
-        // while the editor is open) are handed on, not kept by the host for minutes.
-        pair_.toController.keep = false;
+        // The processor's notices to the editor (step, mixer and keyboard, every few milliseconds
+        // while the editor is open) are handed on, not kept by the host for minutes, unless asked
+        // (as the test host keeps them for tests).
+        pair_.toController.keep = keepNotices;
     }
     bool load() { return pair_.ok(); }
     const char* name() const override { return "Marlow"; }
@@ -956,7 +963,7 @@ public:
             out += out.empty() ? "" : ", ";
             out += m.id;
             const std::string text = m.text();
-            if (m.id == "UpdateParameter" && !text.empty()) out += " " + text;
+            if (m.id == marlow::msg::kUpdateParameter && !text.empty()) out += " " + text;
         }
         return out;
     }
@@ -995,7 +1002,8 @@ int main(int argc, char** argv)
             "usage: %s [--plugin quillon|marlow] [--size 100|80|70|60|50|45] [--seconds N] [--seed "
             "N] "
             "[--rate EVENTS_PER_SECOND] [--every SECONDS] [--reopen SECONDS] [--picture FILE] "
-            "[--block FRAMES] [--sample-rate HZ] [--noise-ms MS] [--window MS] [--samples-us US]\n",
+            "[--block FRAMES] [--sample-rate HZ] [--noise-ms MS] [--window MS] [--samples-us US] "
+            "[--keep-notices 0|1]\n",
             argv[0]);
         return 2;
     }
@@ -1027,7 +1035,7 @@ int main(int argc, char** argv)
 #ifdef TS_MARLOW_SOAK
     else if (s.plugin == "marlow")
     {
-        auto marlow = std::make_unique<MarlowSoak>();
+        auto marlow = std::make_unique<MarlowSoak>(s.keepNotices != 0.0);
         if (marlow->load()) plugin = std::move(marlow);
     }
 #endif
