@@ -320,6 +320,9 @@ TEST(BlockProcessing, RateChangesWhileBlocksRunMoveTheLinesSafely)
 // blocks only: the start-up fade, a chord, then every effect switched on while it plays.
 TEST(BlockProcessing, ANewInstanceTakesNoPageFaultsInItsBlocks)
 {
+#ifdef TS_SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers' shadow memory takes faults of its own";
+#endif
     const auto faultsNow = []
     {
         rusage usage{};
