@@ -16,16 +16,31 @@
 // traced to what caused it. A control thread beside it does the same fixed work every block and is
 // timed the same way: its longest blocks show what the machine itself adds (a busy machine, or a
 // virtual machine's hypervisor taking the processor away, which the thread's clock counts).
+// Every block over budget (half the block's duration) is kept with its start on CLOCK_MONOTONIC,
+// and so is every control block over --noise-ms (several times its usual cost): the report counts
+// the blocks over budget that have no such control block within --window milliseconds of them
+// (noise that reaches both threads at once is the machine's, not the plug-in's) and lists what
+// those blocks carried: their MIDI, page faults, the gestures before them and, for Marlow, the
+// editor's requests that reached the processor since the block before. With --samples-us the
+// audio and control threads are also sampled every so many microseconds of their running time
+// (the system's CPU-clock event): a block charged more time by its clock than its samples show
+// ran for less than it was charged (a virtual machine's processor taken away meanwhile).
 //
 //   ts_editor_soak [--plugin quillon|marlow] [--size PERCENT] [--seconds N] [--seed N]
 //                  [--rate EVENTS_PER_SECOND] [--every SECONDS] [--reopen SECONDS]
-//                  [--picture FILE] [--block FRAMES] [--sample-rate HZ]
+//                  [--picture FILE] [--block FRAMES] [--sample-rate HZ] [--noise-ms MS]
+//                  [--window MS] [--samples-us US] [--keep-notices 0|1]
 //
 // PERCENT is one of the editor's sizes (100, 80, 70, 60, 50, 45; default 50), N seconds of input
 // (default 600), the input's random seed (default 1), its rate (default 8 a second), the report's
 // interval (default 30 s); --reopen closes and opens the editor again at that interval (default
 // never); --picture FILE writes what the window shows at the end as a PNG; --block and
-// --sample-rate set the host's engine (default 512 frames at 48 kHz). Run it under xvfb-run
+// --sample-rate set the host's engine (default 512 frames at 48 kHz); --noise-ms is the control
+// block time that counts as the machine's noise (default 1.0 ms, about four times its usual cost),
+// --window how near a control block that long marks a plug-in block as noise (default 50);
+// --samples-us the sampling period, at least 10 (default 0: not sampled); --keep-notices 1 has the
+// host keep every notice Marlow's processor sends its editor, as the VST 3 test host does for
+// tests (default 0: handed on only). Run it under xvfb-run
 // (-s "-screen 0 3000x1800x24" holds the editor at 100%).
 //
 // The plug-in keeps its files in a new temporary folder (TAVOR_SORREL_DIR), removed at the end,
@@ -38,9 +53,12 @@
 #include <cairo.h>
 #include <dlfcn.h>
 #include <ftw.h>
+#include <linux/perf_event.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -65,6 +83,7 @@
 #include "support/ResidentMemory.h"
 #include "support/vst2/FakeVst2Host.h"
 #ifdef TS_MARLOW_SOAK
+#include "formats/vst3/Messages.h"
 #include "support/vst3/HostRunLoop.h"
 #include "support/vst3/Vst3TestHost.h"
 
@@ -91,6 +110,10 @@ struct Settings
     int block = 512;
     double sampleRate = 48000.0;
     std::string plugin = "quillon";
+    double noiseMs = 1.0;
+    double windowMs = 50.0;
+    double samplesUs = 0.0;
+    double keepNotices = 0.0;
 };
 
 bool parse(int argc, char** argv, Settings& s)
@@ -125,11 +148,20 @@ bool parse(int argc, char** argv, Settings& s)
             s.block = static_cast<int>(value);
         else if (key == "--sample-rate")
             s.sampleRate = value;
+        else if (key == "--noise-ms")
+            s.noiseMs = value;
+        else if (key == "--window")
+            s.windowMs = value;
+        else if (key == "--samples-us")
+            s.samplesUs = value;
+        else if (key == "--keep-notices")
+            s.keepNotices = value;
         else
             return false;
     }
     return argc % 2 == 1 && s.seconds > 0 && s.eventsPerSecond > 0 && s.every > 0 &&
-           s.block >= 16 && s.block <= 8192 && s.sampleRate >= 8000.0 && s.sampleRate <= 384000.0;
+           s.block >= 16 && s.block <= 8192 && s.sampleRate >= 8000.0 && s.sampleRate <= 384000.0 &&
+           s.noiseMs > 0 && s.windowMs >= 0 && (s.samplesUs == 0.0 || s.samplesUs >= 10.0);
 }
 
 // The editor's size menu: 100%, 80%, 70%, 60%, 50%, 45%.
@@ -217,16 +249,29 @@ struct BlockLog
     {
         double cpuMs = 0.0;
         double t = 0.0;
-        double monotonic = 0.0; // its start on CLOCK_MONOTONIC, in seconds (as perf -k mono)
-        long gestures = 0;      // sent before it
-        long faults = 0;        // page faults the thread took in it (first touches of memory)
+        double monotonic = 0.0;  // its start on CLOCK_MONOTONIC, in seconds (as perf -k mono)
+        long gestures = 0;       // sent before it
+        long faults = 0;         // page faults the thread took in it (first touches of memory)
+        long requestsFrom = 0;   // the editor's requests that reached the plug-in before it, by
+        long requestsTo = 0;     // number: [from, to) came since the block before (Marlow)
+        double sampledMs = -1.0; // the thread's time as sampled while it ran (--samples-us)
         char midi[64] = {};
     };
+    // Blocks at or over `keptFromMs` are kept, in order, with their start (room made up front, so
+    // that no block allocates).
+    double keptFromMs = 1e300;
+    std::vector<Block> kept;
+    void keepFrom(double ms, size_t room)
+    {
+        keptFromMs = ms;
+        kept.reserve(room);
+    }
     std::mutex mutex;
     long counts[std::size(kBounds) + 1] = {};
     long blocks = 0;
     long faults = 0, faultingBlocks = 0;
     double totalMs = 0.0;
+    double longestSampledMs = -1.0, totalSampledMs = 0.0;
     std::vector<Block> longest;
 
     void add(const Block& b)
@@ -239,6 +284,9 @@ struct BlockLog
         totalMs += b.cpuMs;
         faults += b.faults;
         faultingBlocks += b.faults > 0 ? 1 : 0;
+        longestSampledMs = std::max(longestSampledMs, b.sampledMs);
+        totalSampledMs += std::max(b.sampledMs, 0.0);
+        if (b.cpuMs >= keptFromMs && kept.size() < kept.capacity()) kept.push_back(b);
         if (longest.size() < kKept || b.cpuMs > longest.back().cpuMs)
         {
             if (longest.size() >= kKept) longest.pop_back();
@@ -271,13 +319,94 @@ public:
     // Audio thread: MIDI for the next block, and the block.
     virtual void midi(uint8_t status, uint8_t data1, uint8_t data2) = 0;
     virtual void process() = 0;
+    // The editor's requests that reached the plug-in so far (messages of a VST 3 editor to its
+    // processor; a VST 2 editor calls its synth object directly: 0), and those numbered [from, to)
+    // as one line, once the session is over.
+    virtual long requests() const { return 0; }
+    virtual std::string requestsBetween(long, long) const { return ""; }
+};
+
+// The calling thread's running time as a sampling profiler sees it: the system's CPU-clock event
+// samples the thread every `period` of its CPU time, from a timer that fires only while the thread
+// runs. A virtual machine whose processor is taken away for a while finds its clocks moved on when
+// it gets it back, and the thread's clock counts the gap as the thread's, but the timer fires once
+// for the whole gap: so the samples count what the thread ran, the clock what it was charged. A
+// block whose clock time is over budget but whose samples are not was the machine's.
+class SampledClock
+{
+public:
+    ~SampledClock()
+    {
+        if (ring_ != nullptr) munmap(ring_, kBytes);
+        if (fd_ >= 0) close(fd_);
+    }
+    // Opens the event on the calling thread; false when the system allows none.
+    bool open(double periodUs)
+    {
+        periodMs_ = periodUs * 1e-3;
+        perf_event_attr a{};
+        a.type = PERF_TYPE_SOFTWARE;
+        a.size = sizeof a;
+        a.config = PERF_COUNT_SW_CPU_CLOCK;
+        a.sample_period = static_cast<uint64_t>(periodUs * 1e3);
+        a.sample_type = PERF_SAMPLE_TIME;
+        a.exclude_hv = 1;
+        // The kernel's part of the thread's time too, where the system lets a user see it.
+        for (int kernel = 0; kernel < 2 && fd_ < 0; ++kernel)
+        {
+            a.exclude_kernel = static_cast<uint64_t>(kernel);
+            fd_ = static_cast<int>(syscall(SYS_perf_event_open, &a, 0, -1, -1, 0));
+        }
+        if (fd_ < 0) return false;
+        void* ring = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        if (ring == MAP_FAILED) return false;
+        ring_ = static_cast<perf_event_mmap_page*>(ring);
+        return true;
+    }
+    // The sampled time since the last take, in ms (-1 without the event); the samples a full
+    // ring lost count as taken.
+    double take()
+    {
+        if (ring_ == nullptr) return -1.0;
+        const uint64_t head = __atomic_load_n(&ring_->data_head, __ATOMIC_ACQUIRE);
+        const auto* data = reinterpret_cast<const unsigned char*>(ring_) + kPage;
+        uint64_t tail = ring_->data_tail;
+        long samples = 0;
+        while (tail < head)
+        {
+            perf_event_header h{};
+            std::memcpy(&h, data + tail % kDataBytes, sizeof h);
+            if (h.size == 0) break;
+            if (h.type == PERF_RECORD_SAMPLE) ++samples;
+            if (h.type == PERF_RECORD_LOST)
+            {
+                uint64_t lost = 0;
+                std::memcpy(&lost, data + (tail + 16) % kDataBytes, sizeof lost);
+                samples += static_cast<long>(lost);
+            }
+            tail += h.size;
+        }
+        __atomic_store_n(&ring_->data_tail, head, __ATOMIC_RELEASE);
+        return static_cast<double>(samples) * periodMs_;
+    }
+
+private:
+    static constexpr size_t kPage = 4096;
+    static constexpr size_t kDataBytes = 16 * kPage;
+    static constexpr size_t kBytes = kPage + kDataBytes;
+    int fd_ = -1;
+    perf_event_mmap_page* ring_ = nullptr;
+    double periodMs_ = 0.0;
 };
 
 // The audio thread: blocks at the pace of a real-time host, a phrase of notes (up to four held,
 // changing every quarter to half second) and now and then the modulation wheel.
 void playAudio(SoakPlugin& plugin, std::atomic<bool>& running, unsigned seed, BlockLog& log,
-               GestureLog& gestures, std::chrono::steady_clock::time_point begin)
+               GestureLog& gestures, std::chrono::steady_clock::time_point begin, double samplesUs)
 {
+    SampledClock sampled;
+    if (samplesUs > 0.0 && !sampled.open(samplesUs))
+        std::fprintf(stderr, "no CPU-clock samples on the audio thread\n");
     // Named, so that a profiler's samples of this thread can be told from the others'.
     pthread_setname_np(pthread_self(), "soak-audio");
     std::mt19937 random(seed + 7919);
@@ -286,6 +415,7 @@ void playAudio(SoakPlugin& plugin, std::atomic<bool>& running, unsigned seed, Bl
     const auto blockTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(blockFrames / sampleRate));
     int untilChange = 0;
+    long requestsSeen = plugin.requests();
     // The phrase changes every quarter to half second whatever the block.
     const int changeBlocks = std::max(1, static_cast<int>(0.256 * sampleRate / blockFrames));
     while (running.load())
@@ -321,8 +451,12 @@ void playAudio(SoakPlugin& plugin, std::atomic<bool>& running, unsigned seed, Bl
             }
         }
         b.gestures = gestures.count.load();
+        b.requestsFrom = requestsSeen;
+        b.requestsTo = requestsSeen = plugin.requests();
+        sampled.take();
         plugin.process();
         b.cpuMs = threadCpuMs() - before;
+        b.sampledMs = sampled.take();
         getrusage(RUSAGE_THREAD, &usage);
         b.faults = usage.ru_minflt + usage.ru_majflt - faultsBefore;
         b.t = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -338,8 +472,10 @@ void playAudio(SoakPlugin& plugin, std::atomic<bool>& running, unsigned seed, Bl
 // block (about what a block of the plug-in costs), timed on its own CPU clock. Its longest blocks
 // are the machine's share of the audio thread's: a thread's clock in a virtual machine also counts
 // the time the hypervisor took its processor away, and a busy machine slows every thread.
-void controlLoad(std::atomic<bool>& running, BlockLog& log)
+void controlLoad(std::atomic<bool>& running, BlockLog& log, double samplesUs)
 {
+    SampledClock sampled;
+    if (samplesUs > 0.0) sampled.open(samplesUs);
     pthread_setname_np(pthread_self(), "soak-control");
     std::vector<float> data(32768, 1.0f);
     volatile float sink = 0.0f;
@@ -350,12 +486,17 @@ void controlLoad(std::atomic<bool>& running, BlockLog& log)
     while (running.load())
     {
         BlockLog::Block b;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        b.monotonic = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+        sampled.take();
         const double before = threadCpuMs();
         float sum = 0.0f;
         for (int round = 0; round < 12; ++round)
             for (float x : data) sum += x * (1.0f + static_cast<float>(round) * 1e-4f);
         sink = sum;
         b.cpuMs = threadCpuMs() - before;
+        b.sampledMs = sampled.take();
         b.t = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         log.add(b);
         due += blockTime;
@@ -379,6 +520,9 @@ void printHistogram(const char* what, BlockLog& log)
         else
             std::printf(" more: %ld", log.counts[i]);
     }
+    if (log.longestSampledMs >= 0.0 && log.blocks > 0)
+        std::printf("; sampled while running: mean %.3f ms, longest %.3f ms",
+                    log.totalSampledMs / static_cast<double>(log.blocks), log.longestSampledMs);
     std::printf("\n");
 }
 
@@ -585,6 +729,71 @@ bool writePicture(Display* display, Window window, int width, int height, const 
     return written;
 }
 
+// Over-budget blocks of the plug-in against the control's noisy ones: a block with a noisy control
+// block within the window is counted as the machine's; the others are listed with what they
+// carried.
+void reportNoise(const SoakPlugin& plugin, BlockLog& blocks, BlockLog& control,
+                 GestureLog& gestures, double budgetMs, const Settings& s)
+{
+    std::lock_guard<std::mutex> lockBlocks(blocks.mutex);
+    std::lock_guard<std::mutex> lockControl(control.mutex);
+    std::vector<double> noisy;
+    long controlOverBudget = 0;
+    for (const BlockLog::Block& c : control.kept)
+    {
+        noisy.push_back(c.monotonic);
+        controlOverBudget += c.cpuMs >= budgetMs ? 1 : 0;
+    }
+    std::sort(noisy.begin(), noisy.end());
+    const double window = s.windowMs * 1e-3;
+    std::vector<const BlockLog::Block*> alone;
+    long nearNoise = 0;
+    for (const BlockLog::Block& b : blocks.kept)
+    {
+        const auto near = std::lower_bound(noisy.begin(), noisy.end(), b.monotonic - window);
+        if (near != noisy.end() && *near <= b.monotonic + b.cpuMs * 1e-3 + window)
+            ++nearNoise;
+        else
+            alone.push_back(&b);
+    }
+    std::printf("over budget (%.2f ms, half the block): %zu blocks of the plug-in, %ld of the "
+                "control; the control's blocks over %.2f ms (noise): %zu\n",
+                budgetMs, blocks.kept.size(), controlOverBudget, s.noiseMs, noisy.size());
+    std::printf("plug-in blocks over budget with a control block over %.2f ms within %.0f ms: "
+                "%ld; without one: %zu\n",
+                s.noiseMs, s.windowMs, nearNoise, alone.size());
+    if (blocks.longestSampledMs >= 0.0)
+    {
+        // What the thread ran, as sampled, against what its clock charged it.
+        long ranOver = 0;
+        for (const BlockLog::Block& b : blocks.kept) ranOver += b.sampledMs >= budgetMs ? 1 : 0;
+        long controlRanOver = 0;
+        for (const BlockLog::Block& c : control.kept)
+            controlRanOver += c.sampledMs >= s.noiseMs ? 1 : 0;
+        std::printf("sampled every %.0f us while running: plug-in blocks over budget in their "
+                    "samples too: %ld of %zu, the longest block in samples %.2f ms; control blocks "
+                    "over %.2f ms in their samples too: %ld of %zu, the longest %.2f ms\n",
+                    s.samplesUs, ranOver, blocks.kept.size(), blocks.longestSampledMs, s.noiseMs,
+                    controlRanOver, control.kept.size(), control.longestSampledMs);
+    }
+    // Every block alone, one line each (to set beside another session's run at the same time);
+    // the first 20 with what came before them.
+    size_t listed = 0;
+    for (const BlockLog::Block* b : alone)
+    {
+        std::printf("  alone: %8.3f ms at %.3f s (monotonic %.6f s), %ld page faults, MIDI: %s",
+                    b->cpuMs, b->t, b->monotonic, b->faults, b->midi[0] != 0 ? b->midi : "none");
+        if (b->sampledMs >= 0.0) std::printf(", sampled %.2f ms", b->sampledMs);
+        std::printf("\n");
+        if (++listed > 20) continue;
+        const std::string requests = plugin.requestsBetween(b->requestsFrom, b->requestsTo);
+        if (!requests.empty())
+            std::printf("      editor requests since the block before: %s\n", requests.c_str());
+        const long first = b->gestures - 1 - static_cast<long>(0.3 * s.eventsPerSecond + 2);
+        std::fputs(gestures.between(first, b->gestures - 1).c_str(), stdout);
+    }
+}
+
 int removeEntry(const char* path, const struct stat*, int, struct FTW*)
 {
     return std::remove(path);
@@ -682,7 +891,13 @@ private:
 class MarlowSoak final : public SoakPlugin
 {
 public:
-    MarlowSoak() : pair_(sampleRate, blockFrames) {}
+    explicit MarlowSoak(bool keepNotices) : pair_(sampleRate, blockFrames)
+    {
+        // The processor's notices to the editor (step, mixer and keyboard, every few milliseconds
+        // while the editor is open) are handed on, not kept by the host for minutes, unless asked
+        // (as the test host keeps them for tests).
+        pair_.toController.keep = keepNotices;
+    }
     bool load() { return pair_.ok(); }
     const char* name() const override { return "Marlow"; }
     bool editorSize(int& width, int& height) override
@@ -737,6 +952,21 @@ public:
             break;
         }
     }
+    long requests() const override { return static_cast<long>(pair_.toProcessor.passed.load()); }
+    std::string requestsBetween(long from, long to) const override
+    {
+        std::string out;
+        const auto& messages = pair_.toProcessor.messages;
+        for (long n = std::max(from, 0L); n < to && n < static_cast<long>(messages.size()); ++n)
+        {
+            const vst3test::RecordedMessage& m = messages[static_cast<size_t>(n)];
+            out += out.empty() ? "" : ", ";
+            out += m.id;
+            const std::string text = m.text();
+            if (m.id == marlow::msg::kUpdateParameter && !text.empty()) out += " " + text;
+        }
+        return out;
+    }
     void process() override
     {
         pair_.process(blockFrames, &events_, &changes_);
@@ -772,7 +1002,8 @@ int main(int argc, char** argv)
             "usage: %s [--plugin quillon|marlow] [--size 100|80|70|60|50|45] [--seconds N] [--seed "
             "N] "
             "[--rate EVENTS_PER_SECOND] [--every SECONDS] [--reopen SECONDS] [--picture FILE] "
-            "[--block FRAMES] [--sample-rate HZ]\n",
+            "[--block FRAMES] [--sample-rate HZ] [--noise-ms MS] [--window MS] [--samples-us US] "
+            "[--keep-notices 0|1]\n",
             argv[0]);
         return 2;
     }
@@ -804,7 +1035,7 @@ int main(int argc, char** argv)
 #ifdef TS_MARLOW_SOAK
     else if (s.plugin == "marlow")
     {
-        auto marlow = std::make_unique<MarlowSoak>();
+        auto marlow = std::make_unique<MarlowSoak>(s.keepNotices != 0.0);
         if (marlow->load()) plugin = std::move(marlow);
     }
 #endif
@@ -839,9 +1070,12 @@ int main(int argc, char** argv)
     GestureLog gestureLog;
     const auto begin = std::chrono::steady_clock::now();
     BlockLog controlLog;
-    std::thread control(controlLoad, std::ref(running), std::ref(controlLog));
+    const double budgetMs = 0.5e3 * blockFrames / sampleRate;
+    blockLog.keepFrom(budgetMs, 4096);
+    controlLog.keepFrom(s.noiseMs, 4096);
+    std::thread control(controlLoad, std::ref(running), std::ref(controlLog), s.samplesUs);
     std::thread audio(playAudio, std::ref(*plugin), std::ref(running), s.seed, std::ref(blockLog),
-                      std::ref(gestureLog), begin);
+                      std::ref(gestureLog), begin, s.samplesUs);
 
     std::printf("# %s editor soak: %d %% (%d x %d), %.0f s, %.1f events/s, seed %u, "
                 "reopened every %.0f s, blocks of %d frames at %.0f Hz, X display %s\n",
@@ -913,13 +1147,16 @@ int main(int argc, char** argv)
                     "of the 0.3 s before it):\n");
         for (const BlockLog::Block& b : blockLog.longest)
         {
-            std::printf("  %8.3f ms at %.3f s (monotonic %.6f s), %ld page faults, MIDI: %s\n",
+            std::printf("  %8.3f ms at %.3f s (monotonic %.6f s), %ld page faults, MIDI: %s",
                         b.cpuMs, b.t, b.monotonic, b.faults, b.midi[0] != 0 ? b.midi : "none");
+            if (b.sampledMs >= 0.0) std::printf(", sampled %.2f ms", b.sampledMs);
+            std::printf("\n");
             const long first = b.gestures - 1 - static_cast<long>(0.3 * s.eventsPerSecond + 2);
             std::string recent = gestureLog.between(first, b.gestures - 1);
             std::fputs(recent.c_str(), stdout);
         }
     }
+    reportNoise(*plugin, blockLog, controlLog, gestureLog, budgetMs, s);
     plugin.reset();
     XDestroyWindow(display, parent);
     XCloseDisplay(display);

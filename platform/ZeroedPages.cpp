@@ -1,16 +1,21 @@
-// ZeroedPages: anonymous private mappings (calloc under the address sanitizer).
+// ZeroedPages: anonymous private mappings, populated when asked (calloc under the address
+// sanitizer, so that it checks every access).
 #include "platform/ZeroedPages.h"
 
 #include <sys/mman.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace platform
 {
 #if defined(__SANITIZE_ADDRESS__)
-void* allocateZeroedPages(size_t bytes)
+void* allocateZeroedPages(size_t bytes, Pages pages)
 {
-    return bytes > 0 ? std::calloc(bytes, 1) : nullptr;
+    void* memory = bytes > 0 ? std::calloc(bytes, 1) : nullptr;
+    // The sanitizer's calloc may hand out fresh pages unwritten.
+    if (memory != nullptr && pages == Pages::Taken) std::memset(memory, 0, bytes);
+    return memory;
 }
 
 void freeZeroedPages(void* memory, size_t)
@@ -18,10 +23,14 @@ void freeZeroedPages(void* memory, size_t)
     std::free(memory);
 }
 #else
-void* allocateZeroedPages(size_t bytes)
+void* allocateZeroedPages(size_t bytes, Pages pages)
 {
     if (bytes == 0) return nullptr;
-    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // A populated private writable mapping has every page backed by memory of its own (not the
+    // shared zero page), so that writes take no fault.
+    const int populate = pages == Pages::Taken ? MAP_POPULATE : 0;
+    void* memory =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
     return memory == MAP_FAILED ? nullptr : memory;
 }
 

@@ -1,10 +1,13 @@
 // ZeroedSamples: an owned array of doubles that reads as zeros until written, for the long delay
 // lines of the effects.
 //
-// The array comes from the system's page allocator (platform/ZeroedPages.h): its pages take
-// memory only when they are first written, so a line that is allocated but never runs (an effect
-// that is off) holds none, and a line holds only what it has written. Allocation may fail: the
-// array is then empty and the owner stays silent.
+// The array comes from the system's page allocator (platform/ZeroedPages.h) with every page
+// taken at once: a line is made when its effect is set up or the sample rate changes, never in a
+// block, and the block that first writes into a page must not wait for the system to back it
+// (a new instance's first second would take hundreds of such faults, up to a hundred in one block,
+// and an effect switched on while playing the same). A line thus holds its whole length from the
+// start, whether or not its effect runs. Allocation may fail: the array is then empty and the
+// owner stays silent.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +19,8 @@ class ZeroedSamples
 public:
     ZeroedSamples() = default;
     explicit ZeroedSamples(size_t count)
-        : data_(static_cast<double*>(platform::allocateZeroedPages(count * sizeof(double)))),
+        : data_(static_cast<double*>(
+              platform::allocateZeroedPages(count * sizeof(double), platform::Pages::Taken))),
           count_(data_ ? count : 0)
     {
     }

@@ -14,8 +14,8 @@
 // maximum delay takes at the current rate (H samples, at most L): at 44.1 kHz a 10 s line holds
 // 441,005 samples, not 960,000. No read of a delay up to the maximum reaches further, so what the
 // line plays is the same; H follows the rate when the rate is set (setSampleRate, never on the
-// audio thread), keeping the newest samples. The buffer's pages are taken only as the line
-// writes them (ZeroedSamples), so a line that never runs holds nothing.
+// audio thread), keeping the newest samples. The buffer's pages are all taken when it is made
+// (ZeroedSamples), so that no block waits for the system to back one.
 //
 // A reset takes constant time whatever the length: the line counts the samples written since the
 // last reset, and a read of anything older answers 0, exactly what a zero-filled line would give.

@@ -10,7 +10,7 @@
 // two that fits it (at 44.1 kHz 32768 samples for 305 ms, not 65536): every access of a delay up
 // to that longest one lands on the sample the full line would give, so the tank sounds the same.
 // The length follows the rate when the rate is set (setSampleRate, never on the audio thread), the
-// recent samples kept; a line's pages are taken only as it writes them (ZeroedSamples).
+// recent samples kept; a line's pages are all taken when it is made (ZeroedSamples).
 //
 // Delays are set in milliseconds and stored in samples. The tank remembers them in milliseconds
 // too, so that a new sample rate recomputes every length. A tank that is switched back on after

@@ -41,3 +41,20 @@ TEST(ZeroedPages, ZerosThatHoldMemoryOnlyWhereWritten)
     platform::freeZeroedPages(bytes, kBytes);
     platform::freeZeroedPages(nullptr, kBytes);
 }
+
+// Pages asked for at once are all resident when the call returns, zeros, so that no later write
+// takes a page fault.
+TEST(ZeroedPages, PagesTakenAtOnceAreResidentBeforeAnyWrite)
+{
+    constexpr size_t kBytes = size_t(64) << 20;
+    EXPECT_EQ(platform::allocateZeroedPages(0, platform::Pages::Taken), nullptr);
+    const double before = residentKb();
+    auto* bytes =
+        static_cast<uint8_t*>(platform::allocateZeroedPages(kBytes, platform::Pages::Taken));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_GT(residentKb() - before, 60 * 1024) << "64 MB taken at once";
+    uint64_t sum = 0;
+    for (size_t i = 0; i < kBytes; i += 4096) sum += bytes[i];
+    EXPECT_EQ(sum + bytes[kBytes - 1], 0u);
+    platform::freeZeroedPages(bytes, kBytes);
+}

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -352,6 +354,60 @@ TEST(BlockProcessing, RateChangesWhileBlocksRunMoveTheLinesSafely)
     audio.join();
     EXPECT_TRUE(finite.load());
     EXPECT_GT(blocks.load(), kChanges);
+}
+
+// A new instance's blocks write into memory nobody wrote before: the effects' delay lines (of
+// megabytes), the voices' buffers. Every page of it is backed when the instance is set up, not by
+// a page fault in the block that first writes there (hundreds in the first second, up to a
+// hundred in one block, each a trip into the system). Counted on the rendering thread around the
+// blocks only: the start-up fade, a chord, then every effect switched on while it plays.
+TEST(BlockProcessing, ANewInstanceTakesNoPageFaultsInItsBlocks)
+{
+#ifdef TS_SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers' shadow memory takes faults of its own";
+#endif
+    const auto faultsNow = []
+    {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    };
+    // The process-wide tables an instance shares are made once, by the first one.
+    {
+        Rig warm;
+        warm.settle();
+    }
+    Rig rig;
+    rig.synth->setSampleRate(44100.0f);
+    rig.synth->setBlockSize(256);
+    long faults = 0;
+    int32_t faultingBlocks = 0;
+    const auto play = [&](int32_t blocks)
+    {
+        std::vector<float> left(256), right(256);
+        float* out[2] = {left.data(), right.data()};
+        for (int32_t b = 0; b < blocks; ++b)
+        {
+            const long before = faultsNow();
+            rig.synth->processBlock(nullptr, out, 256);
+            const long taken = faultsNow() - before;
+            faults += taken;
+            faultingBlocks += taken > 0 ? 1 : 0;
+        }
+    };
+    play(20);
+    for (int32_t i = 0; i < 20 && rig.synth->fadeActive() != 0; ++i)
+    {
+        rig.synth->idleProcessor();
+        play(9);
+    }
+    ASSERT_EQ(rig.synth->fadeActive(), 0);
+    EngineRig::makePlayable(*rig.synth->engine());
+    enableAllEffects(*rig.synth->engine());
+    routeEveryEffect(*rig.synth->engine());
+    for (uint8_t key : {48, 55, 60, 64}) rig.midi(0x90, key, 100);
+    play(344); // two seconds
+    EXPECT_LE(faults, 4) << "in " << faultingBlocks << " blocks";
 }
 
 TEST(BlockProcessing, TransportTempoIsClampedAndAStopActsOnce)

@@ -173,11 +173,12 @@ tresult PLUGIN_API MessageRelay::notify(IMessage* message)
         }
     }
     const tresult result = peer != nullptr ? peer->notify(message) : kResultOk;
-    if (recorded)
+    if (recorded && keep)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         messages.push_back(std::move(r));
     }
+    if (recorded) passed.fetch_add(1);
     return result;
 }
 

@@ -183,6 +183,12 @@ public:
 
     IConnectionPoint* peer = nullptr;
     std::vector<RecordedMessage> messages;
+    // False: messages are handed on and counted, not kept (a session of minutes with an editor
+    // open passes about a thousand notices a second).
+    bool keep = true;
+    // Messages with an id handed on so far, kept or not; while `keep`, the first `passed` of
+    // `messages` are complete.
+    std::atomic<int64> passed{0};
     int32 count(const std::string& id) const;
     const RecordedMessage* last(const std::string& id) const;
 
