@@ -1,20 +1,11 @@
-// The last passes over the bell grid: near the top of the axis the bilinear bell gives way to the
-// default kind at large gains (defaultKindNearTheTop), corrected cells take the Q and gain that
-// suit them without their correction where that costs their grid point nothing beyond its bound
-// (plainBelowCorrectedCells), and grid points still beyond the bound get a correction searched
-// together with the cells the lookup reads beside theirs (jointCorrections).
+// The bell grid's report passes: every grid point's worst deviation over the three rates, the
+// bells just below a frequency point, and how close each grid point still beyond the target
+// could come with its own cell alone (reportBellCeiling): its Q, gain and sinc centre fitted
+// (refitBell), and every correction length, window and sinc centre with the cells above it in Q
+// and gain switched on as well.
 //
 // At a grid point the lookup takes the point's own cell, but runs a correction only where every
 // cell at the same frequency around the point (one step up in Q, in gain, and in both) holds one.
-// A cell whose best correction was dropped because those cells did without therefore stays
-// uncorrected however good its own correction is. Here such a point's correction is searched with
-// its upper cells switched on as well (they take the candidate's length, window and sinc centre
-// and keep their own Q and gain), or also the cells at the next frequency, whose lengths enter the
-// points towards it; the best candidates have the cell's Q, gain and sinc centre fitted to their
-// correction, and the cell without a correction is a candidate too. Grid points around that the
-// candidate moves beyond where they were have their own correction (and then their Q and gain)
-// searched again, and a candidate is kept only where no grid point around moves beyond where it
-// was or the bound, and no point between grid points further than the slack below.
 #pragma once
 
 #include <algorithm>
@@ -31,16 +22,8 @@
 
 namespace matchedgrids
 {
-// The corrections the joint search tries (lengths up to the correction buffers).
-constexpr int32_t kJointLengths[] = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
-                                     13, 14, 15, 16, 18, 20, 22, 24, 26, 28, 30,
-                                     32, 34, 36, 38, 40, 42, 44, 46, 48, 50};
-constexpr float kJointCentres[] = {0.45f, 0.5f, 0.53f, 0.56f, 0.59f, 0.62f, 0.65f, 0.68f, 0.7f};
+// The windows the ceiling search tries.
 constexpr float kJointFlats[] = {0.0f, 0.4f, 0.8f};
-// Points between grid points that miss by up to kJointSlackBelowDb may move up to
-// kJointBetweenSlackDb beyond the bound (or where they were) for a grid point brought within it.
-constexpr double kJointSlackBelowDb = 3.0;
-constexpr double kJointBetweenSlackDb = 1.0;
 
 // The grid point's worst deviation over the three rates.
 inline double bellPointWorst(Searcher& s, int32_t i, int32_t j, int32_t k)
@@ -126,62 +109,6 @@ inline double refitBell(Searcher& s, int32_t i, int32_t j, int32_t k, BellCandid
     return bestError;
 }
 
-// What a change of the cells around grid point (i, j, k) can move: the grid points one step
-// around it at its frequency and the next (at every rate), and the points between grid points in
-// every cube that holds one of the cells one step around it (at 44.1 kHz).
-struct JointNeighbourhood
-{
-    std::vector<double> points, between;
-    std::vector<int32_t> cells; // the grid point of each entry in `points`
-};
-
-inline JointNeighbourhood jointNeighbourhood(Searcher& s, int32_t i, int32_t j, int32_t k)
-{
-    JointNeighbourhood n;
-    for (int32_t a = i; a <= std::min(i + 1, kF - 1); ++a)
-        for (int32_t b = std::max(j - 1, 0); b <= std::min(j + 1, kBellQ - 1); ++b)
-            for (int32_t g = std::max(k - 1, 0); g <= std::min(k + 1, kG - 1); ++g)
-            {
-                n.points.push_back(bellPointWorst(s, a, b, g));
-                n.cells.push_back(bellCell(a, b, g));
-            }
-    for (int32_t b = std::max(j - 2, 0); b <= std::min(j + 1, kBellQ - 1); ++b)
-        for (int32_t g = std::max(k - 2, 0); g <= std::min(k + 1, kG - 1); ++g)
-            for (int32_t a = std::max(i - 1, 0); a <= std::min(i + 1, kF - 1); ++a)
-                n.between.push_back(
-                    betweenScore(a, b, g, kBellQ,
-                                 [&](int32_t x, int32_t y, int32_t z, float ff, float fq, float fg)
-                                 { return s.bellError(x, y, z, 44100.0f, ff, fq, fg); }));
-    return n;
-}
-
-// Cell (i, j, k)'s correction searched again for its own grid point, its Q and gain kept;
-// answers the point's worst deviation.
-inline double refitCorrection(Searcher& s, int32_t i, int32_t j, int32_t k)
-{
-    const int32_t c = bellCell(i, j, k);
-    BellCandidate best = cellCandidate(s.bell(), c);
-    double bestError = bellPointWorst(s, i, j, k);
-    for (int32_t length : kJointLengths)
-        for (float flat : kJointFlats)
-            for (float centre : kJointCentres)
-            {
-                BellCandidate b = best;
-                b.length = length;
-                b.flat = flat;
-                b.centre = centre;
-                s.writeBell(c, b);
-                const double e = bellPointWorst(s, i, j, k);
-                if (e < bestError)
-                {
-                    bestError = e;
-                    best = b;
-                }
-            }
-    s.writeBell(c, best);
-    return bestError;
-}
-
 // The cells a correction at (i, j, k) needs switched on: one step up in Q, gain, and both; with
 // `ahead`, also the four cells at the next frequency that the points towards it read (their
 // lengths enter the interpolated length there).
@@ -207,208 +134,6 @@ inline void writeJoint(Searcher& s, int32_t c, const std::vector<int32_t>& upper
                                          b.centre});
 }
 
-// Searches every grid point beyond `bound` (worst first); answers how many changed.
-inline int32_t jointCorrections(BellGridData& grid, double bound)
-{
-    const std::vector<double> worst = pointWorsts(grid);
-    std::vector<int32_t> beyond;
-    for (int32_t c = 0; c < kBellCells; ++c)
-        if (worst[static_cast<size_t>(c)] > bound) beyond.push_back(c);
-    std::sort(beyond.begin(), beyond.end(),
-              [&](int32_t a, int32_t b)
-              { return worst[static_cast<size_t>(a)] > worst[static_cast<size_t>(b)]; });
-    std::fprintf(stderr, "bell grid: %zu grid points beyond %.2f dB before the joint search\n",
-                 beyond.size(), bound);
-
-    int32_t changed = 0;
-    for (int32_t c : beyond)
-    {
-        const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
-        const std::vector<int32_t> upperOnly = upperCells(i, j, k, false);
-        const std::vector<int32_t> upperAhead = upperCells(i, j, k, true);
-        const BellCandidate own = cellCandidate(grid, c);
-        std::vector<BellCandidate> tries;
-        std::vector<const std::vector<int32_t>*> upperOf;
-        for (int32_t length : kJointLengths)
-            for (float flat : kJointFlats)
-                for (float centre : kJointCentres)
-                    for (bool keepOwn : {true, false})
-                        for (const auto* upper : {&upperOnly, &upperAhead})
-                        {
-                            tries.push_back(BellCandidate{kBellDefaultKind, length, flat,
-                                                          keepOwn ? own.q : 0.0f,
-                                                          keepOwn ? own.gain : 0.0f, centre});
-                            upperOf.push_back(upper);
-                        }
-        // And the cell without a correction (the cells around it adjust to the gates it closes).
-        tries.push_back(BellCandidate{kBellDefaultKind, 0, 0.0f, own.q, own.gain, own.centre});
-        tries.push_back(BellCandidate{kBellDefaultKind, 0, 0.0f, 0.0f, 0.0f, 0.5f});
-        upperOf.push_back(&upperOnly);
-        upperOf.push_back(&upperOnly);
-        for (BellCandidate& t : tries) t.kind = grid.kind[c];
-        std::vector<double> score(tries.size(), 1e9);
-        double before = 0.0;
-        JointNeighbourhood around;
-        {
-            Searcher s;
-            s.fixKinds(grid.kind);
-            s.bell() = grid;
-            before = bellPointWorst(s, i, j, k);
-            around = jointNeighbourhood(s, i, j, k);
-        }
-        if (before <= bound) continue;
-        gridsearch::parallel<Searcher>(static_cast<int32_t>(tries.size()),
-                                       [&](Searcher& s, int32_t n)
-                                       {
-                                           if (!s.synced)
-                                           {
-                                               s.fixKinds(grid.kind);
-                                               s.bell() = grid;
-                                               s.synced = true;
-                                           }
-                                           writeJoint(s, c, *upperOf[static_cast<size_t>(n)], grid,
-                                                      tries[static_cast<size_t>(n)]);
-                                           score[static_cast<size_t>(n)] =
-                                               bellPointWorst(s, i, j, k);
-                                           s.bell() = grid;
-                                       });
-        std::vector<size_t> order(tries.size());
-        for (size_t n = 0; n < order.size(); ++n) order[n] = n;
-        std::sort(order.begin(), order.end(),
-                  [&](size_t a, size_t b) { return score[a] < score[b]; });
-        // The best of them with the cell's Q, gain and sinc centre fitted to their correction.
-        constexpr size_t kRefitted = 8;
-        const size_t refitted = std::min(order.size(), kRefitted);
-        gridsearch::parallel<Searcher>(static_cast<int32_t>(refitted),
-                                       [&](Searcher& s, int32_t n)
-                                       {
-                                           const size_t t = order[static_cast<size_t>(n)];
-                                           s.fixKinds(grid.kind);
-                                           s.bell() = grid;
-                                           writeJoint(s, c, *upperOf[t], grid, tries[t]);
-                                           score[t] = refitBell(s, i, j, k, tries[t]);
-                                       });
-        std::sort(order.begin(), order.end(),
-                  [&](size_t a, size_t b) { return score[a] < score[b]; });
-        // The best candidates, in order, until one leaves its neighbourhood where it was: a cell
-        // around whose grid point now runs a correction it was not searched for (or one whose
-        // point the candidate moved beyond the bound) has its correction searched again.
-        constexpr size_t kChecked = 12;
-        const size_t checked = std::min(order.size(), kChecked);
-        std::vector<char> accepted(checked, 0);
-        std::vector<BellGridData> results(checked);
-        gridsearch::parallel<Searcher>(
-            static_cast<int32_t>(checked),
-            [&](Searcher& s, int32_t n)
-            {
-                const size_t t = order[static_cast<size_t>(n)];
-                if (score[t] >= before - 0.01) return;
-                s.fixKinds(grid.kind);
-                s.bell() = grid;
-                writeJoint(s, c, *upperOf[t], grid, tries[t]);
-                JointNeighbourhood after = jointNeighbourhood(s, i, j, k);
-                for (size_t p = 0; p < after.points.size(); ++p)
-                {
-                    const int32_t n = after.cells[p];
-                    const int32_t a = n / (kBellQ * kG), b = (n / kG) % kBellQ, g = n % kG;
-                    if (n == c || after.points[p] <= std::max(around.points[p], bound)) continue;
-                    refitCorrection(s, a, b, g);
-                    BellCandidate nb = cellCandidate(s.bell(), n);
-                    if (bellPointWorst(s, a, b, g) > std::max(around.points[p], bound))
-                        refitBell(s, a, b, g, nb);
-                }
-                after = jointNeighbourhood(s, i, j, k);
-                bool keeps = true;
-                for (size_t p = 0; p < after.points.size(); ++p)
-                    keeps = keeps && after.points[p] <= std::max(around.points[p], bound);
-                for (size_t p = 0; p < after.between.size(); ++p)
-                {
-                    const double was = around.between[p];
-                    const double slack = was <= kJointSlackBelowDb ? kJointBetweenSlackDb : 0.0;
-                    keeps = keeps && after.between[p] <= std::max(was, bound) + slack + 1e-3;
-                }
-                accepted[static_cast<size_t>(n)] = keeps;
-                if (keeps) results[static_cast<size_t>(n)] = s.bell();
-            });
-        for (size_t n = 0; n < checked; ++n)
-        {
-            if (!accepted[n]) continue;
-            const BellCandidate& b = tries[order[n]];
-            grid = results[n];
-            ++changed;
-            std::fprintf(
-                stderr,
-                "  point (%d, %d, %d): %.3f -> %.3f dB (length %d, flat %.1f, centre %.2f)\n", i, j,
-                k, before, score[order[n]], b.length, b.flat, b.centre);
-            break;
-        }
-    }
-    return changed;
-}
-
-// Where the bilinear bell gives way to the default kind: from this frequency point up to the one
-// before the last, at gains this far from 0 dB and more (either way).
-constexpr int32_t kDefaultKindFrom = 15;      // 14 kHz
-constexpr int32_t kDefaultKindGainSteps = 12; // +-24 dB
-// Grid points within this need no refit.
-constexpr double kRefitFromDb = 0.3;
-
-// Near the top of the axis, at large gains, the bilinear bell's best Q jumps between neighbouring
-// Q points (from one side of its cramped peak to the other), so that no Q interpolated between
-// them comes near the prototype (up to 10 dB off between 19 and 20 kHz). There the cells take
-// the default kind, whose best Qs follow the axis, and every grid point that reads one of them
-// and lands further off than before (and than kRefitFromDb) fits its Q, gain and sinc centre
-// again. At the last frequency point the bilinear bell stays: there the default kind cannot
-// follow the broadest boosts. Answers how many cells changed kind.
-inline int32_t defaultKindNearTheTop(BellGridData& grid)
-{
-    const std::vector<double> was = pointWorsts(grid, kDefaultKindFrom - 1);
-    int32_t switched = 0;
-    for (int32_t c = 0; c < kBellCells; ++c)
-    {
-        const int32_t i = c / (kBellQ * kG), k = c % kG;
-        if (i >= kDefaultKindFrom && i < kF - 1 && std::abs(k - 15) >= kDefaultKindGainSteps &&
-            grid.kind[c] == kBellBilinearKind)
-        {
-            grid.kind[c] = kBellDefaultKind;
-            ++switched;
-        }
-    }
-    std::vector<BellCandidate> fitted(kBellCells);
-    std::vector<char> moved(kBellCells, 0);
-    gridsearch::parallel<Searcher>(
-        kBellCells,
-        [&](Searcher& s, int32_t c)
-        {
-            const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
-            if (i < kDefaultKindFrom - 1) return;
-            if (!s.synced)
-            {
-                s.fixKinds(grid.kind);
-                s.bell() = grid;
-                s.synced = true;
-            }
-            if (bellPointWorst(s, i, j, k) <= std::max(was[static_cast<size_t>(c)], kRefitFromDb))
-                return;
-            BellCandidate b = cellCandidate(grid, c);
-            refitBell(s, i, j, k, b);
-            s.writeBell(c, cellCandidate(grid, c));
-            fitted[static_cast<size_t>(c)] = b;
-            moved[static_cast<size_t>(c)] = 1;
-        });
-    for (int32_t c = 0; c < kBellCells; ++c)
-        if (moved[static_cast<size_t>(c)])
-        {
-            grid.q[c] = fitted[static_cast<size_t>(c)].q;
-            grid.gain[c] = fitted[static_cast<size_t>(c)].gain;
-            grid.sincCentre[c] = fitted[static_cast<size_t>(c)].centre;
-        }
-    return switched;
-}
-} // namespace matchedgrids
-
-namespace matchedgrids
-{
 // Just below a frequency point, as a fraction of the interval below it.
 constexpr float kJustBelow = 0.9995f;
 
@@ -419,78 +144,6 @@ inline double justBelow(Searcher& s, int32_t i, int32_t j, int32_t k)
     return s.bellError(i - 1, j, k, 44100.0f, kJustBelow);
 }
 
-// Corrected cells whose Q and gain were fitted with their correction in place sound without it
-// just below their frequency point, where the cells below hold none. Such a cell takes the Q and
-// gain that suit it without a correction where its own grid point (whose correction is designed
-// from the section it then has) stays within where it was, the tolerance or (beyond it) the
-// target, and no point between grid points around moves beyond where it was or the bound.
-// Answers how many cells changed.
-inline int32_t plainBelowCorrectedCells(BellGridData& grid, double target, double bound)
-{
-    std::vector<BellCandidate> chosen(kBellCells);
-    std::vector<char> moved(kBellCells, 0);
-    // Cells of one colour share no cube, so each colour runs in parallel on the grid as the
-    // previous ones left it.
-    for (int32_t colour = 0; colour < 8; ++colour)
-    {
-        gridsearch::parallel<Searcher>(
-            kBellCells,
-            [&](Searcher& s, int32_t c)
-            {
-                const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
-                if (((i & 1) | ((j & 1) << 1) | ((k & 1) << 2)) != colour) return;
-                if (i == 0 || grid.correctionLength[c] <= 0) return;
-                if (!s.synced)
-                {
-                    s.fixKinds(grid.kind);
-                    s.bell() = grid;
-                    s.synced = true;
-                }
-                const double below = justBelow(s, i, j, k);
-                if (below <= target) return;
-                const BellCandidate own = cellCandidate(grid, c);
-                const double point = bellPointWorst(s, i, j, k);
-                auto cube = [&]()
-                {
-                    return cubeScore(
-                               i, j, k, kBellQ,
-                               [&](int32_t a, int32_t b, int32_t g, float ff, float fq, float fg)
-                               { return s.bellError(a, b, g, 44100.0f, ff, fq, fg); })
-                        .between;
-                };
-                const double betweenBefore = cube();
-                // The Q and gain that suit the cell without its correction.
-                BellCandidate plain = own;
-                plain.length = 0;
-                refitBell(s, i, j, k, plain);
-                BellCandidate b = own;
-                b.q = plain.q;
-                b.gain = plain.gain;
-                s.writeBell(c, b);
-                const double after = bellPointWorst(s, i, j, k);
-                if (justBelow(s, i, j, k) < below - 0.1 &&
-                    (after <= point || after <= (point <= kToleranceDb ? kToleranceDb : target)) &&
-                    cube() <= std::max(betweenBefore, bound) + 1e-3)
-                {
-                    chosen[static_cast<size_t>(c)] = b;
-                    moved[static_cast<size_t>(c)] = 1;
-                }
-                else
-                    s.writeBell(c, own);
-            });
-        for (int32_t c = 0; c < kBellCells; ++c)
-            if (moved[static_cast<size_t>(c)])
-            {
-                grid.q[c] = chosen[static_cast<size_t>(c)].q;
-                grid.gain[c] = chosen[static_cast<size_t>(c)].gain;
-            }
-    }
-    return static_cast<int32_t>(std::count(moved.begin(), moved.end(), 1));
-}
-} // namespace matchedgrids
-
-namespace matchedgrids
-{
 // Grid points beyond `target` at any rate, each with its single and doubled bell per rate, and
 // how close its cell alone could come: every correction length up to the buffers' with each
 // window and sinc centre (the cells above switched on with it), the best of them with the
@@ -522,7 +175,7 @@ inline void reportBellCeiling(const BellGridData& grid, double target)
         const std::vector<int32_t> upper = upperCells(i, j, k, true);
         std::vector<BellCandidate> tries;
         const BellCandidate own = cellCandidate(grid, c);
-        for (int32_t length = 1; length <= kBellMaxLength; ++length)
+        for (int32_t length = 1; length <= CMatchedFilter::kMaxCorrectionLength; ++length)
             for (float flat : kJointFlats)
                 for (float centre : {0.45f, 0.5f, 0.53f, 0.56f, 0.59f, 0.62f, 0.65f, 0.68f, 0.7f})
                 {

@@ -41,9 +41,12 @@ constexpr double kToleranceDb = shelfgrid::kToleranceDb;
 // other rates: at 96 kHz a cell read at 21.8 kHz and above sets its shelf below 14.4 kHz. And
 // the top of its second Q's range, 89, notches the response of the one cell that holds it
 // (7 kHz, Q 2, -24 dB, the cell where it costs least), set A's worst grid point at 44.1 kHz.
-// The bell cannot everywhere either: near the top the correction's
-// reference, read from the sinc's centre on, loses the band-limited impulse's leading half, a
-// correction runs only where the cells above in Q and gain hold one too, and the doubled bell
+// The bell cannot everywhere either: with the stated counts only a third
+// of its cells keep a corrected Q and a twenty-fifth a corrected gain, so most cells make the
+// bilinear bell at the applied values, which near the Nyquist frequency bends away from the
+// broad analog bells (up to 5.8 dB at deep cuts and boosts of Q 0.05 to 0.3); the corrections
+// fill the top half of the axis, where a correction's few taps cover the bell's response; a
+// correction runs only where the cells above in Q and gain hold one too; and the doubled bell
 // (two sections of the cell's values, and a correction made for one of them) doubles the miss.
 // The top rows stand for every bell above the grid with one shape per gain, whatever its
 // frequency and Q: below 20 kHz the narrowest of those bells leave the band almost untouched
@@ -55,29 +58,31 @@ inline double shelfSetABoundDb(float rate)
 {
     return rate < 46000.0f ? 17.92 : (rate < 60000.0f ? 15.93 : 37.06);
 }
-constexpr double kBellBoundDb = 1.83;
+constexpr double kBellBoundDb = 5.85;
 // The bound the bell's grid points are searched for, and the most of them (at any of the three
 // rates) still beyond it.
 constexpr double kBellTargetDb = 1.5;
-constexpr int32_t kBellPointsBeyondTarget = 13;
+constexpr int32_t kBellPointsBeyondTarget = 829;
 // The most bell grid points (of 7,812, at any of the three rates) beyond the tolerance.
-constexpr int32_t kBellPointsBeyondTolerance = 1175;
-// Lower on the frequency axis (up to these axis points) one section follows more closely.
+constexpr int32_t kBellPointsBeyondTolerance = 3642;
+// Lower on the frequency axis (up to these axis points) shelf set A's one section follows more
+// closely; the bell's worst grid points lie there (broad bells without a corrected Q).
 constexpr float kShelfSetALowBandTop = 1000.0f;
 constexpr double kShelfSetALowBandBoundDb = 0.55;
 constexpr float kBellLowBandTop = 7000.0f;
-constexpr double kBellLowBandBoundDb = 1.02;
+constexpr double kBellLowBandBoundDb = 5.85;
 // The worst deviation of the bells above the grid at 44.1, 48 and 96 kHz (matched_grids
 // --top-rows), single and doubled.
 constexpr double kTopRowsSingleBoundDb = 28.17;
 constexpr double kTopRowsDoubledBoundDb = 51.91;
 // Halfway between the grid's frequency and Q points (at gain points and halfway between them,
-// 44.1 kHz), where the lookup interpolates between cells. Near the top of the bell's axis
-// (19 to 20 kHz) neighbouring cells hold sections and corrections so different that no choice
-// among them keeps both the grid points and the points between them close: the last frequency
-// point keeps the bilinear bell for the broadest boosts, the one before it the default kind.
+// 44.1 kHz), where the lookup interpolates between cells. Shelf set A: near the top of the
+// axis one section cannot follow everywhere. The bell: where neighbouring cells hold other
+// kinds (the lookup's default kind sounds with Qs fitted for the cells' own), a corrected Q
+// beside a missing one, or corrections of other lengths and windows, the interpolated bell and
+// its truncated correction miss by far more than either cell's grid point.
 constexpr double kShelfSetABetweenBoundDb = 17.46;
-constexpr double kBellBetweenBoundDb = 5.16;
+constexpr double kBellBetweenBoundDb = 38.6;
 
 // Ranges the stored values keep.
 // Shelf set A: a cell stores a corrected frequency, Q and second Q (together), a corrected gain,
@@ -89,16 +94,47 @@ constexpr float kShelfAMinGain = -31.1f;
 constexpr float kShelfAMaxGain = 31.3f;
 constexpr int32_t kShelfAMissingSections = 2417;
 constexpr int32_t kShelfAZeroGains = 2465;
-constexpr int32_t kBellMaxLength = CMatchedFilter::kMaxCorrectionLength;
+// The bell grid's stated counts and ranges. A correction length of 0 or less means no
+// correction; -1 marks the cells furthest from needing one (their section alone lies closest to
+// the prototype). A few cells near 10 to 16 kHz ask for more taps than the correction buffers
+// hold; the filter cuts them to its buffers.
+constexpr int32_t kBellMinLength = -1;
+constexpr int32_t kBellMaxLength = 59;
+constexpr int32_t kBellLengthsBelowZero = 436;
+constexpr int32_t kBellLengthsZero = 3435;
+constexpr int32_t kBellLengthsOverBuffers = 7;
+constexpr int32_t kBellLongFirstFrequency = 13, kBellLongLastFrequency = 16;
+constexpr int32_t kBellLongQ[2] = {1, 3};
+constexpr int32_t kBellLongFirstGain = 6, kBellLongLastGain = 8;
+// Corrected cells use a sinc of 51 to 201 points (indices 5 to 11); the others index 0.
+constexpr int32_t kBellMinSincIndex = 5;
 constexpr int32_t kBellSincIndex = 11;
 constexpr float kBellMinCentre = 0.375f;
 constexpr float kBellMaxCentre = 0.702f;
-// The main sections of the bell cells: the bilinear bell, or the bell with the prototype's
-// Nyquist-frequency gain (the lookup's default kind, which it also takes where corners differ).
+constexpr float kBellMaxFlat = 0.8f;
+// The main sections of the bell cells: none (the correction alone), the bilinear bell, or the
+// bell with the prototype's Nyquist-frequency gain and its band edge at half the peak in dB.
+// Where the corners around a point disagree, the lookup takes its default kind.
+constexpr int32_t kBellCorrectionOnlyKind = 1;
 constexpr int32_t kBellBilinearKind = 10;
+constexpr int32_t kBellParametricKind = 11;
 constexpr int32_t kBellDefaultKind = 12;
+constexpr float kBellMaxFrequency = 20000.0f;
 constexpr float kBellMaxQ = 13.98f;
-constexpr float kBellMaxGain = 31.0f;
+constexpr float kBellMaxGain = 29.82f;
+constexpr float kBellMinOutputGain = 0.99f;
+// Cells whose frequency, Q or gain is missing (the applied value stands there).
+constexpr int32_t kBellMissingFrequencies = 7575;
+constexpr int32_t kBellMissingQ = 5163;
+constexpr int32_t kBellMissingGains = 7498;
+
+inline bool bellLongCell(int32_t c)
+{
+    const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
+    return i >= kBellLongFirstFrequency && i <= kBellLongLastFrequency &&
+           (j == kBellLongQ[0] || j == kBellLongQ[1]) && k >= kBellLongFirstGain &&
+           k <= kBellLongLastGain;
+}
 
 // Bell top rows of the given columns, every sample-rate copy the same, on the stored gain axis.
 inline BellTopRows topRowsOneCopy(const float* gain, const float* frequency, const float* q,
@@ -250,27 +286,105 @@ inline std::vector<std::string> checkShelfSetA(const ShelfSetAData& g)
     return bad;
 }
 
-// Ranges of the bell grid; answers a list of violations (empty when none).
+// The bell grid's kinds, counts and ranges (every range's ends reached); answers a list of
+// violations (empty when none).
 inline std::vector<std::string> checkBellGrid(const BellGridData& g)
 {
     std::vector<std::string> bad;
     auto fail = [&](const std::string& what, int32_t c)
     { bad.push_back(what + " at cell " + std::to_string(c)); };
+    int32_t belowZero = 0, zero = 0, overBuffers = 0, missingF = 0, missingQ = 0, zeroGain = 0;
+    int32_t kinds[3] = {0, 0, 0};
+    int32_t lowLength = kBellMaxLength, topLength = kBellMinLength;
+    int32_t lowSinc = kBellSincIndex, topSinc = 0, uncorrectedSinc = 0;
+    float lowCentre = 1.0f, topCentre = 0.0f, lowFlat = 1.0f, topFlat = 0.0f, topF = 0.0f,
+          topQ = 0.0f, lowGain = 0.0f, topGain = 0.0f, lowOut = 2.0f, topOut = 0.0f;
     for (int32_t c = 0; c < kBellCells; ++c)
     {
         const int32_t l = g.correctionLength[c];
-        if (l < 0 || l > kBellMaxLength) fail("length", c);
-        if (g.sincIndex[c] != (l > 0 ? kBellSincIndex : 0)) fail("sinc index", c);
+        if (l < kBellMinLength || l > kBellMaxLength) fail("length", c);
+        belowZero += l < 0;
+        zero += l == 0;
+        if (l > CMatchedFilter::kMaxCorrectionLength)
+        {
+            ++overBuffers;
+            if (!bellLongCell(c)) fail("length beyond the buffers", c);
+        }
+        lowLength = std::min(lowLength, l);
+        topLength = std::max(topLength, l);
+        const int32_t s = g.sincIndex[c];
+        if (l > 0)
+        {
+            if (s < kBellMinSincIndex || s > kBellSincIndex) fail("sinc index", c);
+            lowSinc = std::min(lowSinc, s);
+            topSinc = std::max(topSinc, s);
+        }
+        else if (s != 0)
+            fail("sinc index of an uncorrected cell", c);
+        else
+            ++uncorrectedSinc;
         if (!(g.sincCentre[c] >= kBellMinCentre && g.sincCentre[c] <= kBellMaxCentre))
             fail("sinc centre", c);
-        if (!(g.windowFlat[c] >= 0.0f && g.windowFlat[c] <= 0.8f)) fail("window flat", c);
-        if (g.kind[c] != kBellBilinearKind && g.kind[c] != kBellDefaultKind) fail("kind", c);
-        if (!(g.frequency[c] >= 0.0f && g.frequency[c] <= 20000.0f)) fail("frequency", c);
+        lowCentre = std::min(lowCentre, g.sincCentre[c]);
+        topCentre = std::max(topCentre, g.sincCentre[c]);
+        if (!(g.windowFlat[c] >= 0.0f && g.windowFlat[c] <= kBellMaxFlat)) fail("window flat", c);
+        lowFlat = std::min(lowFlat, g.windowFlat[c]);
+        topFlat = std::max(topFlat, g.windowFlat[c]);
+        if (g.kind[c] == kBellCorrectionOnlyKind)
+            ++kinds[0];
+        else if (g.kind[c] == kBellBilinearKind)
+            ++kinds[1];
+        else if (g.kind[c] == kBellParametricKind)
+            ++kinds[2];
+        else
+            fail("kind " + std::to_string(g.kind[c]), c);
+        if (!(g.frequency[c] >= 0.0f && g.frequency[c] <= kBellMaxFrequency)) fail("frequency", c);
+        missingF += g.frequency[c] == 0.0f;
+        topF = std::max(topF, g.frequency[c]);
         if (!(g.q[c] >= 0.0f && g.q[c] <= kBellMaxQ)) fail("Q", c);
+        missingQ += g.q[c] == 0.0f;
+        topQ = std::max(topQ, g.q[c]);
         if (!(std::fabs(g.gain[c]) <= kBellMaxGain)) fail("gain", c);
+        // A corrected gain keeps the side of 0 dB its cell stands for.
         if (g.gain[c] * static_cast<float>(c % kG - 15) < 0.0f) fail("gain side", c);
-        if (!(g.outputGain[c] >= 0.99f && g.outputGain[c] <= 1.0f)) fail("output gain", c);
+        zeroGain += g.gain[c] == 0.0f;
+        lowGain = std::min(lowGain, g.gain[c]);
+        topGain = std::max(topGain, g.gain[c]);
+        if (!(g.outputGain[c] >= kBellMinOutputGain && g.outputGain[c] <= 1.0f))
+            fail("output gain", c);
+        lowOut = std::min(lowOut, g.outputGain[c]);
+        topOut = std::max(topOut, g.outputGain[c]);
     }
+    auto expect = [&](const char* what, double got, double want)
+    {
+        if (got != want)
+            bad.push_back(std::string(what) + " " + std::to_string(got) + " where " +
+                          std::to_string(want) + " belongs");
+    };
+    expect("lengths below 0", belowZero, kBellLengthsBelowZero);
+    expect("lengths 0", zero, kBellLengthsZero);
+    expect("lengths beyond the buffers", overBuffers, kBellLengthsOverBuffers);
+    expect("lowest length", lowLength, kBellMinLength);
+    expect("longest length", topLength, kBellMaxLength);
+    expect("lowest sinc index of a corrected cell", lowSinc, kBellMinSincIndex);
+    expect("highest sinc index", topSinc, kBellSincIndex);
+    expect("cells with sinc index 0 present", uncorrectedSinc > 0, 1);
+    expect("lowest sinc centre", lowCentre, kBellMinCentre);
+    expect("highest sinc centre", topCentre, kBellMaxCentre);
+    expect("lowest window flat", lowFlat, 0.0f);
+    expect("highest window flat", topFlat, kBellMaxFlat);
+    expect("cells of kind 1 present", kinds[0] > 0, 1);
+    expect("cells of kind 10 present", kinds[1] > 0, 1);
+    expect("cells of kind 11 present", kinds[2] > 0, 1);
+    expect("missing frequencies", missingF, kBellMissingFrequencies);
+    expect("highest frequency", topF, kBellMaxFrequency);
+    expect("missing Q", missingQ, kBellMissingQ);
+    expect("highest Q", topQ, kBellMaxQ);
+    expect("gains of 0", zeroGain, kBellMissingGains);
+    expect("lowest gain", lowGain, -kBellMaxGain);
+    expect("highest gain", topGain, kBellMaxGain);
+    expect("lowest output gain", lowOut, kBellMinOutputGain);
+    expect("highest output gain", topOut, 1.0f);
     return bad;
 }
 
@@ -287,7 +401,7 @@ inline std::vector<std::string> checkTopRows()
                 bad.push_back("top rows copy " + std::to_string(copy) + " row " +
                               std::to_string(k));
     for (int32_t k = 0; k < T::kBellTopPoints; ++k)
-        if (T::kBellTopCorrectionLength[0][k] > kBellMaxLength)
+        if (T::kBellTopCorrectionLength[0][k] > CMatchedFilter::kMaxCorrectionLength)
             bad.push_back("top row length " + std::to_string(k));
     return bad;
 }

@@ -24,30 +24,42 @@ struct ShelfCandidate
 
 struct BellCandidate
 {
-    int32_t kind = kBellDefaultKind;
+    int32_t kind = kBellParametricKind;
     int32_t length = 0;
     float flat = 0.0f;
     float q = 0.0f;
     float gain = 0.0f;
     float centre = 0.5f;
+    int32_t sinc = kBellSincIndex;
+    float frequency = 0.0f;
+    float outputGain = 1.0f;
 };
 
 // A bell cell's stored values as a candidate, and a candidate stored into its cell (its kind
 // too unless keepKind).
 inline BellCandidate cellCandidate(const BellGridData& d, int32_t c)
 {
-    return BellCandidate{d.kind[c], d.correctionLength[c], d.windowFlat[c], d.q[c],
-                         d.gain[c], d.sincCentre[c]};
+    return BellCandidate{d.kind[c],
+                         d.correctionLength[c],
+                         d.windowFlat[c],
+                         d.q[c],
+                         d.gain[c],
+                         d.sincCentre[c],
+                         d.correctionLength[c] > 0 ? d.sincIndex[c] : kBellSincIndex,
+                         d.frequency[c],
+                         d.outputGain[c]};
 }
 inline void storeBellCell(BellGridData& d, int32_t c, const BellCandidate& b, bool keepKind = false)
 {
     if (!keepKind) d.kind[c] = b.kind;
     d.correctionLength[c] = b.length;
-    d.sincIndex[c] = b.length > 0 ? kBellSincIndex : 0;
+    d.sincIndex[c] = b.length > 0 ? b.sinc : 0;
     d.windowFlat[c] = b.flat;
     d.sincCentre[c] = b.centre;
     d.q[c] = b.q;
     d.gain[c] = b.gain;
+    d.frequency[c] = b.frequency;
+    d.outputGain[c] = b.outputGain;
 }
 
 // The bell top rows' searched columns (one copy serves every sample rate).
@@ -120,7 +132,7 @@ public:
             d.sincCentre[c] = 0.5f;
             d.sincIndex[c] = 0;
             d.windowFlat[c] = 0.0f;
-            d.kind[c] = kBellDefaultKind;
+            d.kind[c] = kBellParametricKind;
             d.frequency[c] = d.q[c] = d.gain[c] = 0.0f;
             d.outputGain[c] = 1.0f;
         }

@@ -11,29 +11,15 @@
 // corrected gain, both or neither, in fixed numbers of cells where they help most (see
 // ShelfSetASearch.h).
 //
-// The bell grid's main section is the bilinear bell (kind 10) or the bell with the prototype's
-// Nyquist-frequency gain (kind 12, the lookup's default), whichever follows the prototype
-// better without correction, with the applied Q or a fitted one; the bilinear bell only where
-// every corner around the grid point holds it. Where that misses the target the cell takes the
-// shortest correction (a sinc centre of 0.5 to 0.68, 201-point sinc, a window flat part of 0, 0.4
-// or 0.8) that meets it, or the best one found. A correction only runs where every cell at the same
-// frequency around a grid point holds one, so the cells above a corrected one in Q and gain
-// also get their best correction with their no-correction Q. Each cell serves the bell at its
-// own Q and gain and the doubled bell at four times its Q and twice its gain.
+// Shelf set A's cells, searched on their own grid points, can hold values so different that the
+// lookup's interpolation between them misses the prototypes far more than either; so the grid then
+// passes over its cells again (refineBetweenCells), each choosing among its own, the plain
+// section's and its neighbours' values for the points between the grid points it is a corner of,
+// without letting any grid point beyond its bound.
 //
-// Cells searched on their own grid points can hold values so different that the lookup's
-// interpolation between them misses the prototypes far more than either; so both grids then
-// pass over their cells again (refineBetweenCells), each choosing among its own, the plain
-// section's and its neighbours' values for the points between the grid points it is a corner
-// of, without letting any grid point beyond its bound. Cells whose grid points still miss the
-// tolerance then fit their Q, gain and sinc centre again with their correction in place
-// (refitBell), kept only where the worst point between the grid points around them gets no
-// worse. Near the top of the axis the bilinear bell then gives way to the default kind at large
-// gains, where its best Q jumps between neighbouring Q points (defaultKindNearTheTop); corrected
-// cells that sound without their correction just below their frequency point take the Q and gain
-// that suit them there where their grid point allows (plainBelowCorrectedCells); and grid points
-// still beyond the target at any rate last get a correction searched together with the cells
-// above theirs that it needs (jointCorrections).
+// The bell grid keeps the stated kinds, counts and ranges of MatchedGridProperties.h; how its
+// cells are searched and chosen is in BellStatedSearch.h. Each cell serves the bell at its own Q
+// and gain and the doubled bell at four times its Q and twice its gain.
 //
 // The top rows serve every bell above the grid's last frequency with one shape per gain point
 // (the correction alone). They are typed into dsp/voice/FilterDesignTables.cpp as given and are
@@ -44,7 +30,9 @@
 // the doubled bells reading those), the bell's Q axis and the three rates; it reports them and
 // their figures and writes nothing.
 //
-// Usage: matched_grids [--from-stored] <ShelfSetA.cpp> <BellGrid.cpp>   (report on stdout)
+// Usage: matched_grids [--from-stored | --bell] <ShelfSetA.cpp> <BellGrid.cpp>   (report on
+//            stdout; --from-stored: both grids as stored, a report only; --bell: shelf set A as
+//            stored, the bell grid searched)
 //        matched_grids --shelf-set-a <ShelfSetA.cpp>   (shelf set A alone; the bell grid is
 //                                                   reported as stored and not written)
 //        matched_grids --top-rows [--search]   (the stored top rows' figures; with --search
@@ -65,6 +53,7 @@
 #include <vector>
 
 #include "tools/matched_grids/BellLastPasses.h"
+#include "tools/matched_grids/BellStatedSearch.h"
 #include "tools/matched_grids/BetweenCells.h"
 #include "tools/matched_grids/MatchedGridProperties.h"
 #include "tools/matched_grids/Searcher.h"
@@ -76,133 +65,11 @@ using namespace matchedgrids;
 
 namespace
 {
-// The search aims below the bound, leaving room for the points between the grid's.
-constexpr double kTargetDb = 0.35;
-
-// How far the bell grid's points may give up accuracy to the points between them; the refit
-// that follows brings the points beyond the tolerance back where the points between allow.
-constexpr double kBellTradeBoundDb = 2.2;
-// Cubes of the bell grid whose points miss by more than this have their cells chosen again.
-constexpr double kBellRefineDb = 0.6;
 // The sinc centres the top rows' search keeps to.
 constexpr float kTopMinCentre = 0.3f;
 constexpr float kTopMaxCentre = 0.7f;
 // Rounds of the top rows' fit (each row against its neighbours as they stand).
 constexpr int32_t kTopRounds = 3;
-
-// ---------------------------------------------------------------------------------------------
-// Bell grid
-
-struct BellResult
-{
-    BellCandidate best;
-    double error = 1e9;
-};
-
-constexpr int32_t kLengths[] = {1,  2,  3,  4,  5,  6,  7,  8,  10, 12, 14,
-                                16, 18, 20, 24, 28, 32, 36, 40, 44, 50};
-constexpr float kBellCentres[] = {0.5f, 0.56f, 0.62f, 0.68f};
-
-// No correction: the applied Q, or a fitted one.
-BellResult bellWithoutCorrection(Searcher& s, int32_t i, int32_t j, int32_t k,
-                                 const int32_t* kinds = nullptr)
-{
-    BellResult r;
-    auto tryOne = [&](const BellCandidate& b)
-    {
-        s.writeBellCorners(i, j, k, b);
-        const double e = s.bellError(i, j, k);
-        if (e < r.error)
-        {
-            r.error = e;
-            r.best = b;
-        }
-    };
-    const float q0 = FilterDesignTables::kBellQAxis[j];
-    const float g0 = 2.0f * static_cast<float>(k - 15);
-    for (int32_t kind : {kBellBilinearKind, kBellDefaultKind})
-    {
-        if (kinds && kinds[bellCell(i, j, k)] != kind) continue;
-        tryOne(BellCandidate{kind, 0, 0.0f, 0.0f, 0.0f});
-        if (r.error <= 0.2 * kTargetDb || k == 15) continue;
-        // A pattern search over the Q (log2 of its ratio) and the gain (dB), from the applied.
-        double x[2] = {0.0, g0};
-        auto score = [&](const double* v)
-        {
-            float g = static_cast<float>(v[1]);
-            if (g * g0 <= 0.0f) g = g0 > 0.0f ? 0.01f : -0.01f;
-            g = std::clamp(g, -kBellMaxGain, kBellMaxGain);
-            const BellCandidate b{kind, 0, 0.0f,
-                                  std::min(static_cast<float>(q0 * std::exp2(v[0])), kBellMaxQ), g};
-            s.writeBellCorners(i, j, k, b);
-            const double e = s.bellError(i, j, k);
-            if (e < r.error)
-            {
-                r.error = e;
-                r.best = b;
-            }
-            return e;
-        };
-        double best = score(x);
-        double step[2] = {0.25, 1.0};
-        for (int32_t round = 0; round < 16; ++round)
-        {
-            bool moved = false;
-            for (int32_t d = 0; d < 2; ++d)
-                for (double sign : {1.0, -1.0})
-                {
-                    double y[2] = {x[0], x[1]};
-                    y[d] += sign * step[d];
-                    const double e = score(y);
-                    if (e < best)
-                    {
-                        best = e;
-                        x[0] = y[0];
-                        x[1] = y[1];
-                        moved = true;
-                    }
-                }
-            if (!moved)
-            {
-                step[0] *= 0.5;
-                step[1] *= 0.5;
-            }
-        }
-    }
-    return r;
-}
-
-BellResult bellWithCorrection(Searcher& s, int32_t i, int32_t j, int32_t k,
-                              const BellCandidate& plain, bool keep)
-{
-    BellResult r;
-    for (int32_t length : kLengths)
-    {
-        for (float flat : {0.0f, 0.4f, 0.8f})
-            for (bool own : {true, false})
-            {
-                // The reference is band-limited around the Nyquist frequency and read from the
-                // sinc's centre on; a later centre keeps more of its leading part.
-                for (float centre : kBellCentres)
-                {
-                    // The cell's no-correction Q and gain, or the applied ones.
-                    const BellCandidate b{
-                        kBellDefaultKind,        length, flat, own ? plain.q : 0.0f,
-                        own ? plain.gain : 0.0f, centre};
-                    s.writeBellCorners(i, j, k, b);
-                    const double e = s.bellError(i, j, k);
-                    if (e < r.error)
-                    {
-                        r.error = e;
-                        r.best = b;
-                    }
-                }
-                if (keep) break;
-            }
-        if (r.error <= kTargetDb) break;
-    }
-    return r;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Bell top rows
@@ -728,18 +595,20 @@ int main(int argc, char** argv)
         if (argc >= 3 && std::strcmp(argv[2], "--search") == 0) searchTopRows();
         return reportTopRows(FilterDesignTables::bellTopRows(), "as stored", true) ? 0 : 1;
     }
-    // --from-stored: the stored grids stand for the searches, and only the last passes run on
-    // them (a quick way to try them; the committed grids come from the full run).
+    // --from-stored: the stored grids stand for the searches (a report on them, written out
+    // again as they are).
     const bool fromStored = argc >= 2 && std::strcmp(argv[1], "--from-stored") == 0;
     // --shelf-set-a: shelf set A alone is searched and written; the bell grid stays as stored.
     const bool shelfOnly = argc >= 2 && std::strcmp(argv[1], "--shelf-set-a") == 0;
-    if (fromStored || shelfOnly)
+    // --bell: shelf set A as stored, the bell grid searched (when only the bell changes).
+    const bool bellOnly = argc >= 2 && std::strcmp(argv[1], "--bell") == 0;
+    if (fromStored || shelfOnly || bellOnly)
     {
         --argc;
         ++argv;
     }
     if (!gridsearch::outputArguments(argc, argv, shelfOnly ? 1 : 2,
-                                     "[--from-stored] <ShelfSetA.cpp> <BellGrid.cpp> | "
+                                     "[--from-stored | --bell] <ShelfSetA.cpp> <BellGrid.cpp> | "
                                      "--shelf-set-a <ShelfSetA.cpp> | "
                                      "--shelf-floor | --bell-ceiling | --top-rows [--search]   "
                                      "(the top rows: a report only; the stored rows are typed in "
@@ -749,7 +618,7 @@ int main(int argc, char** argv)
 
     // Shelf set A: every cell on its own (the lookup at a grid point reads that cell's values).
     auto shelf = std::make_unique<ShelfSetAData>();
-    if (fromStored)
+    if (fromStored || bellOnly)
         *shelf = kShelfSetA;
     else
     {
@@ -757,276 +626,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "shelf set A searched\n");
     }
 
-    // The bell grid: no correction where that meets the target, then the corrections.
+    // The bell grid: every cell searched on its own grid point, then the stated counts.
     auto bell = std::make_unique<BellGridData>();
     Searcher::neutral(*bell);
     if (fromStored || shelfOnly)
         *bell = kBellGrid;
     else
     {
-        std::vector<BellResult> plain(kBellCells), corrected(kBellCells);
-        gridsearch::parallel<Searcher>(kBellCells,
-                                       [&](Searcher& s, int32_t c)
-                                       {
-                                           plain[static_cast<size_t>(c)] = bellWithoutCorrection(
-                                               s, c / (kBellQ * kG), (c / kG) % kBellQ, c % kG);
-                                       });
-        // The bilinear bell only sounds where every corner of a grid point holds it (otherwise
-        // the lookup takes its default kind): such cells are searched again with the default.
-        std::vector<int32_t> kinds(kBellCells);
-        for (int32_t c = 0; c < kBellCells; ++c) kinds[c] = plain[static_cast<size_t>(c)].best.kind;
-        std::vector<int32_t> sounding(kinds);
-        for (int32_t c = 0; c < kBellCells; ++c)
-        {
-            const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
-            for (int32_t a = i; a <= std::min(i + 1, kF - 1); ++a)
-                for (int32_t q = j; q <= std::min(j + 1, kBellQ - 1); ++q)
-                    for (int32_t g = k; g <= std::min(k + 1, kG - 1); ++g)
-                        if (kinds[bellCell(a, q, g)] != kinds[c]) sounding[c] = kBellDefaultKind;
-        }
-        gridsearch::parallel<Searcher>(kBellCells,
-                                       [&](Searcher& s, int32_t c)
-                                       {
-                                           s.fixKinds(kinds.data());
-                                           if (sounding[c] == kinds[c]) return;
-                                           plain[static_cast<size_t>(c)] = bellWithoutCorrection(
-                                               s, c / (kBellQ * kG), (c / kG) % kBellQ, c % kG,
-                                               sounding.data());
-                                       });
-        std::fprintf(stderr, "bell grid: cells without correction searched\n");
-        // Cells the no-correction search leaves beyond the target: their best correction, kept
-        // where it helps.
-        std::vector<char> needs(kBellCells, 0), keeps(kBellCells, 0);
-        gridsearch::parallel<Searcher>(
-            kBellCells,
-            [&](Searcher& s, int32_t c)
-            {
-                s.fixKinds(kinds.data());
-                const BellResult& p = plain[static_cast<size_t>(c)];
-                if (p.error <= kTargetDb) return;
-                const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
-                corrected[static_cast<size_t>(c)] = bellWithCorrection(s, i, j, k, p.best, false);
-                needs[c] = corrected[static_cast<size_t>(c)].error < p.error - 0.1;
-            });
-        // A correction only runs where the cells above in Q and gain at the same frequency hold
-        // one too: those get their best correction with their own Q and gain. Where that costs
-        // them more than it gains the cell below, the cell below does without.
-        auto forced = [&](int32_t c, auto visit)
-        {
-            const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
-            for (int32_t q = j; q <= std::min(j + 1, kBellQ - 1); ++q)
-                for (int32_t g = k; g <= std::min(k + 1, kG - 1); ++g)
-                    if (bellCell(i, q, g) != c) visit(bellCell(i, q, g));
-        };
-        std::vector<BellResult> kept(kBellCells);
-        auto searchKept = [&]()
-        {
-            std::fill(keeps.begin(), keeps.end(), 0);
-            for (int32_t c = 0; c < kBellCells; ++c)
-                if (needs[c])
-                    forced(c,
-                           [&](int32_t n)
-                           {
-                               if (!needs[n]) keeps[n] = 1;
-                           });
-            gridsearch::parallel<Searcher>(
-                kBellCells,
-                [&](Searcher& s, int32_t c)
-                {
-                    s.fixKinds(kinds.data());
-                    if (!keeps[c]) return;
-                    const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
-                    kept[static_cast<size_t>(c)] =
-                        bellWithCorrection(s, i, j, k, plain[static_cast<size_t>(c)].best, true);
-                });
-        };
-        for (int32_t pass = 0; pass < 3; ++pass)
-        {
-            searchKept();
-            int32_t dropped = 0;
-            for (int32_t c = 0; c < kBellCells; ++c)
-            {
-                if (!needs[c]) continue;
-                const double gain =
-                    plain[static_cast<size_t>(c)].error - corrected[static_cast<size_t>(c)].error;
-                double cost = 0.0;
-                forced(c,
-                       [&](int32_t n)
-                       {
-                           if (!keeps[n]) return;
-                           cost = std::max(
-                               cost, kept[static_cast<size_t>(n)].error -
-                                         std::max(plain[static_cast<size_t>(n)].error, kTargetDb));
-                       });
-                if (cost > gain)
-                {
-                    needs[c] = 0;
-                    ++dropped;
-                }
-            }
-            std::fprintf(stderr, "bell grid: pass %d, %d corrections dropped\n", pass, dropped);
-            if (dropped == 0) break;
-        }
-        searchKept();
-        for (int32_t c = 0; c < kBellCells; ++c)
-            if (keeps[c]) corrected[static_cast<size_t>(c)] = kept[static_cast<size_t>(c)];
-        for (int32_t c = 0; c < kBellCells; ++c)
-        {
-            const BellCandidate& b = needs[c] || keeps[c] ? corrected[static_cast<size_t>(c)].best
-                                                          : plain[static_cast<size_t>(c)].best;
-            storeBellCell(*bell, c, b, true);
-            bell->kind[c] = kinds[c];
-        }
-        std::fprintf(stderr, "bell grid: corrections searched\n");
-        // Between the cells: the cells around every cube whose points miss by more than the
-        // target choose again among their own and their neighbours' values.
-        auto error = [](Searcher& s, int32_t a, int32_t b, int32_t g, float ff, float fq, float fg)
-        { return s.bellError(a, b, g, 44100.0f, ff, fq, fg); };
-        std::vector<double> bases(kBellCells, 0.0);
-        gridsearch::parallel<Searcher>(
-            kBellCells,
-            [&](Searcher& s, int32_t c)
-            {
-                if (!s.synced)
-                {
-                    s.bell() = *bell;
-                    s.synced = true;
-                }
-                bases[static_cast<size_t>(c)] =
-                    betweenScore(c / (kBellQ * kG), (c / kG) % kBellQ, c % kG, kBellQ,
-                                 [&](int32_t a, int32_t b, int32_t g, float ff, float fq, float fg)
-                                 { return error(s, a, b, g, ff, fq, fg); });
-            });
-        std::vector<char> active(kBellCells, 0);
-        for (int32_t c = 0; c < kBellCells; ++c)
-        {
-            if (bases[static_cast<size_t>(c)] <= kBellRefineDb) continue;
-            const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
-            for (int32_t a = i; a <= std::min(i + 1, kF - 1); ++a)
-                for (int32_t q = j; q <= std::min(j + 1, kBellQ - 1); ++q)
-                    for (int32_t g = k; g <= std::min(k + 1, kG - 1); ++g)
-                        active[static_cast<size_t>(bellCell(a, q, g))] = 1;
-        }
-        std::fprintf(stderr, "bell grid: %d cells around cubes beyond %.2f dB\n",
-                     static_cast<int32_t>(std::count(active.begin(), active.end(), 1)),
-                     kBellRefineDb);
-        refineBetweenCells<BellGridData, BellCandidate>(
-            *bell, kBellQ, active, 8,
-            GridBounds{kBellLowBandTop, kBellLowBandBoundDb, kBellTradeBoundDb},
-            [](const BellGridData& d, int32_t c) { return cellCandidate(d, c); },
-            [](BellGridData& d, int32_t c, const BellCandidate& b) { storeBellCell(d, c, b); },
-            error,
-            // The plain section, and the cell's own section without its correction.
-            [](const BellCandidate& own)
-            {
-                return std::vector<BellCandidate>{
-                    BellCandidate{own.kind, 0, 0.0f, 0.0f, 0.0f},
-                    BellCandidate{own.kind, 0, 0.0f, own.q, own.gain}};
-            },
-            // The neighbour's section kind and correction with the cell's own Q and gain.
-            [](const BellCandidate& own, const BellCandidate& n)
-            { return BellCandidate{n.kind, n.length, n.flat, own.q, own.gain, n.centre}; });
-
-        // The grid points the choice between cells left beyond the tolerance: their cells
-        // fitted again, kept (or moved part of the way) only where no point between the grid
-        // points around them moves further from its prototype. Cells of one colour share no
-        // cube, so each colour runs in parallel on the grid as the previous ones left it.
-        int32_t refitted = 0;
-        for (int32_t colour = 0; colour < 8; ++colour)
-        {
-            std::vector<BellCandidate> chosen(kBellCells);
-            std::vector<char> moved(kBellCells, 0);
-            gridsearch::parallel<Searcher>(
-                kBellCells,
-                [&](Searcher& s, int32_t c)
-                {
-                    const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
-                    if (((i & 1) | ((j & 1) << 1) | ((k & 1) << 2)) != colour) return;
-                    if (!s.synced)
-                    {
-                        s.fixKinds(kinds.data());
-                        s.bell() = *bell;
-                        s.synced = true;
-                    }
-                    auto between = [&]()
-                    {
-                        return cubeScore(i, j, k, kBellQ,
-                                         [&](int32_t a, int32_t b, int32_t g, float ff, float fq,
-                                             float fg) { return error(s, a, b, g, ff, fq, fg); })
-                            .between;
-                    };
-                    const double before = bellPointWorst(s, i, j, k);
-                    if (before <= kToleranceDb) return;
-                    const BellCandidate own = cellCandidate(*bell, c);
-                    const double betweenBefore = between();
-                    auto accept = [&](const BellCandidate& b)
-                    {
-                        s.writeBell(c, b);
-                        const double after = bellPointWorst(s, i, j, k);
-                        if (after < before - 0.01 && between() <= betweenBefore + 1e-3)
-                        {
-                            chosen[static_cast<size_t>(c)] = b;
-                            moved[c] = 1;
-                            return true;
-                        }
-                        return false;
-                    };
-                    BellCandidate fitted = own;
-                    if (refitBell(s, i, j, k, fitted) >= before - 0.01)
-                    {
-                        s.writeBell(c, own);
-                        return;
-                    }
-                    // Where the points between would lose, the fit again with their loss as a
-                    // penalty.
-                    auto lastResort = [&]()
-                    {
-                        BellCandidate b = own;
-                        refitBell(s, i, j, k, b,
-                                  [&]()
-                                  { return 10.0 * std::max(0.0, between() - betweenBefore); });
-                        if (!accept(b)) s.writeBell(c, own);
-                    };
-                    for (float t : {1.0f, 0.5f, 0.25f})
-                    {
-                        BellCandidate b = own;
-                        auto mixed = [&](float a, float z) { return a + t * (z - a); };
-                        const float q0 = FilterDesignTables::kBellQAxis[j];
-                        const float g0 = 2.0f * static_cast<float>(k - 15);
-                        b.q = mixed(own.q > 0.0f ? own.q : q0, fitted.q);
-                        b.gain = mixed(own.gain != 0.0f ? own.gain : g0, fitted.gain);
-                        b.centre = mixed(own.centre, fitted.centre);
-                        if (accept(b)) return;
-                    }
-                    lastResort();
-                });
-            for (int32_t c = 0; c < kBellCells; ++c)
-                if (moved[c])
-                {
-                    bell->q[c] = chosen[static_cast<size_t>(c)].q;
-                    bell->gain[c] = chosen[static_cast<size_t>(c)].gain;
-                    bell->sincCentre[c] = chosen[static_cast<size_t>(c)].centre;
-                    ++refitted;
-                }
-        }
-        std::fprintf(stderr, "bell grid: %d cells refitted after the choice between cells\n",
-                     refitted);
-    }
-    if (!shelfOnly)
-        std::fprintf(stderr, "bell grid: %d cells near the top take the default kind\n",
-                     defaultKindNearTheTop(*bell));
-    if (!shelfOnly)
-        std::fprintf(
-            stderr, "bell grid: %d corrected cells take their plain Q and gain\n",
-            plainBelowCorrectedCells(*bell, kBellTargetDb - kBoundMarginDb, kBellTargetDb));
-    // Grid points still beyond the bound: their corrections searched with their upper cells',
-    // again while that changes any (each change reshapes its neighbours' choices).
-    for (int32_t round = 0; round < 4 && !shelfOnly; ++round)
-    {
-        const int32_t changed = jointCorrections(*bell, kBellTargetDb - kBoundMarginDb);
-        std::fprintf(stderr, "bell grid: joint search round %d, %d grid points changed\n", round,
-                     changed);
-        if (changed == 0) break;
+        const std::vector<BellOptions> first = searchBellOptions(nullptr);
+        std::fprintf(stderr, "bell grid: cells searched with every kind\n");
+        std::vector<int32_t> kinds;
+        std::vector<char> fitQ;
+        chooseKinds(first, kinds, fitQ);
+        const std::vector<BellOptions> options = searchBellOptions(&kinds);
+        std::fprintf(stderr, "bell grid: cells searched with the kinds that sound\n");
+        assignStatedBellGrid(options, kinds, fitQ, *bell);
+        finishStatedBellGrid(*bell, first);
     }
 
     // Report: every grid point of the finished grids at 44.1, 48 and 96 kHz, and the points
@@ -1144,8 +759,10 @@ int main(int argc, char** argv)
             if (l > 0)
                 ++flats[bell->windowFlat[c] == 0.0f ? 0 : (bell->windowFlat[c] < 0.5f ? 1 : 2)];
         }
-        std::printf("bell grid: %d cells, kind 10 in %d, kind 12 in the others\n", kBellCells,
-                    static_cast<int32_t>(std::count(bell->kind, bell->kind + kBellCells, 10)));
+        std::printf("bell grid: %d cells, kind 1 / 10 / 11 in %d / %d / %d\n", kBellCells,
+                    static_cast<int32_t>(std::count(bell->kind, bell->kind + kBellCells, 1)),
+                    static_cast<int32_t>(std::count(bell->kind, bell->kind + kBellCells, 10)),
+                    static_cast<int32_t>(std::count(bell->kind, bell->kind + kBellCells, 11)));
         std::printf("  correction length 0 in %d cells, longest %d, %d longer than 50; window "
                     "flat 0 / 0.4 / 0.8 in %d / %d / %d corrected cells\n",
                     zeros, longest, overFifty, flats[0], flats[1], flats[2]);
@@ -1171,6 +788,15 @@ int main(int argc, char** argv)
                     count(bell->q, kBellCells, zero), count(bell->gain, kBellCells, zero));
     }
     ok = reportResponses(bellAt, bellMid, kBellBoundDb, kBellPointsBeyondTolerance) && ok;
+    std::printf("  worst grid point per frequency (44.1 kHz):");
+    for (int32_t i = 0; i < kF; ++i)
+    {
+        double w = 0.0;
+        for (int32_t c = i * kBellQ * kG; c < (i + 1) * kBellQ * kG; ++c)
+            w = std::max(w, bellAt[0][static_cast<size_t>(c)]);
+        std::printf(" %g:%.2f", FilterDesignTables::kShelfAxis[i], w);
+    }
+    std::printf("\n");
     {
         int32_t beyond[3] = {0, 0, 0};
         for (int32_t r = 0; r < 3; ++r)

@@ -597,6 +597,35 @@ TEST(MatchedFilter, CorrectionLengthsBeyondTheBuffersAreCut)
     EXPECT_TRUE(offline::allFinite(x));
 }
 
+// The stored bell grid's cells that ask for more taps than the buffers hold, through the
+// filter that reads them: single and doubled bells on those grid points run the longest
+// correction the buffers hold and stay finite.
+TEST(MatchedFilter, StoredBellCellsBeyondTheBuffersRunTheLongestCorrection)
+{
+    using namespace matchedgrids;
+    int32_t long_ = 0;
+    for (int32_t c = 0; c < kBellCells; ++c)
+    {
+        if (kBellGrid.correctionLength[c] <= CMatchedFilter::kMaxCorrectionLength) continue;
+        ++long_;
+        const int32_t i = c / (kBellQ * kG), j = (c / kG) % kBellQ, k = c % kG;
+        const float f = FilterDesignTables::kShelfAxis[i];
+        const float q = FilterDesignTables::kBellQAxis[j];
+        const float g = 2.0f * static_cast<float>(k - 15);
+        for (int32_t type : {14, 19})
+        {
+            auto m =
+                makeFilter(44100.0f, type, f, type == 19 ? 2.0f * g : g, type == 19 ? 4.0f * q : q);
+            std::vector<float> x(kBlock, 0.2f);
+            for (int call = 0; call < 10; ++call) m->process(x.data(), x.data(), kBlock);
+            EXPECT_EQ(m->committedCorrectionLength(), CMatchedFilter::kMaxCorrectionLength)
+                << "type " << type << " at " << f << " Hz, Q " << q << ", " << g << " dB";
+            EXPECT_TRUE(offline::allFinite(x));
+        }
+    }
+    EXPECT_EQ(long_, kBellLengthsOverBuffers);
+}
+
 TEST(MatchedFilter, BellAtZeroDecibelsCopiesAndMainStageStopsWhenDisabled)
 {
     auto bell = makeFilter(44100.0f, 14, 1000.0f, 0.0f, 1.0f);
