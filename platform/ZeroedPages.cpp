@@ -5,7 +5,6 @@
 #include <sys/mman.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace platform
 {
@@ -13,8 +12,13 @@ namespace platform
 void* allocateZeroedPages(size_t bytes, Pages pages)
 {
     void* memory = bytes > 0 ? std::calloc(bytes, 1) : nullptr;
-    // The sanitizer's calloc may hand out fresh pages unwritten.
-    if (memory != nullptr && pages == Pages::Taken) std::memset(memory, 0, bytes);
+    // The sanitizer's calloc may hand out fresh pages unwritten; a plain memset of zeros after
+    // calloc is dropped by the compiler, so each page is written through a volatile pointer.
+    if (memory != nullptr && pages == Pages::Taken)
+    {
+        volatile unsigned char* page = static_cast<volatile unsigned char*>(memory);
+        for (size_t i = 0; i < bytes; i += 4096) page[i] = 0;
+    }
     return memory;
 }
 
