@@ -84,6 +84,9 @@ struct QuillonInstance : Instance
     {
         fx.sendMidi(0xB0, static_cast<uint8_t>(cc), static_cast<uint8_t>(value));
         fx.render(64);
+        // A block kept out of the memories (a housekeeping step held them) leaves its stores to
+        // the next one, as a host's next block takes them.
+        fx.render(64);
     }
     int32_t told() override { return vst2test::countCalls(vst2::audioMasterUpdateDisplay); }
     float notePeak() override { return fx.notePeak(); }
@@ -124,6 +127,7 @@ struct MarlowInstance : Instance
         vst3test::ParamChanges changes;
         changes.add(id, 0, value / 127.0);
         pair.process(64, nullptr, &changes);
+        pair.process(64); // the next block, which takes the stores of one kept out
     }
     int32_t told() override { return pair.handler.dirtied.load(); }
     float notePeak() override { return pair.notePeak(); }
