@@ -223,8 +223,7 @@ template <bool kSine>
     while (replay > 0 && !(threshold >= phase) && done < limit)
     {
         --replay;
-        wander = COscillator::stepReplay(wander);
-        finish(COscillator::wanderDraw(wander) * replayJitter - increment);
+        finish(COscillator::replayFall(wander, replayJitter, increment));
     }
     double x = s.random;
     const double randomScale = r.randomScale;
@@ -996,8 +995,7 @@ TS_TARGET_CLONES("arch=x86-64-v3", "default") void COscillator::renderStep()
         if (replay > 0)
         {
             --replay;
-            wander = stepReplay(wander);
-            phase += wanderDraw(wander) * replayJitter - increment;
+            phase += replayFall(wander, replayJitter, increment);
         }
         else
         {
@@ -1198,8 +1196,7 @@ TS_TARGET_CLONES("arch=x86-64-v3", "default") void COscillator::renderStep()
                     double* const out = deferredPhase_;
                     for (int32_t k = 0; k < owed; ++k)
                     {
-                        wander = stepReplay(wander);
-                        p += wanderDraw(wander) * replayJitter - increment;
+                        p += replayFall(wander, replayJitter, increment);
                         out[k] = p;
                     }
                     // The map's clamps almost never act: as in stepStretch, only the extremes

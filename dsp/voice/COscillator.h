@@ -196,6 +196,13 @@ public:
     static constexpr int32_t kWanderBits = 10;
     static constexpr int32_t kWanderLevels = 1 << kWanderBits;
     static double wanderDraw(uint64_t s) { return wanderDraws_[s >> (64 - kWanderBits)]; }
+    // The phase step of one sample rendered again: the generator at `state` steps once for it,
+    // and its draw at `jitter` adds to the fall of one `increment`.
+    static double replayFall(uint64_t& state, double jitter, double increment)
+    {
+        state = stepReplay(state);
+        return wanderDraw(state) * jitter - increment;
+    }
     // 1 / sqrt(count): how a draw for `count` samples scales each one's step.
     static double replayScale(int32_t count)
     {

@@ -709,8 +709,7 @@ __attribute__((always_inline)) inline int32_t COscillator::replayShiftedFor(int3
     double highest = -increment;
     for (int32_t k = 1; k <= count; ++k)
     {
-        state = stepReplay(state);
-        const double fall = wanderDraw(state) * replayJitter - increment;
+        const double fall = replayFall(state, replayJitter, increment);
         highest = fall > highest ? fall : highest;
         x += fall;
         again[k] = x;
