@@ -13,9 +13,9 @@
 #include "support/AudioBench.h"
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
+#include "support/ThreadClock.h"
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,13 +64,6 @@ struct PresetPlayer
     }
 };
 
-double threadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 void BM_FactoryPresetSixteenVoices(benchmark::State& state)
 {
     const auto presets = FactoryLibrary::presets();
@@ -102,10 +95,10 @@ void BM_FactoryPresetsSummary(benchmark::State& state)
         {
             PresetPlayer player(presets[i].number);
             for (int32_t b = 0; b < kAttackBlocks; ++b) player.render();
-            const double start = threadSeconds();
+            const double start = threadCpuMs();
             for (int32_t b = 0; b < kMeasuredBlocks; ++b) player.render();
             const double audio = kMeasuredBlocks * kFrames / kRate;
-            percent[i] = 100.0 * (threadSeconds() - start) / audio;
+            percent[i] = 100.0 * (threadCpuMs() - start) * 1e-3 / audio;
         }
     }
     std::vector<double> sorted = percent;

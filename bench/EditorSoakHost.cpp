@@ -81,6 +81,7 @@
 #include "params/ParamIds.h"
 #include "presets/OptionsFile.h"
 #include "support/ResidentMemory.h"
+#include "support/ThreadClock.h"
 #include "support/vst2/FakeVst2Host.h"
 #ifdef TS_MARLOW_SOAK
 #include "formats/vst3/Messages.h"
@@ -190,13 +191,6 @@ vst2::IntPtr host(vst2::AEffect*, int opcode, int, vst2::IntPtr, void*, float)
     default:
         return 0;
     }
-}
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 // The gestures sent to the editor, by number, for the report of the longest blocks.

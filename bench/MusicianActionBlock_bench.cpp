@@ -31,11 +31,11 @@
 #include "presets/FactoryLibrary.h"
 #include "support/SynthFakes.h"
 #include "support/TempFolder.h"
+#include "support/ThreadClock.h"
 #include "synth/MidiLearn.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -57,13 +57,6 @@ const std::string& libraryFolder()
     static const bool installed = FactoryLibrary::installMissing(folder.path() + "/") >= 0;
     (void)installed;
     return folder.path();
-}
-
-double threadMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 constexpr int kRounds = 3;
@@ -129,10 +122,10 @@ struct Player
     template <class BeforeBlock>
     void timed(BeforeBlock beforeBlock)
     {
-        const double start = threadMs();
+        const double start = threadCpuMs();
         beforeBlock();
         render();
-        const double ms = threadMs() - start;
+        const double ms = threadCpuMs() - start;
         totalMs += ms;
         ++blocks;
         worstRawMs = std::max(worstRawMs, ms);
@@ -429,9 +422,9 @@ void BM_FirstSecondOfAnInstance(benchmark::State& state)
         {
             rusage before{};
             getrusage(RUSAGE_THREAD, &before);
-            const double start = threadMs();
+            const double start = threadCpuMs();
             synth->processBlock(nullptr, out, kFrames);
-            worst = std::max(worst, threadMs() - start);
+            worst = std::max(worst, threadCpuMs() - start);
             rusage after{};
             getrusage(RUSAGE_THREAD, &after);
             faults += after.ru_minflt - before.ru_minflt;

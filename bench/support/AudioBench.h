@@ -15,7 +15,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
+
+#include "support/ThreadClock.h"
 
 inline void reportAudio(benchmark::State& state, double samplesPerIteration, double sampleRate)
 {
@@ -33,9 +34,9 @@ public:
     template <typename F>
     void time(F&& f)
     {
-        const double start = threadMicroseconds();
+        const double start = threadCpuMs();
         f();
-        const double us = threadMicroseconds() - start;
+        const double us = (threadCpuMs() - start) * 1e3;
         worst_ = std::max(worst_, us);
         total_ += us;
         ++blocks_;
@@ -44,13 +45,6 @@ public:
     double meanUs() const { return blocks_ ? total_ / static_cast<double>(blocks_) : 0.0; }
 
 private:
-    static double threadMicroseconds()
-    {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
-    }
-
     double worst_ = 0.0;
     double total_ = 0.0;
     int64_t blocks_ = 0;
