@@ -596,9 +596,9 @@ void CFiltreLigne::designSpan(DesignScratch& d, int32_t base, int32_t low, int32
 {
     // Interpolated from the designs at both ends when the cutoff stays close between them (and
     // both lie in one low-pass grid cell, within the narrow span where that cell bends); else
-    // halved. Only the samples designed exactly are
-    // found here; their sections and designs follow for the whole chunk at once, high's last, so
-    // that the read-outs at the end of the block are its last sample's.
+    // halved. Only the samples designed exactly are found here; their sections and designs follow
+    // for the whole chunk at once, high's last, so that the read-outs at the end of the block are
+    // its last sample's.
     // The halves are taken in the order of their samples, the right ones waiting on a stack: a
     // loop rather than a call for each, since a cutoff that wanders at the audio rate halves a
     // chunk down to pairs of samples. The cell of a span's first sample (cellI, cellJ at first)
