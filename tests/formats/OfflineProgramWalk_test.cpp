@@ -96,12 +96,7 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(55));
         fx_.call(vst2::effIdle);
     }
-    std::string programName() override
-    {
-        char text[64] = {};
-        fx_.call(vst2::effGetProgramName, 0, 0, text);
-        return text;
-    }
+    std::string programName() override { return fx_.programName(); }
 
 private:
     vst2test::LoadedEffect fx_;
@@ -144,16 +139,7 @@ public:
         message->getAttributes()->setInt(marlow::msg::kIdle, 0);
         pair_.processorPoint->notify(message);
     }
-    std::string programName() override
-    {
-        Steinberg::Vst::String128 text{};
-        pair_.controller->getParamStringByValue(
-            marlow::kProgramParam, pair_.controller->getParamNormalized(marlow::kProgramParam),
-            text);
-        std::string name;
-        for (int i = 0; text[i] != 0; ++i) name += static_cast<char>(text[i]);
-        return name;
-    }
+    std::string programName() override { return pair_.valueText(marlow::kProgramParam); }
     bool ok() const { return pair_.ok(); }
 
 private:
