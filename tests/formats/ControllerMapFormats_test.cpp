@@ -330,24 +330,18 @@ TEST(ControllerMapFormats, PerformWalkALearnedControllerMovesTheMixHeard)
 TEST(ControllerMapFormats, AQuillonProjectReopensInMarlow)
 {
     QuillonInstance quillon;
-    const auto quillonName = [&]
-    {
-        char name[64] = {};
-        quillon.fx.call(vst2::effGetProgramName, 0, 0, name);
-        return std::string(name);
-    };
     // Another preset than the start-up one, by bank select and program change.
-    const std::string startName = quillonName();
+    const std::string startName = quillon.fx.programName();
     quillon.fx.sendMidi(0xB0, 0, 0);
     quillon.fx.sendMidi(0xB0, 32, 0);
     quillon.fx.sendMidi(0xC0, 1, 0);
-    for (int i = 0; i < 150 && quillonName() == startName; ++i)
+    for (int i = 0; i < 150 && quillon.fx.programName() == startName; ++i)
     {
         quillon.fx.render(480);
         quillon.tick();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const std::string presetName = quillonName();
+    const std::string presetName = quillon.fx.programName();
     ASSERT_NE(presetName, startName) << "the program change was never taken";
     target(quillon, kLevels[0]);
     quillon.editor().setParameterAutomated(pid::kLearnSwitch, 1.0f);

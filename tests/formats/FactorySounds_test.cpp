@@ -149,12 +149,7 @@ public:
         midi(0xB0, 32, static_cast<uint8_t>(subGroup));
         midi(0xC0, static_cast<uint8_t>(program), 0);
     }
-    std::string programName() override
-    {
-        char text[64] = {};
-        fx_.call(vst2::effGetProgramName, 0, 0, text);
-        return text;
-    }
+    std::string programName() override { return fx_.programName(); }
 
 private:
     vst2test::LoadedEffect fx_;
@@ -179,16 +174,7 @@ public:
         pending_.add(marlow::kBankSelectLsbParam, 0, step(subGroup));
         pending_.add(marlow::kProgramParam, 0, step(program));
     }
-    std::string programName() override
-    {
-        Steinberg::Vst::String128 text{};
-        pair_.controller->getParamStringByValue(
-            marlow::kProgramParam, pair_.controller->getParamNormalized(marlow::kProgramParam),
-            text);
-        std::string name;
-        for (int i = 0; text[i] != 0; ++i) name += static_cast<char>(text[i]);
-        return name;
-    }
+    std::string programName() override { return pair_.valueText(marlow::kProgramParam); }
     const char* name() const override { return rate() == kRate ? "Marlow" : "Marlow 96k"; }
     // A VST 3 host turns note messages into events, and controllers, channel pressure and pitch
     // bend into the parameters the controller assigns to them.

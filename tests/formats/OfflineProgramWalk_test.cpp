@@ -96,12 +96,7 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(55));
         fx_.call(vst2::effIdle);
     }
-    std::string programName() override
-    {
-        char text[64] = {};
-        fx_.call(vst2::effGetProgramName, 0, 0, text);
-        return text;
-    }
+    std::string programName() override { return fx_.programName(); }
 
 private:
     vst2test::LoadedEffect fx_;
@@ -144,16 +139,7 @@ public:
         message->getAttributes()->setInt(marlow::msg::kIdle, 0);
         pair_.processorPoint->notify(message);
     }
-    std::string programName() override
-    {
-        Steinberg::Vst::String128 text{};
-        pair_.controller->getParamStringByValue(
-            marlow::kProgramParam, pair_.controller->getParamNormalized(marlow::kProgramParam),
-            text);
-        std::string name;
-        for (int i = 0; text[i] != 0; ++i) name += static_cast<char>(text[i]);
-        return name;
-    }
+    std::string programName() override { return pair_.valueText(marlow::kProgramParam); }
     bool ok() const { return pair_.ok(); }
 
 private:
@@ -224,6 +210,25 @@ struct Walked
     double audioSeconds = 0.0;
     double wallSeconds = 0.0;
 };
+
+// The note of `walked` whose spectrum lies nearest `spectrum` by the bands a listener hears, and
+// how far off it lies.
+std::size_t nearestNote(const Walked& walked, const std::vector<double>& spectrum, double& db)
+{
+    std::size_t nearest = 0;
+    db = 1e9;
+    for (std::size_t j = 0; j < walked.spectra.size(); ++j)
+    {
+        const double d =
+            heard::octaveLevelChangeDb(walked.spectra[j], spectrum, heard::kPitchWindow, kRate);
+        if (d < db)
+        {
+            db = d;
+            nearest = j;
+        }
+    }
+    return nearest;
+}
 
 // The walk: a step every two seconds, its note 0.3 s after the change. In real time the host
 // gives the plug-in an idle step after the change and every 50 ms of audio after it until the
@@ -308,18 +313,8 @@ void walkOffline(const char* plugin, Make make)
     int right = 0, silent = 0, named = 0, realTimeSilent = 0;
     for (std::size_t i = 0; i < places.size(); ++i)
     {
-        std::size_t nearest = 0;
-        double nearestDb = 1e9;
-        for (std::size_t j = 0; j < places.size(); ++j)
-        {
-            const double db = heard::octaveLevelChangeDb(realTime.spectra[j], offline.spectra[i],
-                                                         heard::kPitchWindow, kRate);
-            if (db < nearestDb)
-            {
-                nearestDb = db;
-                nearest = j;
-            }
-        }
+        double nearestDb = 0.0;
+        const std::size_t nearest = nearestNote(realTime, offline.spectra[i], nearestDb);
         const bool sounds = !offline.silent[i] && realTime.shown[nearest] == realTime.shown[i];
         right += sounds ? 1 : 0;
         silent += offline.silent[i] ? 1 : 0;
@@ -340,18 +335,8 @@ void walkOffline(const char* plugin, Make make)
         int alike = 0;
         for (std::size_t i = 0; i < places.size(); ++i)
         {
-            std::size_t nearest = 0;
-            double nearestDb = 1e9;
-            for (std::size_t j = 0; j < places.size(); ++j)
-            {
-                const double db = heard::octaveLevelChangeDb(realTime.spectra[j], again.spectra[i],
-                                                             heard::kPitchWindow, kRate);
-                if (db < nearestDb)
-                {
-                    nearestDb = db;
-                    nearest = j;
-                }
-            }
+            double nearestDb = 0.0;
+            const std::size_t nearest = nearestNote(realTime, again.spectra[i], nearestDb);
             alike += realTime.shown[nearest] == realTime.shown[i] ? 1 : 0;
         }
         std::printf("%s: a second real-time walk, judged alike: %d/%zu\n", plugin, alike,

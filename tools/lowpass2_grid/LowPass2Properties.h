@@ -16,6 +16,7 @@
 
 #include "dsp/voice/CFiltreLigne.h"
 #include "dsp/voice/FilterDesignTables.h"
+#include "tools/StatedFigure.h"
 
 namespace lowpass2
 {
@@ -154,11 +155,7 @@ inline std::vector<std::string> checkGrid(const LowPass2GridData& g)
         topQ = std::max(topQ, g.q[c]);
     }
     auto count = [&](const char* what, double got, double want)
-    {
-        if (got != want)
-            bad.push_back(std::string(what) + " " + std::to_string(got) + " where " +
-                          std::to_string(want) + " belongs");
-    };
+    { checkStatedFigure(bad, what, got, want); };
     count("missing frequencies", missingF, kMissingFrequencies);
     count("missing Q", missingQ, kMissingQ);
     count("highest frequency", topF, kMaxFrequency);

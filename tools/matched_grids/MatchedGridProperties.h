@@ -17,6 +17,7 @@
 
 #include "dsp/voice/CMatchedFilter.h"
 #include "dsp/voice/FilterDesignTables.h"
+#include "tools/StatedFigure.h"
 #include "tools/shelf_grid/ShelfProperties.h"
 
 namespace matchedgrids
@@ -263,12 +264,7 @@ inline std::vector<std::string> checkShelfSetA(const ShelfSetAData& g)
         zeroGains += g.gain[c] == 0.0f;
     }
     auto count = [&](const char* what, double got, double want)
-    {
-        if (got == want) return;
-        char text[160];
-        std::snprintf(text, sizeof text, "%s %.9g where %.9g belongs", what, got, want);
-        bad.push_back(text);
-    };
+    { checkStatedFigure(bad, what, got, want); };
     count("missing frequencies", missing[0], kShelfAMissingSections);
     count("missing Q", missing[1], kShelfAMissingSections);
     count("missing second Q", missing[2], kShelfAMissingSections);
@@ -356,11 +352,7 @@ inline std::vector<std::string> checkBellGrid(const BellGridData& g)
         topOut = std::max(topOut, g.outputGain[c]);
     }
     auto expect = [&](const char* what, double got, double want)
-    {
-        if (got != want)
-            bad.push_back(std::string(what) + " " + std::to_string(got) + " where " +
-                          std::to_string(want) + " belongs");
-    };
+    { checkStatedFigure(bad, what, got, want); };
     expect("lengths below 0", belowZero, kBellLengthsBelowZero);
     expect("lengths 0", zero, kBellLengthsZero);
     expect("lengths beyond the buffers", overBuffers, kBellLengthsOverBuffers);

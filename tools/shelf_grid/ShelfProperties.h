@@ -15,6 +15,7 @@
 
 #include "dsp/voice/CMatchedFilter.h"
 #include "dsp/voice/FilterDesignTables.h"
+#include "tools/StatedFigure.h"
 
 namespace shelfgrid
 {
@@ -167,12 +168,7 @@ inline std::vector<std::string> checkGrid(const ShelfGridData& g)
         gains += g.gain[c] != 0.0f;
     }
     auto count = [&](const char* what, double got, double want)
-    {
-        if (got == want) return;
-        char text[160];
-        std::snprintf(text, sizeof text, "%s %.9g where %.9g belongs", what, got, want);
-        bad.push_back(text);
-    };
+    { checkStatedFigure(bad, what, got, want); };
     count("cells without correction", withoutCorrection, kCellsWithoutCorrection);
     count("cells with the correction alone", alone, kCellsCorrectionAlone);
     count("cells with a frequency", frequencies, kCellsWithSection);

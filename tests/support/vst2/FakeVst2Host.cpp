@@ -219,4 +219,11 @@ std::vector<uint8_t> LoadedEffect::chunk()
     if (size <= 0 || data == nullptr) return {};
     return std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
 }
+
+std::string LoadedEffect::programName()
+{
+    char text[64] = {};
+    call(vst2::effGetProgramName, 0, 0, text);
+    return text;
+}
 } // namespace vst2test

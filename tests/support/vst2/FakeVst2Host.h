@@ -82,6 +82,8 @@ public:
     // The peak of a held middle C after a program fade, released afterwards until silent.
     float notePeak();
     std::vector<uint8_t> chunk();
+    // The current program's name, as a host shows it.
+    std::string programName();
 
     std::vector<float> left;
     std::vector<float> right;

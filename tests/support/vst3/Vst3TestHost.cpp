@@ -375,6 +375,15 @@ float PluginPair::notePeak()
     return peak;
 }
 
+std::string PluginPair::valueText(ParamID id)
+{
+    String128 text{};
+    controller->getParamStringByValue(id, controller->getParamNormalized(id), text);
+    std::string out;
+    for (int32 i = 0; text[i] != 0; ++i) out += static_cast<char>(text[i]);
+    return out;
+}
+
 std::vector<uint8_t> PluginPair::state()
 {
     auto stream = owned(new MemoryStream());

@@ -235,6 +235,8 @@ public:
     float notePeak();
     // The processor's state as a host saves it (empty when getState fails).
     std::vector<uint8_t> state();
+    // The controller's text for a parameter's current value.
+    std::string valueText(ParamID id);
 
     HostApplication host;
     ComponentHandler handler;
