@@ -213,20 +213,22 @@ int32_t CTavorSorrel::getChunk(void** data, bool isPreset)
     // after it: the hold lasts no longer than the copy, so blocks are kept out as little as can be.
     auto* copyA = reinterpret_cast<PresetMemory*>(buffer);
     auto* copyB = copyA + 1;
+    unsigned char* out = buffer + 2 * sizeof(PresetMemory);
     float selector = 0.0f;
+    size_t learn = 0;
     {
-        // One block's values: no block stores while they are copied.
+        // One block's values, and the controller map of the same state: no block stores and no
+        // restore replaces the map while they are copied.
         MemoryHold hold(*this);
         if (!hold.held()) return 0;
         std::memcpy(static_cast<void*>(copyA), &record_->memoryA, sizeof(PresetMemory));
         std::memcpy(static_cast<void*>(copyB), &record_->memoryB, sizeof(PresetMemory));
         selector = record_->selector;
+        // The controller map belongs to the instance, not to one program.
+        if (!isPreset) learn = getLearnRecord(out + StateChunk::kBytes);
     }
-    unsigned char* out = buffer + 2 * sizeof(PresetMemory);
     StateChunk::write(*copyA, *copyB, selector, out);
     *data = out;
-    // The controller map belongs to the instance, not to one program.
-    const size_t learn = isPreset ? 0 : getLearnRecord(out + StateChunk::kBytes);
     return static_cast<int32_t>(StateChunk::kBytes + learn);
 }
 

@@ -24,6 +24,10 @@ uint32_t lastIdleMs = 0;
 // When the host last idled us; the worker stays out while it keeps doing so.
 std::atomic<bool> hostIdleSeen{false};
 std::atomic<uint32_t> lastHostIdleMs{0};
+// Set after a program or a state was handed over; cleared by the thread that takes them all.
+std::atomic<bool> handOversWaiting{false};
+// How many holds of the process lock this thread has (LockHold and the taking of hand-overs).
+thread_local int32_t lockHoldDepth = 0;
 
 // The VST 2 convention: 64 characters of label, then flags, arrangement type and a short label
 // of 8; hosts need not provide the reserved bytes after them.
@@ -42,34 +46,35 @@ CTavorSorrelVST2::CTavorSorrelVST2(vst2::HostCallback hostCallback)
 CTavorSorrelVST2::CTavorSorrelVST2(vst2::HostCallback hostCallback, const std::string& presetFolder)
     : AudioEffectX(hostCallback, 1, 0)
 {
-    std::unique_lock<std::recursive_mutex> lock(processLock());
-    ++instanceCount;
-    setNumOutputs(2);
-    canProcessReplacing();
-    programsAreChunks();
-    setNumInputs(0);
-    isSynth();
-    setUniqueID(kUniqueId);
-
-    synth_ = std::make_unique<CTavorSorrel>(true, presetFolder);
-    synth_->initialize(this, this);
-    projectWatch_.adopt(*synth_);
-
-    auto* editor = new TavorSorrelEditVST2(this, synth_->guiSizeIndex(),
-                                           synth_->downsizeAtLaunch() != 0 ? 1 : 0);
-    editor->setKnobMode(TavorSorrelEditVST2::kKnobModeLinear);
-
-    for (int32_t i = 0; i < kMaxInstances; ++i)
     {
-        if (instanceTable[i] == nullptr)
+        LockHold hold;
+        ++instanceCount;
+        setNumOutputs(2);
+        canProcessReplacing();
+        programsAreChunks();
+        setNumInputs(0);
+        isSynth();
+        setUniqueID(kUniqueId);
+
+        synth_ = std::make_unique<CTavorSorrel>(true, presetFolder);
+        synth_->initialize(this, this);
+        projectWatch_.adopt(*synth_);
+
+        auto* editor = new TavorSorrelEditVST2(this, synth_->guiSizeIndex(),
+                                               synth_->downsizeAtLaunch() != 0 ? 1 : 0);
+        editor->setKnobMode(TavorSorrelEditVST2::kKnobModeLinear);
+
+        for (int32_t i = 0; i < kMaxInstances; ++i)
         {
-            instanceTable[i] = this;
-            slot_ = i;
-            break;
+            if (instanceTable[i] == nullptr)
+            {
+                instanceTable[i] = this;
+                slot_ = i;
+                break;
+            }
         }
     }
     // The worker's tick takes the lock: attaching with it held could wait on a running tick.
-    lock.unlock();
     IdleWorker::attach(this);
 }
 
@@ -78,7 +83,7 @@ CTavorSorrelVST2::~CTavorSorrelVST2()
     // First no tick of this object's, then (under the lock, which another object's tick holds
     // while it runs every registered synth object) out of the table before anything goes.
     IdleWorker::detach(this);
-    std::lock_guard<std::recursive_mutex> lock(processLock());
+    LockHold hold;
     if (slot_ >= 0 && instanceTable[slot_] == this) instanceTable[slot_] = nullptr;
     // The editor and every toolkit object it built go first, while the synth object they call
     // still exists; the synth object then, while this object still answers its callbacks.
@@ -94,6 +99,39 @@ std::recursive_mutex& CTavorSorrelVST2::processLock()
     return *lock;
 }
 
+CTavorSorrelVST2::LockHold::LockHold() : lock_(processLock())
+{
+    ++lockHoldDepth;
+}
+
+CTavorSorrelVST2::LockHold::LockHold(std::try_to_lock_t) : lock_(processLock(), std::try_to_lock)
+{
+    if (lock_.owns_lock()) ++lockHoldDepth;
+}
+
+CTavorSorrelVST2::LockHold::~LockHold()
+{
+    if (!lock_.owns_lock()) return;
+    lock_.unlock();
+    if (--lockHoldDepth == 0) takeWaitingHandOvers();
+}
+
+void CTavorSorrelVST2::takeWaitingHandOvers()
+{
+    // A thread that hands over sets the mark, then comes here; a holder comes here as it lets
+    // go. Whichever of them comes last finds the lock free, or its holder still to come.
+    while (handOversWaiting.load())
+    {
+        std::unique_lock<std::recursive_mutex> lock(processLock(), std::try_to_lock);
+        if (!lock.owns_lock()) return;
+        ++lockHoldDepth;
+        handOversWaiting.store(false);
+        for (CTavorSorrelVST2* instance : instanceTable)
+            if (instance != nullptr && instance->synth_) instance->takeHandedOver();
+        --lockHoldDepth;
+    }
+}
+
 int32_t CTavorSorrelVST2::liveInstances()
 {
     return instanceCount.load();
@@ -106,7 +144,7 @@ TavorSorrelEditVST2* CTavorSorrelVST2::vst2Editor() const
 
 bool CTavorSorrelVST2::idleAllInstances(uint32_t nowMs)
 {
-    std::lock_guard<std::recursive_mutex> lock(processLock());
+    LockHold hold;
     if (idleEverRan && nowMs - lastIdleMs < kIdleIntervalMs) return false;
     idleEverRan = true;
     lastIdleMs = nowMs;
@@ -132,6 +170,7 @@ vst2::IntPtr CTavorSorrelVST2::handOver(int32_t opcode, int32_t index, vst2::Int
     {
         if (value < 0 || value >= getAeffect()->numPrograms) return 0;
         handedOverProgram_.store(static_cast<int32_t>(value));
+        handOversWaiting.store(true);
         return 0;
     }
     // A state is checked here, so the host learns at once whether it was taken.
@@ -160,6 +199,7 @@ vst2::IntPtr CTavorSorrelVST2::handOver(int32_t opcode, int32_t index, vst2::Int
     std::memcpy(block.bytes, ptr, static_cast<size_t>(block.size));
     handedOverChunk_.publish();
     handingOver_.store(false);
+    handOversWaiting.store(true);
     return 1;
 }
 
@@ -236,8 +276,9 @@ void CTavorSorrelVST2::readProcessLevel()
 void CTavorSorrelVST2::loadProgramChangeOffline()
 {
     if (synth_->programChangePending() == 0) return;
-    // The housekeeping may be running on another thread; an offline render may wait for it.
-    std::lock_guard<std::recursive_mutex> lock(processLock());
+    // The housekeeping may be running on another thread; an offline render may wait for it, and
+    // takes what was handed over meanwhile as it lets go.
+    LockHold hold;
     synth_->loadPendingProgramChange();
 }
 

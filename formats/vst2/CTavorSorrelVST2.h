@@ -166,6 +166,28 @@ public:
     // The lock of the non-audio host calls and the housekeeping, process-wide.
     static std::recursive_mutex& processLock();
 
+    // The process lock as the plug-in's own calls hold it. When a thread's last hold ends, the
+    // programs and states handed over while it was held are taken at once: a restore never
+    // waits for the next housekeeping step. Never on a block's own thread (taking a state is
+    // file work).
+    class LockHold
+    {
+    public:
+        LockHold();
+        // Held only when the lock was free: see held().
+        explicit LockHold(std::try_to_lock_t);
+        ~LockHold();
+        LockHold(const LockHold&) = delete;
+        LockHold& operator=(const LockHold&) = delete;
+        bool held() const { return lock_.owns_lock(); }
+
+    private:
+        std::unique_lock<std::recursive_mutex> lock_;
+    };
+    // Takes every instance's handed-over program and state, unless another thread holds the
+    // lock: that thread takes them as it lets go.
+    static void takeWaitingHandOvers();
+
 private:
     // The dispatcher's work, with the lock held where the opcode needs it.
     vst2::IntPtr dispatch(int32_t opcode, int32_t index, vst2::IntPtr value, void* ptr, float opt);

@@ -94,12 +94,18 @@ vst2::IntPtr CTavorSorrelVST2::dispatcher(int32_t opcode, int32_t index, vst2::I
     }
     if (setter)
     {
-        std::unique_lock<std::recursive_mutex> lock(processLock(), std::try_to_lock);
-        if (!lock.owns_lock()) return handOver(opcode, index, value, ptr);
+        LockHold hold(std::try_to_lock);
+        if (!hold.held())
+        {
+            // Taken here should the holder have let go meanwhile, else as it lets go.
+            const vst2::IntPtr answer = handOver(opcode, index, value, ptr);
+            takeWaitingHandOvers();
+            return answer;
+        }
         takeHandedOver();
         return dispatch(opcode, index, value, ptr, opt);
     }
-    std::lock_guard<std::recursive_mutex> lock(processLock());
+    LockHold hold;
     takeHandedOver();
     return dispatch(opcode, index, value, ptr, opt);
 }

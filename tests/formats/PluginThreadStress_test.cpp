@@ -501,6 +501,8 @@ TEST(PluginThreads, QuillonAnswersAStateAskedOrRestoredFromInsideABlock)
     ASSERT_TRUE(quillon.ok());
     reentrant.state = withStampMap(quillon.save(), quillon.kind);
     ASSERT_TRUE(quillon.restore(reentrant.state));
+    // The host's next call finds the state taken (the housekeeping may have held the lock).
+    ASSERT_TRUE(readSaved(quillon.save(), quillon.kind).valid);
     // A bound far beyond any block: only a block that never returns meets it.
     stress::Watchdog watchdog(std::chrono::seconds(20));
     std::mt19937 random(9);

@@ -96,6 +96,8 @@ struct QuillonInstance : Instance
         std::vector<uint8_t> copy = s;
         const bool taken =
             fx.call(vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(copy.size()), copy.data()) == 1;
+        // The host shows the restored program's name.
+        static_cast<void>(fx.programName());
         fx.render(24000); // the restored sound fades in
         return taken;
     }

@@ -13,6 +13,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -87,16 +88,27 @@ TEST(PluginIdleWorker, ProgramAndStateCallsNeverWaitForTheWorkersLock)
         std::lock_guard<std::recursive_mutex> lock(CTavorSorrelVST2::processLock());
         what();
     };
-    // Runs `calls` while another thread (the worker's part) holds the lock; false when a call
-    // waited for it (the holder gives up after a long while).
-    auto whileTheWorkerHoldsTheLock = [](auto&& calls)
+    // Runs `calls` while another thread (the worker's part) holds the lock, as a bare lock or as
+    // the plug-in's own calls hold it; false when a call waited for it (the holder gives up after
+    // a long while).
+    enum class Holder
+    {
+        Bare,
+        PluginHold,
+    };
+    auto whileTheWorkerHoldsTheLock = [](auto&& calls, Holder holder = Holder::Bare)
     {
         std::promise<void> locked, release;
         std::atomic<bool> heldThroughout{true};
         std::thread worker(
             [&]
             {
-                std::lock_guard<std::recursive_mutex> lock(CTavorSorrelVST2::processLock());
+                std::unique_lock<std::recursive_mutex> bare;
+                std::optional<CTavorSorrelVST2::LockHold> hold;
+                if (holder == Holder::Bare)
+                    bare = std::unique_lock<std::recursive_mutex>(CTavorSorrelVST2::processLock());
+                else
+                    hold.emplace();
                 locked.set_value();
                 if (release.get_future().wait_for(std::chrono::seconds(60)) !=
                     std::future_status::ready)
@@ -175,6 +187,29 @@ TEST(PluginIdleWorker, ProgramAndStateCallsNeverWaitForTheWorkersLock)
             // The controller map came with the state handed over.
             EXPECT_EQ(synth.midiLearn().controllerOf(synth.getLearnableIndex(kOutputLevel)), 20);
         });
+
+    // Held by the plug-in's own housekeeping, the lock takes a state handed over meanwhile as it
+    // is let go: no call of the host's after it is needed, no block plays the old sound for long.
+    asHost(
+        [&]
+        {
+            plugin->setParameterAutomated(kOutputLevel, 0.75f);
+            ASSERT_TRUE(synth.bindMidiController(kOutputLevel, 21));
+        });
+    ASSERT_TRUE(whileTheWorkerHoldsTheLock(
+        [&]
+        {
+            answers[0] = plugin->dispatcher(
+                vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(saved.size()), saved.data(), 0.0f);
+            waiting = plugin->hasHandedOverRequest();
+        },
+        Holder::PluginHold))
+        << "effSetChunk waited for the worker's lock";
+    EXPECT_EQ(answers[0], 1);
+    EXPECT_TRUE(waiting);
+    EXPECT_FALSE(plugin->hasHandedOverRequest());
+    EXPECT_FLOAT_EQ(synth.getParameter(kOutputLevel), 0.3125f);
+    EXPECT_EQ(synth.midiLearn().controllerOf(synth.getLearnableIndex(kOutputLevel)), 20);
 
     plugin->dispatcher(vst2::effClose, 0, 0, nullptr, 0.0f);
     static_cast<void>(plugin.release()); // effClose deleted it

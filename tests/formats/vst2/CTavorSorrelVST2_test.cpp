@@ -23,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -313,7 +314,8 @@ TEST(PluginObjectHandOver, StatesRestoredInsideABlockAndBesideItAreTakenWhole)
     auto plugin = std::make_unique<CTavorSorrelVST2>(inBlockRestoringHost);
     plugin->dispatcher(vst2::effOpen, 0, 0, nullptr, 0.0f);
     plugin->dispatcher(vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
-    std::unique_lock<std::recursive_mutex> asHostThread(CTavorSorrelVST2::processLock());
+    // Held as the plug-in's own calls hold it: the calls under it leave what waits to the next.
+    std::optional<CTavorSorrelVST2::LockHold> asHostThread(std::in_place);
     CTavorSorrel& synth = *plugin->synth();
     constexpr float kStart = 0.125f, kBeside = 0.5f, kInBlock = 0.875f;
     std::vector<unsigned char> start = markedState(synth, kStart);
@@ -368,6 +370,6 @@ TEST(PluginObjectHandOver, StatesRestoredInsideABlockAndBesideItAreTakenWhole)
     EXPECT_GT(inBlock.answeredOne.load(), 0);
     EXPECT_GT(besideTaken.load(), 0);
     EXPECT_EQ(lost, 0);
-    asHostThread.unlock();
+    asHostThread.reset();
     plugin.reset();
 }
