@@ -44,31 +44,41 @@ void CTavorSorrel::setParameter(ParamId id, float value)
     // The memories and the line mixer are changed under a hold, which waits at most for the block
     // that runs; the engine is then changed by the next block (applyParameterAs). Asked inside a
     // block that found the memories held, the value is handed over whole.
-    MemoryHold hold(*this);
-    if (!hold.held())
+    // An option's file is written once the hold is over: blocks that begin meanwhile are never
+    // kept out of the memories for file work.
+    bool writesOptions = false;
     {
-        handOverParameter(id, value);
-        return;
+        MemoryHold hold(*this);
+        if (!hold.held())
+        {
+            handOverParameter(id, value);
+            return;
+        }
+        setParameterDepth_.fetch_add(1);
+        parametersApplied_.store(1);
+        if (ParamBehaviour::of(id).marksModified) setModifiedFlag();
+        storeParameter(id, value);
+        if (deferredUpdates_.load() == 0)
+        {
+            writesOptions = ParamBehaviour::of(id).action == ParamActionKind::WriteOptions;
+            if (!writesOptions) doGuiAction(id, value);
+        }
+        applyParameter(id);
+        if (deferredUpdates_.load() != 0)
+        {
+            guiPending_.store(1);
+            if (id < DirtyFlags::kCount) dirtyFlags_->mark(id);
+        }
+        else if (guiUpdater_ != nullptr)
+        {
+            notifyParameter(id, value);
+        }
+        int32_t depth = setParameterDepth_.load();
+        while (depth > 0 && !setParameterDepth_.compare_exchange_weak(depth, depth - 1))
+        {
+        }
     }
-    setParameterDepth_.fetch_add(1);
-    parametersApplied_.store(1);
-    if (ParamBehaviour::of(id).marksModified) setModifiedFlag();
-    storeParameter(id, value);
-    if (deferredUpdates_.load() == 0) doGuiAction(id, value);
-    applyParameter(id);
-    if (deferredUpdates_.load() != 0)
-    {
-        guiPending_.store(1);
-        if (id < DirtyFlags::kCount) dirtyFlags_->mark(id);
-    }
-    else if (guiUpdater_ != nullptr)
-    {
-        notifyParameter(id, value);
-    }
-    int32_t depth = setParameterDepth_.load();
-    while (depth > 0 && !setParameterDepth_.compare_exchange_weak(depth, depth - 1))
-    {
-    }
+    if (writesOptions) writeOptions();
 }
 
 void CTavorSorrel::setParameterFromHost(ParamId id, float hostValue)

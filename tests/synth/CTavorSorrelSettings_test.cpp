@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -135,6 +136,53 @@ TEST(CTavorSorrelOptions, EachOptionComesBackInTheNextInstance)
 // Every option of the editor's Display and Misc menus changed on the object without engine (the
 // one Marlow's editor talks to): the editor reads the new value, and what the object itself does
 // with the option follows at once.
+namespace
+{
+// A synth object whose options write looks whether another thread can save the state meanwhile.
+class WatchedWrite : public CTavorSorrel
+{
+public:
+    using CTavorSorrel::CTavorSorrel;
+    ~WatchedWrite() override
+    {
+        if (saver.joinable()) saver.join();
+    }
+    int32_t writeOptions() override
+    {
+        ++writes;
+        saver = std::thread(
+            [this]
+            {
+                void* data = nullptr;
+                if (getChunk(&data, false) > 0) saved.store(true);
+            });
+        // A saver that waits for the memories goes on only once the change is over.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!saved.load() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        savedWhileWriting = saved.load();
+        return CTavorSorrel::writeOptions();
+    }
+    int32_t writes = 0;
+    bool savedWhileWriting = false;
+    std::atomic<bool> saved{false};
+    std::thread saver;
+};
+} // namespace
+
+// The options file is written from the editor's change with the memories free: a host thread that
+// saves the state meanwhile is answered, and blocks are not kept from their stores by file work.
+TEST(CTavorSorrelOptions, AnOptionsWriteLeavesTheMemoriesFree)
+{
+    Folder f;
+    WatchedWrite s(true, f.dir());
+    s.initialize(&f.gui, nullptr);
+    ASSERT_TRUE(s.isInitialised());
+    setFromEditor(s, 302, 1.0f); // frequencies as BPM
+    EXPECT_EQ(s.writes, 1);
+    EXPECT_TRUE(s.savedWhileWriting);
+    EXPECT_NE(f.optionsText().find("!FREQ_AS_BPM#1#"), std::string::npos) << f.optionsText();
+}
+
 TEST(CTavorSorrelOptions, TheObjectWithoutEngineFollowsEveryEditorOption)
 {
     using Acts = std::function<bool(CTavorSorrel&)>;
