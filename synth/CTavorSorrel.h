@@ -207,7 +207,9 @@ public:
 
     // The parameter road.
     void storeParameter(ParamId id, float value);
-    void doGuiAction(ParamId id, float value);
+    // Answers whether the action is the options file's write, which the caller makes once it has
+    // let the memories go (file work never keeps blocks out of them).
+    bool doGuiAction(ParamId id, float value);
     void applyParameter(ParamId id);
     // A host's change, or a learned controller's: stored with the reactions of a change (the
     // line mixer follows a mix balance) and applied as a change is applied (a rate shown in beats

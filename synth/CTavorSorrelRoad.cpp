@@ -44,8 +44,7 @@ void CTavorSorrel::setParameter(ParamId id, float value)
     // The memories and the line mixer are changed under a hold, which waits at most for the block
     // that runs; the engine is then changed by the next block (applyParameterAs). Asked inside a
     // block that found the memories held, the value is handed over whole.
-    // An option's file is written once the hold is over: blocks that begin meanwhile are never
-    // kept out of the memories for file work.
+    // An option's file is written once the hold is over (see doGuiAction).
     bool writesOptions = false;
     {
         MemoryHold hold(*this);
@@ -58,11 +57,7 @@ void CTavorSorrel::setParameter(ParamId id, float value)
         parametersApplied_.store(1);
         if (ParamBehaviour::of(id).marksModified) setModifiedFlag();
         storeParameter(id, value);
-        if (deferredUpdates_.load() == 0)
-        {
-            writesOptions = ParamBehaviour::of(id).action == ParamActionKind::WriteOptions;
-            if (!writesOptions) doGuiAction(id, value);
-        }
+        if (deferredUpdates_.load() == 0) writesOptions = doGuiAction(id, value);
         applyParameter(id);
         if (deferredUpdates_.load() != 0)
         {
@@ -97,9 +92,9 @@ float CTavorSorrel::getParameterDefaultForHost(ParamId id)
     return HostParamMapping::toHost(id, getParameterDefault(id));
 }
 
-void CTavorSorrel::doGuiAction(ParamId id, float value)
+bool CTavorSorrel::doGuiAction(ParamId id, float value)
 {
-    if (record_ == nullptr) return;
+    if (record_ == nullptr) return false;
     switch (ParamBehaviour::of(id).action)
     {
     case ParamActionKind::None:
@@ -123,8 +118,7 @@ void CTavorSorrel::doGuiAction(ParamId id, float value)
         setProgram(0);
         break;
     case ParamActionKind::WriteOptions:
-        writeOptions();
-        break;
+        return true;
     case ParamActionKind::CopyMemory:
         if (value > 0.5f) std::memcpy(&record_->other(), &record_->current(), sizeof(PresetMemory));
         break;
@@ -141,6 +135,7 @@ void CTavorSorrel::doGuiAction(ParamId id, float value)
         break;
     }
     }
+    return false;
 }
 
 void CTavorSorrel::showOctaveButtons()

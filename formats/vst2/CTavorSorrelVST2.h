@@ -184,11 +184,11 @@ public:
     private:
         std::unique_lock<std::recursive_mutex> lock_;
     };
+
+private:
     // Takes every instance's handed-over program and state, unless another thread holds the
     // lock: that thread takes them as it lets go.
     static void takeWaitingHandOvers();
-
-private:
     // The dispatcher's work, with the lock held where the opcode needs it.
     vst2::IntPtr dispatch(int32_t opcode, int32_t index, vst2::IntPtr value, void* ptr, float opt);
     // The editor's window: it exists with the editor, for the object's whole life after
