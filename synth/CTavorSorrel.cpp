@@ -116,6 +116,7 @@ bool CTavorSorrel::initialize(CMiseAJourGraphisme* gui, CMiseAJourController* co
     infoPage_ = 0;
     midiLearnArmed_ = 0;
     parametersApplied_.store(0);
+    soundPlayed_ = false;
     bankSelect_.reset(0, 0);
     redrawRequest_ = 0;
     shownArpStep_ = shownArpStepCount_ = -1;

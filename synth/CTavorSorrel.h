@@ -42,6 +42,7 @@
 #include "synth/PerThreadBuffers.h"
 #include "synth/PresetHandOver.h"
 #include "synth/StateChunk.h"
+#include "synth/WaitingNotes.h"
 
 #include <atomic>
 #include <cstddef>
@@ -381,7 +382,15 @@ public:
     const char* learnNotice() const { return learnNotice_.c_str(); }
     const MidiEventQueue& midiEventQueue() const { return midiEventQueue_; }
     int32_t midiProgram() const { return midiProgram_.load(); }
-    int32_t programChangePending() const { return programChangePending_.load(); }
+    // 1 while a MIDI program change waits to be loaded.
+    int32_t programChangePending() const
+    {
+        return programChangesHeard_.load() != programChangesTaken_.load() ? 1 : 0;
+    }
+    // Whether a new sound is being taken: a program change waits to be loaded, or a preset
+    // change, a restored state or the A/B switch has not faded out yet, or its sound is not
+    // applied yet. The notes pressed meanwhile wait for it (WaitingNotes).
+    bool newSoundAwaited() const;
     double hostTempo() const { return hostTempo_.load(); }
     int32_t controlsRefresh() const { return controlsRefresh_.load(); }
 
@@ -799,7 +808,19 @@ private:
     std::atomic<float> movedValue_[MidiLearn::kLearnableCount];
     std::atomic<int32_t> midiProgram_{0};
     std::atomic<BankSelect::Look> programChangeBank_{0}; // the bank when the program change came
-    std::atomic<int32_t> programChangePending_{0};
+    // MIDI program changes heard (the audio thread counts them) and taken (the count the last
+    // load saw): one waits while they differ, and a change heard during a load is loaded next.
+    std::atomic<uint32_t> programChangesHeard_{0};
+    std::atomic<uint32_t> programChangesTaken_{0};
+    // Audio thread: the keys pressed while a new sound is being taken.
+    WaitingNotes waitingNotes_;
+    // The engine's block count when the waiting keys were played: their owed releases follow
+    // once it has rendered a block.
+    int32_t waitingPlayedAt_ = 0;
+    // Audio thread: a block has rendered since the object was initialised (until then there is
+    // nothing to fade out).
+    bool soundPlayed_ = false;
+    void playWaitingNotes();
     std::atomic<bool> offlineRendering_{false};
     std::atomic<double> hostTempo_{120.0};
     int32_t wasPlaying_ = 0;

@@ -123,6 +123,15 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
     }
 
     const bool owned = scope.ownsMemory();
+    // An instance that has not played a sound yet has nothing to fade out: the start-up sound, or
+    // a state restored or a program chosen before any block, is in place before the first piece,
+    // so the notes sent with the first block sound with it.
+    const bool first = !soundPlayed_;
+    if (owned && first && fadeActive_.load() != 0 && fadeOutLevel_.load() > 0.0f)
+    {
+        fadeOutLevel_.store(0.0f);
+        silentUntilReapplied_.store(1);
+    }
     // The silent phase of a program change: a staged preset becomes the current memory, and
     // everything is applied before the first piece.
     if (owned && silentUntilReapplied_.load() > 0 && fadeActive_.load() != 0 &&
@@ -131,11 +140,17 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
         takeStagedPreset(true);
         applyAllParameters();
         silentUntilReapplied_.store(0);
+        // Nothing sounded before: the first notes start at the sound's own output level, not
+        // from the engine's start level gliding down to it.
+        if (first) engine_->settleOutputGain();
     }
     if (owned && !stagedPreset_.pending())
         std::fill(std::begin(stagedLearned_), std::end(stagedLearned_), kNoValue);
     takeNoteRequests();
+    // A load's or a restore's all-notes-off releases the keys held before it; the keys pressed
+    // since wait for its sound, which may be in place from this block on.
     if (allNotesOffRequest_.exchange(0) != 0) pushNoteEvent(-1, 0, -1, 0);
+    if (owned) playWaitingNotes();
     playPseudoControllers();
     // The random mixer trajectory moves the line levels; like every engine change it is applied
     // here, between internal blocks.
@@ -147,6 +162,7 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
     {
         engine_->setSustainPedal(0, -1);
         controlsRefresh_ = 1;
+        waitingNotes_.clear();
         pushNoteEvent(-1, 0, -1, 0);
     }
     wasPlaying_ = playing != 0 ? 1 : 0;
@@ -177,7 +193,11 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
             const MidiQueueEvent& e = midiEventQueue_.at(readIndex++);
             playNoteEvent(e.key, e.velocity, e.channel, e.pedal);
         }
-        if (last && midiEventQueue_.releaseLost()) pushNoteEvent(-1, 0, -1, 0);
+        if (last && midiEventQueue_.releaseLost())
+        {
+            waitingNotes_.clear();
+            pushNoteEvent(-1, 0, -1, 0);
+        }
         const int32_t m = last ? remaining : n;
         engine_->process(inLeft != nullptr ? inLeft + pos : nullptr,
                          inRight != nullptr ? inRight + pos : nullptr, left + pos,
@@ -190,6 +210,29 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
         midiEventQueue_.clear();
     else
         midiEventQueue_.holdOver();
+    soundPlayed_ = true;
+}
+
+bool CTavorSorrel::newSoundAwaited() const
+{
+    if (programChangePending() != 0) return true;
+    return fadeActive_.load() != 0 &&
+           (fadeOutLevel_.load() > 0.0f || silentUntilReapplied_.load() > 0);
+}
+
+void CTavorSorrel::playWaitingNotes()
+{
+    if (waitingNotes_.empty()) return;
+    const auto push = [this](int32_t key, int32_t on, int32_t channel, int32_t velocity)
+    { pushNoteEvent(key, on, channel, velocity); };
+    // A key released while it waited ends once the engine has begun it.
+    if (waitingNotes_.releasesOwed() && engine_->renderedBlocks() != waitingPlayedAt_)
+        waitingNotes_.playOwedReleases(push);
+    if (waitingNotes_.count() == 0 || newSoundAwaited()) return;
+    // Played before this block's own events, which came after them; the engine's reset of the
+    // new sound, asked for when it was applied, comes before its next drain of the notes.
+    waitingNotes_.playPresses(push);
+    waitingPlayedAt_ = engine_->renderedBlocks();
 }
 
 void CTavorSorrel::renderFade(float* left, float* right, int32_t frames)
@@ -254,9 +297,13 @@ void CTavorSorrel::stepPreset(int32_t step)
 bool CTavorSorrel::loadPendingProgramChange()
 {
     if (initialised_.load() == 0 || presetManager_ == nullptr) return false;
-    if (programChangePending_.exchange(0) == 0) return false;
+    const uint32_t heard = programChangesHeard_.load();
+    if (heard == programChangesTaken_.load()) return false;
     const BankSelect::Look bank = programChangeBank_.load();
     loadPresetAt(BankSelect::lsbOf(bank), BankSelect::msbOf(bank), midiProgram_.load());
+    // Taken once its fade has begun: the notes played meanwhile keep waiting for the new sound.
+    // A change heard during the load stays pending and is loaded by the next call.
+    programChangesTaken_.store(heard);
     return true;
 }
 

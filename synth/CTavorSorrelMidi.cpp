@@ -108,7 +108,8 @@ void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
         // load on another thread selects before the idle tick loads it.
         programChangeBank_.store(bankSelect_.look());
         midiProgram_.store(d1);
-        programChangePending_.store(1);
+        // Counted after the program is stored, so a load that sees the count loads this one.
+        programChangesHeard_.fetch_add(1);
         break;
     case 0xD0:
         if (engine_ != nullptr) engine_->setPressure(static_cast<float>(d1) * kDataScale, -1, -1);
@@ -145,6 +146,26 @@ void CTavorSorrel::playNoteEvent(int32_t key, int32_t velocity, int32_t channel,
         }
     }
     if (key == -1 && pedal != -1) return;
+    const auto push = [this](int32_t k, int32_t on, int32_t c, int32_t v)
+    { pushNoteEvent(k, on, c, v); };
+    // An all-notes-off leaves nothing waiting; a key that waited and was released meanwhile
+    // ends before it is played again.
+    if (key < 0)
+        waitingNotes_.clear();
+    else
+        waitingNotes_.playOwedRelease(key, push);
+    // While a new sound is being taken, the keys pressed wait for it: handed to the engine now,
+    // they would be held at rest by the reset that puts the new sound in place.
+    if (key >= 0 && engine_ != nullptr && newSoundAwaited())
+    {
+        if (velocity > 0)
+        {
+            waitingNotes_.press(key, velocity, channel);
+            controlsRefresh_ = 1;
+            return;
+        }
+        if (waitingNotes_.release(key, channel)) return;
+    }
     pushNoteEvent(key, velocity > 0 ? 1 : 0, channel, velocity);
 }
 

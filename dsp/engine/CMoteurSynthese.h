@@ -98,6 +98,8 @@ public:
     void setBypass(int32_t on) { passThrough_ = on; }
     // Held within 0..1.
     void setOutputLevel(float level);
+    // The output gain takes its target at once (for an engine that has played nothing yet).
+    void settleOutputGain() { gainCurrent_ = gainTarget_; }
     void setDrift(float amount);
 
     // Patch operations (engine ids 339..390 and sources 86..116, 165..167, 183; the rest go to

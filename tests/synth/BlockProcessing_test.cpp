@@ -552,3 +552,75 @@ TEST(IdleProcessor, PresetStepsAndProgramChangesLoadThroughTheFade)
     EXPECT_FLOAT_EQ(synth.getParameter(0), 0.802f);
     EXPECT_STREQ(synth.getCurrentMemory().presetInfo.name, "Z B2");
 }
+
+// A new sound is put in place by a reset of the voices once every parameter is applied. The keys
+// pressed while it is being taken (the old sound fading out, or silent before the apply) wait for
+// it and sound with it, a key released meanwhile too; the keys held before the change stay at
+// rest, and an all-notes-off or a transport stop meanwhile leaves nothing to play.
+TEST(BlockProcessing, NotesPressedWhileANewSoundIsTakenSoundWithIt)
+{
+    enum class When
+    {
+        HeldBefore,
+        FadingOut,
+        Silent,
+        PressedAndReleased,
+        ThenAllNotesOff,
+        ThenTransportStops,
+    };
+    struct Case
+    {
+        const char* name;
+        When when;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"held before the change", When::HeldBefore, false},
+        {"pressed as the old sound fades out", When::FadingOut, true},
+        {"pressed while silent, before the apply", When::Silent, true},
+        {"pressed and released during the fade", When::PressedAndReleased, true},
+        {"followed by an all-notes-off", When::ThenAllNotesOff, false},
+        {"followed by a transport stop", When::ThenTransportStops, false},
+    };
+    for (const Case& c : cases)
+    {
+        Rig rig;
+        rig.settle();
+        auto transport = [&](int32_t playing)
+        { rig.synth->setTransport(playing, 120.0, 4, 4, 0, 0, 0, 64, 0); };
+        transport(1);
+        rig.render(64);
+        if (c.when == When::HeldBefore) rig.midi(0x90, 60, 100);
+        rig.render(64);
+        rig.synth->setProgram(7);
+        EXPECT_TRUE(rig.synth->newSoundAwaited()) << c.name;
+        rig.render(512);
+        if (c.when == When::Silent)
+            while (rig.synth->silentUntilReapplied() == 0) rig.render(64);
+        if (c.when != When::HeldBefore) rig.midi(0x90, 60, 100);
+        transport(1);
+        rig.render(64);
+        if (c.when == When::PressedAndReleased) rig.midi(0x80, 60, 0);
+        if (c.when == When::ThenAllNotesOff) rig.midi(0xB0, 124, 0);
+        transport(c.when == When::ThenTransportStops ? 0 : 1);
+        rig.render(64);
+        // The old sound fades out; the block after the silence applies the new one.
+        while (rig.synth->newSoundAwaited())
+        {
+            transport(c.when == When::ThenTransportStops ? 0 : 1);
+            rig.render(64);
+        }
+        EngineRig::makePlayable(*rig.synth->engine());
+        float peak = 0.0f;
+        for (int32_t b = 0; b < 64; ++b)
+        {
+            rig.render(64);
+            for (float s : rig.left) peak = std::max(peak, std::fabs(s));
+        }
+        // Kept at rest, only what the effects keep through a reset is left.
+        if (c.heard)
+            EXPECT_GT(peak, 0.05f) << c.name;
+        else
+            EXPECT_LT(peak, 1e-3f) << c.name;
+    }
+}

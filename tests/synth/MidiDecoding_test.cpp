@@ -26,7 +26,13 @@ struct Rig
     std::unique_ptr<TestSynth> synth = std::make_unique<TestSynth>(true);
     std::vector<float> left = std::vector<float>(64), right = std::vector<float>(64);
 
-    Rig() { synth->initialize(nullptr, &controller); }
+    // Past the first block, which puts the start-up sound in place (its stored pedal states
+    // with it).
+    Rig()
+    {
+        synth->initialize(nullptr, &controller);
+        render();
+    }
     void midi(int32_t s, int32_t d1, int32_t d2, int32_t delta = 0)
     {
         const uint8_t bytes[3] = {static_cast<uint8_t>(s), static_cast<uint8_t>(d1),

@@ -1,0 +1,39 @@
+#include "synth/WaitingNotes.h"
+
+WaitingNotes::WaitingNotes()
+{
+    for (int32_t& channel : owedChannel_) channel = kHeld;
+}
+
+void WaitingNotes::press(int32_t key, int32_t velocity, int32_t channel)
+{
+    if (key < 0 || key >= kKeys || velocity <= 0) return;
+    Key& k = keys_[key];
+    if (k.velocity > 0)
+    {
+        // Pressed again: the key moves to the end of the order.
+        int32_t at = 0;
+        while (order_[at] != key) ++at;
+        for (; at + 1 < count_; ++at) order_[at] = order_[at + 1];
+        --count_;
+    }
+    order_[count_++] = key;
+    k.velocity = velocity;
+    k.channel = channel;
+    k.releaseChannel = kHeld;
+}
+
+bool WaitingNotes::release(int32_t key, int32_t channel)
+{
+    if (key < 0 || key >= kKeys || keys_[key].velocity <= 0) return false;
+    keys_[key].releaseChannel = channel < -1 ? -1 : channel;
+    return true;
+}
+
+void WaitingNotes::clear()
+{
+    for (int32_t i = 0; i < count_; ++i) keys_[order_[i]] = Key{};
+    count_ = 0;
+    for (int32_t& channel : owedChannel_) channel = kHeld;
+    owedCount_ = 0;
+}

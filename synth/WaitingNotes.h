@@ -1,0 +1,85 @@
+// WaitingNotes: the keys pressed while a new sound is being taken (a program change that is
+// still to be loaded, the fade-out of a preset change or of a restored state, the silence until
+// every parameter is applied), kept until that sound is in place.
+//
+// Once every parameter of a new sound is applied, the engine resets its voices; a key handed to
+// the engine before that reset would stay held at rest, and the note would never be heard. The
+// block loop keeps such keys here instead and plays them, in the order they were pressed, in the
+// block in which the new sound is in place, so they sound with it. A key released meanwhile is
+// still played and then released, so a short note is heard too. Audio thread only; fixed size,
+// so a flood of notes never allocates and never overflows.
+#pragma once
+
+#include <cstdint>
+
+class WaitingNotes
+{
+public:
+    static constexpr int32_t kKeys = 128;
+
+    WaitingNotes();
+    // A note-on of key 0..127; pressing a waiting key again moves it to the end of the order
+    // with its new velocity.
+    void press(int32_t key, int32_t velocity, int32_t channel);
+    // A note-off: true when the key waits (its release waits with it), false when it does not
+    // (the key was pressed before the wait: the caller plays the release).
+    bool release(int32_t key, int32_t channel);
+    // Forgets the waiting keys and the owed releases (all notes off).
+    void clear();
+    // No key waits and no release is owed.
+    bool empty() const { return count_ == 0 && owedCount_ == 0; }
+    int32_t count() const { return count_; }
+    bool releasesOwed() const { return owedCount_ != 0; }
+
+    // Hands every waiting key's note-on to play(key, on, channel, velocity) in the order pressed.
+    // The releases of the keys released meanwhile are owed until the engine has taken the
+    // note-ons (playOwedReleases): in the same drain the note would end before it began.
+    template <class Play>
+    void playPresses(Play&& play)
+    {
+        for (int32_t i = 0; i < count_; ++i)
+        {
+            const int32_t key = order_[i];
+            Key& k = keys_[key];
+            play(key, 1, k.channel, k.velocity);
+            if (k.releaseChannel != kHeld)
+            {
+                owedChannel_[key] = k.releaseChannel;
+                ++owedCount_;
+            }
+            k = Key{};
+        }
+        count_ = 0;
+    }
+
+    // Hands every owed release to play(key, 0, channel, 0).
+    template <class Play>
+    void playOwedReleases(Play&& play)
+    {
+        for (int32_t key = 0; owedCount_ > 0 && key < kKeys; ++key) playOwedRelease(key, play);
+    }
+
+    // A key's owed release, played before any later event of that key.
+    template <class Play>
+    void playOwedRelease(int32_t key, Play&& play)
+    {
+        if (key < 0 || key >= kKeys || owedChannel_[key] == kHeld) return;
+        play(key, 0, owedChannel_[key], 0);
+        owedChannel_[key] = kHeld;
+        --owedCount_;
+    }
+
+private:
+    static constexpr int32_t kHeld = -2; // no release (a release's channel is -1..15)
+    struct Key
+    {
+        int32_t velocity = 0; // 0: the key does not wait
+        int32_t channel = 0;
+        int32_t releaseChannel = kHeld;
+    };
+    Key keys_[kKeys];
+    int32_t order_[kKeys] = {};
+    int32_t count_ = 0;
+    int32_t owedChannel_[kKeys];
+    int32_t owedCount_ = 0;
+};
