@@ -12,12 +12,9 @@
 // The test walks a few clearly different presets in a shuffled order. TS_PROGRAM_WALK=all walks
 // every place that holds a preset instead (found first, in real time), shuffled, and prints the
 // figures without judging them (near-identical presets are told apart by chance).
-#include "formats/vst3/MarlowIds.h"
-#include "formats/vst3/Messages.h"
 #include "support/FrequencyAnalysis.h"
 #include "support/HeardSound.h"
-#include "support/vst2/FakeVst2Host.h"
-#include "support/vst3/Vst3TestHost.h"
+#include "support/HostPlayers.h"
 
 #include <gtest/gtest.h>
 
@@ -35,118 +32,16 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int32_t kBlock = 512;
+using hostplayers::blocksOf;
+using hostplayers::kBlock;
+using hostplayers::kRate;
+using hostplayers::Player;
 constexpr int kKey = 60;
 constexpr double kStepSeconds = 2.0;
 constexpr double kNoteAfter = 0.3;
 constexpr double kNoteHeld = 1.0;
 constexpr double kSpectrumFrom = 0.05; // after the note's start
 constexpr double kSilentDb = -70.0;
-
-int blocksOf(double seconds)
-{
-    return static_cast<int>(std::lround(seconds * kRate / kBlock));
-}
-
-// A plug-in as a host drives it. The MIDI a call sends goes with the next block.
-class Player
-{
-public:
-    virtual ~Player() = default;
-    virtual void selectProgram(int group, int subGroup, int program) = 0;
-    virtual void note(int key, int velocity) = 0;
-    // One block; the mono mix is appended to `out`.
-    virtual void block(std::vector<float>& out) = 0;
-    // A real-time host's idle step, at most one per 50 ms of its clock.
-    virtual void idle() = 0;
-    virtual std::string programName() = 0;
-};
-
-class Quillon final : public Player
-{
-public:
-    explicit Quillon(bool offline)
-    {
-        vst2test::answers().time.tempo = 120.0;
-        vst2test::answers().time.sampleRate = kRate;
-        vst2test::answers().time.flags = vst2::kVstTempoValid;
-        vst2test::answers().processLevel = offline ? vst2::kVstProcessLevelOffline : 2;
-    }
-    ~Quillon() override { vst2test::answers().processLevel = 0; }
-    void selectProgram(int group, int subGroup, int program) override
-    {
-        fx_.sendMidi(0xB0, 0, static_cast<uint8_t>(group));
-        fx_.sendMidi(0xB0, 32, static_cast<uint8_t>(subGroup));
-        fx_.sendMidi(0xC0, static_cast<uint8_t>(program), 0);
-    }
-    void note(int key, int velocity) override
-    {
-        fx_.sendMidi(velocity > 0 ? 0x90 : 0x80, static_cast<uint8_t>(key),
-                     static_cast<uint8_t>(velocity));
-    }
-    void block(std::vector<float>& out) override
-    {
-        float* outs[2] = {fx_.left.data(), fx_.right.data()};
-        fx_.effect()->processReplacing(fx_.effect(), nullptr, outs, kBlock);
-        for (int32_t i = 0; i < kBlock; ++i) out.push_back(0.5f * (fx_.left[i] + fx_.right[i]));
-    }
-    void idle() override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(55));
-        fx_.call(vst2::effIdle);
-    }
-    std::string programName() override { return fx_.programName(); }
-
-private:
-    vst2test::LoadedEffect fx_;
-};
-
-class Marlow final : public Player
-{
-public:
-    explicit Marlow(bool offline) : pair_(kRate, 8192)
-    {
-        pair_.processMode = offline ? Steinberg::Vst::kOffline : Steinberg::Vst::kRealtime;
-    }
-    void selectProgram(int group, int subGroup, int program) override
-    {
-        const auto step = [](int n)
-        { return static_cast<Steinberg::Vst::ParamValue>(n) / marlow::kMidiDataSteps; };
-        changes_.add(marlow::kBankSelectMsbParam, 0, step(group));
-        changes_.add(marlow::kBankSelectLsbParam, 0, step(subGroup));
-        changes_.add(marlow::kProgramParam, 0, step(program));
-    }
-    void note(int key, int velocity) override
-    {
-        if (velocity > 0)
-            events_.noteOn(0, static_cast<Steinberg::int16>(key), velocity / 127.0f);
-        else
-            events_.noteOff(0, static_cast<Steinberg::int16>(key));
-    }
-    void block(std::vector<float>& out) override
-    {
-        pair_.process(kBlock, &events_, &changes_);
-        events_.events.clear();
-        changes_ = vst3test::ParamChanges{};
-        for (int32_t i = 0; i < kBlock; ++i) out.push_back(0.5f * (pair_.left[i] + pair_.right[i]));
-    }
-    // Without a run loop the processor takes its idle step from the controller's idle message.
-    void idle() override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        auto message = vst3test::makeMessage(marlow::msg::kIdle);
-        message->getAttributes()->setInt(marlow::msg::kIdle, 0);
-        pair_.processorPoint->notify(message);
-    }
-    std::string programName() override { return pair_.valueText(marlow::kProgramParam); }
-    bool ok() const { return pair_.ok(); }
-
-private:
-    vst3test::PluginPair pair_;
-    vst3test::EventList events_;
-    vst3test::ParamChanges changes_;
-};
 
 struct Place
 {
@@ -354,7 +249,8 @@ void walkOffline(const char* plugin, Make make)
 TEST(OfflineProgramWalk, QuillonPlaysEveryNoteWithThePresetItChose)
 {
     vst2test::resetHost();
-    walkOffline("Quillon", [](bool offline) { return std::make_unique<Quillon>(offline); });
+    walkOffline("Quillon",
+                [](bool offline) { return std::make_unique<hostplayers::QuillonPlayer>(offline); });
 }
 
 TEST(OfflineProgramWalk, MarlowPlaysEveryNoteWithThePresetItChose)
@@ -362,7 +258,7 @@ TEST(OfflineProgramWalk, MarlowPlaysEveryNoteWithThePresetItChose)
     walkOffline("Marlow",
                 [](bool offline)
                 {
-                    auto m = std::make_unique<Marlow>(offline);
+                    auto m = std::make_unique<hostplayers::MarlowPlayer>(offline);
                     EXPECT_TRUE(m->ok());
                     return m;
                 });

@@ -1,0 +1,152 @@
+// HostPlayers: each built plug-in, Quillon.so and Marlow.vst3, driven as a host drives it while it
+// plays a song: MIDI sent with the next block (notes, bank select and program change), blocks of
+// 512 frames at 48 kHz, the host's idle steps beside the audio in real time, the program name the
+// host shows, and the state the host saves and restores with a project. Offline (an export), the
+// host tells Quillon by its process level and Marlow by the block's process mode.
+#pragma once
+
+#include "formats/vst3/MarlowIds.h"
+#include "formats/vst3/Messages.h"
+#include "support/vst2/FakeVst2Host.h"
+#include "support/vst3/Vst3TestHost.h"
+
+#include "public.sdk/source/common/memorystream.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace hostplayers
+{
+constexpr double kRate = 48000.0;
+constexpr int32_t kBlock = 512;
+
+inline int blocksOf(double seconds)
+{
+    return static_cast<int>(seconds * kRate / kBlock + 0.5);
+}
+
+// A plug-in as a host drives it. The MIDI a call sends goes with the next block.
+class Player
+{
+public:
+    virtual ~Player() = default;
+    virtual void selectProgram(int group, int subGroup, int program) = 0;
+    virtual void note(int key, int velocity) = 0;
+    // One block; the mono mix is appended to `out`.
+    virtual void block(std::vector<float>& out) = 0;
+    // A real-time host's idle step, at most one per 50 ms of its clock.
+    virtual void idle() = 0;
+    virtual std::string programName() = 0;
+    // The state the host saves with its project, and its restore (as a host reopens one).
+    virtual std::vector<uint8_t> state() = 0;
+    virtual bool restore(const std::vector<uint8_t>& state) = 0;
+};
+
+class QuillonPlayer final : public Player
+{
+public:
+    explicit QuillonPlayer(bool offline)
+    {
+        vst2test::answers().time.tempo = 120.0;
+        vst2test::answers().time.sampleRate = kRate;
+        vst2test::answers().time.flags = vst2::kVstTempoValid;
+        vst2test::answers().processLevel = offline ? vst2::kVstProcessLevelOffline : 2;
+    }
+    ~QuillonPlayer() override { vst2test::answers().processLevel = 0; }
+    void selectProgram(int group, int subGroup, int program) override
+    {
+        fx_.sendMidi(0xB0, 0, static_cast<uint8_t>(group));
+        fx_.sendMidi(0xB0, 32, static_cast<uint8_t>(subGroup));
+        fx_.sendMidi(0xC0, static_cast<uint8_t>(program), 0);
+    }
+    void note(int key, int velocity) override
+    {
+        fx_.sendMidi(velocity > 0 ? 0x90 : 0x80, static_cast<uint8_t>(key),
+                     static_cast<uint8_t>(velocity));
+    }
+    void block(std::vector<float>& out) override
+    {
+        float* outs[2] = {fx_.left.data(), fx_.right.data()};
+        fx_.effect()->processReplacing(fx_.effect(), nullptr, outs, kBlock);
+        for (int32_t i = 0; i < kBlock; ++i) out.push_back(0.5f * (fx_.left[i] + fx_.right[i]));
+    }
+    void idle() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(55));
+        fx_.call(vst2::effIdle);
+    }
+    std::string programName() override { return fx_.programName(); }
+    std::vector<uint8_t> state() override { return fx_.chunk(); }
+    bool restore(const std::vector<uint8_t>& state) override
+    {
+        std::vector<uint8_t> copy = state;
+        return fx_.call(vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(copy.size()),
+                        copy.data()) == 1;
+    }
+
+private:
+    vst2test::LoadedEffect fx_;
+};
+
+class MarlowPlayer final : public Player
+{
+public:
+    explicit MarlowPlayer(bool offline) : pair_(kRate, 8192)
+    {
+        pair_.processMode = offline ? Steinberg::Vst::kOffline : Steinberg::Vst::kRealtime;
+    }
+    void selectProgram(int group, int subGroup, int program) override
+    {
+        const auto step = [](int n)
+        { return static_cast<Steinberg::Vst::ParamValue>(n) / marlow::kMidiDataSteps; };
+        changes_.add(marlow::kBankSelectMsbParam, 0, step(group));
+        changes_.add(marlow::kBankSelectLsbParam, 0, step(subGroup));
+        changes_.add(marlow::kProgramParam, 0, step(program));
+    }
+    void note(int key, int velocity) override
+    {
+        if (velocity > 0)
+            events_.noteOn(0, static_cast<Steinberg::int16>(key), velocity / 127.0f);
+        else
+            events_.noteOff(0, static_cast<Steinberg::int16>(key));
+    }
+    void block(std::vector<float>& out) override
+    {
+        pair_.process(kBlock, &events_, &changes_);
+        events_.events.clear();
+        changes_ = vst3test::ParamChanges{};
+        for (int32_t i = 0; i < kBlock; ++i) out.push_back(0.5f * (pair_.left[i] + pair_.right[i]));
+    }
+    // Without a run loop the processor takes its idle step from the controller's idle message.
+    void idle() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        auto message = vst3test::makeMessage(marlow::msg::kIdle);
+        message->getAttributes()->setInt(marlow::msg::kIdle, 0);
+        pair_.processorPoint->notify(message);
+    }
+    std::string programName() override { return pair_.valueText(marlow::kProgramParam); }
+    std::vector<uint8_t> state() override { return pair_.state(); }
+    // Both halves, as a host reopens a project: the processor's state, then the controller's.
+    bool restore(const std::vector<uint8_t>& state) override
+    {
+        auto stream = Steinberg::owned(new Steinberg::MemoryStream());
+        stream->write(const_cast<uint8_t*>(state.data()),
+                      static_cast<Steinberg::int32>(state.size()), nullptr);
+        stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        const bool processor = pair_.component->setState(stream) == Steinberg::kResultOk;
+        stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        const bool controller = pair_.controller->setComponentState(stream) == Steinberg::kResultOk;
+        return processor && controller;
+    }
+    bool ok() const { return pair_.ok(); }
+
+private:
+    vst3test::PluginPair pair_;
+    vst3test::EventList events_;
+    vst3test::ParamChanges changes_;
+};
+} // namespace hostplayers
