@@ -439,7 +439,9 @@ end
 -- Saves the session, closes it and opens it again; answers the track and its instrument. The
 -- caller holds no object of the session any more (track, processors): Lua lets go of what is left
 -- before the session closes, since a route still held keeps Ardour's second reload from ending.
-local function save_and_reopen(info)
+-- `at_once`: the reopened session is handed back the moment it is loaded, as an export tool that
+-- renders as soon as the project is open; else after a moment for the restored sound to settle.
+local function save_and_reopen(info, at_once)
 	if Session:save_state("", false, false, false, false, false) ~= 0 then
 		return nil, nil, "saving the session failed"
 	end
@@ -453,8 +455,35 @@ local function save_and_reopen(info)
 	if not proc then
 		return nil, nil, string.format("the reopened session has no %s on its track", info.name)
 	end
-	ARDOUR.LuaAPI.usleep(300000)
+	if not at_once then ARDOUR.LuaAPI.usleep(300000) end
 	return route, proc
+end
+
+-- The peak of CHORD held for the given time, released afterwards until silent.
+local function chord_peak(route, seconds)
+	for _, k in ipairs(CHORD) do send_midi(route, { 0x90, k, VELOCITY }) end
+	local peak = watch_peak(route, seconds)
+	for _, k in ipairs(CHORD) do send_midi(route, { 0x80, k, 0 }) end
+	ARDOUR.LuaAPI.usleep(1500000)
+	return peak
+end
+
+-- A chord sent the moment a reopened session is loaded (the plug-in has just restored its state)
+-- sounds at the level of the same chord a second later: the notes are not lost while the restored
+-- sound is taken.
+local function check_chord_at_reopen(info)
+	local route, _, why = save_and_reopen(info, true)
+	if not route then
+		result("atonce", false, "%s", why)
+		return
+	end
+	local at_once = chord_peak(route, 0.6)
+	ARDOUR.LuaAPI.usleep(1000000)
+	local later = chord_peak(route, 0.6)
+	result("atonce", at_once > PASS_PEAK_DBFS and math.abs(at_once - later) <= SAME_SOUND_DB,
+		"chord %s sent as the reopened session is loaded: peak %s dBFS, %s dBFS a second later "
+		.. "(pass above %d dBFS and within %d dB)", table.concat(CHORD, " "), db(at_once), db(later),
+		PASS_PEAK_DBFS, SAME_SOUND_DB)
 end
 
 -- ---- A plug-in without host parameters (the VST 2 build): its sound travels only in the state
@@ -993,6 +1022,7 @@ local function run()
 		route, proc = nil, nil
 		check_state_without_parameters(info, track)
 		track = nil
+		check_chord_at_reopen(info)
 		check_controller_map(info)
 		check_editor_changes(info)
 		return
@@ -1056,6 +1086,7 @@ local function run()
 	result("resave", #differ == 0, "%d of %d parameters equal after a second save and reopening%s",
 		#reopened - #differ, #reopened, #differ > 0 and (": " .. table.concat(differ, "; ", 1, math.min(#differ, 8))) or "")
 	route, proc = nil, nil
+	check_chord_at_reopen(info)
 	check_controller_map(info)
 	-- Last, since it leaves another sound in the session.
 	check_editor_changes(info)
