@@ -72,6 +72,13 @@ const char* subOscFunctionText(float x)
     if (v < 5.0 / 6.0) return "triangle";
     return "sinus";
 }
+
+// The name of a three-way choice: the first below 1/3, the second below 2/3, else the third.
+const char* byThirds(float x, const char* first, const char* second, const char* third)
+{
+    const double v = x;
+    return v < 1.0 / 3.0 ? first : (v < 2.0 / 3.0 ? second : third);
+}
 } // namespace
 
 bool ParamDisplay::text(ParamId id, float x, const ParamDisplayContext& context, char* text,
@@ -208,15 +215,12 @@ bool ParamDisplay::text(ParamId id, float x, const ParamDisplayContext& context,
         out.text(x < 0.5f ? "White" : "Pink");
         return false;
     case T::ChorusType:
-        // The engine knows two chorus types, switched at 0.5.
-        out.text(x < 0.5f ? "Chorus 1" : "Chorus 2");
+        // Three names over the thirds, while the engine switches its two types at 0.5.
+        out.text(byThirds(x, "Chorus 1", "Chorus 2", "Chorus 3"));
         return false;
     case T::ReverbType:
-    {
-        const double v = x;
-        out.text(v < 1.0 / 3.0 ? "Large" : (v < 2.0 / 3.0 ? "Med." : "Small"));
+        out.text(byThirds(x, "Large", "Med.", "Small"));
         return false;
-    }
     case T::ChordText:
         chordText(out, context.memory);
         return false;

@@ -124,6 +124,10 @@ bool CTavorSorrel::initialize(CMiseAJourGraphisme* gui, CMiseAJourController* co
     keyboardRefreshCount_ = 0;
     applyingAll_.store(0);
     lineMixer_.reset();
+    // The random trajectory's point 0 and the arc positions read from it start in the middle,
+    // which is what they show until the trajectory first moves.
+    trajectoryPointX_[0] = trajectoryPointY_[0] = 0.5f;
+    for (float& mix : trajectoryMix_) mix = 0.5f;
     modulationChoices_.reset();
     // Every route menu starts with its last entry marked until the menus are first computed.
     for (int32_t i = 0; i < 25; ++i) routeMenuStates_[i] = i % 5 == 4 ? 1 : 0;

@@ -74,6 +74,9 @@ void LineMixer2D::constrainMixerPoint(float& xf, float& yf)
     const bool in1 = inside(c1);
     const bool in2 = inside(c2);
     const bool in3 = inside(c3);
+    // Each disc the point lies outside moves it onto that disc's edge, in turn. A point low at
+    // a side can end a little outside another disc: its distance there reads as the full radius
+    // (the limit rule), so that line is simply silent.
     if (!(in1 && in2 && in3))
     {
         if (!in1)
@@ -90,29 +93,6 @@ void LineMixer2D::constrainMixerPoint(float& xf, float& yf)
         {
             const double m = r2 - (y - c3.y) * (y - c3.y);
             x = m > 0.0 ? c3.x + std::sqrt(m) : c3.x;
-        }
-        // Moving onto one disc's edge can leave the point outside another (low at the sides):
-        // such a point is pulled along the line to the region's centre until it is inside.
-        if (!(inside(c1) && inside(c2) && inside(c3)))
-        {
-            const double gx = 0.5;
-            const double gy = (c1.y + 2.0 * c3.y) / 3.0;
-            const double px = x;
-            const double py = y;
-            double lo = 0.0;
-            double hi = 1.0;
-            for (int32_t i = 0; i < 48; ++i)
-            {
-                const double mid = 0.5 * (lo + hi);
-                x = gx + mid * (px - gx);
-                y = gy + mid * (py - gy);
-                if (inside(c1) && inside(c2) && inside(c3))
-                    lo = mid;
-                else
-                    hi = mid;
-            }
-            x = gx + lo * (px - gx);
-            y = gy + lo * (py - gy);
         }
     }
     xf = static_cast<float>(x);

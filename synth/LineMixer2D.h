@@ -32,7 +32,10 @@ public:
 
     // Stores the point and recomputes all three distances; answers the third.
     double computeLineDistances(double x, double y);
-    // Moves a point into the allowed region, in place. NaN reads as the region's centre.
+    // Moves a point toward the allowed region, in place: clamped into the unit square, then onto
+    // the edge of each disc it lies outside (the one around line 1 fixes y; then line 2's, then
+    // line 3's fix x, the last standing). A point low at a side may end a little outside a disc.
+    // NaN reads as 0.5.
     static void constrainMixerPoint(float& x, float& y);
     // The point at position t of an arc; stores it and recomputes the distances of the arc's two
     // end lines (the radius line's distance, which is the arc's radius, stays).

@@ -90,8 +90,10 @@ int32_t ApplyRules::polyphony(float index)
 
 int32_t ApplyRules::stepArpLength(float v)
 {
-    const int32_t n = wholeIndex(v) - 1;
-    return n < 0 ? 0 : n > 15 ? 15 : n;
+    // A stored count of 0 (the init memory, and every preset that stores none) gives -1, which
+    // switches the step sequence off: the arpeggio then plays plainly, whatever the rows hold.
+    // The keyboard keeps its count for a length past its 32 steps.
+    return wholeIndex(v) - 1;
 }
 
 int32_t ApplyRules::reverbType(float v)

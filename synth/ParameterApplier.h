@@ -70,6 +70,7 @@ public:
     // Play mode and unison voices of the stored menu indices; polyphony 1..16.
     static void playMode(float modeIndex, float unisonIndex, int32_t& mode, int32_t& voices);
     static int32_t polyphony(float index);
+    // The step count sent for a stored count: its whole part - 1, so 0 switches the sequence off.
     static int32_t stepArpLength(float v);
     static int32_t reverbType(float v);
     // A route value that is not exactly 0..6 is Off.

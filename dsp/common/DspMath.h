@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 namespace dsp
 {
@@ -29,6 +30,21 @@ inline float flushTiny(float x, float threshold = kFlushFloat)
 inline double flushTiny(double x, double threshold = kFlushDouble)
 {
     return std::fabs(x) < threshold ? 0.0 : x;
+}
+
+// The count of the filters' denormal guard: blocks in a row whose first output sample is tiny.
+// The first sample is compared signed: 1e-20 or more restarts the count, exactly 0 leaves it, and
+// anything else below adds one (a negative sample of any size too). Answers true from the 21st
+// such block on (the count then stays at 20), when the block's tiny values are to be cleared.
+inline bool tinyBlockRun(int32_t& count, float first)
+{
+    if (first >= 1e-20f)
+        count = 0;
+    else if (first != 0.0f)
+        ++count;
+    if (count <= 20) return false;
+    count = 20;
+    return true;
 }
 
 // As flushTiny, and NaN becomes 0 too: for smoothing states that must recover once a faulty

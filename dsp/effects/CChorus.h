@@ -29,7 +29,8 @@ public:
     int32_t init(float sampleRate, int32_t blockLength);
     void setSampleRate(float sampleRate);
     void free();
-    // Clears the delay line and the tap filters; depth, tap delay and LFO phases go on.
+    // Empties the delay line. The tap filters keep their states (a state left beyond any signal
+    // by a broken block is cleared); depth, tap delay, LFO phases and the input lists go on.
     void reset();
 
     // Input kind 0: speed modulation in semitones; kind 1 accepts connections and is not read.

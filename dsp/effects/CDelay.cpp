@@ -44,7 +44,7 @@ int32_t CDelay::init(float sampleRate, int32_t blockLength)
     free();
     blockLength_ = std::clamp(blockLength, 1, kMaxBlockLength);
     sampleRate_ = effect::clampSampleRate(sampleRate);
-    samplesPerMs_ = sampleRate_ * 0.001f;
+    samplesPerMs_ = sampleRate_ / 1000.0f;
     updateCoefficients();
 
     left_.init(sampleRate_, kLineMs, kMirrored);
@@ -90,7 +90,7 @@ void CDelay::updateCoefficients()
 void CDelay::setSampleRate(float sampleRate)
 {
     sampleRate_ = effect::clampSampleRate(sampleRate);
-    samplesPerMs_ = sampleRate_ * 0.001f;
+    samplesPerMs_ = sampleRate_ / 1000.0f;
     updateCoefficients();
     left_.setSampleRate(sampleRate_);
     right_.setSampleRate(sampleRate_);

@@ -97,6 +97,8 @@ private:
     void updateCoefficients();
 
     float sampleRate_ = 44100.0f;
+    // Rate / 1000, as the other effects take it. The glides' coefficients come from it: the
+    // product with 0.001f, a rounding off at most rates, would move a gliding time's reads.
     float samplesPerMs_ = 44.1f;
     int32_t blockLength_ = 0;
     float fastGlide_ = 0.0f;

@@ -117,7 +117,9 @@ void CDelayLine::reset()
 {
     // The stale samples stay in memory; at() hides them until new writes have covered them.
     filled_ = 0;
-    allpassState_ = 0.0;
+    // The all-pass read keeps its last output across a reset, unless a broken block left it
+    // beyond any signal, where it would stay for good.
+    if (!std::isfinite(allpassState_)) allpassState_ = 0.0;
     seed();
 }
 

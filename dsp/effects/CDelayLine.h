@@ -41,6 +41,8 @@ public:
     int32_t init(float sampleRate, float maximumMs, int32_t mirror = -1);
     void allocate();
     void setSampleRate(float sampleRate);
+    // Empties the line and re-seeds the held reads; the write position and the all-pass read's
+    // state (unless it is not finite) stay.
     void reset();
     void free();
 

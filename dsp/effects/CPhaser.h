@@ -35,9 +35,10 @@ public:
     int32_t init(float sampleRate, const SharedTable* sine, int32_t blockLength, int32_t mixMode);
     void setSampleRate(float sampleRate);
     void free();
-    // Clears every filter state (all-pass stages, feedback low-passes, DC blockers) and the
-    // dry/wet modulation, and restarts a smoothed parameter that is not finite at its target; the
-    // drift, finite smoothed parameters, LFO phase, lists and fade stay.
+    // Clears the all-pass stages' inputs, the feedback low-passes and the dry/wet modulation,
+    // and restarts a smoothed parameter that is not finite at its target. The all-pass stages'
+    // outputs and the DC blockers keep their states (one left beyond any signal by a broken block
+    // is cleared); the drift, finite smoothed parameters, LFO phase, lists and fade stay.
     void reset();
 
     // The fifth argument is stored as the combine flag and the sixth as the range flag (the

@@ -53,7 +53,10 @@ public:
     // others held within 1 kHz..1 MHz.
     void setSampleRate(float sampleRate);
     void free();
-    // Empties the pre-delay line, the filters and the network.
+    // Empties the pre-delay line and the network, clears the modulation sums and the high-pass,
+    // and restarts a level that is not finite at its target. The low-pass keeps its state (one
+    // left beyond any signal by a broken block is cleared); parameters, their glides and the
+    // type stay.
     void reset();
 
     // Patch inputs (kinds 0..2). The fifth argument is the combine flag, the sixth the range

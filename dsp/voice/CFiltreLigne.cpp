@@ -1350,14 +1350,8 @@ void CFiltreLigne::endBlock()
     float* out = output_.buffer();
     const int32_t n = blockLength_;
     // Denormal guard: from the 21st block in a row whose first sample is tiny, clean up.
-    const float first = std::fabs(out[0]);
-    if (first >= 1e-20f)
-        denormalCount_ = 0;
-    else if (first != 0.0f)
-        ++denormalCount_;
-    if (denormalCount_ > 20)
+    if (dsp::tinyBlockRun(denormalCount_, out[0]))
     {
-        denormalCount_ = 20;
         for (int32_t k = 0; k < n; ++k) out[k] = dsp::flushTiny(out[k], 1e-37f);
         y1_ = dsp::flushTiny(y1_, 1e-38);
         y2_ = dsp::flushTiny(y2_, 1e-38);

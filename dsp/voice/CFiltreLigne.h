@@ -184,6 +184,8 @@ public:
     float dcState() const { return dcState_; }
     float drift() const { return drift_; }
     int32_t hasRun() const { return hasRun_; }
+    // Blocks in a row whose first output sample was tiny (the denormal guard's count, at most 20).
+    int32_t denormalCount() const { return denormalCount_; }
 
 private:
     // The side-by-side loops' access to the filters' state: they gather it into vector

@@ -145,17 +145,8 @@ void CFiltreResonant::process()
     }
     dcState_ = s;
 
-    const float first = out[0];
-    if (first != 0.0f)
+    if (dsp::tinyBlockRun(denormalCount_, out[0]))
     {
-        if (std::fabs(first) < 1e-20f)
-            ++denormalCount_;
-        else
-            denormalCount_ = 0;
-    }
-    if (denormalCount_ > 20)
-    {
-        denormalCount_ = 20;
         for (int32_t i = 0; i < n; ++i) out[i] = dsp::flushTiny(out[i]);
         dcState_ = dsp::flushTiny(dcState_);
     }

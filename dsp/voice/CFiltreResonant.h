@@ -45,6 +45,8 @@ public:
     void setFrequencyFactor(float factor) { frequencyFactor_ = factor; }
     float frequencyFactor() const { return frequencyFactor_; }
     int32_t hasRun() const { return hasRun_; }
+    // Blocks in a row whose first output sample was tiny (the denormal guard's count, at most 20).
+    int32_t denormalCount() const { return denormalCount_; }
     int32_t useCount() const { return output_.uses(); }
 
     void process();

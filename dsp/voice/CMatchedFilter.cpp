@@ -261,17 +261,9 @@ void CMatchedFilter::runStage(RunSection& s, const float* in, float* out, int32_
 void CMatchedFilter::denormalGuard(int32_t& counter, float* out, int32_t n, RunSection* a,
                                    RunSection* b)
 {
-    // Signed: a block that starts on a negative sample of any size counts too, and the flush
-    // below only clears what is tiny.
-    const float first = out[0];
-    if (first >= 1e-20f)
-    {
-        counter = 0;
-        return;
-    }
-    if (first == 0.0f) return;
-    if (++counter <= 20) return;
-    counter = 20;
+    // A block that starts on a negative sample of any size counts too; the flush below only
+    // clears what is tiny.
+    if (!dsp::tinyBlockRun(counter, out[0])) return;
     for (int32_t i = 0; i < n; ++i) out[i] = dsp::flushTiny(out[i]);
     for (RunSection* s : {a, b})
     {

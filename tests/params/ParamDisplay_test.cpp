@@ -122,14 +122,19 @@ TEST_F(ParamDisplayTest, SyncedRatesShowTempoRatios)
     EXPECT_EQ(text(128, 0.0f), "1.000");
 }
 
-TEST_F(ParamDisplayTest, ChorusTypeShowsTheEngineTwoTypes)
+// The chorus type reads as three names over the thirds of its range, while the engine (and the
+// speed it shows) switches at 0.5.
+TEST_F(ParamDisplayTest, ChorusTypeNamesTheThirdsOfItsRange)
 {
-    const TextCase cases[] = {{200, 0.0f, "Chorus 1"},  {200, 0.33f, "Chorus 1"},
-                              {200, 0.49f, "Chorus 1"}, {200, 0.5f, "Chorus 2"},
-                              {200, 0.66f, "Chorus 2"}, {200, 1.0f, "Chorus 2"}};
+    const TextCase cases[] = {
+        {200, 0.0f, "Chorus 1"},  {200, 0.33f, "Chorus 1"},       {200, 1.0f / 3.0f, "Chorus 2"},
+        {200, 0.49f, "Chorus 2"}, {200, 0.5f, "Chorus 2"},        {200, 0.66f, "Chorus 2"},
+        {200, 0.67f, "Chorus 3"}, {200, 2.0f / 3.0f, "Chorus 3"}, {200, 1.0f, "Chorus 3"}};
     for (const TextCase& c : cases) EXPECT_EQ(text(c.id, c.x), c.text) << c.x;
     EXPECT_EQ(text(133, 1.0f), "20.00");
-    store(200, 0.5f); // the second type runs at 0.1111 of the speed
+    store(200, 0.49f);
+    EXPECT_EQ(text(133, 1.0f), "20.00");
+    store(200, 0.5f); // the second engine type runs at 0.1111 of the speed
     EXPECT_EQ(text(133, 1.0f), "2.222");
 }
 

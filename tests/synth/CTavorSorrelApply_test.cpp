@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -221,6 +222,48 @@ TEST(CTavorSorrelApplyEngine, ArpeggiatorSettingsPlayTheirRestartCycle)
         previous = key;
     }
     EXPECT_EQ(played, (std::vector<int32_t>{65, 64, 62, 60, 65, 64, 62, 65, 64, 62, 65}));
+}
+
+// The init sound stores no step count (0), which switches the step sequence off: mutes drawn on
+// every step are not heard and the arpeggio plays plainly. A stored count of 1 plays the rows over
+// the held notes, and the same mutes then silence every step.
+TEST(CTavorSorrelApplyEngine, TheInitSoundArpeggiatesWithoutTheDrawnSteps)
+{
+    struct Case
+    {
+        float storedCount;
+        bool heard;
+        int32_t stepCount; // what the keyboard reports
+    };
+    for (const Case& c : {Case{0.0f, true, 4}, Case{1.0f, false, 4}, Case{3.0f, false, 2}})
+    {
+        SCOPED_TRACE(c.storedCount);
+        Sides sides;
+        auto synth = makeSynth(true, sides);
+        loadInitMemory(*synth);
+        PresetMemory& m = synth->getCurrentMemory();
+        const int32_t countSlot = ParamTable::slot(pid::kStepArpLength);
+        EXPECT_EQ(m.values[countSlot], 0.0f);
+        m.values[countSlot] = c.storedCount;
+        float* mutes = &m.values[PresetMemory::kStepRowSlot + 2 * ParamTable::kStepRowLength];
+        std::fill(mutes, mutes + ParamTable::kStepRowLength, 1.0f);
+        m.values[ParamTable::slot(pid::kArpOn)] = 1.0f;
+        synth->applyAllParameters();
+        CMoteurSynthese& engine = *synth->engine();
+        render(engine, 256);
+        playChord(engine);
+        const Render r = render(engine, 44100);
+        EXPECT_TRUE(r.finite());
+        if (c.heard)
+        {
+            EXPECT_GT(r.energy(), 1e-3);
+        }
+        else
+        {
+            EXPECT_LT(r.energy(), 1e-9);
+        }
+        EXPECT_EQ(engine.getArpStepCount(), c.stepCount);
+    }
 }
 
 TEST(CTavorSorrelApplyEngine, EveryIdSweptWhileAChordPlaysKeepsTheOutputFinite)

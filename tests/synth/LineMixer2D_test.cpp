@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -122,24 +124,90 @@ TEST(LineMixer2D, ArcPositionsInvertThePointsOnTheArcs)
     EXPECT_GT(checked, 60);
 }
 
-TEST(LineMixer2D, AConstrainedPointLiesInsideAllThreeDiscs)
+// The region's steps as the mixer describes them: clamp into the unit square, then, for each
+// disc the clamped point lies outside, onto that disc's edge (line 1's fixes y, then line 2's and
+// line 3's fix x, the last standing). Nothing more: a point low at a side may stay a little
+// outside a disc.
+void constrainByTheSteps(double& x, double& y)
 {
-    const float odd[] = {-1e9f, -0.5f, std::nanf(""), 1.5f, 1e9f};
-    auto check = [](float x, float y)
+    const LineMixer2D::Point c1 = LineMixer2D::centre(0);
+    const LineMixer2D::Point c2 = LineMixer2D::centre(1);
+    const LineMixer2D::Point c3 = LineMixer2D::centre(2);
+    x = std::clamp(x, c3.x, c2.x);
+    y = std::clamp(y, 0.0, c1.y);
+    auto in = [&](const LineMixer2D::Point& c)
+    { return (x - c.x) * (x - c.x) + (y - c.y) * (y - c.y) <= 1.0; };
+    const bool in1 = in(c1);
+    const bool in2 = in(c2);
+    const bool in3 = in(c3);
+    if (in1 && in2 && in3) return;
+    if (!in1)
     {
-        LineMixer2D::constrainMixerPoint(x, y);
-        ASSERT_TRUE(std::isfinite(x) && std::isfinite(y));
-        for (int32_t k = 0; k < 3; ++k)
+        const double m = 1.0 - (x - c1.x) * (x - c1.x);
+        y = m > 0.0 ? c1.y - std::sqrt(m) : c1.y;
+    }
+    if (!in2)
+    {
+        const double m = 1.0 - (y - c2.y) * (y - c2.y);
+        x = m > 0.0 ? c2.x - std::sqrt(m) : c2.x;
+    }
+    if (!in3)
+    {
+        const double m = 1.0 - (y - c3.y) * (y - c3.y);
+        x = m > 0.0 ? c3.x + std::sqrt(m) : c3.x;
+    }
+}
+
+// Over a 401 x 401 grid around the region every point lands where the steps put it, including
+// the points low at the sides that end a little outside a disc, whose line then reads silent.
+TEST(LineMixer2D, AConstrainedPointLandsWhereTheStepsPutIt)
+{
+    int32_t outside = 0;
+    for (int32_t i = 0; i <= 400; ++i)
+        for (int32_t j = 0; j <= 400; ++j)
         {
-            const LineMixer2D::Point c = LineMixer2D::centre(k);
-            EXPECT_LE(std::hypot(x - c.x, y - c.y), 1.0 + 1e-6) << x << ", " << y;
+            float x = -0.25f + 1.5f * static_cast<float>(i) / 400.0f;
+            float y = -0.25f + 1.5f * static_cast<float>(j) / 400.0f;
+            double ex = x;
+            double ey = y;
+            constrainByTheSteps(ex, ey);
+            LineMixer2D::constrainMixerPoint(x, y);
+            ASSERT_EQ(x, static_cast<float>(ex)) << i << ", " << j;
+            ASSERT_EQ(y, static_cast<float>(ey)) << i << ", " << j;
+            LineMixer2D m;
+            m.computeLineDistances(x, y);
+            for (int32_t k = 0; k < 3; ++k)
+            {
+                const LineMixer2D::Point c = LineMixer2D::centre(k);
+                if (std::hypot(x - c.x, y - c.y) > 1.0 + 1e-6)
+                {
+                    ++outside;
+                    EXPECT_EQ(m.distance(k), 1.0); // amount 0
+                }
+            }
         }
-    };
-    for (int32_t i = 0; i <= 100; ++i)
-        for (int32_t j = 0; j <= 100; ++j)
-            check(-0.25f + 1.5f * i / 100.0f, -0.25f + 1.5f * j / 100.0f);
+    EXPECT_GT(outside, 0);
+
+    // A drag low at the right side: (0.994, -0.2) ends outside the disc around line 1's
+    // centre, so line 1 is silent.
+    float x = 0.994f;
+    float y = -0.2f;
+    LineMixer2D::constrainMixerPoint(x, y);
+    LineMixer2D m;
+    m.computeLineDistances(x, y);
+    EXPECT_EQ(m.distance(0), 1.0);
+
+    // Values a host or a file may hold stay finite and in the square.
+    const float odd[] = {-1e9f, -0.5f, std::nanf(""),
+                         1.5f,  1e9f,  std::numeric_limits<float>::infinity()};
     for (float a : odd)
-        for (float b : odd) check(a, b);
+        for (float b : odd)
+        {
+            float px = a;
+            float py = b;
+            LineMixer2D::constrainMixerPoint(px, py);
+            EXPECT_TRUE(px >= 0.0f && px <= 1.0f && py >= 0.0f && py <= 1.0f) << a << ", " << b;
+        }
 }
 
 TEST(LineMixer2D, MovingThePointNeverWritesANegativePosition)
@@ -175,6 +243,19 @@ TEST(LineMixer2D, TheSynthObjectMovesThePointWithTheLineSwitches)
     EXPECT_TRUE(synth.isDirty(98));
     EXPECT_TRUE(synth.isDirty(415));
 }
+// Until the random trajectory first moves, its point 0 and the arc positions it gives read as
+// the middle: the pad and the three mix values show (0.5, 0.5) and 0.5.
+TEST(LineMixer2D, TheTrajectoryStartsInTheMiddle)
+{
+    TestSynth synth(false);
+    synth.initialize(nullptr, nullptr);
+    for (ParamId id : {229, 230, 231}) synth.setParameter(id, 1.0f);
+    synth.setParameter(259, 1.0f);
+    EXPECT_EQ(synth.getParameter(409), 0.5f);
+    EXPECT_EQ(synth.getParameter(410), 0.5f);
+    for (ParamId id : {98, 99, 100}) EXPECT_EQ(synth.getParameter(id), 0.5f) << id;
+}
+
 TEST(LineMixer2D, TrajectoryPointsFromTheProcessorMoveTheMix)
 {
     TestSynth synth(false);
@@ -202,12 +283,15 @@ TEST(LineMixer2D, TrajectoryPointsFromTheProcessorMoveTheMix)
     synth.setMixerPoints(nullptr, y); // ignored
 }
 
-// With the random trajectory on, block processing moves the mix as the engine moves the point.
+// With the random trajectory on, block processing moves the mix as the engine moves the point
+// away from the middle where both start.
 TEST(LineMixer2D, RandomTrajectoryMovesTheMixWhileBlocksRender)
 {
     TestSynth synth(true);
     synth.initialize(nullptr, nullptr);
     for (ParamId id : {229, 230, 231}) synth.setParameter(id, 1.0f);
+    synth.setParameter(263, 1.0f); // the walk's amount
+    synth.setParameter(264, 1.0f); // and speed
     synth.setParameter(259, 1.0f);
     std::vector<float> left(64), right(64);
     float* out[2] = {left.data(), right.data()};

@@ -251,9 +251,13 @@ TEST_F(ApplierFixture, DecidedValueRules)
         {274, -5.0f, R::call("setPolyphony", 1)},
         {274, 40.0f, R::call("setPolyphony", 16)},
         {274, 7.0f, R::call("setPolyphony", 8)},
-        {235, 0.0f, R::call("setStepArpLength", 0)},
+        // The step count is the whole part - 1: a stored 0 switches the step sequence off, 1
+        // plays it over the held notes, and a count past the 32 steps keeps the old one.
+        {235, 0.0f, R::call("setStepArpLength", -1)},
+        {235, 0.9f, R::call("setStepArpLength", -1)},
+        {235, 1.0f, R::call("setStepArpLength", 0)},
         {235, 16.0f, R::call("setStepArpLength", 15)},
-        {235, 99.0f, R::call("setStepArpLength", 15)},
+        {235, 99.0f, R::call("setStepArpLength", 98)},
         // A route that is not exactly 0..6 is Off; the route goes to the effect's own code.
         {277, 2.5f, R::call("setEffectRoute", 4, 0.0f)},
         {278, 6.0f, R::call("setEffectRoute", 3, 6.0f)},
@@ -460,7 +464,7 @@ TEST_F(ApplierFixture, NothingWithoutAMemoryAndNaNStaysOutOfIndices)
         }
         if (c.rfind("setStepArpLength", 0) == 0)
         {
-            EXPECT_EQ(c, R::call("setStepArpLength", 0));
+            EXPECT_EQ(c, R::call("setStepArpLength", -1)); // NaN reads as 0: off
         }
     }
     in.memory = nullptr;

@@ -322,7 +322,7 @@ TEST_F(ParameterRoad, MouseStates)
     EXPECT_EQ(synth->getParameter(409), 0.3f);
     synth->setMouseState(0, -1);
     tick();
-    EXPECT_EQ(synth->getParameter(409), 0.0f);
+    EXPECT_EQ(synth->getParameter(409), 0.5f); // the trajectory's point 0, still at its start
 }
 
 TEST(ParameterRoadEngine, TheIdleTickShowsKeysAndArpeggiatorSteps)

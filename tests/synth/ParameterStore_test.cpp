@@ -295,7 +295,7 @@ TEST_F(ParameterStore, ComputedReads)
     synth->storeParameter(409, 0.7f);
     EXPECT_EQ(synth->getParameter(409), *storedX);
     setStored(259, 1.0f);
-    EXPECT_EQ(synth->getParameter(409), 0.0f);
+    EXPECT_EQ(synth->getParameter(409), 0.5f); // the trajectory's point 0 starts in the middle
     synth->setMouseState(0x02, 409);
     synth->storeParameter(409, 0.6f);
     EXPECT_EQ(synth->getParameter(409), *storedX);

@@ -207,6 +207,21 @@ TEST(DelayLineHeld, FollowsTheRateKeepingTheNewestSamples)
     EXPECT_EQ(line.read(20.0f), 2100.0 - 882);
 }
 
+// A reset empties the line but keeps the all-pass read's last output, which the next reads of
+// the emptied line still feed back: at 0 ms, y = 0 + (0 - y_previous).
+TEST(DelayLineReset, TheAllPassReadKeepsItsState)
+{
+    CDelayLine line;
+    ASSERT_EQ(line.init(48000.0f, 2.0f), 0);
+    line.setInterpolation(2);
+    for (int n = 0; n < 200; ++n) line.write(std::sin(0.05 * n) + 0.5);
+    const double previous = line.read(0.0f);
+    ASSERT_NE(previous, 0.0);
+    line.reset();
+    EXPECT_EQ(line.read(0.0f), -previous);
+    EXPECT_EQ(line.read(0.0f), previous);
+}
+
 // A reset line must read exactly like a line that was never written, in every mode and at every
 // delay, while new samples cover the old ones: stale samples (here huge and NaN) never leak.
 TEST(DelayLineReset, ReadsExactlyLikeAFreshLine)

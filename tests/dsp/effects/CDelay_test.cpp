@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -308,6 +310,114 @@ TEST_F(DelayTest, SettledTimesReadAsSampleBySample)
         EXPECT_EQ(mismatches, 0) << ms << " ms";
         EXPECT_EQ(delay.currentTimeLeft(), bySample.currentTimeLeft()) << ms << " ms";
     }
+}
+
+// The stereo delay as its sample loop reads, one sample after the other on lines of its own, with
+// samples per millisecond taken as rate / 1000: the wet and feedback values glide over 30 ms,
+// the times over 100 ms, then the lines are read, fed and written, and the output mixed. It
+// runs only while the delay is fully on (or renders silence), so it leaves the switching fade out.
+class SampleLoopDelay
+{
+public:
+    explicit SampleLoopDelay(float rate)
+    {
+        const double perMs = rate / 1000.0f;
+        fast_ = static_cast<float>(1.0 - std::exp(-1.0 / (perMs * 30.0)));
+        slow_ = static_cast<float>(1.0 - std::exp(-1.0 / (perMs * 100.0)));
+        for (CDelayLine* line : {&left_, &right_})
+        {
+            line->init(rate, 10000.0f);
+            line->setInterpolation(3);
+            line->allocate();
+        }
+    }
+    // The current values start as the delay's targets after init (its limited feedbacks).
+    void start(const CDelay& d)
+    {
+        current_ = {d.feedbackLeft(), d.feedbackRight(), d.crossLeft(), d.crossRight()};
+        timeLeft_ = d.currentTimeLeft();
+        timeRight_ = d.currentTimeRight();
+    }
+    // The targets are the delay's own, as its setters stored them.
+    void render(const CDelay& d, const float* inL, const float* inR, float* outL, float* outR,
+                int32_t n)
+    {
+        const float target[4] = {d.feedbackLeft(), d.feedbackRight(), d.crossLeft(),
+                                 d.crossRight()};
+        for (int32_t i = 0; i < n; ++i)
+        {
+            wet_ += (dryWet_ - wet_) * fast_;
+            for (int k = 0; k < 4; ++k) current_[k] += (target[k] - current_[k]) * fast_;
+            timeLeft_ += (std::clamp(d.timeLeft(), 1.0f, 10000.0f) - timeLeft_) * slow_;
+            timeRight_ += (std::clamp(d.timeRight(), 1.0f, 10000.0f) - timeRight_) * slow_;
+            const double l = left_.read(timeLeft_);
+            const double r = right_.read(timeRight_);
+            double fl = inL[i] + current_[0] * l;
+            double fr = inR[i] + current_[1] * r;
+            fl = std::fabs(fl) < 1e-38 ? 0.0 : fl;
+            fr = std::fabs(fr) < 1e-38 ? 0.0 : fr;
+            left_.write(fl + current_[2] * r);
+            right_.write(fr + current_[3] * l);
+            outL[i] = static_cast<float>((1.0f - wet_) * inL[i] + wet_ * l);
+            outR[i] = static_cast<float>((1.0f - wet_) * inR[i] + wet_ * r);
+        }
+    }
+    float dryWet_ = 1.0f;
+
+private:
+    CDelayLine left_;
+    CDelayLine right_;
+    float fast_;
+    float slow_;
+    float wet_ = 1.0f;
+    std::array<float, 4> current_{};
+    float timeLeft_ = 1000.0f;
+    float timeRight_ = 1000.0f;
+};
+
+// While the times glide between settings, every sample stays within -90 dB of the sample loop
+// whose glides take rate / 1000 samples per millisecond.
+TEST_F(DelayTest, GlidingTimesFollowTheSampleLoop)
+{
+    SampleLoopDelay loop(kRate);
+    loop.start(delay);
+    delay.setFeedback(0.5f, 0.4f, 0.2f, 0.1f);
+    delay.setDryWet(0.6f);
+    loop.dryWet_ = 0.6f;
+    delay.setOn(1);
+    const float zero[kBlock] = {};
+    const auto noise = fxtest::noise(kBlock * 12000, 5);
+    const float times[4][2] = {{300.0f, 451.3f}, {120.7f, 200.0f}, {777.7f, 90.2f}, {5.3f, 60.0f}};
+    float got[2][kBlock];
+    float want[2][kBlock];
+    double worst = 0.0;
+    double errorEnergy = 0.0;
+    double energy = 0.0;
+    for (int b = 0; b < 12000; ++b)
+    {
+        if (b % 400 == 0)
+        {
+            const float* t = times[(b / 400) % 4];
+            delay.setTimes(t[0], t[1], 0.0f, 1.0, 1.0, 0.0, 0.0, 0, 0);
+        }
+        // Silence while the delay fades in: both then render zeros.
+        const float* in = b < 300 ? zero : noise.data() + b * kBlock;
+        delay.process(nullptr, nullptr, in, in, got[0], got[1], nullptr, nullptr, kBlock, 0);
+        loop.render(delay, in, in, want[0], want[1], kBlock);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < kBlock; ++i)
+            {
+                const double e = got[c][i] - want[c][i];
+                worst = std::max(worst, std::fabs(e));
+                errorEnergy += e * e;
+                energy += static_cast<double>(want[c][i]) * want[c][i];
+            }
+    }
+    ASSERT_TRUE(delay.on());
+    const double rms = std::sqrt(energy / (12000.0 * 2 * kBlock));
+    const double worstDb = 20.0 * std::log10(std::max(worst, 1e-30) / rms);
+    const double rmsDb = 10.0 * std::log10(std::max(errorEnergy, 1e-60) / energy);
+    EXPECT_LT(worstDb, -90.0) << "RMS " << rmsDb << " dB";
 }
 
 TEST_F(DelayTest, DryWetZeroPassesTheInput)

@@ -256,6 +256,21 @@ TEST(LineFilter, DcBlockerRemovesAConstantInputWithItsTimeConstant)
     EXPECT_EQ(rig.filter.dcState(), 0.0f);
 }
 
+// The denormal guard compares the first output sample signed: a block that starts on a negative
+// sample of any size counts as a tiny one, a block that starts at 1e-20 or more restarts the
+// count, and from the 21st in a row the count holds at 20.
+TEST(LineFilter, DenormalGuardCountsBlocksThatStartBelowItsThreshold)
+{
+    for (const float level : {-0.5f, 0.5f})
+    {
+        SCOPED_TRACE(level);
+        LineFilterRig rig(44100.0f, CFiltreLigne::kModeLowPass, 5000.0f, 0.707f);
+        const auto y = rig.render(30, [level](long) { return level; });
+        for (int b = 0; b < 30; ++b) ASSERT_EQ(y[b * kBlock] < 0.0f, level < 0.0f) << b;
+        EXPECT_EQ(rig.filter.denormalCount(), level < 0.0f ? 20 : 0);
+    }
+}
+
 TEST(LineFilter, SwitchOnStartsAtTheTargetsAndAChangeWhileOnGlides)
 {
     LineFilterRig rig(44100.0f, CFiltreLigne::kModeLowPass, 1000.0f, 0.707f);

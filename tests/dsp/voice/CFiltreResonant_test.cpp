@@ -60,6 +60,41 @@ TEST_F(ResonantFilterTest, ConstantInputDecaysWithTheDcBlockerPole)
     EXPECT_NEAR(y.back(), 0.0f, 1e-3f);
 }
 
+// The denormal guard compares the first output sample signed: a block that starts on a negative
+// sample of any size counts as a tiny one, a block that starts at 1e-20 or more restarts the
+// count, and from the 21st in a row the count holds at 20.
+TEST_F(ResonantFilterTest, DenormalGuardCountsBlocksThatStartBelowItsThreshold)
+{
+    struct Case
+    {
+        float level;
+        int32_t after5;
+        int32_t after30;
+    };
+    for (const Case& c : {Case{-0.5f, 5, 20}, Case{-1e-30f, 5, 20}, Case{0.5f, 0, 0}})
+    {
+        SCOPED_TRACE(c.level);
+        CFiltreResonant f;
+        f.init(44100.0f, kBlock, nullptr, nullptr);
+        const ModOutput* out = f.getSource();
+        ConstantSource source(c.level);
+        f.connect(CFiltreResonant::kInputAudio, source.out(), 7, 0, 1);
+        f.setAmount(7, CFiltreResonant::kInputAudio, 1.0f);
+        f.setVoiceActive(1);
+        for (int b = 0; b < 30; ++b)
+        {
+            f.process();
+            ASSERT_EQ(out->data[0] < 0.0f, c.level < 0.0f) << b; // the blocker keeps the sign
+            if (b == 4)
+            {
+                EXPECT_EQ(f.denormalCount(), c.after5);
+            }
+        }
+        EXPECT_EQ(f.denormalCount(), c.after30);
+        f.free();
+    }
+}
+
 TEST_F(ResonantFilterTest, AmountGlidesExceptAfterSwitchOnOrReset)
 {
     ConstantSource one(1.0f);
