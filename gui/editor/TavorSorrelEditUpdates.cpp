@@ -468,7 +468,7 @@ void TavorSorrelEdit::showMidiAssignPanel(int32_t on, int32_t)
     if (on != 0)
     {
         if (midiPanelAttached_ != 0) return;
-        closeDialogs();
+        // Over the dialog already open, which it leaves waiting.
         overlayOpen_ = 1;
         midiPanelByDispatch_ = 1;
         attachPane(midiPanel_, midiPanelAttached_);
