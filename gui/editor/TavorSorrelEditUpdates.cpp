@@ -311,7 +311,6 @@ void TavorSorrelEdit::showGrillePage(float page)
         attachPane(arpPage_, arpAttached_);
         // The step displays lie on the page, as children of the frame drawn over it.
         for (CDisplayArpExt* display : stepDisplays_) attachView(display);
-        keepFolderErrorOnTop();
         detachPane(modulationPage_, modulationAttached_);
         leaveClosedGrille();
     }
