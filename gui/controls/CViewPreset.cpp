@@ -373,21 +373,27 @@ void CViewPreset::refreshColumns(PresetKind kind)
             texts[i + 1] = boundedText(buffer, sizeof buffer - 1);
         }
         TagColumn& col = tags_[c];
-        // The values may be other ones (after a rename, a delete or a save): the selection
-        // follows the texts, and falls back to "All" when none of them is left.
         std::vector<int32_t> selected(texts.size(), 0);
-        selected[0] = col.count() > 0 ? col.selected[0] : 1;
-        for (int32_t i = 1; i < col.count(); ++i)
-        {
-            if (!col.selected[static_cast<std::size_t>(i)]) continue;
-            const auto it = std::find(texts.begin() + 1, texts.end(), col.texts[i]);
-            if (it != texts.end()) selected[static_cast<std::size_t>(it - texts.begin())] = 1;
-        }
-        if (std::find(selected.begin(), selected.end(), 1) == selected.end()) selected[0] = 1;
         if (col.count() != n + 1)
         {
+            // Values came or went (a save, a delete, a retag): the column starts again at "All".
+            selected[0] = 1;
             col.available.assign(texts.size(), 1);
             col.current.assign(texts.size(), 0);
+        }
+        else
+        {
+            // As many values, maybe other ones in another order (a rename re-sorts the list): the
+            // selection follows its texts, so that the filter stays on the values chosen, and
+            // falls back to "All" when none of them is left.
+            selected[0] = col.selected[0];
+            for (int32_t i = 1; i < col.count(); ++i)
+            {
+                if (!col.selected[static_cast<std::size_t>(i)]) continue;
+                const auto it = std::find(texts.begin() + 1, texts.end(), col.texts[i]);
+                if (it != texts.end()) selected[static_cast<std::size_t>(it - texts.begin())] = 1;
+            }
+            if (std::find(selected.begin(), selected.end(), 1) == selected.end()) selected[0] = 1;
         }
         col.selected = std::move(selected);
         col.texts = std::move(texts);

@@ -96,12 +96,13 @@ void TavorSorrelEdit::shapePane(CViewContainer* pane, int32_t bitmapId, int32_t 
 void TavorSorrelEdit::attachPane(CView* pane, int32_t& attached)
 {
     if (pane == nullptr || frame_ == nullptr) return;
-    // A page the display shows while a dialog or panel is open goes beneath it: a dialog covered
-    // by a page would still take the presses meant for the page.
+    // A page the display shows while a dialog, a panel or the preset-folder error is open goes
+    // beneath it: a dialog covered by a page would still take the presses meant for the page.
+    // A dialog goes on top, over the folder error too, so that all of it shows where the presses
+    // reach it.
     if (pane->getParentView() == nullptr)
         frame_->addView(pane, isDisplayView(pane) ? lowestOpenDialog() : nullptr);
     attached = pane->getParentView() == frame_ ? 1 : 0;
-    if (pane != folderErrorPane_) keepFolderErrorOnTop();
     frame_->setDirty(true);
 }
 
@@ -130,18 +131,6 @@ CView* TavorSorrelEdit::lowestOpenDialog() const
             if (v == getPane(static_cast<Pane>(p))) return v;
     }
     return nullptr;
-}
-
-void TavorSorrelEdit::keepFolderErrorOnTop()
-{
-    // The preset-folder error stays in sight until the window closes: a page, lid, dialog or
-    // display shown after it goes beneath it (it takes no mouse input, so presses still reach
-    // them).
-    if (frame_ == nullptr || folderErrorAttached_ == 0 || folderErrorPane_ == nullptr ||
-        folderErrorPane_->getParentView() != frame_)
-        return;
-    frame_->removeView(folderErrorPane_, false);
-    frame_->addView(folderErrorPane_);
 }
 
 void TavorSorrelEdit::detachPane(CView* pane, int32_t& attached)

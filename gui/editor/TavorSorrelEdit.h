@@ -244,8 +244,6 @@ private:
     // Both keep the attached flag in step and do nothing when the pane is already where it is
     // asked to go.
     void attachPane(CView* pane, int32_t& attached);
-    // The preset-folder error above every pane and display shown after it (not above the hint).
-    void keepFolderErrorOnTop();
     // Whether the view belongs to the display (a page, the lid, a shade, a step display, the page
     // selector), which lies beneath every open dialog, panel and the folder error.
     bool isDisplayView(const CView* view) const;

@@ -393,12 +393,9 @@ void TavorSorrelEdit::settingsAction(int32_t menuTag, int32_t entry)
     if (menuTag == kSettingsMenu)
     {
         if (entry == 3) openMidiPanel();
-        if (entry == 5 && aboutAttached_ == 0)
-        {
-            // One panel at a time: another one open would show through the about panel.
-            closeDialogs();
-            if (showPane(aboutPane_, aboutAttached_)) redraw();
-        }
+        // The about panel opens over whatever dialog is open: a confirmation that waits or a
+        // name half typed is still there once it is closed.
+        if (entry == 5 && showPane(aboutPane_, aboutAttached_)) redraw();
     }
     else if (menuTag == kGuiSizeMenu && entry >= 0 && entry < kSizeCount)
     {
@@ -434,7 +431,7 @@ void TavorSorrelEdit::settingsAction(int32_t menuTag, int32_t entry)
 
 void TavorSorrelEdit::openMidiPanel()
 {
-    if (midiPanelAttached_ == 0) closeDialogs();
+    // Over the dialog already open, which it leaves waiting.
     if (showPane(midiPanel_, midiPanelAttached_))
     {
         midiPanelByDispatch_ = 1;

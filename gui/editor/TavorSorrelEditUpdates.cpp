@@ -311,7 +311,6 @@ void TavorSorrelEdit::showGrillePage(float page)
         attachPane(arpPage_, arpAttached_);
         // The step displays lie on the page, as children of the frame drawn over it.
         for (CDisplayArpExt* display : stepDisplays_) attachView(display);
-        keepFolderErrorOnTop();
         detachPane(modulationPage_, modulationAttached_);
         leaveClosedGrille();
     }
@@ -468,7 +467,7 @@ void TavorSorrelEdit::showMidiAssignPanel(int32_t on, int32_t)
     if (on != 0)
     {
         if (midiPanelAttached_ != 0) return;
-        closeDialogs();
+        // Over the dialog already open, which it leaves waiting.
         overlayOpen_ = 1;
         midiPanelByDispatch_ = 1;
         attachPane(midiPanel_, midiPanelAttached_);

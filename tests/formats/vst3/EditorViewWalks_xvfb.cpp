@@ -454,12 +454,14 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
          }},
         {"the help switch opens help", [&] { clickTag(frame, 381); },
          [&] { EXPECT_TRUE(shown(Pane::HelpPanel)); }},
-        {"the MIDI panel opened over help closes help",
+        {"the MIDI panel opens over help, which stays beneath it",
          [&] { choose(368, {"Open MIDI settings panel"}); },
          [&]
          {
              EXPECT_TRUE(shown(Pane::MidiPanel));
-             EXPECT_FALSE(shown(Pane::HelpPanel));
+             EXPECT_TRUE(shown(Pane::HelpPanel));
+             EXPECT_GT(childIndex(frame, editor.getPane(Pane::MidiPanel)),
+                       childIndex(frame, editor.getPane(Pane::HelpPanel)));
              auto* field = dynamic_cast<CEditTexte*>(
                  findTaggedControl(*editor.getPane(Pane::MidiPanel), 388));
              ASSERT_NE(field, nullptr);

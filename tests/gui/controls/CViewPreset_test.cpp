@@ -907,6 +907,51 @@ TEST(CViewPreset, ARenameThatKeepsTheCountKeepsTheSelectionOnItsValue)
     EXPECT_EQ(b.fake.lastSelections[0], (std::vector<int32_t>{0, 0, 1, 0}));
 }
 
+// A reload that brings a column more or fewer values than before puts that column back on "All"
+// alone, even where the chosen value is still listed; a column whose count holds keeps its choice.
+TEST(CViewPreset, AColumnWhoseCountChangesGoesBackToAll)
+{
+    const struct
+    {
+        const char* what;
+        void (*change)(std::vector<FakePreset>&);
+        int32_t banks; // entries of the bank column after the change, "All" counted
+    } cases[] = {
+        {"a new bank", [](std::vector<FakePreset>& presets) { presets[0].tags[0] = "Bank 5"; }, 5},
+        {"a bank gone",
+         [](std::vector<FakePreset>& presets)
+         {
+             for (auto& p : presets)
+                 if (p.tags[0] == "Bank 1") p.tags[0] = "Bank 0";
+         },
+         3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Browser b(12);
+        b.load();
+        b.clickRow(0, 3);                      // "Bank 2"
+        b.clickRow(1, 2, kLButton | kControl); // "Type 1"
+        ASSERT_TRUE(b.view->isEntrySelected(0, 3));
+        ASSERT_TRUE(b.view->isEntrySelected(1, 2));
+        c.change(b.fake.presets);
+        b.view->refreshColumns(1);
+        ASSERT_EQ(b.view->getColumnCount(0), c.banks);
+        EXPECT_TRUE(b.view->isEntrySelected(0, 0));
+        for (int32_t entry = 1; entry < c.banks; ++entry)
+            EXPECT_FALSE(b.view->isEntrySelected(0, entry)) << entry;
+        // The type column has its four values still: "Type 1" stays chosen.
+        EXPECT_FALSE(b.view->isEntrySelected(1, 0));
+        EXPECT_TRUE(b.view->isEntrySelected(1, 2));
+        // The preset list follows: every bank, of type 1.
+        std::vector<int32_t> allBanks(static_cast<size_t>(c.banks), 0);
+        allBanks[0] = 1;
+        EXPECT_EQ(b.fake.lastSelections[0], allBanks);
+        EXPECT_EQ(b.fake.lastSelections[2], (std::vector<int32_t>{0, 0, 1, 0, 0}));
+    }
+}
+
 TEST(CViewPreset, FailedCopyWritesNoTags)
 {
     Browser b(10, 5);

@@ -3,6 +3,7 @@
 // fresh manager reads back from the files.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -112,84 +113,110 @@ std::map<PresetNumber, std::string> shown(const CViewPreset& view, ManagerFoncti
         list[f.getPresetNumber(1, i)] = view.getEntryText(CViewPreset::kPresetColumn, i);
     return list;
 }
+
+// Four user presets in three banks.
+void addUserPresets(PresetManagerRig& rig)
+{
+    rig.addPreset({1001, "Warm Pad", "Pads"});
+    rig.addPreset({1002, "Glass Keys", "Keys"});
+    rig.addPreset({1003, "Dust Lead", "Leads"});
+    rig.addPreset({1004, "Soft Pad", "Pads"});
+}
+
+// The browser in a frame over a manager's catalogue, as the editor shows it (kind 1), with the
+// mouse on it.
+struct ManagedBrowser
+{
+    explicit ManagedBrowser(CClassePreset& manager) : functions(manager)
+    {
+        view = h.add(new CViewPreset(nullptr, CRect(0, 0, 1900, 1000), &listener, kBrowserTag,
+                                     &effect, background.get(), 3, 1.0));
+        listener.view = view;
+        view->setPartBitmap(CViewPreset::kPartFavouriteMark, 2, favourite.get());
+        view->setPresetKind(1);
+    }
+    static CPoint centre(const CRect& r)
+    {
+        return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    void click(const CPoint& p, int32_t buttons = kLButton)
+    {
+        h.press(p.x, p.y, buttons);
+        h.release(p.x, p.y);
+    }
+    // The row of a preset in the list, the entry of a text in a tag column; -1 when not there.
+    int32_t rowOf(PresetNumber number)
+    {
+        for (int32_t i = 0; i < view->getColumnCount(CViewPreset::kPresetColumn); ++i)
+            if (functions.getPresetNumber(1, i) == number) return i;
+        return -1;
+    }
+    int32_t entryOf(int32_t column, const std::string& text) const
+    {
+        for (int32_t e = 1; e < view->getColumnCount(column); ++e)
+            if (view->getEntryText(column, e) == text) return e;
+        return -1;
+    }
+    std::map<PresetNumber, std::string> listed() { return shown(*view, functions); }
+
+    ManagerFonctions functions;
+    CInterfaceEffetVst effect{&functions};
+    EditorListener listener;
+    FrameHarness h{1900, 1000};
+    SharedPointer<CBitmap> background = makeOwned<CBitmap>(CCoord(1900), CCoord(1000));
+    SharedPointer<CBitmap> favourite = makeOwned<CBitmap>(CCoord(18), CCoord(36));
+    CViewPreset* view = nullptr;
+};
 } // namespace
 
 TEST(PresetBrowserWithManager, BrowseMarkRenameCopyAndDeleteLandInTheFiles)
 {
     PresetManagerRig rig;
     rig.addPreset({5, "Factory Bell", "Factory"});
-    rig.addPreset({1001, "Warm Pad", "Pads"});
-    rig.addPreset({1002, "Glass Keys", "Keys"});
-    rig.addPreset({1003, "Dust Lead", "Leads"});
-    rig.addPreset({1004, "Soft Pad", "Pads"});
+    addUserPresets(rig);
     rig.manager->scanPresets();
 
-    ManagerFonctions functions(*rig.manager);
-    CInterfaceEffetVst effect(&functions);
-    EditorListener listener;
-    FrameHarness h(1900, 1000);
-    auto background = makeOwned<CBitmap>(CCoord(1900), CCoord(1000));
-    auto* view = h.add(new CViewPreset(nullptr, CRect(0, 0, 1900, 1000), &listener, kBrowserTag,
-                                       &effect, background.get(), 3, 1.0));
-    listener.view = view;
-    auto favourite = makeOwned<CBitmap>(CCoord(18), CCoord(36));
-    view->setPartBitmap(CViewPreset::kPartFavouriteMark, 2, favourite.get());
-    view->setPresetKind(1);
-    const auto centre = [](const CRect& r)
-    { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
-    const auto click = [&](const CPoint& p, int32_t buttons = kLButton)
-    {
-        h.press(p.x, p.y, buttons);
-        h.release(p.x, p.y);
-    };
-    const auto rowOf = [&](PresetNumber number)
-    {
-        for (int32_t i = 0; i < view->getColumnCount(6); ++i)
-            if (functions.getPresetNumber(1, i) == number) return i;
-        return -1;
-    };
+    ManagedBrowser b(*rig.manager);
 
     // Browse: every preset on disk is listed under its name; a bank narrows the list to it.
-    EXPECT_EQ(shown(*view, functions).size(), 5u);
-    EXPECT_EQ(shown(*view, functions).at(1002), "Glass Keys");
-    int32_t padsEntry = -1;
-    for (int32_t e = 1; e < view->getColumnCount(0); ++e)
-        if (view->getEntryText(0, e) == "Pads") padsEntry = e;
+    EXPECT_EQ(b.listed().size(), 5u);
+    EXPECT_EQ(b.listed().at(1002), "Glass Keys");
+    const int32_t padsEntry = b.entryOf(0, "Pads");
     ASSERT_GT(padsEntry, 0);
-    click(centre(view->getRowRect(0, padsEntry)));
-    EXPECT_EQ(shown(*view, functions),
+    b.click(b.centre(b.view->getRowRect(0, padsEntry)));
+    EXPECT_EQ(b.listed(),
               (std::map<PresetNumber, std::string>{{1001, "Warm Pad"}, {1004, "Soft Pad"}}));
-    click(centre(view->getRowRect(0, 0)));
-    ASSERT_EQ(view->getColumnCount(6), 5);
+    b.click(b.centre(b.view->getRowRect(0, 0)));
+    ASSERT_EQ(b.view->getColumnCount(6), 5);
 
     // Favourite: the mark icon of Glass Keys.
-    click(centre(view->getFavouriteIconRect(rowOf(1002))));
+    b.click(b.centre(b.view->getFavouriteIconRect(b.rowOf(1002))));
 
     // Rename: Dust Lead from the preset list's menu.
-    click(centre(view->getRowRect(6, rowOf(1003))), kRButton);
-    click(centre(view->getMenuEntryRect(1)));
-    ASSERT_TRUE(view->isRenameFieldShown());
-    view->getRenameField()->setText("Bright Lead");
-    h.keyDown(VKEY_RETURN);
-    EXPECT_EQ(shown(*view, functions).at(1003), "Bright Lead");
+    b.click(b.centre(b.view->getRowRect(6, b.rowOf(1003))), kRButton);
+    b.click(b.centre(b.view->getMenuEntryRect(1)));
+    ASSERT_TRUE(b.view->isRenameFieldShown());
+    b.view->getRenameField()->setText("Bright Lead");
+    b.h.keyDown(VKEY_RETURN);
+    EXPECT_EQ(b.listed().at(1003), "Bright Lead");
 
     // Copy to user: the factory preset, tagged by the editor's texts.
-    click(centre(view->getRowRect(6, rowOf(5))));
-    view->copySelectedToUser("Copies", "Me", "Bells", "Clean", "Calm", "Demo", "Bell Copy");
+    b.click(b.centre(b.view->getRowRect(6, b.rowOf(5))));
+    b.view->copySelectedToUser("Copies", "Me", "Bells", "Clean", "Calm", "Demo", "Bell Copy");
     PresetNumber copy = -1;
-    for (const auto& [number, name] : shown(*view, functions))
+    for (const auto& [number, name] : b.listed())
         if (name == "Bell Copy") copy = number;
     EXPECT_GE(copy, 1000);
 
     // Delete: Soft Pad, through the menu and the confirmation box.
-    click(centre(view->getRowRect(6, rowOf(1004))), kRButton);
-    click(centre(view->getMenuEntryRect(0)));
-    ASSERT_TRUE(view->isDeleteConfirmShown());
-    click(centre(view->getYesRect()));
-    EXPECT_EQ(shown(*view, functions).count(1004), 0u);
+    b.click(b.centre(b.view->getRowRect(6, b.rowOf(1004))), kRButton);
+    b.click(b.centre(b.view->getMenuEntryRect(0)));
+    ASSERT_TRUE(b.view->isDeleteConfirmShown());
+    b.click(b.centre(b.view->getYesRect()));
+    EXPECT_EQ(b.listed().count(1004), 0u);
 
     // The files say what the browser shows.
-    const auto browserList = shown(*view, functions);
+    const auto browserList = b.listed();
     const auto disk = onDisk(rig);
     std::map<PresetNumber, std::string> diskNames;
     for (const auto& [number, entry] : disk) diskNames[number] = entry.first;
@@ -200,4 +227,54 @@ TEST(PresetBrowserWithManager, BrowseMarkRenameCopyAndDeleteLandInTheFiles)
     EXPECT_FALSE(rig.exists("preset1004.prt"));
     ASSERT_TRUE(disk.count(copy));
     EXPECT_TRUE(rig.exists(CClassePreset::slotFileName(copy, ".prt")));
+}
+
+// A bank filter over the real catalogue: a rename that re-sorts the column keeps the filter on the
+// banks chosen, and a preset moved to a new bank brings the column back to "All" with every preset
+// listed.
+TEST(PresetBrowserWithManager, TheBankFilterFollowsAReSortAndGoesBackToAllForANewBank)
+{
+    PresetManagerRig rig;
+    addUserPresets(rig);
+    rig.manager->scanPresets();
+
+    ManagedBrowser b(*rig.manager);
+    const auto pads = std::map<PresetNumber, std::string>{{1001, "Warm Pad"}, {1004, "Soft Pad"}};
+
+    ASSERT_GT(b.entryOf(0, "Pads"), 0);
+    b.click(b.centre(b.view->getRowRect(0, b.entryOf(0, "Pads"))));
+    ASSERT_EQ(b.listed(), pads);
+
+    // With "Keys" chosen beside it, "Pads" renamed "Atmos": the column holds as many banks,
+    // re-sorted with "Keys" one entry lower, and the filter stays on "Keys".
+    const int32_t banks = b.view->getColumnCount(0);
+    const int32_t keysBefore = b.entryOf(0, "Keys");
+    b.click(b.centre(b.view->getRowRect(0, keysBefore)), kLButton | kControl);
+    b.click(b.centre(b.view->getRowRect(0, b.entryOf(0, "Pads"))), kRButton);
+    b.click(b.centre(b.view->getMenuEntryRect(1)));
+    ASSERT_TRUE(b.view->isRenameFieldShown());
+    ASSERT_EQ(b.view->getRenameField()->getText(), "Pads");
+    b.view->getRenameField()->setText("Atmos");
+    b.h.keyDown(VKEY_RETURN);
+    ASSERT_EQ(b.view->getColumnCount(0), banks);
+    ASSERT_EQ(b.entryOf(0, "Keys"), keysBefore + 1);
+    for (int32_t e = 0; e < banks; ++e)
+        EXPECT_EQ(b.view->isEntrySelected(0, e), e == b.entryOf(0, "Keys")) << e;
+    EXPECT_EQ(b.listed(), (std::map<PresetNumber, std::string>{{1002, "Glass Keys"}}));
+
+    // Back on "Atmos" alone.
+    b.click(b.centre(b.view->getRowRect(0, b.entryOf(0, "Atmos"))));
+    ASSERT_EQ(b.listed(), pads);
+
+    // Warm Pad retagged to a bank of its own: one bank more, and the column is back on "All".
+    const int32_t warmPad = b.rowOf(1001);
+    ASSERT_GE(warmPad, 0);
+    b.click(b.centre(b.view->getRowRect(6, warmPad)));
+    ASSERT_EQ(b.view->getSelectedPreset(), warmPad);
+    b.view->setTagsOfSelected("Strings", "", "", "", "", "", "", 0);
+    ASSERT_EQ(b.view->getColumnCount(0), banks + 1);
+    EXPECT_TRUE(b.view->isEntrySelected(0, 0));
+    for (int32_t e = 1; e < b.view->getColumnCount(0); ++e)
+        EXPECT_FALSE(b.view->isEntrySelected(0, e)) << b.view->getEntryText(0, e);
+    EXPECT_EQ(b.listed().size(), 4u);
 }

@@ -12,6 +12,7 @@
 #include "gui/toolkit/CMenuItem.h"
 #include "gui/toolkit/CTextEdit.h"
 #include "support/gui/ControlReports.h"
+#include "support/gui/EditorViews.h"
 #include "support/gui/GridCatalogue.h"
 
 namespace
@@ -50,6 +51,30 @@ protected:
     TavorSorrelEdit& editor = *rig.editor;
     bool shown(Pane pane) { return rig.frame->isChild(editor.getPane(pane)); }
     void SetUp() override { fake.clear(); }
+
+    // The naming bar asking for a new bank, from the browser in save mode with no bank yet.
+    void openNewBankBar()
+    {
+        fake.answers["getTagCount"] = 0;
+        fake.parameters[319] = 1.0f;
+        click(editor, 318);
+        report(editor, 362, 0.0f);
+    }
+    // About and the MIDI panel, each as the musician or the plug-in opens it.
+    struct Opener
+    {
+        const char* what;
+        std::function<void()> open;
+        Pane pane;
+    };
+    std::vector<Opener> panelOpeners()
+    {
+        return {
+            {"about", [this] { report(editor, 368, 5.0f); }, Pane::AboutPanel},
+            {"MIDI panel", [this] { report(editor, 368, 3.0f); }, Pane::MidiPanel},
+            {"learn gesture", [this] { editor.showMidiAssignPanel(1, 7); }, Pane::MidiPanel},
+        };
+    }
 };
 
 TEST_F(PresetActions, PresetEntriesLoadFromTheGroupAndSubGroupTheirTagNames)
@@ -385,35 +410,73 @@ TEST_F(PresetActions, ClosingTheDialogsClosesEveryOtherPanelAtOnce)
     report(editor, 381, 0.0f);
     EXPECT_FALSE(shown(Pane::HelpPanel));
 
-    // One dialog at a time: the MIDI panel opened over a naming bar closes the bar.
-    fake.answers["getTagCount"] = 0;
-    fake.parameters[319] = 1.0f;
-    click(editor, 318);
-    report(editor, 362, 0.0f);
+    // The MIDI panel opens over a naming bar and leaves it; closing the dialogs closes the bar
+    // first, and then the panel.
+    openNewBankBar();
     EXPECT_TRUE(shown(Pane::NamingBar));
     report(editor, 368, 3.0f);
-    EXPECT_FALSE(shown(Pane::NamingBar));
+    EXPECT_TRUE(shown(Pane::NamingBar));
     EXPECT_TRUE(shown(Pane::MidiPanel));
+    editor.closeDialogs();
+    EXPECT_FALSE(shown(Pane::NamingBar));
     editor.closeDialogs();
     EXPECT_FALSE(shown(Pane::MidiPanel));
 }
 
+// About (settings entry 5) and the MIDI panel (settings entry 3, or the plug-in's learn gesture)
+// open over the dialog already open and leave it waiting: a confirmation still confirms once the
+// panel is closed, and a name half typed into the naming bar is still there and still taken.
+TEST_F(PresetActions, AboutAndTheMidiPanelLeaveTheDialogThatWaits)
+{
+    auto* nameField =
+        dynamic_cast<CTextEdit*>(findTaggedControl(*editor.getPane(Pane::NamingBar), 354));
+    ASSERT_NE(nameField, nullptr);
+    for (const Opener& o : panelOpeners())
+    {
+        SCOPED_TRACE(o.what);
+        // A delete waiting for its confirmation.
+        fake.presets = 12;
+        report(editor, 312, 17.0f);
+        ASSERT_TRUE(shown(Pane::DeletePresetDialog));
+        o.open();
+        EXPECT_TRUE(shown(o.pane));
+        EXPECT_TRUE(shown(Pane::DeletePresetDialog));
+        click(editor, 372); // the panel's close button
+        EXPECT_FALSE(shown(o.pane));
+        EXPECT_TRUE(shown(Pane::DeletePresetDialog));
+        fake.clear();
+        click(editor, 376);
+        EXPECT_EQ(fake.count("deletePreset"), 1);
+        EXPECT_FALSE(shown(Pane::DeletePresetDialog));
+
+        // A new bank's name half typed.
+        openNewBankBar();
+        ASSERT_TRUE(shown(Pane::NamingBar));
+        nameField->takeFocus();
+        nameField->setText("Night");
+        o.open();
+        EXPECT_TRUE(shown(o.pane));
+        EXPECT_TRUE(shown(Pane::NamingBar));
+        EXPECT_EQ(nameField->getText(), "Night");
+        fake.clear();
+        VstKeyCode returnKey;
+        returnKey.virt = VKEY_RETURN;
+        nameField->onKeyDown(returnKey);
+        EXPECT_EQ(fake.callsOf("setCurrentBank"), Calls{formatCall("setCurrentBank", 1, "Night")});
+        EXPECT_FALSE(shown(Pane::NamingBar));
+        editor.closeDialogs();
+        editor.closePresetBrowser();
+        EXPECT_FALSE(shown(o.pane));
+    }
+}
+
 // Help, about and the MIDI panel (from the settings menu or from the plug-in's learn gesture)
-// close the other dialogs but leave the browser as it is; the browser opened again closes them.
+// open over the browser and leave it as it is; the browser opened again closes them.
 // The browser's cancel button cancels a dialog only: with none open the browser stays.
 TEST_F(PresetActions, PanelsOpenOverTheBrowserAndCancelLeavesIt)
 {
-    const struct
-    {
-        const char* what;
-        std::function<void()> open;
-        Pane pane;
-    } openers[] = {
-        {"help", [&] { report(editor, 381, 1.0f); }, Pane::HelpPanel},
-        {"about", [&] { report(editor, 368, 5.0f); }, Pane::AboutPanel},
-        {"MIDI panel", [&] { report(editor, 368, 3.0f); }, Pane::MidiPanel},
-        {"learn gesture", [&] { editor.showMidiAssignPanel(1, 7); }, Pane::MidiPanel},
-    };
+    std::vector<Opener> openers = panelOpeners();
+    openers.push_back({"help", [&] { report(editor, 381, 1.0f); }, Pane::HelpPanel});
     for (const auto& o : openers)
     {
         SCOPED_TRACE(o.what);

@@ -364,11 +364,27 @@ TEST(TavorSorrelEditUpdates, PresetFolderErrorShowsOnceAndStays)
     EXPECT_EQ(rig.frame().getNbViews(), before + 1);
     // Every press goes through it, so it leaves the panes and hints beneath it working.
     EXPECT_EQ(e.isOverlayOpen(), 0);
-    // Nothing the plug-in side sends takes it away, and nothing opened after it covers it.
+    // Nothing the plug-in side sends takes it away. A panel opened after it lies above it, whole
+    // in sight; the display's pages shown after it go beneath it.
     const auto onTop = [&] { return rig.frame().getView(rig.frame().getNbViews() - 1) == error; };
+    CView* panel = e.getPane(Pane::MidiPanel);
     e.showMidiAssignPanel(1, 0);
-    EXPECT_TRUE(onTop());
+    const auto top = [&] { return rig.frame().getNbViews() - 1; };
+    EXPECT_EQ(childIndex(rig.frame(), panel), top());
+    EXPECT_EQ(childIndex(rig.frame(), error), top() - 1);
+    const Pane pages[] = {Pane::ModulationPage, Pane::ArpeggiatorPage, Pane::EffectsPage};
+    for (int32_t page = 1; page <= 3; ++page)
+    {
+        e.showGrillePanel(static_cast<float>(page));
+        EXPECT_EQ(childIndex(rig.frame(), panel), top()) << page;
+        EXPECT_EQ(childIndex(rig.frame(), error), top() - 1) << page;
+        EXPECT_LT(childIndex(rig.frame(), e.getPane(pages[page - 1])), top() - 1) << page;
+        for (int32_t row = 0; row < 3 && page == 2; ++row)
+            EXPECT_LT(childIndex(rig.frame(), e.getStepDisplay(row)), top() - 1) << row;
+    }
+    e.showGrillePanel(0.0f);
     e.showMidiAssignPanel(0, 0);
+    EXPECT_TRUE(onTop());
     for (const float page : {1.0f, 2.0f, 3.0f})
     {
         e.showGrillePanel(page);

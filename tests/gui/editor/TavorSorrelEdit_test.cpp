@@ -668,3 +668,105 @@ TEST(TavorSorrelEdit, RendersEveryPaneAtEverySize)
     }
     EXPECT_TRUE(std::filesystem::exists(EditorRig::imageFolder() + "/editor-5.png"));
 }
+
+namespace
+{
+// A press and release at a point of the frame, as the window system hands a click on.
+void clickAt(CFrame& frame, const CPoint& at)
+{
+    CPoint down = at, up = at;
+    frame.onMouseDown(down, CButtonState(kLButton));
+    frame.onMouseUp(up, CButtonState(kLButton));
+}
+
+// An entry of the settings menu chosen with the mouse: the menu opened, the entry clicked.
+void chooseSettingsEntry(CFrame& frame, int32_t entry)
+{
+    CControl* settings = findTaggedControl(frame, 368);
+    ASSERT_NE(settings, nullptr);
+    clickAt(frame, centreInFrame(*settings));
+    auto* popup = dynamic_cast<CMenuPopup*>(frame.getView(frame.getNbViews() - 1));
+    ASSERT_NE(popup, nullptr);
+    clickAt(frame, popup->getEntryRect(0, entry).getCenter());
+}
+
+// The frame's pixels inside a rectangle, row by row.
+std::vector<CColor> pixelsIn(const CFrame& frame, const CRect& r)
+{
+    std::vector<CColor> out;
+    for (int y = static_cast<int>(r.top); y < static_cast<int>(r.bottom); ++y)
+        for (int x = static_cast<int>(r.left); x < static_cast<int>(r.right); ++x)
+            out.push_back(frame.getPixel(x, y));
+    return out;
+}
+} // namespace
+
+// About, help and the MIDI panel opened with the mouse after the real plug-in reported a preset
+// folder it cannot use, at 100 % and 50 %, drawn to PNG files: each lies above the folder error,
+// shows whole (its pixels are the ones it shows with no error beneath), and its close button takes
+// the click that closes it while the error stays.
+TEST(TavorSorrelEdit, RendersDialogsOpenedOverTheFolderError)
+{
+    const struct
+    {
+        const char* name;
+        Pane pane;
+        void (*open)(CFrame& frame);
+    } openers[] = {
+        {"about", Pane::AboutPanel, [](CFrame& frame) { chooseSettingsEntry(frame, 5); }},
+        {"help", Pane::HelpPanel,
+         [](CFrame& frame)
+         {
+             CControl* help = findTaggedControl(frame, 381);
+             ASSERT_NE(help, nullptr);
+             clickAt(frame, centreInFrame(*help));
+         }},
+        {"midi-assignment", Pane::MidiPanel, [](CFrame& frame) { chooseSettingsEntry(frame, 3); }},
+    };
+    for (const int32_t size : {0, 4})
+        for (const auto& o : openers)
+        {
+            const std::string name = "editor-" + std::to_string(size) + "-folder-error-" + o.name;
+            SCOPED_TRACE(name);
+            OffscreenQuillon quillon(size);
+            ASSERT_TRUE(quillon.open());
+            CFrame& frame = quillon.frame();
+            // As the synth object reports a save refused for want of a usable folder.
+            static_cast<CMiseAJourGraphisme&>(quillon.plugin()).showPresetFolderError();
+            CViewContainer* error = quillon.window().getPane(Pane::FolderError);
+            ASSERT_EQ(childIndex(frame, error), frame.getNbViews() - 1);
+            o.open(frame);
+            CViewContainer* dialog = quillon.window().getPane(o.pane);
+            ASSERT_GE(childIndex(frame, dialog), 0);
+            EXPECT_GT(childIndex(frame, dialog), childIndex(frame, error));
+            frame.render();
+            EXPECT_TRUE(frame.writePng(EditorRig::imageFolder() + "/" + name + ".png"));
+
+            const CRect area = dialog->getViewSize();
+            ASSERT_TRUE(area.rectOverlap(error->getViewSize()));
+            const std::vector<CColor> shown = pixelsIn(frame, area);
+            frame.removeView(error, false);
+            frame.render();
+            const std::vector<CColor> alone = pixelsIn(frame, area);
+            frame.addView(error, dialog);
+            // (Beside the rounded corners, where what lies beneath shows.)
+            const int corner = static_cast<int>(std::ceil(12 * quillon.window().getScale()));
+            const int w = static_cast<int>(area.getWidth()), h = static_cast<int>(area.getHeight());
+            size_t differing = 0;
+            for (size_t i = 0; i < shown.size(); ++i)
+            {
+                const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+                const bool inCorner =
+                    (x < corner || x >= w - corner) && (y < corner || y >= h - corner);
+                differing += inCorner || colourNear(shown[i], alone[i], 0) ? 0 : 1;
+            }
+            EXPECT_EQ(differing, 0u) << "pixels of the dialog covered";
+
+            CControl* close = findTaggedControl(*dialog, 372);
+            ASSERT_NE(close, nullptr);
+            EXPECT_EQ(frame.getViewAt(centreInFrame(*close)), dialog) << "the close button hidden";
+            clickAt(frame, centreInFrame(*close));
+            EXPECT_LT(childIndex(frame, dialog), 0) << "the close button took no click";
+            EXPECT_GE(childIndex(frame, error), 0);
+        }
+}
