@@ -279,7 +279,10 @@ std::string CClassePreset::presetInfoText(PresetInfo& record, const char* today)
 
 int32_t CClassePreset::writePresetInfo(PresetInfo* record)
 {
-    if (record == nullptr || isFactoryRecord(*record)) return 1;
+    // A factory preset's file is written too (its tags, the identifier a scan gives it), in its
+    // own folder and with its factory flag; deleting and renaming are what skip it. A folder that
+    // cannot be written leaves the old file whole: the temporary file is never renamed.
+    if (record == nullptr) return 1;
     const std::string& folder = folderOf(record->number);
     if (folder.empty()) return 1;
     if (record->identifier <= 0 || (record->identifier == 32766 && record->number > 1000))

@@ -175,8 +175,9 @@ public:
     // 0 read and accepted, 1 missing, 2 removed, damaged or refused.
     int32_t readPresetInfo(PresetNumber number, PresetInfo* record, const std::string& folder);
     // Writes the record's information file; 0 written, 1 not (the file is then unchanged and no
-    // notice is posted). A factory preset is never written. Bounds and cleans the record's texts,
-    // may give it a new identifier, and on success sets its modification date to today.
+    // notice is posted). A factory preset is written like any other, keeping its flag. Bounds and
+    // cleans the record's texts, may give it a new identifier, and on success sets its
+    // modification date to today.
     int32_t writePresetInfo(PresetInfo* record);
     // The whole information file of a record, with `today` as its new modification date.
     std::string presetInfoText(PresetInfo& record, const char* today);
@@ -225,7 +226,8 @@ public:
     {
         kTextsNotKept = 1, // the information file was not written: every text stays as it was
         kHideNotKept = 2,  // the hidden mark asked for (-2) was not written: the mark stays
-        kFactoryTexts = 4, // with kTextsNotKept: because a factory preset is never rewritten
+        // Never answered: a factory preset's texts are written as any other preset's.
+        kFactoryTexts = 4,
     };
     // With a null bank sets only the preset's mark. Otherwise the non-empty texts land together
     // in the information file, the catalogue and the current tag strings, or none of them does;

@@ -95,7 +95,7 @@ int32_t CClassePreset::setPresetTags(const char* bank, const char* author, const
         }
         if (writePresetInfo(&record) != 0)
         {
-            lost |= kTextsNotKept | (isFactoryRecord(record) ? kFactoryTexts : 0);
+            lost |= kTextsNotKept;
         }
         else
         {
@@ -112,8 +112,8 @@ int32_t CClassePreset::setPresetTags(const char* bank, const char* author, const
         }
     }
     // The hidden mark lives in the favourites file, beside the user presets, so it is kept even
-    // where the information file cannot be written (a factory preset); a mark the file did not
-    // take is taken back.
+    // where the information file cannot be written (a folder that may not be written); a mark
+    // the file did not take is taken back.
     if (mark == -2)
     {
         if (entry == catalogue_.end())
@@ -152,7 +152,9 @@ void CClassePreset::renameTagByFilter(PresetColumn column, const ColumnSelection
             const std::string old = oldText != nullptr ? oldText : entry.name;
             if (old != entry.name || old == newText) return;
             PresetInfo record{};
-            if (readPresetInfo(number, &record, userFolder_) != 0) return;
+            // The flag the file holds now counts, should it have changed since the scan.
+            if (readPresetInfo(number, &record, userFolder_) != 0 || isFactoryRecord(record))
+                return;
             copyField(record.name, newText);
             if (writePresetInfo(&record) != 0) return;
             copyField(entry.name, record.name);
@@ -223,7 +225,7 @@ int32_t CClassePreset::retag(const std::vector<PresetNumber>& numbers, PresetCol
     for (PresetNumber n : numbers)
     {
         PresetInfo record{};
-        if (readPresetInfo(n, &record, userFolder_) != 0) continue;
+        if (readPresetInfo(n, &record, userFolder_) != 0 || isFactoryRecord(record)) continue;
         char* field = fieldOf(record, column);
         if (field == nullptr || std::strcmp(field, oldText) != 0) continue;
         PresetInfoRecord::copyText(field, sizeof record.name, newText);

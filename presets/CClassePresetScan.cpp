@@ -148,7 +148,7 @@ void CClassePreset::scanPresets()
         const auto kept = unsavedIdentifiers_.find(number);
         if (kept != unsavedIdentifiers_.end() && kept->second.first == record.identifier)
         {
-            // A file that could not be rewritten (a factory preset's never is) keeps the
+            // A file that could not be rewritten (a folder that may not be written) keeps the
             // identifier it was given first, as long as it still holds what it held then.
             record.identifier = kept->second.second;
         }

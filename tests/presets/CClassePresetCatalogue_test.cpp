@@ -94,8 +94,8 @@ TEST(CClassePresetScan, IdentifierGivenToAFileWithoutDatesLasts)
     EXPECT_EQ(rig.manager->catalogue().at(1001).name, std::string("Undated"));
 }
 
-// Writing, repairing and deleting go by the factory flag alone: a user preset below 1000 is
-// written, given an identifier and deleted like any other; a factory preset above is never.
+// Deleting goes by the factory flag alone: a user preset below 1000 is given an identifier and
+// deleted like any other; a factory preset above is written with its flag but never deleted.
 TEST(CClassePresetScan, TheFactoryFlagAloneProtectsAPreset)
 {
     PresetManagerRig rig;
@@ -113,12 +113,17 @@ TEST(CClassePresetScan, TheFactoryFlagAloneProtectsAPreset)
               std::string::npos);
 
     PresetInfo factory = rig.manager->catalogue().at(1002);
-    EXPECT_EQ(rig.manager->writePresetInfo(&factory), 1);
-    EXPECT_EQ(rig.read("preset1002.inf"), factoryFile);
+    PresetInfoRecord::copyText(factory.type, "Retyped");
+    ASSERT_EQ(rig.manager->writePresetInfo(&factory), 0);
+    const std::string rewritten = rig.read("preset1002.inf");
+    EXPECT_NE(rewritten, factoryFile);
+    for (const char* kept : {"!NOM_TYPE#Retyped#\n", "!USINE#01#\n", "!NUMERO_PRESET#1002#\n"})
+        EXPECT_NE(rewritten.find(kept), std::string::npos) << kept;
 
     rig.manager->deleteByFilter(CClassePreset::kName, {}, nullptr, 1002);
     rig.manager->deleteByFilter(CClassePreset::kName, {}, nullptr, 13);
-    EXPECT_EQ(rig.read("preset1002.inf"), factoryFile);
+    EXPECT_EQ(rig.read("preset1002.inf"), rewritten);
+    EXPECT_TRUE(rig.exists("preset1002.prt"));
     EXPECT_EQ(rig.read("preset0013.inf"), "!removed#");
 }
 
@@ -138,6 +143,49 @@ TEST(CClassePresetScan, UnwritableIdentifierStaysTheSameAtEveryScan)
     EXPECT_GT(first, 0);
     EXPECT_EQ(second, first);
     EXPECT_EQ(rig.read("preset1001.inf"), "!NOM_PRESET#No Id#\n");
+}
+
+// A factory file that lacks an identifier is given one at the first scan, in the file itself:
+// every later scan, another manager on the folder and the next start find the same one, and so
+// its favourite mark (kept by number and identifier) with it.
+TEST(CClassePresetScan, AFactoryFileGivenAnIdentifierKeepsItAndItsMark)
+{
+    PresetManagerRig rig;
+    const std::string noIdentifier = "!NOM_PRESET#Organ#\n!NOM_BANQUE#Factory#\n"
+                                     "!NOM_AUTEUR#TAVOR-works#\n!NOM_PROJET#Factory#\n"
+                                     "!NOM_GENRE#Pop#\n!NOM_TYPE#Keys#\n!NOM_FEELING#Warm#\n"
+                                     "!USINE#01#\n!NUMERO_PRESET#0012#\n";
+    rig.writeFile("preset0012.inf", noIdentifier);
+    rig.writeFile("preset0012.prt", "data");
+    rig.manager->scanPresets();
+    const int32_t given = rig.manager->catalogue().at(12).identifier;
+    ASSERT_GT(given, 0);
+    const std::string written = rig.read("preset0012.inf");
+    EXPECT_NE(written.find("!IDENTIFICATEUR#" + std::to_string(given) + "#\n"), std::string::npos)
+        << written;
+    for (const char* kept : {"!NOM_PRESET#Organ#\n", "!NOM_FEELING#Warm#\n", "!USINE#01#\n"})
+        EXPECT_NE(written.find(kept), std::string::npos) << kept;
+    EXPECT_EQ(rig.read("preset0012.prt"), "data");
+    EXPECT_EQ(rig.manager->catalogue().at(12).factory, 1);
+
+    rig.manager->setPresetTags(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1,
+                               12);
+    rig.manager->scanPresets();
+    EXPECT_EQ(rig.manager->catalogue().at(12).identifier, given);
+    {
+        PresetInfo otherCurrent{};
+        CClassePreset other(&rig.callback, 1);
+        other.setFolders(rig.dir(), rig.dir());
+        other.setCurrent(&otherCurrent);
+        other.scanPresets();
+        EXPECT_EQ(other.catalogue().at(12).identifier, given);
+        other.setPresetTags(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 12);
+    }
+    rig.reset(); // the next start
+    rig.manager->scanPresets();
+    EXPECT_EQ(rig.manager->catalogue().at(12).identifier, given);
+    EXPECT_EQ(rig.manager->catalogue().at(12).mark, 1);
+    EXPECT_EQ(rig.read("preset0012.inf"), written);
 }
 
 TEST(CClassePresetScan, FavouritesFollowNumberAndIdentifier)

@@ -2,9 +2,16 @@
 // renaming and retagging.
 #include "support/PresetManagerRig.h"
 
+#include "presets/InstanceNotice.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -118,6 +125,132 @@ TEST(CClassePresetDelete, ByFilterDeletesTheMatchingUserPresetsAndReloads)
     EXPECT_EQ(rig.manager->getPresetCount(), 2);
     ASSERT_FALSE(rig.callback.loaded.empty());
     EXPECT_EQ(rig.callback.loaded.back(), rig.current.number);
+}
+
+// A factory preset is retagged in its own information file, which keeps the factory flag, the
+// number and the identifier; the preset stays one that no rename or deletion touches.
+TEST(CClassePresetRename, AFactoryPresetIsRetaggedButNeverRenamedNorDeleted)
+{
+    PresetManagerRig rig;
+    rig.addPreset({12, "F", "Bank", "Ann"});
+    rig.addPreset({1001, "A", "Bank", "Ann"});
+    rig.manager->scanPresets();
+    const int64_t notices = InstanceNotice::countOf(rig.read("Modif"));
+    EXPECT_EQ(rig.manager->setPresetTags("Mine", "", "Pad", "", "", "", "Organ", -2, 12), 0);
+    PresetInfo back = readBack(rig, 12);
+    EXPECT_STREQ(back.bank, "Mine");
+    EXPECT_STREQ(back.type, "Pad");
+    EXPECT_STREQ(back.name, "Organ");
+    EXPECT_STREQ(back.author, "Ann");
+    EXPECT_EQ(back.factory, 1);
+    EXPECT_EQ(back.identifier, 100012);
+    EXPECT_STREQ(back.modificationDate, " 05/03/2024");
+    EXPECT_STREQ(rig.manager->catalogue().at(12).bank, "Mine");
+    EXPECT_EQ(rig.manager->catalogue().at(12).mark, -2);
+    EXPECT_STREQ(rig.manager->getCurrentTagText(CClassePreset::kBank), "Mine");
+    EXPECT_GT(InstanceNotice::countOf(rig.read("Modif")), notices);
+
+    // Another instance finds the new tags, and the mark.
+    rig.reset();
+    rig.manager->scanPresets();
+    CClassePreset& m = *rig.manager;
+    ASSERT_EQ(m.catalogue().count(12), 1u);
+    EXPECT_STREQ(m.catalogue().at(12).bank, "Mine");
+    EXPECT_EQ(m.catalogue().at(12).factory, 1);
+    EXPECT_EQ(m.catalogue().at(12).mark, -2);
+
+    const std::string info = rig.read("preset0012.inf");
+    const std::string data = rig.read("preset0012.prt");
+    m.renameTagByFilter(CClassePreset::kBank, kEverything, "Mine", "Moved", -1);
+    m.renameTagByFilter(CClassePreset::kName, kEverything, nullptr, "Nope", 12);
+    ASSERT_EQ(m.loadPreset(12), 0);
+    m.setSortColumn(CClassePreset::kGroupLevel, 0); // grouped by bank
+    m.renameTagInGroups(CClassePreset::kGroupLevel, "Grouped");
+    m.deleteByFilter(CClassePreset::kName, kEverything, nullptr, 12);
+    m.deleteByFilter(CClassePreset::kBank, kEverything, "Mine", -1);
+    EXPECT_EQ(rig.read("preset0012.inf"), info);
+    EXPECT_EQ(rig.read("preset0012.prt"), data);
+    EXPECT_EQ(m.catalogue().count(12), 1u);
+
+    // The flag the file holds counts, should it have become a factory one since the scan.
+    PresetInfo user = readBack(rig, 1001);
+    user.factory = 1;
+    CClassePreset writer(nullptr, 1);
+    const std::string becameFactory = writer.presetInfoText(user, " 01/02/2020");
+    rig.writeFile("preset1001.inf", becameFactory);
+    m.renameTagByFilter(CClassePreset::kName, kEverything, nullptr, "Nope", 1001);
+    m.renameTagByFilter(CClassePreset::kAuthor, kEverything, "Ann", "Bob", -1);
+    EXPECT_EQ(rig.read("preset1001.inf"), becameFactory);
+}
+
+// Where the factory presets' folder may not be written, a retag of one says its texts were not
+// kept and leaves its file whole (the hidden mark still lands beside the user presets), and a
+// factory file without an identifier keeps the one it is given for the life of the manager; no
+// temporary file is left behind. The instance runs as "nobody" when the tests run as root.
+TEST(CClassePresetRename, AReadOnlyFactoryFolderRefusesClearlyAndLosesNothing)
+{
+    PresetManagerRig rig;
+    TempFolder factoryFolder;
+    const std::string factoryDir = factoryFolder.path() + "/";
+    CClassePreset writer(nullptr, 1);
+    PresetInfo twelve = PresetManagerRig::record({12, "F"});
+    PresetInfo thirteen = PresetManagerRig::record({13, "G"});
+    thirteen.identifier = 0;
+    const std::string infos[] = {writer.presetInfoText(twelve, " 01/02/2020"),
+                                 writer.presetInfoText(thirteen, " 01/02/2020")};
+    ASSERT_TRUE(platform::writeFileAtomically(factoryDir + "preset0012.inf", infos[0]));
+    ASSERT_TRUE(platform::writeFileAtomically(factoryDir + "preset0013.inf", infos[1]));
+    ASSERT_TRUE(platform::writeFileAtomically(factoryDir + "preset0012.prt", "a"));
+    ASSERT_TRUE(platform::writeFileAtomically(factoryDir + "preset0013.prt", "b"));
+    rig.addPreset({1001, "A"});
+    ASSERT_EQ(chmod(factoryFolder.path().c_str(), 0555), 0);
+    ASSERT_EQ(chmod(rig.dir().c_str(), 0777), 0);
+    rig.manager->setFolders(factoryDir, rig.dir());
+
+    // What the instance saw, one bit for each check that failed.
+    enum : int
+    {
+        kAnswer = 1,
+        kCatalogue = 2,
+        kHidden = 4,
+        kIdentifier = 8,
+        kFavourites = 16,
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(100);
+        CClassePreset& m = *rig.manager;
+        m.scanPresets();
+        int failed = 0;
+        if (m.catalogue().count(12) == 0 || m.catalogue().count(13) == 0) _exit(101);
+        const int32_t given = m.catalogue().at(13).identifier;
+        if (m.setPresetTags("Mine", "", "", "", "", "", nullptr, -2, 12) !=
+            CClassePreset::kTextsNotKept)
+            failed |= kAnswer;
+        if (std::string(m.catalogue().at(12).bank) != "Bank") failed |= kCatalogue;
+        if (m.catalogue().at(12).mark != -2) failed |= kHidden;
+        m.scanPresets();
+        if (given <= 0 || m.catalogue().at(13).identifier != given) failed |= kIdentifier;
+        if (rig.read("Favorite").find("!NUM#12#100012#-2#") == std::string::npos)
+            failed |= kFavourites;
+        _exit(failed);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    chmod(factoryFolder.path().c_str(), 0755);
+    std::vector<std::string> names;
+    ASSERT_TRUE(platform::listFiles(factoryDir, names));
+    EXPECT_EQ(names.size(), 4u);
+    std::string bytes;
+    ASSERT_TRUE(platform::readFile(factoryDir + "preset0012.inf", bytes));
+    EXPECT_EQ(bytes, infos[0]);
+    ASSERT_TRUE(platform::readFile(factoryDir + "preset0013.inf", bytes));
+    EXPECT_EQ(bytes, infos[1]);
 }
 
 TEST(CClassePresetRename, RetagAndRenameMatrix)

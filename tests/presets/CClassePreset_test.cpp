@@ -255,30 +255,31 @@ TEST(CClassePreset, IdentifierIsReplacedOnlyWhenMissingOrTheOldUserPlaceholder)
     }
 }
 
-TEST(CClassePreset, FactoryPresetsAreNeverWritten)
+TEST(CClassePreset, FactoryPresetsAreWrittenWithTheirFlag)
 {
     PresetManagerRig rig;
-    // By their flag, whatever the number; a user preset below 1000 is written (and keeps 32766).
+    // Whatever the number and the flag, the file is written and keeps the flag; the identifier
+    // 32766 is replaced above 1000 only.
     struct Case
     {
         PresetFields fields;
-        int32_t answer;
+        bool replaced;
     };
-    for (const Case& c : {Case{{12, "F", "B", "A", "T", "S", "F", "P", 32766, 0}, 0},
-                          Case{{999, "F", "B", "A", "T", "S", "F", "P", 5, 1}, 1},
-                          Case{{1001, "F", "B", "A", "T", "S", "F", "P", 5, 1}, 1}})
+    for (const Case& c : {Case{{12, "F", "B", "A", "T", "S", "F", "P", 32766, 0}, false},
+                          Case{{999, "F", "B", "A", "T", "S", "F", "P", 32766, 1}, false},
+                          Case{{1001, "F", "B", "A", "T", "S", "F", "P", 32766, 1}, true}})
     {
+        SCOPED_TRACE(c.fields.number);
         PresetInfo info = PresetManagerRig::record(c.fields);
-        EXPECT_EQ(rig.manager->writePresetInfo(&info), c.answer) << c.fields.number;
-        EXPECT_EQ(rig.exists(CClassePreset::slotFileName(c.fields.number, ".inf")), c.answer == 0)
-            << c.fields.number;
-        if (c.answer == 0)
-        {
-            EXPECT_EQ(info.identifier, 32766);
-        }
+        ASSERT_EQ(rig.manager->writePresetInfo(&info), 0);
+        const std::string file = rig.read(CClassePreset::slotFileName(c.fields.number, ".inf"));
+        EXPECT_NE(file.find(c.fields.factory == 1 ? "!USINE#01#\n" : "!USINE#00#\n"),
+                  std::string::npos)
+            << file;
+        EXPECT_EQ(info.identifier != 32766, c.replaced);
     }
-    // A factory file without an identifier is not rewritten by the scan; the identifier it is
-    // given stays the same for the life of the manager.
+    // A factory file the scan could not read whole is not rewritten; the identifier it is given
+    // stays the same for the life of the manager.
     rig.writeFile("preset0012.inf", "!NOM_PRESET#Factory#\n!USINE#01#\n");
     rig.writeFile("preset0012.prt", "");
     rig.manager->scanPresets();

@@ -602,9 +602,8 @@ TEST(CTavorSorrelPresets, ARenamedTagKeepsTheBrowsersOptions)
 }
 
 // A retag lands each part where it can be kept, or not at all, and says which: the texts in the
-// information file, the catalogue and the tag strings together; the hidden mark in the favourites
-// file, which lies beside the user presets and so also hides a factory preset, whose information
-// file is never rewritten.
+// information file (a factory preset's too, in its own folder), the catalogue and the tag strings
+// together; the hidden mark in the favourites file beside the user presets.
 TEST(CTavorSorrelPresets, ARetagKeepsWhatItSaysItKept)
 {
     const struct Case
@@ -616,8 +615,7 @@ TEST(CTavorSorrelPresets, ARetagKeepsWhatItSaysItKept)
         int32_t told; // the loss bits the editor hears of; 0: nothing is said
     } cases[] = {
         {"a user preset", 1001, false, true, true, 0},
-        {"a factory preset", 12, false, false, true,
-         CClassePreset::kTextsNotKept | CClassePreset::kFactoryTexts},
+        {"a factory preset", 12, false, true, true, 0},
         {"a user preset on a full disk", 1001, true, false, false,
          CClassePreset::kTextsNotKept | CClassePreset::kHideNotKept},
     };

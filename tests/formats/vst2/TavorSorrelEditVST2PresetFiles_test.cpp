@@ -277,9 +277,10 @@ TEST_F(EditorPresetFilesTest, TheCurrentSoundBecomesTheStartUpSoundAndIsWrittenO
 // check it. Keep a sound: a factory preset, a knob turned, the unison count and routes changed, the
 // chord field cleared, saved under a new name, the host reloaded (a new plug-in object on the same
 // folder): the preset is found again with every change, the factory preset untouched. Organise: the
-// preset retagged into a bank of its own, a factory preset retagged and hidden (its tags stay, it
-// hides), that bank exported from its tag column and imported in another install, with the same
-// name, bank and sound. Recover: a damaged state from the host is refused and the instrument keeps
+// preset retagged into a bank of its own, a factory preset retagged and hidden, another retagged
+// and marked a favourite (the host reloaded finds both with their tags and marks), that bank
+// exported from its tag column and imported in another install, with the same name, bank and
+// sound. Recover: a damaged state from the host is refused and the instrument keeps
 // its sound.
 TEST_F(EditorPresetFilesTest, AMusicianKeepsOrganisesAndRecoversASound)
 {
@@ -318,19 +319,38 @@ TEST_F(EditorPresetFilesTest, AMusicianKeepsOrganisesAndRecoversASound)
     // Organise.
     editor().setPresetTags(kKind, "Mine", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1,
                            saved);
-    // A factory preset retagged and hidden at once: its information file is never rewritten, so
-    // its tags stay, and the hidden mark is kept in the favourites file beside the user presets.
-    std::string factoryInfo;
-    ASSERT_TRUE(platform::readFile(dir() + "preset0012.inf", factoryInfo));
-    editor().setPresetTags(kKind, "Mine", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, -2,
-                           12);
-    std::string infoAfter, favourites;
+    // A factory preset retagged and hidden at once, another retyped and marked a favourite: their
+    // information files take the new tags in their own folder and stay factory ones, the marks
+    // are kept in the favourites file beside the user presets.
+    editor().setPresetTags(kKind, "Organised", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           -2, 12);
+    editor().setPresetTags(kKind, "", nullptr, "Drone", nullptr, nullptr, nullptr, nullptr, 0, 100);
+    editor().setPresetTags(kKind, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 1,
+                           100);
+    std::string infoAfter;
     ASSERT_TRUE(platform::readFile(dir() + "preset0012.inf", infoAfter));
-    EXPECT_EQ(infoAfter, factoryInfo);
-    EXPECT_STRNE(synth().presetManager()->catalogue().at(12).bank, "Mine");
-    EXPECT_EQ(synth().presetManager()->catalogue().at(12).mark, -2);
+    for (const char* expected : {"!NOM_BANQUE#Organised#", "!USINE#01#"})
+        EXPECT_NE(infoAfter.find(expected), std::string::npos) << infoAfter;
+    asHostThread.unlock();
+    plugin.reset();
+    plugin = open();
+    asHostThread.lock();
+    {
+        const auto& catalogue = synth().presetManager()->catalogue();
+        EXPECT_STREQ(catalogue.at(12).bank, "Organised");
+        EXPECT_EQ(catalogue.at(12).mark, -2);
+        EXPECT_EQ(catalogue.at(12).factory, 1);
+        EXPECT_STREQ(catalogue.at(100).type, "Drone");
+        EXPECT_STREQ(catalogue.at(100).bank, "Bank B");
+        EXPECT_EQ(catalogue.at(100).mark, 1);
+        EXPECT_EQ(catalogue.at(100).factory, 1);
+    }
+    editor().selectPresetByNumber(kKind, saved);
+    settle();
+    std::string favourites;
     ASSERT_TRUE(platform::readFile(dir() + CClassePreset::kFavoritesFile, favourites));
-    EXPECT_NE(favourites.find("!NUM#12#"), std::string::npos) << favourites;
+    EXPECT_NE(favourites.find("!NUM#12#100012#-2#"), std::string::npos) << favourites;
+    EXPECT_NE(favourites.find("!NUM#100#100100#1#"), std::string::npos) << favourites;
     BankSelection mine(*synth().presetManager(), "Mine");
     int32_t* const* arrays = mine.arrays;
     TempFolder out;
