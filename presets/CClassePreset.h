@@ -226,8 +226,6 @@ public:
     {
         kTextsNotKept = 1, // the information file was not written: every text stays as it was
         kHideNotKept = 2,  // the hidden mark asked for (-2) was not written: the mark stays
-        // Never answered: a factory preset's texts are written as any other preset's.
-        kFactoryTexts = 4,
     };
     // With a null bank sets only the preset's mark. Otherwise the non-empty texts land together
     // in the information file, the catalogue and the current tag strings, or none of them does;

@@ -513,8 +513,7 @@ void TavorSorrelEdit::showPresetTagsNotKept(int32_t lost, int32_t hideAsked)
     if (isOpen_ == 0 || lost == 0) return;
     const bool textsLost = (lost & CClassePreset::kTextsNotKept) != 0;
     const bool hideLost = (lost & CClassePreset::kHideNotKept) != 0;
-    const char* why = (lost & CClassePreset::kFactoryTexts) != 0 ? "A factory preset keeps its tags"
-                                                                 : "The tags could not be written";
+    const char* why = "The tags could not be written";
     char text[sizeof notice_];
     if (!textsLost)
         std::snprintf(text, sizeof text,
