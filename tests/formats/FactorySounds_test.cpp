@@ -30,6 +30,7 @@
 #include "support/FactoryPresetSubset.h"
 #include "support/FrequencyAnalysis.h"
 #include "support/HeardSound.h"
+#include "support/HostPlayers.h"
 #include "support/vst2/FakeVst2Host.h"
 #include "support/vst3/Vst3TestHost.h"
 
@@ -145,9 +146,7 @@ public:
     }
     void selectProgram(int group, int subGroup, int program) override
     {
-        midi(0xB0, 0, static_cast<uint8_t>(group));
-        midi(0xB0, 32, static_cast<uint8_t>(subGroup));
-        midi(0xC0, static_cast<uint8_t>(program), 0);
+        hostplayers::sendProgramChange(fx_, group, subGroup, program);
     }
     std::string programName() override { return fx_.programName(); }
 
@@ -168,11 +167,7 @@ public:
     // block.
     void selectProgram(int group, int subGroup, int program) override
     {
-        const auto step = [](int n)
-        { return static_cast<Steinberg::Vst::ParamValue>(n) / marlow::kMidiDataSteps; };
-        pending_.add(marlow::kBankSelectMsbParam, 0, step(group));
-        pending_.add(marlow::kBankSelectLsbParam, 0, step(subGroup));
-        pending_.add(marlow::kProgramParam, 0, step(program));
+        hostplayers::addProgramChange(pending_, group, subGroup, program);
     }
     std::string programName() override { return pair_.valueText(marlow::kProgramParam); }
     const char* name() const override { return rate() == kRate ? "Marlow" : "Marlow 96k"; }

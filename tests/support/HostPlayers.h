@@ -28,6 +28,24 @@ inline int blocksOf(double seconds)
     return static_cast<int>(seconds * kRate / kBlock + 0.5);
 }
 
+// Bank select and program change as a VST 2 host sends them: three MIDI messages.
+inline void sendProgramChange(vst2test::LoadedEffect& fx, int group, int subGroup, int program)
+{
+    fx.sendMidi(0xB0, 0, static_cast<uint8_t>(group));
+    fx.sendMidi(0xB0, 32, static_cast<uint8_t>(subGroup));
+    fx.sendMidi(0xC0, static_cast<uint8_t>(program), 0);
+}
+
+// ... and as a VST 3 host sends them: the three parameters in one block.
+inline void addProgramChange(vst3test::ParamChanges& changes, int group, int subGroup, int program)
+{
+    const auto step = [](int n)
+    { return static_cast<Steinberg::Vst::ParamValue>(n) / marlow::kMidiDataSteps; };
+    changes.add(marlow::kBankSelectMsbParam, 0, step(group));
+    changes.add(marlow::kBankSelectLsbParam, 0, step(subGroup));
+    changes.add(marlow::kProgramParam, 0, step(program));
+}
+
 // A plug-in as a host drives it. The MIDI a call sends goes with the next block.
 class Player
 {
@@ -58,9 +76,7 @@ public:
     ~QuillonPlayer() override { vst2test::answers().processLevel = 0; }
     void selectProgram(int group, int subGroup, int program) override
     {
-        fx_.sendMidi(0xB0, 0, static_cast<uint8_t>(group));
-        fx_.sendMidi(0xB0, 32, static_cast<uint8_t>(subGroup));
-        fx_.sendMidi(0xC0, static_cast<uint8_t>(program), 0);
+        sendProgramChange(fx_, group, subGroup, program);
     }
     void note(int key, int velocity) override
     {
@@ -100,11 +116,7 @@ public:
     }
     void selectProgram(int group, int subGroup, int program) override
     {
-        const auto step = [](int n)
-        { return static_cast<Steinberg::Vst::ParamValue>(n) / marlow::kMidiDataSteps; };
-        changes_.add(marlow::kBankSelectMsbParam, 0, step(group));
-        changes_.add(marlow::kBankSelectLsbParam, 0, step(subGroup));
-        changes_.add(marlow::kProgramParam, 0, step(program));
+        addProgramChange(changes_, group, subGroup, program);
     }
     void note(int key, int velocity) override
     {
