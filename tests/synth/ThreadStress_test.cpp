@@ -329,6 +329,12 @@ TEST(SynthThreads, APresetHandedOverDuringAControllerStormKeepsEveryLearnedValue
             std::vector<float> left(kBlock), right(kBlock);
             float* outputs[2] = {left.data(), right.data()};
             int64_t blocksAfter = -1;
+            // Paced as a host's audio thread is, a block every 64 frames at 44.1 kHz: the
+            // reprogram fade-out then lasts 125 ms, so the save made right after the hand-over
+            // falls inside it however the machine shares its cores (unpaced, the whole fade-out
+            // could pass before the saving thread ran again).
+            const auto period = std::chrono::microseconds(kBlock * 1000000 / 44100);
+            auto next = std::chrono::steady_clock::now();
             for (int64_t block = 0; block < 200000; ++block)
             {
                 if (handedOver.load() && blocksAfter < 0) blocksAfter = 0;
@@ -348,6 +354,8 @@ TEST(SynthThreads, APresetHandedOverDuringAControllerStormKeepsEveryLearnedValue
                                [&] { synth->processBlock(nullptr, outputs, kBlock); });
                 blocksRun.fetch_add(1);
                 if (blocksAfter >= 0 && ++blocksAfter > 8 && synth->fadeActive() == 0) break;
+                next += period;
+                std::this_thread::sleep_until(next);
             }
             taken.store(true);
         });
