@@ -14,6 +14,13 @@ uint32_t tickCountMs()
     return static_cast<uint32_t>(ms);
 }
 
+int64_t monotonicMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + static_cast<int64_t>(now.tv_nsec) / 1000;
+}
+
 LocalDate today()
 {
     const time_t now = std::time(nullptr);

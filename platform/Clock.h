@@ -14,5 +14,7 @@ struct LocalDate
 
 // Milliseconds of a monotonic clock, wrapping at 2^32 like a 32-bit tick counter.
 uint32_t tickCountMs();
+// Microseconds of the same monotonic clock, never wrapping; cheap enough for every audio block.
+int64_t monotonicMicroseconds();
 LocalDate today();
 } // namespace platform

@@ -240,6 +240,7 @@ int32_t CTavorSorrel::getChunk(void** data, bool isPreset)
 int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool isPreset)
 {
     if (initialised_.load() == 0 || size < 0) return 0;
+    const SoundLoad loading(*this);
     const auto bytes = static_cast<size_t>(size);
     if (!StateChunk::isValid(data, std::min(bytes, StateChunk::kBytes))) return 0;
 
@@ -275,6 +276,9 @@ int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool isPreset)
 void CTavorSorrel::loadStartupState()
 {
     if (initialised_.load() == 0) return;
+    // The keys pressed from now on wait for the start-up sound: the memories are let go before
+    // its files are read.
+    const SoundLoad loading(*this);
     const BankSelect::Look bank = bankSelect_.look();
     {
         MemoryHold hold(*this);
@@ -322,6 +326,16 @@ void CTavorSorrel::setProgram(int32_t program)
     fadeStep_.store(1.0f / static_cast<float>(length));
     fadeActive_.store(1);
     if (engine_ == nullptr && guiUpdater_ != nullptr) guiUpdater_->sendPresetChunk(program);
+}
+
+CTavorSorrel::SoundLoad::SoundLoad(CTavorSorrel& synth) : synth_(synth)
+{
+    synth_.soundLoadsBegun_.fetch_add(1);
+}
+
+CTavorSorrel::SoundLoad::~SoundLoad()
+{
+    synth_.soundLoadsEnded_.fetch_add(1);
 }
 
 void CTavorSorrel::beginReprogram()

@@ -41,6 +41,7 @@
 #include "synth/ParameterApplier.h"
 #include "synth/PerThreadBuffers.h"
 #include "synth/PresetHandOver.h"
+#include "synth/RenderPace.h"
 #include "synth/StateChunk.h"
 #include "synth/WaitingNotes.h"
 
@@ -245,6 +246,21 @@ public:
 
     // Program-change fades and a preset received as a whole.
     void beginReprogram();
+    // Any thread: a preset, a state or the start-up sound is being read or handed over for this
+    // object. From the scope's start (before any memory is let go) until its end (the new sound's
+    // fade has begun, or nothing changed), the keys pressed wait for the new sound. Scopes nest
+    // and may overlap across threads.
+    class SoundLoad
+    {
+    public:
+        explicit SoundLoad(CTavorSorrel& synth);
+        ~SoundLoad();
+        SoundLoad(const SoundLoad&) = delete;
+        SoundLoad& operator=(const SoundLoad&) = delete;
+
+    private:
+        CTavorSorrel& synth_;
+    };
     // Stages a preset received as a whole (the editor side's "ChunkPreset"), texts terminated and
     // values held to their ranges. While blocks run, the block loop takes it as the current
     // memory when the fade that the caller starts has faded out, and the learned controllers
@@ -316,6 +332,13 @@ public:
     // depend on how fast the host renders.
     void setOfflineRendering(bool offline) { offlineRendering_.store(offline); }
     bool offlineRendering() const { return offlineRendering_.load(); }
+    // Whether the rendering thread loads program changes between blocks, as it does offline: the
+    // host renders offline, or its blocks clearly outrun the wall clock (RenderPace) and still
+    // come. The housekeeping leaves them alone meanwhile. A render paced by an audio device keeps
+    // file work off its thread.
+    bool programChangesLoadedWhileRendering() const;
+    // Whether the blocks of late clearly outran the wall clock (the audio thread measures it).
+    bool renderOutrunsClock() const { return outrunsClock_.load(); }
     // Loads the preset a MIDI program change asked for, when one waits; answers whether it took
     // one. The housekeeping calls it, and an offline renderer's thread before the block that plays
     // past the change (outside any block: the load reads files and holds the memories).
@@ -387,10 +410,15 @@ public:
     {
         return programChangesHeard_.load() != programChangesTaken_.load() ? 1 : 0;
     }
-    // Whether a new sound is being taken: a program change waits to be loaded, or a preset
-    // change, a restored state or the A/B switch has not faded out yet, or its sound is not
-    // applied yet. The notes pressed meanwhile wait for it (WaitingNotes).
+    // Whether a new sound is being taken: a program change waits to be loaded, a preset or a
+    // state is being read, or a preset change, a restored state or the A/B switch has not faded
+    // out yet, or its sound is not applied yet. The notes pressed meanwhile wait for it
+    // (WaitingNotes), kLongestWaitSeconds of audio at the most for what the wall clock drives (a
+    // load that the housekeeping has not made, files being read): then they play with the sound
+    // in place, and that program change or load holds no later key. A fade, which runs in audio
+    // time, is always waited for.
     bool newSoundAwaited() const;
+    static constexpr double kLongestWaitSeconds = 0.5;
     double hostTempo() const { return hostTempo_.load(); }
     int32_t controlsRefresh() const { return controlsRefresh_.load(); }
 
@@ -810,8 +838,14 @@ private:
     std::atomic<BankSelect::Look> programChangeBank_{0}; // the bank when the program change came
     // MIDI program changes heard (the audio thread counts them) and taken (the count the last
     // load saw): one waits while they differ, and a change heard during a load is loaded next.
+    // The count heard when keys last waited too long: up to it, changes hold no key.
     std::atomic<uint32_t> programChangesHeard_{0};
     std::atomic<uint32_t> programChangesTaken_{0};
+    std::atomic<uint32_t> programChangesLetGo_{0};
+    // Loads begun and ended (SoundLoad), and the count begun when keys last waited too long.
+    std::atomic<uint32_t> soundLoadsBegun_{0};
+    std::atomic<uint32_t> soundLoadsEnded_{0};
+    std::atomic<uint32_t> soundLoadsLetGo_{0};
     // Audio thread: the keys pressed while a new sound is being taken.
     WaitingNotes waitingNotes_;
     // The engine's block count when the waiting keys were played: their owed releases follow
@@ -820,7 +854,18 @@ private:
     // Audio thread: a block has rendered since the object was initialised (until then there is
     // nothing to fade out).
     bool soundPlayed_ = false;
-    void playWaitingNotes();
+    // Audio thread: the frames rendered since the object was made (the audio clock of the
+    // waiting keys), and the clock at the start of the piece being played.
+    int64_t audioFrames_ = 0;
+    int64_t pieceAt_ = 0;
+    // Plays what the waiting keys owe at the start of a piece: the releases due, and the keys
+    // once the new sound is in place or they have waited too long.
+    void serveWaitingNotes(int64_t now);
+    // Audio thread: the fade-in under way brings in keys that waited, so it ends within one
+    // internal block (a new fade-out forgets it).
+    bool quickFadeIn_ = false;
+    RenderPace renderPace_;
+    std::atomic<bool> outrunsClock_{false};
     std::atomic<bool> offlineRendering_{false};
     std::atomic<double> hostTempo_{120.0};
     int32_t wasPlaying_ = 0;

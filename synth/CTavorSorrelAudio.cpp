@@ -10,7 +10,9 @@
 // memories held by another thread renders as usual but leaves them alone: its queued events wait
 // for the next block (CTavorSorrelThreads.cpp). File work (loading a preset for a MIDI program
 // change or a preset step) stays on the idle tick, except a program change while the host renders
-// offline, which the rendering thread loads between blocks.
+// offline or clearly faster than the wall clock, which the rendering thread loads between blocks.
+// The keys pressed while a new sound is taken wait for it (WaitingNotes), on the block loop's own
+// audio clock, so that where they sound in a render never depends on how fast it runs.
 #include "params/ParamIds.h"
 #include "platform/Clock.h"
 #include "presets/CClassePreset.h"
@@ -108,6 +110,8 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
         return;
     }
     lastBlockMs_.store(std::max(platform::tickCountMs(), uint32_t{1}));
+    outrunsClock_.store(renderPace_.blockBegins(audioFrames_, platform::monotonicMicroseconds(),
+                                                static_cast<double>(sampleRate_)));
     if (sampleRateBusy_.load() != 0)
     {
         zero(left, frames);
@@ -150,7 +154,6 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
     // A load's or a restore's all-notes-off releases the keys held before it; the keys pressed
     // since wait for its sound, which may be in place from this block on.
     if (allNotesOffRequest_.exchange(0) != 0) pushNoteEvent(-1, 0, -1, 0);
-    if (owned) playWaitingNotes();
     playPseudoControllers();
     // The random mixer trajectory moves the line levels; like every engine change it is applied
     // here, between internal blocks.
@@ -188,12 +191,18 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
     {
         const int32_t remaining = frames - pos;
         const bool last = remaining <= n;
+        pieceAt_ = audioFrames_ + pos;
+        // The waiting keys were pressed before this piece's events.
+        if (owned) serveWaitingNotes(pieceAt_);
         while (owned && readIndex < count && (last || midiEventQueue_.at(readIndex).delta <= pos))
         {
             const MidiQueueEvent& e = midiEventQueue_.at(readIndex++);
             playNoteEvent(e.key, e.velocity, e.channel, e.pedal);
         }
-        if (last && midiEventQueue_.releaseLost())
+        // A release lost to a queue full of releases comes after every queued event: all notes
+        // off then, and nothing left waiting that the release would have ended. A block that
+        // plays no event leaves it, with the events, to the next block.
+        if (last && owned && midiEventQueue_.releaseLost())
         {
             waitingNotes_.clear();
             pushNoteEvent(-1, 0, -1, 0);
@@ -211,36 +220,61 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
     else
         midiEventQueue_.holdOver();
     soundPlayed_ = true;
+    audioFrames_ += frames;
 }
 
 bool CTavorSorrel::newSoundAwaited() const
 {
-    if (programChangePending() != 0) return true;
+    const uint32_t heard = programChangesHeard_.load();
+    if (heard != programChangesTaken_.load() && heard != programChangesLetGo_.load()) return true;
+    const uint32_t begun = soundLoadsBegun_.load();
+    if (begun != soundLoadsEnded_.load() && begun != soundLoadsLetGo_.load()) return true;
     return fadeActive_.load() != 0 &&
            (fadeOutLevel_.load() > 0.0f || silentUntilReapplied_.load() > 0);
 }
 
-void CTavorSorrel::playWaitingNotes()
+void CTavorSorrel::serveWaitingNotes(int64_t now)
 {
     if (waitingNotes_.empty()) return;
     const auto push = [this](int32_t key, int32_t on, int32_t channel, int32_t velocity)
     { pushNoteEvent(key, on, channel, velocity); };
-    // A key released while it waited ends once the engine has begun it.
+    // A key released while it waited ends as long after its start as it was held, once the
+    // engine has begun it.
     if (waitingNotes_.releasesOwed() && engine_->renderedBlocks() != waitingPlayedAt_)
-        waitingNotes_.playOwedReleases(push);
-    if (waitingNotes_.count() == 0 || newSoundAwaited()) return;
-    // Played before this block's own events, which came after them; the engine's reset of the
-    // new sound, asked for when it was applied, comes before its next drain of the notes.
-    waitingNotes_.playPresses(push);
+        waitingNotes_.playDueReleases(now, push);
+    if (waitingNotes_.count() == 0) return;
+    // What the wall clock drives (a program change that no housekeeping takes, files that take
+    // long to read) holds no key for longer than the bound: the change or load in hand lets the
+    // keys go. A fade runs in audio time and ends by itself.
+    const auto longest = static_cast<int64_t>(kLongestWaitSeconds * sampleRate_);
+    if (now - waitingNotes_.firstPressedAt() >= longest)
+    {
+        programChangesLetGo_.store(programChangesHeard_.load());
+        soundLoadsLetGo_.store(soundLoadsBegun_.load());
+    }
+    if (newSoundAwaited()) return;
+    // The engine's reset of the new sound, asked for when it was applied, comes before its next
+    // drain of the notes.
+    waitingNotes_.playPresses(now, push);
     waitingPlayedAt_ = engine_->renderedBlocks();
+    // The keys start with the new sound at their own level, as if pressed alone: its fade-in,
+    // which brings back what the effects kept through the reset (40 dB and more below the old
+    // sound), ends within one internal block instead of swallowing their attack.
+    quickFadeIn_ = true;
+}
+
+bool CTavorSorrel::programChangesLoadedWhileRendering() const
+{
+    return offlineRendering_.load() || (outrunsClock_.load() && blocksRunning());
 }
 
 void CTavorSorrel::renderFade(float* left, float* right, int32_t frames)
 {
-    const float step = fadeStep_.load();
+    float step = fadeStep_.load();
     float out = fadeOutLevel_.load();
     if (out > 0.0f)
     {
+        quickFadeIn_ = false;
         for (int32_t i = 0; i < frames; ++i)
         {
             out = std::max(0.0f, out - step);
@@ -253,6 +287,9 @@ void CTavorSorrel::renderFade(float* left, float* right, int32_t frames)
     }
     if (silentUntilReapplied_.load() <= 0)
     {
+        if (quickFadeIn_)
+            step =
+                std::max(step, 1.0f / static_cast<float>(std::max(1, engine_->getBlockLength())));
         float in = fadeInLevel_.load();
         if (in < 1.0f)
         {
@@ -264,7 +301,11 @@ void CTavorSorrel::renderFade(float* left, float* right, int32_t frames)
             }
             fadeInLevel_.store(in);
         }
-        if (in >= 1.0f) fadeActive_.store(0);
+        if (in >= 1.0f)
+        {
+            fadeActive_.store(0);
+            quickFadeIn_ = false;
+        }
         return;
     }
     zero(left, frames);
@@ -322,8 +363,9 @@ bool CTavorSorrel::idleProcessor()
             tookRequest = true;
             stepPreset((next ? 1 : 0) - (previous ? 1 : 0));
         }
-        // An offline render loads its program changes itself, in sample time.
-        if (!offlineRendering_.load() && loadPendingProgramChange()) tookRequest = true;
+        // An offline render, or one that outruns the clock, loads its program changes itself,
+        // in sample time.
+        if (!programChangesLoadedWhileRendering() && loadPendingProgramChange()) tookRequest = true;
     }
     if (++idleTicks_ >= kIdleTicksPerSlowTick)
     {

@@ -160,11 +160,11 @@ void CTavorSorrel::playNoteEvent(int32_t key, int32_t velocity, int32_t channel,
     {
         if (velocity > 0)
         {
-            waitingNotes_.press(key, velocity, channel);
+            waitingNotes_.press(key, velocity, channel, pieceAt_);
             controlsRefresh_ = 1;
             return;
         }
-        if (waitingNotes_.release(key, channel)) return;
+        if (waitingNotes_.release(key, channel, pieceAt_)) return;
     }
     pushNoteEvent(key, velocity > 0 ? 1 : 0, channel, velocity);
 }

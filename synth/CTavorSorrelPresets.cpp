@@ -120,6 +120,9 @@ int32_t CTavorSorrel::loadIntoBothMemories(int32_t number)
 
 int32_t CTavorSorrel::loadPreset(int32_t number)
 {
+    // The keys pressed while the files are read and the memories change wait for the new sound,
+    // until its fade has begun (or, should nothing be read, for the sound that stays).
+    const SoundLoad loading(*this);
     const int32_t r = loadIntoBothMemories(number);
     if (r < 0)
     {

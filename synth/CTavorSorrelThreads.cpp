@@ -301,12 +301,11 @@ void CTavorSorrel::takeNoteRequests()
         owedPedal = owedPedal_.exchange(-1);
         owedAllOff = owedAllNotesOff_.exchange(0) != 0;
     }
+    // A release that finds the block's queue full of releases marks the queue, which owes an
+    // all-notes-off after its events; a load's all-notes-off (allNotesOffRequest_) is another
+    // matter: it leaves the keys that wait for the new sound.
     MidiQueueEvent e;
-    while (noteRequests_.take(e))
-    {
-        if (!midiEventQueue_.append(e) && e.key >= 0 && e.velocity == 0)
-            allNotesOffRequest_.store(1);
-    }
+    while (noteRequests_.take(e)) midiEventQueue_.append(e);
     if (!owed) return;
     if (owedPedal >= 0)
         midiEventQueue_.append(MidiQueueEvent{0, -1, 0, (owedPedal >> 8) - 1, owedPedal & 0xFF});

@@ -38,11 +38,11 @@ public:
         count_ = 0;
         releaseLost_ = false;
     }
-    // Keeps the events for the next block, at its start and in their order.
+    // Keeps the events for the next block, at its start and in their order, and the all-notes-off
+    // that a lost release owes after them.
     void holdOver()
     {
         for (int32_t i = 0; i < count_; ++i) events_[i].delta = 0;
-        releaseLost_ = false;
     }
 
     static bool isNoteOn(const MidiQueueEvent& e) { return e.key >= 0 && e.velocity > 0; }

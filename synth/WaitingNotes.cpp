@@ -5,7 +5,7 @@ WaitingNotes::WaitingNotes()
     for (int32_t& channel : owedChannel_) channel = kHeld;
 }
 
-void WaitingNotes::press(int32_t key, int32_t velocity, int32_t channel)
+void WaitingNotes::press(int32_t key, int32_t velocity, int32_t channel, int64_t at)
 {
     if (key < 0 || key >= kKeys || velocity <= 0) return;
     Key& k = keys_[key];
@@ -21,12 +21,16 @@ void WaitingNotes::press(int32_t key, int32_t velocity, int32_t channel)
     k.velocity = velocity;
     k.channel = channel;
     k.releaseChannel = kHeld;
+    k.pressedAt = at;
+    k.releasedAt = at;
 }
 
-bool WaitingNotes::release(int32_t key, int32_t channel)
+bool WaitingNotes::release(int32_t key, int32_t channel, int64_t at)
 {
     if (key < 0 || key >= kKeys || keys_[key].velocity <= 0) return false;
-    keys_[key].releaseChannel = channel < -1 ? -1 : channel;
+    Key& k = keys_[key];
+    k.releaseChannel = channel < -1 ? -1 : channel;
+    k.releasedAt = at;
     return true;
 }
 

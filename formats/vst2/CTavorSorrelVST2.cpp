@@ -273,11 +273,11 @@ void CTavorSorrelVST2::readProcessLevel()
                                 vst2::kVstProcessLevelOffline);
 }
 
-void CTavorSorrelVST2::loadProgramChangeOffline()
+void CTavorSorrelVST2::loadProgramChangeWhileRendering()
 {
     if (synth_->programChangePending() == 0) return;
-    // The housekeeping may be running on another thread; an offline render may wait for it, and
-    // takes what was handed over meanwhile as it lets go.
+    // The housekeeping may be running on another thread; a render that no deadline waits for may
+    // wait for it, and takes what was handed over meanwhile as it lets go.
     LockHold hold;
     synth_->loadPendingProgramChange();
 }
@@ -286,7 +286,7 @@ void CTavorSorrelVST2::processReplacing(float**, float** outputs, int32_t frames
 {
     if (outputs == nullptr || outputs[0] == nullptr || frames <= 0) return;
     readProcessLevel();
-    if (synth_->offlineRendering()) loadProgramChangeOffline();
+    if (synth_->programChangesLoadedWhileRendering()) loadProgramChangeWhileRendering();
     float* channels[2] = {outputs[0], outputs[1]};
     synth_->processBlock(nullptr, channels, frames);
 }

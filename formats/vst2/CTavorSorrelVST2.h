@@ -23,9 +23,10 @@
 //
 // Threads: processReplacing and the dispatcher calls that hosts make on the audio thread
 // (processEvents, bypass, start/stop, tail size, version and capability queries) never lock,
-// except while the host renders offline (audioMasterGetCurrentProcessLevel answers offline): then
-// no deadline waits for a block, and a program change the block's MIDI brought is loaded before
-// the block under the lock, so that an export plays each preset from where it was chosen.
+// except while the host renders offline (audioMasterGetCurrentProcessLevel answers offline), or
+// clearly faster than the wall clock (Ardour exports at level 0): then no deadline waits for a
+// block, and a program change the block's MIDI brought is loaded before the block under the
+// lock, so that an export plays each preset from where it was chosen.
 // Every other dispatcher call, construction and destruction run on the host's user-interface
 // thread; they and the worker's tick hold one process-wide recursive lock, so the synth object
 // never sees the housekeeping and a host call at once. Program changes and restored states
@@ -207,9 +208,9 @@ private:
     // On the rendering thread, before its MIDI is decoded: asks the host whether it renders
     // offline and tells the synth object.
     void readProcessLevel();
-    // On the rendering thread while the host renders offline, before a block: loads a program
-    // change that waits, under the lock.
-    void loadProgramChangeOffline();
+    // On the rendering thread while the host renders offline or clearly faster than the wall
+    // clock, before a block: loads a program change that waits, under the lock.
+    void loadProgramChangeWhileRendering();
     // With the lock held: tells the host when what it keeps of the instance changed since last
     // seen.
     void tellHostOfChange();

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace
 {
@@ -83,6 +84,10 @@ vst2::IntPtr CTavorSorrelVST2::dispatcher(int32_t opcode, int32_t index, vst2::I
     if (opcode == vst2::effClose || isLockFree(opcode))
         return dispatch(opcode, index, value, ptr, opt);
     const bool setter = opcode == vst2::effSetProgram || opcode == vst2::effSetChunk;
+    // The keys that arrive from the moment a host hands a program or a state over wait for its
+    // sound.
+    std::optional<CTavorSorrel::SoundLoad> loading;
+    if (setter) loading.emplace(*synth_);
     if (synth_->runsBlockOnThisThread())
     {
         // Called back from inside a block: waiting for the lock could wait for a thread that

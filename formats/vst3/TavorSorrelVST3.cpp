@@ -236,6 +236,8 @@ tresult PLUGIN_API TavorSorrelVST3::setState(IBStream* stream)
 try
 {
     if (stream == nullptr) return kInvalidArgument;
+    // The keys that arrive from the moment the host restores wait for the restored sound.
+    const CTavorSorrel::SoundLoad loading(*synth_);
     std::lock_guard<std::recursive_mutex> lock(idleLock_);
     // The restored state is what the controller is given by the host; an earlier program
     // change's notice would only undo it there.
@@ -350,12 +352,13 @@ tresult PLUGIN_API TavorSorrelVST3::process(ProcessData& data)
     scope.emplace(*synth_);
     takeParameterChanges(data.inputParameterChanges, scope->ownsMemory());
     takeEvents(data.inputEvents);
-    if (offline && synth_->programChangePending() != 0)
+    if (synth_->programChangePending() != 0 && synth_->programChangesLoadedWhileRendering())
     {
-        // No deadline waits for an offline block: the program change the block brought is
-        // loaded before it, between two scopes, so the render does not depend on its speed.
+        // No deadline waits for an offline block, nor for one of a render far ahead of the
+        // clock: the program change the block brought is loaded before it, between two scopes,
+        // so where the new sound starts does not depend on the render's speed.
         scope.reset();
-        loadProgramChangeOffline();
+        loadProgramChangeWhileRendering();
         scope.emplace(*synth_);
     }
     if (data.numOutputs < 1 || data.outputs == nullptr) return kResultOk;
@@ -375,10 +378,11 @@ tresult PLUGIN_API TavorSorrelVST3::process(ProcessData& data)
     return kResultOk;
 }
 
-void TavorSorrelVST3::loadProgramChangeOffline()
+void TavorSorrelVST3::loadProgramChangeWhileRendering()
 {
-    // The idle step may be running on another thread; an offline render may wait for it. The
-    // controller hears of the load from the next idle step, as of one the housekeeping made.
+    // The idle step may be running on another thread; a render that no deadline waits for may
+    // wait for it. The controller hears of the load from the next idle step, as of one the
+    // housekeeping made.
     std::lock_guard<std::recursive_mutex> lock(idleLock_);
     if (synth_->loadPendingProgramChange()) presetNoticeDue_ = true;
 }
@@ -560,6 +564,8 @@ try
         uint32_t size = 0;
         if (readData(message, msg::kPresetChunk, data, size) && size == sizeof(PresetMemory))
         {
+            // The keys pressed from the moment the preset is staged wait for it.
+            const CTavorSorrel::SoundLoad loading(*synth_);
             std::memcpy(receivedPreset_.get(), data, sizeof(PresetMemory));
             synth_->setPendingPreset(*receivedPreset_);
             synth_->beginReprogram();

@@ -10,9 +10,10 @@
 // object's processor-side callbacks, which become messages to the controller.
 //
 // Threads: process runs on the host's audio thread and neither allocates, locks nor sends, except
-// while the host renders offline (the setup's or the block's process mode kOffline): then no
-// deadline waits, and a program change the block brought is loaded before the block renders,
-// under the idle lock, so that an export plays each preset from where it was chosen. The
+// while the host renders offline (the setup's or the block's process mode kOffline), or clearly
+// faster than the wall clock (a render that does not say it is offline): then no deadline waits,
+// and a program change the block brought is loaded before the block renders, under the idle
+// lock, so that an export plays each preset from where it was chosen. The
 // messages and the state run on the host's user-interface thread. The idle step is driven by one
 // of three, never two at once: the host's run loop (a timer) when the host context offers one;
 // else the editor's idle messages while it is open; else, while no editor idles, the process's
@@ -117,9 +118,10 @@ private:
     void takeParameterChanges(Steinberg::Vst::IParameterChanges* changes, bool ownsMemory);
     void takeEvents(Steinberg::Vst::IEventList* events);
     void takeTransport(const Steinberg::Vst::ProcessContext* context, int32_t frames);
-    // On the audio thread while the host renders offline, outside any scope of the synth object:
-    // loads a program change that waits, under the idle lock.
-    void loadProgramChangeOffline();
+    // On the audio thread while the host renders offline or clearly faster than the wall clock,
+    // outside any scope of the synth object: loads a program change that waits, under the idle
+    // lock.
+    void loadProgramChangeWhileRendering();
     bool handleTextMessage(Steinberg::Vst::IMessage* message);
     void startIdleTimer();
     void stopIdleTimer();
