@@ -6,18 +6,31 @@
 // each at the level of the same chord sent a second into a new instance (within 3 dB over the
 // chord's first two seconds);
 // - a note in the same block as a MIDI program change, which sounds like the preset the change
-//   chose (by the octave bands a listener hears), not like the one before it, and not silent.
+//   chose (by the octave bands a listener hears), not like the one before it, and not silent;
+//   where no deadline waits (offline, or a render far faster than real time that does not say
+//   it is offline) it starts within 100 ms of audio, the fade of the change;
+// - a short note released while it waits, which sounds as long as it was held;
+// - notes sent while another thread restores a state of no byte;
+// and no key waits for ever: Marlow's audio processor driven alone, which no housekeeping serves,
+// plays a note sent with a program change within half a second of audio and one sent later at
+// once, as after a restore. A render paced by the wall clock leaves the loads to the
+// housekeeping: its audio thread allocates nothing meanwhile.
+#include "support/AllocationCounter.h"
 #include "support/FrequencyAnalysis.h"
 #include "support/HeardSound.h"
 #include "support/HostPlayers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -129,54 +142,375 @@ constexpr int kKey = 60;
 // Where a note's spectrum is read, after the block it is sent with: past the fade of a program
 // change however late the real-time housekeeping loads it.
 constexpr double kSpectrumFrom = 0.4;
+// Where no deadline waits, the program change is loaded with its block: its note starts after
+// the fade-out of 62.5 ms, and within this.
+constexpr double kPromptOnsetSeconds = 0.1;
+
+// How a host renders: with its idle steps beside the audio in real time, offline, or as fast as
+// it goes without saying so.
+enum class Render
+{
+    Idled,
+    Offline,
+    Unthrottled,
+};
+
+struct Mode
+{
+    std::string name;
+    std::function<std::unique_ptr<Player>()> make;
+    Render render = Render::Idled;
+    bool idles() const { return render == Render::Idled; }
+};
+
+// A render judged by when its notes start: offline, or one that ran clearly faster than the
+// clock (a busy machine may render an unthrottled host no faster than real time, and then the
+// housekeeping takes its program changes, as in real time).
+constexpr double kClearlyFaster = 5.0;
+
+bool judgedPrompt(const Mode& mode, double speed)
+{
+    return mode.render == Render::Offline ||
+           (mode.render == Render::Unthrottled && speed >= kClearlyFaster);
+}
+
+std::vector<Mode> quillonModes()
+{
+    auto at = [](vst2::IntPtr level)
+    { return [level] { return std::unique_ptr<Player>(new hostplayers::QuillonPlayer(level)); }; };
+    return {{"Quillon, real time", at(2), Render::Idled},
+            {"Quillon, offline", at(vst2::kVstProcessLevelOffline), Render::Offline},
+            {"Quillon, unthrottled at process level 0", at(0), Render::Unthrottled},
+            {"Quillon, unthrottled at process level 2", at(2), Render::Unthrottled}};
+}
+
+std::vector<Mode> marlowModes()
+{
+    auto make = [](bool offline)
+    {
+        return [offline]
+        {
+            auto m = std::make_unique<hostplayers::MarlowPlayer>(offline);
+            EXPECT_TRUE(m->ok());
+            return std::unique_ptr<Player>(std::move(m));
+        };
+    };
+    return {{"Marlow, real time", make(false), Render::Idled},
+            {"Marlow, offline", make(true), Render::Offline},
+            {"Marlow, unthrottled at kRealtime", make(false), Render::Unthrottled}};
+}
+
+// The first sample from `from` on that stands out of what sounded just before it (four times
+// its peak over 50 ms, and -60 dBFS at the least); x.size() when none does.
+std::size_t onsetAfter(const std::vector<float>& x, std::size_t from)
+{
+    const auto before = static_cast<std::size_t>(0.05 * kRate);
+    const double floor = heard::peak(x, from > before ? from - before : 0, from);
+    const double threshold = std::max(1e-3, 4.0 * floor);
+    for (std::size_t i = from; i < x.size(); ++i)
+        if (std::fabs(x[i]) > threshold) return i;
+    return x.size();
+}
+
+double secondsBetween(std::size_t from, std::size_t to)
+{
+    return static_cast<double>(to) / kRate - static_cast<double>(from) / kRate;
+}
+
+// The audio a player rendered against the wall time it took.
+struct Speed
+{
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    double of(const std::vector<float>& x) const
+    {
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return static_cast<double>(x.size()) / kRate / std::max(wall, 1e-6);
+    }
+};
 
 // Chooses a place, lets it settle (in real time with the host's idle steps), then plays the note
-// with the block that carries `change` (or with a block of its own) and answers its spectrum and
-// level.
+// with the block that carries `change` (or with a block of its own) and answers its spectrum,
+// level and onset, and how fast it rendered.
 struct HeardNote
 {
     std::vector<double> spectrum;
     double levelDb = 0.0;
+    double onsetSeconds = 0.0;
+    double speed = 0.0;
 };
 
-HeardNote noteAfter(Player& p, const Place& settle, const Place* change, bool realTime)
+// A second on `settle`, then the key pressed with the next block, which carries `change` when
+// there is one; answers where the key was sent.
+std::size_t pressAfter(Player& p, std::vector<float>& x, const Place& settle, const Place* change,
+                       bool realTime)
 {
-    std::vector<float> x;
     p.selectProgram(settle.group, settle.subGroup, settle.program);
     play(p, x, 1.0, realTime);
     if (change != nullptr) p.selectProgram(change->group, change->subGroup, change->program);
     const std::size_t noteAt = x.size();
     p.note(kKey, 100);
-    play(p, x, kSpectrumFrom + 1.0, realTime);
-    const auto from = noteAt + static_cast<std::size_t>(kSpectrumFrom * kRate);
+    return noteAt;
+}
+
+// The amplitude spectrum of the pitch window from `from` on.
+std::vector<double> spectrumFrom(const std::vector<float>& x, std::size_t from)
+{
     const std::vector<float> part(x.begin() + static_cast<std::ptrdiff_t>(from),
                                   x.begin() +
                                       static_cast<std::ptrdiff_t>(from + heard::kPitchWindow));
-    return {spectrum::amplitude(part, heard::kPitchWindow),
-            heard::rmsDb(x, from, from + heard::kPitchWindow)};
+    return spectrum::amplitude(part, heard::kPitchWindow);
 }
 
-void noteWithAProgramChange(const Plugin& plugin)
+HeardNote noteAfter(Player& p, const Place& settle, const Place* change, bool realTime)
 {
-    for (const bool offline : {false, true})
+    const Speed speed;
+    std::vector<float> x;
+    const std::size_t noteAt = pressAfter(p, x, settle, change, realTime);
+    play(p, x, kSpectrumFrom + 1.0, realTime);
+    const auto from = noteAt + static_cast<std::size_t>(kSpectrumFrom * kRate);
+    return {spectrumFrom(x, from), heard::rmsDb(x, from, from + heard::kPitchWindow),
+            secondsBetween(noteAt, onsetAfter(x, noteAt)), speed.of(x)};
+}
+
+void noteWithAProgramChange(const std::vector<Mode>& modes)
+{
+    for (const Mode& mode : modes)
     {
-        const bool realTime = !offline;
-        const std::string mode = std::string(plugin.name) + (offline ? ", offline" : ", real time");
-        const HeardNote before = noteAfter(*plugin.make(offline), kBefore, nullptr, realTime);
-        const HeardNote chosen = noteAfter(*plugin.make(offline), kChosen, nullptr, realTime);
-        const HeardNote withChange = noteAfter(*plugin.make(offline), kBefore, &kChosen, realTime);
+        const HeardNote before = noteAfter(*mode.make(), kBefore, nullptr, mode.idles());
+        const HeardNote chosen = noteAfter(*mode.make(), kChosen, nullptr, mode.idles());
+        const HeardNote withChange = noteAfter(*mode.make(), kBefore, &kChosen, mode.idles());
 
         const double toChosen = heard::octaveLevelChangeDb(chosen.spectrum, withChange.spectrum,
                                                            heard::kPitchWindow, kRate);
         const double toBefore = heard::octaveLevelChangeDb(before.spectrum, withChange.spectrum,
                                                            heard::kPitchWindow, kRate);
-        std::printf("%s: the note sent with the program change %.1f dB, %.1f dB off the chosen "
-                    "preset's note, %.1f dB off the one before\n",
-                    mode.c_str(), withChange.levelDb, toChosen, toBefore);
-        ASSERT_GT(withChange.levelDb, kSilentDb) << mode << ": the note is heard";
-        EXPECT_LT(toChosen, toBefore) << mode << ": the note sounds like the preset chosen";
+        const bool prompt = judgedPrompt(mode, withChange.speed);
+        std::printf("%s (%.0fx real time): the note sent with the program change %.1f dB, from "
+                    "%.0f ms on%s, %.1f dB off the chosen preset's note, %.1f dB off the one "
+                    "before\n",
+                    mode.name.c_str(), withChange.speed, withChange.levelDb,
+                    withChange.onsetSeconds * 1000.0,
+                    mode.render == Render::Unthrottled && !prompt ? " (too slow to judge)" : "",
+                    toChosen, toBefore);
+        ASSERT_GT(withChange.levelDb, kSilentDb) << mode.name << ": the note is heard";
+        EXPECT_LT(toChosen, toBefore) << mode.name << ": the note sounds like the preset chosen";
+        if (prompt)
+        {
+            EXPECT_LE(withChange.onsetSeconds, kPromptOnsetSeconds)
+                << mode.name << ": the note starts within the change's fade";
+        }
     }
 }
+
+// A 49 ms note, after a second on `settle`: pressed (with the program change, when there is one),
+// released 2352 frames later (in the fifth block, at its frame 304). Answers its peak level as
+// heard (the loudest 5 ms, whatever the phases its oscillators start at) and how long it sounds:
+// from its onset to the end of the last millisecond whose peak lies within 40 dB of the note's.
+struct ShortNote
+{
+    double peakDb = 0.0;
+    double soundsSeconds = 0.0;
+    double onsetSeconds = 0.0;
+    double speed = 0.0;
+};
+
+constexpr int kShortNoteFrames = 2352;
+
+ShortNote shortNote(Player& p, const Place& settle, const Place* change, bool realTime)
+{
+    const Speed speed;
+    std::vector<float> x;
+    const std::size_t noteAt = pressAfter(p, x, settle, change, realTime);
+    for (int b = 0; b < kShortNoteFrames / hostplayers::kBlock; ++b) p.block(x);
+    p.note(kKey, 0, kShortNoteFrames % hostplayers::kBlock);
+    play(p, x, 2.0, realTime);
+    const std::size_t onset = onsetAfter(x, noteAt);
+    const double peak = heard::peak(x, noteAt, x.size());
+    const auto ms = static_cast<std::size_t>(kRate / 1000.0);
+    std::size_t end = onset;
+    double loudest = -200.0;
+    for (std::size_t at = onset; at + 5 * ms <= x.size(); at += ms)
+    {
+        if (heard::peak(x, at, at + ms) > peak * 0.01) end = at + ms;
+        loudest = std::max(loudest, heard::rmsDb(x, at, at + 5 * ms));
+    }
+    return {loudest, secondsBetween(onset, end), secondsBetween(noteAt, onset), speed.of(x)};
+}
+
+// The median of three takes by their peak: every note starts its oscillators at random points.
+ShortNote medianTake(const Mode& mode, const Place& settle, const Place* change)
+{
+    std::vector<ShortNote> takes;
+    for (int t = 0; t < 3; ++t)
+        takes.push_back(shortNote(*mode.make(), settle, change, mode.idles()));
+    std::sort(takes.begin(), takes.end(),
+              [](const ShortNote& a, const ShortNote& b) { return a.peakDb < b.peakDb; });
+    return takes[1];
+}
+
+// The short note sent with the change against the same note alone on the chosen preset.
+void shortNoteWithAProgramChange(const std::vector<Mode>& modes)
+{
+    for (const Mode& mode : modes)
+    {
+        // The bass line's short release shows where the note ends.
+        const ShortNote alone = medianTake(mode, kBefore, nullptr);
+        const ShortNote withChange = medianTake(mode, kChosen, &kBefore);
+        // A render too slow to outrun the clock leaves its change to the housekeeping, whose
+        // wall-clock tick may come after the short note; only the others are judged.
+        const bool judged =
+            mode.render != Render::Unthrottled || judgedPrompt(mode, withChange.speed);
+        std::printf("%s (%.0fx real time): a 49 ms note alone peaks at %.1f dB and sounds %.0f ms; "
+                    "sent with the program change, from %.0f ms on, %.1f dB and %.0f ms (median "
+                    "takes)%s\n",
+                    mode.name.c_str(), withChange.speed, alone.peakDb, alone.soundsSeconds * 1000.0,
+                    withChange.onsetSeconds * 1000.0, withChange.peakDb,
+                    withChange.soundsSeconds * 1000.0, judged ? "" : " (too slow to judge)");
+        if (!judged) continue;
+        EXPECT_NEAR(withChange.peakDb, alone.peakDb, 3.0) << mode.name;
+        EXPECT_NEAR(withChange.soundsSeconds, alone.soundsSeconds, 0.010) << mode.name;
+    }
+}
+
+// Blocks paced by the wall clock as an audio device paces them, with no idle step.
+void playPaced(Player& p, hostplayers::Pacer& pacer, std::vector<float>& x, int blocks)
+{
+    for (int b = 0; b < blocks; ++b)
+    {
+        pacer.block();
+        p.block(x);
+    }
+}
+
+// A note played for 0.8 s from the next block, then released: its onset after the block it was
+// sent with, in seconds (1e9 when never heard), and its level while held.
+struct Onset
+{
+    double seconds = 1e9;
+    double levelDb = -200.0;
+};
+
+Onset pacedNote(Player& p, hostplayers::Pacer& pacer, std::vector<float>& x, int key)
+{
+    const std::size_t sent = x.size();
+    p.note(key, 100);
+    playPaced(p, pacer, x, blocksOf(0.8));
+    p.note(key, 0);
+    playPaced(p, pacer, x, blocksOf(0.5));
+    // The note starts where it first comes within 10 dB of its held peak (what sounded before
+    // it, a tail fading out with a restore, lies further below).
+    const auto at = [sent](double seconds)
+    { return sent + static_cast<std::size_t>(seconds * kRate); };
+    const double held = heard::peak(x, at(0.6), at(0.8));
+    Onset o;
+    o.levelDb = heard::rmsDb(x, at(0.6), at(0.8));
+    for (std::size_t i = sent; i < at(0.8) && held > 1e-3; ++i)
+        if (std::fabs(x[i]) > 0.3 * held)
+        {
+            o.seconds = secondsBetween(sent, i);
+            break;
+        }
+    return o;
+}
+
+// A host thread that restores a state each time it is asked, while the audio thread (the
+// caller's) renders: the audio thread asks, waits until the host has called the restore and then
+// `delayUs` more (busy, so that it reacts within microseconds), sends a note with its next block,
+// and learns whether the restore was still running when the note was sent and when its block
+// ended.
+class RestoringHost
+{
+public:
+    explicit RestoringHost(std::function<void()> restore)
+        : restore_(std::move(restore)), thread_([this] { run(); })
+    {
+    }
+    ~RestoringHost()
+    {
+        quit_.store(true);
+        thread_.join();
+    }
+    RestoringHost(const RestoringHost&) = delete;
+    RestoringHost& operator=(const RestoringHost&) = delete;
+
+    // Answers whether the note and its whole block fell inside the restore; `heldDb` is the
+    // note's level while held.
+    bool noteDuringARestore(Player& p, std::vector<float>& x, int key, int delayUs, double& heldDb)
+    {
+        restoring_.store(true);
+        inside_.store(false);
+        go_.store(true);
+        while (!inside_.load())
+        {
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(delayUs);
+        while (std::chrono::steady_clock::now() < until)
+        {
+        }
+        bool during = restoring_.load();
+        const std::size_t sentAt = x.size();
+        p.note(key, 100);
+        p.block(x);
+        during = during && restoring_.load();
+        while (restoring_.load()) std::this_thread::yield();
+        for (int b = 0; b < blocksOf(0.4); ++b) p.block(x);
+        p.note(key, 0);
+        p.block(x);
+        const auto at = [sentAt](double seconds)
+        { return sentAt + static_cast<std::size_t>(seconds * kRate); };
+        heldDb = heard::rmsDb(x, at(0.25), at(0.4));
+        return during;
+    }
+
+private:
+    void run()
+    {
+        while (!quit_.load())
+        {
+            if (!go_.exchange(false))
+            {
+                std::this_thread::yield();
+                continue;
+            }
+            inside_.store(true);
+            restore_();
+            restoring_.store(false);
+        }
+    }
+    std::function<void()> restore_;
+    std::atomic<bool> go_{false}, inside_{false}, restoring_{false}, quit_{false};
+    std::thread thread_;
+};
+
+void notesDuringAnEmptyRestore(const char* name,
+                               const std::function<std::unique_ptr<Player>()>& make)
+{
+    auto p = make();
+    std::vector<float> x;
+    play(*p, x, 0.5, false);
+    Player& player = *p;
+    RestoringHost host([&player] { EXPECT_TRUE(player.restore({})); });
+    int counted = 0, heardCount = 0;
+    for (int round = 0; round < 400 && counted < 12; ++round)
+    {
+        const int key = 48 + round % 24;
+        // From well inside the call (past the binding's entry) to past its end.
+        const int delayUs = 100 + (round % 16) * 100;
+        // The restore fades out and resets what sounded before it: what is heard while the key
+        // is held is the key.
+        double heldDb = 0.0;
+        if (!host.noteDuringARestore(player, x, key, delayUs, heldDb)) continue;
+        ++counted;
+        heardCount += heldDb > kSilentDb ? 1 : 0;
+        EXPECT_GT(heldDb, kSilentDb)
+            << name << ": key " << key << ", sent " << delayUs << " us into the restore, held";
+    }
+    std::printf("%s: %d of %d notes sent while a state of no byte was restored were heard\n", name,
+                heardCount, counted);
+    EXPECT_GE(counted, 3) << name << ": too few notes reached the plug-in during a restore";
+}
+
 } // namespace
 
 TEST(NotesAsASoundIsTaken, QuillonPlaysAChordSentAtTheStartAndRightAfterARestore)
@@ -193,10 +527,119 @@ TEST(NotesAsASoundIsTaken, MarlowPlaysAChordSentAtTheStartAndRightAfterARestore)
 TEST(NotesAsASoundIsTaken, QuillonPlaysANoteSentWithAProgramChangeWithTheNewPreset)
 {
     vst2test::resetHost();
-    noteWithAProgramChange(quillonPlugin());
+    noteWithAProgramChange(quillonModes());
 }
 
 TEST(NotesAsASoundIsTaken, MarlowPlaysANoteSentWithAProgramChangeWithTheNewPreset)
 {
-    noteWithAProgramChange(marlowPlugin());
+    noteWithAProgramChange(marlowModes());
+}
+
+TEST(NotesAsASoundIsTaken, QuillonPlaysANoteReleasedWhileItWaitsAsLongAsItWasHeld)
+{
+    vst2test::resetHost();
+    shortNoteWithAProgramChange(quillonModes());
+}
+
+TEST(NotesAsASoundIsTaken, MarlowPlaysANoteReleasedWhileItWaitsAsLongAsItWasHeld)
+{
+    shortNoteWithAProgramChange(marlowModes());
+}
+
+// A Marlow processor that no controller is connected to has no housekeeping: a program change is
+// never loaded in real time. A note sent with it waits half a second of audio at most and then
+// plays with the sound in place; the change holds no later key. The same for the notes sent right
+// after a restore (which the block loop applies by itself) and those sent later.
+TEST(NotesAsASoundIsTaken, MarlowProcessorAloneHoldsNoKeyForLongerThanTheBound)
+{
+    hostplayers::MarlowPlayer p(false, vst3test::PluginPair::Wiring::ProcessorAlone);
+    ASSERT_TRUE(p.ok());
+    hostplayers::Pacer pacer;
+    std::vector<float> x;
+    playPaced(p, pacer, x, blocksOf(0.5));
+    const std::vector<uint8_t> saved = p.state();
+    ASSERT_FALSE(saved.empty());
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> before;
+        double within;
+    };
+    const double bound = 0.5 + 0.03; // and the blocks the onset lies in
+    const double atOnce = 0.03;
+    const Step steps[] = {
+        {"a note with a program change", [&] { p.selectProgram(0, 0, 3); }, bound},
+        {"a note 400 blocks later", [&] { playPaced(p, pacer, x, 400); }, atOnce},
+        {"a note right after a restore", [&] { EXPECT_TRUE(p.restore(saved)); }, bound},
+        {"a note 400 blocks after the restore", [&] { playPaced(p, pacer, x, 400); }, atOnce},
+    };
+    int key = 60;
+    for (const Step& step : steps)
+    {
+        step.before();
+        const Onset o = pacedNote(p, pacer, x, key++);
+        std::printf("Marlow's processor alone: %s is heard from %.0f ms on, at %.1f dBFS\n",
+                    step.what, o.seconds * 1000.0, o.levelDb);
+        EXPECT_LE(o.seconds, step.within) << step.what;
+        EXPECT_GT(o.levelDb, kSilentDb) << step.what;
+    }
+}
+
+// A host that paces its blocks by the wall clock, as an audio device does, renders in real time:
+// its audio thread does no file work (it allocates nothing) while the housekeeping loads the
+// program change, and the note sent with the change sounds like the preset chosen.
+TEST(NotesAsASoundIsTaken, APacedRenderLeavesTheProgramChangeToTheHousekeeping)
+{
+    vst2test::resetHost();
+    const Mode modes[] = {quillonModes()[0], marlowModes()[0]};
+    for (const Mode& mode : modes)
+    {
+        const HeardNote chosen = noteAfter(*mode.make(), kChosen, nullptr, true);
+        const HeardNote before = noteAfter(*mode.make(), kBefore, nullptr, true);
+        auto p = mode.make();
+        hostplayers::Pacer pacer;
+        std::vector<float> x;
+        // Room for every block, so that the test's own buffer never allocates.
+        x.reserve(static_cast<std::size_t>(4.0 * kRate));
+        p->selectProgram(kBefore.group, kBefore.subGroup, kBefore.program);
+        playPaced(*p, pacer, x, blocksOf(1.0));
+        p->block(x);
+        p->selectProgram(kChosen.group, kChosen.subGroup, kChosen.program);
+        const std::size_t noteAt = x.size();
+        p->note(kKey, 100);
+        AllocationCounter count;
+        playPaced(*p, pacer, x, blocksOf(kSpectrumFrom + 0.8));
+        const int64_t allocations = count.allocations();
+        const std::vector<double> heardSpectrum =
+            spectrumFrom(x, noteAt + static_cast<std::size_t>(kSpectrumFrom * kRate));
+        const double toChosen =
+            heard::octaveLevelChangeDb(chosen.spectrum, heardSpectrum, heard::kPitchWindow, kRate);
+        const double toBefore =
+            heard::octaveLevelChangeDb(before.spectrum, heardSpectrum, heard::kPitchWindow, kRate);
+        const double onset = secondsBetween(noteAt, onsetAfter(x, noteAt));
+        std::printf("%s, paced: the note sent with the program change from %.0f ms on, %.1f dB "
+                    "off the chosen preset's note, %.1f dB off the one before; %lld allocations "
+                    "on the audio thread\n",
+                    mode.name.c_str(), onset * 1000.0, toChosen, toBefore,
+                    static_cast<long long>(allocations));
+        EXPECT_EQ(allocations, 0) << mode.name;
+        EXPECT_LT(toChosen, toBefore) << mode.name;
+        EXPECT_LE(onset, 0.5) << mode.name;
+    }
+}
+
+// A state of no byte starts the instance again from the start-up sound; the notes the audio thread
+// is sent meanwhile wait for that sound and are heard.
+TEST(NotesAsASoundIsTaken, QuillonPlaysTheNotesSentWhileAnEmptyStateIsRestored)
+{
+    vst2test::resetHost();
+    notesDuringAnEmptyRestore(
+        "Quillon", [] { return std::unique_ptr<Player>(new hostplayers::QuillonPlayer(false)); });
+}
+
+TEST(NotesAsASoundIsTaken, MarlowPlaysTheNotesSentWhileAnEmptyStateIsRestored)
+{
+    notesDuringAnEmptyRestore(
+        "Marlow", [] { return std::unique_ptr<Player>(new hostplayers::MarlowPlayer(false)); });
 }

@@ -1,9 +1,11 @@
 // A program-change walk rendered as a host exports a song: offline, as fast as the machine goes,
-// with no idle call and no pause. Every two seconds the host sends bank select and program change
-// with a block, and 0.3 s later a note, held for a second. Each note must sound like the preset
+// with no idle call and no pause; and the same as fast as it goes without saying it is offline
+// (Quillon at process level 0, as Ardour exports it, or 2; Marlow at kRealtime). Every two seconds
+// the host sends bank select and program change with a block, the first with the instance's
+// first block, and 0.3 s later a note, held for a second. Each note must sound like the preset
 // its place holds, as the same walk played in real time (with the host's idle steps beside the
-// audio) does, through both built plug-ins: Quillon.so told by the host's process level,
-// Marlow.vst3 by the block's process mode.
+// audio) does, and start at once, through both built plug-ins: Quillon.so told by the host's
+// process level, Marlow.vst3 by the block's process mode.
 //
 // A note's sound is its amplitude spectrum; an offline note sounds like the chosen preset when,
 // of all the real-time walk's notes, it lies nearest that step's note by the octave bands a
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -42,6 +45,8 @@ constexpr double kNoteAfter = 0.3;
 constexpr double kNoteHeld = 1.0;
 constexpr double kSpectrumFrom = 0.05; // after the note's start
 constexpr double kSilentDb = -70.0;
+// A note sent 0.3 s after its program change finds the new sound in place and starts at once.
+constexpr double kPromptOnsetSeconds = 0.1;
 
 struct Place
 {
@@ -101,6 +106,8 @@ struct Walked
 {
     std::vector<std::vector<double>> spectra;
     std::vector<bool> silent;
+    // From the block a note was sent with to the first sample of it (1e9 when never heard).
+    std::vector<double> onsetSeconds;
     std::vector<std::string> shown;
     double audioSeconds = 0.0;
     double wallSeconds = 0.0;
@@ -153,6 +160,14 @@ Walked walk(Player& p, const std::vector<Place>& places, bool realTime)
         const auto from = noteAt + static_cast<std::size_t>(kSpectrumFrom * kRate);
         w.silent.push_back(heard::rmsDb(x, from, from + static_cast<std::size_t>(0.5 * kRate)) <
                            kSilentDb);
+        double onset = 1e9;
+        for (std::size_t i = noteAt; i < x.size(); ++i)
+            if (std::fabs(x[i]) > 1e-3f)
+            {
+                onset = static_cast<double>(i - noteAt) / kRate;
+                break;
+            }
+        w.onsetSeconds.push_back(onset);
         // The host shows the name once the plug-in's idle has told it.
         p.idle();
         w.shown.push_back(p.programName());
@@ -168,16 +183,29 @@ bool wholeWalk()
     return v != nullptr && std::string(v) == "all";
 }
 
-// The same walk in real time and offline as fast as it goes, each in an instance of its own: each
-// offline note must lie nearest the real-time note of its own step (by the octave bands a listener
-// hears), and the host must show the same name after each step.
-template <class Make>
-void walkOffline(const char* plugin, Make make)
+// How a host renders the walk with no idle step: offline, or as fast as it goes without saying so.
+struct FastMode
+{
+    const char* name;
+    std::function<std::unique_ptr<Player>()> make;
+    bool offline = false;
+};
+
+// An unthrottled walk is judged when it ran clearly faster than the clock: a busy machine may
+// render it no faster than real time, and then the housekeeping takes its program changes by the
+// wall clock, as in real time.
+constexpr double kClearlyFaster = 5.0;
+
+// The same walk in real time and, each in an instance of its own, as fast as it goes: each fast
+// note must lie nearest the real-time note of its own step (by the octave bands a listener
+// hears), start within 100 ms of audio, and the host must show the same name after each step.
+void walkFast(const char* plugin, const std::function<std::unique_ptr<Player>()>& makeRealTime,
+              const std::vector<FastMode>& modes)
 {
     std::vector<Place> places;
     if (wholeWalk())
     {
-        auto finder = make(false);
+        auto finder = makeRealTime();
         places = everyPlace(*finder);
     }
     else
@@ -190,7 +218,7 @@ void walkOffline(const char* plugin, Make make)
 
     Walked realTime;
     {
-        auto player = make(false);
+        auto player = makeRealTime();
         realTime = walk(*player, places, true);
     }
     std::set<std::string> names(realTime.shown.begin(), realTime.shown.end());
@@ -200,32 +228,53 @@ void walkOffline(const char* plugin, Make make)
     }
     ASSERT_EQ(names.count("-"), 0u);
 
-    Walked offline;
+    for (const FastMode& mode : modes)
     {
-        auto player = make(true);
-        offline = walk(*player, places, false);
-    }
-    int right = 0, silent = 0, named = 0, realTimeSilent = 0;
-    for (std::size_t i = 0; i < places.size(); ++i)
-    {
-        double nearestDb = 0.0;
-        const std::size_t nearest = nearestNote(realTime, offline.spectra[i], nearestDb);
-        const bool sounds = !offline.silent[i] && realTime.shown[nearest] == realTime.shown[i];
-        right += sounds ? 1 : 0;
-        silent += offline.silent[i] ? 1 : 0;
-        realTimeSilent += realTime.silent[i] ? 1 : 0;
-        named += offline.shown[i] == realTime.shown[i] ? 1 : 0;
-        if (wholeWalk()) continue;
-        EXPECT_TRUE(sounds) << plugin << ": offline, the note after choosing " << realTime.shown[i]
-                            << " sounds like "
-                            << (offline.silent[i] ? "nothing" : realTime.shown[nearest]) << " ("
-                            << nearestDb << " dB off)";
-        EXPECT_EQ(offline.shown[i], realTime.shown[i]) << plugin;
+        Walked fast;
+        {
+            auto player = mode.make();
+            fast = walk(*player, places, false);
+        }
+        int right = 0, silent = 0, named = 0, realTimeSilent = 0, late = 0;
+        double latest = 0.0;
+        const double speed = fast.audioSeconds / std::max(fast.wallSeconds, 1e-6);
+        const bool judged = !wholeWalk() && (mode.offline || speed >= kClearlyFaster);
+        for (std::size_t i = 0; i < places.size(); ++i)
+        {
+            double nearestDb = 0.0;
+            const std::size_t nearest = nearestNote(realTime, fast.spectra[i], nearestDb);
+            const bool sounds = !fast.silent[i] && realTime.shown[nearest] == realTime.shown[i];
+            right += sounds ? 1 : 0;
+            silent += fast.silent[i] ? 1 : 0;
+            realTimeSilent += realTime.silent[i] ? 1 : 0;
+            named += fast.shown[i] == realTime.shown[i] ? 1 : 0;
+            late += fast.onsetSeconds[i] > kPromptOnsetSeconds ? 1 : 0;
+            latest = std::max(latest, fast.onsetSeconds[i]);
+            // The host shows the name the housekeeping told it, however fast it rendered.
+            if (!wholeWalk())
+            {
+                EXPECT_EQ(fast.shown[i], realTime.shown[i]) << mode.name;
+            }
+            if (!judged) continue;
+            EXPECT_TRUE(sounds) << mode.name << ": the note after choosing " << realTime.shown[i]
+                                << " sounds like "
+                                << (fast.silent[i] ? "nothing" : realTime.shown[nearest]) << " ("
+                                << nearestDb << " dB off)";
+            EXPECT_LE(fast.onsetSeconds[i], kPromptOnsetSeconds)
+                << mode.name << ": the note after choosing " << realTime.shown[i] << " starts late";
+        }
+        std::printf("%s, %zu presets: %d/%zu notes sound like the chosen preset as in real "
+                    "time, %d silent (real time %d), %d late (the latest from %.0f ms on), %d/%zu "
+                    "names right; %.1f s of audio in %.2f s (%.0fx; real time took %.1f s)%s\n",
+                    mode.name, places.size(), right, places.size(), silent, realTimeSilent, late,
+                    latest * 1000.0, named, places.size(), fast.audioSeconds, fast.wallSeconds,
+                    speed, realTime.wallSeconds,
+                    judged || wholeWalk() ? "" : " (too slow to judge)");
     }
     if (wholeWalk())
     {
         // How far the judge itself goes: a second real-time walk judged against the first.
-        auto player = make(false);
+        auto player = makeRealTime();
         const Walked again = walk(*player, places, true);
         int alike = 0;
         for (std::size_t i = 0; i < places.size(); ++i)
@@ -237,29 +286,33 @@ void walkOffline(const char* plugin, Make make)
         std::printf("%s: a second real-time walk, judged alike: %d/%zu\n", plugin, alike,
                     places.size());
     }
-    std::printf("%s, %zu presets: offline %d/%zu notes sound like the chosen preset as in real "
-                "time, %d silent (real time %d), %d/%zu names right; %.1f s of audio in %.2f s "
-                "(%.0fx; real time took %.1f s)\n",
-                plugin, places.size(), right, places.size(), silent, realTimeSilent, named,
-                places.size(), offline.audioSeconds, offline.wallSeconds,
-                offline.audioSeconds / offline.wallSeconds, realTime.wallSeconds);
+}
+
+std::unique_ptr<Player> quillonAt(vst2::IntPtr level)
+{
+    return std::make_unique<hostplayers::QuillonPlayer>(level);
+}
+
+std::unique_ptr<Player> marlowPlayer(bool offline)
+{
+    auto m = std::make_unique<hostplayers::MarlowPlayer>(offline);
+    EXPECT_TRUE(m->ok());
+    return m;
 }
 } // namespace
 
 TEST(OfflineProgramWalk, QuillonPlaysEveryNoteWithThePresetItChose)
 {
     vst2test::resetHost();
-    walkOffline("Quillon",
-                [](bool offline) { return std::make_unique<hostplayers::QuillonPlayer>(offline); });
+    walkFast("Quillon", [] { return quillonAt(2); },
+             {{"Quillon, offline", [] { return quillonAt(vst2::kVstProcessLevelOffline); }, true},
+              {"Quillon, unthrottled at process level 0", [] { return quillonAt(0); }},
+              {"Quillon, unthrottled at process level 2", [] { return quillonAt(2); }}});
 }
 
 TEST(OfflineProgramWalk, MarlowPlaysEveryNoteWithThePresetItChose)
 {
-    walkOffline("Marlow",
-                [](bool offline)
-                {
-                    auto m = std::make_unique<hostplayers::MarlowPlayer>(offline);
-                    EXPECT_TRUE(m->ok());
-                    return m;
-                });
+    walkFast("Marlow", [] { return marlowPlayer(false); },
+             {{"Marlow, offline", [] { return marlowPlayer(true); }, true},
+              {"Marlow, unthrottled at kRealtime", [] { return marlowPlayer(false); }}});
 }

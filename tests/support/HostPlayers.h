@@ -2,7 +2,10 @@
 // plays a song: MIDI sent with the next block (notes, bank select and program change), blocks of
 // 512 frames at 48 kHz, the host's idle steps beside the audio in real time, the program name the
 // host shows, and the state the host saves and restores with a project. Offline (an export), the
-// host tells Quillon by its process level and Marlow by the block's process mode.
+// host tells Quillon by its process level and Marlow by the block's process mode; a host may also
+// render as fast as it goes without saying so (Quillon at process level 0 or 2, Marlow at
+// kRealtime), or pace its blocks by the wall clock as an audio device does (Pacer). Marlow may be
+// its audio processor alone, as a host that drives only that.
 #pragma once
 
 #include "formats/vst3/MarlowIds.h"
@@ -46,13 +49,33 @@ inline void addProgramChange(vst3test::ParamChanges& changes, int group, int sub
     changes.add(marlow::kProgramParam, 0, step(program));
 }
 
-// A plug-in as a host drives it. The MIDI a call sends goes with the next block.
+// Holds a host's blocks back to the wall clock, as an audio device does: each block is asked for
+// no sooner than the audio before it takes to play.
+class Pacer
+{
+public:
+    void block()
+    {
+        if (frames_ == 0) start_ = std::chrono::steady_clock::now();
+        frames_ += kBlock;
+        const auto due = start_ + std::chrono::microseconds(static_cast<int64_t>(
+                                      static_cast<double>(frames_) * 1e6 / kRate));
+        std::this_thread::sleep_until(due);
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    int64_t frames_ = 0;
+};
+
+// A plug-in as a host drives it. The MIDI a call sends goes with the next block, at frame
+// `offset` of it.
 class Player
 {
 public:
     virtual ~Player() = default;
     virtual void selectProgram(int group, int subGroup, int program) = 0;
-    virtual void note(int key, int velocity) = 0;
+    virtual void note(int key, int velocity, int offset = 0) = 0;
     // One block; the mono mix is appended to `out`.
     virtual void block(std::vector<float>& out) = 0;
     // A real-time host's idle step, at most one per 50 ms of its clock.
@@ -67,21 +90,26 @@ class QuillonPlayer final : public Player
 {
 public:
     explicit QuillonPlayer(bool offline)
+        : QuillonPlayer(offline ? vst2::kVstProcessLevelOffline : vst2::IntPtr{2})
+    {
+    }
+    // The process level the host answers: 0 (not supported), 2 (real time), 4 (offline).
+    explicit QuillonPlayer(vst2::IntPtr processLevel)
     {
         vst2test::answers().time.tempo = 120.0;
         vst2test::answers().time.sampleRate = kRate;
         vst2test::answers().time.flags = vst2::kVstTempoValid;
-        vst2test::answers().processLevel = offline ? vst2::kVstProcessLevelOffline : 2;
+        vst2test::answers().processLevel = processLevel;
     }
     ~QuillonPlayer() override { vst2test::answers().processLevel = 0; }
     void selectProgram(int group, int subGroup, int program) override
     {
         sendProgramChange(fx_, group, subGroup, program);
     }
-    void note(int key, int velocity) override
+    void note(int key, int velocity, int offset = 0) override
     {
         fx_.sendMidi(velocity > 0 ? 0x90 : 0x80, static_cast<uint8_t>(key),
-                     static_cast<uint8_t>(velocity));
+                     static_cast<uint8_t>(velocity), offset);
     }
     void block(std::vector<float>& out) override
     {
@@ -96,10 +124,12 @@ public:
     }
     std::string programName() override { return fx_.programName(); }
     std::vector<uint8_t> state() override { return fx_.chunk(); }
+    // An empty state is a host's chunk of no byte (at an address all the same).
     bool restore(const std::vector<uint8_t>& state) override
     {
         std::vector<uint8_t> copy = state;
-        return fx_.call(vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(copy.size()),
+        copy.push_back(0);
+        return fx_.call(vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(state.size()),
                         copy.data()) == 1;
     }
 
@@ -110,7 +140,9 @@ private:
 class MarlowPlayer final : public Player
 {
 public:
-    explicit MarlowPlayer(bool offline) : pair_(kRate, 8192)
+    explicit MarlowPlayer(bool offline,
+                          vst3test::PluginPair::Wiring wiring = vst3test::PluginPair::Wiring::Pair)
+        : pair_(kRate, 8192, true, wiring)
     {
         pair_.processMode = offline ? Steinberg::Vst::kOffline : Steinberg::Vst::kRealtime;
     }
@@ -118,12 +150,12 @@ public:
     {
         addProgramChange(changes_, group, subGroup, program);
     }
-    void note(int key, int velocity) override
+    void note(int key, int velocity, int offset = 0) override
     {
         if (velocity > 0)
-            events_.noteOn(0, static_cast<Steinberg::int16>(key), velocity / 127.0f);
+            events_.noteOn(offset, static_cast<Steinberg::int16>(key), velocity / 127.0f);
         else
-            events_.noteOff(0, static_cast<Steinberg::int16>(key));
+            events_.noteOff(offset, static_cast<Steinberg::int16>(key));
     }
     void block(std::vector<float>& out) override
     {
@@ -132,10 +164,12 @@ public:
         changes_ = vst3test::ParamChanges{};
         for (int32_t i = 0; i < kBlock; ++i) out.push_back(0.5f * (pair_.left[i] + pair_.right[i]));
     }
-    // Without a run loop the processor takes its idle step from the controller's idle message.
+    // Without a run loop the processor takes its idle step from the controller's idle message
+    // (a processor alone gets none).
     void idle() override
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (pair_.processorPoint == nullptr) return;
         auto message = vst3test::makeMessage(marlow::msg::kIdle);
         message->getAttributes()->setInt(marlow::msg::kIdle, 0);
         pair_.processorPoint->notify(message);
@@ -150,6 +184,7 @@ public:
                       static_cast<Steinberg::int32>(state.size()), nullptr);
         stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
         const bool processor = pair_.component->setState(stream) == Steinberg::kResultOk;
+        if (pair_.controller == nullptr) return processor;
         stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
         const bool controller = pair_.controller->setComponentState(stream) == Steinberg::kResultOk;
         return processor && controller;

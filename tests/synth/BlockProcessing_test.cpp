@@ -531,7 +531,10 @@ TEST(IdleProcessor, PresetStepsAndProgramChangesLoadThroughTheFade)
     settle();
     EXPECT_FLOAT_EQ(synth.getParameter(0), stepValue(8));
 
-    // A MIDI program change loads from the sub-group and group of the bank select.
+    // A MIDI program change loads from the sub-group and group of the bank select. (The blocks
+    // above ran far faster than the clock, which leaves program changes to the rendering thread;
+    // the host stopped rendering since.)
+    synth.blocksStopped();
     const uint8_t msb[3] = {0xB0, 0, 1}, lsb[3] = {0xB0, 32, 1}, program[3] = {0xC0, 2, 0};
     synth.decodeMidi(msb, 0);
     synth.decodeMidi(lsb, 0);
@@ -545,6 +548,7 @@ TEST(IdleProcessor, PresetStepsAndProgramChangesLoadThroughTheFade)
     EXPECT_EQ(synth.bankSelectLsb(), 1);
 
     // A program beyond the sub-group leaves the sound as it is and starts no fade.
+    synth.blocksStopped();
     const uint8_t far[3] = {0xC0, 17, 0};
     synth.decodeMidi(far, 0);
     EXPECT_TRUE(synth.idleProcessor()); // taken all the same: its bank select is the new one
@@ -623,4 +627,90 @@ TEST(BlockProcessing, NotesPressedWhileANewSoundIsTakenSoundWithIt)
         else
             EXPECT_LT(peak, 1e-3f) << c.name;
     }
+}
+
+// What the wall clock drives never holds a key for long: a program change that nothing loads (no
+// housekeeping runs) keeps the keys pressed with it waiting half a second of audio at most, then
+// they play with the sound in place, and that change holds no later key. A new change waits
+// again. The bound is audio time, so a render at any speed plays the keys at the same frame.
+TEST(BlockProcessing, AProgramChangeThatNothingLoadsHoldsAKeyHalfASecondOfAudioAtMost)
+{
+    Rig rig;
+    rig.settle();
+    const int32_t longest = static_cast<int32_t>(CTavorSorrel::kLongestWaitSeconds * 44100.0);
+    int64_t rendered = 0;
+    // Renders blocks of 64 until the engine sounds; answers the frames from `from` to the sound.
+    auto framesToSound = [&](int64_t from, int32_t limit)
+    {
+        for (int64_t end = rendered + limit; rendered < end;)
+        {
+            rig.render(64);
+            for (int32_t i = 0; i < 64; ++i)
+                if (std::fabs(rig.left[static_cast<size_t>(i)]) > 1e-3f)
+                {
+                    rendered += 64;
+                    return rendered - 64 + i - from;
+                }
+            rendered += 64;
+        }
+        return int64_t{-1};
+    };
+    auto release = [&](uint8_t key)
+    {
+        rig.midi(0x80, key, 0);
+        for (int32_t b = 0; b < 1500; ++b) rig.render(64); // the release dies away
+        rendered += 1500 * 64;
+    };
+
+    // A key with no change: the engine's latency and the attack to the level looked for.
+    rig.midi(0x90, 58, 100);
+    const int64_t atOnce = framesToSound(rendered, 1000);
+    ASSERT_GE(atOnce, 0);
+    release(58);
+
+    rig.midi(0xC0, 3, 0);
+    EXPECT_TRUE(rig.synth->newSoundAwaited());
+    rig.midi(0x90, 60, 100);
+    const int64_t waited = framesToSound(rendered, 2 * longest) - atOnce;
+    EXPECT_GE(waited, longest - 64);
+    EXPECT_LE(waited, longest + 64);
+    EXPECT_EQ(rig.synth->programChangePending(), 1); // still not loaded
+    EXPECT_FALSE(rig.synth->newSoundAwaited());
+    release(60);
+
+    rig.midi(0x90, 62, 100);
+    EXPECT_LE(framesToSound(rendered, 1000), atOnce + 64) << "a later key is held";
+    release(62);
+
+    rig.midi(0xC0, 4, 0);
+    rig.midi(0x90, 64, 100);
+    EXPECT_GE(framesToSound(rendered, 2 * longest) - atOnce, longest - 64)
+        << "a new change waits again";
+}
+
+// A release lost to a queue full of releases ends the keys that wait for a new sound with the
+// all-notes-off it owes: none of them plays once the sound is in place.
+TEST(BlockProcessing, AWaitingKeyWhoseReleaseIsLostNeverPlays)
+{
+    Rig rig;
+    rig.settle();
+    rig.synth->setProgram(7);
+    rig.render(64);
+    rig.midi(0x90, 60, 100);
+    rig.render(64);
+    ASSERT_TRUE(rig.synth->newSoundAwaited());
+    // The block's queue full of releases, then the on-screen keyboard's release of the key.
+    for (int32_t i = 0; i < MidiEventQueue::kCapacity; ++i)
+        rig.midi(0x80, static_cast<uint8_t>(i % 128 == 60 ? 61 : i % 128), 0);
+    rig.synth->handleNoteEvent(60, 0, 0, -1);
+    rig.render(64);
+    while (rig.synth->newSoundAwaited()) rig.render(64);
+    EngineRig::makePlayable(*rig.synth->engine());
+    float peak = 0.0f;
+    for (int32_t b = 0; b < 64; ++b)
+    {
+        rig.render(64);
+        for (float s : rig.left) peak = std::max(peak, std::fabs(s));
+    }
+    EXPECT_LT(peak, 1e-3f);
 }

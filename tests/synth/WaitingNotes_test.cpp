@@ -1,5 +1,5 @@
 // Tests of the notes that wait for a new sound: the order they are played in, a key pressed
-// again, a key released meanwhile, and a full keyboard.
+// again, a key released meanwhile and how long it then sounds, and a full keyboard.
 #include "synth/WaitingNotes.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ std::vector<Played> playAll(WaitingNotes& w)
     const auto record = [&](int32_t key, int32_t on, int32_t channel, int32_t velocity) {
         played.push_back({key, on, channel, velocity});
     };
-    w.playPresses(record);
+    w.playPresses(0, record);
     EXPECT_EQ(w.count(), 0);
     w.playOwedReleases(record);
     EXPECT_TRUE(w.empty());
@@ -35,15 +35,15 @@ std::vector<Played> playAll(WaitingNotes& w)
 TEST(WaitingNotes, PlaysTheKeysInTheOrderPressedThenTheReleases)
 {
     WaitingNotes w;
-    w.press(64, 90, 0);
-    w.press(60, 100, 1);
-    w.press(67, 80, 2);
-    EXPECT_FALSE(w.release(50, 0)); // pressed before the wait: the caller releases it
-    EXPECT_TRUE(w.release(60, 3));
-    w.press(64, 70, 4); // again: last in the order, with its new velocity
-    w.press(-1, 100, 0);
-    w.press(128, 100, 0);
-    w.press(72, 0, 0); // a note-on of velocity 0 is no press
+    w.press(64, 90, 0, 0);
+    w.press(60, 100, 1, 0);
+    w.press(67, 80, 2, 0);
+    EXPECT_FALSE(w.release(50, 0, 0)); // pressed before the wait: the caller releases it
+    EXPECT_TRUE(w.release(60, 3, 0));
+    w.press(64, 70, 4, 0); // again: last in the order, with its new velocity
+    w.press(-1, 100, 0, 0);
+    w.press(128, 100, 0, 0);
+    w.press(72, 0, 0, 0); // a note-on of velocity 0 is no press
     const std::vector<Played> expected = {
         {60, 1, 1, 100}, {67, 1, 2, 80}, {64, 1, 4, 70}, {60, 0, 3, 0}};
     EXPECT_EQ(playAll(w), expected);
@@ -51,27 +51,27 @@ TEST(WaitingNotes, PlaysTheKeysInTheOrderPressedThenTheReleases)
     EXPECT_TRUE(playAll(w).empty());
 
     // Pressed again after its release: held once more.
-    w.press(60, 100, 0);
-    EXPECT_TRUE(w.release(60, 0));
-    w.press(60, 50, 0);
+    w.press(60, 100, 0, 0);
+    EXPECT_TRUE(w.release(60, 0, 0));
+    w.press(60, 50, 0, 0);
     const std::vector<Played> again = {{60, 1, 0, 50}};
     EXPECT_EQ(playAll(w), again);
 
-    w.press(61, 100, 0);
+    w.press(61, 100, 0, 0);
     w.clear();
     EXPECT_TRUE(w.empty());
-    EXPECT_FALSE(w.release(61, 0));
+    EXPECT_FALSE(w.release(61, 0, 0));
 
     // An owed release is played before a later event of its key, once.
     std::vector<Played> played;
     const auto record = [&](int32_t key, int32_t on, int32_t channel, int32_t velocity) {
         played.push_back({key, on, channel, velocity});
     };
-    w.press(62, 100, 5);
-    w.press(63, 100, 5);
-    w.release(62, 6);
-    w.release(63, 7);
-    w.playPresses(record);
+    w.press(62, 100, 5, 0);
+    w.press(63, 100, 5, 0);
+    w.release(62, 6, 0);
+    w.release(63, 7, 0);
+    w.playPresses(0, record);
     EXPECT_TRUE(w.releasesOwed());
     w.playOwedRelease(62, record);
     w.playOwedRelease(62, record);
@@ -80,9 +80,9 @@ TEST(WaitingNotes, PlaysTheKeysInTheOrderPressedThenTheReleases)
         {62, 1, 5, 100}, {63, 1, 5, 100}, {62, 0, 6, 0}, {63, 0, 7, 0}};
     EXPECT_EQ(played, owed);
     EXPECT_TRUE(w.empty());
-    w.press(64, 100, 0);
-    w.release(64, 0);
-    w.playPresses(record);
+    w.press(64, 100, 0, 0);
+    w.release(64, 0, 0);
+    w.playPresses(0, record);
     w.clear();
     EXPECT_TRUE(w.empty());
 }
@@ -91,11 +91,52 @@ TEST(WaitingNotes, AWholeKeyboardWaitsAndEveryKeyPlaysOnce)
 {
     WaitingNotes w;
     for (int32_t round = 0; round < 3; ++round)
-        for (int32_t key = 127; key >= 0; --key) w.press(key, 1 + key % 127, 0);
-    for (int32_t key = 0; key < 128; key += 2) EXPECT_TRUE(w.release(key, 0));
+        for (int32_t key = 127; key >= 0; --key) w.press(key, 1 + key % 127, 0, 0);
+    for (int32_t key = 0; key < 128; key += 2) EXPECT_TRUE(w.release(key, 0, 0));
     EXPECT_EQ(w.count(), 128);
     const std::vector<Played> played = playAll(w);
     ASSERT_EQ(played.size(), 128u + 64u);
     for (int32_t i = 0; i < 128; ++i) EXPECT_EQ(played[i].key, 127 - i);
     for (size_t i = 128; i < played.size(); ++i) EXPECT_EQ(played[i].on, 0);
+}
+
+// A key released while it waited sounds, once played, for as long as it was held: its release is
+// due that many frames after the press is played, one frame at the least, and not before.
+TEST(WaitingNotes, AKeyReleasedWhileItWaitedSoundsAsLongAsItWasHeld)
+{
+    struct Case
+    {
+        int64_t pressedAt, releasedAt, playedAt, dueAt;
+    };
+    const Case cases[] = {
+        {1000, 3352, 5000, 7352}, // a 49 ms note at 48 kHz
+        {1000, 1288, 9000, 9288}, // 6 ms
+        {1000, 1000, 2000, 2001}, // pressed and released at once: the next frame
+    };
+    for (const Case& c : cases)
+    {
+        WaitingNotes w;
+        w.press(60, 100, 0, c.pressedAt);
+        w.press(64, 90, 0, c.pressedAt + 10);
+        EXPECT_EQ(w.firstPressedAt(), c.pressedAt);
+        EXPECT_TRUE(w.release(60, 2, c.releasedAt));
+        std::vector<Played> played;
+        const auto record = [&](int32_t key, int32_t on, int32_t channel, int32_t velocity) {
+            played.push_back({key, on, channel, velocity});
+        };
+        w.playPresses(c.playedAt, record);
+        ASSERT_EQ(played.size(), 2u);
+        w.playDueReleases(c.dueAt - 1, record);
+        EXPECT_EQ(played.size(), 2u) << c.releasedAt - c.pressedAt << " frames held";
+        w.playDueReleases(c.dueAt, record);
+        ASSERT_EQ(played.size(), 3u) << c.releasedAt - c.pressedAt << " frames held";
+        EXPECT_EQ(played[2], (Played{60, 0, 2, 0}));
+        EXPECT_TRUE(w.empty());
+    }
+    // Pressed again: the key moves to the end of the order, with its new time.
+    WaitingNotes w;
+    w.press(60, 100, 0, 10);
+    w.press(62, 100, 0, 20);
+    w.press(60, 100, 0, 30);
+    EXPECT_EQ(w.firstPressedAt(), 20);
 }

@@ -183,11 +183,13 @@ int32_t LoadedEffect::period() const
     return best;
 }
 
-void sendMidi(vst2::AEffect* effect, uint8_t status, uint8_t data1, uint8_t data2)
+void sendMidi(vst2::AEffect* effect, uint8_t status, uint8_t data1, uint8_t data2,
+              int32_t deltaFrames)
 {
     VstMidiEvent event{};
     event.type = VstMidiEvent::kMidiType;
     event.byteSize = sizeof event;
+    event.deltaFrames = deltaFrames;
     event.midiData[0] = static_cast<char>(status);
     event.midiData[1] = static_cast<char>(data1);
     event.midiData[2] = static_cast<char>(data2);
@@ -197,9 +199,9 @@ void sendMidi(vst2::AEffect* effect, uint8_t status, uint8_t data1, uint8_t data
     effect->dispatcher(effect, vst2::effProcessEvents, 0, 0, &events, 0.0f);
 }
 
-void LoadedEffect::sendMidi(uint8_t status, uint8_t data1, uint8_t data2)
+void LoadedEffect::sendMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t deltaFrames)
 {
-    vst2test::sendMidi(effect_, status, data1, data2);
+    vst2test::sendMidi(effect_, status, data1, data2, deltaFrames);
 }
 
 float LoadedEffect::notePeak()

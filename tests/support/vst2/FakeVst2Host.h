@@ -44,8 +44,9 @@ vst2::HostCallback hostCallback();
 
 using EntryFunction = vst2::AEffect* (*)(vst2::HostCallback);
 
-// One MIDI message handed to a plug-in as a host's event list.
-void sendMidi(vst2::AEffect* effect, uint8_t status, uint8_t data1, uint8_t data2);
+// One MIDI message handed to a plug-in as a host's event list, at a frame of the next block.
+void sendMidi(vst2::AEffect* effect, uint8_t status, uint8_t data1, uint8_t data2,
+              int32_t deltaFrames = 0);
 
 // The built Quillon.so, loaded once for the process.
 class QuillonLibrary
@@ -78,7 +79,7 @@ public:
     // frames whose normalised autocorrelation is highest (0 when silent).
     int32_t period() const;
     std::vector<float> rendered;
-    void sendMidi(uint8_t status, uint8_t data1, uint8_t data2);
+    void sendMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t deltaFrames = 0);
     // The peak of a held middle C after a program fade, released afterwards until silent.
     float notePeak();
     std::vector<uint8_t> chunk();

@@ -215,8 +215,9 @@ void setText(IMessage* message, const char* id, const std::string& text)
     message->getAttributes()->setBinary(id, text.c_str(), static_cast<uint32>(text.size() + 1));
 }
 
-PluginPair::PluginPair(double rate, int32 maxBlock, bool activate) : sampleRate(rate)
+PluginPair::PluginPair(double rate, int32 maxBlock, bool activate, Wiring wiring) : sampleRate(rate)
 {
+    const bool alone = wiring == Wiring::ProcessorAlone;
     IPluginFactory* factory = PluginModule::instance().factory();
     if (factory == nullptr) return;
     PClassInfo info{};
@@ -231,21 +232,28 @@ PluginPair::PluginPair(double rate, int32 maxBlock, bool activate) : sampleRate(
             std::memcpy(controllerCid, info.cid, sizeof(TUID));
     }
     factory->createInstance(processorCid, IComponent::iid, reinterpret_cast<void**>(&component));
-    factory->createInstance(controllerCid, IEditController::iid,
-                            reinterpret_cast<void**>(&controller));
+    if (!alone)
+        factory->createInstance(controllerCid, IEditController::iid,
+                                reinterpret_cast<void**>(&controller));
     factory->release();
-    if (component == nullptr || controller == nullptr) return;
-    if (component->initialize(&host) != kResultOk || controller->initialize(&host) != kResultOk)
+    if (component == nullptr || (!alone && controller == nullptr)) return;
+    if (component->initialize(&host) != kResultOk ||
+        (!alone && controller->initialize(&host) != kResultOk))
         return;
     component->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&processor));
-    component->queryInterface(IConnectionPoint::iid, reinterpret_cast<void**>(&processorPoint));
-    controller->queryInterface(IConnectionPoint::iid, reinterpret_cast<void**>(&controllerPoint));
-    if (processor == nullptr || processorPoint == nullptr || controllerPoint == nullptr) return;
-    controller->setComponentHandler(&handler);
-    toController.peer = controllerPoint;
-    toProcessor.peer = processorPoint;
-    processorPoint->connect(&toController);
-    controllerPoint->connect(&toProcessor);
+    if (processor == nullptr) return;
+    if (!alone)
+    {
+        component->queryInterface(IConnectionPoint::iid, reinterpret_cast<void**>(&processorPoint));
+        controller->queryInterface(IConnectionPoint::iid,
+                                   reinterpret_cast<void**>(&controllerPoint));
+        if (processorPoint == nullptr || controllerPoint == nullptr) return;
+        controller->setComponentHandler(&handler);
+        toController.peer = controllerPoint;
+        toProcessor.peer = processorPoint;
+        processorPoint->connect(&toController);
+        controllerPoint->connect(&toProcessor);
+    }
 
     ProcessSetup setup{kRealtime, kSample32, maxBlock, rate};
     if (processor->setupProcessing(setup) != kResultOk) return;
@@ -377,6 +385,7 @@ float PluginPair::notePeak()
 
 std::string PluginPair::valueText(ParamID id)
 {
+    if (controller == nullptr) return "";
     String128 text{};
     controller->getParamStringByValue(id, controller->getParamNormalized(id), text);
     std::string out;

@@ -216,11 +216,19 @@ tresult processStereo(IAudioProcessor& processor, int32 frames, std::vector<floa
 std::vector<uint8_t> wrapVst2Chunk(const std::vector<uint8_t>& chunk, uint32_t fxId,
                                    const char* bankMagic = "FBCh");
 
-// Processor and controller from the module's factory, initialised, connected and active.
+// Processor and controller from the module's factory, initialised, connected and active; or,
+// `Wiring::ProcessorAlone`, the processor only (a host that drives the audio processor alone:
+// initialise, set up, activate, process; no controller, no connection, no run loop).
 class PluginPair
 {
 public:
-    explicit PluginPair(double sampleRate = 48000.0, int32 maxBlock = 8192, bool activate = true);
+    enum class Wiring
+    {
+        Pair,
+        ProcessorAlone,
+    };
+    explicit PluginPair(double sampleRate = 48000.0, int32 maxBlock = 8192, bool activate = true,
+                        Wiring wiring = Wiring::Pair);
     ~PluginPair();
     PluginPair(const PluginPair&) = delete;
     PluginPair& operator=(const PluginPair&) = delete;
@@ -235,7 +243,7 @@ public:
     float notePeak();
     // The processor's state as a host saves it (empty when getState fails).
     std::vector<uint8_t> state();
-    // The controller's text for a parameter's current value.
+    // The controller's text for a parameter's current value ("" without a controller).
     std::string valueText(ParamID id);
 
     HostApplication host;
