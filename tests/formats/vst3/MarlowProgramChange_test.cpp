@@ -53,11 +53,14 @@ std::vector<ParamValue> hostValues(IEditController* controller)
 }
 
 // Sends bank select and program change in one block (program first: the processor still takes
-// the bank first), then plays blocks as a host's audio thread would, 1 ms apart, until the
-// controller hears of the load (or, should it never, a generous limit passes). Answers whether
-// the processor's state took the new preset meanwhile.
+// the bank first), then plays blocks as a host's audio thread in real time would, a block's time
+// apart, until the controller hears of the load (or, should it never, a generous limit passes).
+// Answers whether the processor's state took the new preset meanwhile. The host pauses first, so
+// that the blocks rendered at once before (far ahead of the clock, which has the rendering thread
+// load a program change itself) no longer count.
 bool changeProgram(PluginPair& pair, ParamValue msb, ParamValue lsb, int32 program)
 {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::vector<uint8_t> before = pair.state();
     const int32 notices = pair.toController.count("PresetChargeProcesseur");
     ParamChanges changes;
@@ -72,7 +75,7 @@ bool changeProgram(PluginPair& pair, ParamValue msb, ParamValue lsb, int32 progr
         loaded = loaded || pair.state() != before;
         if (pair.toController.count("PresetChargeProcesseur") > notices) break;
         pair.process(kBlock);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // The worker may load and post its notice between the two looks above.
     return loaded || pair.state() != before;
