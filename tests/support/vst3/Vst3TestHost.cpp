@@ -215,7 +215,8 @@ void setText(IMessage* message, const char* id, const std::string& text)
     message->getAttributes()->setBinary(id, text.c_str(), static_cast<uint32>(text.size() + 1));
 }
 
-PluginPair::PluginPair(double rate, int32 maxBlock, bool activate) : sampleRate(rate)
+PluginPair::PluginPair(double rate, int32 maxBlock, bool activate, FUnknown* processorContext)
+    : sampleRate(rate)
 {
     IPluginFactory* factory = PluginModule::instance().factory();
     if (factory == nullptr) return;
@@ -235,7 +236,8 @@ PluginPair::PluginPair(double rate, int32 maxBlock, bool activate) : sampleRate(
                             reinterpret_cast<void**>(&controller));
     factory->release();
     if (component == nullptr || controller == nullptr) return;
-    if (component->initialize(&host) != kResultOk || controller->initialize(&host) != kResultOk)
+    FUnknown* context = processorContext != nullptr ? processorContext : &host;
+    if (component->initialize(context) != kResultOk || controller->initialize(&host) != kResultOk)
         return;
     component->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&processor));
     component->queryInterface(IConnectionPoint::iid, reinterpret_cast<void**>(&processorPoint));

@@ -216,11 +216,14 @@ tresult processStereo(IAudioProcessor& processor, int32 frames, std::vector<floa
 std::vector<uint8_t> wrapVst2Chunk(const std::vector<uint8_t>& chunk, uint32_t fxId,
                                    const char* bankMagic = "FBCh");
 
-// Processor and controller from the module's factory, initialised, connected and active.
+// Processor and controller from the module's factory, initialised, connected and active. The
+// processor takes `processorContext` as its host context when one is given (a host with a run
+// loop, on whose thread its idle timer then ticks), else `host`.
 class PluginPair
 {
 public:
-    explicit PluginPair(double sampleRate = 48000.0, int32 maxBlock = 8192, bool activate = true);
+    explicit PluginPair(double sampleRate = 48000.0, int32 maxBlock = 8192, bool activate = true,
+                        FUnknown* processorContext = nullptr);
     ~PluginPair();
     PluginPair(const PluginPair&) = delete;
     PluginPair& operator=(const PluginPair&) = delete;
