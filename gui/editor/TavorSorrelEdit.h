@@ -298,7 +298,7 @@ private:
     // The text of the selected group (level 8) or sub-group with its group (level 7).
     std::string groupName(int32_t level);
     // Opens a name bar with an empty field that shows the prompt and takes the keys; false when
-    // it was open already.
+    // it was open already. A delete or browse confirmation that waits is refused first.
     bool openNameBar(CViewContainer* bar, int32_t& attached, CEditTexte* field, const char* prompt);
     void buildDeletePresetDialog();
     void buildBrowseConfirmDialog();
@@ -435,6 +435,15 @@ private:
     void nameFieldEntered(CControl* control);
     void confirm();
     void refuse();
+    // A browse request that waits, refused: the browser switches go back to SAVE.
+    void refuseBrowse();
+    // Closes the delete and browse confirmations and forgets their requests; true when one of
+    // them was open.
+    bool closeConfirmations();
+    // Answers NO to a delete or browse confirmation that waits, and leaves every other panel.
+    void refuseWaitingConfirmations();
+    // The dialogs closed before a confirmation opens, both name bars with them.
+    void closeDialogsForConfirmation();
     void presetMenuChosen(int32_t entry);
     void groupMenuChosen(int32_t entry);
     void subGroupMenuChosen(int32_t entry);

@@ -177,17 +177,51 @@ void TavorSorrelEdit::closeDialogs()
     if (hidePane(namingBar_, namingAttached_)) return;
     renamingTarget_ = -1;
     if (hidePane(renamingBar_, renamingAttached_)) return;
-    pendingDeletePreset_ = 0;
-    pendingDeleteSubGroup_ = 0;
-    pendingDeleteGroup_ = 0;
-    if (hidePane(deleteGroupDialog_, deleteGroupAttached_)) refreshPresetMenus();
-    if (hidePane(deletePresetDialog_, deletePresetAttached_)) refreshPresetMenus();
-    if (hidePane(browseConfirmDialog_, browseConfirmAttached_)) pendingBrowse_ = 0;
+    closeConfirmations();
     hidePane(deleteTagDialog_, deleteTagAttached_);
     if (hidePane(aboutPane_, aboutAttached_)) refreshSettingsMenu();
     if (hidePane(helpPane_, helpAttached_) && builder_ != nullptr)
         builder_->updateValue(pid::kHelpSwitch, 0.0f);
     if (hidePane(midiPanel_, midiPanelAttached_)) midiPanelByDispatch_ = 0;
+}
+
+bool TavorSorrelEdit::closeConfirmations()
+{
+    pendingDeletePreset_ = 0;
+    pendingDeleteSubGroup_ = 0;
+    pendingDeleteGroup_ = 0;
+    bool closed = false;
+    if (hidePane(deleteGroupDialog_, deleteGroupAttached_))
+    {
+        refreshPresetMenus();
+        closed = true;
+    }
+    if (hidePane(deletePresetDialog_, deletePresetAttached_))
+    {
+        refreshPresetMenus();
+        closed = true;
+    }
+    if (hidePane(browseConfirmDialog_, browseConfirmAttached_))
+    {
+        pendingBrowse_ = 0;
+        closed = true;
+    }
+    return closed;
+}
+
+void TavorSorrelEdit::refuseWaitingConfirmations()
+{
+    refuseBrowse();
+    if (closeConfirmations()) overlayOpen_ = 0;
+}
+
+void TavorSorrelEdit::closeDialogsForConfirmation()
+{
+    // Closing the dialogs ends at the first name bar it closes; the other one, open as well,
+    // would stay beneath the confirmation with an OK that answers it.
+    closeDialogs();
+    renamingTarget_ = -1;
+    hidePane(renamingBar_, renamingAttached_);
 }
 
 void TavorSorrelEdit::closePresetBrowser()
@@ -345,7 +379,7 @@ void TavorSorrelEdit::askToBrowse()
 {
     if (effect_->isPresetModified() != 0)
     {
-        closeDialogs();
+        closeDialogsForConfirmation();
         pendingBrowse_ = 1;
         if (showPane(browseConfirmDialog_, browseConfirmAttached_)) overlayOpen_ = 1;
         return;
@@ -539,6 +573,10 @@ std::string TavorSorrelEdit::groupName(int32_t level)
 bool TavorSorrelEdit::openNameBar(CViewContainer* bar, int32_t& attached, CEditTexte* field,
                                   const char* prompt)
 {
+    // The bars' OK is the same button as the confirmations' YES, and it carries out every request
+    // that waits: OK pressed for a name must not delete a preset or leave a modified sound that
+    // the musician was asked about and never agreed to.
+    refuseWaitingConfirmations();
     if (!showPane(bar, attached)) return false;
     // A new request starts from an empty field, never from the last answer.
     if (field != nullptr)
@@ -684,14 +722,17 @@ void TavorSorrelEdit::confirm()
         browserView_->refreshColumns(browserView_->getPresetKind());
 }
 
+void TavorSorrelEdit::refuseBrowse()
+{
+    if (pendingBrowse_ == 0) return;
+    pendingBrowse_ = 0;
+    sendAutomated(kBrowseSwitch, 0.0f);
+    sendAutomated(kSaveSwitch, 1.0f);
+}
+
 void TavorSorrelEdit::refuse()
 {
-    if (pendingBrowse_ != 0)
-    {
-        pendingBrowse_ = 0;
-        sendAutomated(kBrowseSwitch, 0.0f);
-        sendAutomated(kSaveSwitch, 1.0f);
-    }
+    refuseBrowse();
     closeDialogs();
     refreshPresetMenus();
 }
@@ -721,7 +762,7 @@ void TavorSorrelEdit::presetMenuChosen(int32_t v)
     }
     else if (v == n + kPresetDelete)
     {
-        closeDialogs();
+        closeDialogsForConfirmation();
         pendingDeletePreset_ = 1;
         char second[72] = {}, first[72] = {}, name[72] = {};
         effect_->getSelectionNames(
@@ -748,7 +789,7 @@ void TavorSorrelEdit::groupMenuChosen(int32_t v)
     }
     else if (v == n + kGroupDelete)
     {
-        closeDialogs();
+        closeDialogsForConfirmation();
         pendingDeleteGroup_ = 1;
         if (openDeleteDialog(deleteGroupDialog_, deleteGroupAttached_, deleteGroupName_,
                              "Your presets of " + groupName(kGroupLevel)))
@@ -781,7 +822,7 @@ void TavorSorrelEdit::subGroupMenuChosen(int32_t v)
     }
     else if (v == n + kSubGroupDelete)
     {
-        closeDialogs();
+        closeDialogsForConfirmation();
         pendingDeleteSubGroup_ = 1;
         if (openDeleteDialog(deleteGroupDialog_, deleteGroupAttached_, deleteGroupName_,
                              "Your presets of " + groupName(kSubGroupLevel)))

@@ -142,7 +142,7 @@ class MarlowPlayer final : public Player
 public:
     explicit MarlowPlayer(bool offline,
                           vst3test::PluginPair::Wiring wiring = vst3test::PluginPair::Wiring::Pair)
-        : pair_(kRate, 8192, true, wiring)
+        : pair_(kRate, 8192, true, nullptr, wiring)
     {
         pair_.processMode = offline ? Steinberg::Vst::kOffline : Steinberg::Vst::kRealtime;
     }

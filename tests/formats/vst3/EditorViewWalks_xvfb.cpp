@@ -1,8 +1,10 @@
 // The musician's walks through the VST 3 editor view on a real X server: the tabs, notices, the
-// MIDI panel, the preset browser and its dialogs, answering the mouse and the keys.
+// MIDI panel, the preset browser and its dialogs, answering the mouse and the keys; and the built
+// bundle's editor through the top band's confirmations.
 #include "EditorViewUnderX.h"
 
 #include "gui/controls/CTavorSorrelInterface.h"
+#include "support/x11/PresetConfirmationWalk.h"
 
 using namespace editorx;
 
@@ -1187,4 +1189,60 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
         if (HasFatalFailure()) break;
     }
     detach(view);
+}
+
+// The built bundle as a host loads it, on a preset folder of the test's: a name bar opened while a
+// delete waits for its confirmation, and the bar's OK, keep the preset; YES deletes it.
+TEST_F(EditorViewUnderX, TheBuiltBundlesNameBarsNeverAnswerAWaitingDelete)
+{
+    // The module reads its preset folder at its first instance: a fresh copy of it takes the
+    // test's folder, named for as long as the test runs. (No other test of this program loads the
+    // module; one that did after this would find the copy on this test's folder.)
+    struct NamedFolder
+    {
+        const bool was = std::getenv("TAVOR_SORREL_DIR") != nullptr;
+        const std::string previous = was ? std::getenv("TAVOR_SORREL_DIR") : "";
+        explicit NamedFolder(const std::string& folder)
+        {
+            setenv("TAVOR_SORREL_DIR", folder.c_str(), 1);
+        }
+        ~NamedFolder()
+        {
+            if (was)
+                setenv("TAVOR_SORREL_DIR", previous.c_str(), 1);
+            else
+                unsetenv("TAVOR_SORREL_DIR");
+        }
+    };
+    const std::string folder = plugInFolder.path() + "/";
+    const NamedFolder named(folder);
+    PluginModule::instance().loadPristine();
+    {
+        PluginPair plugin(48000.0, kBlock, true, &processorHost);
+        ASSERT_TRUE(plugin.ok()) << PluginModule::instance().error();
+        IPtr<IPlugView> view = owned(plugin.controller->createView("editor"));
+        ASSERT_TRUE(view);
+        view->setFrame(&loop);
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID),
+                  kResultOk);
+        auto* editorView = static_cast<TavorSorrelEditorView*>(view.get());
+        const auto settle = [&]
+        {
+            for (int i = 0; i < 10; ++i)
+            {
+                loop.pump(10ms);
+                plugin.process(kBlock);
+            }
+        };
+        for (int i = 0; i < 30 && loop.timerTicks() < 4; ++i) settle();
+        xwalk::EditorWalker walker{display,
+                                   editorView->getWindow()->getWindowId(),
+                                   *editorView->getEditor(),
+                                   *editorView->getFrame(),
+                                   settle,
+                                   TS_IMAGE_DIR};
+        xwalk::walkNameBarsOverWaitingConfirmations(walker, folder, "marlow-bundle");
+        view->removed();
+        view->setFrame(nullptr);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,11 @@
 #include "gui/toolkit/CControl.h"
 #include "gui/toolkit/CMenuItem.h"
 #include "gui/toolkit/CTextEdit.h"
+#include "support/PresetManagerRig.h"
 #include "support/gui/ControlReports.h"
 #include "support/gui/EditorViews.h"
 #include "support/gui/GridCatalogue.h"
+#include "support/gui/PresetManagerFonctions.h"
 
 namespace
 {
@@ -509,5 +512,222 @@ TEST_F(PresetActions, TheCloseButtonAndTheConfirmationCloseTheMidiPanel)
     report(editor, 372, 0.0f);
     EXPECT_FALSE(shown(Pane::MidiPanel));
     EXPECT_EQ(editor.isOverlayOpen(), 0);
+}
+} // namespace
+
+namespace
+{
+// The top band's confirmations on a real preset manager: three user presets grouped by bank
+// (Mine, Other) and by type, with Cold Lead (Mine, Lead) selected, and the browser open as after
+// keeping a sound. The confirmation button (376) is YES on the dialogs and OK on the name bars.
+class TopBandConfirmations : public ::testing::Test
+{
+protected:
+    static constexpr PresetNumber kNumbers[] = {1000, 1001, 1002};
+    struct Library
+    {
+        PresetManagerRig presets;
+        OpenEditor<PresetManagerFonctions> rig;
+        TavorSorrelEdit& editor = *rig.editor;
+        CClassePreset& manager = *presets.manager;
+        Library()
+        {
+            presets.addPreset({1000, "Warm Pad", "Mine", "Author", "Pad"});
+            presets.addPreset({1001, "Cold Lead", "Mine", "Author", "Lead"});
+            presets.addPreset({1002, "Deep Bass", "Other", "Author", "Bass"});
+            manager.scanPresets();
+            manager.setSortColumn(CClassePreset::kGroupLevel, 0);    // bank
+            manager.setSortColumn(CClassePreset::kSubGroupLevel, 3); // type
+            manager.selectByNumber(1001);
+            rig.fake.setManager(&manager);
+            editor.openPresetBrowser(1);
+            rig.fake.clear();
+        }
+        bool shown(Pane pane) { return rig.frame->isChild(editor.getPane(pane)); }
+        // The bytes of each preset's information and data files, one after the other.
+        std::map<PresetNumber, std::string> files() const
+        {
+            std::map<PresetNumber, std::string> all;
+            for (PresetNumber n : kNumbers)
+                for (const char* extension : {".inf", ".prt"})
+                {
+                    const std::string name = CClassePreset::slotFileName(n, extension);
+                    all[n] += presets.exists(name) ? presets.read(name) : "(gone)";
+                }
+            return all;
+        }
+        // What became of each preset since `before`: "kept" (both files as they were), "deleted"
+        // (the information file a tombstone, the data file gone) or "changed".
+        std::map<PresetNumber, std::string> fates(const std::map<PresetNumber, std::string>& before)
+        {
+            std::map<PresetNumber, std::string> fate;
+            for (const auto& [n, bytes] : files())
+                fate[n] =
+                    bytes == before.at(n)
+                        ? "kept"
+                        : (bytes == std::string(CClassePreset::kTombstone) + "(gone)" ? "deleted"
+                                                                                      : "changed");
+            return fate;
+        }
+        // The line under a delete dialog's question.
+        std::string nameLine(Pane pane)
+        {
+            CViewContainer* dialog = editor.getPane(pane);
+            for (int32_t i = 0; i < dialog->getNbViews(); ++i)
+                if (auto* line = dynamic_cast<CTextEdit*>(dialog->getView(i)))
+                    return line->getText();
+            return "(no line)";
+        }
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void(Library&)> act;
+    };
+    // A delete chosen from a top band menu, waiting for its confirmation, which names what it
+    // deletes. The action entries follow the menu's presets, groups or sub-groups.
+    static Step waitForDelete(const char* what, int32_t menu, int32_t action, Pane dialog,
+                              const char* named)
+    {
+        return {what, [=](Library& l)
+                {
+                    CClassePreset& m = l.manager;
+                    constexpr int32_t kGroup = CClassePreset::kGroupLevel;
+                    constexpr int32_t kSubGroup = CClassePreset::kSubGroupLevel;
+                    const int32_t entries =
+                        menu == 312
+                            ? m.getGroupPresetCount(kSubGroup, m.getSelectedGroup(kSubGroup),
+                                                    m.getSelectedGroup(kGroup))
+                            : m.getGroupCount(menu == 310 ? kGroup : kSubGroup, -1);
+                    report(l.editor, menu, static_cast<float>(entries + action));
+                    ASSERT_TRUE(l.shown(dialog));
+                    EXPECT_EQ(l.nameLine(dialog), named);
+                }};
+    }
+    // The renaming bar of the group (menu 310) or sub-group (311) menu, a name typed into it.
+    static Step renameFrom(const char* what, int32_t menu, int32_t level)
+    {
+        return {what, [=](Library& l)
+                {
+                    const int32_t rename = menu == 310 ? TavorSorrelEdit::kGroupRename
+                                                       : TavorSorrelEdit::kSubGroupRename;
+                    report(l.editor, menu,
+                           static_cast<float>(l.manager.getGroupCount(level, -1) + rename));
+                    ASSERT_TRUE(l.shown(Pane::RenamingBar));
+                    type(l.editor, 354, "Late Sets", false); // typed; then OK is clicked
+                }};
+    }
+    // About or the MIDI panel opened over what is open, and closed again.
+    static Step openAndClose(const char* what, std::function<void(TavorSorrelEdit&)> open,
+                             Pane panel)
+    {
+        return {what, [=](Library& l)
+                {
+                    open(l.editor);
+                    ASSERT_TRUE(l.shown(panel));
+                    click(l.editor, 372); // the panel's close button
+                    ASSERT_FALSE(l.shown(panel));
+                }};
+    }
+};
+
+// The confirmation button carries out only a confirmation the musician sees and answers: a name
+// bar opened over a waiting delete or browse confirmation answers it NO first, a confirmation
+// opened over the bars closes them, and OK pressed for a name deletes nothing, then or later. YES
+// on the confirmation itself deletes what it names, also after about or the MIDI panel opened
+// over it and closed.
+TEST_F(TopBandConfirmations, OnlyYesOnTheConfirmationDeletesAndExactlyWhatItNames)
+{
+    const Step deletePreset = waitForDelete("Delete Preset", 312, TavorSorrelEdit::kPresetDelete,
+                                            Pane::DeletePresetDialog, "Preset: Cold Lead");
+    const Step deleteGroup = waitForDelete("GROUP: Delete", 310, TavorSorrelEdit::kGroupDelete,
+                                           Pane::DeleteGroupDialog, "Your presets of Mine");
+    const Step deleteSubGroup =
+        waitForDelete("SUB-GROUP: Delete", 311, TavorSorrelEdit::kSubGroupDelete,
+                      Pane::DeleteGroupDialog, "Your presets of Mine / Lead");
+    const Step browse = {"BROWSE with the sound modified", [](Library& l)
+                         {
+                             l.rig.fake.answers["isPresetModified"] = 1;
+                             click(l.editor, 461);
+                             ASSERT_TRUE(l.shown(Pane::BrowseConfirmDialog));
+                         }};
+    const Step renameGroup = renameFrom("GROUP: Rename ...", 310, CClassePreset::kGroupLevel);
+    const Step renameSubGroup =
+        renameFrom("SUB-GROUP: Rename ...", 311, CClassePreset::kSubGroupLevel);
+    const Step newBank = {"BANK: New Bank ..", [](Library& l)
+                          {
+                              report(l.editor, 362, 0.0f); // browse mode: the only entry
+                              ASSERT_TRUE(l.shown(Pane::NamingBar));
+                          }};
+    const Step about = openAndClose(
+        "about", [](TavorSorrelEdit& e) { report(e, 368, 5.0f); }, Pane::AboutPanel);
+    const Step midiPanel = openAndClose(
+        "MIDI panel", [](TavorSorrelEdit& e) { report(e, 368, 3.0f); }, Pane::MidiPanel);
+    const Step learn = openAndClose(
+        "learn gesture", [](TavorSorrelEdit& e) { e.showMidiAssignPanel(1, 7); }, Pane::MidiPanel);
+    struct Case
+    {
+        std::vector<Step> steps; // then 376 is released
+        std::vector<PresetNumber> deleted;
+    };
+    const Case cases[] = {
+        {{deletePreset, renameGroup}, {}},
+        {{deletePreset, renameSubGroup}, {}},
+        {{deletePreset, newBank}, {}},
+        {{deleteGroup, renameGroup}, {}},
+        {{deleteGroup, renameSubGroup}, {}},
+        {{deleteSubGroup, renameGroup}, {}},
+        {{deleteSubGroup, renameSubGroup}, {}},
+        {{browse, renameGroup}, {}},
+        {{browse, newBank}, {}},
+        // Both bars open, then a delete: the confirmation waits alone, and YES deletes.
+        {{renameGroup, newBank, deletePreset}, {1001}},
+        {{deletePreset}, {1001}},
+        {{deletePreset, about}, {1001}},
+        {{deletePreset, midiPanel}, {1001}},
+        {{deletePreset, learn}, {1001}},
+        {{deleteGroup, learn}, {1000, 1001}},
+        {{deleteSubGroup, about}, {1001}},
+    };
+    const Pane confirmations[] = {Pane::DeletePresetDialog, Pane::DeleteGroupDialog,
+                                  Pane::BrowseConfirmDialog};
+    for (const Case& c : cases)
+    {
+        std::string what;
+        for (const Step& s : c.steps) what += std::string(what.empty() ? "" : ", ") + s.what;
+        SCOPED_TRACE(what);
+        Library l;
+        const std::map<PresetNumber, std::string> before = l.files();
+        for (const Step& s : c.steps)
+        {
+            s.act(l);
+            if (HasFatalFailure()) return;
+            // A confirmation never waits beneath or above a name bar, whose OK would answer it.
+            const bool waits = std::any_of(std::begin(confirmations), std::end(confirmations),
+                                           [&](Pane p) { return l.shown(p); });
+            EXPECT_FALSE(waits && (l.shown(Pane::NamingBar) || l.shown(Pane::RenamingBar)))
+                << "after " << s.what;
+        }
+        click(l.editor, 376);
+        std::map<PresetNumber, std::string> expected;
+        for (PresetNumber n : kNumbers)
+            expected[n] =
+                std::count(c.deleted.begin(), c.deleted.end(), n) == 0 ? "kept" : "deleted";
+        EXPECT_EQ(l.fates(before), expected);
+        for (PresetNumber n : kNumbers)
+            EXPECT_EQ(l.manager.catalogue().count(n) == 1 ? "kept" : "deleted", expected[n])
+                << "the catalogue of " << n;
+        for (Pane p : confirmations) EXPECT_FALSE(l.shown(p));
+        // Nothing is left waiting for a later OK, and a browse that was asked is refused.
+        report(l.editor, 310,
+               static_cast<float>(l.manager.getGroupCount(CClassePreset::kGroupLevel, -1) +
+                                  TavorSorrelEdit::kGroupRename));
+        click(l.editor, 376);
+        EXPECT_EQ(l.fates(before), expected);
+        const auto switches = l.rig.fake.callsOf("setParameterAutomated");
+        EXPECT_EQ(std::count(switches.begin(), switches.end(),
+                             formatCall("setParameterAutomated", 320, 1.0f)),
+                  0);
+    }
 }
 } // namespace

@@ -2,7 +2,7 @@
 // a window of the test standing in for the host's, the editor opened in it with effEditOpen and
 // driven by effEditIdle, then closed; twenty times over. Showing it keeps no shared-memory pool.
 // And the TUNING panel's LINE 1 knob, the pointer resting on it and a drag on it as X events, at
-// 50% and 100%.
+// 50% and 100%; and the walk through the top band's confirmations.
 #include "support/PlayingMemory.h"
 #include "support/SharedSegments.h"
 #include "support/TempFolder.h"
@@ -16,12 +16,15 @@
 #include "params/ParamTable.h"
 #include "params/PresetMemory.h"
 #include "platform/FileSystem.h"
+#include "presets/CClassePreset.h"
 #include "presets/OptionsFile.h"
+#include "synth/CTavorSorrel.h"
 #include "synth/StateChunk.h"
 
 #include <gtest/gtest.h>
 
 // After every other header: Xlib defines macros (None, Bool) that clash with their names.
+#include "support/x11/PresetConfirmationWalk.h"
 #include "support/x11/XInput.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -102,6 +105,39 @@ float played(LoadedEffect& fx, ParamId id)
 {
     return playingmemory::value(fx.chunk(), id);
 }
+
+// A window of the editor's size standing in for the host's, with the editor opened in it; 0 when
+// the editor did not open there.
+Window openInHostWindow(Display* d, LoadedEffect& fx)
+{
+    vst2::ERect* rect = nullptr;
+    if (fx.call(vst2::effEditGetRect, 0, 0, &rect) != 1 || rect == nullptr) return 0;
+    const Window parent = XCreateSimpleWindow(
+        d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(rect->right - rect->left),
+        static_cast<unsigned>(rect->bottom - rect->top), 0, 0, 0);
+    XMapWindow(d, parent);
+    XSync(d, False);
+    if (fx.call(vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(parent)) == 1) return parent;
+    XDestroyWindow(d, parent);
+    return 0;
+}
+
+// An install directory of the tests' own (the manual goes beside it, in the tests' folder). The
+// library takes its install directory once per process, at its first instance, and keeps it:
+// the tests that look at its files name it before their first instance, and the folder lives as
+// long as the process.
+const std::string& installFolder()
+{
+    static TempFolder folder;
+    static const std::string install = []
+    {
+        const std::string path = folder / "Quillon/";
+        EXPECT_TRUE(platform::makeDirectories(path));
+        setenv("TAVOR_SORREL_DIR", path.c_str(), 1);
+        return path;
+    }();
+    return install;
+}
 } // namespace
 
 // The TUNING panel's LINE 1 knob lies inside the hit circle of the large TUNE knob beside it: the
@@ -113,13 +149,8 @@ TEST(QuillonEditorUnderX, TheTuningLine1KnobIsTheOneUnderThePointerAndTurns)
     constexpr int32_t kTagAtPoint = -13;
     Display_ x;
     ASSERT_NE(x.display, nullptr);
-    // An install directory of the test's own (the manual goes beside it, in the test's folder).
-    // The library takes its install directory once per process, at its first instance, and keeps
-    // it: this test runs first, and the folder lives as long as the process.
-    static TempFolder folder;
-    const std::string install = folder / "Quillon/";
-    ASSERT_TRUE(platform::makeDirectories(install));
-    setenv("TAVOR_SORREL_DIR", install.c_str(), 1);
+    // This test runs first: the library takes the tests' install directory.
+    const std::string& install = installFolder();
     for (const int32_t size : {4, 0})
     {
         SCOPED_TRACE(size == 4 ? "50%" : "100%");
@@ -248,15 +279,8 @@ TEST(QuillonEditorUnderX, FindASoundWithTheKeysTypedIntoTheEditorWindow)
     ASSERT_NE(x.display, nullptr);
     LoadedEffect fx;
     ASSERT_NE(fx.effect(), nullptr);
-    vst2::ERect* rect = nullptr;
-    ASSERT_EQ(fx.call(vst2::effEditGetRect, 0, 0, &rect), 1);
-    const Window parent =
-        XCreateSimpleWindow(x.display, DefaultRootWindow(x.display), 0, 0,
-                            static_cast<unsigned>(rect->right - rect->left),
-                            static_cast<unsigned>(rect->bottom - rect->top), 0, 0, 0);
-    XMapWindow(x.display, parent);
-    XSync(x.display, False);
-    ASSERT_EQ(fx.call(vst2::effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+    const Window parent = openInHostWindow(x.display, fx);
+    ASSERT_NE(parent, 0u);
     const auto idle = [&](int ticks)
     {
         for (int i = 0; i < ticks; ++i)
@@ -319,6 +343,43 @@ TEST(QuillonEditorUnderX, FindASoundWithTheKeysTypedIntoTheEditorWindow)
     EXPECT_FALSE(browserShown());
     EXPECT_EQ(playing(), first);
 
+    fx.call(vst2::effEditClose);
+    XDestroyWindow(x.display, parent);
+}
+
+// The built library with its editor in the host's window, through the top band's confirmations:
+// a name bar opened while a delete waits, and the bar's OK, keep the preset; YES deletes it.
+TEST(QuillonEditorUnderX, NameBarsNeverAnswerAWaitingDelete)
+{
+    const std::string& folder = installFolder();
+    resetHost();
+    Display_ x;
+    ASSERT_NE(x.display, nullptr);
+    LoadedEffect fx;
+    ASSERT_NE(fx.effect(), nullptr);
+    auto* plugin = static_cast<CTavorSorrelVST2*>(static_cast<AudioEffect*>(fx.effect()->object));
+    ASSERT_EQ(plugin->synth()->presetManager()->userFolder(), folder);
+    const Window parent = openInHostWindow(x.display, fx);
+    ASSERT_NE(parent, 0u);
+    // The host's idle calls, and a little audio, as time passes.
+    const auto settle = [&]
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            XSync(x.display, False);
+            fx.call(vst2::effEditIdle);
+            fx.call(vst2::effIdle);
+            fx.render(64);
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+    };
+    settle();
+    const Window window = firstChild(x.display, parent);
+    ASSERT_NE(window, 0u);
+    xwalk::EditorWalker walker{
+        x.display, window,      *plugin->vst2Editor()->window(), *plugin->vst2Editor()->getFrame(),
+        settle,    TS_IMAGE_DIR};
+    xwalk::walkNameBarsOverWaitingConfirmations(walker, folder, "quillon-so");
     fx.call(vst2::effEditClose);
     XDestroyWindow(x.display, parent);
 }

@@ -1,7 +1,7 @@
 // The editor's function interface on a real preset manager, as far as the preset menus and the
-// preset file actions need it: group counts and places from the manager, export of the presets
-// at a place into a folder, import of a preset data file. Everything else records and answers
-// like RecordingFonctions.
+// preset file actions need it: group counts, places and names from the manager, export of the
+// presets at a place into a folder, import of a preset data file, and the deletes and the group
+// rename of the top band's menus. Everything else records and answers like RecordingFonctions.
 #pragma once
 
 #include <vector>
@@ -30,6 +30,32 @@ public:
     int32_t getSelectedGroup(PresetKind, int32_t level) override
     {
         return manager_->getSelectedGroup(level);
+    }
+    int32_t getSelectedPresetIndex(PresetKind) override { return manager_->getSelectedIndex(); }
+    void getSelectionNames(PresetKind, char* second, char* first, char* name, int32_t subGroup,
+                           int32_t group, int32_t index) override
+    {
+        manager_->getSelectionNames(second, first, name, subGroup, group, index);
+    }
+    void getGroupNames(PresetKind, char* second, char* first, int32_t subGroup,
+                       int32_t group) override
+    {
+        manager_->getGroupLabels(second, first, subGroup, group);
+    }
+    void deletePreset(PresetKind kind, int32_t subGroup, int32_t group, int32_t index) override
+    {
+        RecordingFonctions::deletePreset(kind, subGroup, group, index);
+        manager_->deletePreset(subGroup, group, index);
+    }
+    void deleteGroup(int32_t level, int32_t group) override
+    {
+        RecordingFonctions::deleteGroup(level, group);
+        manager_->deleteGroup(level, group);
+    }
+    void renameGroupTag(int32_t level, const char* text) override
+    {
+        RecordingFonctions::renameGroupTag(level, text);
+        manager_->renameTagInGroups(level, text);
     }
     int32_t exportPresetFiles(PresetKind kind, int32_t subGroup, int32_t group, int32_t index,
                               const char* folder) override

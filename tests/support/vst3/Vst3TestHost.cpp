@@ -215,7 +215,9 @@ void setText(IMessage* message, const char* id, const std::string& text)
     message->getAttributes()->setBinary(id, text.c_str(), static_cast<uint32>(text.size() + 1));
 }
 
-PluginPair::PluginPair(double rate, int32 maxBlock, bool activate, Wiring wiring) : sampleRate(rate)
+PluginPair::PluginPair(double rate, int32 maxBlock, bool activate, FUnknown* processorContext,
+                       Wiring wiring)
+    : sampleRate(rate)
 {
     const bool alone = wiring == Wiring::ProcessorAlone;
     IPluginFactory* factory = PluginModule::instance().factory();
@@ -237,7 +239,8 @@ PluginPair::PluginPair(double rate, int32 maxBlock, bool activate, Wiring wiring
                                 reinterpret_cast<void**>(&controller));
     factory->release();
     if (component == nullptr || (!alone && controller == nullptr)) return;
-    if (component->initialize(&host) != kResultOk ||
+    FUnknown* context = processorContext != nullptr ? processorContext : &host;
+    if (component->initialize(context) != kResultOk ||
         (!alone && controller->initialize(&host) != kResultOk))
         return;
     component->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&processor));

@@ -218,7 +218,9 @@ std::vector<uint8_t> wrapVst2Chunk(const std::vector<uint8_t>& chunk, uint32_t f
 
 // Processor and controller from the module's factory, initialised, connected and active; or,
 // `Wiring::ProcessorAlone`, the processor only (a host that drives the audio processor alone:
-// initialise, set up, activate, process; no controller, no connection, no run loop).
+// initialise, set up, activate, process; no controller, no connection, no run loop). The
+// processor takes `processorContext` as its host context when one is given (a host with a run
+// loop, on whose thread its idle timer then ticks), else `host`.
 class PluginPair
 {
 public:
@@ -228,7 +230,7 @@ public:
         ProcessorAlone,
     };
     explicit PluginPair(double sampleRate = 48000.0, int32 maxBlock = 8192, bool activate = true,
-                        Wiring wiring = Wiring::Pair);
+                        FUnknown* processorContext = nullptr, Wiring wiring = Wiring::Pair);
     ~PluginPair();
     PluginPair(const PluginPair&) = delete;
     PluginPair& operator=(const PluginPair&) = delete;

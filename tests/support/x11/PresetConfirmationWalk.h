@@ -1,0 +1,207 @@
+// A musician's mouse and keys on an editor window that a real X server shows, and the walk that
+// both plug-ins take with them through the top band's confirmations: a user preset kept with COPY
+// TO USER; a delete that waits for its confirmation while a name bar is opened, a name typed and
+// the bar's OK clicked; and YES on the confirmation itself. The walk reads what it checks from the
+// preset folder's files. Include this header after every other one: Xlib defines macros (None,
+// Bool) that clash with names of the toolkit.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "gui/editor/TavorSorrelEdit.h"
+#include "gui/toolkit/CFrame.h"
+#include "gui/toolkit/CMenuItem.h"
+#include "gui/toolkit/CMenuPopup.h"
+#include "gui/toolkit/COptionMenu.h"
+#include "gui/toolkit/CTextEdit.h"
+#include "platform/FileSystem.h"
+#include "presets/CClassePreset.h"
+#include "support/gui/EditorViews.h"
+#include "support/x11/XInput.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace xwalk
+{
+using Pane = TavorSorrelEdit::Pane;
+
+// The open editor of a plug-in and its X window. `settle` lets the host's time pass after each
+// event, as the test's host runs: its run loop and idle calls.
+struct EditorWalker
+{
+    Display* display;
+    Window window;
+    TavorSorrelEdit& editor;
+    CFrame& frame;
+    std::function<void()> settle;
+    std::string imageFolder;
+
+    bool shown(Pane pane) const
+    {
+        const CViewContainer* p = editor.getPane(pane);
+        return p != nullptr && p->getParentView() == &frame;
+    }
+    void click(const CPoint& at)
+    {
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        xinput::sendButton(display, window, ButtonPress, x, y, 0);
+        settle();
+        xinput::sendButton(display, window, ButtonRelease, x, y, Button1Mask);
+        settle();
+    }
+    void clickTag(CViewContainer& in, int32_t tag)
+    {
+        CControl* control = findTaggedControl(in, tag);
+        ASSERT_NE(control, nullptr) << "no control of tag " << tag;
+        click(centreInFrame(*control));
+    }
+    CMenuPopup* openPopup() const
+    {
+        for (int32_t i = 0; i < frame.getNbViews(); ++i)
+            if (auto* popup = dynamic_cast<CMenuPopup*>(frame.getView(i))) return popup;
+        return nullptr;
+    }
+    // Opens the menu of the tag with a click and clicks its first entry whose title starts with
+    // `title`.
+    void choose(int32_t menuTag, const std::string& title)
+    {
+        clickTag(frame, menuTag);
+        CMenuPopup* popup = openPopup();
+        ASSERT_NE(popup, nullptr) << "the menu " << menuTag << " did not open";
+        COptionMenu* menu = popup->getColumnMenu(0);
+        for (int32_t i = 0; i < menu->getNbEntries(); ++i)
+            if (menu->getEntry(i)->getTitle().rfind(title, 0) == 0)
+                return click(popup->getEntryRect(0, i).getCenter());
+        FAIL() << "the menu " << menuTag << " has no entry " << title;
+    }
+    void type(const std::string& text)
+    {
+        for (char c : text)
+            xinput::sendKeyEvent(display, window, KeyPress, static_cast<KeySym>(c),
+                                 c >= 'A' && c <= 'Z' ? ShiftMask : 0);
+        settle();
+    }
+    void shoot(const std::string& name)
+    {
+        std::system(("mkdir -p '" + imageFolder + "'").c_str());
+        xinput::writeWindowPng(display, window, 0, 0, static_cast<int>(editor.getWidth()),
+                               static_cast<int>(editor.getHeight()),
+                               imageFolder + "/" + name + ".png");
+    }
+};
+
+// The data files of the user presets in a folder, by name.
+inline std::vector<std::string> userPresetFiles(const std::string& folder)
+{
+    std::vector<std::string> names, presets;
+    platform::listFiles(folder, names);
+    for (const std::string& n : names)
+        if (n.size() == 14 && n.compare(10, 4, ".prt") == 0 && n >= "preset1000.prt")
+            presets.push_back(n);
+    std::sort(presets.begin(), presets.end());
+    return presets;
+}
+
+// The walk. `folder` is the plug-in's preset folder (ending with '/'); `prefix` starts the names
+// of the pictures it takes. Each step prints what the window showed.
+inline void walkNameBarsOverWaitingConfirmations(EditorWalker& w, const std::string& folder,
+                                                 const std::string& prefix)
+{
+    const auto file = [&](const std::string& name)
+    {
+        std::string bytes = "(gone)";
+        if (platform::fileExists(folder + name)) platform::readFile(folder + name, bytes);
+        return bytes;
+    };
+    // A user preset: SAVE opens the browser in save mode on the factory preset that plays, and
+    // COPY TO USER (the right one of the two buttons of tag 325) keeps its sound as a new one.
+    const std::vector<std::string> before = userPresetFiles(folder);
+    w.clickTag(w.frame, 318);
+    ASSERT_TRUE(w.shown(Pane::PresetBrowser));
+    CViewContainer& browser = *w.editor.getPane(Pane::PresetBrowser);
+    CControl* copy = nullptr;
+    for (int32_t i = 0; i < browser.getNbViews(); ++i)
+        if (auto* c = dynamic_cast<CControl*>(browser.getView(i));
+            c != nullptr && c->getTag() == 325 &&
+            (copy == nullptr || c->getViewSize().left > copy->getViewSize().left))
+            copy = c;
+    ASSERT_NE(copy, nullptr);
+    w.click(centreInFrame(*copy));
+    const std::vector<std::string> after = userPresetFiles(folder);
+    ASSERT_EQ(after.size(), before.size() + 1) << "COPY TO USER kept no new preset";
+    std::string data;
+    for (const std::string& n : after)
+        if (std::find(before.begin(), before.end(), n) == before.end()) data = n;
+    const std::string info = data.substr(0, 10) + ".inf";
+    const std::string keptInfo = file(info), keptData = file(data);
+    const size_t at = keptInfo.find("!NOM_PRESET#");
+    ASSERT_NE(at, std::string::npos) << keptInfo;
+    const size_t from = at + std::strlen("!NOM_PRESET#");
+    const std::string name = keptInfo.substr(from, keptInfo.find('#', from) - from);
+    std::printf("kept: %s, \"%s\"\n", data.c_str(), name.c_str());
+
+    // The line under a delete dialog's question.
+    const auto named = [&](Pane dialog)
+    {
+        CViewContainer* d = w.editor.getPane(dialog);
+        for (int32_t i = 0; i < d->getNbViews(); ++i)
+            if (auto* line = dynamic_cast<CTextEdit*>(d->getView(i))) return line->getText();
+        return std::string("(no line)");
+    };
+    struct Case
+    {
+        const char* what;
+        int32_t deleteMenu;
+        const char* deleteEntry;
+        Pane dialog;
+        int32_t renameMenu;
+    };
+    const Case cases[] = {
+        {"Delete Preset waits; GROUP: Rename ...", 312, "Delete Preset", Pane::DeletePresetDialog,
+         310},
+        {"Delete Preset waits; SUB-GROUP: Rename ...", 312, "Delete Preset",
+         Pane::DeletePresetDialog, 311},
+        {"GROUP: Delete waits; GROUP: Rename ...", 310, "Delete : ", Pane::DeleteGroupDialog, 310},
+    };
+    int32_t n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        w.choose(c.deleteMenu, c.deleteEntry);
+        ASSERT_TRUE(w.shown(c.dialog));
+        std::printf("%s: the dialog asks \"%s\"", c.what, named(c.dialog).c_str());
+        w.choose(c.renameMenu, "Rename ...");
+        ASSERT_TRUE(w.shown(Pane::RenamingBar));
+        std::printf("; with the renaming bar open the dialog is %s",
+                    w.shown(c.dialog) ? "still shown" : "closed");
+        EXPECT_FALSE(w.shown(c.dialog));
+        w.type("Late Sets");
+        w.shoot(prefix + "-rename-over-delete-" + std::to_string(++n));
+        w.clickTag(*w.editor.getPane(Pane::RenamingBar), 376);
+        std::printf("; after OK the preset's files are %s\n",
+                    file(info) == keptInfo && file(data) == keptData ? "kept" : "changed");
+        EXPECT_FALSE(w.shown(Pane::RenamingBar));
+        EXPECT_FALSE(w.shown(c.dialog));
+        EXPECT_EQ(file(info), keptInfo);
+        EXPECT_EQ(file(data), keptData);
+    }
+    // YES on the confirmation itself deletes the preset it names.
+    w.choose(312, "Delete Preset");
+    ASSERT_TRUE(w.shown(Pane::DeletePresetDialog));
+    const std::string question = named(Pane::DeletePresetDialog);
+    EXPECT_EQ(question, "Preset: " + name);
+    w.clickTag(*w.editor.getPane(Pane::DeletePresetDialog), 376);
+    std::printf("YES on \"%s\": its information file reads \"%s\", its data file is %s\n",
+                question.c_str(), file(info).c_str(), file(data) == "(gone)" ? "gone" : "there");
+    EXPECT_FALSE(w.shown(Pane::DeletePresetDialog));
+    EXPECT_EQ(file(info), CClassePreset::kTombstone);
+    EXPECT_EQ(file(data), "(gone)");
+    EXPECT_EQ(userPresetFiles(folder), before);
+}
+} // namespace xwalk
