@@ -4,7 +4,7 @@
 // the grouped tag of whole browser groups are rewritten in the information files; data files are
 // never touched. Every text is bounded by its field and cleaned as it enters a record. Renames
 // skip factory presets; retagging one preset by number does not (its file lives in its own
-// folder).
+// folder), unless its file could not be read whole.
 #include "presets/CClassePreset.h"
 
 #include "presets/PresetInfoRecord.h"
@@ -76,7 +76,13 @@ int32_t CClassePreset::setPresetTags(const char* bank, const char* author, const
     // The texts: the file first, and only once it holds them the catalogue and the tag strings,
     // so that what the browser offers is always what the disk holds.
     PresetInfo record{};
-    if (readPresetInfo(number, &record, folderOf(number)) != 0)
+    bool readWhole = false;
+    const bool read = readPresetInfo(number, &record, folderOf(number), &readWhole) == 0;
+    // A factory file that was not read whole (a zero byte cut it short, a record is missing)
+    // would lose what was not read to the rewrite; like the scan, the retag leaves it as it is.
+    // The number tells a factory slot even where the flag itself was not read.
+    const bool factory = isFactoryNumber(number) || isFactoryRecord(record);
+    if (!read || (factory && !readWhole))
     {
         lost |= kTextsNotKept;
     }

@@ -253,6 +253,61 @@ TEST(CClassePresetRename, AReadOnlyFactoryFolderRefusesClearlyAndLosesNothing)
     EXPECT_EQ(bytes, infos[1]);
 }
 
+// A retag rewrites the information file from what it read. A factory file it could not read
+// whole (a zero byte cuts it short, a record is missing) is left byte for byte, as the scan leaves
+// it, and the answer says the texts were not kept; a user file with the same damage takes the
+// retag as before.
+TEST(CClassePresetRename, AFactoryFileNotReadWholeKeepsItsBytesThroughARetag)
+{
+    const std::string feeling = "!NOM_FEELING#Warm#";
+    const std::string flag = "!USINE#01#\n";
+    const struct
+    {
+        const char* what;
+        int32_t number;
+        bool cut; // a zero byte before the feeling; else the factory flag's record is left out
+        bool retagged;
+    } cases[] = {
+        {"a factory file cut by a zero byte", 12, true, false},
+        {"a factory file without its flag", 12, false, false},
+        {"a user file cut by a zero byte", 1001, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PresetManagerRig rig;
+        rig.addPreset({c.number, "F", "Bank", "Ann", "Type", "Style", "Warm"});
+        const std::string name = CClassePreset::slotFileName(c.number, ".inf");
+        std::string damaged = rig.read(name);
+        const size_t at = damaged.find(c.cut ? feeling : flag);
+        ASSERT_NE(at, std::string::npos);
+        if (c.cut)
+            damaged.insert(at, 1, '\0');
+        else
+            damaged.erase(at, flag.size());
+        rig.writeFile(name, damaged);
+        CClassePreset& m = *rig.manager;
+        m.scanPresets();
+        ASSERT_EQ(m.catalogue().count(c.number), 1u);
+        ASSERT_EQ(rig.read(name), damaged);
+        const int64_t notices = InstanceNotice::countOf(rig.read("Modif"));
+
+        const int32_t lost = m.setPresetTags("Mine", "", "", "", "", "", nullptr, 0, c.number);
+        if (c.retagged)
+        {
+            EXPECT_EQ(lost, 0);
+            EXPECT_NE(rig.read(name).find("!NOM_BANQUE#Mine#"), std::string::npos);
+            EXPECT_STREQ(m.catalogue().at(c.number).bank, "Mine");
+            continue;
+        }
+        EXPECT_EQ(lost, CClassePreset::kTextsNotKept);
+        EXPECT_EQ(rig.read(name), damaged);
+        EXPECT_STREQ(m.catalogue().at(c.number).bank, "Bank");
+        EXPECT_STRNE(m.getCurrentTagText(CClassePreset::kBank), "Mine");
+        EXPECT_EQ(InstanceNotice::countOf(rig.read("Modif")), notices);
+    }
+}
+
 TEST(CClassePresetRename, RetagAndRenameMatrix)
 {
     PresetManagerRig rig;
