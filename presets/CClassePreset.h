@@ -125,9 +125,19 @@ public:
 
     // --- Slots and paths ----------------------------------------------------------------------
     static bool isFactoryNumber(PresetNumber number) { return number < kFirstUserNumber; }
-    // A factory preset, by its flag: never rewritten, tombstoned or deleted. The number only
-    // says which folder a slot lives in.
+    // A preset its information file flags as factory: what the browser shows as one (the
+    // user-only list, the factory look). What may be done to a preset's files goes by
+    // isFactoryPreset.
     static bool isFactoryRecord(const PresetInfo& record) { return record.factory != 0; }
+    // A factory preset for every operation on preset files, by its slot number (below 1000) or
+    // by its flag: a factory file whose flag was not read (a zero byte before it, its record
+    // missing) reads with flag 0, and a preset above 999 may carry the flag. Renames, deletions
+    // and saves over the current preset skip it; a retag rewrites its file only when that file
+    // was read whole. `record.number` is the slot's number, as every record read from a slot has.
+    static bool isFactoryPreset(const PresetInfo& record)
+    {
+        return isFactoryNumber(record.number) || isFactoryRecord(record);
+    }
     // "preset", the number in at least four digits, the extension (".inf", ".init", ".prt").
     static std::string slotFileName(PresetNumber number, const char* extension);
     // The factory folder below 1000, else the user folder.
