@@ -237,6 +237,18 @@ bool CClassePreset::isReadInFull(std::string_view bytes)
     return true;
 }
 
+bool CClassePreset::isFactoryPreset(const PresetInfo& record) const
+{
+    if (isFactoryRecord(record)) return true;
+    if (!isFactoryNumber(record.number)) return false;
+    // A file that cannot be read now tells nothing of its flag either.
+    const std::string& folder = folderOf(record.number);
+    std::string bytes;
+    return folder.empty() ||
+           !platform::readFile(folder + slotFileName(record.number, ".inf"), bytes) ||
+           !isReadInFull(bytes);
+}
+
 int32_t CClassePreset::readPresetInfoText(std::string_view bytes, PresetNumber number,
                                           PresetInfo* record)
 {

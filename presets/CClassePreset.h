@@ -129,15 +129,14 @@ public:
     // user-only list, the factory look). What may be done to a preset's files goes by
     // isFactoryPreset.
     static bool isFactoryRecord(const PresetInfo& record) { return record.factory != 0; }
-    // A factory preset for every operation on preset files, by its slot number (below 1000) or
-    // by its flag: a factory file whose flag was not read (a zero byte before it, its record
-    // missing) reads with flag 0, and a preset above 999 may carry the flag. Renames, deletions
-    // and saves over the current preset skip it; a retag rewrites its file only when that file
-    // was read whole. `record.number` is the slot's number, as every record read from a slot has.
-    static bool isFactoryPreset(const PresetInfo& record)
-    {
-        return isFactoryNumber(record.number) || isFactoryRecord(record);
-    }
+    // A factory preset for every operation that writes, renames, tombstones, deletes or saves
+    // over a preset's files: its flag says so, or its slot is below 1000 and its information file
+    // does not read whole (isReadInFull) now, so that the flag is unknown (a zero byte before it,
+    // its record missing: it reads as 0). A slot below 1000 whose whole file says user is a user
+    // preset. Renames, deletions and saves over the current preset skip a factory preset; a retag
+    // rewrites its file only when that file reads whole. `record.number` is the slot's number, as
+    // every record read from a slot has; the file is read only where the flag leaves it open.
+    bool isFactoryPreset(const PresetInfo& record) const;
     // "preset", the number in at least four digits, the extension (".inf", ".init", ".prt").
     static std::string slotFileName(PresetNumber number, const char* extension);
     // The factory folder below 1000, else the user folder.

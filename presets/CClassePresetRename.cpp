@@ -3,8 +3,9 @@
 // The texts of one preset, one tag value across the user presets a browser selection shows, or
 // the grouped tag of whole browser groups are rewritten in the information files; data files are
 // never touched. Every text is bounded by its field and cleaned as it enters a record. Renames
-// skip factory presets (by number or flag, isFactoryPreset); retagging one preset by number does
-// not (its file lives in its own folder), unless its file could not be read whole.
+// skip factory presets (isFactoryPreset: the flag, or a slot below 1000 whose file does not read
+// whole); retagging one preset by number does not (its file lives in its own folder), unless its
+// file could not be read whole.
 #include "presets/CClassePreset.h"
 
 #include "presets/PresetInfoRecord.h"

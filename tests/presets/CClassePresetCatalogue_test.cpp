@@ -94,10 +94,9 @@ TEST(CClassePresetScan, IdentifierGivenToAFileWithoutDatesLasts)
     EXPECT_EQ(rig.manager->catalogue().at(1001).name, std::string("Undated"));
 }
 
-// Deleting goes by the number or the flag: a preset below 1000 whose file says user is given an
-// identifier like any other but never deleted (its flag may simply not have been read); a factory
-// preset above 999 is written with its flag but never deleted.
-TEST(CClassePresetScan, TheFactoryNumberOrFlagProtectsAPreset)
+// Deleting goes by the factory flag alone: a user preset below 1000 is given an identifier and
+// deleted like any other; a factory preset above is written with its flag but never deleted.
+TEST(CClassePresetScan, TheFactoryFlagAloneProtectsAPreset)
 {
     PresetManagerRig rig;
     rig.writeFile("preset0013.inf", "!NOM_PRESET#Low#\n!NOM_BANQUE#B#\n!NOM_AUTEUR#A#\n"
@@ -121,13 +120,11 @@ TEST(CClassePresetScan, TheFactoryNumberOrFlagProtectsAPreset)
     for (const char* kept : {"!NOM_TYPE#Retyped#\n", "!USINE#01#\n", "!NUMERO_PRESET#1002#\n"})
         EXPECT_NE(rewritten.find(kept), std::string::npos) << kept;
 
-    const std::string low = rig.read("preset0013.inf");
     rig.manager->deleteByFilter(CClassePreset::kName, {}, nullptr, 1002);
     rig.manager->deleteByFilter(CClassePreset::kName, {}, nullptr, 13);
     EXPECT_EQ(rig.read("preset1002.inf"), rewritten);
     EXPECT_TRUE(rig.exists("preset1002.prt"));
-    EXPECT_EQ(rig.read("preset0013.inf"), low);
-    EXPECT_TRUE(rig.exists("preset0013.prt"));
+    EXPECT_EQ(rig.read("preset0013.inf"), "!removed#");
 }
 
 TEST(CClassePresetScan, UnwritableIdentifierStaysTheSameAtEveryScan)

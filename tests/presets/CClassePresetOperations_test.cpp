@@ -4,6 +4,7 @@
 
 #include "presets/InitMemory.h"
 #include "presets/InstanceNotice.h"
+#include "presets/PresetDataFile.h"
 
 #include <gtest/gtest.h>
 
@@ -76,26 +77,25 @@ TEST(CClassePresetDelete, DeletesNeverTouchFactoryFiles)
 {
     PresetManagerRig rig;
     rig.addPreset({12, "F1"});
-    // Below 1000, though its file says user: a factory slot all the same.
+    // A user preset by its flag, below 1000 though it is.
     rig.addPreset({14, "U0", "Bank", "Author", "Type", "Style", "Feeling", "Project", -1, 0});
     rig.addPreset({1001, "U1"});
     rig.addPreset({1002, "U2"});
     rig.manager->scanPresets();
     const std::string f1 = rig.read("preset0012.inf");
-    const std::string u0 = rig.read("preset0014.inf");
     auto factoryIntact = [&]
     {
         EXPECT_EQ(rig.read("preset0012.inf"), f1);
         EXPECT_TRUE(rig.exists("preset0012.prt"));
-        EXPECT_EQ(rig.read("preset0014.inf"), u0);
-        EXPECT_TRUE(rig.exists("preset0014.prt"));
     };
-    // A preset is factory by its number or its flag: by number 9 as well as by place.
+    // A preset is factory by its flag: by number 9 as well as by place.
     rig.manager->deleteByFilter(CClassePreset::kName, kEverything, nullptr, 14);
     rig.manager->deleteByFilter(CClassePreset::kName, kEverything, nullptr, 12);
     rig.manager->deletePreset(0, 0, 0); // the first entry of the sorted list is the factory one
     factoryIntact();
-    EXPECT_EQ(rig.manager->getPresetCount(), 4);
+    EXPECT_EQ(rig.read("preset0014.inf"), "!removed#");
+    EXPECT_FALSE(rig.exists("preset0014.prt"));
+    EXPECT_EQ(rig.manager->getPresetCount(), 3);
 
     // A whole group mixing factory and user presets: only the user slots go.
     rig.manager->deleteGroup(CClassePreset::kGroupLevel, 0);
@@ -103,7 +103,7 @@ TEST(CClassePresetDelete, DeletesNeverTouchFactoryFiles)
     EXPECT_EQ(rig.read("preset1001.inf"), "!removed#");
     EXPECT_FALSE(rig.exists("preset1001.prt"));
     EXPECT_FALSE(rig.exists("preset1002.prt"));
-    EXPECT_EQ(rig.manager->getPresetCount(), 2);
+    EXPECT_EQ(rig.manager->getPresetCount(), 1);
 
     // A deletion that finds nothing changes nothing, not even the current preset.
     rig.current.number = 12;
@@ -313,36 +313,58 @@ TEST(CClassePresetRename, AFactoryFileNotReadWholeKeepsItsBytesThroughARetag)
     }
 }
 
-// A factory slot is one by its number as well as by its flag: a zero byte before the flag's record,
-// or the record left out, makes its file read with flag 0, as a user preset's. Every operation
-// that renames, saves over or deletes presets leaves that slot's files byte for byte and the slot
-// in the catalogue, while the user preset beside it, in the same bank, takes the operation (and a
-// save goes into a new user slot).
+// A slot below 1000 whose information file is not read whole (a zero byte before the flag's
+// record, or that record left out) reads with flag 0, as a user preset's, though its flag is
+// unknown: every operation that retags, renames, saves over or deletes presets leaves that slot's
+// files byte for byte and the slot in the catalogue, while the user preset beside it, in the same
+// bank, takes the operation (and a save goes into a new user slot). A slot below 1000 whose whole
+// file says user takes every operation as a user preset does.
 TEST(CClassePresetFactory, AFactorySlotWhoseFlagWasNotReadKeepsItsFilesThroughEveryOperation)
 {
     const std::string flag = "!USINE#01#\n";
-    const auto userTook = [](const char* record)
+    const auto holds = [](int32_t number, const char* record)
     {
-        return [record](const PresetManagerRig& rig)
-        { return rig.read("preset1001.inf").find(record) != std::string::npos; };
+        return [number, record](const PresetManagerRig& rig) {
+            return rig.read(CClassePreset::slotFileName(number, ".inf")).find(record) !=
+                   std::string::npos;
+        };
     };
-    const auto userDeleted = [](const PresetManagerRig& rig)
-    { return rig.read("preset1001.inf") == "!removed#" && !rig.exists("preset1001.prt"); };
+    const auto deleted = [](int32_t number)
+    {
+        return [number](const PresetManagerRig& rig)
+        {
+            return rig.read(CClassePreset::slotFileName(number, ".inf")) == "!removed#" &&
+                   !rig.exists(CClassePreset::slotFileName(number, ".prt"));
+        };
+    };
     const auto deleteAtPlace = [](CClassePreset& m, PresetNumber number)
     {
         CClassePreset::Place place;
         if (m.placeOf(number, place)) m.deletePreset(place.subGroup, place.group, place.index);
     };
+    auto memory = std::make_unique<PresetMemory>();
+    std::memset(memory.get(), 0, sizeof(PresetMemory));
+    InitMemory::reset(*memory);
+    const std::string sound = PresetDataFile::write(*memory);
+    using Check = std::function<bool(const PresetManagerRig&)>;
     const struct
     {
         const char* what;
         std::function<void(CClassePreset&)> run;
-        std::function<bool(const PresetManagerRig&)> tookUser;
+        Check tookUser; // what the user preset 1001 shows once the operation took it
+        Check tookLow;  // what slot 12 shows once the operation took it
     } operations[] = {
+        {"a retag of each",
+         [](CClassePreset& m)
+         {
+             m.setPresetTags("Moved", "", "", "", "", "", nullptr, 0, 12);
+             m.setPresetTags("Moved", "", "", "", "", "", nullptr, 0, 1001);
+         },
+         holds(1001, "!NOM_BANQUE#Moved#"), holds(12, "!NOM_BANQUE#Moved#")},
         {"a bank rename across the browser",
          [](CClassePreset& m)
          { m.renameTagByFilter(CClassePreset::kBank, kEverything, "Bank", "Moved", -1); },
-         userTook("!NOM_BANQUE#Moved#")},
+         holds(1001, "!NOM_BANQUE#Moved#"), holds(12, "!NOM_BANQUE#Moved#")},
         {"a rename of the grouped bank",
          [](CClassePreset& m)
          {
@@ -350,31 +372,31 @@ TEST(CClassePresetFactory, AFactorySlotWhoseFlagWasNotReadKeepsItsFilesThroughEv
              m.loadPreset(1001);
              m.renameTagInGroups(CClassePreset::kGroupLevel, "Moved");
          },
-         userTook("!NOM_BANQUE#Moved#")},
+         holds(1001, "!NOM_BANQUE#Moved#"), holds(12, "!NOM_BANQUE#Moved#")},
         {"a name rename",
          [](CClassePreset& m)
          {
              m.renameTagByFilter(CClassePreset::kName, kEverything, nullptr, "Moved", 12);
              m.renameTagByFilter(CClassePreset::kName, kEverything, nullptr, "Moved", 1001);
          },
-         userTook("!NOM_PRESET#Moved#")},
+         holds(1001, "!NOM_PRESET#Moved#"), holds(12, "!NOM_PRESET#Moved#")},
         {"a delete by number",
          [](CClassePreset& m)
          {
              m.deleteByFilter(CClassePreset::kName, kEverything, nullptr, 12);
              m.deleteByFilter(CClassePreset::kName, kEverything, nullptr, 1001);
          },
-         userDeleted},
+         deleted(1001), deleted(12)},
         {"a delete of the bank",
          [](CClassePreset& m) { m.deleteByFilter(CClassePreset::kBank, kEverything, "Bank", -1); },
-         userDeleted},
+         deleted(1001), deleted(12)},
         {"a delete at its place",
          [&](CClassePreset& m)
          {
              deleteAtPlace(m, 12);
              deleteAtPlace(m, 1001);
          },
-         userDeleted},
+         deleted(1001), deleted(12)},
         {"a delete of its group",
          [](CClassePreset& m)
          {
@@ -382,42 +404,57 @@ TEST(CClassePresetFactory, AFactorySlotWhoseFlagWasNotReadKeepsItsFilesThroughEv
              CClassePreset::Place place;
              if (m.placeOf(12, place)) m.deleteGroup(CClassePreset::kGroupLevel, place.group);
          },
-         userDeleted},
+         deleted(1001), deleted(12)},
         {"a save over it",
-         [](CClassePreset& m)
+         [&](CClassePreset& m)
          {
-             auto memory = std::make_unique<PresetMemory>();
-             std::memset(memory.get(), 0, sizeof(PresetMemory));
-             InitMemory::reset(*memory);
              m.loadPreset(12);
              m.saveCurrentSound(*memory, true);
          },
-         [](const PresetManagerRig& rig) { return rig.exists("preset1002.prt"); }},
+         [](const PresetManagerRig& rig) { return rig.exists("preset1002.prt"); },
+         [&](const PresetManagerRig& rig)
+         { return rig.read("preset0012.prt") == sound && !rig.exists("preset1002.prt"); }},
     };
-    for (const bool cut : {true, false})
+    enum class Low
+    {
+        kCut,       // a zero byte before the flag's record
+        kNoFlag,    // the flag's record left out
+        kWholeUser, // read whole, flagged user
+    };
+    for (const Low low : {Low::kCut, Low::kNoFlag, Low::kWholeUser})
     {
         for (const auto& op : operations)
         {
-            SCOPED_TRACE(std::string(op.what) +
-                         (cut ? ", a zero byte before the flag" : ", the flag left out"));
+            SCOPED_TRACE(std::string(op.what) + (low == Low::kCut ? ", a zero byte before the flag"
+                                                 : low == Low::kNoFlag
+                                                     ? ", the flag left out"
+                                                     : ", a whole file flagged user"));
             PresetManagerRig rig;
             rig.addPreset({12, "F"});
             rig.addPreset({1001, "U"});
             std::string info = rig.read("preset0012.inf");
             const size_t at = info.find(flag);
             ASSERT_NE(at, std::string::npos);
-            if (cut)
+            if (low == Low::kCut)
                 info.insert(at, 1, '\0');
-            else
+            else if (low == Low::kNoFlag)
                 info.erase(at, flag.size());
+            else
+                info.replace(at, flag.size(), "!USINE#00#\n");
             rig.writeFile("preset0012.inf", info);
             const std::string data = rig.read("preset0012.prt");
             CClassePreset& m = *rig.manager;
             m.scanPresets();
             ASSERT_EQ(m.catalogue().count(12), 1u);
             ASSERT_EQ(m.catalogue().at(12).factory, 0); // read as a user preset's file would be
+            ASSERT_EQ(rig.read("preset0012.inf"), info);
 
             op.run(m);
+            if (low == Low::kWholeUser)
+            {
+                EXPECT_TRUE(op.tookLow(rig));
+                continue;
+            }
             EXPECT_EQ(rig.read("preset0012.inf"), info);
             EXPECT_EQ(rig.read("preset0012.prt"), data);
             EXPECT_EQ(m.catalogue().count(12), 1u);
