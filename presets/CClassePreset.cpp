@@ -8,6 +8,8 @@
 #include "presets/PresetInfoRecord.h"
 
 #include <cstring>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -201,14 +203,50 @@ int32_t CClassePreset::checkPresetSlot(bool informationFile, PresetNumber number
 }
 
 int32_t CClassePreset::readPresetInfo(PresetNumber number, PresetInfo* record,
-                                      const std::string& folder)
+                                      const std::string& folder, bool* readWhole)
 {
     if (record == nullptr || folder.empty()) return 1;
     std::string bytes;
     if (!platform::readFile(folder + slotFileName(number, ".inf"), bytes)) return 1;
     if (!platform::fileExists(folder + slotFileName(number, ".prt"))) return 1;
     if (stateOfInformation(bytes) != SlotState::Valid) return 2;
+    if (readWhole != nullptr) *readWhole = isReadInFull(bytes);
     return readPresetInfoText(bytes, number, record);
+}
+
+bool CClassePreset::isReadInFull(std::string_view bytes)
+{
+    // The dates are not needed: the writer dates the file itself, and a file without them loses
+    // nothing by a rewrite.
+    if (bytes.find('\0') != std::string_view::npos) return false;
+    static constexpr const char* kNeeded[] = {"NOM_PRESET",  "NOM_BANQUE", "NOM_AUTEUR",
+                                              "NOM_PROJET",  "NOM_GENRE",  "NOM_TYPE",
+                                              "NOM_FEELING", "USINE"};
+    // Every token counts as a key: a key written with an empty value is followed by the next
+    // key directly.
+    std::set<std::string> tokens;
+    char token[kTextChars + 1];
+    size_t position = 0;
+    for (bool end = false; !end;)
+    {
+        end = readToken(bytes, position, token, static_cast<int32_t>(sizeof token)) != 0;
+        if (token[0] != '\0') tokens.insert(token);
+    }
+    for (const char* needed : kNeeded)
+        if (tokens.count(needed) == 0) return false;
+    return true;
+}
+
+bool CClassePreset::isFactoryPreset(const PresetInfo& record) const
+{
+    if (isFactoryRecord(record)) return true;
+    if (!isFactoryNumber(record.number)) return false;
+    // A file that cannot be read now tells nothing of its flag either.
+    const std::string& folder = folderOf(record.number);
+    std::string bytes;
+    return folder.empty() ||
+           !platform::readFile(folder + slotFileName(record.number, ".inf"), bytes) ||
+           !isReadInFull(bytes);
 }
 
 int32_t CClassePreset::readPresetInfoText(std::string_view bytes, PresetNumber number,

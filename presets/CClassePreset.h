@@ -125,9 +125,18 @@ public:
 
     // --- Slots and paths ----------------------------------------------------------------------
     static bool isFactoryNumber(PresetNumber number) { return number < kFirstUserNumber; }
-    // A factory preset, by its flag: never rewritten, tombstoned or deleted. The number only
-    // says which folder a slot lives in.
+    // A preset its information file flags as factory: what the browser shows as one (the
+    // user-only list, the factory look). What may be done to a preset's files goes by
+    // isFactoryPreset.
     static bool isFactoryRecord(const PresetInfo& record) { return record.factory != 0; }
+    // A factory preset for every operation that writes, renames, tombstones, deletes or saves
+    // over a preset's files: its flag says so, or its slot is below 1000 and its information file
+    // does not read whole (isReadInFull) now, so that the flag is unknown (a zero byte before it,
+    // its record missing: it reads as 0). A slot below 1000 whose whole file says user is a user
+    // preset. Renames, deletions and saves over the current preset skip a factory preset; a retag
+    // rewrites its file only when that file reads whole. `record.number` is the slot's number, as
+    // every record read from a slot has; the file is read only where the flag leaves it open.
+    bool isFactoryPreset(const PresetInfo& record) const;
     // "preset", the number in at least four digits, the extension (".inf", ".init", ".prt").
     static std::string slotFileName(PresetNumber number, const char* extension);
     // The factory folder below 1000, else the user folder.
@@ -172,8 +181,14 @@ public:
     // 0 valid, 1 missing, 2 removed or damaged.
     int32_t checkPresetSlot(bool informationFile, PresetNumber number,
                             const std::string& folder) const;
-    // 0 read and accepted, 1 missing, 2 removed, damaged or refused.
-    int32_t readPresetInfo(PresetNumber number, PresetInfo* record, const std::string& folder);
+    // 0 read and accepted, 1 missing, 2 removed, damaged or refused. With `readWhole`, also tells
+    // whether the file was read whole (isReadInFull), when it was read.
+    int32_t readPresetInfo(PresetNumber number, PresetInfo* record, const std::string& folder,
+                           bool* readWhole = nullptr);
+    // Whether the bytes of an information file are read whole: no zero byte cuts them short, and
+    // every text record and the factory flag are there. A record read from any other file lacks
+    // what was not read; writing it back would replace that with the reader's defaults.
+    static bool isReadInFull(std::string_view bytes);
     // Writes the record's information file; 0 written, 1 not (the file is then unchanged and no
     // notice is posted). A factory preset is written like any other, keeping its flag. Bounds and
     // cleans the record's texts, may give it a new identifier, and on success sets its
@@ -228,8 +243,9 @@ public:
         kHideNotKept = 2,  // the hidden mark asked for (-2) was not written: the mark stays
     };
     // With a null bank sets only the preset's mark. Otherwise the non-empty texts land together
-    // in the information file, the catalogue and the current tag strings, or none of them does;
-    // mark -2 hides the preset through the favourites file, whether or not the texts landed.
+    // in the information file, the catalogue and the current tag strings, or none of them does
+    // (a factory preset's file that was not read whole is never rewritten, as the scan leaves
+    // it); mark -2 hides the preset through the favourites file, whether or not the texts landed.
     // Answers the RetagLoss bits of what was asked and not kept.
     int32_t setPresetTags(const char* bank, const char* author, const char* type, const char* style,
                           const char* feeling, const char* project, const char* name, int32_t mark,

@@ -3,9 +3,11 @@
 // A copy takes the first free user number by creating its data file exclusively, so instances
 // copying at the same moment never share a number; the data are written before the information
 // file that makes the slot a preset. A deletion writes the tombstone over the information file and
-// then removes the data file. Factory presets are never deleted, whatever their information file
-// says: a number below 1000 is a factory number. A deletion that finds nothing to delete changes
-// nothing, not even the current sound.
+// then removes the data file. Factory presets are never deleted (isFactoryPreset): those flagged
+// as factory, whatever their number, and those below 1000 whose information file does not read
+// whole, since their flag is unknown; one below 1000 whose whole file says user is deleted like
+// any user preset. A deletion that finds nothing to delete changes nothing, not even the current
+// sound.
 #include "presets/CClassePreset.h"
 
 #include "params/CClassePresetCallback.h"
@@ -34,7 +36,7 @@ bool isOneOf(const char* text, const char* const (&list)[N])
 
 bool CClassePreset::isDeletable(const PresetInfo& entry) const
 {
-    return !isFactoryRecord(entry) && userFolder_.size() <= kLongestUserFolder;
+    return !isFactoryPreset(entry) && userFolder_.size() <= kLongestUserFolder;
 }
 
 void CClassePreset::deleteSlot(PresetNumber number)

@@ -3,8 +3,9 @@
 // The texts of one preset, one tag value across the user presets a browser selection shows, or
 // the grouped tag of whole browser groups are rewritten in the information files; data files are
 // never touched. Every text is bounded by its field and cleaned as it enters a record. Renames
-// skip factory presets; retagging one preset by number does not (its file lives in its own
-// folder).
+// skip factory presets (isFactoryPreset: the flag, or a slot below 1000 whose file does not read
+// whole); retagging one preset by number does not (its file lives in its own folder), unless its
+// file could not be read whole.
 #include "presets/CClassePreset.h"
 
 #include "presets/PresetInfoRecord.h"
@@ -76,7 +77,11 @@ int32_t CClassePreset::setPresetTags(const char* bank, const char* author, const
     // The texts: the file first, and only once it holds them the catalogue and the tag strings,
     // so that what the browser offers is always what the disk holds.
     PresetInfo record{};
-    if (readPresetInfo(number, &record, folderOf(number)) != 0)
+    bool readWhole = false;
+    const bool read = readPresetInfo(number, &record, folderOf(number), &readWhole) == 0;
+    // A factory file that was not read whole (a zero byte cut it short, a record is missing)
+    // would lose what was not read to the rewrite; like the scan, the retag leaves it as it is.
+    if (!read || (isFactoryPreset(record) && !readWhole))
     {
         lost |= kTextsNotKept;
     }
@@ -148,12 +153,12 @@ void CClassePreset::renameTagByFilter(PresetColumn column, const ColumnSelection
     {
         for (PresetInfo& entry : flatList_)
         {
-            if (entry.number != number || isFactoryRecord(entry)) continue;
+            if (entry.number != number || isFactoryPreset(entry)) continue;
             const std::string old = oldText != nullptr ? oldText : entry.name;
             if (old != entry.name || old == newText) return;
             PresetInfo record{};
             // The flag the file holds now counts, should it have changed since the scan.
-            if (readPresetInfo(number, &record, userFolder_) != 0 || isFactoryRecord(record))
+            if (readPresetInfo(number, &record, userFolder_) != 0 || isFactoryPreset(record))
                 return;
             copyField(record.name, newText);
             if (writePresetInfo(&record) != 0) return;
@@ -168,7 +173,7 @@ void CClassePreset::renameTagByFilter(PresetColumn column, const ColumnSelection
     std::vector<PresetNumber> chosen;
     for (const PresetInfo& entry : flatList_)
     {
-        if (isFactoryRecord(entry)) continue;
+        if (isFactoryPreset(entry)) continue;
         if (std::strcmp(fieldOf(entry, column), oldText) != 0) continue;
         bool passes = true;
         for (int32_t list = 0; list < 6 && passes; ++list)
@@ -211,7 +216,7 @@ void CClassePreset::renameTagInGroups(int32_t level, const char* newText)
         {
             if (k < 0 || static_cast<size_t>(k) >= flatList_.size()) break;
             const PresetInfo& entry = flatList_[static_cast<size_t>(k)];
-            if (!isFactoryRecord(entry)) chosen.push_back(entry.number);
+            if (!isFactoryPreset(entry)) chosen.push_back(entry.number);
         }
     if (retag(chosen, column, old.c_str(), newText) == 0) return;
     scanPresets();
@@ -225,7 +230,7 @@ int32_t CClassePreset::retag(const std::vector<PresetNumber>& numbers, PresetCol
     for (PresetNumber n : numbers)
     {
         PresetInfo record{};
-        if (readPresetInfo(n, &record, userFolder_) != 0 || isFactoryRecord(record)) continue;
+        if (readPresetInfo(n, &record, userFolder_) != 0 || isFactoryPreset(record)) continue;
         char* field = fieldOf(record, column);
         if (field == nullptr || std::strcmp(field, oldText) != 0) continue;
         PresetInfoRecord::copyText(field, sizeof record.name, newText);

@@ -35,31 +35,6 @@ PresetNumber numberOfName(const std::string& name, std::string_view extension)
     if (CClassePreset::slotFileName(number, std::string(extension).c_str()) != name) return -1;
     return number;
 }
-
-// Whether an information file could be read whole: no NUL byte cuts it short and every text
-// field and the factory flag are there. Rewriting any other file (to give it an identifier) would
-// replace what was not read with empty fields. The dates are not needed: the writer dates the
-// file itself, and a file without them loses nothing by the rewrite.
-bool readInFull(std::string_view bytes)
-{
-    if (bytes.find('\0') != std::string_view::npos) return false;
-    static constexpr const char* kNeeded[] = {"NOM_PRESET",  "NOM_BANQUE", "NOM_AUTEUR",
-                                              "NOM_PROJET",  "NOM_GENRE",  "NOM_TYPE",
-                                              "NOM_FEELING", "USINE"};
-    // Every token counts as a key: a key written with an empty value is followed by the next
-    // key directly.
-    std::set<std::string> tokens;
-    char token[CClassePreset::kTextChars + 1];
-    size_t position = 0;
-    for (bool end = false; !end;)
-    {
-        end = CClassePreset::readToken(bytes, position, token, static_cast<int32_t>(sizeof token));
-        if (token[0] != '\0') tokens.insert(token);
-    }
-    for (const char* needed : kNeeded)
-        if (tokens.count(needed) == 0) return false;
-    return true;
-}
 } // namespace
 
 void CClassePreset::scanFolder(const std::string& folder, bool factoryNumbers,
@@ -144,7 +119,7 @@ void CClassePreset::scanPresets()
         if (!isValidName(first) || std::strcmp(first, "removed") == 0) continue;
         record.favouritesOnly = record.hideHidden = record.userPresetsOnly = 0;
         if (readPresetInfoText(bytes, number, &record) != 0) continue;
-        if (!readInFull(bytes)) partlyRead.insert(number);
+        if (!isReadInFull(bytes)) partlyRead.insert(number);
         const auto kept = unsavedIdentifiers_.find(number);
         if (kept != unsavedIdentifiers_.end() && kept->second.first == record.identifier)
         {

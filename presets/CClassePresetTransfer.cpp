@@ -88,7 +88,7 @@ PresetNumber CClassePreset::saveCurrentSound(const PresetMemory& memory, bool ov
     // A new name keeps the preset it came from: only the same name saves over it.
     const bool sameName =
         found != catalogue_.end() && std::strcmp(record.name, found->second.name) == 0;
-    if (overCurrent && found != catalogue_.end() && !isFactoryRecord(found->second) && sameName)
+    if (overCurrent && found != catalogue_.end() && !isFactoryPreset(found->second) && sameName)
     {
         record.number = number;
         record.identifier = found->second.identifier;

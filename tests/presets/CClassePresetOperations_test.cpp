@@ -2,7 +2,9 @@
 // renaming and retagging.
 #include "support/PresetManagerRig.h"
 
+#include "presets/InitMemory.h"
 #include "presets/InstanceNotice.h"
+#include "presets/PresetDataFile.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -251,6 +256,211 @@ TEST(CClassePresetRename, AReadOnlyFactoryFolderRefusesClearlyAndLosesNothing)
     EXPECT_EQ(bytes, infos[0]);
     ASSERT_TRUE(platform::readFile(factoryDir + "preset0013.inf", bytes));
     EXPECT_EQ(bytes, infos[1]);
+}
+
+// A retag rewrites the information file from what it read. A factory file it could not read
+// whole (a zero byte cuts it short, a record is missing) is left byte for byte, as the scan leaves
+// it, and the answer says the texts were not kept; a user file with the same damage takes the
+// retag as before.
+TEST(CClassePresetRename, AFactoryFileNotReadWholeKeepsItsBytesThroughARetag)
+{
+    const std::string feeling = "!NOM_FEELING#Warm#";
+    const std::string flag = "!USINE#01#\n";
+    const struct
+    {
+        const char* what;
+        int32_t number;
+        bool cut; // a zero byte before the feeling; else the factory flag's record is left out
+        bool retagged;
+    } cases[] = {
+        {"a factory file cut by a zero byte", 12, true, false},
+        {"a factory file without its flag", 12, false, false},
+        {"a user file cut by a zero byte", 1001, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PresetManagerRig rig;
+        rig.addPreset({c.number, "F", "Bank", "Ann", "Type", "Style", "Warm"});
+        const std::string name = CClassePreset::slotFileName(c.number, ".inf");
+        std::string damaged = rig.read(name);
+        const size_t at = damaged.find(c.cut ? feeling : flag);
+        ASSERT_NE(at, std::string::npos);
+        if (c.cut)
+            damaged.insert(at, 1, '\0');
+        else
+            damaged.erase(at, flag.size());
+        rig.writeFile(name, damaged);
+        CClassePreset& m = *rig.manager;
+        m.scanPresets();
+        ASSERT_EQ(m.catalogue().count(c.number), 1u);
+        ASSERT_EQ(rig.read(name), damaged);
+        const int64_t notices = InstanceNotice::countOf(rig.read("Modif"));
+
+        const int32_t lost = m.setPresetTags("Mine", "", "", "", "", "", nullptr, 0, c.number);
+        if (c.retagged)
+        {
+            EXPECT_EQ(lost, 0);
+            EXPECT_NE(rig.read(name).find("!NOM_BANQUE#Mine#"), std::string::npos);
+            EXPECT_STREQ(m.catalogue().at(c.number).bank, "Mine");
+            continue;
+        }
+        EXPECT_EQ(lost, CClassePreset::kTextsNotKept);
+        EXPECT_EQ(rig.read(name), damaged);
+        EXPECT_STREQ(m.catalogue().at(c.number).bank, "Bank");
+        EXPECT_STRNE(m.getCurrentTagText(CClassePreset::kBank), "Mine");
+        EXPECT_EQ(InstanceNotice::countOf(rig.read("Modif")), notices);
+    }
+}
+
+// A slot below 1000 whose information file is not read whole (a zero byte before the flag's
+// record, or that record left out) reads with flag 0, as a user preset's, though its flag is
+// unknown: every operation that retags, renames, saves over or deletes presets leaves that slot's
+// files byte for byte and the slot in the catalogue, while the user preset beside it, in the same
+// bank, takes the operation (and a save goes into a new user slot). A slot below 1000 whose whole
+// file says user takes every operation as a user preset does.
+TEST(CClassePresetFactory, AFactorySlotWhoseFlagWasNotReadKeepsItsFilesThroughEveryOperation)
+{
+    const std::string flag = "!USINE#01#\n";
+    const auto holds = [](int32_t number, const char* record)
+    {
+        return [number, record](const PresetManagerRig& rig) {
+            return rig.read(CClassePreset::slotFileName(number, ".inf")).find(record) !=
+                   std::string::npos;
+        };
+    };
+    const auto deleted = [](int32_t number)
+    {
+        return [number](const PresetManagerRig& rig)
+        {
+            return rig.read(CClassePreset::slotFileName(number, ".inf")) == "!removed#" &&
+                   !rig.exists(CClassePreset::slotFileName(number, ".prt"));
+        };
+    };
+    const auto deleteAtPlace = [](CClassePreset& m, PresetNumber number)
+    {
+        CClassePreset::Place place;
+        if (m.placeOf(number, place)) m.deletePreset(place.subGroup, place.group, place.index);
+    };
+    auto memory = std::make_unique<PresetMemory>();
+    std::memset(memory.get(), 0, sizeof(PresetMemory));
+    InitMemory::reset(*memory);
+    const std::string sound = PresetDataFile::write(*memory);
+    using Check = std::function<bool(const PresetManagerRig&)>;
+    const struct
+    {
+        const char* what;
+        std::function<void(CClassePreset&)> run;
+        Check tookUser; // what the user preset 1001 shows once the operation took it
+        Check tookLow;  // what slot 12 shows once the operation took it
+    } operations[] = {
+        {"a retag of each",
+         [](CClassePreset& m)
+         {
+             m.setPresetTags("Moved", "", "", "", "", "", nullptr, 0, 12);
+             m.setPresetTags("Moved", "", "", "", "", "", nullptr, 0, 1001);
+         },
+         holds(1001, "!NOM_BANQUE#Moved#"), holds(12, "!NOM_BANQUE#Moved#")},
+        {"a bank rename across the browser",
+         [](CClassePreset& m)
+         { m.renameTagByFilter(CClassePreset::kBank, kEverything, "Bank", "Moved", -1); },
+         holds(1001, "!NOM_BANQUE#Moved#"), holds(12, "!NOM_BANQUE#Moved#")},
+        {"a rename of the grouped bank",
+         [](CClassePreset& m)
+         {
+             m.setSortColumn(CClassePreset::kGroupLevel, 0);
+             m.loadPreset(1001);
+             m.renameTagInGroups(CClassePreset::kGroupLevel, "Moved");
+         },
+         holds(1001, "!NOM_BANQUE#Moved#"), holds(12, "!NOM_BANQUE#Moved#")},
+        {"a name rename",
+         [](CClassePreset& m)
+         {
+             m.renameTagByFilter(CClassePreset::kName, kEverything, nullptr, "Moved", 12);
+             m.renameTagByFilter(CClassePreset::kName, kEverything, nullptr, "Moved", 1001);
+         },
+         holds(1001, "!NOM_PRESET#Moved#"), holds(12, "!NOM_PRESET#Moved#")},
+        {"a delete by number",
+         [](CClassePreset& m)
+         {
+             m.deleteByFilter(CClassePreset::kName, kEverything, nullptr, 12);
+             m.deleteByFilter(CClassePreset::kName, kEverything, nullptr, 1001);
+         },
+         deleted(1001), deleted(12)},
+        {"a delete of the bank",
+         [](CClassePreset& m) { m.deleteByFilter(CClassePreset::kBank, kEverything, "Bank", -1); },
+         deleted(1001), deleted(12)},
+        {"a delete at its place",
+         [&](CClassePreset& m)
+         {
+             deleteAtPlace(m, 12);
+             deleteAtPlace(m, 1001);
+         },
+         deleted(1001), deleted(12)},
+        {"a delete of its group",
+         [](CClassePreset& m)
+         {
+             m.setSortColumn(CClassePreset::kGroupLevel, 0);
+             CClassePreset::Place place;
+             if (m.placeOf(12, place)) m.deleteGroup(CClassePreset::kGroupLevel, place.group);
+         },
+         deleted(1001), deleted(12)},
+        {"a save over it",
+         [&](CClassePreset& m)
+         {
+             m.loadPreset(12);
+             m.saveCurrentSound(*memory, true);
+         },
+         [](const PresetManagerRig& rig) { return rig.exists("preset1002.prt"); },
+         [&](const PresetManagerRig& rig)
+         { return rig.read("preset0012.prt") == sound && !rig.exists("preset1002.prt"); }},
+    };
+    enum class Low
+    {
+        kCut,       // a zero byte before the flag's record
+        kNoFlag,    // the flag's record left out
+        kWholeUser, // read whole, flagged user
+    };
+    for (const Low low : {Low::kCut, Low::kNoFlag, Low::kWholeUser})
+    {
+        for (const auto& op : operations)
+        {
+            SCOPED_TRACE(std::string(op.what) + (low == Low::kCut ? ", a zero byte before the flag"
+                                                 : low == Low::kNoFlag
+                                                     ? ", the flag left out"
+                                                     : ", a whole file flagged user"));
+            PresetManagerRig rig;
+            rig.addPreset({12, "F"});
+            rig.addPreset({1001, "U"});
+            std::string info = rig.read("preset0012.inf");
+            const size_t at = info.find(flag);
+            ASSERT_NE(at, std::string::npos);
+            if (low == Low::kCut)
+                info.insert(at, 1, '\0');
+            else if (low == Low::kNoFlag)
+                info.erase(at, flag.size());
+            else
+                info.replace(at, flag.size(), "!USINE#00#\n");
+            rig.writeFile("preset0012.inf", info);
+            const std::string data = rig.read("preset0012.prt");
+            CClassePreset& m = *rig.manager;
+            m.scanPresets();
+            ASSERT_EQ(m.catalogue().count(12), 1u);
+            ASSERT_EQ(m.catalogue().at(12).factory, 0); // read as a user preset's file would be
+            ASSERT_EQ(rig.read("preset0012.inf"), info);
+
+            op.run(m);
+            if (low == Low::kWholeUser)
+            {
+                EXPECT_TRUE(op.tookLow(rig));
+                continue;
+            }
+            EXPECT_EQ(rig.read("preset0012.inf"), info);
+            EXPECT_EQ(rig.read("preset0012.prt"), data);
+            EXPECT_EQ(m.catalogue().count(12), 1u);
+            EXPECT_TRUE(op.tookUser(rig));
+        }
+    }
 }
 
 TEST(CClassePresetRename, RetagAndRenameMatrix)

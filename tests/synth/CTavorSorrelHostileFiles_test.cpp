@@ -230,6 +230,92 @@ TEST(CTavorSorrelHostileFiles, TheScanNeverRewritesAnInformationFileItCouldNotRe
     EXPECT_EQ(fileBytes(dir + "preset1002.inf"), cut);
 }
 
+// A factory information file that a NUL byte cuts short before its feeling: a retag from the
+// editor leaves it byte for byte (it once lost "Warm" and its factory flag to the rewrite), tells
+// the editor that the tags were not written, and still hides the preset as asked.
+TEST(CTavorSorrelHostileFiles, ARetagLeavesAFactoryInformationFileItCouldNotReadWhole)
+{
+    TempFolder folder;
+    const std::string dir = withSlash(folder);
+    TestPresetLibrary::fill(dir);
+    PresetInfo info{};
+    PresetInfoRecord::resetForReading(info, 12);
+    PresetInfoRecord::copyText(info.name, "Glass Keys");
+    PresetInfoRecord::copyText(info.bank, "Bank A");
+    PresetInfoRecord::copyText(info.feeling, "Warm");
+    info.identifier = 100012;
+    info.factory = 1;
+    CClassePreset writer(nullptr, 1);
+    std::string cut = writer.presetInfoText(info, " 01/02/2020");
+    const size_t feeling = cut.find("!NOM_FEELING#Warm#");
+    ASSERT_NE(feeling, std::string::npos);
+    cut.insert(feeling, 1, '\0');
+    ASSERT_TRUE(platform::writeFileAtomically(dir + "preset0012.inf", cut));
+
+    RecordingGui gui;
+    TestSynth synth(false, dir);
+    synth.initialize(&gui, nullptr);
+    const CClassePreset& m = *synth.presetManager();
+    ASSERT_EQ(m.catalogue().count(12), 1u);
+    gui.clear();
+    synth.setPresetTags(1, "Mine", "", "", "", "", "", nullptr, -2, 12);
+    EXPECT_EQ(fileBytes(dir + "preset0012.inf"), cut);
+    EXPECT_STREQ(m.catalogue().at(12).bank, "Bank A");
+    EXPECT_EQ(m.catalogue().at(12).mark, -2);
+    const FakeCall* told = gui.last("showPresetTagsNotKept");
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->i0, CClassePreset::kTextsNotKept);
+    EXPECT_EQ(told->i1, 1); // the hide was asked for, and kept
+}
+
+// A factory information file that a NUL byte cuts short before its flag reads as a user preset's:
+// the editor's deletes (by number, at its place in the browser, by its bank) leave its files byte
+// for byte and the preset listed, and delete the user preset of the same bank.
+TEST(CTavorSorrelHostileFiles, DeletesLeaveAFactoryPresetWhoseFlagWasNotRead)
+{
+    TempFolder folder;
+    const std::string dir = withSlash(folder);
+    TestPresetLibrary::fill(dir);
+    CClassePreset writer(nullptr, 1);
+    const auto infoText = [&writer](int32_t number, const char* name, int32_t factory)
+    {
+        PresetInfo info{};
+        PresetInfoRecord::resetForReading(info, number);
+        PresetInfoRecord::copyText(info.name, name);
+        PresetInfoRecord::copyText(info.bank, "Bank A");
+        info.identifier = 100000 + number;
+        info.factory = factory;
+        return writer.presetInfoText(info, " 01/02/2020");
+    };
+    std::string cut = infoText(12, "Glass Keys", 1);
+    const size_t flag = cut.find("!USINE#01#");
+    ASSERT_NE(flag, std::string::npos);
+    cut.insert(flag, 1, '\0');
+    ASSERT_TRUE(platform::writeFileAtomically(dir + "preset0012.inf", cut));
+    ASSERT_TRUE(platform::writeFileAtomically(dir + "preset1002.inf", infoText(1002, "Mine", 0)));
+    ASSERT_TRUE(platform::writeFileAtomically(dir + "preset1002.prt", kDataFile));
+    const std::string data = fileBytes(dir + "preset0012.prt");
+
+    RecordingGui gui;
+    TestSynth synth(false, dir);
+    synth.initialize(&gui, nullptr);
+    const CClassePreset& m = *synth.presetManager();
+    ASSERT_EQ(m.catalogue().count(12), 1u);
+    ASSERT_EQ(m.catalogue().at(12).factory, 0);
+    const int32_t any[] = {1};
+    const ColumnSelection all{any, any, any, any, any, any};
+    synth.deletePresets(1, CClassePreset::kName, all, nullptr, 12);
+    CClassePreset::Place place;
+    EXPECT_TRUE(m.placeOf(12, place));
+    if (m.placeOf(12, place)) synth.deletePreset(1, place.subGroup, place.group, place.index);
+    synth.deletePresets(1, CClassePreset::kBank, all, "Bank A", -1);
+    EXPECT_EQ(fileBytes(dir + "preset0012.inf"), cut);
+    EXPECT_EQ(fileBytes(dir + "preset0012.prt"), data);
+    EXPECT_EQ(m.catalogue().count(12), 1u);
+    EXPECT_EQ(fileBytes(dir + "preset1002.inf"), "!removed#");
+    EXPECT_EQ(m.catalogue().count(1002), 0u);
+}
+
 // A user data file with a depth of 3e38 on two lines: the value is held to its range, and after
 // the next preset a note sounds as it should (the engine once stayed 60 dB quieter for good).
 TEST(CTavorSorrelHostileFiles, AHugeValueInAPresetFileLeavesNoQuietInstance)
