@@ -86,11 +86,20 @@ void CTavorSorrel::enterAudio()
     }
     audioThread_.store(thisThread());
     // One change of the word: the block owns the memories (and clears the mark of a block kept
-    // out), or, when a thread holds them, leaves its mark; a holder never slips in between.
+    // out), or, when a thread holds them, leaves its mark; a holder never slips in between. While
+    // the host renders offline no deadline waits: the block waits for the holder (a copy of a few
+    // microseconds) rather than leave its notes and stores to the next block, so an export plays
+    // every event at the same sample however the housekeeping's saves fall.
     uint32_t gate = memoryGate_.load();
     while (true)
     {
         audioOwnsMemory_ = (gate & kMemoryHeld) == 0;
+        if (!audioOwnsMemory_ && offlineRendering_.load())
+        {
+            std::this_thread::yield();
+            gate = memoryGate_.load();
+            continue;
+        }
         const uint32_t next =
             audioOwnsMemory_ ? (gate | kAudioOwnsMemory) & ~kBlockKeptOut : gate | kBlockKeptOut;
         if (memoryGate_.compare_exchange_weak(gate, next)) break;

@@ -31,6 +31,7 @@
 #include "support/FrequencyAnalysis.h"
 #include "support/HeardSound.h"
 #include "support/HostPlayers.h"
+#include "support/PristineChild.h"
 #include "support/vst2/FakeVst2Host.h"
 #include "support/vst3/Vst3TestHost.h"
 
@@ -52,9 +53,6 @@
 #include <thread>
 #include <type_traits>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
@@ -1034,54 +1032,6 @@ bool select(Instrument& instrument, const Place& place)
     return factoryPresetNamed(instrument.programName()) == place.preset;
 }
 
-// Runs `work` in a child process and hands its plain-data result back through a pipe: the plug-in
-// libraries are loaded there afresh, so each child starts from their pristine state. A voice's
-// oscillators draw from random states the library shares among all its instances (where a note
-// starts in its cycle, the jitter of its edges), and a one-voice sound keeps the draws it made when
-// its voice came on: in one process, every sound heard after another would depend on what was
-// played before it, and on how many blocks the host rendered in between. Answers whether the child
-// delivered.
-template <class Result, class Work>
-bool inChild(Result& result, Work work)
-{
-    static_assert(std::is_trivially_copyable_v<Result>);
-    int channel[2];
-    if (pipe(channel) != 0) return false;
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0)
-    {
-        close(channel[0]);
-        // Earlier tests of this process may have used the libraries already.
-        vst2test::QuillonLibrary::loadPristine();
-        vst3test::PluginModule::instance().loadPristine();
-        const Result answer = work();
-        const auto* bytes = reinterpret_cast<const char*>(&answer);
-        for (std::size_t sent = 0; sent < sizeof answer;)
-        {
-            const ssize_t n = write(channel[1], bytes + sent, sizeof answer - sent);
-            if (n <= 0) break;
-            sent += static_cast<std::size_t>(n);
-        }
-        std::fflush(stdout);
-        _exit(0);
-    }
-    close(channel[1]);
-    auto* bytes = reinterpret_cast<char*>(&result);
-    std::size_t got = 0;
-    while (got < sizeof result)
-    {
-        const ssize_t n = read(channel[0], bytes + got, sizeof result - got);
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return got == sizeof result && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 struct Walked
 {
     static constexpr int kMost = 128;
@@ -1125,18 +1075,18 @@ Heard hearIn(Plugin& plugin, const Place& place, bool atHighRate)
 void playShare(int share)
 {
     Walked walked;
-    ASSERT_TRUE(inChild(walked,
-                        []
-                        {
-                            Walked w;
-                            Quillon walker;
-                            if (!walker.ok()) return w;
-                            settle(walker);
-                            const std::vector<Place> places = walk(walker);
-                            for (const Place& p : places)
-                                if (w.count < Walked::kMost) w.places[w.count++] = p;
-                            return w;
-                        }))
+    ASSERT_TRUE(pristine::inChild(walked,
+                                  []
+                                  {
+                                      Walked w;
+                                      Quillon walker;
+                                      if (!walker.ok()) return w;
+                                      settle(walker);
+                                      const std::vector<Place> places = walk(walker);
+                                      for (const Place& p : places)
+                                          if (w.count < Walked::kMost) w.places[w.count++] = p;
+                                      return w;
+                                  }))
         << "the walk through Quillon's places did not finish";
     std::set<const FactoryPreset*> found;
     for (int i = 0; i < walked.count; ++i) found.insert(walked.places[i].preset);
@@ -1150,21 +1100,21 @@ void playShare(int share)
         const Place& place = walked.places[i];
         if (!factory_subset::plays(*place.preset)) continue;
         Heard q, m, high;
-        ASSERT_TRUE(inChild(q,
-                            [&]
-                            {
-                                Quillon quillon;
-                                return hearIn(quillon, place, false);
-                            }) &&
+        ASSERT_TRUE(pristine::inChild(q,
+                                      [&]
+                                      {
+                                          Quillon quillon;
+                                          return hearIn(quillon, place, false);
+                                      }) &&
                     q.loaded)
             << "Quillon did not load " << place.preset->name;
         for (const auto& [heard, rate] : {std::pair{&m, kRate}, std::pair{&high, kHighRate}})
-            ASSERT_TRUE(inChild(*heard,
-                                [&, rate = rate]
-                                {
-                                    Marlow marlow(rate);
-                                    return hearIn(marlow, place, rate != kRate);
-                                }) &&
+            ASSERT_TRUE(pristine::inChild(*heard,
+                                          [&, rate = rate]
+                                          {
+                                              Marlow marlow(rate);
+                                              return hearIn(marlow, place, rate != kRate);
+                                          }) &&
                         heard->loaded)
                 << "Marlow at " << rate << " Hz did not load " << place.preset->name
                 << " from bank " << place.group << "/" << place.subGroup << ", program "

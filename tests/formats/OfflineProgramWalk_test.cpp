@@ -17,14 +17,17 @@
 #include "support/FrequencyAnalysis.h"
 #include "support/HeardSound.h"
 #include "support/HostPlayers.h"
+#include "support/PristineChild.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -299,6 +302,66 @@ std::unique_ptr<Player> marlowPlayer(bool offline)
     EXPECT_TRUE(m->ok());
     return m;
 }
+
+// An offline walk's samples, as a hash, rendered in a child whose libraries are pristine.
+struct Rendered
+{
+    uint64_t hash = 1469598103934665603ull;
+    uint64_t frames = 0;
+    double peak = 0.0;
+};
+
+// The walk offline, as fast as it goes or with the host pausing between blocks (a few
+// milliseconds every ten blocks, and 0.6 s, long enough for the plug-in to take the blocks as
+// stopped, after each program change): where no deadline waits, the wall clock plays no part.
+Rendered offlineWalk(Player& p, const std::vector<Place>& places, bool pausing)
+{
+    Rendered r;
+    std::vector<float> x;
+    auto block = [&](int b)
+    {
+        p.block(x);
+        if (pausing && b % 10 == 9) std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    };
+    for (const Place& place : places)
+    {
+        const std::size_t stepAt = x.size();
+        p.selectProgram(place.group, place.subGroup, place.program);
+        block(0);
+        if (pausing) std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        for (int b = 1; b < blocksOf(kNoteAfter); ++b) block(b);
+        p.note(kKey, 100);
+        for (int b = 0; b < blocksOf(kNoteHeld); ++b) block(b);
+        p.note(kKey, 0);
+        for (int b = 0; x.size() < stepAt + static_cast<std::size_t>(kStepSeconds * kRate); ++b)
+            block(b);
+    }
+    for (float v : x)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        r.hash = (r.hash ^ bits) * 1099511628211ull;
+        r.peak = std::max(r.peak, static_cast<double>(std::fabs(v)));
+    }
+    r.frames = x.size();
+    return r;
+}
+
+template <class Make>
+void sameAtAnySpeed(const char* plugin, Make make)
+{
+    const std::vector<Place> places = {{0, 1, 0}, {1, 0, 0}, {0, 0, 0}};
+    Rendered fast, paused;
+    ASSERT_TRUE(pristine::inChild(fast, [&] { return offlineWalk(*make(), places, false); }));
+    ASSERT_TRUE(pristine::inChild(paused, [&] { return offlineWalk(*make(), places, true); }));
+    std::printf("%s: an offline walk of %llu frames, peak %.3f, as fast as it goes and with the "
+                "host pausing: %s\n",
+                plugin, static_cast<unsigned long long>(fast.frames), fast.peak,
+                fast.hash == paused.hash ? "the same samples" : "different samples");
+    ASSERT_GT(fast.peak, 0.01) << plugin;
+    EXPECT_EQ(fast.frames, paused.frames) << plugin;
+    EXPECT_EQ(fast.hash, paused.hash) << plugin << ": the render hangs on the host's speed";
+}
 } // namespace
 
 TEST(OfflineProgramWalk, QuillonPlaysEveryNoteWithThePresetItChose)
@@ -315,4 +378,15 @@ TEST(OfflineProgramWalk, MarlowPlaysEveryNoteWithThePresetItChose)
     walkFast("Marlow", [] { return marlowPlayer(false); },
              {{"Marlow, offline", [] { return marlowPlayer(true); }, true},
               {"Marlow, unthrottled at kRealtime", [] { return marlowPlayer(false); }}});
+}
+
+TEST(OfflineProgramWalk, QuillonRendersTheSameSamplesAtAnySpeed)
+{
+    vst2test::resetHost();
+    sameAtAnySpeed("Quillon", [] { return quillonAt(vst2::kVstProcessLevelOffline); });
+}
+
+TEST(OfflineProgramWalk, MarlowRendersTheSameSamplesAtAnySpeed)
+{
+    sameAtAnySpeed("Marlow", [] { return marlowPlayer(true); });
 }

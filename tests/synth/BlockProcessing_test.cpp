@@ -714,3 +714,40 @@ TEST(BlockProcessing, AWaitingKeyWhoseReleaseIsLostNeverPlays)
     }
     EXPECT_LT(peak, 1e-3f);
 }
+
+// While the host renders offline no deadline waits for a block: a block that finds the memories
+// held by another thread (the housekeeping saving the state for its notice) waits for the hold
+// instead of leaving its notes to the next block, so an export plays every note at the same
+// sample however the saves fall. In real time such a block renders on and its notes wait.
+TEST(BlockProcessing, AnOfflineBlockWaitsForAHoldRatherThanLeaveItsNotes)
+{
+    Rig rig;
+    rig.settle();
+    rig.synth->setOfflineRendering(true);
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> saves{0};
+    std::thread saver(
+        [&]
+        {
+            while (!stop.load())
+            {
+                void* data = nullptr;
+                if (rig.synth->getChunk(&data, false) > 0) saves.fetch_add(1);
+            }
+        });
+    int64_t keptOver = 0, blocks = 0;
+    // Until the saver has saved often beside the blocks, however busy the machine.
+    for (; blocks < 20000 && (saves.load() < 2000 || blocks < 2000); ++blocks)
+    {
+        rig.midi(blocks % 2 == 0 ? 0x90 : 0x80, 60, 100);
+        rig.render(64);
+        if (rig.synth->midiEventQueue().count() != 0) ++keptOver;
+    }
+    stop.store(true);
+    saver.join();
+    std::printf("offline: %lld blocks beside %lld saves, %lld left their notes to the next block\n",
+                static_cast<long long>(blocks), static_cast<long long>(saves.load()),
+                static_cast<long long>(keptOver));
+    EXPECT_GT(saves.load(), 0);
+    EXPECT_EQ(keptOver, 0);
+}
