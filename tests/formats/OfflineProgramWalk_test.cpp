@@ -1,6 +1,7 @@
 // A program-change walk rendered as a host exports a song: offline, as fast as the machine goes,
-// with no idle call and no pause; and the same as fast as it goes without saying it is offline
-// (Quillon at process level 0, as Ardour exports it, or 2; Marlow at kRealtime). Every two seconds
+// with no idle call and no pause; the same as fast as it goes without saying it is offline
+// (Quillon at process level 0, as Ardour exports it, or 2; Marlow at kRealtime); and paced by the
+// wall clock as an audio device asks for blocks, with no idle call. Every two seconds
 // the host sends bank select and program change with a block, the first with the instance's
 // first block, and 0.3 s later a note, held for a second. Each note must sound like the preset
 // its place holds, as the same walk played in real time (with the host's idle steps beside the
@@ -139,10 +140,26 @@ std::size_t nearestNote(const Walked& walked, const std::vector<double>& spectru
 // gives the plug-in an idle step after the change and every 50 ms of audio after it until the
 // note starts (a host's user-interface timer beside its audio); offline it gives none until the
 // step has been heard.
-Walked walk(Player& p, const std::vector<Place>& places, bool realTime)
+// How the host gives the blocks: with its idle steps beside the audio (real time as the tests
+// host it), paced by the wall clock as an audio device asks for them (no idle step: the
+// housekeeping's own thread serves the plug-in), or as fast as it goes.
+enum class Pace
+{
+    Idled,
+    Paced,
+    Free,
+};
+
+Walked walk(Player& p, const std::vector<Place>& places, Pace pace)
 {
     Walked w;
     std::vector<float> x;
+    hostplayers::Pacer pacer;
+    const auto block = [&]
+    {
+        if (pace == Pace::Paced) pacer.block();
+        p.block(x);
+    };
     const int idleEvery = std::max(1, blocksOf(0.05));
     const auto start = std::chrono::steady_clock::now();
     for (const Place& place : places)
@@ -151,14 +168,14 @@ Walked walk(Player& p, const std::vector<Place>& places, bool realTime)
         p.selectProgram(place.group, place.subGroup, place.program);
         for (int b = 0; b < blocksOf(kNoteAfter); ++b)
         {
-            p.block(x);
-            if (realTime && b % idleEvery == 0) p.idle();
+            block();
+            if (pace == Pace::Idled && b % idleEvery == 0) p.idle();
         }
         const std::size_t noteAt = x.size();
         p.note(kKey, 100);
-        for (int b = 0; b < blocksOf(kNoteHeld); ++b) p.block(x);
+        for (int b = 0; b < blocksOf(kNoteHeld); ++b) block();
         p.note(kKey, 0);
-        while (x.size() < stepAt + static_cast<std::size_t>(kStepSeconds * kRate)) p.block(x);
+        while (x.size() < stepAt + static_cast<std::size_t>(kStepSeconds * kRate)) block();
         w.spectra.push_back(spectrumOf(x, noteAt));
         const auto from = noteAt + static_cast<std::size_t>(kSpectrumFrom * kRate);
         w.silent.push_back(heard::rmsDb(x, from, from + static_cast<std::size_t>(0.5 * kRate)) <
@@ -171,8 +188,9 @@ Walked walk(Player& p, const std::vector<Place>& places, bool realTime)
                 break;
             }
         w.onsetSeconds.push_back(onset);
-        // The host shows the name once the plug-in's idle has told it.
-        p.idle();
+        // The host shows the name once the plug-in's idle has told it (a paced host with no idle
+        // call hears of it from the housekeeping's own thread).
+        if (pace != Pace::Paced) p.idle();
         w.shown.push_back(p.programName());
     }
     w.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -186,12 +204,14 @@ bool wholeWalk()
     return v != nullptr && std::string(v) == "all";
 }
 
-// How a host renders the walk with no idle step: offline, or as fast as it goes without saying so.
+// How a host renders the walk with no idle step: offline, as fast as it goes without saying so, or
+// paced by the wall clock.
 struct FastMode
 {
     const char* name;
     std::function<std::unique_ptr<Player>()> make;
     bool offline = false;
+    bool paced = false;
 };
 
 // An unthrottled walk is judged when it ran clearly faster than the clock: a busy machine may
@@ -222,7 +242,7 @@ void walkFast(const char* plugin, const std::function<std::unique_ptr<Player>()>
     Walked realTime;
     {
         auto player = makeRealTime();
-        realTime = walk(*player, places, true);
+        realTime = walk(*player, places, Pace::Idled);
     }
     std::set<std::string> names(realTime.shown.begin(), realTime.shown.end());
     if (!wholeWalk())
@@ -236,12 +256,12 @@ void walkFast(const char* plugin, const std::function<std::unique_ptr<Player>()>
         Walked fast;
         {
             auto player = mode.make();
-            fast = walk(*player, places, false);
+            fast = walk(*player, places, mode.paced ? Pace::Paced : Pace::Free);
         }
         int right = 0, silent = 0, named = 0, realTimeSilent = 0, late = 0;
         double latest = 0.0;
         const double speed = fast.audioSeconds / std::max(fast.wallSeconds, 1e-6);
-        const bool judged = !wholeWalk() && (mode.offline || speed >= kClearlyFaster);
+        const bool judged = !wholeWalk() && (mode.offline || mode.paced || speed >= kClearlyFaster);
         for (std::size_t i = 0; i < places.size(); ++i)
         {
             double nearestDb = 0.0;
@@ -278,7 +298,7 @@ void walkFast(const char* plugin, const std::function<std::unique_ptr<Player>()>
     {
         // How far the judge itself goes: a second real-time walk judged against the first.
         auto player = makeRealTime();
-        const Walked again = walk(*player, places, true);
+        const Walked again = walk(*player, places, Pace::Idled);
         int alike = 0;
         for (std::size_t i = 0; i < places.size(); ++i)
         {
@@ -370,14 +390,16 @@ TEST(OfflineProgramWalk, QuillonPlaysEveryNoteWithThePresetItChose)
     walkFast("Quillon", [] { return quillonAt(2); },
              {{"Quillon, offline", [] { return quillonAt(vst2::kVstProcessLevelOffline); }, true},
               {"Quillon, unthrottled at process level 0", [] { return quillonAt(0); }},
-              {"Quillon, unthrottled at process level 2", [] { return quillonAt(2); }}});
+              {"Quillon, unthrottled at process level 2", [] { return quillonAt(2); }},
+              {"Quillon, paced", [] { return quillonAt(2); }, false, true}});
 }
 
 TEST(OfflineProgramWalk, MarlowPlaysEveryNoteWithThePresetItChose)
 {
     walkFast("Marlow", [] { return marlowPlayer(false); },
              {{"Marlow, offline", [] { return marlowPlayer(true); }, true},
-              {"Marlow, unthrottled at kRealtime", [] { return marlowPlayer(false); }}});
+              {"Marlow, unthrottled at kRealtime", [] { return marlowPlayer(false); }},
+              {"Marlow, paced", [] { return marlowPlayer(false); }, false, true}});
 }
 
 TEST(OfflineProgramWalk, QuillonRendersTheSameSamplesAtAnySpeed)
