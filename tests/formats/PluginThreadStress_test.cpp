@@ -7,8 +7,9 @@
 // get a whole copy; a host that asks Quillon for its state, or restores one, from inside a block
 // (its answer to the time request) is answered without a hang; Marlow's on-screen keyboard clicked
 // on while no block runs leaves no key sounding; and a preset Marlow's editor hands over just
-// before the host stops is in the state saved at once. The runs are short in the test suite;
-// TS_STRESS_SECONDS lengthens them by hand, e.g.
+// before the host stops is in the state saved at once. The runs are short in the test suite (on a
+// busy machine they go on until their counts are reached); TS_STRESS_SECONDS lengthens them by
+// hand, e.g.
 //   TS_STRESS_SECONDS=240 ./build/release/tests/ts_unit_tests --gtest_filter='PluginThreads.*'
 
 #include "support/StressRun.h"
@@ -300,6 +301,8 @@ struct Tally
 {
     int64_t blocks = 0, saves = 0, invalid = 0, mixed = 0, restores = 0, refused = 0, handOvers = 0;
 };
+// What a walk must reach before it ends (more than these), whatever the time it takes.
+constexpr int64_t kWalkBlocks = 100, kWalkSaves = 5, kWalkRestores = 5;
 
 // The walk: the audio thread floods, the host thread restores, saves and hands over.
 Tally walk(Plugin& plugin, const char* name)
@@ -320,14 +323,15 @@ Tally walk(Plugin& plugin, const char* name)
     for (int32_t i = 0; i < kStamped; ++i)
         chosen->values[ParamTable::slot(kStampIds[i])] = blockStampList[5][i];
 
-    const double runSeconds = stress::seconds(2.0);
     stress::Watchdog watchdog(std::chrono::seconds(60));
     std::atomic<bool> stop{false};
     std::atomic<int64_t> blocks{0};
+    stress::Run run(stress::seconds(2.0), {{"blocks", blocks, kWalkBlocks},
+                                           {"saves", tally.saves, kWalkSaves},
+                                           {"restores", tally.restores, kWalkRestores}});
     std::thread audio = flood(plugin, watchdog, stop, &blocks);
     std::mt19937 random(5);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(runSeconds);
-    for (int64_t n = 0; std::chrono::steady_clock::now() < end; ++n)
+    for (int64_t n = 0; !run.over(); ++n)
     {
         const int32_t kind = static_cast<int32_t>(n % 4);
         if (kind == 0 || kind == 2)
@@ -361,9 +365,10 @@ Tally walk(Plugin& plugin, const char* name)
     stop.store(true);
     audio.join();
     tally.blocks = blocks.load();
-    std::printf("%s stress: %.0f s, %lld blocks, %lld saves (%lld invalid, %lld mixed), %lld "
+    EXPECT_TRUE(run.reachedItsCounts()) << name;
+    std::printf("%s stress: %.1f s, %lld blocks, %lld saves (%lld invalid, %lld mixed), %lld "
                 "restores (%lld refused), %lld hand-overs, no hang\n",
-                name, runSeconds, static_cast<long long>(tally.blocks),
+                name, run.seconds(), static_cast<long long>(tally.blocks),
                 static_cast<long long>(tally.saves), static_cast<long long>(tally.invalid),
                 static_cast<long long>(tally.mixed), static_cast<long long>(tally.restores),
                 static_cast<long long>(tally.refused), static_cast<long long>(tally.handOvers));
@@ -387,9 +392,9 @@ void expectSound(const Tally& t)
     EXPECT_EQ(t.invalid, 0);
     EXPECT_EQ(t.mixed, 0) << "saved states held the values of two blocks";
     EXPECT_EQ(t.refused, 0);
-    EXPECT_GT(t.blocks, 100);
-    EXPECT_GT(t.saves, 5);
-    EXPECT_GT(t.restores, 5);
+    EXPECT_GT(t.blocks, kWalkBlocks);
+    EXPECT_GT(t.saves, kWalkSaves);
+    EXPECT_GT(t.restores, kWalkRestores);
 }
 } // namespace
 
@@ -419,11 +424,12 @@ TEST(PluginThreads, TwoThreadsSavingQuillonAtOnceEachGetAWholeCopy)
     std::vector<Stamp> accepted = stamps;
     accepted.push_back(readSaved(quillon.save(), quillon.kind).stamp);
 
-    const double runSeconds = stress::seconds(2.0);
+    constexpr int64_t kSaves = 20;
     stress::Watchdog watchdog(std::chrono::seconds(60));
     std::atomic<bool> stop{false};
     std::thread audio = flood(quillon, watchdog, stop);
     std::atomic<int64_t> saves{0}, torn{0};
+    stress::Run run(stress::seconds(2.0), {{"saves", saves, kSaves}});
     auto saver = [&](int32_t lane)
     {
         while (!stop.load())
@@ -444,14 +450,16 @@ TEST(PluginThreads, TwoThreadsSavingQuillonAtOnceEachGetAWholeCopy)
     };
     std::thread first(saver, 1);
     std::thread second(saver, 2);
-    std::this_thread::sleep_for(std::chrono::duration<double>(runSeconds));
+    run.wait();
     stop.store(true);
     audio.join();
     first.join();
     second.join();
-    std::printf("Quillon saved by two threads at once: %lld saves, %lld not whole\n",
-                static_cast<long long>(saves.load()), static_cast<long long>(torn.load()));
-    EXPECT_GT(saves.load(), 20);
+    std::printf("Quillon saved by two threads at once: %.1f s, %lld saves, %lld not whole\n",
+                run.seconds(), static_cast<long long>(saves.load()),
+                static_cast<long long>(torn.load()));
+    EXPECT_TRUE(run.reachedItsCounts());
+    EXPECT_GT(saves.load(), kSaves);
     EXPECT_EQ(torn.load(), 0);
 }
 
@@ -494,7 +502,9 @@ vst2::IntPtr reentrantHost(vst2::AEffect* effect, int opcode, int index, vst2::I
 
 // A host asks Quillon for its state and restores one from inside a block, on the block's own
 // thread: every block returns, the state asked for is answered whole (as the block's owner) while
-// the plug-in's lock is free, the restore is taken, and the housekeeping goes on.
+// the plug-in's lock is free, the restore is taken, and the housekeeping goes on. The lock is the
+// idle worker's now and then once the host's idle is a while ago, which a busy machine stretches:
+// the blocks go on past the first 200 until more than 100 states were answered.
 TEST(PluginThreads, QuillonAnswersAStateAskedOrRestoredFromInsideABlock)
 {
     Quillon quillon(reentrantHost);
@@ -508,13 +518,17 @@ TEST(PluginThreads, QuillonAnswersAStateAskedOrRestoredFromInsideABlock)
     std::mt19937 random(9);
     BlockMidi midi;
     std::vector<float> left(kBlock), right(kBlock);
+    constexpr int32_t kBlocks = 200, kAnswered = 100;
+    int32_t blocks = 0;
+    stress::Run run(
+        0.0, {{"blocks", blocks, kBlocks - 1}, {"states answered", reentrant.answered, kAnswered}});
     reentrant.fx.store(quillon.fx);
-    for (int64_t b = 0; b < 200; ++b)
+    for (; !run.over(); ++blocks)
     {
-        midi.make(random, b);
+        midi.make(random, blocks);
         watchdog.watch(kAudioLane, "a block asking for the state",
                        [&] { quillon.block(midi, left.data(), right.data()); });
-        if (b % 20 == 0)
+        if (blocks % 20 == 0)
             watchdog.watch(kHostLane, "the housekeeping",
                            [&] { return quillon.call(vst2::effIdle); });
     }
@@ -522,8 +536,10 @@ TEST(PluginThreads, QuillonAnswersAStateAskedOrRestoredFromInsideABlock)
     std::printf("Quillon asked for its state inside %d blocks: %d answered, %d whole, %d "
                 "restores taken\n",
                 reentrant.asked, reentrant.answered, reentrant.whole, reentrant.restored);
-    EXPECT_EQ(reentrant.asked, 200);
-    EXPECT_GT(reentrant.answered, 100);
+    EXPECT_TRUE(run.reachedItsCounts());
+    EXPECT_EQ(reentrant.asked, blocks);
+    EXPECT_GE(blocks, kBlocks);
+    EXPECT_GT(reentrant.answered, kAnswered);
     EXPECT_EQ(reentrant.whole, reentrant.answered);
     EXPECT_EQ(reentrant.restored, reentrant.asked);
     EXPECT_TRUE(readSaved(quillon.save(), quillon.kind).valid);

@@ -10,7 +10,8 @@
 // blocks in a row out of the memories, and the on-screen keyboard's clicks made while no block
 // runs all end once blocks run again. The editor's changes beside learned controllers on the same
 // mix balances leave the memory, the line mixer and the engine where the last writes put them.
-// TS_STRESS_SECONDS lengthens the runs by hand; the ThreadSanitizer build (preset "tsan") runs the
+// The runs go on past their time until their counts are reached (longer on a busy machine);
+// TS_STRESS_SECONDS lengthens them by hand; the ThreadSanitizer build (preset "tsan") runs the
 // same tests.
 #include "dsp/engine/CMoteurSynthese.h"
 #include "dsp/engine/NoteEventRing.h"
@@ -175,13 +176,20 @@ TEST(SynthThreads, RestoresLoadsAndSavesBesideANoteFloodNeverHangAndSaveOneBlock
     ASSERT_TRUE(synth->isInitialised());
     ASSERT_EQ(synth->midiLearn().boundCount(), kStamped);
 
-    const double runSeconds = stress::seconds(3.0);
+    constexpr int64_t kBlocks = 100, kSaves = 10, kRestoresAndLoads = 10;
     stress::Watchdog watchdog(std::chrono::seconds(60));
     std::atomic<bool> stop{false};
     std::atomic<int64_t> blocks{0}, crossings{0};
     std::mutex hostLock; // the binding's lock: one host call at a time beside the audio thread
     std::vector<std::vector<unsigned char>> savedStates;
-    int64_t saves = 0, invalid = 0, torn = 0, restores = 0, loads = 0;
+    // Read by the run on this thread while the host threads count them.
+    std::atomic<int64_t> saves{0}, restores{0}, loads{0};
+    int64_t invalid = 0, torn = 0;
+    stress::Run run(stress::seconds(3.0),
+                    {{"blocks", blocks, kBlocks},
+                     {"saves", saves, kSaves},
+                     {"restores and loads", [&] { return restores.load() + loads.load(); },
+                      kRestoresAndLoads}});
 
     std::thread audio(
         [&]
@@ -279,24 +287,25 @@ TEST(SynthThreads, RestoresLoadsAndSavesBesideANoteFloodNeverHangAndSaveOneBlock
             }
         });
 
-    std::this_thread::sleep_for(std::chrono::duration<double>(runSeconds));
+    run.wait();
     stop.store(true);
     audio.join();
     restorer.join();
     saver.join();
 
-    std::printf("synth stress: %.0f s, %lld blocks, %lld saves (%lld invalid, %lld mixed), "
+    std::printf("synth stress: %.1f s, %lld blocks, %lld saves (%lld invalid, %lld mixed), "
                 "%lld restores, %lld loads, %lld ring crossings, no hang\n",
-                runSeconds, static_cast<long long>(blocks.load()), static_cast<long long>(saves),
-                static_cast<long long>(invalid), static_cast<long long>(torn),
-                static_cast<long long>(restores), static_cast<long long>(loads),
-                static_cast<long long>(crossings.load()));
+                run.seconds(), static_cast<long long>(blocks.load()),
+                static_cast<long long>(saves.load()), static_cast<long long>(invalid),
+                static_cast<long long>(torn), static_cast<long long>(restores.load()),
+                static_cast<long long>(loads.load()), static_cast<long long>(crossings.load()));
+    EXPECT_TRUE(run.reachedItsCounts());
     EXPECT_EQ(crossings.load(), 0);
     EXPECT_EQ(invalid, 0);
     EXPECT_EQ(torn, 0) << "saved states held the values of two blocks";
-    EXPECT_GT(blocks.load(), 100);
-    EXPECT_GT(saves, 10);
-    EXPECT_GT(restores + loads, 10);
+    EXPECT_GT(blocks.load(), kBlocks);
+    EXPECT_GT(saves.load(), kSaves);
+    EXPECT_GT(restores.load() + loads.load(), kRestoresAndLoads);
 }
 
 // A preset handed over as a whole while blocks run (the VST 3 editor's choice reaching the
@@ -424,10 +433,9 @@ TEST(SynthThreads, AMapRecordWrittenDuringRebindsNamesEveryParameterOnce)
         });
     std::vector<unsigned char> record(StateChunk::kMaxLearnBytes);
     int32_t refused = 0;
-    const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::duration<double>(stress::seconds(3.0) / 3.0);
     int32_t written = 0;
-    for (; std::chrono::steady_clock::now() < end || written < 200; ++written)
+    stress::Run run(stress::seconds(3.0) / 3.0, {{"records written", written, 200}});
+    for (; !run.over(); ++written)
     {
         const size_t size = StateChunk::writeLearnRecord(map, record.data());
         MidiLearn read;
@@ -436,6 +444,7 @@ TEST(SynthThreads, AMapRecordWrittenDuringRebindsNamesEveryParameterOnce)
     }
     stop.store(true);
     rebinder.join();
+    EXPECT_TRUE(run.reachedItsCounts());
     EXPECT_EQ(refused, 0) << "of " << written << " records";
 }
 
@@ -472,18 +481,21 @@ TEST(SynthThreads, KeyClicksMadeWhileNoBlockRunsAllEndOnceBlocksRunAgain)
 // block between two of its holds, so no two blocks in a row are kept out by its saves and no
 // learned controller, host value or note waits longer than one block. (A saver that the system
 // stops in the middle of its short hold keeps the blocks of that moment out: that is one hold,
-// counted apart.)
+// counted apart.) What is judged is what each block sees; a busy machine only makes the run
+// longer until enough blocks and saves have met.
 TEST(SynthThreads, ASaverLoopingBesidePacedBlocksNeverKeepsTwoBlocksInARowOut)
 {
     constexpr int32_t kHostBlock = 128;
+    constexpr int64_t kBlocks = 100, kSaves = 10;
     auto synth = makeSynth(true);
     ASSERT_TRUE(synth->isInitialised());
     synth->setSampleRate(48000.0f);
-    const double runSeconds = stress::seconds(2.0);
     stress::Watchdog watchdog(std::chrono::seconds(60));
     std::atomic<bool> stop{false};
-    std::atomic<int64_t> saveCall{0};
-    int64_t blocks = 0, keptOut = 0, twiceByTwoHolds = 0, twiceByOneHold = 0;
+    std::atomic<int64_t> saveCall{0}, blocks{0};
+    int64_t keptOut = 0, twiceByTwoHolds = 0, twiceByOneHold = 0;
+    stress::Run run(stress::seconds(2.0),
+                    {{"blocks", blocks, kBlocks}, {"saves", saveCall, kSaves}});
     std::thread audio(
         [&]
         {
@@ -492,7 +504,7 @@ TEST(SynthThreads, ASaverLoopingBesidePacedBlocksNeverKeepsTwoBlocksInARowOut)
             const auto period = std::chrono::microseconds(2667);
             auto next = std::chrono::steady_clock::now();
             int64_t lastHolder = 0; // the save that kept the previous block out, 0 none
-            for (; !stop.load(); ++blocks)
+            for (int64_t block = 0; !stop.load(); blocks.store(++block))
             {
                 int64_t holder = 0;
                 watchdog.watch(kAudioLane, "a block",
@@ -502,7 +514,7 @@ TEST(SynthThreads, ASaverLoopingBesidePacedBlocksNeverKeepsTwoBlocksInARowOut)
                                    const CTavorSorrel::AudioScope scope(*synth);
                                    if (!scope.ownsMemory()) holder = saveCall.load();
                                    const uint8_t stamp[3] = {0xB0, kStampCc,
-                                                             static_cast<uint8_t>(blocks % 128)};
+                                                             static_cast<uint8_t>(block % 128)};
                                    synth->decodeMidi(stamp, 0);
                                    synth->processBlock(nullptr, outputs, kHostBlock);
                                });
@@ -526,21 +538,22 @@ TEST(SynthThreads, ASaverLoopingBesidePacedBlocksNeverKeepsTwoBlocksInARowOut)
                 watchdog.watch(kSaveLane, "a state save", [&] { return save(*synth); });
             }
         });
-    std::this_thread::sleep_for(std::chrono::duration<double>(runSeconds));
+    run.wait();
     stop.store(true);
     audio.join();
     saver.join();
-    const int64_t saves = saveCall.load();
-    std::printf("paced blocks beside a looping saver: %lld blocks, %lld kept out (%.1f %%), "
-                "%lld times two in a row by two saves, %lld by one save stopped in its hold; "
-                "%lld saves\n",
-                static_cast<long long>(blocks), static_cast<long long>(keptOut),
-                blocks > 0 ? 100.0 * static_cast<double>(keptOut) / static_cast<double>(blocks)
-                           : 0.0,
-                static_cast<long long>(twiceByTwoHolds), static_cast<long long>(twiceByOneHold),
-                static_cast<long long>(saves));
-    EXPECT_GT(blocks, 100);
-    EXPECT_GT(saves, 10);
+    const int64_t saves = saveCall.load(), blocksRun = blocks.load();
+    std::printf(
+        "paced blocks beside a looping saver: %.1f s, %lld blocks, %lld kept out (%.1f %%), "
+        "%lld times two in a row by two saves, %lld by one save stopped in its hold; "
+        "%lld saves\n",
+        run.seconds(), static_cast<long long>(blocksRun), static_cast<long long>(keptOut),
+        blocksRun > 0 ? 100.0 * static_cast<double>(keptOut) / static_cast<double>(blocksRun) : 0.0,
+        static_cast<long long>(twiceByTwoHolds), static_cast<long long>(twiceByOneHold),
+        static_cast<long long>(saves));
+    EXPECT_TRUE(run.reachedItsCounts());
+    EXPECT_GT(blocksRun, kBlocks);
+    EXPECT_GT(saves, kSaves);
     EXPECT_EQ(twiceByTwoHolds, 0) << "the saver kept two blocks in a row out";
 }
 
@@ -567,7 +580,6 @@ TEST(SynthThreads, AStagedPresetTakenWhileALoadReadsLeavesTheLoadWhole)
     // Short fades: the fade-out of a hand-over ends while the load that follows it reads.
     synth->setSampleRate(2000.0f);
 
-    const double runSeconds = stress::seconds(3.0) / 2.0;
     stress::Watchdog watchdog(std::chrono::seconds(60));
     std::atomic<bool> stop{false};
     std::thread audio(
@@ -580,8 +592,8 @@ TEST(SynthThreads, AStagedPresetTakenWhileALoadReadsLeavesTheLoadWhole)
                                [&] { synth->processBlock(nullptr, outputs, kBlock); });
         });
     int32_t loads = 0, wrong = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(runSeconds);
-    for (size_t n = 0; std::chrono::steady_clock::now() < end || loads < 20; ++n)
+    stress::Run run(stress::seconds(3.0) / 2.0, {{"preset loads", loads, 20}});
+    for (size_t n = 0; !run.over(); ++n)
     {
         // As the processor's message handler and its idle step take turns on one thread.
         synth->setPendingPreset(*received);
@@ -596,6 +608,7 @@ TEST(SynthThreads, AStagedPresetTakenWhileALoadReadsLeavesTheLoadWhole)
     stop.store(true);
     audio.join();
     std::printf("hand-overs beside preset loads: %d loads, %d not whole\n", loads, wrong);
+    EXPECT_TRUE(run.reachedItsCounts());
     EXPECT_EQ(wrong, 0);
 }
 
@@ -709,10 +722,9 @@ TEST(SynthThreads, EditorChangesBesideLearnedControllersLeaveWhatTheLastWritesSa
     std::mt19937 random(11);
     constexpr ParamId kEdited[] = {pid::kMixer12,     pid::kMixer23,     pid::kMixer31,
                                    pid::kMixerPointX, pid::kMixerPointY, pid::kVolume};
-    const auto end =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(stress::seconds(1.5));
     int64_t changes = 0;
-    for (; std::chrono::steady_clock::now() < end || changes < 2000; ++changes)
+    stress::Run run(stress::seconds(1.5), {{"editor changes", changes, 2000}});
+    for (; !run.over(); ++changes)
     {
         const ParamId id = kEdited[random() % std::size(kEdited)];
         const float value = static_cast<float>(random() % 1001) / 1000.0f;
@@ -738,6 +750,7 @@ TEST(SynthThreads, EditorChangesBesideLearnedControllersLeaveWhatTheLastWritesSa
     audio.join();
     std::printf("editor changes beside learned controllers: %lld changes, %lld blocks\n",
                 static_cast<long long>(changes), static_cast<long long>(blocksRun.load()));
+    EXPECT_TRUE(run.reachedItsCounts());
 
     // The same last writes on an object that nothing else touches (no block runs: applied at
     // once), the controllers' last values first.

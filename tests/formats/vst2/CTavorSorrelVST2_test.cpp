@@ -9,6 +9,7 @@
 #include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "params/PresetMemory.h"
+#include "support/StressRun.h"
 #include "support/gui/ControlReports.h"
 #include "support/gui/EditorViews.h"
 #include "support/vst2/FakeVst2Host.h"
@@ -347,8 +348,10 @@ TEST(PluginObjectHandOver, StatesRestoredInsideABlockAndBesideItAreTakenWhole)
             }
         });
     int32_t takes = 0, lost = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    while (std::chrono::steady_clock::now() < end)
+    // A second and a half, and on until both kinds of restore were taken (a busy machine).
+    stress::Run run(1.5, {{"restores taken inside a block", inBlock.answeredOne, 0},
+                          {"restores taken beside the block", besideTaken, 0}});
+    while (!run.over())
     {
         // Under the lock: the restore of this thread replaces whatever waits.
         ASSERT_EQ(plugin->dispatcher(vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(start.size()),
@@ -367,6 +370,7 @@ TEST(PluginObjectHandOver, StatesRestoredInsideABlockAndBesideItAreTakenWhole)
     inBlock.on.store(false);
     std::printf("states restored inside a block (%d) and beside it (%d): %d taken, %d not whole\n",
                 inBlock.answeredOne.load(), besideTaken.load(), takes, lost);
+    EXPECT_TRUE(run.reachedItsCounts());
     EXPECT_GT(inBlock.answeredOne.load(), 0);
     EXPECT_GT(besideTaken.load(), 0);
     EXPECT_EQ(lost, 0);
