@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -37,6 +39,16 @@ int32_t toldAfter(Instance& in, const std::function<void()>& change)
         std::this_thread::sleep_for(std::chrono::milliseconds(in.housekeepingIntervalMs()));
     }
     return in.told() - before;
+}
+
+// A held note's peak, the median of three takes: it varies by a few dB from take to take (chorus,
+// free-running voices, and where the random states the library shares stand after what this
+// process played before).
+float medianNotePeak(Instance& in)
+{
+    float takes[3] = {in.notePeak(), in.notePeak(), in.notePeak()};
+    std::sort(std::begin(takes), std::end(takes));
+    return takes[1];
 }
 
 // Loads the first preset of the browser's list that is not the selected one.
@@ -90,14 +102,13 @@ TEST(HostToldOfChanges, EachChangeOfTheMusiciansAndAReopenedProjectThroughBothPl
 
         // Reopen the project: the same state in a new instance, not a changed project there.
         const std::vector<uint8_t> saved = in->state();
-        const float peak = in->notePeak();
+        const float peak = medianNotePeak(*in);
         in.reset();
         auto reopened = plugin.open();
         EXPECT_EQ(toldAfter(*reopened, [&] { ASSERT_TRUE(reopened->restore(saved)); }), 0)
             << "the restore told the host of a change";
         EXPECT_EQ(reopened->state(), saved);
-        // A held note's peak varies by a few dB from take to take (chorus, free-running voices).
-        EXPECT_NEAR(20.0f * std::log10(reopened->notePeak() / peak), 0.0f, 6.0f);
+        EXPECT_NEAR(20.0f * std::log10(medianNotePeak(*reopened) / peak), 0.0f, 6.0f);
         EXPECT_GE(toldAfter(*reopened, [&] { reopened->move(kCc, 90); }), 1)
             << "the kept controller map moves the sound";
         EXPECT_FLOAT_EQ(reopened->played(kLevel), reopened->shown(kLevel));

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -306,7 +307,7 @@ void noteWithAProgramChange(const std::vector<Mode>& modes)
 // A 49 ms note, after a second on `settle`: pressed (with the program change, when there is one),
 // released 2352 frames later (in the fifth block, at its frame 304). Answers its peak level as
 // heard (the loudest 5 ms, whatever the phases its oscillators start at) and how long it sounds:
-// from its onset to the end of the last millisecond whose peak lies within 40 dB of the note's.
+// from its onset to the end of the last 5 ms whose level lies within 30 dB of that peak.
 struct ShortNote
 {
     double peakDb = 0.0;
@@ -326,27 +327,31 @@ ShortNote shortNote(Player& p, const Place& settle, const Place* change, bool re
     p.note(kKey, 0, kShortNoteFrames % hostplayers::kBlock);
     play(p, x, 2.0, realTime);
     const std::size_t onset = onsetAfter(x, noteAt);
-    const double peak = heard::peak(x, noteAt, x.size());
     const auto ms = static_cast<std::size_t>(kRate / 1000.0);
-    std::size_t end = onset;
-    double loudest = -200.0;
+    std::vector<double> level; // the 5 ms level from each millisecond on
     for (std::size_t at = onset; at + 5 * ms <= x.size(); at += ms)
-    {
-        if (heard::peak(x, at, at + ms) > peak * 0.01) end = at + ms;
-        loudest = std::max(loudest, heard::rmsDb(x, at, at + 5 * ms));
-    }
-    return {loudest, secondsBetween(onset, end), secondsBetween(noteAt, onset), speed.of(x)};
+        level.push_back(heard::rmsDb(x, at, at + 5 * ms));
+    const double loudest = *std::max_element(level.begin(), level.end());
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < level.size(); ++i)
+        if (level[i] > loudest - 30.0) end = i + 5;
+    return {loudest, static_cast<double>(end) / 1000.0, secondsBetween(noteAt, onset), speed.of(x)};
 }
 
-// The median of three takes by their peak: every note starts its oscillators at random points.
+// The median of three takes, figure by figure: every note starts its oscillators at random points.
 ShortNote medianTake(const Mode& mode, const Place& settle, const Place* change)
 {
     std::vector<ShortNote> takes;
     for (int t = 0; t < 3; ++t)
         takes.push_back(shortNote(*mode.make(), settle, change, mode.idles()));
-    std::sort(takes.begin(), takes.end(),
-              [](const ShortNote& a, const ShortNote& b) { return a.peakDb < b.peakDb; });
-    return takes[1];
+    const auto median = [&](double ShortNote::*figure)
+    {
+        double v[3] = {takes[0].*figure, takes[1].*figure, takes[2].*figure};
+        std::sort(std::begin(v), std::end(v));
+        return v[1];
+    };
+    return {median(&ShortNote::peakDb), median(&ShortNote::soundsSeconds),
+            median(&ShortNote::onsetSeconds), median(&ShortNote::speed)};
 }
 
 // The short note sent with the change against the same note alone on the chosen preset.

@@ -372,10 +372,21 @@ TEST(BlockProcessing, ANewInstanceTakesNoPageFaultsInItsBlocks)
         getrusage(RUSAGE_THREAD, &usage);
         return usage.ru_minflt + usage.ru_majflt;
     };
-    // The process-wide tables an instance shares are made once, by the first one.
+    // The process-wide tables an instance shares are made once, by the first one, which also plays
+    // what the counted one plays: the code and the constant tables it runs through are then read
+    // in already, and what is counted is the instance's own memory.
+    const auto pressChordWithEveryEffect = [](Rig& r)
+    {
+        EngineRig::makePlayable(*r.synth->engine());
+        enableAllEffects(*r.synth->engine());
+        routeEveryEffect(*r.synth->engine());
+        for (uint8_t key : {48, 55, 60, 64}) r.midi(0x90, key, 100);
+    };
     {
         Rig warm;
         warm.settle();
+        pressChordWithEveryEffect(warm);
+        for (int32_t b = 0; b < 344; ++b) warm.render(256);
     }
     Rig rig;
     rig.synth->setSampleRate(44100.0f);
@@ -402,11 +413,10 @@ TEST(BlockProcessing, ANewInstanceTakesNoPageFaultsInItsBlocks)
         play(9);
     }
     ASSERT_EQ(rig.synth->fadeActive(), 0);
-    EngineRig::makePlayable(*rig.synth->engine());
-    enableAllEffects(*rig.synth->engine());
-    routeEveryEffect(*rig.synth->engine());
-    for (uint8_t key : {48, 55, 60, 64}) rig.midi(0x90, key, 100);
+    pressChordWithEveryEffect(rig);
     play(344); // two seconds
+    std::printf("a new instance's blocks took %ld page faults, in %d blocks\n", faults,
+                faultingBlocks);
     EXPECT_LE(faults, 4) << "in " << faultingBlocks << " blocks";
 }
 
