@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -41,14 +41,12 @@ int32_t toldAfter(Instance& in, const std::function<void()>& change)
     return in.told() - before;
 }
 
-// A held note's peak, the median of three takes: it varies by a few dB from take to take (chorus,
-// free-running voices, and where the random states the library shares stand after what this
-// process played before).
-float medianNotePeak(Instance& in)
+// A held note's peak, the loudest of three takes: a take's peak varies by a few dB, up to 6
+// (chorus, free-running voices, and where the random states the library shares stand after what
+// this process played before), its loudest take far less.
+float loudestNotePeak(Instance& in)
 {
-    float takes[3] = {in.notePeak(), in.notePeak(), in.notePeak()};
-    std::sort(std::begin(takes), std::end(takes));
-    return takes[1];
+    return std::max({in.notePeak(), in.notePeak(), in.notePeak()});
 }
 
 // Loads the first preset of the browser's list that is not the selected one.
@@ -102,13 +100,16 @@ TEST(HostToldOfChanges, EachChangeOfTheMusiciansAndAReopenedProjectThroughBothPl
 
         // Reopen the project: the same state in a new instance, not a changed project there.
         const std::vector<uint8_t> saved = in->state();
-        const float peak = medianNotePeak(*in);
+        const float peak = loudestNotePeak(*in);
         in.reset();
         auto reopened = plugin.open();
         EXPECT_EQ(toldAfter(*reopened, [&] { ASSERT_TRUE(reopened->restore(saved)); }), 0)
             << "the restore told the host of a change";
         EXPECT_EQ(reopened->state(), saved);
-        EXPECT_NEAR(20.0f * std::log10(medianNotePeak(*reopened) / peak), 0.0f, 6.0f);
+        const float apartDb = 20.0f * std::log10(loudestNotePeak(*reopened) / peak);
+        std::printf("%s: the reopened project's note peak %+.2f dB from the saved one's\n",
+                    plugin.name, apartDb);
+        EXPECT_NEAR(apartDb, 0.0f, 6.0f);
         EXPECT_GE(toldAfter(*reopened, [&] { reopened->move(kCc, 90); }), 1)
             << "the kept controller map moves the sound";
         EXPECT_FLOAT_EQ(reopened->played(kLevel), reopened->shown(kLevel));
