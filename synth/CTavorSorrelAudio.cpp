@@ -258,8 +258,8 @@ void CTavorSorrel::serveWaitingNotes(int64_t now)
     waitingNotes_.playPresses(now, push);
     waitingPlayedAt_ = engine_->renderedBlocks();
     // The keys start with the new sound at their own level, as if pressed alone: its fade-in,
-    // which brings back what the effects kept through the reset (40 dB and more below the old
-    // sound), ends within one internal block instead of swallowing their attack.
+    // which brings back what the effects kept through the reset (some 40 dB and more below the
+    // old sound), ends within one internal block instead of swallowing their attack.
     quickFadeIn_ = true;
 }
 
