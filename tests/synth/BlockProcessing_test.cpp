@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -760,4 +761,73 @@ TEST(BlockProcessing, AnOfflineBlockWaitsForAHoldRatherThanLeaveItsNotes)
                 static_cast<long long>(keptOver));
     EXPECT_GT(saves.load(), 0);
     EXPECT_EQ(keptOver, 0);
+}
+
+namespace
+{
+// A synth object whose preset reads can be held up where the files are read (the preset data's
+// callback), with the memories let go: as a slow disk holds up a load or a restore.
+class SlowReadSynth : public TestSynth
+{
+public:
+    SlowReadSynth() : TestSynth(true) {}
+    int32_t loadPresetData(int32_t kind, int32_t number, const char* path) override
+    {
+        if (holdReads.load())
+        {
+            reading.store(true);
+            while (holdReads.load()) std::this_thread::yield();
+        }
+        return TestSynth::loadPresetData(kind, number, path);
+    }
+    std::atomic<bool> holdReads{false};
+    std::atomic<bool> reading{false};
+};
+} // namespace
+
+// From the moment a load or a restore begins (before the memories are let go and the files are
+// read), the keys pressed wait for its sound: pressed while its files are read, they are heard
+// with it, not handed to the engine and then held at rest by the new sound's reset.
+TEST(BlockProcessing, KeysPressedWhileALoadReadsItsFilesSoundWithTheNewSound)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CTavorSorrel&)> load;
+    };
+    const Case cases[] = {
+        {"a state of no byte restored", [](CTavorSorrel& s) { s.loadStartupState(); }},
+        {"a preset loaded", [](CTavorSorrel& s) { EXPECT_EQ(s.loadPreset(12), 0); }},
+    };
+    for (const Case& c : cases)
+    {
+        SlowReadSynth synth;
+        RecordingController controller;
+        synth.initialize(nullptr, &controller);
+        std::vector<float> left(64), right(64);
+        float* out[2] = {left.data(), right.data()};
+        auto render = [&] { synth.processBlock(nullptr, out, 64); };
+        for (int32_t i = 0; i < 1000 && synth.fadeActive() != 0; ++i) render();
+        EngineRig::makePlayable(*synth.engine());
+
+        synth.holdReads.store(true);
+        std::thread host([&] { c.load(synth); });
+        while (!synth.reading.load()) std::this_thread::yield();
+        // Blocks go on while the files are read; a key is pressed with one of them.
+        render();
+        const uint8_t on[3] = {0x90, 60, 100};
+        synth.decodeMidi(on, 0);
+        for (int32_t b = 0; b < 4; ++b) render();
+        synth.holdReads.store(false);
+        host.join();
+        while (synth.newSoundAwaited()) render();
+        EngineRig::makePlayable(*synth.engine());
+        float peak = 0.0f;
+        for (int32_t b = 0; b < 64; ++b)
+        {
+            render();
+            for (float s : left) peak = std::max(peak, std::fabs(s));
+        }
+        EXPECT_GT(peak, 0.05f) << c.name;
+    }
 }
