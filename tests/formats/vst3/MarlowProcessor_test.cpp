@@ -2,6 +2,7 @@
 // changes, the messages both ways and the audio thread's rule of no allocation.
 #include "support/AllocationCounter.h"
 #include "support/LearnedChangeTable.h"
+#include "support/TempFolder.h"
 #include "support/vst3/Vst3TestHost.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
@@ -9,6 +10,7 @@
 #include "params/HostParamMapping.h"
 #include "params/ParamTable.h"
 #include "params/PresetMemory.h"
+#include "presets/FactoryLibrary.h"
 #include "synth/CTavorSorrel.h"
 
 #include "public.sdk/source/common/memorystream.h"
@@ -372,7 +374,11 @@ TEST(MarlowController, AnswersOfItsMessageTable)
 TEST(MarlowProcessor, AnEditsMouseFlagsCountForThatChangeOnly)
 {
     HostApplication host;
-    IPtr<TavorSorrelVST3> processor = owned(new TavorSorrelVST3());
+    // The option is kept in the options file: on a library of this test's own, so that the
+    // instances of tests running beside it never start with it.
+    TempFolder folder;
+    ASSERT_GT(FactoryLibrary::installMissing(folder.path() + "/"), 0);
+    IPtr<TavorSorrelVST3> processor = owned(new TavorSorrelVST3(folder.path() + "/"));
     ASSERT_EQ(processor->initialize(&host), kResultOk);
     CTavorSorrel& synth = *processor->synth();
     auto update = [&](const std::string& text)
@@ -409,12 +415,17 @@ TEST(MarlowProcessor, AnEditsMouseFlagsCountForThatChangeOnly)
 TEST(MarlowProcessor, AHostsChangeLeavesWhatTheEditorsChangeLeaves)
 {
     HostApplication host;
+    // Both read their options from a library of this test's own: a test running beside it that
+    // changes an option in a shared library (the rate shown in beats per minute) between the two
+    // starts would have them play differently.
+    TempFolder folder;
+    ASSERT_GT(FactoryLibrary::installMissing(folder.path() + "/"), 0);
     // Both built from the same random states, so that they play alike.
     IPtr<TavorSorrelVST3> sides[2];
     for (auto& p : sides)
     {
         restartSharedRandomStates();
-        p = owned(new TavorSorrelVST3());
+        p = owned(new TavorSorrelVST3(folder.path() + "/"));
     }
     TavorSorrelVST3& editor = *sides[0];
     TavorSorrelVST3& hosted = *sides[1];
