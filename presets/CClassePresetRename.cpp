@@ -81,7 +81,8 @@ int32_t CClassePreset::setPresetTags(const char* bank, const char* author, const
     const bool read = readPresetInfo(number, &record, folderOf(number), &readWhole) == 0;
     // A factory file that was not read whole (a zero byte cut it short, a record is missing)
     // would lose what was not read to the rewrite; like the scan, the retag leaves it as it is.
-    if (!read || (isFactoryPreset(record) && !readWhole))
+    // Below 1000 such a file's flag is unknown: it counts as factory (isFactoryPreset).
+    if (!read || (!readWhole && (isFactoryRecord(record) || isFactoryNumber(number))))
     {
         lost |= kTextsNotKept;
     }
