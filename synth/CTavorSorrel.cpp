@@ -356,6 +356,8 @@ void CTavorSorrel::setSampleRate(float sampleRate)
     while (audioInside_.load() != 0) std::this_thread::yield();
     sampleRate_ = sampleRate;
     if (engine_ != nullptr && initialised_.load() != 0) engine_->setSampleRate(sampleRate);
+    // The audio rendered so far counted frames of the old rate.
+    restartRenderPace();
     sampleRateBusy_.store(0);
 }
 

@@ -261,6 +261,10 @@ public:
     private:
         CTavorSorrel& synth_;
     };
+    // The same span where no scope fits: a state or a program handed over to be taken by another
+    // thread later begins its load when it is handed over and ends it once it was taken.
+    void soundLoadBegins() { soundLoadsBegun_.fetch_add(1); }
+    void soundLoadEnds() { soundLoadsEnded_.fetch_add(1); }
     // Stages a preset received as a whole (the editor side's "ChunkPreset"), texts terminated and
     // values held to their ranges. While blocks run, the block loop takes it as the current
     // memory when the fade that the caller starts has faded out, and the learned controllers
@@ -330,13 +334,26 @@ public:
     // program change is no longer the housekeeping's: the rendering thread loads it between
     // blocks (loadPendingProgramChange), so where the new sound starts in the render does not
     // depend on how fast the host renders.
-    void setOfflineRendering(bool offline) { offlineRendering_.store(offline); }
+    void setOfflineRendering(bool offline)
+    {
+        if (offlineRendering_.exchange(offline) != offline) restartRenderPace();
+    }
     bool offlineRendering() const { return offlineRendering_.load(); }
-    // Whether the rendering thread loads program changes between blocks, as it does offline: the
-    // host renders offline, or its blocks clearly outrun the wall clock (RenderPace) and still
-    // come. The housekeeping leaves them alone meanwhile. A render paced by an audio device keeps
-    // file work off its thread.
+    // Who takes a MIDI program change. The rendering thread loads it between blocks, before the
+    // block that plays past it, while the host renders offline (no deadline waits: it may wait
+    // for the housekeeping's lock), or while its blocks run so far ahead of the wall clock that
+    // no audio device queues as much (RenderPace) and still come (only if the housekeeping's lock
+    // is free at once: else the housekeeping, which holds it, takes the change). Otherwise the
+    // housekeeping loads it, woken at once by the block that heard it (IdleWorker::nudge): a
+    // render paced by an audio device, however it queues its blocks, does no file work and never
+    // waits for a lock on its thread.
     bool programChangesLoadedWhileRendering() const;
+    // Whether a housekeeping takes this object's program changes (true unless the binding says
+    // none will: then keys never wait for one the rendering thread does not load).
+    void setProgramChangesServed(bool served) { programChangesServed_.store(served); }
+    // The render's pace starts again: the host (re)activated the plug-in, changed the sample rate
+    // or switched between offline and real time. The audio thread takes it at its next block.
+    void restartRenderPace() { renderPaceRestart_.store(true); }
     // Whether the blocks of late clearly outran the wall clock (the audio thread measures it).
     bool renderOutrunsClock() const { return outrunsClock_.load(); }
     // Loads the preset a MIDI program change asked for, when one waits; answers whether it took
@@ -411,14 +428,26 @@ public:
         return programChangesHeard_.load() != programChangesTaken_.load() ? 1 : 0;
     }
     // Whether a new sound is being taken: a program change waits to be loaded, a preset or a
-    // state is being read, or a preset change, a restored state or the A/B switch has not faded
-    // out yet, or its sound is not applied yet. The notes pressed meanwhile wait for it
-    // (WaitingNotes), kLongestWaitSeconds of audio at the most for what the wall clock drives (a
-    // load that the housekeeping has not made, files being read): then they play with the sound
-    // in place, and that program change or load holds no later key. A fade, which runs in audio
-    // time, is always waited for.
+    // state is being read or waits, handed over, to be taken, or a preset change, a restored
+    // state or the A/B switch has not faded out yet, or its sound is not applied yet. The notes
+    // pressed meanwhile wait for it (WaitingNotes) until it is in place, however long its files
+    // take to read, so that a key held through a load is never cut by it. Only what never comes
+    // (housekeeping that hangs) is bounded: once the key that waited longest has waited
+    // kLongestWaitSeconds on the wall clock, the keys play with the sound in place, and the
+    // program changes and loads in hand then hold no later key. A fade, which runs in audio time,
+    // is always waited for.
     bool newSoundAwaited() const;
-    static constexpr double kLongestWaitSeconds = 0.5;
+    static constexpr double kLongestWaitSeconds = 3.0;
+    // A real-time host that renders ahead of its device (the audio it has rendered is ahead of
+    // the wall clock since its render began: at least that much waits in its queue) lends that
+    // lead to the housekeeping while keys wait for a program change or a load it is making: the
+    // binding calls this on the rendering thread before a block, outside any audio scope, and it
+    // waits for the load to land, kLongestLendSeconds at most and never into the last
+    // kLeadKeptSeconds of the lead, so the device never runs dry and the keys start nearly where
+    // they were sent. A host paced block by block has no lead and never waits here.
+    void lendLeadToHousekeeping();
+    static constexpr double kLeadKeptSeconds = 0.02;
+    static constexpr double kLongestLendSeconds = 0.05;
     double hostTempo() const { return hostTempo_.load(); }
     int32_t controlsRefresh() const { return controlsRefresh_.load(); }
 
@@ -838,10 +867,12 @@ private:
     std::atomic<BankSelect::Look> programChangeBank_{0}; // the bank when the program change came
     // MIDI program changes heard (the audio thread counts them) and taken (the count the last
     // load saw): one waits while they differ, and a change heard during a load is loaded next.
-    // The count heard when keys last waited too long: up to it, changes hold no key.
+    // The count heard when keys last waited too long: up to it, changes hold no key. The count
+    // the audio thread last woke the housekeeping for.
     std::atomic<uint32_t> programChangesHeard_{0};
     std::atomic<uint32_t> programChangesTaken_{0};
     std::atomic<uint32_t> programChangesLetGo_{0};
+    uint32_t programChangesNudged_ = 0;
     // Loads begun and ended (SoundLoad), and the count begun when keys last waited too long.
     std::atomic<uint32_t> soundLoadsBegun_{0};
     std::atomic<uint32_t> soundLoadsEnded_{0};
@@ -858,13 +889,22 @@ private:
     // waiting keys), and the clock at the start of the piece being played.
     int64_t audioFrames_ = 0;
     int64_t pieceAt_ = 0;
+    // A program change that the housekeeping takes, or a load under way, is awaited (the part of
+    // newSoundAwaited that the wall clock drives).
+    bool loadAwaited() const;
     // Plays what the waiting keys owe at the start of a piece: the releases due, and the keys
     // once the new sound is in place or they have waited too long.
     void serveWaitingNotes(int64_t now);
     // Audio thread: the fade-in under way brings in keys that waited, so it ends within one
     // internal block (a new fade-out forgets it).
     bool quickFadeIn_ = false;
+    // Audio thread: the wall clock at the start of the block (µs), and when the keys waiting now
+    // began to wait (0: none waits).
+    int64_t blockWallUs_ = 0;
+    int64_t waitingSinceUs_ = 0;
     RenderPace renderPace_;
+    std::atomic<bool> renderPaceRestart_{false};
+    std::atomic<bool> programChangesServed_{true};
     std::atomic<bool> outrunsClock_{false};
     std::atomic<bool> offlineRendering_{false};
     std::atomic<double> hostTempo_{120.0};
@@ -883,11 +923,12 @@ private:
     static constexpr uint32_t kMemoryHeld = 2;
     static constexpr uint32_t kBlockKeptOut = 4;
     std::atomic<uint32_t> memoryGate_{0};
-    std::atomic<size_t> audioThread_{0};  // the thread inside the outermost audio scope, 0 none
-    std::atomic<size_t> memoryHolder_{0}; // the holding thread's id hash, 0 for none
-    int32_t memoryHoldDepth_ = 0;         // the holding thread's
-    int32_t audioDepth_ = 0;              // the audio thread's
-    bool audioOwnsMemory_ = true;         // the audio thread's
+    std::atomic<size_t> audioThread_{0};     // the thread inside the outermost audio scope, 0 none
+    std::atomic<size_t> lastBlockThread_{0}; // the thread that ran the latest block
+    std::atomic<size_t> memoryHolder_{0};    // the holding thread's id hash, 0 for none
+    int32_t memoryHoldDepth_ = 0;            // the holding thread's
+    int32_t audioDepth_ = 0;                 // the audio thread's
+    bool audioOwnsMemory_ = true;            // the audio thread's
     std::atomic<int32_t> allNotesOffRequest_{0};
     NoteRequestQueue noteRequests_;
     // What the request queue refused for want of room, played after the queued events: each

@@ -9,21 +9,26 @@
 // the re-application of all parameters while a program change is silent. A block that finds the
 // memories held by another thread renders as usual but leaves them alone: its queued events wait
 // for the next block (CTavorSorrelThreads.cpp). File work (loading a preset for a MIDI program
-// change or a preset step) stays on the idle tick, except a program change while the host renders
-// offline or clearly faster than the wall clock, which the rendering thread loads between blocks.
-// The keys pressed while a new sound is taken wait for it (WaitingNotes), on the block loop's own
-// audio clock, so that where they sound in a render never depends on how fast it runs.
+// change or a preset step) stays on the housekeeping, which a block that hears a program change
+// wakes at once, except a program change while the host renders offline or far ahead of the wall
+// clock, which the rendering thread loads between blocks (programChangesLoadedWhileRendering
+// decides). The keys pressed while a new sound is taken wait for it (WaitingNotes), on the block
+// loop's own audio clock, so that where they sound in a render never depends on how fast it runs;
+// only housekeeping that never comes is bounded, on the wall clock.
 #include "params/ParamIds.h"
 #include "platform/Clock.h"
 #include "presets/CClassePreset.h"
 #include "synth/CMiseAJourController.h"
 #include "synth/CTavorSorrel.h"
+#include "synth/IdleWorker.h"
 #include "synth/VstHostTypes.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -110,8 +115,18 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
         return;
     }
     lastBlockMs_.store(std::max(platform::tickCountMs(), uint32_t{1}));
-    outrunsClock_.store(renderPace_.blockBegins(audioFrames_, platform::monotonicMicroseconds(),
-                                                static_cast<double>(sampleRate_)));
+    blockWallUs_ = platform::monotonicMicroseconds();
+    if (renderPaceRestart_.exchange(false)) renderPace_.reset();
+    outrunsClock_.store(
+        renderPace_.blockBegins(audioFrames_, blockWallUs_, static_cast<double>(sampleRate_)));
+    // A program change that the housekeeping takes: woken now, not at the end of its period.
+    const uint32_t heard = programChangesHeard_.load();
+    if (heard != programChangesNudged_ && heard != programChangesTaken_.load() &&
+        !programChangesLoadedWhileRendering())
+    {
+        programChangesNudged_ = heard;
+        IdleWorker::nudge();
+    }
     if (sampleRateBusy_.load() != 0)
     {
         zero(left, frames);
@@ -223,31 +238,60 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
     audioFrames_ += frames;
 }
 
-bool CTavorSorrel::newSoundAwaited() const
+bool CTavorSorrel::loadAwaited() const
 {
     const uint32_t heard = programChangesHeard_.load();
-    if (heard != programChangesTaken_.load() && heard != programChangesLetGo_.load()) return true;
+    if (heard != programChangesTaken_.load() && heard != programChangesLetGo_.load() &&
+        (programChangesServed_.load() || programChangesLoadedWhileRendering()))
+        return true;
     const uint32_t begun = soundLoadsBegun_.load();
-    if (begun != soundLoadsEnded_.load() && begun != soundLoadsLetGo_.load()) return true;
+    return begun != soundLoadsEnded_.load() && begun != soundLoadsLetGo_.load();
+}
+
+bool CTavorSorrel::newSoundAwaited() const
+{
+    if (loadAwaited()) return true;
     return fadeActive_.load() != 0 &&
            (fadeOutLevel_.load() > 0.0f || silentUntilReapplied_.load() > 0);
 }
 
+void CTavorSorrel::lendLeadToHousekeeping()
+{
+    if (engine_ == nullptr || waitingNotes_.count() == 0 || offlineRendering_.load()) return;
+    const int64_t start = platform::monotonicMicroseconds();
+    const double lead = renderPace_.aheadSeconds(audioFrames_, start, sampleRate_);
+    const auto lend =
+        static_cast<int64_t>(std::min(lead - kLeadKeptSeconds, kLongestLendSeconds) * 1e6);
+    // A holder that waits for the next block (one was kept out) would wait for this very thread.
+    while (lend > 0 && loadAwaited() && (memoryGate_.load() & kBlockKeptOut) == 0 &&
+           platform::monotonicMicroseconds() - start < lend)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
 void CTavorSorrel::serveWaitingNotes(int64_t now)
 {
-    if (waitingNotes_.empty()) return;
+    if (waitingNotes_.empty())
+    {
+        waitingSinceUs_ = 0;
+        return;
+    }
     const auto push = [this](int32_t key, int32_t on, int32_t channel, int32_t velocity)
     { pushNoteEvent(key, on, channel, velocity); };
     // A key released while it waited ends as long after its start as it was held, once the
     // engine has begun it.
     if (waitingNotes_.releasesOwed() && engine_->renderedBlocks() != waitingPlayedAt_)
         waitingNotes_.playDueReleases(now, push);
-    if (waitingNotes_.count() == 0) return;
-    // What the wall clock drives (a program change that no housekeeping takes, files that take
-    // long to read) holds no key for longer than the bound: the change or load in hand lets the
-    // keys go. A fade runs in audio time and ends by itself.
-    const auto longest = static_cast<int64_t>(kLongestWaitSeconds * sampleRate_);
-    if (now - waitingNotes_.firstPressedAt() >= longest)
+    if (waitingNotes_.count() == 0)
+    {
+        waitingSinceUs_ = 0;
+        return;
+    }
+    if (waitingSinceUs_ == 0) waitingSinceUs_ = std::max<int64_t>(blockWallUs_, 1);
+    // A load is waited for until it lands, however slow the disk. Only housekeeping that hangs
+    // holds the keys for ever: past the bound, the changes and loads in hand let them go. A fade
+    // runs in audio time and ends by itself.
+    const auto longest = static_cast<int64_t>(kLongestWaitSeconds * 1e6);
+    if (blockWallUs_ - waitingSinceUs_ >= longest)
     {
         programChangesLetGo_.store(programChangesHeard_.load());
         soundLoadsLetGo_.store(soundLoadsBegun_.load());
@@ -257,6 +301,7 @@ void CTavorSorrel::serveWaitingNotes(int64_t now)
     // drain of the notes.
     waitingNotes_.playPresses(now, push);
     waitingPlayedAt_ = engine_->renderedBlocks();
+    waitingSinceUs_ = 0;
     // The keys start with the new sound at their own level, as if pressed alone: its fade-in,
     // which brings back what the effects kept through the reset (some 40 dB and more below the
     // old sound), ends within one internal block instead of swallowing their attack.

@@ -85,6 +85,7 @@ void CTavorSorrel::enterAudio()
         return;
     }
     audioThread_.store(thisThread());
+    lastBlockThread_.store(thisThread());
     // One change of the word: the block owns the memories (and clears the mark of a block kept
     // out), or, when a thread holds them, leaves its mark; a holder never slips in between. While
     // the host renders offline no deadline waits: the block waits for the holder (a copy of a few
@@ -137,6 +138,10 @@ CTavorSorrel::HoldKind CTavorSorrel::holdMemory(bool wait)
         ++memoryHoldDepth_;
         return HoldKind::Nested;
     }
+    // The thread that runs the blocks, asking between two of them (a program change it loads
+    // before the next block): the block that a kept-out mark waits for is its own next one, so
+    // it never waits for the mark.
+    const bool blockThread = lastBlockThread_.load() == me;
     // A hold begins between blocks if it can, so that the holding thread never holds the
     // memories while it waits (the system may stop it then, and every block that began meanwhile
     // would be kept out); a block that runs on and on is waited for inside the hold.
@@ -149,7 +154,8 @@ CTavorSorrel::HoldKind CTavorSorrel::holdMemory(bool wait)
         const bool patient = !wait || std::chrono::steady_clock::now() < patience;
         // Another thread holds them, or (while blocks run) the last block was kept out: that
         // block's successor owns them first. Threads other than the audio thread may wait.
-        const bool busy = (gate & kMemoryHeld) != 0 || (running && (gate & kBlockKeptOut) != 0) ||
+        const bool busy = (gate & kMemoryHeld) != 0 ||
+                          (running && !blockThread && (gate & kBlockKeptOut) != 0) ||
                           (patient && (gate & kAudioOwnsMemory) != 0);
         if (busy)
         {
@@ -198,6 +204,7 @@ void CTavorSorrel::setPendingPreset(const PresetMemory& memory)
 void CTavorSorrel::blocksStopped()
 {
     lastBlockMs_.store(0);
+    restartRenderPace();
     settleHandedOver(false);
 }
 

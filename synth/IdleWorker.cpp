@@ -1,8 +1,8 @@
 #include "synth/IdleWorker.h"
 
+#include "platform/WakeSignal.h"
+
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -12,7 +12,8 @@ namespace
 struct WorkerState
 {
     std::mutex mutex;
-    std::condition_variable wake;
+    // Wakes the thread before its period ends: a nudge, or a detach that stops it.
+    platform::WakeSignal wake;
     std::vector<IdleWorker::Client*> clients;
     std::thread thread;
     // Each thread runs while the generation it was started with is the current one.
@@ -29,13 +30,15 @@ WorkerState& state()
 void run(uint64_t generation)
 {
     WorkerState& s = state();
-    std::unique_lock<std::mutex> lock(s.mutex);
-    while (s.generation == generation)
+    while (true)
     {
-        // The lock is held during the ticks, so that detach waits for a running tick.
-        for (IdleWorker::Client* c : s.clients) c->workerTick();
-        s.wake.wait_for(lock, std::chrono::milliseconds(IdleWorker::kPeriodMs),
-                        [&s, generation] { return s.generation != generation; });
+        {
+            // The lock is held during the ticks, so that detach waits for a running tick.
+            std::lock_guard<std::mutex> lock(s.mutex);
+            if (s.generation != generation) return;
+            for (IdleWorker::Client* c : s.clients) c->workerTick();
+        }
+        s.wake.wait(IdleWorker::kPeriodMs);
     }
 }
 } // namespace
@@ -55,7 +58,7 @@ void IdleWorker::attach(Client* client)
         finished = std::move(s.thread);
         s.thread = std::thread(run, ++s.generation);
     }
-    s.wake.notify_all();
+    s.wake.signal();
     if (finished.joinable()) finished.join();
 }
 
@@ -72,8 +75,13 @@ void IdleWorker::detach(Client* client)
         ++s.generation;
         finished = std::move(s.thread);
     }
-    s.wake.notify_all();
+    s.wake.signal();
     if (finished.joinable()) finished.join();
+}
+
+void IdleWorker::nudge()
+{
+    state().wake.signal();
 }
 
 int32_t IdleWorker::clientCount()

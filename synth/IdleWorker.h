@@ -7,7 +7,9 @@
 // workerTick about every kPeriodMs milliseconds, one client after another; what a tick produces
 // reaches the audio thread through the clients' own lock-free hand-overs (the staged preset). The
 // thread starts with the first attached client and ends with the last detached one, so that
-// unloading the plug-in leaves no thread behind.
+// unloading the plug-in leaves no thread behind. nudge() runs the ticks at once instead of at the
+// end of the period: the audio thread calls it when a program change comes, which the
+// housekeeping then loads while the keys pressed with it wait.
 //
 // attach and detach may be called from any thread but never from inside a tick. detach returns
 // only when no tick of that client runs and none will run again, so the client may be destroyed
@@ -31,6 +33,8 @@ public:
     // Adding a client twice or detaching one that is not attached does nothing.
     static void attach(Client* client);
     static void detach(Client* client);
+    // Any thread, the audio thread included: no lock, no allocation (a futex wake at most).
+    static void nudge();
     static int32_t clientCount();
     static bool running();
 };

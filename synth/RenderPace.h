@@ -1,15 +1,21 @@
 // RenderPace: tells a render that clearly outruns the wall clock (an export or a bounce that a
-// host runs as fast as the machine goes without saying so) from one paced by an audio device.
+// host runs as fast as the machine goes without saying so) from one paced by an audio device,
+// however that device queues its blocks.
 //
 // The block loop hands it, at the start of every block, the audio frames rendered so far and the
-// wall clock. It keeps a mark every kMarkSeconds of audio, sixteen at most (a second or more),
-// and compares the audio rendered since each mark at least kSpanSeconds back with the wall time
-// that passed meanwhile. The render outruns the clock when, over one of those spans, that audio is
-// at least kRatio times the wall time and ahead of it by kLeadSeconds: a host that renders so
-// far ahead has audio queued for longer than a preset's files take to read, so the rendering
-// thread may read them between blocks. A device-paced host renders as much audio as time passes,
-// give or take the few blocks it queues; a pause (no block for longer than the audio it brought)
-// starts the marks again.
+// wall clock. It keeps the first block's pair since the render began (or was restarted) and a
+// mark every kMarkSeconds of audio, sixteen at most (a second or more). The render outruns the
+// clock when both hold:
+// - since it began, the audio is ahead of the wall time by kQueueSeconds or more: more than any
+//   audio device queues (a host that primes a device with a few long periods, or renders a
+//   second ahead as playback starts, is still within it), so the host has that much audio in
+//   hand and a preset's files may be read between its blocks;
+// - it is still running ahead: over one of the spans from a mark at least kSpanSeconds back,
+//   the audio is at least kRatio times the wall time (a host that caught up and now plays in
+//   real time is paced again).
+// A pause (no block for longer than the audio it brought) starts everything again, and so does
+// reset(): the binding calls it when the host activates the plug-in, changes the sample rate or
+// switches between offline and real time.
 // Audio thread only; no allocation.
 #pragma once
 
@@ -21,13 +27,17 @@ public:
     static constexpr double kMarkSeconds = 0.0625;
     static constexpr double kSpanSeconds = 0.25;
     static constexpr double kRatio = 2.0;
-    static constexpr double kLeadSeconds = 0.15;
+    static constexpr double kQueueSeconds = 1.5;
     static constexpr int32_t kMarks = 16;
 
     // A block begins: `frames` audio frames were rendered before it, the wall clock reads
     // `wallMicroseconds`. Answers whether the render outruns the clock.
     bool blockBegins(int64_t frames, int64_t wallMicroseconds, double sampleRate);
     bool outruns() const { return outruns_; }
+    // How far the audio rendered by `frames` is ahead of the wall clock since the render began,
+    // in seconds (0 before its first block): at least as much audio waits in the host's queue,
+    // since no device plays audio before it is rendered.
+    double aheadSeconds(int64_t frames, int64_t wallMicroseconds, double sampleRate) const;
     void reset();
 
 private:
@@ -36,6 +46,7 @@ private:
         int64_t frames = 0;
         int64_t wallUs = 0;
     };
+    Mark start_;
     Mark marks_[kMarks];
     int32_t count_ = 0;
     int32_t newest_ = -1;

@@ -169,6 +169,9 @@ vst2::IntPtr CTavorSorrelVST2::handOver(int32_t opcode, int32_t index, vst2::Int
     if (opcode == vst2::effSetProgram)
     {
         if (value < 0 || value >= getAeffect()->numPrograms) return 0;
+        // The keys pressed from now on wait for the program until it is taken (one load for
+        // however many programs replace one another meanwhile).
+        if (!programLoadHandedOver_.exchange(true)) synth_->soundLoadBegins();
         handedOverProgram_.store(static_cast<int32_t>(value));
         handOversWaiting.store(true);
         return 0;
@@ -193,6 +196,8 @@ vst2::IntPtr CTavorSorrelVST2::handOver(int32_t opcode, int32_t index, vst2::Int
     }
     // What follows the block is the controller map's record; one longer than any map's is
     // handed on as a single byte, which setChunk refuses as damaged, as it would the whole.
+    // The keys pressed from now on wait for the restore until it is taken.
+    if (!chunkLoadHandedOver_.exchange(true)) synth_->soundLoadBegins();
     ChunkBlock& block = handedOverChunk_.writeMemory();
     block.size = static_cast<int32_t>(size <= sizeof block.bytes ? size : StateChunk::kBytes + 1);
     block.isPreset = index != 0;
@@ -205,11 +210,17 @@ vst2::IntPtr CTavorSorrelVST2::handOver(int32_t opcode, int32_t index, vst2::Int
 
 void CTavorSorrelVST2::takeHandedOver()
 {
-    // A restored state tells the host nothing: it is what the host keeps.
+    // A restored state tells the host nothing: it is what the host keeps. Each load handed over
+    // ends once what was handed over is taken (its own load scope has begun by then); one handed
+    // over while this runs is counted again and ended by the next take.
+    const bool chunkCounted = chunkLoadHandedOver_.exchange(false);
     if (handedOverChunk_.take(*takenChunk_))
         setChunk(takenChunk_->bytes, takenChunk_->size, takenChunk_->isPreset);
+    if (chunkCounted) synth_->soundLoadEnds();
+    const bool programCounted = programLoadHandedOver_.exchange(false);
     const int32_t program = handedOverProgram_.exchange(-1);
     if (program >= 0) setProgram(program);
+    if (programCounted) synth_->soundLoadEnds();
 }
 
 bool CTavorSorrelVST2::hasHandedOverRequest() const
@@ -228,6 +239,13 @@ void CTavorSorrelVST2::hostIdle()
 void CTavorSorrelVST2::workerTick()
 {
     const uint32_t now = AEffGUIEditor::getTicks();
+    // A program change is taken at once, whoever else drives the housekeeping: the keys pressed
+    // with it wait for it.
+    if (synth_->programChangePending() != 0 && !synth_->programChangesLoadedWhileRendering())
+    {
+        LockHold hold;
+        if (synth_->loadPendingProgramChange()) tellHostOfChange();
+    }
     if (hostIdleSeen.load() && now - lastHostIdleMs.load() < kHostIdleQuietMs) return;
     idleAllInstances(now);
 }
@@ -240,6 +258,8 @@ void CTavorSorrelVST2::open()
 
 void CTavorSorrelVST2::resume()
 {
+    // A new render begins: one that ran ahead before (an export) says nothing of its pace.
+    synth_->restartRenderPace();
     synth_->resume();
 }
 
@@ -276,10 +296,18 @@ void CTavorSorrelVST2::readProcessLevel()
 void CTavorSorrelVST2::loadProgramChangeWhileRendering()
 {
     if (synth_->programChangePending() == 0) return;
-    // The housekeeping may be running on another thread; a render that no deadline waits for may
-    // wait for it, and takes what was handed over meanwhile as it lets go.
-    LockHold hold;
-    synth_->loadPendingProgramChange();
+    // The housekeeping may be running on another thread. A render that no deadline waits for may
+    // wait for it, and takes what was handed over meanwhile as it lets go; a real-time render
+    // far ahead of the clock never waits: the housekeeping that holds the lock may be loading
+    // this very change, or waiting for a block, and takes it.
+    if (synth_->offlineRendering())
+    {
+        LockHold hold;
+        synth_->loadPendingProgramChange();
+        return;
+    }
+    LockHold hold(std::try_to_lock);
+    if (hold.held()) synth_->loadPendingProgramChange();
 }
 
 void CTavorSorrelVST2::processReplacing(float**, float** outputs, int32_t frames)
@@ -287,6 +315,7 @@ void CTavorSorrelVST2::processReplacing(float**, float** outputs, int32_t frames
     if (outputs == nullptr || outputs[0] == nullptr || frames <= 0) return;
     readProcessLevel();
     if (synth_->programChangesLoadedWhileRendering()) loadProgramChangeWhileRendering();
+    synth_->lendLeadToHousekeeping();
     float* channels[2] = {outputs[0], outputs[1]};
     synth_->processBlock(nullptr, channels, frames);
 }

@@ -226,6 +226,9 @@ private:
     std::unique_ptr<CTavorSorrel> synth_;
     int32_t slot_ = -1;
     std::atomic<int32_t> handedOverProgram_{-1};
+    // A program or a state handed over counts as a load begun until it is taken.
+    std::atomic<bool> programLoadHandedOver_{false};
+    std::atomic<bool> chunkLoadHandedOver_{false};
     BlockHandOver<ChunkBlock> handedOverChunk_;
     std::atomic<bool> handingOver_{false}; // a thread writes handedOverChunk_
     std::unique_ptr<ChunkBlock> takenChunk_ = std::make_unique<ChunkBlock>();

@@ -60,6 +60,8 @@ TavorSorrelVST3::TavorSorrelVST3(std::string presetFolder)
             break;
         }
     }
+    // Beyond the table no housekeeping runs: keys never wait for a program change in real time.
+    synth_->setProgramChangesServed(instanceSlot_ >= 0);
 }
 
 TavorSorrelVST3::~TavorSorrelVST3()
@@ -108,18 +110,20 @@ tresult PLUGIN_API TavorSorrelVST3::connect(IConnectionPoint* other)
 
 tresult PLUGIN_API TavorSorrelVST3::disconnect(IConnectionPoint* other)
 {
-    // No tick may send through a connection that goes away.
+    // No tick may send through a connection that goes away; the processor alone still takes
+    // its program changes.
     stopWorker();
-    return AudioEffect::disconnect(other);
+    const tresult result = AudioEffect::disconnect(other);
+    startWorker();
+    return result;
 }
 
 void TavorSorrelVST3::startWorker()
 {
     // Without a run loop nothing on the host's side would take a program change while the
-    // editor is closed. The worker starts once the processor is initialised and connected.
-    if (workerAttached_ || runLoop_ || getHostContext() == nullptr || getPeer() == nullptr ||
-        instanceSlot_ < 0)
-        return;
+    // editor is closed, nor at all for a processor that a host drives alone. The worker starts
+    // once the processor is initialised, connected to a controller or not.
+    if (workerAttached_ || runLoop_ || getHostContext() == nullptr || instanceSlot_ < 0) return;
     workerAttached_ = true;
     IdleWorker::attach(this);
 }
@@ -159,7 +163,10 @@ void PLUGIN_API TavorSorrelVST3::onTimer()
 tresult PLUGIN_API TavorSorrelVST3::setActive(TBool state)
 try
 {
+    // Off or on again, a new render begins: one that ran ahead before (an export) says nothing
+    // of its pace.
     if (state == 0) synth_->blocksStopped();
+    synth_->restartRenderPace();
     sendTextMessage(state != 0 ? "TavorSorrelVST3::setActive (true)"
                                : "TavorSorrelVST3::setActive (false)");
     return kResultOk;
@@ -172,6 +179,7 @@ catch (...)
 tresult PLUGIN_API TavorSorrelVST3::setProcessing(TBool state)
 {
     if (state == 0) synth_->blocksStopped();
+    synth_->restartRenderPace();
     return AudioEffect::setProcessing(state);
 }
 
@@ -348,6 +356,7 @@ tresult PLUGIN_API TavorSorrelVST3::process(ProcessData& data)
     const bool offline =
         data.processMode == kOffline || offlineSetup_.load(std::memory_order_relaxed);
     synth_->setOfflineRendering(offline);
+    synth_->lendLeadToHousekeeping();
     std::optional<CTavorSorrel::AudioScope> scope;
     scope.emplace(*synth_);
     takeParameterChanges(data.inputParameterChanges, scope->ownsMemory());
@@ -380,10 +389,15 @@ tresult PLUGIN_API TavorSorrelVST3::process(ProcessData& data)
 
 void TavorSorrelVST3::loadProgramChangeWhileRendering()
 {
-    // The idle step may be running on another thread; a render that no deadline waits for may
-    // wait for it. The controller hears of the load from the next idle step, as of one the
-    // housekeeping made.
-    std::lock_guard<std::recursive_mutex> lock(idleLock_);
+    // The idle step may be running on another thread. A render that no deadline waits for may
+    // wait for it; a real-time render far ahead of the clock never waits: the idle step that
+    // holds the lock may be loading this very change, or waiting for a block, and takes it. The
+    // controller hears of the load from the next idle step, as of one the housekeeping made.
+    std::unique_lock<std::recursive_mutex> lock(idleLock_, std::defer_lock);
+    if (synth_->offlineRendering())
+        lock.lock();
+    else if (!lock.try_lock())
+        return;
     if (synth_->loadPendingProgramChange()) presetNoticeDue_ = true;
 }
 
@@ -395,7 +409,13 @@ void TavorSorrelVST3::sendIdleMessages()
 void TavorSorrelVST3::workerTick()
 {
     const uint32_t now = platform::tickCountMs();
-    if (editorIdleSeen_.load() && now - lastEditorIdleMs_.load() < kEditorIdleQuietMs) return;
+    // A program change is taken at once, whoever else drives the housekeeping: the keys pressed
+    // with it wait for it.
+    const bool changeWaits =
+        synth_->programChangePending() != 0 && !synth_->programChangesLoadedWhileRendering();
+    if (!changeWaits && editorIdleSeen_.load() &&
+        now - lastEditorIdleMs_.load() < kEditorIdleQuietMs)
+        return;
     runIdleStep(false);
 }
 

@@ -10,12 +10,15 @@
 //   where no deadline waits (offline, or a render far faster than real time that does not say
 //   it is offline) it starts within 100 ms of audio, the fade of the change;
 // - a short note released while it waits, which sounds as long as it was held;
-// - notes sent while another thread restores a state of no byte;
-// and no key waits for ever: Marlow's audio processor driven alone, which no housekeeping serves,
-// plays a note sent with a program change within half a second of audio and one sent later at
-// once, as after a restore. A render paced by the wall clock leaves the loads to the
-// housekeeping: its audio thread allocates nothing meanwhile.
+// - notes sent while another thread restores a state of no byte, or while Quillon holds a
+//   restore handed over to its housekeeping;
+// - a key held through a load whose files take a second to read, never cut by it;
+// and Marlow's audio processor driven alone takes its program changes and delays no later note.
+// A render paced by the wall clock leaves the loads to the housekeeping, however its host queues
+// blocks ahead: its audio thread opens no file and allocates nothing meanwhile, and no block
+// waits for the housekeeping, also while a host thread saves and restores.
 #include "support/AllocationCounter.h"
+#include "support/FileOpens.h"
 #include "support/FrequencyAnalysis.h"
 #include "support/HeardSound.h"
 #include "support/HostPlayers.h"
@@ -565,11 +568,10 @@ TEST(NotesAsASoundIsTaken, MarlowPlaysANoteReleasedWhileItWaitsAsLongAsItWasHeld
     shortNoteWithAProgramChange(marlowModes());
 }
 
-// A Marlow processor that no controller is connected to has no housekeeping: a program change is
-// never loaded in real time. A note sent with it waits half a second of audio at most and then
-// plays with the sound in place; the change holds no later key. The same for the notes sent right
-// after a restore (which the block loop applies by itself) and those sent later.
-TEST(NotesAsASoundIsTaken, MarlowProcessorAloneHoldsNoKeyForLongerThanTheBound)
+// A Marlow processor that no controller is connected to keeps its housekeeping (the process's
+// worker thread), which loads its program changes: a note sent with one sounds after the load
+// and the fade, and a later one at once, as after a restore.
+TEST(NotesAsASoundIsTaken, MarlowProcessorAloneTakesItsProgramChanges)
 {
     hostplayers::MarlowPlayer p(false, vst3test::PluginPair::Wiring::ProcessorAlone);
     ASSERT_TRUE(p.ok());
@@ -585,8 +587,8 @@ TEST(NotesAsASoundIsTaken, MarlowProcessorAloneHoldsNoKeyForLongerThanTheBound)
         std::function<void()> before;
         double within;
     };
-    const double bound = 0.5 + 0.03; // and the blocks the onset lies in
-    const double atOnce = 0.03;
+    const double bound = 0.3; // the load, the fade and the blocks the onset lies in
+    const double atOnce = 0.02;
     const Step steps[] = {
         {"a note with a program change", [&] { p.selectProgram(0, 0, 3); }, bound},
         {"a note 400 blocks later", [&] { playPaced(p, pacer, x, 400); }, atOnce},
@@ -661,4 +663,295 @@ TEST(NotesAsASoundIsTaken, MarlowPlaysTheNotesSentWhileAnEmptyStateIsRestored)
 {
     notesDuringAnEmptyRestore(
         "Marlow", [] { return std::unique_ptr<Player>(new hostplayers::MarlowPlayer(false)); });
+}
+
+namespace
+{
+// The wall clock since a render began, in seconds.
+class WallClock
+{
+public:
+    double seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    void sleepUntil(double seconds) const
+    {
+        std::this_thread::sleep_until(start_ + std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                   std::chrono::duration<double>(seconds)));
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+constexpr double kBlockSeconds = hostplayers::kBlock / kRate;
+
+// How a host that queues audio ahead of its device asks for blocks: when block `b` of the render
+// may begin, in seconds of its wall clock. Each is real time on average.
+struct QueuingHost
+{
+    const char* name;
+    std::function<double(int)> due;
+    // An export as fast as the machine goes first, at the same process level, and the plug-in
+    // activated again 50 ms after it.
+    bool afterExport = false;
+};
+
+std::vector<QueuingHost> queuingHosts()
+{
+    const auto grouped = [](int group, double lateSeconds)
+    {
+        return [group, lateSeconds](int b)
+        {
+            const int g = b / group;
+            return g == 0 ? 0.0 : g * group * kBlockSeconds + lateSeconds;
+        };
+    };
+    const auto primed = [](int blocksAhead)
+    { return [blocksAhead](int b) { return std::max(0, b - blocksAhead) * kBlockSeconds; }; };
+    return {
+        {"16,384 frames back to back (four of 4096, eight of 2048), then a sleep",
+         grouped(32, 0.0)},
+        {"a device primed with four periods of 8192 frames", primed(64)},
+        {"a second rendered ahead as playback starts", primed(94)},
+        {"8192-frame periods in 512-frame blocks, woken 12 ms late", grouped(16, 0.012)},
+        {"paced right after an unthrottled export, activated again 50 ms later", primed(0), true},
+    };
+}
+
+// The audio thread's file opens and allocations while a program change is taken.
+struct AudioThreadWork
+{
+    int64_t opens = 0;
+    int64_t allocations = 0;
+};
+
+// A program change and a note with the first block of the host's pattern, 1.5 s of it; `x`
+// gets the blocks, from the note on.
+AudioThreadWork changeWithAQueuingHost(Player& p, const QueuingHost& host, std::vector<float>& x)
+{
+    p.selectProgram(kChosen.group, kChosen.subGroup, kChosen.program);
+    p.note(kKey, 100);
+    const WallClock clock;
+    filecalls::OpenCounter opens;
+    AllocationCounter allocations;
+    for (int b = 0, n = blocksOf(1.5); b < n; ++b)
+    {
+        clock.sleepUntil(host.due(b));
+        p.block(x);
+    }
+    return {opens.opens(), allocations.allocations()};
+}
+} // namespace
+
+// Hosts that queue audio ahead of their device run ahead of the wall clock in bursts, at the start
+// of playback, or right after an export, yet play in real time: their audio thread opens no file
+// and allocates nothing while the housekeeping loads a program change, and the note sent with it
+// sounds like the preset chosen.
+TEST(NotesAsASoundIsTaken, HostsThatQueueAheadReadNoFileOnTheirAudioThread)
+{
+    vst2test::resetHost();
+    vst2test::answers().recordCalls = false;
+    const Mode modes[] = {quillonModes()[0], marlowModes()[0]};
+    for (const Mode& mode : modes)
+    {
+        const HeardNote chosen = noteAfter(*mode.make(), kChosen, nullptr, true);
+        const HeardNote before = noteAfter(*mode.make(), kBefore, nullptr, true);
+        for (const QueuingHost& host : queuingHosts())
+        {
+            const std::string name = mode.name + ", " + host.name;
+            auto p = mode.make();
+            std::vector<float> x;
+            x.reserve(static_cast<std::size_t>(8.0 * kRate));
+            p->selectProgram(kBefore.group, kBefore.subGroup, kBefore.program);
+            hostplayers::Pacer pacer;
+            playPaced(*p, pacer, x, blocksOf(0.5));
+            if (host.afterExport)
+            {
+                for (int b = 0; b < blocksOf(3.0); ++b) p->block(x);
+                p->reactivate(50);
+            }
+            const std::size_t noteAt = x.size();
+            const AudioThreadWork work = changeWithAQueuingHost(*p, host, x);
+            const std::vector<double> heardSpectrum =
+                spectrumFrom(x, noteAt + static_cast<std::size_t>(kSpectrumFrom * kRate));
+            const double toChosen = heard::octaveLevelChangeDb(chosen.spectrum, heardSpectrum,
+                                                               heard::kPitchWindow, kRate);
+            const double toBefore = heard::octaveLevelChangeDb(before.spectrum, heardSpectrum,
+                                                               heard::kPitchWindow, kRate);
+            const double onset = secondsBetween(noteAt, onsetAfter(x, noteAt));
+            std::printf("%s: %lld files opened and %lld allocations on the audio thread; the note "
+                        "from %.0f ms on, %.1f dB off the chosen preset's, %.1f dB off the one "
+                        "before\n",
+                        name.c_str(), static_cast<long long>(work.opens),
+                        static_cast<long long>(work.allocations), onset * 1000.0, toChosen,
+                        toBefore);
+            EXPECT_LE(onset, 0.3) << name;
+            EXPECT_EQ(work.opens, 0) << name;
+            EXPECT_EQ(work.allocations, 0) << name;
+            EXPECT_LT(toChosen, toBefore) << name;
+        }
+    }
+    vst2test::answers().recordCalls = true;
+}
+
+namespace
+{
+// A host whose device queue is filled at once as playback starts (eight blocks of 2048 frames:
+// 32 of 512), then paced, with a program change and a note in the very first block; `storm`
+// saves and restores the state on a host thread meanwhile. Answers the longest block, in ms.
+double longestBlockMs(const Mode& mode, bool storm, int runs)
+{
+    double longest = 0.0;
+    for (int run = 0; run < runs; ++run)
+    {
+        auto p = mode.make();
+        const std::vector<uint8_t> saved = p->state();
+        std::atomic<bool> stop{false};
+        std::thread host;
+        if (storm)
+            host = std::thread(
+                [&]
+                {
+                    while (!stop.load())
+                    {
+                        (void)p->state();
+                        EXPECT_TRUE(p->restoreProcessing(saved));
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    }
+                });
+        std::vector<float> x;
+        x.reserve(static_cast<std::size_t>(kRate));
+        p->selectProgram(kChosen.group, kChosen.subGroup, kChosen.program);
+        p->note(kKey, 100);
+        const WallClock clock;
+        for (int b = 0, n = 32 + blocksOf(0.25); b < n; ++b)
+        {
+            clock.sleepUntil(std::max(0, b - 32) * kBlockSeconds);
+            const double begun = clock.seconds();
+            p->block(x);
+            longest = std::max(longest, (clock.seconds() - begun) * 1000.0);
+        }
+        stop.store(true);
+        if (host.joinable()) host.join();
+    }
+    return longest;
+}
+} // namespace
+
+// A render thread never waits for the housekeeping, nor the housekeeping for it: with a program
+// change in the first block of a host that fills its queue at once, no block takes long, also
+// while another host thread saves and restores the state.
+TEST(NotesAsASoundIsTaken, NoBlockWaitsWhenAHostFillsItsQueueWithAProgramChange)
+{
+    vst2test::resetHost();
+    const Mode modes[] = {quillonModes()[0], marlowModes()[0]};
+    for (const Mode& mode : modes)
+        for (const bool storm : {false, true})
+        {
+            const double longest = longestBlockMs(mode, storm, 30);
+            std::printf("%s%s: the longest of 30 runs' blocks took %.1f ms\n", mode.name.c_str(),
+                        storm ? ", a host thread saving and restoring" : "", longest);
+            EXPECT_LT(longest, 100.0) << mode.name << (storm ? ", storm" : "");
+        }
+}
+
+// A load whose files take a second to read is waited for: the key pressed with the program
+// change sounds once it has landed, with the preset chosen, and is held as long as the key is,
+// never cut by the load it waited for.
+TEST(NotesAsASoundIsTaken, AKeyHeldThroughASlowLoadSoundsWithTheNewPreset)
+{
+    vst2test::resetHost();
+    const Mode modes[] = {quillonModes()[0], marlowModes()[0]};
+    for (const Mode& mode : modes)
+    {
+        const HeardNote chosen = noteAfter(*mode.make(), kChosen, nullptr, true);
+        const HeardNote before = noteAfter(*mode.make(), kBefore, nullptr, true);
+        auto p = mode.make();
+        hostplayers::Pacer pacer;
+        std::vector<float> x;
+        p->selectProgram(kBefore.group, kBefore.subGroup, kBefore.program);
+        playPaced(*p, pacer, x, blocksOf(0.8));
+        filecalls::slowNextOpen(".prt", 1000);
+        p->selectProgram(kChosen.group, kChosen.subGroup, kChosen.program);
+        const std::size_t noteAt = x.size();
+        p->note(kKey, 100);
+        playPaced(*p, pacer, x, blocksOf(2.0));
+        p->note(kKey, 0);
+        playPaced(*p, pacer, x, blocksOf(0.3));
+        ASSERT_TRUE(filecalls::slowOpenEnded()) << mode.name << ": the load read its files";
+        const std::size_t onset = onsetAfter(x, noteAt);
+        const double onsetSeconds = secondsBetween(noteAt, onset);
+        const auto at = [noteAt](double s) { return noteAt + static_cast<std::size_t>(s * kRate); };
+        const double heldDb = heard::rmsDb(x, at(1.8), at(2.0));
+        ASSERT_LT(onset + static_cast<std::size_t>(0.35 * kRate) + heard::kPitchWindow, x.size())
+            << mode.name << ": the key is heard";
+        // Read as the references are, a third of a second into the note.
+        const std::vector<double> heardSpectrum =
+            spectrumFrom(x, onset + static_cast<std::size_t>(0.33 * kRate));
+        const double toChosen =
+            heard::octaveLevelChangeDb(chosen.spectrum, heardSpectrum, heard::kPitchWindow, kRate);
+        const double toBefore =
+            heard::octaveLevelChangeDb(before.spectrum, heardSpectrum, heard::kPitchWindow, kRate);
+        std::printf("%s, a load held up a second: the key sounds from %.0f ms on, %.1f dB off the "
+                    "chosen preset's note, %.1f dB off the one before, %.1f dBFS at the end of "
+                    "its 2 s\n",
+                    mode.name.c_str(), onsetSeconds * 1000.0, toChosen, toBefore, heldDb);
+        EXPECT_GE(onsetSeconds, 0.95) << mode.name << ": the key waits for the load";
+        EXPECT_LE(onsetSeconds, 1.4) << mode.name;
+        EXPECT_LT(toChosen, toBefore) << mode.name << ": with the preset chosen";
+        EXPECT_GT(heldDb, kSilentDb) << mode.name << ": never cut while held";
+    }
+}
+
+// A state that Quillon is given from inside a block (a host that restores from its answer to the
+// time request) is handed over and taken by the housekeeping later: the keys sent meanwhile wait
+// for it and sound with the restored sound, not with the old one cut short by the restore.
+TEST(NotesAsASoundIsTaken, QuillonPlaysTheKeysSentWhileARestoreIsHandedOver)
+{
+    vst2test::resetHost();
+    const HeardNote chosen = noteAfter(*quillonModes()[0].make(), kChosen, nullptr, true);
+    const HeardNote before = noteAfter(*quillonModes()[0].make(), kBefore, nullptr, true);
+    hostplayers::QuillonPlayer p(vst2::IntPtr{2});
+    hostplayers::Pacer pacer;
+    std::vector<float> x;
+    p.selectProgram(kChosen.group, kChosen.subGroup, kChosen.program);
+    playPaced(p, pacer, x, blocksOf(0.8));
+    std::vector<uint8_t> state = p.state();
+    ASSERT_FALSE(state.empty());
+    p.selectProgram(kBefore.group, kBefore.subGroup, kBefore.program);
+    playPaced(p, pacer, x, blocksOf(0.8));
+
+    std::atomic<int> handedOver{0};
+    vst2test::answers().duringTimeRequest = [&](vst2::AEffect* fx)
+    {
+        if (handedOver.load() != 0) return;
+        handedOver.store(fx->dispatcher(fx, vst2::effSetChunk, 0,
+                                        static_cast<vst2::IntPtr>(state.size()), state.data(),
+                                        0.0f) == 1
+                             ? 1
+                             : -1);
+    };
+    pacer.block();
+    p.block(x);
+    vst2test::answers().duringTimeRequest = nullptr;
+    ASSERT_EQ(handedOver.load(), 1) << "the restore was handed over";
+    const std::size_t noteAt = x.size();
+    p.note(kKey, 100);
+    playPaced(p, pacer, x, blocksOf(1.2));
+    p.note(kKey, 0);
+    playPaced(p, pacer, x, blocksOf(0.3));
+    const auto at = [noteAt](double s) { return noteAt + static_cast<std::size_t>(s * kRate); };
+    const double heldDb = heard::rmsDb(x, at(1.0), at(1.2));
+    const std::vector<double> heardSpectrum = spectrumFrom(x, at(kSpectrumFrom + 0.3));
+    const double toChosen =
+        heard::octaveLevelChangeDb(chosen.spectrum, heardSpectrum, heard::kPitchWindow, kRate);
+    const double toBefore =
+        heard::octaveLevelChangeDb(before.spectrum, heardSpectrum, heard::kPitchWindow, kRate);
+    std::printf("Quillon, a restore handed over: the key sent after it %.1f dBFS while held, "
+                "%.1f dB off the restored preset's note, %.1f dB off the one before\n",
+                heldDb, toChosen, toBefore);
+    EXPECT_GT(heldDb, kSilentDb) << "the key is not cut by the restore";
+    EXPECT_LT(toChosen, toBefore) << "the key sounds with the restored sound";
 }

@@ -84,6 +84,11 @@ public:
     // The state the host saves with its project, and its restore (as a host reopens one).
     virtual std::vector<uint8_t> state() = 0;
     virtual bool restore(const std::vector<uint8_t>& state) = 0;
+    // The restore a host thread makes while blocks run: the processing side's alone.
+    virtual bool restoreProcessing(const std::vector<uint8_t>& state) { return restore(state); }
+    // The host stops processing and deactivates the plug-in, sets its sample rate (the same one)
+    // `gapMs` later, and activates it again, as a host does at an export's end.
+    virtual void reactivate(int gapMs) = 0;
 };
 
 class QuillonPlayer final : public Player
@@ -132,6 +137,16 @@ public:
         return fx_.call(vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(state.size()),
                         copy.data()) == 1;
     }
+    void reactivate(int gapMs) override
+    {
+        fx_.call(vst2::effStopProcess);
+        fx_.call(vst2::effMainsChanged, 0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        fx_.call(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+        fx_.call(vst2::effMainsChanged, 0, 1);
+        fx_.call(vst2::effStartProcess);
+    }
+    vst2test::LoadedEffect& effect() { return fx_; }
 
 private:
     vst2test::LoadedEffect fx_;
@@ -184,14 +199,33 @@ public:
                       static_cast<Steinberg::int32>(state.size()), nullptr);
         stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
         const bool processor = pair_.component->setState(stream) == Steinberg::kResultOk;
-        if (pair_.controller == nullptr) return processor;
+        if (pair_.controller == nullptr || processingOnly_) return processor;
         stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
         const bool controller = pair_.controller->setComponentState(stream) == Steinberg::kResultOk;
         return processor && controller;
     }
+    bool restoreProcessing(const std::vector<uint8_t>& state) override
+    {
+        processingOnly_ = true;
+        const bool restored = restore(state);
+        processingOnly_ = false;
+        return restored;
+    }
+    void reactivate(int gapMs) override
+    {
+        pair_.processor->setProcessing(false);
+        pair_.component->setActive(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32,
+                                           8192, kRate};
+        pair_.processor->setupProcessing(setup);
+        pair_.component->setActive(true);
+        pair_.processor->setProcessing(true);
+    }
     bool ok() const { return pair_.ok(); }
 
 private:
+    bool processingOnly_ = false;
     vst3test::PluginPair pair_;
     vst3test::EventList events_;
     vst3test::ParamChanges changes_;

@@ -640,20 +640,22 @@ TEST(BlockProcessing, NotesPressedWhileANewSoundIsTakenSoundWithIt)
     }
 }
 
-// What the wall clock drives never holds a key for long: a program change that nothing loads (no
-// housekeeping runs) keeps the keys pressed with it waiting half a second of audio at most, then
-// they play with the sound in place, and that change holds no later key. A new change waits
-// again. The bound is audio time, so a render at any speed plays the keys at the same frame.
-TEST(BlockProcessing, AProgramChangeThatNothingLoadsHoldsAKeyHalfASecondOfAudioAtMost)
+// A key waits for a program change until it is loaded, however long the housekeeping takes; only
+// housekeeping that never comes is bounded: once the key has waited the bound on the wall clock,
+// it plays with the sound in place, and that change holds no later key. A new change waits again.
+TEST(BlockProcessing, AProgramChangeThatNothingLoadsHoldsAKeyForTheBoundAtMost)
 {
     Rig rig;
     rig.settle();
-    const int32_t longest = static_cast<int32_t>(CTavorSorrel::kLongestWaitSeconds * 44100.0);
     int64_t rendered = 0;
-    // Renders blocks of 64 until the engine sounds; answers the frames from `from` to the sound.
-    auto framesToSound = [&](int64_t from, int32_t limit)
+    // Renders blocks of 64 frames, about one a millisecond, until the engine sounds; answers the
+    // frames from `from` to the sound (-1 when it stays silent over `seconds` of the clock).
+    auto framesToSound = [&](int64_t from, double seconds)
     {
-        for (int64_t end = rendered + limit; rendered < end;)
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                   std::chrono::duration<double>(seconds));
+        while (std::chrono::steady_clock::now() < until)
         {
             rig.render(64);
             for (int32_t i = 0; i < 64; ++i)
@@ -663,6 +665,7 @@ TEST(BlockProcessing, AProgramChangeThatNothingLoadsHoldsAKeyHalfASecondOfAudioA
                     return rendered - 64 + i - from;
                 }
             rendered += 64;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return int64_t{-1};
     };
@@ -675,28 +678,30 @@ TEST(BlockProcessing, AProgramChangeThatNothingLoadsHoldsAKeyHalfASecondOfAudioA
 
     // A key with no change: the engine's latency and the attack to the level looked for.
     rig.midi(0x90, 58, 100);
-    const int64_t atOnce = framesToSound(rendered, 1000);
+    const int64_t atOnce = framesToSound(rendered, 1.0);
     ASSERT_GE(atOnce, 0);
     release(58);
 
     rig.midi(0xC0, 3, 0);
     EXPECT_TRUE(rig.synth->newSoundAwaited());
     rig.midi(0x90, 60, 100);
-    const int64_t waited = framesToSound(rendered, 2 * longest) - atOnce;
-    EXPECT_GE(waited, longest - 64);
-    EXPECT_LE(waited, longest + 64);
+    const auto pressed = std::chrono::steady_clock::now();
+    EXPECT_EQ(framesToSound(rendered, 1.0), -1) << "the key waits for the change";
+    EXPECT_GE(framesToSound(rendered, CTavorSorrel::kLongestWaitSeconds + 1.0), 0);
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    EXPECT_GE(waited, CTavorSorrel::kLongestWaitSeconds);
     EXPECT_EQ(rig.synth->programChangePending(), 1); // still not loaded
     EXPECT_FALSE(rig.synth->newSoundAwaited());
     release(60);
 
     rig.midi(0x90, 62, 100);
-    EXPECT_LE(framesToSound(rendered, 1000), atOnce + 64) << "a later key is held";
+    EXPECT_LE(framesToSound(rendered, 1.0), atOnce + 64) << "a later key is held";
     release(62);
 
     rig.midi(0xC0, 4, 0);
     rig.midi(0x90, 64, 100);
-    EXPECT_GE(framesToSound(rendered, 2 * longest) - atOnce, longest - 64)
-        << "a new change waits again";
+    EXPECT_EQ(framesToSound(rendered, 0.5), -1) << "a new change waits again";
 }
 
 // A release lost to a queue full of releases ends the keys that wait for a new sound with the

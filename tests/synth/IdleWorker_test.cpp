@@ -82,3 +82,29 @@ TEST(IdleWorker, DetachWaitsForARunningTick)
     }
     EXPECT_FALSE(IdleWorker::running());
 }
+
+// A nudge runs the ticks at once rather than at the end of the period, every time, and allocates
+// nothing (the audio thread nudges).
+TEST(IdleWorker, ANudgeRunsTheTicksAtOnce)
+{
+    CountingClient a;
+    IdleWorker::attach(&a);
+    ASSERT_TRUE(waitFor([&] { return a.ticks.load() >= 1; }));
+    int answered = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+        // Just after a tick: the next one is a period away unless the nudge brings it.
+        const int before = a.ticks.load();
+        while (a.ticks.load() == before)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const int ticked = a.ticks.load();
+        const auto nudged = std::chrono::steady_clock::now();
+        IdleWorker::nudge();
+        while (a.ticks.load() == ticked) std::this_thread::yield();
+        const auto took = std::chrono::steady_clock::now() - nudged;
+        answered += took < std::chrono::milliseconds(IdleWorker::kPeriodMs / 2) ? 1 : 0;
+    }
+    IdleWorker::detach(&a);
+    // A machine may stop the worker for a while now and then; most nudges are answered at once.
+    EXPECT_GE(answered, 10);
+}

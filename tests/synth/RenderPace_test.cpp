@@ -53,6 +53,8 @@ TEST(RenderPace, AheadOfTheClockOnlyWhenTheRenderClearlyOutrunsIt)
     const double block512 = 512 / kRate * 1000.0; // 10.67 ms
     const double block4096 = 4096 / kRate * 1000.0;
     const double block8192 = 8192 / kRate * 1000.0;
+    std::vector<double> aheadThenPaced(94, 0.05);
+    aheadThenPaced.resize(194, block512);
     const Case cases[] = {
         {"paced, 512 frames", {512, {block512}, 400}, false, 0},
         {"paced with jitter, 64 frames", {64, {0.1, 2.5, 1.4, 1.33}, 4000}, false, 0},
@@ -67,9 +69,37 @@ TEST(RenderPace, AheadOfTheClockOnlyWhenTheRenderClearlyOutrunsIt)
           14},
          false,
          6},
+        // Hosts that queue audio ahead of a device: real time on average, far ahead in bursts.
+        {"bursts of four 4096-frame blocks, then a sleep",
+         {4096, {0.3, 0.3, 0.3, 4 * block4096 - 0.9}, 80},
+         false,
+         0},
+        {"bursts of eight 2048-frame blocks, then a sleep",
+         {2048, {0.2, 0.2, 0.2, 0.2, 0.2, 0.2, 0.2, 8 * 2048 / kRate * 1000.0 - 1.4}, 160},
+         false,
+         0},
+        {"a device primed with four 8192-frame periods",
+         {8192,
+          {0.1,       0.1,       0.1,       block8192, block8192, block8192, block8192, block8192,
+           block8192, block8192, block8192, block8192, block8192, block8192, block8192, block8192,
+           block8192, block8192, block8192, block8192, block8192, block8192},
+          22},
+         false,
+         0},
+        {"a second rendered ahead as playback starts, then paced",
+         {512, aheadThenPaced, 194},
+         false,
+         0},
+        {"8192-frame periods in 512-frame blocks, woken 12 ms late",
+         {512,
+          {0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05,
+           8192 / kRate * 1000.0 + 12.0 - 0.75},
+          320},
+         false,
+         0},
         {"unthrottled, 512 frames", {512, {0.4}, 400}, true, 200},
         {"unthrottled, 8192 frames", {8192, {6.0}, 40}, true, 20},
-        {"twice as fast as the clock and more", {512, {block512 / 2.2}, 400}, true, 200},
+        {"twice as fast as the clock and more", {512, {block512 / 2.2}, 600}, true, 300},
     };
     for (const Case& c : cases)
     {
@@ -81,20 +111,28 @@ TEST(RenderPace, AheadOfTheClockOnlyWhenTheRenderClearlyOutrunsIt)
     }
 }
 
-TEST(RenderPace, TellsAnUnthrottledRenderWithinAQuarterOfASecondOfAudioAndAPauseStartsAgain)
+TEST(RenderPace, TellsAnUnthrottledRenderOnceFurtherAheadThanAnyDeviceQueuesAndStartsAgain)
 {
     RenderPace pace;
     int64_t frames = 0, wallUs = 1'000'000;
-    // Paced, then as fast as the machine goes (an export at the same process level).
+    // Paced, then as fast as the machine goes (an export at the same process level): told once
+    // the audio is further ahead than a device queues, some 1.5 s of it.
     const double block = 512 / kRate * 1000.0;
     EXPECT_EQ(firstTrue(feed(pace, {512, {block}, 200}, frames, wallUs)), -1);
-    const int told = firstTrue(feed(pace, {512, {0.3}, 200}, frames, wallUs));
+    const int told = firstTrue(feed(pace, {512, {0.3}, 400}, frames, wallUs));
     ASSERT_GE(told, 0);
-    EXPECT_LE(told * 512 / kRate, 0.35) << "seconds of unthrottled audio before it is told";
+    EXPECT_GE(told * 512 / kRate, RenderPace::kQueueSeconds);
+    EXPECT_LE(told * 512 / kRate, 1.7) << "seconds of unthrottled audio before it is told";
     // A pause of a second, then paced again: at once no longer ahead.
     wallUs += 1'000'000;
-    const std::vector<bool> after = feed(pace, {512, {block}, 200}, frames, wallUs);
-    EXPECT_EQ(firstTrue(after), -1);
+    EXPECT_EQ(firstTrue(feed(pace, {512, {block}, 200}, frames, wallUs)), -1);
+    // An export far ahead, then the host reactivates the plug-in at once and plays in real time
+    // with a device that queues 0.37 s: the restart forgets the export.
+    EXPECT_GE(firstTrue(feed(pace, {512, {0.3}, 600}, frames, wallUs)), 0);
+    wallUs += 50'000;
+    pace.reset();
+    const Render primed = {4096, {0.3, 0.3, 0.3, 4 * 4096 / kRate * 1000.0 - 0.9}, 80};
+    EXPECT_EQ(firstTrue(feed(pace, primed, frames, wallUs)), -1);
     // A new render whose frames start again.
     frames = 0;
     EXPECT_FALSE(pace.blockBegins(frames, wallUs, kRate));

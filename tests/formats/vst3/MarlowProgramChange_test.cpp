@@ -201,8 +201,8 @@ TEST(MarlowProgramChange, ANumberWithoutPresetLeavesTheSoundAlone)
 }
 
 // The housekeeping has one driver: a host's run loop when the context offers one, else the
-// worker thread, which runs only while the processor is initialised and connected.
-TEST(MarlowProgramChange, TheWorkerRunsOnlyWithoutARunLoopAndWhileConnected)
+// worker thread, which runs while the processor is initialised, connected or alone.
+TEST(MarlowProgramChange, TheWorkerRunsOnlyWithoutARunLoopAndWhileInitialised)
 {
     MessageRelay peer;
     const int32 clients = IdleWorker::clientCount();
@@ -222,13 +222,14 @@ TEST(MarlowProgramChange, TheWorkerRunsOnlyWithoutARunLoopAndWhileConnected)
     HostApplication host;
     auto processor = owned(new TavorSorrelVST3());
     ASSERT_EQ(processor->initialize(&host), kResultOk);
-    EXPECT_FALSE(processor->usesIdleWorker()); // nothing to tell yet
+    EXPECT_TRUE(processor->usesIdleWorker()); // a processor alone takes its program changes
+    EXPECT_EQ(IdleWorker::clientCount(), clients + 1);
     processor->connect(&peer);
     EXPECT_TRUE(processor->usesIdleWorker());
     EXPECT_EQ(IdleWorker::clientCount(), clients + 1);
     processor->disconnect(&peer);
-    EXPECT_FALSE(processor->usesIdleWorker());
-    EXPECT_EQ(IdleWorker::clientCount(), clients);
+    EXPECT_TRUE(processor->usesIdleWorker());
+    EXPECT_EQ(IdleWorker::clientCount(), clients + 1);
     processor->connect(&peer);
     processor->terminate(); // lets the worker go as well
     EXPECT_EQ(IdleWorker::clientCount(), clients);

@@ -26,6 +26,7 @@ vst2::IntPtr fakeHost(vst2::AEffect* effect, int opcode, int index, vst2::IntPtr
     HostCall call{effect, opcode, index, value, {}};
     if (opcode == vst2::audioMasterVendorSpecific && ptr != nullptr && value == 2)
         call.data.assign(static_cast<uint8_t*>(ptr), static_cast<uint8_t*>(ptr) + 2);
+    if (hostAnswers.recordCalls)
     {
         std::lock_guard<std::mutex> lock(hostCallsLock);
         hostCalls.push_back(call);
@@ -35,6 +36,7 @@ vst2::IntPtr fakeHost(vst2::AEffect* effect, int opcode, int index, vst2::IntPtr
     case vst2::audioMasterVersion:
         return hostAnswers.version;
     case vst2::audioMasterGetTime:
+        if (hostAnswers.duringTimeRequest) hostAnswers.duringTimeRequest(effect);
         return reinterpret_cast<vst2::IntPtr>(&hostAnswers.time);
     case vst2::audioMasterCanDo:
         return hostAnswers.canDo;

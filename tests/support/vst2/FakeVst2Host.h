@@ -8,6 +8,7 @@
 #include "synth/VstHostTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct HostAnswers
     // audioMasterGetCurrentProcessLevel: 0 (unknown) unless a test renders offline (4).
     vst2::IntPtr processLevel = 0;
     VstTimeInfo time{};
+    // Every call is recorded, unless a test that counts the audio thread's allocations says not.
+    bool recordCalls = true;
+    // Called on the thread that asks for the time (from inside a block), when set: a host that
+    // calls back into the plug-in there.
+    std::function<void(vst2::AEffect*)> duringTimeRequest;
 };
 
 // The one host of the test process (the callback is a plain function).
