@@ -440,11 +440,12 @@ public:
     static constexpr double kLongestWaitSeconds = 3.0;
     // A real-time host that renders ahead of its device (the audio it has rendered is ahead of
     // the wall clock since its render began: at least that much waits in its queue) lends that
-    // lead to the housekeeping while keys wait for a program change or a load it is making: the
-    // binding calls this on the rendering thread before a block, outside any audio scope, and it
-    // waits for the load to land, kLongestLendSeconds at most and never into the last
-    // kLeadKeptSeconds of the lead, so the device never runs dry and the keys start nearly where
-    // they were sent. A host paced block by block has no lead and never waits here.
+    // lead to the housekeeping while a program change or a load it makes is awaited: the binding
+    // calls this on the rendering thread before a block, outside any audio scope, and it waits
+    // for the load to land, kLongestLendSeconds at most and never into the last
+    // kLeadKeptSeconds of the lead, so the device never runs dry and the keys sent with or after
+    // the change start nearly where they were sent. A host paced block by block has no lead and
+    // never waits here.
     void lendLeadToHousekeeping();
     static constexpr double kLeadKeptSeconds = 0.02;
     static constexpr double kLongestLendSeconds = 0.05;

@@ -257,7 +257,7 @@ bool CTavorSorrel::newSoundAwaited() const
 
 void CTavorSorrel::lendLeadToHousekeeping()
 {
-    if (engine_ == nullptr || waitingNotes_.count() == 0 || offlineRendering_.load()) return;
+    if (engine_ == nullptr || offlineRendering_.load() || !loadAwaited()) return;
     const int64_t start = platform::monotonicMicroseconds();
     const double lead = renderPace_.aheadSeconds(audioFrames_, start, sampleRate_);
     const auto lend =

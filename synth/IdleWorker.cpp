@@ -12,13 +12,15 @@ namespace
 struct WorkerState
 {
     std::mutex mutex;
-    // Wakes the thread before its period ends: a nudge, or a detach that stops it.
-    platform::WakeSignal wake;
     std::vector<IdleWorker::Client*> clients;
     std::thread thread;
     // Each thread runs while the generation it was started with is the current one.
     uint64_t generation = 0;
 };
+
+// Wakes the thread before its period ends: a nudge, or a detach that stops it. Constant-initialised
+// and never destroyed, so that the audio thread's first nudge allocates nothing.
+constinit platform::WakeSignal wake;
 
 WorkerState& state()
 {
@@ -38,7 +40,7 @@ void run(uint64_t generation)
             if (s.generation != generation) return;
             for (IdleWorker::Client* c : s.clients) c->workerTick();
         }
-        s.wake.wait(IdleWorker::kPeriodMs);
+        wake.wait(IdleWorker::kPeriodMs);
     }
 }
 } // namespace
@@ -58,7 +60,7 @@ void IdleWorker::attach(Client* client)
         finished = std::move(s.thread);
         s.thread = std::thread(run, ++s.generation);
     }
-    s.wake.signal();
+    wake.signal();
     if (finished.joinable()) finished.join();
 }
 
@@ -75,13 +77,13 @@ void IdleWorker::detach(Client* client)
         ++s.generation;
         finished = std::move(s.thread);
     }
-    s.wake.signal();
+    wake.signal();
     if (finished.joinable()) finished.join();
 }
 
 void IdleWorker::nudge()
 {
-    state().wake.signal();
+    wake.signal();
 }
 
 int32_t IdleWorker::clientCount()

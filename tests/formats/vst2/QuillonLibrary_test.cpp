@@ -379,36 +379,27 @@ TEST_F(QuillonLibraryTest, GarbageFromTheHostNeverCrashes)
     EXPECT_GE(fx.render(512), 0.0f);
 }
 
-TEST_F(QuillonLibraryTest, HostIdleCallsRunTheDeferredProgramChange)
+// A MIDI program change wakes the plug-in's own housekeeping thread at once, which loads it even
+// while the host idles the plug-in (and so drives the rest of the housekeeping): the keys sent
+// with it wait for it, and no host call is needed.
+TEST_F(QuillonLibraryTest, AProgramChangeIsTakenAtOnceEvenWhileTheHostIdles)
 {
     LoadedEffect fx;
     ASSERT_NE(fx.effect(), nullptr);
     fx.render(4800);
-    // While the host idles the plug-in, its idle worker leaves the housekeeping to those calls.
-    // The idle comes right before the change, so that a busy machine cannot stretch the time
-    // since the host's last idle past the worker's patience.
     const std::vector<uint8_t> before = fx.chunk();
     fx.call(vst2::effIdle);
-    const auto idled = std::chrono::steady_clock::now();
     // The first preset of the first bank's first type: another sound than the start-up preset.
     fx.sendMidi(0xB0, 0, 0);
     fx.sendMidi(0xB0, 32, 0);
     fx.sendMidi(0xC0, 0, 0);
     fx.render(512);
-    const std::vector<uint8_t> held = fx.chunk();
-    // The change waits for the user-interface thread. Only while the host's idle is recent:
-    // when a busy machine has kept this thread away longer than the worker's patience, the
-    // worker rightly takes the change over as it would for a host that stopped idling.
-    if (std::chrono::steady_clock::now() - idled < std::chrono::milliseconds(150))
+    const auto sent = std::chrono::steady_clock::now();
+    while (fx.chunk() == before &&
+           std::chrono::steady_clock::now() - sent < std::chrono::seconds(5))
     {
-        EXPECT_EQ(held, before);
-    }
-    for (int32_t opcode : {vst2::effIdle, vst2::effEditIdle})
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        fx.call(opcode);
-        fx.render(24000);
-        if (fx.chunk() != before) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fx.render(512);
     }
     EXPECT_NE(fx.chunk(), before);
 }
