@@ -214,9 +214,10 @@ inline void walkNameBarsOverWaitingConfirmations(EditorWalker& w, const std::str
     EXPECT_EQ(userPresetFiles(folder), before);
 }
 
-// A delete that waits while the selection moves: two user presets kept with COPY TO USER, the
-// second one's delete asked, then the Up key over the editor steps the presets; YES deletes the
-// preset the dialog named and leaves the one that now plays.
+// A delete that waits while the selection moves: a user preset kept with COPY TO USER from a
+// factory preset and a second one saved from it under another name, the second one's delete
+// asked, then the Up key over the editor steps to the first; YES deletes the preset the dialog
+// named and leaves the one that now plays.
 inline void walkDeleteAfterTheSelectionMoved(EditorWalker& w, const std::string& folder,
                                              const std::string& prefix)
 {
@@ -247,12 +248,38 @@ inline void walkDeleteAfterTheSelectionMoved(EditorWalker& w, const std::string&
             if (std::find(before.begin(), before.end(), n) == before.end()) return n;
         return std::string();
     };
-    const std::string first = keep();
-    const std::string second = keep();
-    ASSERT_FALSE(first.empty() || second.empty()) << "COPY TO USER kept no new preset";
-    w.clickTag(*w.editor.getPane(Pane::PresetBrowser), 327); // the browser closes
-    ASSERT_FALSE(w.shown(Pane::PresetBrowser));
     CTavorSorrelInterface& fx = *w.editor.getEffectInterface();
+    // COPY TO USER shows over a factory preset: Down steps to the next one.
+    const auto toFactory = [&]
+    {
+        for (int i = 0; i < 40 && fx.isCurrentPresetFactory(1) == 0; ++i) w.key(XK_Down);
+        ASSERT_NE(fx.isCurrentPresetFactory(1), 0) << "no factory preset after Down";
+    };
+    const auto closeBrowser = [&]
+    {
+        w.clickTag(*w.editor.getPane(Pane::PresetBrowser), 327);
+        ASSERT_FALSE(w.shown(Pane::PresetBrowser));
+    };
+    if (w.shown(Pane::PresetBrowser)) closeBrowser(); // the keys then step the band's presets
+    toFactory();
+    const std::string first = keep();
+    ASSERT_FALSE(first.empty()) << "COPY TO USER kept no new preset";
+    std::string second;
+    // The second one beside it, in the same sub-group, where Up and Down step: the first one's
+    // sound saved under another name, a new user preset.
+    {
+        const std::vector<std::string> before = userPresetFiles(folder);
+        CViewContainer& browser = *w.editor.getPane(Pane::PresetBrowser);
+        w.clickTag(browser, 361);
+        xinput::sendKeyEvent(w.display, w.window, KeyPress, XK_a, ControlMask);
+        w.type("Second Copy");
+        w.key(XK_Return);
+        w.clickTag(browser, 324);
+        for (const std::string& n : userPresetFiles(folder))
+            if (std::find(before.begin(), before.end(), n) == before.end()) second = n;
+    }
+    ASSERT_FALSE(second.empty()) << "the save kept no second preset";
+    closeBrowser();
     const auto selected = [&]
     {
         return fx.getPresetNumberAt(1, fx.getSelectedGroup(1, 7), fx.getSelectedGroup(1, 8),
