@@ -229,7 +229,14 @@ public:
     // --- Operations on preset files (copying, deleting, renaming, retagging) ------------------
     PresetNumber findFreeUserNumber();
     PresetNumber copyToUser(PresetNumber number);
-    int32_t deleteGroup(int32_t level, int32_t group);
+    // Deletes the user presets of a group (level 8) or of a sub-group (level 7) of the group
+    // `parent`, the selected group when it is negative; 0 when the first preset is loaded after,
+    // 1 when nothing was deleted or nothing is left to load.
+    int32_t deleteGroup(int32_t level, int32_t group, int32_t parent = -1);
+    // Deletes the user preset of that number wherever the grouping holds it. Another current
+    // preset stays current; the current one deleted gives way as with deletePreset. 0 deleted,
+    // 1 not catalogued, 2 kept (a factory preset, or its files could not be changed).
+    int32_t deleteNumber(PresetNumber number);
     void deleteByFilter(PresetColumn column, const ColumnSelection& selection, const char* text,
                         PresetNumber number);
     void deletePreset(int32_t subGroup, int32_t group, int32_t index);

@@ -135,8 +135,29 @@ void CClassePreset::deletePreset(int32_t subGroup, int32_t group, int32_t index)
     reloadFirstPreset(subGroup, group);
 }
 
-int32_t CClassePreset::deleteGroup(int32_t level, int32_t group)
+int32_t CClassePreset::deleteNumber(PresetNumber number)
 {
+    const auto found = catalogue_.find(number);
+    if (found == catalogue_.end()) return 1;
+    if (!isDeletable(found->second)) return 2;
+    Place place;
+    if (number == current_->number && placeOf(number, place))
+    {
+        deletePreset(place.subGroup, place.group, place.index);
+    }
+    else
+    {
+        deleteSlot(number);
+        writeFavorites();
+        scanPresets();
+        selectByNumber(current_->number);
+    }
+    return catalogue_.count(number) == 0 ? 0 : 2;
+}
+
+int32_t CClassePreset::deleteGroup(int32_t level, int32_t group, int32_t parent)
+{
+    if (parent < 0) parent = selectedGroup_;
     int32_t first = 0;
     int32_t count = 0;
     if (level == kGroupLevel)
@@ -148,9 +169,9 @@ int32_t CClassePreset::deleteGroup(int32_t level, int32_t group)
             count = grouping_[static_cast<size_t>(group)].presetCount;
         }
     }
-    else if (selectedGroup_ >= 0 && static_cast<size_t>(selectedGroup_) < grouping_.size())
+    else if (parent >= 0 && static_cast<size_t>(parent) < grouping_.size())
     {
-        const auto& subGroups = grouping_[static_cast<size_t>(selectedGroup_)].subGroups;
+        const auto& subGroups = grouping_[static_cast<size_t>(parent)].subGroups;
         if (group >= 0 && static_cast<size_t>(group) < subGroups.size())
         {
             first = subGroups[static_cast<size_t>(group)].first;

@@ -264,6 +264,30 @@ int32_t CTavorSorrel::deleteGroup(int32_t level, int32_t group)
     return r;
 }
 
+int32_t CTavorSorrel::getPresetNumberAt(int32_t kind, int32_t subGroup, int32_t group,
+                                        int32_t index)
+{
+    if (kind != kPresetKind || presetManager_ == nullptr) return -1;
+    return presetManager_->getPresetNumberAt(subGroup, group, index);
+}
+
+int32_t CTavorSorrel::deletePresetNumber(int32_t kind, int32_t number)
+{
+    if (kind != kPresetKind || presetManager_ == nullptr) return 1;
+    currentPresetKind_ = kPresetKind;
+    const int32_t r = presetManager_->deleteNumber(number);
+    if (r == 0) refreshPresetBrowser(1);
+    return r;
+}
+
+int32_t CTavorSorrel::deleteSubGroupOf(int32_t kind, int32_t subGroup, int32_t group)
+{
+    if (kind != kPresetKind || presetManager_ == nullptr) return 1;
+    const int32_t r = presetManager_->deleteGroup(CClassePreset::kSubGroupLevel, subGroup, group);
+    refreshPresetBrowser(1);
+    return r;
+}
+
 int32_t CTavorSorrel::copyPresetToUser(int32_t kind, int32_t number)
 {
     if (kind != kPresetKind || presetManager_ == nullptr) return -1;

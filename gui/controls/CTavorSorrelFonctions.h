@@ -53,4 +53,21 @@ public:
     // Saves the current sound with the current name and tags into a new user slot, whatever the
     // current preset is; the number, or -1.
     virtual PresetNumber saveCurrentSoundAsNew(PresetKind) { return -1; }
+
+    // A confirmed delete reaches what its dialog named, wherever the selection went meanwhile.
+    // The number of the preset at a place of the grouping; -1 when none is there or not offered.
+    virtual PresetNumber getPresetNumberAt(PresetKind, int32_t /*subGroup*/, int32_t /*group*/,
+                                           int32_t /*index*/)
+    {
+        return -1;
+    }
+    // Deletes the user preset of that number; another current preset stays current. 0 deleted,
+    // 1 not catalogued, 2 kept (a factory preset, or its files could not be changed), -1 when
+    // not offered.
+    virtual int32_t deletePresetNumber(PresetKind, PresetNumber) { return -1; }
+    // Deletes the user presets of a sub-group of any group, selected or not; -1 when not offered.
+    virtual int32_t deleteSubGroupOf(PresetKind, int32_t /*subGroup*/, int32_t /*group*/)
+    {
+        return -1;
+    }
 };

@@ -109,3 +109,19 @@ PresetNumber CTavorSorrelInterface::saveCurrentSoundAsNew(PresetKind kind)
 {
     return product_->saveCurrentSoundAsNew(kind);
 }
+
+PresetNumber CTavorSorrelInterface::getPresetNumberAt(PresetKind kind, int32_t subGroup,
+                                                      int32_t group, int32_t index)
+{
+    return product_->getPresetNumberAt(kind, subGroup, group, index);
+}
+
+int32_t CTavorSorrelInterface::deletePresetNumber(PresetKind kind, PresetNumber number)
+{
+    return product_->deletePresetNumber(kind, number);
+}
+
+int32_t CTavorSorrelInterface::deleteSubGroupOf(PresetKind kind, int32_t subGroup, int32_t group)
+{
+    return product_->deleteSubGroupOf(kind, subGroup, group);
+}

@@ -36,6 +36,10 @@ public:
     virtual int32_t exportMidiMap(const char* path);
     virtual PresetNumber saveCurrentSound(PresetKind kind);
     virtual PresetNumber saveCurrentSoundAsNew(PresetKind kind);
+    virtual PresetNumber getPresetNumberAt(PresetKind kind, int32_t subGroup, int32_t group,
+                                           int32_t index);
+    virtual int32_t deletePresetNumber(PresetKind kind, PresetNumber number);
+    virtual int32_t deleteSubGroupOf(PresetKind kind, int32_t subGroup, int32_t group);
 
 private:
     bool isLearnableIndex(int32_t index);

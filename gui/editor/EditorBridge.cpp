@@ -463,3 +463,19 @@ PresetNumber EditorBridge::saveCurrentSoundAsNew(PresetKind kind)
 {
     return synth_ != nullptr ? synth_->saveCurrentPreset(kind, false) : -1;
 }
+
+PresetNumber EditorBridge::getPresetNumberAt(PresetKind kind, int32_t subGroup, int32_t group,
+                                             int32_t index)
+{
+    return synth_ != nullptr ? synth_->getPresetNumberAt(kind, subGroup, group, index) : -1;
+}
+
+int32_t EditorBridge::deletePresetNumber(PresetKind kind, PresetNumber number)
+{
+    return synth_ != nullptr ? synth_->deletePresetNumber(kind, number) : 1;
+}
+
+int32_t EditorBridge::deleteSubGroupOf(PresetKind kind, int32_t subGroup, int32_t group)
+{
+    return synth_ != nullptr ? synth_->deleteSubGroupOf(kind, subGroup, group) : 1;
+}

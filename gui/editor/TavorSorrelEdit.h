@@ -297,6 +297,16 @@ private:
                           const std::string& name);
     // The text of the selected group (level 8) or sub-group with its group (level 7).
     std::string groupName(int32_t level);
+    // What a delete confirmation names as it opens: the selection, as places, number and names.
+    void keepDeleteRequest();
+    // YES on a delete confirmation: what it named is deleted, wherever the selection has gone
+    // since (a key, a menu, a program change, the host); nothing, said in a notice, when it is
+    // gone.
+    void deleteNamedPreset();
+    void deleteNamedGroup(int32_t level);
+    // The place of the group (and, for level 7, the sub-group) the request named under the same
+    // grouping; false when there is none.
+    bool findNamedGroup(int32_t level, int32_t& group, int32_t& subGroup);
     // Opens a name bar with an empty field that shows the prompt and takes the keys; false when
     // it was open already. A delete or browse confirmation that waits is refused first.
     bool openNameBar(CViewContainer* bar, int32_t& attached, CEditTexte* field, const char* prompt);
@@ -573,6 +583,15 @@ private:
     int32_t deleteGroupAttached_ = 0;
     int32_t pendingDeleteGroup_ = 0;
     int32_t pendingDeleteSubGroup_ = 0;
+    // What the waiting delete confirmation named when it opened.
+    struct DeleteRequest
+    {
+        int32_t subGroup = -1, group = -1, index = -1;
+        int32_t number = -1;           // the preset number; -1 when the plug-in side does not tell
+        int32_t columns[2] = {-1, -1}; // the grouping (column codes) of levels 8 and 7
+        std::string first, second, name; // group, sub-group and preset
+    };
+    DeleteRequest deleteRequest_;
     CViewContainer* deleteTagDialog_ = nullptr;
     int32_t deleteTagAttached_ = 0;
     // Hover origin: the top-left of the pane under the pointer.

@@ -217,6 +217,9 @@ void TavorSorrelEdit::refuseWaitingConfirmations()
 
 void TavorSorrelEdit::closeDialogsForConfirmation()
 {
+    // A browse confirmation that waits is answered NO, its switches back to SAVE: closed
+    // silently, the BROWSE switch would stay lit over a browser that never opened.
+    refuseBrowse();
     // Closing the dialogs ends at the first name bar it closes; the other one, open as well,
     // would stay beneath the confirmation with an OK that answers it.
     closeDialogs();
@@ -570,6 +573,114 @@ std::string TavorSorrelEdit::groupName(int32_t level)
     return level == kGroupLevel ? std::string(first) : std::string(first) + " / " + second;
 }
 
+void TavorSorrelEdit::keepDeleteRequest()
+{
+    DeleteRequest r;
+    r.group = effect_->getSelectedGroup(kKind, kGroupLevel);
+    r.subGroup = effect_->getSelectedGroup(kKind, kSubGroupLevel);
+    r.index = effect_->getSelectedPresetIndex(kKind);
+    r.number = effect_->getPresetNumberAt(kKind, r.subGroup, r.group, r.index);
+    r.columns[0] = effect_->getSortColumn(kKind, kGroupLevel);
+    r.columns[1] = effect_->getSortColumn(kKind, kSubGroupLevel);
+    char second[72] = {}, first[72] = {}, name[72] = {};
+    effect_->getSelectionNames(kKind, second, first, name, r.subGroup, r.group, r.index);
+    name[sizeof name - 1] = '\0';
+    r.name = name;
+    second[0] = first[0] = '\0';
+    effect_->getGroupNames(kKind, second, first, r.subGroup, r.group);
+    second[sizeof second - 1] = first[sizeof first - 1] = '\0';
+    r.first = first;
+    r.second = second;
+    deleteRequest_ = r;
+}
+
+void TavorSorrelEdit::deleteNamedPreset()
+{
+    const DeleteRequest& r = deleteRequest_;
+    const int32_t subGroup = effect_->getSelectedGroup(kKind, kSubGroupLevel);
+    const int32_t group = effect_->getSelectedGroup(kKind, kGroupLevel);
+    const int32_t index = effect_->getSelectedPresetIndex(kKind);
+    bool selected = false;
+    if (r.number >= 0)
+    {
+        selected = effect_->getPresetNumberAt(kKind, subGroup, group, index) == r.number;
+    }
+    else
+    {
+        // A plug-in side that tells no numbers: the selection must still be the named preset.
+        char second[72] = {}, first[72] = {}, name[72] = {};
+        effect_->getSelectionNames(kKind, second, first, name, subGroup, group, index);
+        second[sizeof second - 1] = first[sizeof first - 1] = name[sizeof name - 1] = '\0';
+        selected = subGroup == r.subGroup && group == r.group && index == r.index &&
+                   r.name == name && r.columns[0] == effect_->getSortColumn(kKind, kGroupLevel) &&
+                   r.columns[1] == effect_->getSortColumn(kKind, kSubGroupLevel);
+    }
+    // The selected preset goes as it always went (the first of its sub-group is loaded after);
+    // another one goes by its number, and the preset that plays stays.
+    if (selected)
+    {
+        effect_->deletePreset(kKind, subGroup, group, index);
+        return;
+    }
+    const int32_t answer = r.number >= 0 ? effect_->deletePresetNumber(kKind, r.number) : 1;
+    if (answer == 1 || answer < 0)
+        showNotice(("The preset " + r.name + " is no longer there: nothing was deleted.").c_str());
+}
+
+bool TavorSorrelEdit::findNamedGroup(int32_t level, int32_t& group, int32_t& subGroup)
+{
+    const DeleteRequest& r = deleteRequest_;
+    // Under another grouping the same text would name other presets.
+    if (effect_->getSortColumn(kKind, kGroupLevel) != r.columns[0]) return false;
+    if (level == kSubGroupLevel && effect_->getSortColumn(kKind, kSubGroupLevel) != r.columns[1])
+        return false;
+    const auto labels = [this](int32_t s, int32_t g)
+    {
+        char second[72] = {}, first[72] = {};
+        effect_->getGroupNames(kKind, second, first, s, g);
+        second[sizeof second - 1] = first[sizeof first - 1] = '\0';
+        return std::make_pair(std::string(first), std::string(second));
+    };
+    // The place it had first, then every other: the texts of a grouping's groups differ.
+    const auto search = [](int32_t first, int32_t count, const auto& matches)
+    {
+        if (first >= 0 && first < count && matches(first)) return first;
+        for (int32_t i = 0; i < count; ++i)
+            if (i != first && matches(i)) return i;
+        return -1;
+    };
+    group = search(r.group, effect_->getGroupCount(kKind, kGroupLevel, -1),
+                   [&](int32_t g) { return labels(0, g).first == r.first; });
+    if (group < 0) return false;
+    if (level == kGroupLevel) return true;
+    subGroup = search(r.subGroup, effect_->getSubGroupCount(kKind, kGroupLevel, group),
+                      [&](int32_t s) { return labels(s, group).second == r.second; });
+    return subGroup >= 0;
+}
+
+void TavorSorrelEdit::deleteNamedGroup(int32_t level)
+{
+    int32_t group = -1, subGroup = -1;
+    if (findNamedGroup(level, group, subGroup))
+    {
+        if (level == kGroupLevel)
+        {
+            effect_->deleteGroup(kGroupLevel, group);
+            return;
+        }
+        if (group == effect_->getSelectedGroup(kKind, kGroupLevel))
+        {
+            effect_->deleteGroup(kSubGroupLevel, subGroup);
+            return;
+        }
+        if (effect_->deleteSubGroupOf(kKind, subGroup, group) >= 0) return;
+    }
+    const std::string named = level == kGroupLevel
+                                  ? deleteRequest_.first
+                                  : deleteRequest_.first + " / " + deleteRequest_.second;
+    showNotice((named + " is no longer there: nothing was deleted.").c_str());
+}
+
 bool TavorSorrelEdit::openNameBar(CViewContainer* bar, int32_t& attached, CEditTexte* field,
                                   const char* prompt)
 {
@@ -577,6 +688,10 @@ bool TavorSorrelEdit::openNameBar(CViewContainer* bar, int32_t& attached, CEditT
     // that waits: OK pressed for a name must not delete a preset or leave a modified sound that
     // the musician was asked about and never agreed to.
     refuseWaitingConfirmations();
+    // The renaming bar asked again, for the group or the sub-group, takes the new request, shown
+    // on top: the prompt the musician sees is the target the name goes to. The naming bar, open,
+    // stays as it is.
+    if (bar == renamingBar_) hidePane(bar, attached);
     if (!showPane(bar, attached)) return false;
     // A new request starts from an empty field, never from the last answer.
     if (field != nullptr)
@@ -596,12 +711,16 @@ void TavorSorrelEdit::nameFieldEntered(CControl* control)
         showNotice(kNameRuleNotice);
         return;
     }
-    if (namingTarget_ >= 0 && namingTarget_ < kBrowseTarget)
+    // The two bars are the same picture in the same place, so the musician sees one: a field
+    // answers only its own bar's request, never the other bar's beneath or above it.
+    const bool naming = control != renamingField_;
+    const bool renaming = control != namingField_;
+    if (naming && namingTarget_ >= 0 && namingTarget_ < kBrowseTarget)
     {
         if (browserOpen_ != 0) setNewTagValue(tagMenu(namingTarget_), namingTarget_, textScratch_);
         namingTarget_ = -1;
     }
-    else if (namingTarget_ >= kBrowseTarget)
+    else if (naming && namingTarget_ >= kBrowseTarget)
     {
         const int32_t column = namingTarget_ - kBrowseTarget;
         setLastEntryText(tagMenu(column));
@@ -612,7 +731,7 @@ void TavorSorrelEdit::nameFieldEntered(CControl* control)
     // A catalogue group is renamed only on Return: a field merely left (a click elsewhere, the
     // focus moving away) keeps the bar and its target for another try.
     const auto* field = dynamic_cast<const CTextEdit*>(control);
-    if (renamingTarget_ >= 0 && field != nullptr && field->wasReturnPressed())
+    if (renaming && renamingTarget_ >= 0 && field != nullptr && field->wasReturnPressed())
     {
         // The factory bank keeps its name.
         if (std::strcmp(textScratch_, "Factory") != 0)
@@ -620,7 +739,7 @@ void TavorSorrelEdit::nameFieldEntered(CControl* control)
         renamingTarget_ = -1;
         hidePane(renamingBar_, renamingAttached_);
     }
-    if (hidePane(namingBar_, namingAttached_)) overlayOpen_ = 0;
+    if (naming && hidePane(namingBar_, namingAttached_)) overlayOpen_ = 0;
 }
 
 void TavorSorrelEdit::setNewTagValue(CChoix* menu, int32_t column, const char* text)
@@ -681,21 +800,19 @@ void TavorSorrelEdit::confirm()
     if (pendingDeletePreset_ != 0)
     {
         pendingDeletePreset_ = 0;
-        effect_->deletePreset(kKind, effect_->getSelectedGroup(kKind, kSubGroupLevel),
-                              effect_->getSelectedGroup(kKind, kGroupLevel),
-                              effect_->getSelectedPresetIndex(kKind));
+        deleteNamedPreset();
         if (hidePane(deletePresetDialog_, deletePresetAttached_)) overlayOpen_ = 0;
     }
     if (pendingDeleteGroup_ != 0)
     {
         pendingDeleteGroup_ = 0;
-        effect_->deleteGroup(kGroupLevel, effect_->getSelectedGroup(kKind, kGroupLevel));
+        deleteNamedGroup(kGroupLevel);
         if (hidePane(deleteGroupDialog_, deleteGroupAttached_)) overlayOpen_ = 0;
     }
     if (pendingDeleteSubGroup_ != 0)
     {
         pendingDeleteSubGroup_ = 0;
-        effect_->deleteGroup(kSubGroupLevel, effect_->getSelectedGroup(kKind, kSubGroupLevel));
+        deleteNamedGroup(kSubGroupLevel);
         if (hidePane(deleteGroupDialog_, deleteGroupAttached_)) overlayOpen_ = 0;
     }
     if (midiPanelByDispatch_ != 0)
@@ -764,13 +881,9 @@ void TavorSorrelEdit::presetMenuChosen(int32_t v)
     {
         closeDialogsForConfirmation();
         pendingDeletePreset_ = 1;
-        char second[72] = {}, first[72] = {}, name[72] = {};
-        effect_->getSelectionNames(
-            kKind, second, first, name, effect_->getSelectedGroup(kKind, kSubGroupLevel),
-            effect_->getSelectedGroup(kKind, kGroupLevel), effect_->getSelectedPresetIndex(kKind));
-        name[sizeof name - 1] = '\0';
+        keepDeleteRequest();
         if (openDeleteDialog(deletePresetDialog_, deletePresetAttached_, deletePresetName_,
-                             std::string("Preset: ") + name))
+                             "Preset: " + deleteRequest_.name))
             overlayOpen_ = 1;
     }
 }
@@ -791,6 +904,7 @@ void TavorSorrelEdit::groupMenuChosen(int32_t v)
     {
         closeDialogsForConfirmation();
         pendingDeleteGroup_ = 1;
+        keepDeleteRequest();
         if (openDeleteDialog(deleteGroupDialog_, deleteGroupAttached_, deleteGroupName_,
                              "Your presets of " + groupName(kGroupLevel)))
             overlayOpen_ = 1;
@@ -824,6 +938,7 @@ void TavorSorrelEdit::subGroupMenuChosen(int32_t v)
     {
         closeDialogsForConfirmation();
         pendingDeleteSubGroup_ = 1;
+        keepDeleteRequest();
         if (openDeleteDialog(deleteGroupDialog_, deleteGroupAttached_, deleteGroupName_,
                              "Your presets of " + groupName(kSubGroupLevel)))
             overlayOpen_ = 1;

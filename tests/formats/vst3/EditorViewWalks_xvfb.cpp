@@ -1242,6 +1242,7 @@ TEST_F(EditorViewUnderX, TheBuiltBundlesNameBarsNeverAnswerAWaitingDelete)
                                    settle,
                                    TS_IMAGE_DIR};
         xwalk::walkNameBarsOverWaitingConfirmations(walker, folder, "marlow-bundle");
+        xwalk::walkDeleteAfterTheSelectionMoved(walker, folder, "marlow-bundle");
         view->removed();
         view->setFrame(nullptr);
     }

@@ -114,14 +114,14 @@ TEST_F(PresetActions, PresetMenuEntriesAfterThePresetsOpenTheBrowserExportAndDel
     EXPECT_EQ(changes(fake), Calls{});
     report(editor, 312, 5.0f);
     EXPECT_EQ(changes(fake), Calls{"loadPresetAtIndex(5)"});
+    fake.selectedGroup = 1;
+    fake.selectedSubGroup = 2;
+    fake.selectedPreset = 3;
     report(editor, 312, 17.0f);
     EXPECT_TRUE(shown(Pane::DeletePresetDialog));
     EXPECT_EQ(editor.isOverlayOpen(), 1);
     // Confirming deletes the selected preset, closes the dialog, and the browser lists again
     // what is left.
-    fake.selectedGroup = 1;
-    fake.selectedSubGroup = 2;
-    fake.selectedPreset = 3;
     fake.clear();
     click(editor, 376);
     const Calls made = changes(fake);
@@ -729,5 +729,222 @@ TEST_F(TopBandConfirmations, OnlyYesOnTheConfirmationDeletesAndExactlyWhatItName
                              formatCall("setParameterAutomated", 320, 1.0f)),
                   0);
     }
+}
+} // namespace
+
+namespace
+{
+// The selection moved while a delete confirmation waits, by the roads a musician and a host
+// take: YES deletes what the dialog named, wherever the selection went, and the preset that plays
+// then stays; what is gone meanwhile is deleted by nobody, and a notice says so. Cold Lead (Mine,
+// Lead) is selected; the list runs Cold Lead, Warm Pad (Mine, Pad), Deep Bass (Other, Bass).
+TEST_F(TopBandConfirmations, YesDeletesWhatTheDialogNamedWhereverTheSelectionWent)
+{
+    const Step deletePreset = waitForDelete("Delete Preset", 312, TavorSorrelEdit::kPresetDelete,
+                                            Pane::DeletePresetDialog, "Preset: Cold Lead");
+    const Step deleteGroup = waitForDelete("GROUP: Delete", 310, TavorSorrelEdit::kGroupDelete,
+                                           Pane::DeleteGroupDialog, "Your presets of Mine");
+    const Step deleteSubGroup =
+        waitForDelete("SUB-GROUP: Delete", 311, TavorSorrelEdit::kSubGroupDelete,
+                      Pane::DeleteGroupDialog, "Your presets of Mine / Lead");
+    // The plug-in side loading a preset, as it does for a program change or Preset Down, and
+    // telling the editor.
+    const auto pluginLoads = [](Library& l, PresetNumber number)
+    {
+        l.manager.selectByNumber(number);
+        l.manager.loadPreset(number);
+        l.editor.refreshPresetMenus();
+    };
+    const Step downKey = {"the Down key", [=](Library& l)
+                          {
+                              click(l.editor, 327); // over the band, not the browser's list
+                              l.rig.fake.clear();
+                              VstKeyCode down;
+                              down.virt = VKEY_DOWN;
+                              l.editor.onKeyDown(down);
+                              ASSERT_EQ(l.rig.fake.callsOf("setParameterAutomated").size(), 2u);
+                              pluginLoads(l, 1000);
+                          }};
+    const Step programChange = {"a program change with bank select",
+                                [=](Library& l) { pluginLoads(l, 1002); }};
+    // The PRESET menu's sub-menu of sub-group Pad of the selected group; GROUP's of Other / Bass.
+    const Step presetEntry = {"PRESET: Pad / Warm Pad",
+                              [](Library& l) { report(l.editor, 509, 0.0f); }};
+    const Step groupEntry = {"GROUP: Other / Bass / Deep Bass",
+                             [](Library& l) { report(l.editor, 3 * 508, 0.0f); }};
+    // Cold Lead deleted meanwhile (another instance, the browser): sub-group Lead is gone too.
+    const Step goneMeanwhile = {"Cold Lead deleted meanwhile", [](Library& l)
+                                {
+                                    l.manager.deletePreset(0, 0, 0);
+                                    l.editor.refreshPresetMenus();
+                                }};
+    struct Case
+    {
+        std::vector<Step> steps; // then 376 is released
+        std::vector<PresetNumber> deleted;
+        PresetNumber current; // what plays after YES; -1: not judged
+        bool notice;
+    };
+    const Case cases[] = {
+        {{deletePreset, downKey}, {1001}, 1000, false},
+        {{deletePreset, presetEntry}, {1001}, 1000, false},
+        {{deletePreset, groupEntry}, {1001}, 1002, false},
+        {{deletePreset, programChange}, {1001}, 1002, false},
+        {{deleteGroup, groupEntry}, {1000, 1001}, -1, false},
+        {{deleteGroup, programChange}, {1000, 1001}, -1, false},
+        {{deleteGroup, downKey}, {1000, 1001}, -1, false},
+        {{deleteSubGroup, downKey}, {1001}, -1, false},
+        {{deleteSubGroup, presetEntry}, {1001}, -1, false},
+        {{deleteSubGroup, programChange}, {1001}, -1, false},
+        {{deleteSubGroup, groupEntry}, {1001}, -1, false},
+        {{deletePreset, goneMeanwhile}, {1001}, -1, true},
+        {{deleteSubGroup, goneMeanwhile}, {1001}, -1, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::string what;
+        for (const Step& s : c.steps) what += std::string(what.empty() ? "" : ", ") + s.what;
+        SCOPED_TRACE(what);
+        Library l;
+        const std::map<PresetNumber, std::string> before = l.files();
+        for (const Step& s : c.steps)
+        {
+            s.act(l);
+            if (HasFatalFailure()) return;
+        }
+        click(l.editor, 376);
+        std::map<PresetNumber, std::string> expected;
+        for (PresetNumber n : kNumbers)
+            expected[n] =
+                std::count(c.deleted.begin(), c.deleted.end(), n) == 0 ? "kept" : "deleted";
+        EXPECT_EQ(l.fates(before), expected);
+        for (PresetNumber n : kNumbers)
+            EXPECT_EQ(l.manager.catalogue().count(n) == 1 ? "kept" : "deleted", expected[n])
+                << "the catalogue of " << n;
+        EXPECT_FALSE(l.shown(Pane::DeletePresetDialog) || l.shown(Pane::DeleteGroupDialog));
+        if (c.current >= 0)
+        {
+            EXPECT_EQ(l.manager.getPresetNumberAt(l.manager.getSelectedGroup(7),
+                                                  l.manager.getSelectedGroup(8),
+                                                  l.manager.getSelectedIndex()),
+                      c.current);
+        }
+        EXPECT_EQ(std::string(l.editor.getNotice()).find("nothing was deleted") !=
+                      std::string::npos,
+                  c.notice)
+            << l.editor.getNotice();
+    }
+}
+
+// The two name bars are one picture in one place: Return in the field in view acts only for the
+// request that field was opened for, and a rename entry chosen over an open renaming bar makes the
+// bar ask for its own group.
+TEST_F(TopBandConfirmations, ReturnActsOnlyThroughTheBarInView)
+{
+    const auto typeInto = [](Library& l, Pane bar, const char* text)
+    {
+        auto* field = dynamic_cast<CTextEdit*>(findTaggedControl(*l.editor.getPane(bar), 354));
+        ASSERT_NE(field, nullptr);
+        field->takeFocus();
+        field->setText(text);
+        VstKeyCode returnKey;
+        returnKey.virt = VKEY_RETURN;
+        field->onKeyDown(returnKey);
+    };
+    const auto renameEntry = [](Library& l, int32_t menu)
+    {
+        const int32_t level =
+            menu == 310 ? CClassePreset::kGroupLevel : CClassePreset::kSubGroupLevel;
+        const int32_t rename =
+            menu == 310 ? TavorSorrelEdit::kGroupRename : TavorSorrelEdit::kSubGroupRename;
+        report(l.editor, menu, static_cast<float>(l.manager.getGroupCount(level, -1) + rename));
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> renameMenus; // rename entries chosen in this order
+        bool newBank;                     // then BANK: New Bank .. (the naming bar)
+        Pane typedInto;
+        const char* prompt;    // the renaming bar's, before the name is typed
+        Calls renamed;         // the group renames asked of the plug-in side
+        const char* bankType;  // bank and type of Cold Lead after Return
+        const char* bankEntry; // the BANK menu's last entry after Return
+    };
+    const Case cases[] = {
+        {"GROUP: Rename, BANK: New Bank, Return in the naming bar",
+         {310},
+         true,
+         Pane::NamingBar,
+         "Group name",
+         {},
+         "Mine / Lead",
+         " BarA"},
+        {"SUB-GROUP: Rename over GROUP: Rename",
+         {310, 311},
+         false,
+         Pane::RenamingBar,
+         "Sub-group name",
+         {formatCall("renameGroupTag", 7, "BarA")},
+         "Mine / BarA",
+         " New Bank .."},
+        {"GROUP: Rename over SUB-GROUP: Rename",
+         {311, 310},
+         false,
+         Pane::RenamingBar,
+         "Group name",
+         {formatCall("renameGroupTag", 8, "BarA")},
+         "BarA / Lead",
+         " New Bank .."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Library l;
+        l.manager.loadPreset(1001); // as it plays: a rename starts from its tags
+        for (int32_t menu : c.renameMenus) renameEntry(l, menu);
+        ASSERT_TRUE(l.shown(Pane::RenamingBar));
+        auto* renamingField =
+            dynamic_cast<CTextEdit*>(findTaggedControl(*l.editor.getPane(Pane::RenamingBar), 354));
+        ASSERT_NE(renamingField, nullptr);
+        EXPECT_EQ(renamingField->getPrompt(), c.prompt);
+        if (c.newBank)
+        {
+            report(l.editor, 362, 0.0f); // browse mode: the only entry asks for a new bank
+            ASSERT_TRUE(l.shown(Pane::NamingBar));
+        }
+        typeInto(l, c.typedInto, "BarA");
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(l.rig.fake.callsOf("renameGroupTag"), c.renamed);
+        const PresetInfo& coldLead = l.manager.catalogue().at(1001);
+        EXPECT_EQ(std::string(coldLead.bank) + " / " + coldLead.type, c.bankType);
+        auto* bankMenu =
+            dynamic_cast<CChoix*>(findTaggedControl(*l.editor.getPane(Pane::PresetBrowser), 362));
+        ASSERT_NE(bankMenu, nullptr);
+        const CMenuItem* last = bankMenu->getEntry(bankMenu->getNbEntries() - 1);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->getTitle(), c.bankEntry);
+        // The naming bar closed with its answer; a renaming bar beneath it still asks.
+        EXPECT_FALSE(l.shown(Pane::NamingBar));
+        EXPECT_EQ(l.shown(Pane::RenamingBar), c.newBank);
+    }
+}
+
+// A delete chosen while a browse confirmation waits answers it NO: the switches go back to SAVE
+// as the refusal sets them, and the delete then waits alone.
+TEST_F(TopBandConfirmations, ADeleteOverAWaitingBrowseRefusesIt)
+{
+    Library l;
+    l.rig.fake.answers["isPresetModified"] = 1;
+    click(l.editor, 461);
+    ASSERT_TRUE(l.shown(Pane::BrowseConfirmDialog));
+    l.rig.fake.clear();
+    const int32_t presets = l.manager.getGroupPresetCount(7, l.manager.getSelectedGroup(7),
+                                                          l.manager.getSelectedGroup(8));
+    report(l.editor, 312, static_cast<float>(presets + TavorSorrelEdit::kPresetDelete));
+    EXPECT_FALSE(l.shown(Pane::BrowseConfirmDialog));
+    EXPECT_TRUE(l.shown(Pane::DeletePresetDialog));
+    EXPECT_EQ(l.rig.fake.callsOf("setParameterAutomated"),
+              (Calls{formatCall("setParameterAutomated", 320, 0.0f),
+                     formatCall("setParameterAutomated", 319, 1.0f)}));
 }
 } // namespace

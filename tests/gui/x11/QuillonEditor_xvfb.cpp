@@ -380,6 +380,7 @@ TEST(QuillonEditorUnderX, NameBarsNeverAnswerAWaitingDelete)
         x.display, window,      *plugin->vst2Editor()->window(), *plugin->vst2Editor()->getFrame(),
         settle,    TS_IMAGE_DIR};
     xwalk::walkNameBarsOverWaitingConfirmations(walker, folder, "quillon-so");
+    xwalk::walkDeleteAfterTheSelectionMoved(walker, folder, "quillon-so");
     fx.call(vst2::effEditClose);
     XDestroyWindow(x.display, parent);
 }

@@ -1,7 +1,8 @@
 // The editor's function interface on a real preset manager, as far as the preset menus and the
 // preset file actions need it: group counts, places and names from the manager, export of the
-// presets at a place into a folder, import of a preset data file, and the deletes and the group
-// rename of the top band's menus. Everything else records and answers like RecordingFonctions.
+// presets at a place into a folder, import of a preset data file, and the deletes (by place, by
+// number, of a sub-group of any group) and the group rename of the top band's menus. Everything
+// else records and answers like RecordingFonctions.
 #pragma once
 
 #include <vector>
@@ -31,6 +32,10 @@ public:
     {
         return manager_->getSelectedGroup(level);
     }
+    PresetColumn getSortColumn(PresetKind, int32_t level) override
+    {
+        return manager_->getSortColumn(level);
+    }
     int32_t getSelectedPresetIndex(PresetKind) override { return manager_->getSelectedIndex(); }
     void getSelectionNames(PresetKind, char* second, char* first, char* name, int32_t subGroup,
                            int32_t group, int32_t index) override
@@ -51,6 +56,29 @@ public:
     {
         RecordingFonctions::deleteGroup(level, group);
         manager_->deleteGroup(level, group);
+    }
+    PresetNumber getPresetNumberAt(PresetKind, int32_t subGroup, int32_t group,
+                                   int32_t index) override
+    {
+        return manager_->getPresetNumberAt(subGroup, group, index);
+    }
+    int32_t deletePresetNumber(PresetKind kind, PresetNumber number) override
+    {
+        calls.push_back(formatCall("deletePresetNumber", kind, number));
+        return manager_->deleteNumber(number);
+    }
+    int32_t deleteSubGroupOf(PresetKind kind, int32_t subGroup, int32_t group) override
+    {
+        calls.push_back(formatCall("deleteSubGroupOf", kind, subGroup, group));
+        return manager_->deleteGroup(CClassePreset::kSubGroupLevel, subGroup, group);
+    }
+    // A preset chosen from a menu's sub-menu becomes the selected and current one.
+    int32_t loadPreset(int32_t subGroup, int32_t group, int32_t index) override
+    {
+        RecordingFonctions::loadPreset(subGroup, group, index);
+        const PresetNumber number = manager_->getPresetNumberAt(subGroup, group, index);
+        manager_->selectByNumber(number);
+        return manager_->loadPreset(number);
     }
     void renameGroupTag(int32_t level, const char* text) override
     {

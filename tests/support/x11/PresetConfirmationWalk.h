@@ -1,13 +1,15 @@
 // A musician's mouse and keys on an editor window that a real X server shows, and the walk that
 // both plug-ins take with them through the top band's confirmations: a user preset kept with COPY
 // TO USER; a delete that waits for its confirmation while a name bar is opened, a name typed and
-// the bar's OK clicked; and YES on the confirmation itself. The walk reads what it checks from the
-// preset folder's files. Include this header after every other one: Xlib defines macros (None,
+// the bar's OK clicked; and YES on the confirmation itself, also after the selection moved to
+// another preset while the confirmation waited. The walks read what they check from the preset
+// folder's files. Include this header after every other one: Xlib defines macros (None,
 // Bool) that clash with names of the toolkit.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "gui/controls/CTavorSorrelInterface.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CFrame.h"
 #include "gui/toolkit/CMenuItem.h"
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,12 @@ struct EditorWalker
             xinput::sendKeyEvent(display, window, KeyPress, static_cast<KeySym>(c),
                                  c >= 'A' && c <= 'Z' ? ShiftMask : 0);
         settle();
+    }
+    // A key pressed over the editor, and the time the plug-in takes to step its presets.
+    void key(KeySym sym)
+    {
+        xinput::sendKey(display, window, sym);
+        for (int i = 0; i < 4; ++i) settle();
     }
     void shoot(const std::string& name)
     {
@@ -203,5 +212,111 @@ inline void walkNameBarsOverWaitingConfirmations(EditorWalker& w, const std::str
     EXPECT_EQ(file(info), CClassePreset::kTombstone);
     EXPECT_EQ(file(data), "(gone)");
     EXPECT_EQ(userPresetFiles(folder), before);
+}
+
+// A delete that waits while the selection moves: a user preset kept with COPY TO USER from a
+// factory preset and a second one saved from it under another name, the second one's delete
+// asked, then the Up key over the editor steps to the first; YES deletes the preset the dialog
+// named and leaves the one that now plays.
+inline void walkDeleteAfterTheSelectionMoved(EditorWalker& w, const std::string& folder,
+                                             const std::string& prefix)
+{
+    const auto file = [&](const std::string& name)
+    {
+        std::string bytes = "(gone)";
+        if (platform::fileExists(folder + name)) platform::readFile(folder + name, bytes);
+        return bytes;
+    };
+    const auto infoOf = [](const std::string& data) { return data.substr(0, 10) + ".inf"; };
+    const auto numberOf = [](const std::string& data) { return std::atoi(data.c_str() + 6); };
+    // SAVE, then COPY TO USER (the right one of the two buttons of tag 325): the new preset's
+    // data file, which becomes the current preset.
+    const auto keep = [&]
+    {
+        const std::vector<std::string> before = userPresetFiles(folder);
+        w.clickTag(w.frame, 318);
+        EXPECT_TRUE(w.shown(Pane::PresetBrowser));
+        CViewContainer& browser = *w.editor.getPane(Pane::PresetBrowser);
+        CControl* copy = nullptr;
+        for (int32_t i = 0; i < browser.getNbViews(); ++i)
+            if (auto* c = dynamic_cast<CControl*>(browser.getView(i));
+                c != nullptr && c->getTag() == 325 &&
+                (copy == nullptr || c->getViewSize().left > copy->getViewSize().left))
+                copy = c;
+        if (copy != nullptr) w.click(centreInFrame(*copy));
+        for (const std::string& n : userPresetFiles(folder))
+            if (std::find(before.begin(), before.end(), n) == before.end()) return n;
+        return std::string();
+    };
+    CTavorSorrelInterface& fx = *w.editor.getEffectInterface();
+    // COPY TO USER shows over a factory preset: Down steps to the next one.
+    const auto toFactory = [&]
+    {
+        for (int i = 0; i < 40 && fx.isCurrentPresetFactory(1) == 0; ++i) w.key(XK_Down);
+        ASSERT_NE(fx.isCurrentPresetFactory(1), 0) << "no factory preset after Down";
+    };
+    const auto closeBrowser = [&]
+    {
+        w.clickTag(*w.editor.getPane(Pane::PresetBrowser), 327);
+        ASSERT_FALSE(w.shown(Pane::PresetBrowser));
+    };
+    if (w.shown(Pane::PresetBrowser)) closeBrowser(); // the keys then step the band's presets
+    toFactory();
+    const std::string first = keep();
+    ASSERT_FALSE(first.empty()) << "COPY TO USER kept no new preset";
+    std::string second;
+    // The second one beside it, in the same sub-group, where Up and Down step: the first one's
+    // sound saved under another name, a new user preset.
+    {
+        const std::vector<std::string> before = userPresetFiles(folder);
+        CViewContainer& browser = *w.editor.getPane(Pane::PresetBrowser);
+        w.clickTag(browser, 361);
+        xinput::sendKeyEvent(w.display, w.window, KeyPress, XK_a, ControlMask);
+        w.type("Second Copy");
+        w.key(XK_Return);
+        w.clickTag(browser, 324);
+        for (const std::string& n : userPresetFiles(folder))
+            if (std::find(before.begin(), before.end(), n) == before.end()) second = n;
+    }
+    ASSERT_FALSE(second.empty()) << "the save kept no second preset";
+    closeBrowser();
+    const auto selected = [&]
+    {
+        return fx.getPresetNumberAt(1, fx.getSelectedGroup(1, 7), fx.getSelectedGroup(1, 8),
+                                    fx.getSelectedPresetIndex(1));
+    };
+    ASSERT_EQ(selected(), numberOf(second));
+
+    w.choose(312, "Delete Preset");
+    ASSERT_TRUE(w.shown(Pane::DeletePresetDialog));
+    std::string question = "(no line)";
+    CViewContainer* dialog = w.editor.getPane(Pane::DeletePresetDialog);
+    for (int32_t i = 0; i < dialog->getNbViews(); ++i)
+        if (auto* line = dynamic_cast<CTextEdit*>(dialog->getView(i))) question = line->getText();
+    const std::map<std::string, std::string> before = {{infoOf(first), file(infoOf(first))},
+                                                       {first, file(first)},
+                                                       {infoOf(second), file(infoOf(second))},
+                                                       {second, file(second)}};
+    w.key(XK_Up);
+    const int32_t moved = selected();
+    std::printf("Delete Preset asks \"%s\" (%s); after Up the selection is preset %d (%s)\n",
+                question.c_str(), second.c_str(), moved,
+                moved == numberOf(first) ? "the other copy" : "another preset");
+    EXPECT_NE(moved, numberOf(second)) << "the Up key moved nothing";
+    ASSERT_TRUE(w.shown(Pane::DeletePresetDialog));
+    w.shoot(prefix + "-delete-waits-after-up");
+    w.clickTag(*dialog, 376);
+    for (const auto& [name, bytes] : before)
+        std::printf("  %s: %s -> %s\n", name.c_str(),
+                    bytes.size() > 12 ? "a preset" : bytes.c_str(),
+                    file(name) == bytes                       ? "unchanged"
+                    : file(name) == CClassePreset::kTombstone ? "a tombstone"
+                                                              : file(name).c_str());
+    EXPECT_FALSE(w.shown(Pane::DeletePresetDialog));
+    EXPECT_EQ(file(infoOf(second)), CClassePreset::kTombstone);
+    EXPECT_EQ(file(second), "(gone)");
+    EXPECT_EQ(file(infoOf(first)), before.at(infoOf(first)));
+    EXPECT_EQ(file(first), before.at(first));
+    EXPECT_EQ(selected(), moved) << "the preset that plays changed";
 }
 } // namespace xwalk
