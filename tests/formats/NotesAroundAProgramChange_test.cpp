@@ -1,7 +1,9 @@
 // Notes played around a MIDI program change as a musician and a host play them, through both built
 // plug-ins, rendered offline (where every sample falls the same way however fast it renders):
 // - a note sent with the change, or up to 60 ms after it, into any factory preset from the
-//   start-up sound dies away after its release, arpeggio presets too.
+//   start-up sound dies away after its release, arpeggio presets too (ChangeIntoEveryPreset);
+// - a chord held on one preset, then a change with a new chord in the same block: the new sound
+//   comes in after the fade's silence without a step, nothing of the old sound coming back.
 #include "presets/FactoryLibrary.h"
 #include "support/FactoryPresetSubset.h"
 #include "support/HeardSound.h"
@@ -309,4 +311,91 @@ TEST(ChangeIntoEveryPreset, QuillonNoteSentWithTheChangeDiesAwayAfterItsRelease)
 TEST(ChangeIntoEveryPreset, MarlowNoteSentWithTheChangeDiesAwayAfterItsRelease)
 {
     everyPresetsNoteDiesAway(kPlugins[1]);
+}
+
+namespace
+{
+const Place* placeNamed(const std::vector<Place>& places, const char* name)
+{
+    for (const Place& p : places)
+        if (std::string(p.preset->name) == name) return &p;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// A chord held, then a change with a new chord in the same block
+
+// Reverb and delay in the old sound, pads and strings that start softly in the new one.
+struct ChordChange
+{
+    const char* from;
+    const char* to;
+};
+constexpr ChordChange kChordChanges[] = {
+    {"Glass Pad", "Frozen Lake"},
+    {"Warm Strings", "Evening Haze"},
+    {"Big Unison Lead", "Warm Strings"},
+};
+constexpr int kOldChord[] = {48, 55, 60, 64, 67};
+constexpr int kNewChord[] = {50, 57, 62, 65, 69};
+constexpr std::size_t kStepSamples = 48;
+constexpr double kStepLimitDb = -50.0;
+
+// The largest step from one sample to the next over the first 48 samples after the fade's
+// silence (the run of exact zeros after the change), both channels; answers false when there is
+// no such silence.
+bool stepAfterSilence(const Host& h, std::size_t changeAt, double& stepDb, std::size_t& soundAt)
+{
+    std::size_t i = changeAt;
+    const auto silent = [&](std::size_t k) { return h.left[k] == 0.0f && h.right[k] == 0.0f; };
+    while (i < h.left.size() && !silent(i)) ++i;
+    while (i < h.left.size() && silent(i)) ++i;
+    if (i + kStepSamples > h.left.size()) return false;
+    double step = 0.0;
+    for (std::size_t k = i; k < i + kStepSamples; ++k)
+        step = std::max({step, std::fabs(double{h.left[k]} - h.left[k - 1]),
+                         std::fabs(double{h.right[k]} - h.right[k - 1])});
+    stepDb = db(step);
+    soundAt = i;
+    return true;
+}
+} // namespace
+
+TEST(NotesAroundAProgramChange, NothingOfTheOldSoundReturnsAsTheWaitingChordComesIn)
+{
+    const std::vector<Place> places = factoryPlaces();
+    for (const Plugin& plugin : kPlugins)
+        for (const int block : {256, 512})
+            for (const ChordChange& c : kChordChanges)
+            {
+                const Place* from = placeNamed(places, c.from);
+                const Place* to = placeNamed(places, c.to);
+                ASSERT_TRUE(from != nullptr && to != nullptr) << c.from << ", " << c.to;
+                auto host = plugin.open(block);
+                ASSERT_TRUE(host->ok());
+                host->selectProgram(from->group, from->subGroup, from->program);
+                host->renderTo(static_cast<std::size_t>(framesOf(0.3)));
+                for (const int key : kOldChord) host->noteAt(key, 100, host->at());
+                host->renderTo(host->at() + static_cast<std::size_t>(framesOf(1.5)));
+                const double oldDb = rmsDbOf(host->left, host->at() - framesOf(0.2), host->at());
+                const std::size_t changeAt = host->at();
+                host->selectProgram(to->group, to->subGroup, to->program);
+                for (const int key : kNewChord) host->noteAt(key, 100, changeAt);
+                host->renderTo(changeAt + static_cast<std::size_t>(framesOf(1.0)));
+                double stepDb = 0.0;
+                std::size_t soundAt = 0;
+                ASSERT_TRUE(stepAfterSilence(*host, changeAt, stepDb, soundAt))
+                    << plugin.name << ": no silence after the change";
+                const double newDb =
+                    rmsDbOf(host->left, soundAt + framesOf(0.5), soundAt + framesOf(0.7));
+                std::printf("%s, blocks of %d, %s to %s: the old chord %.1f dB rms; after the "
+                            "fade's silence (%.1f ms after the change) a step of %.1f dBFS at the "
+                            "most; the new chord %.1f dB rms\n",
+                            plugin.name, block, c.from, c.to, oldDb,
+                            1000.0 * static_cast<double>(soundAt - changeAt) / kRate, stepDb,
+                            newDb);
+                EXPECT_LT(stepDb, kStepLimitDb)
+                    << plugin.name << ", blocks of " << block << ", " << c.from << " to " << c.to;
+                EXPECT_GT(newDb, -60.0) << plugin.name << ": the new chord is heard";
+            }
 }
