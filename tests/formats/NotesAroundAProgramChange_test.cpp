@@ -3,7 +3,9 @@
 // - a note sent with the change, or up to 60 ms after it, into any factory preset from the
 //   start-up sound dies away after its release, arpeggio presets too (ChangeIntoEveryPreset);
 // - a chord held on one preset, then a change with a new chord in the same block: the new sound
-//   comes in after the fade's silence without a step, nothing of the old sound coming back.
+//   comes in after the fade's silence without a step, nothing of the old sound coming back;
+// - a note sent with the change and released around the moment the new sound is in place, or
+//   after it, sounds as long as it was held and as loud as the same note alone.
 #include "presets/FactoryLibrary.h"
 #include "support/FactoryPresetSubset.h"
 #include "support/HeardSound.h"
@@ -398,4 +400,89 @@ TEST(NotesAroundAProgramChange, NothingOfTheOldSoundReturnsAsTheWaitingChordCome
                     << plugin.name << ", blocks of " << block << ", " << c.from << " to " << c.to;
                 EXPECT_GT(newDb, -60.0) << plugin.name << ": the new chord is heard";
             }
+}
+
+namespace
+{
+// ---------------------------------------------------------------------------------------------
+// A short note sent with the change
+
+// A bass line with a short release, which shows where a note ends, and a brass pad before it.
+constexpr Place kBass{0, 0, 0};
+constexpr Place kBrass{0, 1, 0};
+
+struct Sounded
+{
+    double peakDb = -200.0; // the loudest 5 ms
+    double soundsMs = 0.0;  // from the onset to the end of the last 5 ms within 30 dB of it
+};
+
+Sounded soundOf(const Host& h, std::size_t from, std::size_t to)
+{
+    std::vector<float> x;
+    for (std::size_t i = from; i < to && i < h.left.size(); ++i)
+        x.push_back(0.5f * (h.left[i] + h.right[i]));
+    std::size_t onset = 0;
+    while (onset < x.size() && std::fabs(x[onset]) <= 1e-3f) ++onset;
+    const auto ms = static_cast<std::size_t>(kRate / 1000.0);
+    std::vector<double> level;
+    for (std::size_t at = onset; at + 5 * ms <= x.size(); at += ms)
+        level.push_back(heard::rmsDb(x, at, at + 5 * ms));
+    Sounded s;
+    if (level.empty()) return s;
+    s.peakDb = *std::max_element(level.begin(), level.end());
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < level.size(); ++i)
+        if (level[i] > s.peakDb - 30.0) end = i + 5;
+    s.soundsMs = static_cast<double>(end);
+    return s;
+}
+
+// Each length from 40 to 130 ms, by the millisecond: the note alone on the bass line, then the
+// same note sent with the change to it from the brass pad.
+constexpr int kShortestMs = 40;
+constexpr int kLongestMs = 130;
+} // namespace
+
+TEST(NotesAroundAProgramChange, ANoteSentWithTheChangeSoundsAsLongAndAsLoudAsItWasHeld)
+{
+    for (const Plugin& plugin : kPlugins)
+    {
+        auto alone = plugin.open(128);
+        auto changed = plugin.open(128);
+        ASSERT_TRUE(alone->ok() && changed->ok());
+        alone->selectProgram(kBass.group, kBass.subGroup, kBass.program);
+        alone->renderTo(static_cast<std::size_t>(framesOf(0.3)));
+        int failed = 0;
+        for (int heldMs = kShortestMs; heldMs <= kLongestMs; ++heldMs)
+        {
+            const auto held = static_cast<std::size_t>(framesOf(heldMs / 1000.0));
+            const std::size_t aloneAt = alone->at();
+            alone->noteAt(kKey, 100, aloneAt);
+            alone->noteAt(kKey, 0, aloneAt + held);
+            alone->renderTo(aloneAt + static_cast<std::size_t>(framesOf(0.4)));
+            const Sounded a = soundOf(*alone, aloneAt, alone->at());
+
+            changed->selectProgram(kBrass.group, kBrass.subGroup, kBrass.program);
+            changed->renderTo(changed->at() + static_cast<std::size_t>(framesOf(0.2)));
+            const std::size_t changeAt = changed->at();
+            changed->selectProgram(kBass.group, kBass.subGroup, kBass.program);
+            changed->noteAt(kKey, 100, changeAt);
+            changed->noteAt(kKey, 0, changeAt + held);
+            changed->renderTo(changeAt + static_cast<std::size_t>(framesOf(0.5)));
+            const Sounded c = soundOf(*changed, changeAt, changed->at());
+            const bool ok =
+                std::fabs(c.peakDb - a.peakDb) <= 3.0 && std::fabs(c.soundsMs - a.soundsMs) <= 10.0;
+            if (!ok || heldMs % 10 == 0)
+                std::printf("%s: held %d ms, alone %.1f dB for %.0f ms, sent with the change %.1f "
+                            "dB for %.0f ms%s\n",
+                            plugin.name, heldMs, a.peakDb, a.soundsMs, c.peakDb, c.soundsMs,
+                            ok ? "" : "  <--");
+            EXPECT_NEAR(c.peakDb, a.peakDb, 3.0) << plugin.name << ", held " << heldMs << " ms";
+            EXPECT_NEAR(c.soundsMs, a.soundsMs, 10.0)
+                << plugin.name << ", held " << heldMs << " ms";
+            failed += ok ? 0 : 1;
+            if (failed > 10) break;
+        }
+    }
 }
