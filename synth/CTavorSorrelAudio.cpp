@@ -302,9 +302,9 @@ void CTavorSorrel::serveWaitingNotes(int64_t now)
     waitingNotes_.playPresses(now, push);
     waitingPlayedAt_ = engine_->renderedBlocks();
     waitingSinceUs_ = 0;
-    // The keys start with the new sound at their own level, as if pressed alone: its fade-in,
-    // which brings back what the effects kept through the reset (some 40 dB and more below the
-    // old sound), ends within one internal block instead of swallowing their attack.
+    // The keys start with the new sound at their own level, as if pressed alone: its fade-in
+    // ends within one internal block instead of swallowing their attack. Nothing of the old sound
+    // comes back with it: the reset clears the effects and silences what was rendered ahead.
     quickFadeIn_ = true;
 }
 

@@ -34,10 +34,23 @@ bool WaitingNotes::release(int32_t key, int32_t channel, int64_t at)
     return true;
 }
 
+bool WaitingNotes::releaseLate(int32_t key, int32_t velocity, int32_t channel, int64_t at)
+{
+    if (key < 0 || key >= kKeys || lateBy_[key] <= 0) return false;
+    const int64_t late = lateBy_[key];
+    lateBy_[key] = 0;
+    if (velocity > 0) return false;
+    if (owedChannel_[key] == kHeld) ++owedCount_;
+    owedChannel_[key] = channel < -1 ? -1 : channel;
+    owedAt_[key] = at + late;
+    return true;
+}
+
 void WaitingNotes::clear()
 {
     for (int32_t i = 0; i < count_; ++i) keys_[order_[i]] = Key{};
     count_ = 0;
     for (int32_t& channel : owedChannel_) channel = kHeld;
     owedCount_ = 0;
+    for (int64_t& late : lateBy_) late = 0;
 }

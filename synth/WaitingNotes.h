@@ -7,8 +7,9 @@
 // the engine before that reset would stay held at rest, and the note would never be heard. The
 // block loop keeps such keys here instead and plays them, in the order they were pressed, in the
 // block in which the new sound is in place, so they sound with it. A key released meanwhile is
-// still played, and released as long after its start as it was held: the times are the block
-// loop's audio clock, in frames. Audio thread only; fixed size, so a flood of notes never
+// still played, and released as long after its start as it was held; so is a key released after
+// it was played, the wait added to its release as to its start: the times are the block loop's
+// audio clock, in frames. Audio thread only; fixed size, so a flood of notes never
 // allocates and never overflows.
 #pragma once
 
@@ -26,7 +27,12 @@ public:
     // A note-off at frame `at`: true when the key waits (its release waits with it), false when
     // it does not (the key was pressed before the wait: the caller plays the release).
     bool release(int32_t key, int32_t channel, int64_t at);
-    // Forgets the waiting keys and the owed releases (all notes off).
+    // An event of a key that does not wait, at frame `at`, after its owed release was played.
+    // A key played after a wait and still held since is late by that wait: its release is owed
+    // as long after the note's start as the key is held (true: the caller plays nothing now).
+    // A press, or a key that is not late, answers false (a press ends the key's lateness).
+    bool releaseLate(int32_t key, int32_t velocity, int32_t channel, int64_t at);
+    // Forgets the waiting keys, the owed releases and the late keys (all notes off).
     void clear();
     // No key waits and no release is owed.
     bool empty() const { return count_ == 0 && owedCount_ == 0; }
@@ -53,6 +59,11 @@ public:
                 owedChannel_[key] = k.releaseChannel;
                 owedAt_[key] = at + (held > 0 ? held : 1);
                 ++owedCount_;
+                lateBy_[key] = 0;
+            }
+            else
+            {
+                lateBy_[key] = at - k.pressedAt;
             }
             k = Key{};
         }
@@ -100,4 +111,5 @@ private:
     int32_t owedChannel_[kKeys];
     int64_t owedAt_[kKeys] = {};
     int32_t owedCount_ = 0;
+    int64_t lateBy_[kKeys] = {}; // frames a held key's note began after its press
 };

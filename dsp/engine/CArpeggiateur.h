@@ -261,6 +261,9 @@ private:
     void rebuildHeldList(const NoteEvent& e);
     void removePending(int32_t key);
     void clearPending();
+    // The arpeggiator plays the held keys: it runs, or it was switched on and starts with the
+    // next block, which then finds the keys pressed before it as its own.
+    bool arpeggiates() const { return arpRunning_ || arpOn_; }
 
     // Voices.
     void setVoiceGate(int32_t voice, int32_t on);

@@ -217,6 +217,9 @@ void CArpeggiateur::processBlock(int32_t step, int32_t stop)
     // Switching the arpeggiator on or off.
     if (!arpRunning_ && arpOn_)
     {
+        // The arpeggiator plays the held keys itself: the notes they still sound as ordinary
+        // notes end now, which their releases, once it runs, no longer do.
+        if (soundingNotes_ > 0) noteOff(-1, 0);
         arpRunning_ = 1;
     }
     else if (arpRunning_ && !arpOn_)

@@ -92,7 +92,7 @@ void CArpeggiateur::collectHeldKeys()
 void CArpeggiateur::rebuildHeldList(const NoteEvent& e)
 {
     collectHeldKeys();
-    if (!arpRunning_) noteOff(e.note, e.velocity);
+    if (!arpeggiates()) noteOff(e.note, e.velocity);
 }
 
 void CArpeggiateur::removePending(int32_t key)
@@ -165,7 +165,7 @@ void CArpeggiateur::noteEvent(const NoteEvent& e)
         {
             storePress(k, velocity, channel);
             collectHeldKeys();
-            if (arpRunning_)
+            if (arpeggiates())
             {
                 setFirst(kPortNoteTrigger, 1.0f);
                 setFirst(kPortKeyboardGate, 1.0f);
@@ -179,7 +179,7 @@ void CArpeggiateur::noteEvent(const NoteEvent& e)
         {
             // Pressed again while the hold keeps it: the key is held by the finger once more.
             removePending(k);
-            if (arpRunning_)
+            if (arpeggiates())
             {
                 // The arpeggiator plays held keys itself; a note of its own would outlive it.
                 setFirst(kPortNoteTrigger, 1.0f);

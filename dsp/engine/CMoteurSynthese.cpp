@@ -322,6 +322,13 @@ int32_t CMoteurSynthese::process(const float* inputLeft, const float* inputRight
 
 void CMoteurSynthese::renderBuffered(float* outputLeft, float* outputRight, int32_t frames)
 {
+    // What was rendered ahead of a reset is the sound the reset ends (a preset's delay and
+    // reverb tails, faded out before it): silence stands in for it until the reset's block.
+    if (resetRequest_ && buffered_ > 0)
+    {
+        std::fill(renderLeft_ + readPosition_, renderLeft_ + readPosition_ + buffered_, 0.0f);
+        std::fill(renderRight_ + readPosition_, renderRight_ + readPosition_ + buffered_, 0.0f);
+    }
     if (buffered_ < frames)
     {
         std::memmove(renderLeft_, renderLeft_ + readPosition_, sizeof(float) * buffered_);

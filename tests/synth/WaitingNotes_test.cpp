@@ -140,3 +140,54 @@ TEST(WaitingNotes, AKeyReleasedWhileItWaitedSoundsAsLongAsItWasHeld)
     w.press(60, 100, 0, 30);
     EXPECT_EQ(w.firstPressedAt(), 20);
 }
+
+// A key played after its wait and released only then (at once, or later) sounds as long as it was
+// held too: its release is owed the wait's length after it comes. A press of the key ends its
+// lateness, and so does all notes off; a key that did not wait is released at once.
+TEST(WaitingNotes, AKeyReleasedAfterItWasPlayedSoundsAsLongAsItWasHeld)
+{
+    struct Case
+    {
+        int64_t releasedAt, dueAt;
+    };
+    // Pressed at 1000, played at 3816 (2816 frames late).
+    const Case cases[] = {
+        {3816, 6632}, // released in the piece in which it is played
+        {3860, 6676},
+        {6568, 9384}, // 116 ms held
+    };
+    for (const Case& c : cases)
+    {
+        WaitingNotes w;
+        w.press(60, 100, 0, 1000);
+        std::vector<Played> played;
+        const auto record = [&](int32_t key, int32_t on, int32_t channel, int32_t velocity) {
+            played.push_back({key, on, channel, velocity});
+        };
+        w.playPresses(3816, record);
+        EXPECT_FALSE(w.release(60, 3, c.releasedAt)); // no longer waits
+        EXPECT_TRUE(w.releaseLate(60, 0, 3, c.releasedAt));
+        EXPECT_FALSE(w.releaseLate(60, 0, 3, c.releasedAt)); // once
+        w.playDueReleases(c.dueAt - 1, record);
+        EXPECT_EQ(played.size(), 1u) << c.releasedAt;
+        w.playDueReleases(c.dueAt, record);
+        ASSERT_EQ(played.size(), 2u) << c.releasedAt;
+        EXPECT_EQ(played[1], (Played{60, 0, 3, 0}));
+        EXPECT_TRUE(w.empty());
+    }
+    const auto ignore = [](int32_t, int32_t, int32_t, int32_t) {};
+    WaitingNotes w;
+    w.press(60, 100, 0, 1000);
+    w.press(62, 100, 0, 1000);
+    w.playPresses(2000, ignore);
+    EXPECT_FALSE(w.releaseLate(60, 90, 0, 2100)); // pressed again: on time from now on
+    EXPECT_FALSE(w.releaseLate(60, 0, 0, 2200));
+    EXPECT_FALSE(w.releaseLate(61, 0, 0, 2200)); // never waited
+    w.clear();
+    EXPECT_FALSE(w.releaseLate(62, 0, 0, 2200));
+    EXPECT_TRUE(w.empty());
+    // Played the moment it was pressed: not late.
+    w.press(64, 100, 0, 3000);
+    w.playPresses(3000, ignore);
+    EXPECT_FALSE(w.releaseLate(64, 0, 0, 3000));
+}

@@ -435,7 +435,39 @@ TEST(Arpeggiator, PlayedOrderSurvivesStampRenumbering)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Switching off
+// Switching on and off
+
+// Once the arpeggiator runs it plays the held keys itself. A key that sounded as an ordinary
+// note before the switch, or that was pressed after the switch and before the block that starts
+// it (as the engine plays a key that waited for the preset that switches it on), leaves no note
+// of its own beside the pattern, and its release ends everything. The chord text transposes every
+// note, so no arpeggiator note is one of key 60 that would end it by chance.
+TEST(Arpeggiator, SwitchingOnLeavesNoOrdinaryNoteOfAHeldKey)
+{
+    for (const bool heldBefore : {true, false})
+    {
+        SCOPED_TRACE(heldBefore ? "held before the switch" : "pressed with the switch");
+        Rig rig;
+        if (heldBefore)
+        {
+            rig.press(60);
+            rig.block();
+            ASSERT_EQ(rig.sounding().size(), 1u);
+        }
+        rig.pair->setChordSequence(0, "5");
+        rig.pair->setArpeggiator(-1, 1, 1, 0, 1, CArpeggiateur::kUp, 1, 0,
+                                 CArpeggiateur::kUpdateFree);
+        rig.pair->setClock(0, 1000.0 / (5.0 * kBlockMs), 1.0, 120.0, 0, 0.0f, 0.5f);
+        if (!heldBefore) rig.press(60);
+        EXPECT_EQ(steps(rig, 3).size(), 3u);
+        EXPECT_EQ(rig.keys().arpeggiatorRunning(), 1);
+        for (const auto& [v, k] : rig.sounding()) EXPECT_NE(k, 60) << "voice " << v;
+        rig.release(60);
+        for (int32_t b = 0; b < 20; ++b) rig.block();
+        EXPECT_TRUE(rig.sounding().empty());
+        EXPECT_EQ(rig.keys().soundingNotes(), 0);
+    }
+}
 
 TEST(Arpeggiator, SwitchingOffAfterAllNotesOffLeavesNothingSounding)
 {
