@@ -1,11 +1,11 @@
 // A state storm through the built Quillon.so: the audio thread renders blocks with a learned
-// controller moving a level, one host thread saves and restores states, another starts and stops
-// processing and idles, so that the housekeeping looks for changes to tell the host of (as the
-// plug-in also does after each restore) while blocks store. A watchdog fails the run on a call
-// that does not return; every state saved must read back whole with its controller map, every
-// restore is taken, and the controller's moves are told to the host. The ThreadSanitizer run
-// builds this test with the plug-in (tests/CMakeLists.txt), where the plug-in's looks at its state
-// must race with none of the blocks' stores.
+// controller moving a level and stops and starts processing between them (General On/Off), one
+// host thread saves and restores states, another idles, so that the housekeeping looks for
+// changes to tell the host of (as the plug-in also does after each restore) while blocks store. A
+// watchdog fails the run on a call that does not return; every state saved must read back whole
+// with its controller map, every restore is taken, and the controller's moves are told to the host.
+// The ThreadSanitizer run builds this test with the plug-in (tests/CMakeLists.txt), where the
+// plug-in's looks at its state must race with none of the blocks' stores.
 #include "support/StressRun.h"
 #include "support/vst2/FakeVst2Host.h"
 
@@ -33,7 +33,7 @@ enum Lane
 {
     kAudioLane,
     kStateLane,
-    kTransportLane,
+    kIdleLane,
 };
 using Bytes = std::vector<uint8_t>;
 
@@ -77,12 +77,15 @@ TEST(QuillonStateStorm, SavesRestoresStartsAndStopsBesideALearnedController)
 
     stress::Watchdog watchdog(std::chrono::seconds(60));
     std::atomic<bool> stop{false};
-    std::atomic<int64_t> blocks{0}, switches{0};
+    std::atomic<int64_t> blocks{0}, switches{0}, idles{0};
     int64_t saves = 0, restores = 0, broken = 0, refused = 0;
     stress::Run run(stress::seconds(2.0), {{"blocks", blocks, 200},
                                            {"saves", saves, 20},
                                            {"restores", restores, 20},
-                                           {"starts and stops", switches, 40}});
+                                           {"stops and starts", switches, 40},
+                                           {"idles", idles, 20}});
+    // The audio thread stops and starts processing between its blocks now and then, as hosts do
+    // on it; the host's idle runs the housekeeping on a thread of its own.
     std::thread audio(
         [&]
         {
@@ -95,18 +98,21 @@ TEST(QuillonStateStorm, SavesRestoresStartsAndStopsBesideALearnedController)
                                    fx.render(kBlock);
                                });
                 blocks.store(b + 1);
+                if (b % 4 != 3) continue;
+                watchdog.watch(kAudioLane, "a stop", [&] { fx.call(vst2::effStopProcess); });
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                watchdog.watch(kAudioLane, "a start", [&] { fx.call(vst2::effStartProcess); });
+                ++switches;
             }
         });
-    std::thread transport(
+    std::thread idle(
         [&]
         {
-            for (int64_t n = 0; !stop.load(); ++n)
+            while (!stop.load())
             {
-                const int32_t opcode = n % 2 == 0 ? vst2::effStopProcess : vst2::effStartProcess;
-                watchdog.watch(kTransportLane, "a start or stop", [&] { fx.call(opcode); });
-                watchdog.watch(kTransportLane, "the host's idle", [&] { fx.call(vst2::effIdle); });
-                switches.store(n + 1);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1 + n % 3));
+                watchdog.watch(kIdleLane, "the host's idle", [&] { fx.call(vst2::effIdle); });
+                ++idles;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
     std::mt19937 random(7);
@@ -133,10 +139,10 @@ TEST(QuillonStateStorm, SavesRestoresStartsAndStopsBesideALearnedController)
     }
     stop.store(true);
     audio.join();
-    transport.join();
+    idle.join();
     const int32_t told = countCalls(vst2::audioMasterUpdateDisplay) - toldBefore;
     std::printf("Quillon state storm: %.1f s, %lld blocks, %lld saves (%lld not whole), %lld "
-                "restores (%lld refused), %lld starts and stops, host told of %d changes\n",
+                "restores (%lld refused), %lld stops and starts, host told of %d changes\n",
                 run.seconds(), static_cast<long long>(blocks.load()), static_cast<long long>(saves),
                 static_cast<long long>(broken), static_cast<long long>(restores),
                 static_cast<long long>(refused), static_cast<long long>(switches.load()), told);
