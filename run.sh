@@ -5,7 +5,8 @@
 #   ./run.sh build        Release build of everything
 #   ./run.sh test         Release build, then the whole unit test suite
 #   ./run.sh sanitize     unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
-#   ./run.sh tsan         the synth object's thread stress tests under ThreadSanitizer
+#   ./run.sh tsan         the synth object's thread stress tests and a state storm through
+#                         Quillon.so under ThreadSanitizer
 #   ./run.sh bench [args] Release build, then the benchmarks (args go to Google Benchmark)
 #   ./run.sh compare [options] COMMIT
 #                         Release build, then the benchmarks side by side with an earlier commit's
@@ -130,11 +131,14 @@ sanitize)
     ;;
 tsan)
     install_packages
-    # The core and the stress tests' program only, without the DSP's function versions, whose
-    # load-time resolvers ThreadSanitizer cannot start beside. Any report fails the run.
+    # The core and the stress tests' program, then Quillon.so and the state storm through it,
+    # without the DSP's function versions, whose load-time resolvers ThreadSanitizer cannot start
+    # beside. Any report fails the run.
     cmake --preset tsan
     cmake --build --preset tsan
     TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" ./build/tsan/tests/ts_stress_tests
+    TAVOR_SORREL_DIR="$PWD/build/tsan/test-install/" TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" \
+        ./build/tsan/tests/ts_plugin_stress_tests
     ;;
 bench)
     install_packages

@@ -221,20 +221,29 @@ int32_t CTavorSorrel::getChunk(void** data, bool isPreset)
     unsigned char* out = buffer + 2 * sizeof(PresetMemory);
     float selector = 0.0f;
     size_t learn = 0;
-    {
-        // One block's values, and the controller map of the same state: no block stores and no
-        // restore replaces the map while they are copied.
-        MemoryHold hold(*this);
-        if (!hold.held()) return 0;
-        std::memcpy(static_cast<void*>(copyA), &record_->memoryA, sizeof(PresetMemory));
-        std::memcpy(static_cast<void*>(copyB), &record_->memoryB, sizeof(PresetMemory));
-        selector = record_->selector;
-        // The controller map belongs to the instance, not to one program.
-        if (!isPreset) learn = getLearnRecord(out + StateChunk::kBytes);
-    }
+    // The controller map belongs to the instance, not to one program.
+    if (!copyKeptState(*copyA, *copyB, selector, isPreset ? nullptr : out + StateChunk::kBytes,
+                       learn))
+        return 0;
     StateChunk::write(*copyA, *copyB, selector, out);
     *data = out;
     return static_cast<int32_t>(StateChunk::kBytes + learn);
+}
+
+bool CTavorSorrel::copyKeptState(PresetMemory& a, PresetMemory& b, float& selector,
+                                 unsigned char* map, size_t& mapSize)
+{
+    mapSize = 0;
+    if (record_ == nullptr) return false;
+    // One block's values, and the controller map of the same state: no block stores and no
+    // restore replaces the map while they are copied.
+    MemoryHold hold(*this);
+    if (!hold.held()) return false;
+    std::memcpy(static_cast<void*>(&a), &record_->memoryA, sizeof(PresetMemory));
+    std::memcpy(static_cast<void*>(&b), &record_->memoryB, sizeof(PresetMemory));
+    selector = record_->selector;
+    if (map != nullptr) mapSize = getLearnRecord(map);
+    return true;
 }
 
 int32_t CTavorSorrel::setChunk(const void* data, int32_t size, bool isPreset)

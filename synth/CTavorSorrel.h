@@ -142,6 +142,13 @@ public:
     // 0 before initialisation, and inside a block that found the memories held by another thread
     // (asked on the block's own thread, it saves as the block's owner).
     virtual int32_t getChunk(void** data, bool isPreset);
+    // What the saved state keeps, copied as one block's values under a hold of the memories: both
+    // memories, the A/B selector and, when `map` is given (room for StateChunk's
+    // kMaxLearnBytes), the controller map's record, whose size goes to `mapSize` (0 without
+    // `map`). False, with nothing copied, inside a block that found the memories held by another
+    // thread.
+    bool copyKeptState(PresetMemory& a, PresetMemory& b, float& selector, unsigned char* map,
+                       size_t& mapSize);
     // Restores a state that getChunk wrote: answers 1; a damaged or foreign block changes
     // nothing and answers 0, as does a restore asked inside a block that found the memories held
     // by another thread. Unless `isPreset`, the controller map comes from the record after

@@ -1,9 +1,8 @@
 // ProjectChangeWatch: a 64-bit FNV-1a over the state's 32-bit words, with the left-out words read
-// as zero.
+// as zero, computed on a copy taken under a hold of the memories (the hold lasts the copy only).
 #include "synth/ProjectChangeWatch.h"
 
 #include "params/ParamIds.h"
-#include "params/ParamRecord.h"
 #include "params/ParamTable.h"
 #include "params/PresetMemory.h"
 #include "synth/CTavorSorrel.h"
@@ -38,7 +37,8 @@ std::array<int32_t, 5> leftOutWords()
     return words;
 }
 
-void mixMemory(uint64_t& h, const PresetMemory& m)
+// `alsoLeftOut`: one more word to leave out, or -1.
+void mixMemory(uint64_t& h, const PresetMemory& m, int32_t alsoLeftOut)
 {
     static const std::array<int32_t, 5> leftOut = leftOutWords();
     const auto* bytes = reinterpret_cast<const unsigned char*>(&m);
@@ -47,39 +47,79 @@ void mixMemory(uint64_t& h, const PresetMemory& m)
     {
         uint32_t word = 0;
         while (next < leftOut.size() && leftOut[next] < w) ++next;
-        if (next == leftOut.size() || leftOut[next] != w)
+        if ((next == leftOut.size() || leftOut[next] != w) && w != alsoLeftOut)
             std::memcpy(&word, bytes + static_cast<size_t>(w) * sizeof word, sizeof word);
         mix(h, word);
     }
 }
 } // namespace
 
-uint64_t ProjectChangeWatch::fingerprint(const CTavorSorrel& synth)
+struct ProjectChangeWatch::Copy
 {
-    uint64_t h = kOffset;
-    const ParamRecord* record = synth.record();
-    if (record == nullptr) return h;
-    mixMemory(h, record->memoryA);
-    mixMemory(h, record->memoryB);
-    uint32_t selector = 0;
-    std::memcpy(&selector, &record->selector, sizeof selector);
-    mix(h, selector);
+    PresetMemory a;
+    PresetMemory b;
+    float selector = 0.0f;
     unsigned char map[StateChunk::kMaxLearnBytes];
-    mixBytes(h, map, synth.getLearnRecord(map));
-    return h;
+    size_t mapSize = 0;
+};
+
+ProjectChangeWatch::ProjectChangeWatch() : copy_(std::make_unique<Copy>()) {}
+
+ProjectChangeWatch::~ProjectChangeWatch() = default;
+
+bool ProjectChangeWatch::look(CTavorSorrel& synth, Look& out)
+{
+    Copy& c = *copy_;
+    if (!synth.copyKeptState(c.a, c.b, c.selector, c.map, c.mapSize)) return false;
+    const bool onB = c.selector >= 0.5f;
+    const int32_t onSlot = ParamTable::slot(pid::kGeneralOn);
+    out.on = (onB ? c.b : c.a).values[onSlot];
+    uint64_t h = kOffset;
+    mixMemory(h, c.a, onB ? -1 : onSlot);
+    mixMemory(h, c.b, onB ? onSlot : -1);
+    uint32_t selector = 0;
+    std::memcpy(&selector, &c.selector, sizeof selector);
+    mix(h, selector);
+    mixBytes(h, c.map, c.mapSize);
+    out.rest = h;
+    return true;
 }
 
-bool ProjectChangeWatch::changed(const CTavorSorrel& synth)
+bool ProjectChangeWatch::hostSwitchInPlace(const Look& now)
 {
-    const uint64_t now = fingerprint(synth);
-    const bool differs = known_ && now != seen_;
+    // Loaded after the state was read: a switch stored before the look was counted before it.
+    // One not yet stored stays to come.
+    const uint32_t host = hostSwitch_.load();
+    if (host == seenSwitch_ || now.on != ((host & 1u) != 0 ? 1.0f : 0.0f)) return false;
+    seenSwitch_ = host;
+    return true;
+}
+
+bool ProjectChangeWatch::changed(CTavorSorrel& synth)
+{
+    Look now;
+    if (!look(synth, now)) return false;
+    const bool hostsSwitch = hostSwitchInPlace(now);
+    const bool differs = known_ && (now.rest != seen_.rest || (now.on != seen_.on && !hostsSwitch));
     seen_ = now;
     known_ = true;
     return differs;
 }
 
-void ProjectChangeWatch::adopt(const CTavorSorrel& synth)
+void ProjectChangeWatch::adopt(CTavorSorrel& synth)
 {
-    seen_ = fingerprint(synth);
+    Look now;
+    if (!look(synth, now)) return;
+    hostSwitchInPlace(now);
+    seen_ = now;
     known_ = true;
+}
+
+void ProjectChangeWatch::hostSwitched(bool on)
+{
+    uint32_t switches = hostSwitch_.load();
+    while (
+        !hostSwitch_.compare_exchange_weak(switches, (((switches >> 1) + 1) << 1) | (on ? 1u : 0u)))
+    {
+    }
 }

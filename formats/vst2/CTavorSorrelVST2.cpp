@@ -409,7 +409,9 @@ bool CTavorSorrelVST2::getOutputProperties(int32_t index, VstPinProperties* prop
 
 bool CTavorSorrelVST2::setBypass(bool bypass)
 {
-    // The host's bypass is the instrument's General On/Off switch.
+    // The host's bypass is the instrument's General On/Off switch; the host knows it moved it,
+    // so its project has not changed by it.
+    projectWatch_.hostSwitched(!bypass);
     return synth_->setBypass(bypass);
 }
 

@@ -232,7 +232,7 @@ private:
     BlockHandOver<ChunkBlock> handedOverChunk_;
     std::atomic<bool> handingOver_{false}; // a thread writes handedOverChunk_
     std::unique_ptr<ChunkBlock> takenChunk_ = std::make_unique<ChunkBlock>();
-    ProjectChangeWatch projectWatch_; // under the lock
+    ProjectChangeWatch projectWatch_; // under the lock; hostSwitched from any thread
     // Texts handed out by pointer (private opcode -11) live here until the next one.
     char textBuffer_[256] = {};
 };

@@ -115,3 +115,67 @@ TEST(HostToldOfChanges, EachChangeOfTheMusiciansAndAReopenedProjectThroughBothPl
         EXPECT_FLOAT_EQ(reopened->played(kLevel), reopened->shown(kLevel));
     }
 }
+
+// Quillon: the host starting and stopping processing switches the instrument on and off (General
+// On/Off). The host knows what it did, so that tells nothing, however often; what changed
+// meanwhile (a learned controller moved, the switch moved in the editor) still does.
+TEST(HostToldOfChanges, QuillonStartedAndStoppedTellsOnlyWhatChangedMeanwhile)
+{
+    QuillonInstance in;
+    in.tick();
+    auto host = [&](int32_t opcode)
+    {
+        in.fx.call(opcode);
+        in.tick();
+    };
+    struct Change
+    {
+        const char* what;
+        std::function<void()> make;
+        bool told;
+    };
+    const Change changes[] = {
+        {"a controller learned in the MIDI panel",
+         [&]
+         {
+             in.editor().setMidiLearnTarget(MidiLearn::learnableIndex(kLevel));
+             in.editor().setParameterAutomated(pid::kLearnSwitch, 1.0f);
+             in.move(kCc, 100);
+         },
+         true},
+        {"processing stopped and started again, ten times",
+         [&]
+         {
+             for (int i = 0; i < 10; ++i)
+             {
+                 host(vst2::effStopProcess);
+                 host(vst2::effStartProcess);
+             }
+         },
+         false},
+        {"processing stopped", [&] { host(vst2::effStopProcess); }, false},
+        {"processing started", [&] { host(vst2::effStartProcess); }, false},
+        {"the learned controller moved as processing started and stopped",
+         [&]
+         {
+             host(vst2::effStopProcess);
+             host(vst2::effStartProcess);
+             in.move(kCc, 30);
+             host(vst2::effStopProcess);
+             host(vst2::effStartProcess);
+         },
+         true},
+        {"the instrument switched off in the editor",
+         [&] { in.editor().setParameterAutomated(pid::kGeneralOn, 0.0f); }, true},
+        {"and on again", [&] { in.editor().setParameterAutomated(pid::kGeneralOn, 1.0f); }, true},
+    };
+    for (const Change& c : changes)
+    {
+        SCOPED_TRACE(c.what);
+        const int32_t told = toldAfter(in, c.make);
+        if (c.told)
+            EXPECT_GE(told, 1);
+        else
+            EXPECT_EQ(told, 0);
+    }
+}
