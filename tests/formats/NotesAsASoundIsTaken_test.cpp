@@ -273,6 +273,26 @@ HeardNote noteAfter(Player& p, const Place& settle, const Place* change, bool re
             secondsBetween(noteAt, onsetAfter(x, noteAt)), speed};
 }
 
+// The same note alone in the chosen preset and in the one before, played in real time: what a note
+// heard around a change is told by, from its spectrum (the octave bands a listener hears).
+struct References
+{
+    explicit References(const Mode& mode)
+        : chosen(noteAfter(*mode.make(), kChosen, nullptr, true)),
+          before(noteAfter(*mode.make(), kBefore, nullptr, true))
+    {
+    }
+    double toChosen(const std::vector<double>& spectrum) const
+    {
+        return heard::octaveLevelChangeDb(chosen.spectrum, spectrum, heard::kPitchWindow, kRate);
+    }
+    double toBefore(const std::vector<double>& spectrum) const
+    {
+        return heard::octaveLevelChangeDb(before.spectrum, spectrum, heard::kPitchWindow, kRate);
+    }
+    HeardNote chosen, before;
+};
+
 void noteWithAProgramChange(const std::vector<Mode>& modes)
 {
     for (const Mode& mode : modes)
@@ -616,8 +636,7 @@ TEST(NotesAsASoundIsTaken, APacedRenderLeavesTheProgramChangeToTheHousekeeping)
     const Mode modes[] = {quillonModes()[0], marlowModes()[0]};
     for (const Mode& mode : modes)
     {
-        const HeardNote chosen = noteAfter(*mode.make(), kChosen, nullptr, true);
-        const HeardNote before = noteAfter(*mode.make(), kBefore, nullptr, true);
+        const References references(mode);
         auto p = mode.make();
         hostplayers::Pacer pacer;
         std::vector<float> x;
@@ -634,10 +653,8 @@ TEST(NotesAsASoundIsTaken, APacedRenderLeavesTheProgramChangeToTheHousekeeping)
         const int64_t allocations = count.allocations();
         const std::vector<double> heardSpectrum =
             spectrumFrom(x, noteAt + static_cast<std::size_t>(kSpectrumFrom * kRate));
-        const double toChosen =
-            heard::octaveLevelChangeDb(chosen.spectrum, heardSpectrum, heard::kPitchWindow, kRate);
-        const double toBefore =
-            heard::octaveLevelChangeDb(before.spectrum, heardSpectrum, heard::kPitchWindow, kRate);
+        const double toChosen = references.toChosen(heardSpectrum);
+        const double toBefore = references.toBefore(heardSpectrum);
         const double onset = secondsBetween(noteAt, onsetAfter(x, noteAt));
         std::printf("%s, paced: the note sent with the program change from %.0f ms on, %.1f dB "
                     "off the chosen preset's note, %.1f dB off the one before; %lld allocations "
@@ -756,8 +773,7 @@ TEST(NotesAsASoundIsTaken, HostsThatQueueAheadReadNoFileOnTheirAudioThread)
     const Mode modes[] = {quillonModes()[0], marlowModes()[0]};
     for (const Mode& mode : modes)
     {
-        const HeardNote chosen = noteAfter(*mode.make(), kChosen, nullptr, true);
-        const HeardNote before = noteAfter(*mode.make(), kBefore, nullptr, true);
+        const References references(mode);
         for (const QueuingHost& host : queuingHosts())
         {
             const std::string name = mode.name + ", " + host.name;
@@ -776,10 +792,8 @@ TEST(NotesAsASoundIsTaken, HostsThatQueueAheadReadNoFileOnTheirAudioThread)
             const AudioThreadWork work = changeWithAQueuingHost(*p, host, x);
             const std::vector<double> heardSpectrum =
                 spectrumFrom(x, noteAt + static_cast<std::size_t>(kSpectrumFrom * kRate));
-            const double toChosen = heard::octaveLevelChangeDb(chosen.spectrum, heardSpectrum,
-                                                               heard::kPitchWindow, kRate);
-            const double toBefore = heard::octaveLevelChangeDb(before.spectrum, heardSpectrum,
-                                                               heard::kPitchWindow, kRate);
+            const double toChosen = references.toChosen(heardSpectrum);
+            const double toBefore = references.toBefore(heardSpectrum);
             const double onset = secondsBetween(noteAt, onsetAfter(x, noteAt));
             std::printf("%s: %lld files opened and %lld allocations on the audio thread; the note "
                         "from %.0f ms on, %.1f dB off the chosen preset's, %.1f dB off the one "
@@ -866,8 +880,7 @@ TEST(NotesAsASoundIsTaken, AKeyHeldThroughASlowLoadSoundsWithTheNewPreset)
     const Mode modes[] = {quillonModes()[0], marlowModes()[0]};
     for (const Mode& mode : modes)
     {
-        const HeardNote chosen = noteAfter(*mode.make(), kChosen, nullptr, true);
-        const HeardNote before = noteAfter(*mode.make(), kBefore, nullptr, true);
+        const References references(mode);
         auto p = mode.make();
         hostplayers::Pacer pacer;
         std::vector<float> x;
@@ -890,10 +903,8 @@ TEST(NotesAsASoundIsTaken, AKeyHeldThroughASlowLoadSoundsWithTheNewPreset)
         // Read as the references are, a third of a second into the note.
         const std::vector<double> heardSpectrum =
             spectrumFrom(x, onset + static_cast<std::size_t>(0.33 * kRate));
-        const double toChosen =
-            heard::octaveLevelChangeDb(chosen.spectrum, heardSpectrum, heard::kPitchWindow, kRate);
-        const double toBefore =
-            heard::octaveLevelChangeDb(before.spectrum, heardSpectrum, heard::kPitchWindow, kRate);
+        const double toChosen = references.toChosen(heardSpectrum);
+        const double toBefore = references.toBefore(heardSpectrum);
         std::printf("%s, a load held up a second: the key sounds from %.0f ms on, %.1f dB off the "
                     "chosen preset's note, %.1f dB off the one before, %.1f dBFS at the end of "
                     "its 2 s\n",
@@ -911,8 +922,7 @@ TEST(NotesAsASoundIsTaken, AKeyHeldThroughASlowLoadSoundsWithTheNewPreset)
 TEST(NotesAsASoundIsTaken, QuillonPlaysTheKeysSentWhileARestoreIsHandedOver)
 {
     vst2test::resetHost();
-    const HeardNote chosen = noteAfter(*quillonModes()[0].make(), kChosen, nullptr, true);
-    const HeardNote before = noteAfter(*quillonModes()[0].make(), kBefore, nullptr, true);
+    const References references(quillonModes()[0]);
     hostplayers::QuillonPlayer p(vst2::IntPtr{2});
     hostplayers::Pacer pacer;
     std::vector<float> x;
@@ -945,10 +955,8 @@ TEST(NotesAsASoundIsTaken, QuillonPlaysTheKeysSentWhileARestoreIsHandedOver)
     const auto at = [noteAt](double s) { return noteAt + static_cast<std::size_t>(s * kRate); };
     const double heldDb = heard::rmsDb(x, at(1.0), at(1.2));
     const std::vector<double> heardSpectrum = spectrumFrom(x, at(kSpectrumFrom + 0.3));
-    const double toChosen =
-        heard::octaveLevelChangeDb(chosen.spectrum, heardSpectrum, heard::kPitchWindow, kRate);
-    const double toBefore =
-        heard::octaveLevelChangeDb(before.spectrum, heardSpectrum, heard::kPitchWindow, kRate);
+    const double toChosen = references.toChosen(heardSpectrum);
+    const double toBefore = references.toBefore(heardSpectrum);
     std::printf("Quillon, a restore handed over: the key sent after it %.1f dBFS while held, "
                 "%.1f dB off the restored preset's note, %.1f dB off the one before\n",
                 heldDb, toChosen, toBefore);

@@ -584,6 +584,13 @@ protected:
         const char* what;
         std::function<void(Library&)> act;
     };
+    // The steps of a case, as its failures name it.
+    static std::string describe(const std::vector<Step>& steps)
+    {
+        std::string what;
+        for (const Step& s : steps) what += std::string(what.empty() ? "" : ", ") + s.what;
+        return what;
+    }
     // A delete chosen from a top band menu, waiting for its confirmation, which names what it
     // deletes. The action entries follow the menu's presets, groups or sub-groups.
     static Step waitForDelete(const char* what, int32_t menu, int32_t action, Pane dialog,
@@ -693,9 +700,7 @@ TEST_F(TopBandConfirmations, OnlyYesOnTheConfirmationDeletesAndExactlyWhatItName
                                   Pane::BrowseConfirmDialog};
     for (const Case& c : cases)
     {
-        std::string what;
-        for (const Step& s : c.steps) what += std::string(what.empty() ? "" : ", ") + s.what;
-        SCOPED_TRACE(what);
+        SCOPED_TRACE(describe(c.steps));
         Library l;
         const std::map<PresetNumber, std::string> before = l.files();
         for (const Step& s : c.steps)
@@ -802,9 +807,7 @@ TEST_F(TopBandConfirmations, YesDeletesWhatTheDialogNamedWhereverTheSelectionWen
     };
     for (const Case& c : cases)
     {
-        std::string what;
-        for (const Step& s : c.steps) what += std::string(what.empty() ? "" : ", ") + s.what;
-        SCOPED_TRACE(what);
+        SCOPED_TRACE(describe(c.steps));
         Library l;
         const std::map<PresetNumber, std::string> before = l.files();
         for (const Step& s : c.steps)

@@ -119,6 +119,18 @@ inline std::vector<std::string> userPresetFiles(const std::string& folder)
 
 // The walk. `folder` is the plug-in's preset folder (ending with '/'); `prefix` starts the names
 // of the pictures it takes. Each step prints what the window showed.
+// COPY TO USER: the right one of the browser's two buttons of tag 325 (nullptr when none).
+inline CControl* copyToUserButton(CViewContainer& browser)
+{
+    CControl* copy = nullptr;
+    for (int32_t i = 0; i < browser.getNbViews(); ++i)
+        if (auto* c = dynamic_cast<CControl*>(browser.getView(i));
+            c != nullptr && c->getTag() == 325 &&
+            (copy == nullptr || c->getViewSize().left > copy->getViewSize().left))
+            copy = c;
+    return copy;
+}
+
 inline void walkNameBarsOverWaitingConfirmations(EditorWalker& w, const std::string& folder,
                                                  const std::string& prefix)
 {
@@ -133,13 +145,7 @@ inline void walkNameBarsOverWaitingConfirmations(EditorWalker& w, const std::str
     const std::vector<std::string> before = userPresetFiles(folder);
     w.clickTag(w.frame, 318);
     ASSERT_TRUE(w.shown(Pane::PresetBrowser));
-    CViewContainer& browser = *w.editor.getPane(Pane::PresetBrowser);
-    CControl* copy = nullptr;
-    for (int32_t i = 0; i < browser.getNbViews(); ++i)
-        if (auto* c = dynamic_cast<CControl*>(browser.getView(i));
-            c != nullptr && c->getTag() == 325 &&
-            (copy == nullptr || c->getViewSize().left > copy->getViewSize().left))
-            copy = c;
+    CControl* copy = copyToUserButton(*w.editor.getPane(Pane::PresetBrowser));
     ASSERT_NE(copy, nullptr);
     w.click(centreInFrame(*copy));
     const std::vector<std::string> after = userPresetFiles(folder);
@@ -236,14 +242,8 @@ inline void walkDeleteAfterTheSelectionMoved(EditorWalker& w, const std::string&
         const std::vector<std::string> before = userPresetFiles(folder);
         w.clickTag(w.frame, 318);
         EXPECT_TRUE(w.shown(Pane::PresetBrowser));
-        CViewContainer& browser = *w.editor.getPane(Pane::PresetBrowser);
-        CControl* copy = nullptr;
-        for (int32_t i = 0; i < browser.getNbViews(); ++i)
-            if (auto* c = dynamic_cast<CControl*>(browser.getView(i));
-                c != nullptr && c->getTag() == 325 &&
-                (copy == nullptr || c->getViewSize().left > copy->getViewSize().left))
-                copy = c;
-        if (copy != nullptr) w.click(centreInFrame(*copy));
+        if (CControl* copy = copyToUserButton(*w.editor.getPane(Pane::PresetBrowser)))
+            w.click(centreInFrame(*copy));
         for (const std::string& n : userPresetFiles(folder))
             if (std::find(before.begin(), before.end(), n) == before.end()) return n;
         return std::string();
