@@ -963,3 +963,147 @@ TEST(NotesAsASoundIsTaken, QuillonPlaysTheKeysSentWhileARestoreIsHandedOver)
     EXPECT_GT(heldDb, kSilentDb) << "the key is not cut by the restore";
     EXPECT_LT(toChosen, toBefore) << "the key sounds with the restored sound";
 }
+
+namespace
+{
+// Threads that keep cores busy while they live, as other programs on a musician's machine do.
+class BusyMachine
+{
+public:
+    explicit BusyMachine(int threads)
+    {
+        for (int i = 0; i < threads; ++i)
+            threads_.emplace_back(
+                [this]
+                {
+                    volatile uint64_t n = 0;
+                    while (!stop_.load(std::memory_order_relaxed)) n = n + 1;
+                });
+    }
+    ~BusyMachine()
+    {
+        stop_.store(true);
+        for (std::thread& t : threads_) t.join();
+    }
+    BusyMachine(const BusyMachine&) = delete;
+    BusyMachine& operator=(const BusyMachine&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+// How a host asks for blocks in the walk below.
+enum class Asks
+{
+    Paced,       // one block a period, as a device asks
+    QueuedAhead, // a second of audio at once as playback starts, then paced
+    Unthrottled, // as fast as it goes at the real-time level
+    Offline,     // an export
+};
+
+struct HostKind
+{
+    const char* name;
+    Asks asks;
+    bool processorAlone = false;
+};
+
+// What a musician hears of a note sent with a program change in the instance's very first block.
+struct FirstBlockChange
+{
+    double onsetSeconds = 1e9;
+    std::vector<double> spectrum;
+    double heldDb = -600.0;
+    double tailDb = -600.0; // 2 s after the release
+    int64_t opens = 0;      // on the audio thread
+};
+
+FirstBlockChange changeInTheFirstBlock(Player& p, Asks asks, bool change = true)
+{
+    FirstBlockChange heard;
+    std::vector<float> x;
+    x.reserve(static_cast<std::size_t>(4.0 * kRate));
+    if (change) p.selectProgram(kChosen.group, kChosen.subGroup, kChosen.program);
+    p.note(kKey, 100);
+    const WallClock clock;
+    const filecalls::OpenCounter opens;
+    const auto due = [asks](int b)
+    {
+        if (asks == Asks::Unthrottled || asks == Asks::Offline) return 0.0;
+        return std::max(0, b - (asks == Asks::QueuedAhead ? 94 : 0)) * kBlockSeconds;
+    };
+    const int held = blocksOf(0.8), total = held + blocksOf(2.2);
+    for (int b = 0; b < total; ++b)
+    {
+        if (b == held) p.note(kKey, 0);
+        clock.sleepUntil(due(b));
+        p.block(x);
+    }
+    heard.opens = opens.opens();
+    const std::size_t onset = onsetAfter(x, 0);
+    const auto at = [](double s) { return static_cast<std::size_t>(s * kRate); };
+    heard.onsetSeconds = secondsBetween(0, onset);
+    if (onset + at(0.33) + heard::kPitchWindow < x.size())
+        heard.spectrum = spectrumFrom(x, onset + at(0.33));
+    heard.heldDb = heard::rmsDb(x, at(0.6), at(0.8));
+    heard.tailDb = heard::rmsDb(x, at(2.8), at(3.0));
+    return heard;
+}
+} // namespace
+
+// A program change played as every kind of host plays it, from the instance's very first block, on
+// a machine kept busy by other work: the note sent with it sounds with the preset chosen and
+// starts within its fade and the load (at once where no deadline waits), dies away after its
+// release, and no real-time audio thread opens a file.
+TEST(NotesAsASoundIsTaken, EveryHostPlaysAChangeFromTheFirstBlockOnABusyMachine)
+{
+    vst2test::resetHost();
+    const References quillon(quillonModes()[0]);
+    const References marlow(marlowModes()[0]);
+    // The start-up sound, which a new instance plays before the change.
+    const std::vector<double> startUp =
+        changeInTheFirstBlock(*quillonModes()[1].make(), Asks::Offline, false).spectrum;
+    ASSERT_FALSE(startUp.empty());
+    const HostKind kinds[] = {{"paced", Asks::Paced},
+                              {"a second queued ahead at the start", Asks::QueuedAhead},
+                              {"unthrottled at the real-time level", Asks::Unthrottled},
+                              {"offline", Asks::Offline},
+                              {"its processor alone, paced", Asks::Paced, true}};
+    const BusyMachine busy(2);
+    for (const HostKind& kind : kinds)
+        for (const bool inMarlow : {false, true})
+        {
+            if (kind.processorAlone && !inMarlow) continue;
+            const bool offline = kind.asks == Asks::Offline;
+            std::unique_ptr<Player> p;
+            if (inMarlow)
+                p = std::make_unique<hostplayers::MarlowPlayer>(
+                    offline, kind.processorAlone ? vst3test::PluginPair::Wiring::ProcessorAlone
+                                                 : vst3test::PluginPair::Wiring::Pair);
+            else
+                p = std::make_unique<hostplayers::QuillonPlayer>(
+                    offline ? vst2::kVstProcessLevelOffline : vst2::IntPtr{2});
+            const std::string name = std::string(inMarlow ? "Marlow, " : "Quillon, ") + kind.name;
+            const FirstBlockChange heard = changeInTheFirstBlock(*p, kind.asks);
+            const References& references = inMarlow ? marlow : quillon;
+            ASSERT_FALSE(heard.spectrum.empty()) << name << ": the note is heard";
+            const double toChosen = references.toChosen(heard.spectrum);
+            const double toBefore =
+                heard::octaveLevelChangeDb(startUp, heard.spectrum, heard::kPitchWindow, kRate);
+            std::printf("%s, busy machine: the note from %.0f ms on, %.1f dB off the chosen "
+                        "preset's, %.1f dB off the start-up sound's; %.1f dBFS held, %.1f dBFS 2 s "
+                        "after its release; %lld files opened on the audio thread\n",
+                        name.c_str(), heard.onsetSeconds * 1000.0, toChosen, toBefore, heard.heldDb,
+                        heard.tailDb, static_cast<long long>(heard.opens));
+            EXPECT_LT(toChosen, toBefore) << name << ": with the preset chosen";
+            // Real time: the change's fade and the housekeeping's load, which a busy machine
+            // stretches.
+            EXPECT_LE(heard.onsetSeconds, offline ? kPromptOnsetSeconds : 0.4) << name;
+            EXPECT_LT(heard.tailDb, heard.heldDb - 50.0) << name << ": dies away";
+            if (!offline)
+            {
+                EXPECT_EQ(heard.opens, 0) << name;
+            }
+        }
+}
