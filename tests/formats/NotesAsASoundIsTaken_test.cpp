@@ -590,7 +590,8 @@ TEST(NotesAsASoundIsTaken, MarlowPlaysANoteReleasedWhileItWaitsAsLongAsItWasHeld
 
 // A Marlow processor that no controller is connected to keeps its housekeeping (the process's
 // worker thread), which loads its program changes: a note sent with one sounds after the load
-// and the fade, and a later one at once, as after a restore.
+// and the fade, a later one at once, as after a restore, and so does one sent 400 blocks after a
+// change sent alone.
 TEST(NotesAsASoundIsTaken, MarlowProcessorAloneTakesItsProgramChanges)
 {
     hostplayers::MarlowPlayer p(false, vst3test::PluginPair::Wiring::ProcessorAlone);
@@ -614,6 +615,13 @@ TEST(NotesAsASoundIsTaken, MarlowProcessorAloneTakesItsProgramChanges)
         {"a note 400 blocks later", [&] { playPaced(p, pacer, x, 400); }, atOnce},
         {"a note right after a restore", [&] { EXPECT_TRUE(p.restore(saved)); }, bound},
         {"a note 400 blocks after the restore", [&] { playPaced(p, pacer, x, 400); }, atOnce},
+        {"a note 400 blocks after a program change sent alone",
+         [&]
+         {
+             p.selectProgram(kBefore.group, kBefore.subGroup, kBefore.program);
+             playPaced(p, pacer, x, 400);
+         },
+         atOnce},
     };
     int key = 60;
     for (const Step& step : steps)
