@@ -652,6 +652,21 @@ private:
         CTavorSorrel& synth_;
         HoldKind kind_;
     };
+    // Another thread changes the engine while no block runs (it holds the memories after the
+    // host stopped processing): a block that begins meanwhile (the host starting again) renders
+    // silence, and one already inside is waited for. Nothing on the thread that runs a block.
+    class EngineWrite
+    {
+    public:
+        explicit EngineWrite(CTavorSorrel& synth);
+        ~EngineWrite();
+        EngineWrite(const EngineWrite&) = delete;
+        EngineWrite& operator=(const EngineWrite&) = delete;
+
+    private:
+        CTavorSorrel& synth_;
+        bool counted_ = false;
+    };
     void enterAudio();
     void leaveAudio();
     // `wait` false: refused at once when the gate is not free (the memories held, or a block
@@ -805,6 +820,7 @@ private:
     int32_t guiSizeIndex_ = 4;
     std::atomic<int32_t> deferredUpdates_{1};
     std::atomic<int32_t> sampleRateBusy_{0};
+    std::atomic<int32_t> engineWrites_{0}; // EngineWrite scopes under way
     // 1 while processBlock runs: a rate change waits for the block to end before the engine
     // moves its delay lines into buffers sized for the new rate.
     std::atomic<int32_t> audioInside_{0};

@@ -127,7 +127,8 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
         programChangesNudged_ = heard;
         IdleWorker::nudge();
     }
-    if (sampleRateBusy_.load() != 0)
+    // A rate change, or another thread's change of the engine while the host had stopped.
+    if (sampleRateBusy_.load() != 0 || engineWrites_.load() != 0)
     {
         zero(left, frames);
         zero(right, frames);

@@ -75,6 +75,21 @@ CTavorSorrel::MemoryHold::~MemoryHold()
     synth_.releaseMemory(kind_);
 }
 
+CTavorSorrel::EngineWrite::EngineWrite(CTavorSorrel& synth) : synth_(synth)
+{
+    if (synth_.engine_ == nullptr || synth_.runsBlockOnThisThread()) return;
+    // Counted before the block's mark is read (both sequentially consistent): a block either is
+    // seen and waited for, or sees the count and stays silent.
+    synth_.engineWrites_.fetch_add(1);
+    counted_ = true;
+    while (synth_.audioInside_.load() != 0) std::this_thread::yield();
+}
+
+CTavorSorrel::EngineWrite::~EngineWrite()
+{
+    if (counted_) synth_.engineWrites_.fetch_sub(1);
+}
+
 void CTavorSorrel::enterAudio()
 {
     if (audioDepth_++ > 0) return;
@@ -95,7 +110,8 @@ void CTavorSorrel::enterAudio()
     while (true)
     {
         audioOwnsMemory_ = (gate & kMemoryHeld) == 0;
-        if (!audioOwnsMemory_ && offlineRendering_.load())
+        // A holder that changes the engine waits for this block instead, which then stays silent.
+        if (!audioOwnsMemory_ && offlineRendering_.load() && engineWrites_.load() == 0)
         {
             std::this_thread::yield();
             gate = memoryGate_.load();
@@ -213,6 +229,7 @@ void CTavorSorrel::settleHandedOver(bool wait)
     if (!stagedPreset_.pending() && !anyHanded_.load()) return;
     MemoryHold hold(*this, wait);
     if (!hold.held()) return;
+    const EngineWrite writing(*this);
     takeStagedPreset(false);
     takeHandedParameters();
 }
@@ -268,6 +285,7 @@ void CTavorSorrel::handOverParameter(ParamId id, float value)
         MemoryHold hold(*this);
         if (hold.held())
         {
+            const EngineWrite writing(*this);
             storeParameterAs(id, value, false);
             applyParameterAs(id, false, 0);
             return;
