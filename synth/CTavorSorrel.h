@@ -447,7 +447,7 @@ public:
     static constexpr double kLongestWaitSeconds = 3.0;
     // A real-time host that renders ahead of its device (the audio it has rendered is ahead of
     // the wall clock since its render began: at least that much waits in its queue) lends that
-    // lead to the housekeeping while a program change or a load it makes is awaited: the binding
+    // lead to the housekeeping while a program change it loads is awaited: the binding
     // calls this on the rendering thread before a block, outside any audio scope, and it waits
     // for the load to land, kLongestLendSeconds at most and never into the last
     // kLeadKeptSeconds of the lead, so the device never runs dry and the keys sent with or after
@@ -923,6 +923,8 @@ private:
     // A program change that the housekeeping takes, or a load under way, is awaited (the part of
     // newSoundAwaited that the wall clock drives).
     bool loadAwaited() const;
+    // A program change heard and not loaded yet (until its load returns), that something takes.
+    bool programChangeAwaited() const;
     // Plays what the waiting keys owe at the start of a piece: the releases due, and the keys
     // once the new sound is in place or they have waited too long.
     void serveWaitingNotes(int64_t now);

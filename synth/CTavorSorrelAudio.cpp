@@ -239,12 +239,16 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
     audioFrames_ += frames;
 }
 
-bool CTavorSorrel::loadAwaited() const
+bool CTavorSorrel::programChangeAwaited() const
 {
     const uint32_t heard = programChangesHeard_.load();
-    if (heard != programChangesTaken_.load() && heard != programChangesLetGo_.load() &&
-        (programChangesServed_.load() || programChangesLoadedWhileRendering()))
-        return true;
+    return heard != programChangesTaken_.load() && heard != programChangesLetGo_.load() &&
+           (programChangesServed_.load() || programChangesLoadedWhileRendering());
+}
+
+bool CTavorSorrel::loadAwaited() const
+{
+    if (programChangeAwaited()) return true;
     const uint32_t begun = soundLoadsBegun_.load();
     return begun != soundLoadsEnded_.load() && begun != soundLoadsLetGo_.load();
 }
@@ -258,13 +262,13 @@ bool CTavorSorrel::newSoundAwaited() const
 
 void CTavorSorrel::lendLeadToHousekeeping()
 {
-    if (engine_ == nullptr || offlineRendering_.load() || !loadAwaited()) return;
+    if (engine_ == nullptr || offlineRendering_.load() || !programChangeAwaited()) return;
     const int64_t start = platform::monotonicMicroseconds();
     const double lead = renderPace_.aheadSeconds(audioFrames_, start, sampleRate_);
     const auto lend =
         static_cast<int64_t>(std::min(lead - kLeadKeptSeconds, kLongestLendSeconds) * 1e6);
     // A holder that waits for the next block (one was kept out) would wait for this very thread.
-    while (lend > 0 && loadAwaited() && (memoryGate_.load() & kBlockKeptOut) == 0 &&
+    while (lend > 0 && programChangeAwaited() && (memoryGate_.load() & kBlockKeptOut) == 0 &&
            platform::monotonicMicroseconds() - start < lend)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
