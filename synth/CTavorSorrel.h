@@ -920,6 +920,9 @@ private:
     // waiting keys), and the clock at the start of the piece being played.
     int64_t audioFrames_ = 0;
     int64_t pieceAt_ = 0;
+    // The audio clock of the note event being played: the piece's, less what a block kept out
+    // of the memories held it back (a waiting key's press and release keep their own times).
+    int64_t eventAt_ = 0;
     // A program change that the housekeeping takes, or a load under way, is awaited (the part of
     // newSoundAwaited that the wall clock drives).
     bool loadAwaited() const;

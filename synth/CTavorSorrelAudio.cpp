@@ -208,13 +208,17 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
         const int32_t remaining = frames - pos;
         const bool last = remaining <= n;
         pieceAt_ = audioFrames_ + pos;
+        eventAt_ = pieceAt_;
         // The waiting keys were pressed before this piece's events.
         if (owned) serveWaitingNotes(pieceAt_);
         while (owned && readIndex < count && (last || midiEventQueue_.at(readIndex).delta <= pos))
         {
             const MidiQueueEvent& e = midiEventQueue_.at(readIndex++);
+            // A key that waits keeps the time it came at, however late a held-over event plays.
+            eventAt_ = pieceAt_ - e.late;
             playNoteEvent(e.key, e.velocity, e.channel, e.pedal);
         }
+        eventAt_ = pieceAt_;
         // A release lost to a queue full of releases comes after every queued event: all notes
         // off then, and nothing left waiting that the release would have ended. A block that
         // plays no event leaves it, with the events, to the next block.
@@ -234,7 +238,7 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
     if (owned)
         midiEventQueue_.clear();
     else
-        midiEventQueue_.holdOver();
+        midiEventQueue_.holdOver(frames);
     soundPlayed_ = true;
     audioFrames_ += frames;
 }

@@ -160,15 +160,15 @@ void CTavorSorrel::playNoteEvent(int32_t key, int32_t velocity, int32_t channel,
     {
         if (velocity > 0)
         {
-            waitingNotes_.press(key, velocity, channel, pieceAt_);
+            waitingNotes_.press(key, velocity, channel, eventAt_);
             controlsRefresh_ = 1;
             return;
         }
-        if (waitingNotes_.release(key, channel, pieceAt_)) return;
+        if (waitingNotes_.release(key, channel, eventAt_)) return;
     }
     // A key that began late, with the sound it waited for, is released as long after its start
     // as it is held, however soon after that start its release comes.
-    if (key >= 0 && waitingNotes_.releaseLate(key, velocity, channel, pieceAt_)) return;
+    if (key >= 0 && waitingNotes_.releaseLate(key, velocity, channel, eventAt_)) return;
     pushNoteEvent(key, velocity > 0 ? 1 : 0, channel, velocity);
 }
 

@@ -18,6 +18,7 @@ struct MidiQueueEvent
     int32_t velocity = 0; // 0 for a note-off
     int32_t channel = 0;
     int32_t pedal = -1; // 0 or 1 for a sustain-pedal event, -1 for none
+    int32_t late = 0;   // frames it was held back from the block it came with (holdOver)
 };
 
 class MidiEventQueue
@@ -39,10 +40,15 @@ public:
         releaseLost_ = false;
     }
     // Keeps the events for the next block, at its start and in their order, and the all-notes-off
-    // that a lost release owes after them.
-    void holdOver()
+    // that a lost release owes after them; each remembers how late that plays it, after a block
+    // of `frames`.
+    void holdOver(int32_t frames)
     {
-        for (int32_t i = 0; i < count_; ++i) events_[i].delta = 0;
+        for (int32_t i = 0; i < count_; ++i)
+        {
+            events_[i].late += frames - events_[i].delta;
+            events_[i].delta = 0;
+        }
     }
 
     static bool isNoteOn(const MidiQueueEvent& e) { return e.key >= 0 && e.velocity > 0; }
