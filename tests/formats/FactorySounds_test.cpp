@@ -1029,7 +1029,17 @@ bool select(Instrument& instrument, const Place& place)
         renderInto(instrument, ignored, frames(instrument, 0.09));
         instrument.idle();
     }
-    return factoryPresetNamed(instrument.programName()) == place.preset;
+    // The housekeeping's thread loads the change and tells the controller by itself, which a busy
+    // machine may delay: the host idles on, rendering nothing more, until the name shown is the
+    // preset's (a few seconds at most).
+    const auto named = [&] { return factoryPresetNamed(instrument.programName()) == place.preset; };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!named() && std::chrono::steady_clock::now() < until)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        instrument.idle();
+    }
+    return named();
 }
 
 struct Walked
