@@ -231,13 +231,13 @@ int32_t CTavorSorrel::getChunk(void** data, bool isPreset)
 }
 
 bool CTavorSorrel::copyKeptState(PresetMemory& a, PresetMemory& b, float& selector,
-                                 unsigned char* map, size_t& mapSize)
+                                 unsigned char* map, size_t& mapSize, bool wait)
 {
     mapSize = 0;
     if (record_ == nullptr) return false;
     // One block's values, and the controller map of the same state: no block stores and no
     // restore replaces the map while they are copied.
-    MemoryHold hold(*this);
+    MemoryHold hold(*this, wait);
     if (!hold.held()) return false;
     std::memcpy(static_cast<void*>(&a), &record_->memoryA, sizeof(PresetMemory));
     std::memcpy(static_cast<void*>(&b), &record_->memoryB, sizeof(PresetMemory));

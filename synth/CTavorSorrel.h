@@ -146,9 +146,10 @@ public:
     // memories, the A/B selector and, when `map` is given (room for StateChunk's
     // kMaxLearnBytes), the controller map's record, whose size goes to `mapSize` (0 without
     // `map`). False, with nothing copied, inside a block that found the memories held by another
-    // thread.
+    // thread, and, with `wait` false, whenever the memories are not free at once (a block owns
+    // them: a look that can come again later keeps no block of a render out).
     bool copyKeptState(PresetMemory& a, PresetMemory& b, float& selector, unsigned char* map,
-                       size_t& mapSize);
+                       size_t& mapSize, bool wait = true);
     // Restores a state that getChunk wrote: answers 1; a damaged or foreign block changes
     // nothing and answers 0, as does a restore asked inside a block that found the memories held
     // by another thread. Unless `isPreset`, the controller map comes from the record after

@@ -67,10 +67,10 @@ ProjectChangeWatch::ProjectChangeWatch() : copy_(std::make_unique<Copy>()) {}
 
 ProjectChangeWatch::~ProjectChangeWatch() = default;
 
-bool ProjectChangeWatch::look(CTavorSorrel& synth, Look& out)
+bool ProjectChangeWatch::look(CTavorSorrel& synth, Look& out, bool wait)
 {
     Copy& c = *copy_;
-    if (!synth.copyKeptState(c.a, c.b, c.selector, c.map, c.mapSize)) return false;
+    if (!synth.copyKeptState(c.a, c.b, c.selector, c.map, c.mapSize, wait)) return false;
     const bool onB = c.selector >= 0.5f;
     const int32_t onSlot = ParamTable::slot(pid::kGeneralOn);
     out.on = (onB ? c.b : c.a).values[onSlot];
@@ -98,7 +98,10 @@ bool ProjectChangeWatch::hostSwitchInPlace(const Look& now)
 bool ProjectChangeWatch::changed(CTavorSorrel& synth)
 {
     Look now;
-    if (!look(synth, now)) return false;
+    // Looked at only while the memories are free at once: a hold that waited for a block would
+    // keep the next one out, which a render that runs its blocks back to back meets at every
+    // look. A look refused now comes again with the next idle step.
+    if (!look(synth, now, false)) return false;
     const bool hostsSwitch = hostSwitchInPlace(now);
     const bool differs = known_ && (now.rest != seen_.rest || (now.on != seen_.on && !hostsSwitch));
     seen_ = now;
@@ -109,7 +112,7 @@ bool ProjectChangeWatch::changed(CTavorSorrel& synth)
 void ProjectChangeWatch::adopt(CTavorSorrel& synth)
 {
     Look now;
-    if (!look(synth, now)) return;
+    if (!look(synth, now, true)) return;
     hostSwitchInPlace(now);
     seen_ = now;
     known_ = true;

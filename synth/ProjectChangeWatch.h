@@ -54,7 +54,7 @@ private:
         float on = 0.0f;
     };
     struct Copy;
-    bool look(CTavorSorrel& synth, Look& out);
+    bool look(CTavorSorrel& synth, Look& out, bool wait);
     // Whether the current memory now holds the value of a host's switch not yet found in place;
     // the switch is then found.
     bool hostSwitchInPlace(const Look& now);
