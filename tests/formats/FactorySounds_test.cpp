@@ -1004,12 +1004,7 @@ std::vector<Place> walk(Quillon& quillon)
             places.push_back({group, subGroup, program, preset}); // else a user's preset
         return true;
     };
-    for (int group = 0; group < 128 && choose(group, 0, 0); ++group)
-        for (int subGroup = 0; subGroup < 128 && (subGroup == 0 || choose(group, subGroup, 0));
-             ++subGroup)
-            for (int program = 1; program < 128 && choose(group, subGroup, program); ++program)
-            {
-            }
+    hostplayers::walkPlaces(choose);
     return places;
 }
 

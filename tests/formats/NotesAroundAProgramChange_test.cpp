@@ -200,12 +200,7 @@ std::vector<Place> factoryPlaces()
             places.push_back({group, subGroup, program, preset});
         return true;
     };
-    for (int group = 0; group < 128 && holds(group, 0, 0); ++group)
-        for (int subGroup = 0; subGroup < 128 && (subGroup == 0 || holds(group, subGroup, 0));
-             ++subGroup)
-            for (int program = 1; program < 128 && holds(group, subGroup, program); ++program)
-            {
-            }
+    hostplayers::walkPlaces(holds);
     return places;
 }
 

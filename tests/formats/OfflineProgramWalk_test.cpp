@@ -95,12 +95,7 @@ std::vector<Place> everyPlace(Player& p)
         places.push_back(place);
         return true;
     };
-    for (int group = 0; group < 128 && holds(group, 0, 0); ++group)
-        for (int subGroup = 0; subGroup < 128 && (subGroup == 0 || holds(group, subGroup, 0));
-             ++subGroup)
-            for (int program = 1; program < 128 && holds(group, subGroup, program); ++program)
-            {
-            }
+    hostplayers::walkPlaces(holds);
     return places;
 }
 

@@ -49,6 +49,20 @@ inline void addProgramChange(vst3test::ParamChanges& changes, int group, int sub
     changes.add(marlow::kProgramParam, 0, step(program));
 }
 
+// Walks the places a program change can choose, in MIDI's order: each group's first program,
+// then each sub-group's, then the programs after it, each list ending at the first place where
+// `holds(group, subGroup, program)` says no new preset is found.
+template <class Holds>
+void walkPlaces(Holds&& holds)
+{
+    for (int group = 0; group < 128 && holds(group, 0, 0); ++group)
+        for (int subGroup = 0; subGroup < 128 && (subGroup == 0 || holds(group, subGroup, 0));
+             ++subGroup)
+            for (int program = 1; program < 128 && holds(group, subGroup, program); ++program)
+            {
+            }
+}
+
 // Holds a host's blocks back to the wall clock, as an audio device does: each block is asked for
 // no sooner than the audio before it takes to play.
 class Pacer
