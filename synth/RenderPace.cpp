@@ -1,5 +1,7 @@
 #include "synth/RenderPace.h"
 
+#include <algorithm>
+
 void RenderPace::reset()
 {
     count_ = 0;
@@ -7,11 +9,26 @@ void RenderPace::reset()
     outruns_ = false;
 }
 
-double RenderPace::aheadSeconds(int64_t frames, int64_t wallUs, double sampleRate) const
+double RenderPace::leadSeconds(int64_t frames, int64_t wallUs, double sampleRate)
 {
-    if (count_ == 0 || !(sampleRate > 0.0)) return 0.0;
-    return static_cast<double>(frames - start_.frames) / sampleRate -
-           static_cast<double>(wallUs - start_.wallUs) * 1e-6;
+    const double offset = static_cast<double>(frames - start_.frames) / sampleRate -
+                          static_cast<double>(wallUs - start_.wallUs) * 1e-6;
+    if (count_ == 0)
+    {
+        earlierFloor_ = laterFloor_ = offset;
+        laterSinceUs_ = wallUs;
+    }
+    else if (static_cast<double>(wallUs - laterSinceUs_) * 1e-6 >= kLeadWindowSeconds)
+    {
+        earlierFloor_ = laterFloor_;
+        laterFloor_ = offset;
+        laterSinceUs_ = wallUs;
+    }
+    else
+    {
+        laterFloor_ = std::min(laterFloor_, offset);
+    }
+    return offset - std::min(earlierFloor_, laterFloor_);
 }
 
 bool RenderPace::blockBegins(int64_t frames, int64_t wallUs, double sampleRate)
@@ -32,16 +49,17 @@ bool RenderPace::blockBegins(int64_t frames, int64_t wallUs, double sampleRate)
         if (audio < 0.0 || wall < 0.0 || wall > 2.0 * audio + kMarkSeconds + 0.1) reset();
     }
     if (count_ == 0) start_ = Mark{frames, wallUs};
+    const double lead = leadSeconds(frames, wallUs, sampleRate);
     if (count_ == 0 || seconds(frames - marks_[newest_].frames) >= kMarkSeconds)
     {
         newest_ = (newest_ + 1) % kMarks;
         marks_[newest_] = Mark{frames, wallUs};
         if (count_ < kMarks) ++count_;
     }
-    // Far enough ahead since the render began that no device queues as much, and still
-    // running ahead over a span of the marks long enough to tell.
+    // Far enough ahead that no device queues as much, and still running ahead over a span of
+    // the marks long enough to tell.
     outruns_ = false;
-    if (aheadSeconds(frames, wallUs, sampleRate) < kQueueSeconds) return outruns_;
+    if (lead < kQueueSeconds) return outruns_;
     for (int32_t i = 0; i < count_ && !outruns_; ++i)
     {
         const Mark& m = marks_[((newest_ - i) % kMarks + kMarks) % kMarks];

@@ -138,3 +138,49 @@ TEST(RenderPace, TellsAnUnthrottledRenderOnceFurtherAheadThanAnyDeviceQueuesAndS
     EXPECT_FALSE(pace.blockBegins(frames, wallUs, kRate));
     EXPECT_FALSE(pace.blockBegins(frames, wallUs, 0.0));
 }
+
+// A device whose clock runs fast against the wall clock gains lead on it for as long as it plays;
+// after minutes of that, a host that renders again at once the periods its device skipped (a
+// burst of a third of a second after a stall) is still paced: the lead counts only what the
+// render gained lately.
+TEST(RenderPace, ADeviceClockRunningFastNeverMakesAPacedRenderOutrunTheClock)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t frames;
+        double ppm;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"64 frames, 500 ppm fast for an hour", 64, 500.0, 3600.0},
+        {"512 frames, 1% fast for five minutes", 512, 10'000.0, 300.0},
+        {"16 frames, 1% fast for a minute", 16, 10'000.0, 60.0},
+    };
+    for (const Case& c : cases)
+    {
+        RenderPace pace;
+        int64_t frames = 0, wallUs = 1'000'000;
+        const double periodMs = c.frames / kRate * 1000.0 / (1.0 + c.ppm * 1e-6);
+        const int blocks = static_cast<int>(c.seconds * kRate / c.frames);
+        // Fed in whole microseconds, as the clock reads, without losing the fractions.
+        double wall = static_cast<double>(wallUs);
+        int outran = 0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            outran += pace.blockBegins(frames, wallUs, kRate) ? 1 : 0;
+            frames += c.frames;
+            wall += periodMs * 1000.0;
+            wallUs = static_cast<int64_t>(wall);
+        }
+        EXPECT_EQ(outran, 0) << c.name;
+        // A stall of 150 ms, then a third of a second rendered at once, then paced again.
+        wallUs += 150'000;
+        const int catchUp = static_cast<int>(0.33 * kRate / c.frames);
+        std::vector<double> wallMs(static_cast<size_t>(catchUp), 0.01);
+        wallMs.resize(static_cast<size_t>(catchUp) + 400, periodMs);
+        const std::vector<bool> said =
+            feed(pace, {c.frames, wallMs, catchUp + 400}, frames, wallUs);
+        EXPECT_EQ(firstTrue(said), -1) << c.name << ", catching up a stall";
+    }
+}
