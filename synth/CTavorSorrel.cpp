@@ -4,6 +4,7 @@
 #include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "platform/InstallDirectory.h"
+#include "platform/WaitBackoff.h"
 #include "presets/CClassePreset.h"
 #include "presets/FactoryLibrary.h"
 #include "presets/InitMemory.h"
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 namespace
 {
@@ -45,6 +45,7 @@ CTavorSorrel::CTavorSorrel(bool withEngine, std::string presetFolder)
     for (auto& v : movedValue_) v.store(std::numeric_limits<float>::quiet_NaN());
     std::fill(std::begin(deferredLearned_), std::end(deferredLearned_), kNoValue);
     std::fill(std::begin(stagedLearned_), std::end(stagedLearned_), kNoValue);
+    std::fill(std::begin(deferredKeyPressure_), std::end(deferredKeyPressure_), kNoValue);
     for (auto& v : handedValue_) v.store(kNoValue);
     if (!presetFolder_.empty())
     {
@@ -362,7 +363,8 @@ void CTavorSorrel::setSampleRate(float sampleRate)
     sampleRateBusy_.store(1);
     // A block that began before the flag rose ends first: the engine may move its delay lines
     // into buffers sized for the new rate. Blocks that begin now play silence and never wait.
-    while (audioInside_.load() != 0) std::this_thread::yield();
+    platform::WaitBackoff backoff;
+    while (audioInside_.load() != 0) backoff.pause();
     sampleRate_ = sampleRate;
     if (engine_ != nullptr && initialised_.load() != 0) engine_->setSampleRate(sampleRate);
     // The audio rendered so far counted frames of the old rate.

@@ -446,17 +446,6 @@ public:
     // is always waited for.
     bool newSoundAwaited() const;
     static constexpr double kLongestWaitSeconds = 3.0;
-    // A real-time host that renders ahead of its device (the audio it has rendered is ahead of
-    // the wall clock since its render began: at least that much waits in its queue) lends that
-    // lead to the housekeeping while a program change it loads is awaited: the binding
-    // calls this on the rendering thread before a block, outside any audio scope, and it waits
-    // for the load to land, kLongestLendSeconds at most and never into the last
-    // kLeadKeptSeconds of the lead, so the device never runs dry and the keys sent with or after
-    // the change start nearly where they were sent. A host paced block by block has no lead and
-    // never waits here.
-    void lendLeadToHousekeeping();
-    static constexpr double kLeadKeptSeconds = 0.02;
-    static constexpr double kLongestLendSeconds = 0.05;
     double hostTempo() const { return hostTempo_.load(); }
     int32_t controlsRefresh() const { return controlsRefresh_.load(); }
 
@@ -691,11 +680,19 @@ private:
     // The audio thread: the wheel or the bend as MIDI moves it, stored and applied now when the
     // scope owns the memories, else by the next scope that does.
     void movePlayedController(ParamId id, float value, bool ownsMemory);
+    // The audio thread: pressure (of a key 0..127, or of the channel for -1) and expression set
+    // on the engine now when the scope owns the memories (so that no other thread changes the
+    // engine meanwhile), else by the next scope that does.
+    void movePressure(float value, int32_t key, bool ownsMemory);
+    void moveExpression(float value, bool ownsMemory);
     // The audio thread: the other threads' notes into the block's queue, then the releases they
     // could not queue (each after its note).
     void takeNoteRequests();
     // Plays one queued event (audio thread, owning the memories).
     void playNoteEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal);
+    // A pedal event (state 0 or 1, before the polarity option): the sustain pedal of a sound with
+    // sustain or portamento, else the key hold.
+    void applyPedal(int32_t channel, int32_t pedal);
     bool loadStartupPreset();
     // Loads the preset `step` places after the one that plays in its sub-group (before it for a
     // negative step), the ends wrapping round.
@@ -822,8 +819,9 @@ private:
     std::atomic<int32_t> deferredUpdates_{1};
     std::atomic<int32_t> sampleRateBusy_{0};
     std::atomic<int32_t> engineWrites_{0}; // EngineWrite scopes under way
-    // 1 while processBlock runs: a rate change waits for the block to end before the engine
-    // moves its delay lines into buffers sized for the new rate.
+    // 1 while the audio thread's outermost scope runs (a block, its MIDI, a VST 3 process call):
+    // a rate change, or another thread's change of the engine, waits for it to end before it
+    // moves the engine.
     std::atomic<int32_t> audioInside_{0};
     std::atomic<int32_t> fadeActive_{0};
     // Read by the audio thread too, when it applies a change.
@@ -924,6 +922,9 @@ private:
     // The audio clock of the note event being played: the piece's, less what a block kept out
     // of the memories held it back (a waiting key's press and release keep their own times).
     int64_t eventAt_ = 0;
+    // Audio thread: a program change heard that the housekeeping takes wakes its thread (once a
+    // change), so that the load begins at once rather than at the end of the thread's period.
+    void wakeHousekeepingForProgramChange();
     // A program change that the housekeeping takes, or a load under way, is awaited (the part of
     // newSoundAwaited that the wall clock drives).
     bool loadAwaited() const;
@@ -985,6 +986,11 @@ private:
     float stagedLearned_[MidiLearn::kLearnableCount];
     float deferredWheel_ = -1.0f;
     float deferredBend_ = -1.0f;
+    // Pressure and expression a scope without the memories left to the next that owns them (NaN
+    // none): the channel's pressure, each key's, the expression.
+    float deferredPressure_ = kNoValue;
+    float deferredKeyPressure_[128];
+    float deferredExpression_ = kNoValue;
     bool anyDeferred_ = false;
     // Parameters other threads handed over to the audio thread (NaN none), and the ids whose
     // stored values they changed while blocks run, for the block loop to apply (0 none, else

@@ -26,9 +26,7 @@
 #include "dsp/engine/CMoteurSynthese.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace
 {
@@ -96,14 +94,8 @@ void CTavorSorrel::playPseudoControllers()
 
 void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
 {
-    // Marked inside before the rate flag is read (both sequentially consistent): a rate change
+    // The scope marks the audio thread inside before the rate flag is read below: a rate change
     // either sees this block and waits for it, or this block sees the change and stays silent.
-    audioInside_.store(1);
-    struct Leave
-    {
-        std::atomic<int32_t>& inside;
-        ~Leave() { inside.store(0); }
-    } leave{audioInside_};
     const AudioScope scope(*this);
     float* left = outputs != nullptr ? outputs[0] : nullptr;
     float* right = outputs != nullptr ? outputs[1] : nullptr;
@@ -119,14 +111,9 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
     if (renderPaceRestart_.exchange(false)) renderPace_.reset();
     outrunsClock_.store(
         renderPace_.blockBegins(audioFrames_, blockWallUs_, static_cast<double>(sampleRate_)));
-    // A program change that the housekeeping takes: woken now, not at the end of its period.
-    const uint32_t heard = programChangesHeard_.load();
-    if (heard != programChangesNudged_ && heard != programChangesTaken_.load() &&
-        !programChangesLoadedWhileRendering())
-    {
-        programChangesNudged_ = heard;
-        IdleWorker::nudge();
-    }
+    // A change that has become the housekeeping's since it was heard (the render no longer
+    // outruns the clock).
+    wakeHousekeepingForProgramChange();
     // A rate change, or another thread's change of the engine while the host had stopped.
     if (sampleRateBusy_.load() != 0 || engineWrites_.load() != 0)
     {
@@ -177,8 +164,11 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
 
     readHostTime(frames);
     const int32_t playing = engine_->takePlaying();
+    const auto pedalTo = [this](int32_t c, int32_t p) { applyPedal(c, p); };
     if (playing == 0 && wasPlaying_ != 0)
     {
+        // The pedal events that waited came before the stop, which lets the pedal go.
+        if (owned) waitingNotes_.playHeldPedals(pedalTo);
         engine_->setSustainPedal(0, -1);
         controlsRefresh_ = 1;
         waitingNotes_.clear();
@@ -224,6 +214,7 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
         // plays no event leaves it, with the events, to the next block.
         if (last && owned && midiEventQueue_.releaseLost())
         {
+            waitingNotes_.playHeldPedals(pedalTo);
             waitingNotes_.clear();
             pushNoteEvent(-1, 0, -1, 0);
         }
@@ -241,6 +232,17 @@ void CTavorSorrel::processBlock(float** inputs, float** outputs, int32_t frames)
         midiEventQueue_.holdOver(frames);
     soundPlayed_ = true;
     audioFrames_ += frames;
+}
+
+void CTavorSorrel::wakeHousekeepingForProgramChange()
+{
+    if (engine_ == nullptr) return;
+    const uint32_t heard = programChangesHeard_.load();
+    if (heard == programChangesNudged_ || heard == programChangesTaken_.load() ||
+        programChangesLoadedWhileRendering())
+        return;
+    programChangesNudged_ = heard;
+    IdleWorker::nudge();
 }
 
 bool CTavorSorrel::programChangeAwaited() const
@@ -264,19 +266,6 @@ bool CTavorSorrel::newSoundAwaited() const
            (fadeOutLevel_.load() > 0.0f || silentUntilReapplied_.load() > 0);
 }
 
-void CTavorSorrel::lendLeadToHousekeeping()
-{
-    if (engine_ == nullptr || offlineRendering_.load() || !programChangeAwaited()) return;
-    const int64_t start = platform::monotonicMicroseconds();
-    const double lead = renderPace_.aheadSeconds(audioFrames_, start, sampleRate_);
-    const auto lend =
-        static_cast<int64_t>(std::min(lead - kLeadKeptSeconds, kLongestLendSeconds) * 1e6);
-    // A holder that waits for the next block (one was kept out) would wait for this very thread.
-    while (lend > 0 && programChangeAwaited() && (memoryGate_.load() & kBlockKeptOut) == 0 &&
-           platform::monotonicMicroseconds() - start < lend)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-}
-
 void CTavorSorrel::serveWaitingNotes(int64_t now)
 {
     if (waitingNotes_.empty())
@@ -288,8 +277,10 @@ void CTavorSorrel::serveWaitingNotes(int64_t now)
     { pushNoteEvent(key, on, channel, velocity); };
     // A key released while it waited ends as long after its start as it was held, once the
     // engine has begun it.
-    if (waitingNotes_.releasesOwed() && engine_->renderedBlocks() != waitingPlayedAt_)
-        waitingNotes_.playDueReleases(now, push);
+    const auto pedalTo = [this](int32_t c, int32_t p) { applyPedal(c, p); };
+    if ((waitingNotes_.releasesOwed() || waitingNotes_.pedalsWait()) &&
+        engine_->renderedBlocks() != waitingPlayedAt_)
+        waitingNotes_.playDue(now, push, pedalTo);
     if (waitingNotes_.count() == 0)
     {
         waitingSinceUs_ = 0;

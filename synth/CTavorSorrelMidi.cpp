@@ -63,7 +63,7 @@ void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
         queue(d1, 0, -1);
         break;
     case 0xA0:
-        if (engine_ != nullptr) engine_->setPressure(static_cast<float>(d2) * kDataScale, d1, -1);
+        movePressure(static_cast<float>(d2) * kDataScale, d1, owned);
         break;
     case 0xB0:
         // The controllers decoded here are refused when learn is armed (with a notice).
@@ -75,17 +75,14 @@ void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
             movePlayedController(pid::kModWheel, static_cast<float>(d2) * kDataScale, owned);
             break;
         case 2:
-            if (expressionAsAftertouch_.load() != 0 && engine_ != nullptr)
-                engine_->setPressure(static_cast<float>(d2) * kDataScale, -1, -1);
+            if (expressionAsAftertouch_.load() != 0)
+                movePressure(static_cast<float>(d2) * kDataScale, -1, owned);
             handleControllerChange(2, d2, channel);
             break;
         case 11:
-            if (engine_ != nullptr)
-            {
-                if (expressionAsAftertouch_.load() != 0)
-                    engine_->setPressure(static_cast<float>(d2) * kDataScale, -1, -1);
-                engine_->setExpression(static_cast<float>(d2) * kDataScale, -1);
-            }
+            if (expressionAsAftertouch_.load() != 0)
+                movePressure(static_cast<float>(d2) * kDataScale, -1, owned);
+            moveExpression(static_cast<float>(d2) * kDataScale, owned);
             break;
         case 64:
             queue(-1, 0, d2 >= 64 ? 1 : 0);
@@ -110,9 +107,11 @@ void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
         midiProgram_.store(d1);
         // Counted after the program is stored, so a load that sees the count loads this one.
         programChangesHeard_.fetch_add(1);
+        // Before anything else the block does: the load runs beside it.
+        wakeHousekeepingForProgramChange();
         break;
     case 0xD0:
-        if (engine_ != nullptr) engine_->setPressure(static_cast<float>(d1) * kDataScale, -1, -1);
+        movePressure(static_cast<float>(d1) * kDataScale, -1, owned);
         break;
     case 0xE0:
         controlsRefresh_ = 1;
@@ -124,36 +123,50 @@ void CTavorSorrel::decodeMidi(const uint8_t* bytes, int32_t deltaFrames)
     }
 }
 
+void CTavorSorrel::applyPedal(int32_t channel, int32_t pedal)
+{
+    if (record_ == nullptr) return;
+    const bool inverted = record_->optionValue(pid::kSustainPedalOption) > 0.5f;
+    const int32_t down = (inverted ? pedal != 1 : pedal != 0) ? 1 : 0;
+    PresetMemory& m = record_->current();
+    if (m.values[PresetMemory::kSustainOnSlot] > 0.5f ||
+        m.values[PresetMemory::kPortamentoOnSlot] > 0.5f)
+    {
+        if (engine_ != nullptr) engine_->setSustainPedal(down, channel);
+        return;
+    }
+    m.values[PresetMemory::kHoldPedalSlot] = down != 0 ? 1.0f : 0.0f;
+    keyboardRefreshCount_ = 1;
+    controlsRefresh_ = 1;
+    guiPending_.store(1);
+    if (engine_ != nullptr) engine_->setKeyHold(down);
+}
+
 void CTavorSorrel::playNoteEvent(int32_t key, int32_t velocity, int32_t channel, int32_t pedal)
 {
-    if (pedal != -1 && record_ != nullptr)
-    {
-        const bool inverted = record_->optionValue(pid::kSustainPedalOption) > 0.5f;
-        const int32_t down = (inverted ? pedal != 1 : pedal != 0) ? 1 : 0;
-        PresetMemory& m = record_->current();
-        if (m.values[PresetMemory::kSustainOnSlot] > 0.5f ||
-            m.values[PresetMemory::kPortamentoOnSlot] > 0.5f)
-        {
-            if (engine_ != nullptr) engine_->setSustainPedal(down, channel);
-        }
-        else
-        {
-            m.values[PresetMemory::kHoldPedalSlot] = down != 0 ? 1.0f : 0.0f;
-            keyboardRefreshCount_ = 1;
-            controlsRefresh_ = 1;
-            guiPending_.store(1);
-            if (engine_ != nullptr) engine_->setKeyHold(down);
-        }
-    }
-    if (key == -1 && pedal != -1) return;
     const auto push = [this](int32_t k, int32_t on, int32_t c, int32_t v)
     { pushNoteEvent(k, on, c, v); };
-    // An all-notes-off leaves nothing waiting; a key that waited and was released meanwhile
-    // ends before it is played again.
+    if (pedal != -1)
+    {
+        // A pedal event after a release that the keys' wait holds back waits behind it, so that
+        // the release ends its note as it would have without the wait, not held by the pedal.
+        if (waitingNotes_.pedalWaits())
+            waitingNotes_.holdPedal(channel, pedal);
+        else
+            applyPedal(channel, pedal);
+    }
+    if (key == -1 && pedal != -1) return;
+    // An all-notes-off leaves nothing waiting (the pedal events before it still count); a key
+    // that waited and was released meanwhile ends before it is played again.
     if (key < 0)
+    {
+        waitingNotes_.playHeldPedals([this](int32_t c, int32_t p) { applyPedal(c, p); });
         waitingNotes_.clear();
+    }
     else
+    {
         waitingNotes_.playOwedRelease(key, push);
+    }
     // While a new sound is being taken, the keys pressed wait for it: handed to the engine now,
     // they would be held at rest by the reset that puts the new sound in place.
     if (key >= 0 && engine_ != nullptr && newSoundAwaited())
@@ -167,8 +180,10 @@ void CTavorSorrel::playNoteEvent(int32_t key, int32_t velocity, int32_t channel,
         if (waitingNotes_.release(key, channel, eventAt_)) return;
     }
     // A key that began late, with the sound it waited for, is released as long after its start
-    // as it is held, however soon after that start its release comes.
+    // as it is held, however soon after that start its release comes; any other release waits
+    // behind a pedal event that waits.
     if (key >= 0 && waitingNotes_.releaseLate(key, velocity, channel, eventAt_)) return;
+    if (key >= 0 && velocity <= 0 && waitingNotes_.holdRelease(key, channel, eventAt_)) return;
     pushNoteEvent(key, velocity > 0 ? 1 : 0, channel, velocity);
 }
 

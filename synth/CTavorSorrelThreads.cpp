@@ -29,6 +29,7 @@
 #include "params/ParamIds.h"
 #include "params/ParamTable.h"
 #include "platform/Clock.h"
+#include "platform/WaitBackoff.h"
 #include "synth/CTavorSorrel.h"
 
 #include "dsp/engine/CMoteurSynthese.h"
@@ -82,7 +83,8 @@ CTavorSorrel::EngineWrite::EngineWrite(CTavorSorrel& synth) : synth_(synth)
     // seen and waited for, or sees the count and stays silent.
     synth_.engineWrites_.fetch_add(1);
     counted_ = true;
-    while (synth_.audioInside_.load() != 0) std::this_thread::yield();
+    platform::WaitBackoff backoff;
+    while (synth_.audioInside_.load() != 0) backoff.pause();
 }
 
 CTavorSorrel::EngineWrite::~EngineWrite()
@@ -99,21 +101,31 @@ void CTavorSorrel::enterAudio()
         audioOwnsMemory_ = true;
         return;
     }
+    // Marked inside before the rate flag is read (both sequentially consistent): a rate change
+    // either sees this scope and waits for it, or this scope sees the change and leaves the
+    // memories and the engine alone, as when another thread holds them.
+    audioInside_.store(1);
     audioThread_.store(thisThread());
     lastBlockThread_.store(thisThread());
+    if (sampleRateBusy_.load() != 0)
+    {
+        audioOwnsMemory_ = false;
+        return;
+    }
     // One change of the word: the block owns the memories (and clears the mark of a block kept
     // out), or, when a thread holds them, leaves its mark; a holder never slips in between. While
     // the host renders offline no deadline waits: the block waits for the holder (a copy of a few
     // microseconds) rather than leave its notes and stores to the next block, so an export plays
     // every event at the same sample however the housekeeping's saves fall.
     uint32_t gate = memoryGate_.load();
+    platform::WaitBackoff backoff;
     while (true)
     {
         audioOwnsMemory_ = (gate & kMemoryHeld) == 0;
         // A holder that changes the engine waits for this block instead, which then stays silent.
         if (!audioOwnsMemory_ && offlineRendering_.load() && engineWrites_.load() == 0)
         {
-            std::this_thread::yield();
+            backoff.pause();
             gate = memoryGate_.load();
             continue;
         }
@@ -133,6 +145,7 @@ void CTavorSorrel::leaveAudio()
     {
         if (audioOwnsMemory_) memoryGate_.fetch_and(~kAudioOwnsMemory);
         audioThread_.store(0);
+        audioInside_.store(0);
     }
     audioOwnsMemory_ = true;
 }
@@ -164,21 +177,24 @@ CTavorSorrel::HoldKind CTavorSorrel::holdMemory(bool wait)
     const auto patience = std::chrono::steady_clock::now() + kHoldPatience;
     uint32_t gate = memoryGate_.load();
     uint32_t looks = 0;
+    platform::WaitBackoff backoff;
     while (true)
     {
         const bool running = blocksRunning();
         const bool patient = !wait || std::chrono::steady_clock::now() < patience;
         // Another thread holds them, or (while blocks run) the last block was kept out: that
         // block's successor owns them first. Threads other than the audio thread may wait.
-        const bool busy = (gate & kMemoryHeld) != 0 ||
-                          (running && !blockThread && (gate & kBlockKeptOut) != 0) ||
-                          (patient && (gate & kAudioOwnsMemory) != 0);
-        if (busy)
+        const bool othersFirst =
+            (gate & kMemoryHeld) != 0 || (running && !blockThread && (gate & kBlockKeptOut) != 0);
+        if (othersFirst || (patient && (gate & kAudioOwnsMemory) != 0))
         {
             if (!wait) return HoldKind::Refused;
-            // Looks often (the moments between a host's blocks may be short), lets others run
-            // now and then.
-            if (++looks % 64 == 0) std::this_thread::yield();
+            // Looks often for a moment between blocks (they may be short), letting others run
+            // now and then; waits for another thread without taking its time.
+            if (othersFirst)
+                backoff.pause();
+            else if (++looks % 64 == 0)
+                std::this_thread::yield();
             gate = memoryGate_.load();
             continue;
         }
@@ -187,7 +203,8 @@ CTavorSorrel::HoldKind CTavorSorrel::holdMemory(bool wait)
     }
     memoryHolder_.store(me);
     memoryHoldDepth_ = 1;
-    while ((memoryGate_.load() & kAudioOwnsMemory) != 0) std::this_thread::yield();
+    platform::WaitBackoff blockEnds;
+    while ((memoryGate_.load() & kAudioOwnsMemory) != 0) blockEnds.pause();
     return HoldKind::Gate;
 }
 
@@ -263,6 +280,37 @@ void CTavorSorrel::replayDeferred()
         movePlayedController(pid::kModWheel, std::exchange(deferredWheel_, -1.0f), true);
     if (deferredBend_ >= 0.0f)
         movePlayedController(pid::kPitchBend, std::exchange(deferredBend_, -1.0f), true);
+    if (!std::isnan(deferredPressure_))
+        movePressure(std::exchange(deferredPressure_, kNoValue), -1, true);
+    for (int32_t key = 0; key < 128; ++key)
+        if (!std::isnan(deferredKeyPressure_[key]))
+            movePressure(std::exchange(deferredKeyPressure_[key], kNoValue), key, true);
+    if (!std::isnan(deferredExpression_))
+        moveExpression(std::exchange(deferredExpression_, kNoValue), true);
+}
+
+void CTavorSorrel::movePressure(float value, int32_t key, bool ownsMemory)
+{
+    if (engine_ == nullptr) return;
+    if (ownsMemory)
+    {
+        engine_->setPressure(value, key, -1);
+        return;
+    }
+    (key >= 0 && key < 128 ? deferredKeyPressure_[key] : deferredPressure_) = value;
+    anyDeferred_ = true;
+}
+
+void CTavorSorrel::moveExpression(float value, bool ownsMemory)
+{
+    if (engine_ == nullptr) return;
+    if (ownsMemory)
+    {
+        engine_->setExpression(value, -1);
+        return;
+    }
+    deferredExpression_ = value;
+    anyDeferred_ = true;
 }
 
 void CTavorSorrel::movePlayedController(ParamId id, float value, bool ownsMemory)

@@ -315,7 +315,6 @@ void CTavorSorrelVST2::processReplacing(float**, float** outputs, int32_t frames
     if (outputs == nullptr || outputs[0] == nullptr || frames <= 0) return;
     readProcessLevel();
     if (synth_->programChangesLoadedWhileRendering()) loadProgramChangeWhileRendering();
-    synth_->lendLeadToHousekeeping();
     float* channels[2] = {outputs[0], outputs[1]};
     synth_->processBlock(nullptr, channels, frames);
 }

@@ -356,7 +356,6 @@ tresult PLUGIN_API TavorSorrelVST3::process(ProcessData& data)
     const bool offline =
         data.processMode == kOffline || offlineSetup_.load(std::memory_order_relaxed);
     synth_->setOfflineRendering(offline);
-    synth_->lendLeadToHousekeeping();
     std::optional<CTavorSorrel::AudioScope> scope;
     scope.emplace(*synth_);
     takeParameterChanges(data.inputParameterChanges, scope->ownsMemory());

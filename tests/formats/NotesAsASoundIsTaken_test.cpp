@@ -7,21 +7,26 @@
 // chord's first two seconds);
 // - a note in the same block as a MIDI program change, which sounds like the preset the change
 //   chose (by the octave bands a listener hears), not like the one before it, and not silent;
-//   where no deadline waits (offline, or a render far faster than real time that does not say
-//   it is offline) it starts within 100 ms of audio, the fade of the change;
+//   offline it starts within 100 ms of audio, the fade of the change; a render far faster than
+//   real time that does not say it is offline starts it once the housekeeping's load lands (no
+//   audio thread waits in real time), at the latest once it leads the clock by more than a
+//   device queues;
 // - a short note released while it waits, which sounds as long as it was held;
 // - notes sent while another thread restores a state of no byte, or while Quillon holds a
 //   restore handed over to its housekeeping;
 // - a key held through a load whose files take a second to read, never cut by it;
 // and Marlow's audio processor driven alone takes its program changes and delays no later note.
 // A render paced by the wall clock leaves the loads to the housekeeping, however its host queues
-// blocks ahead: its audio thread opens no file and allocates nothing meanwhile, and no block
-// waits for the housekeeping, also while a host thread saves and restores.
+// blocks ahead: its audio thread opens no file, allocates nothing and never waits (no sleep,
+// yield, lock or condition wait, counted rather than timed) meanwhile, also while a host thread
+// saves and restores; a note sent with the change starts once the load has landed, after the
+// audio the host had queued.
 #include "support/AllocationCounter.h"
 #include "support/FileOpens.h"
 #include "support/FrequencyAnalysis.h"
 #include "support/HeardSound.h"
 #include "support/HostPlayers.h"
+#include "support/ThreadWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +72,25 @@ void play(Player& p, std::vector<float>& x, double seconds, bool realTime)
         p.block(x);
         if (realTime && b % idleEvery == 0) p.idle();
     }
+}
+
+// Blocks until a sound rises from `from` on (a note held back by a load that lands late, in a
+// render as fast as the machine goes), then `thenSeconds` more; gives up once the sound would
+// come more than 20 s of audio late.
+void playUntilHeard(Player& p, std::vector<float>& x, std::size_t from, double thenSeconds,
+                    bool realTime)
+{
+    const auto longest = from + static_cast<std::size_t>(20.0 * kRate);
+    std::size_t heardAt = 0;
+    for (std::size_t at = from; heardAt == 0 && x.size() < longest;)
+    {
+        play(p, x, 0.1, realTime);
+        for (; at < x.size() && heardAt == 0; ++at)
+            if (std::fabs(x[at]) > 1e-3f) heardAt = at;
+    }
+    if (heardAt == 0) return;
+    const auto until = heardAt + static_cast<std::size_t>(thenSeconds * kRate);
+    if (x.size() < until) play(p, x, static_cast<double>(until - x.size()) / kRate, realTime);
 }
 
 void pressChord(Player& p)
@@ -144,8 +168,10 @@ constexpr Place kBefore{0, 0, 0};
 constexpr Place kChosen{0, 1, 0};
 constexpr int kKey = 60;
 // Where a note's spectrum is read, after the block it is sent with: past the fade of a program
-// change however late the real-time housekeeping loads it.
+// change however late the real-time housekeeping loads it; and at least this long after the note's
+// onset, where a render leaves the note to a load that lands later.
 constexpr double kSpectrumFrom = 0.4;
+constexpr double kSpectrumAfterOnset = 0.33;
 // Where no deadline waits, the program change is loaded with its block: its note starts after
 // the fade-out of 62.5 ms, and within this.
 constexpr double kPromptOnsetSeconds = 0.1;
@@ -167,17 +193,9 @@ struct Mode
     bool idles() const { return render == Render::Idled; }
 };
 
-// A render judged by when its notes start: offline, or one that ran clearly faster than the
-// clock just before the change (a busy machine may render an unthrottled host no faster than
-// real time, and then the housekeeping takes its program changes by the wall clock, as in real
-// time).
-constexpr double kClearlyFaster = 5.0;
-
-bool judgedPrompt(const Mode& mode, double speed)
-{
-    return mode.render == Render::Offline ||
-           (mode.render == Render::Unthrottled && speed >= kClearlyFaster);
-}
+// A paced host's note starts after the housekeeping's load and the change's fade, which a busy
+// machine stretches.
+constexpr double kLoadAndFadeSeconds = 0.4;
 
 std::vector<Mode> quillonModes()
 {
@@ -267,10 +285,15 @@ HeardNote noteAfter(Player& p, const Place& settle, const Place* change, bool re
     double speed = 0.0;
     std::vector<float> x;
     const std::size_t noteAt = pressAfter(p, x, settle, change, realTime, speed);
-    play(p, x, kSpectrumFrom + 1.0, realTime);
-    const auto from = noteAt + static_cast<std::size_t>(kSpectrumFrom * kRate);
+    play(p, x, kSpectrumFrom, realTime);
+    playUntilHeard(p, x, noteAt, 1.1, realTime);
+    const std::size_t onset = onsetAfter(x, noteAt);
+    const std::size_t from =
+        std::min(std::max(noteAt + static_cast<std::size_t>(kSpectrumFrom * kRate),
+                          onset + static_cast<std::size_t>(kSpectrumAfterOnset * kRate)),
+                 x.size() - heard::kPitchWindow);
     return {spectrumFrom(x, from), heard::rmsDb(x, from, from + heard::kPitchWindow),
-            secondsBetween(noteAt, onsetAfter(x, noteAt)), speed};
+            secondsBetween(noteAt, onset), speed};
 }
 
 // The same note alone in the chosen preset and in the one before, played in real time: what a note
@@ -305,17 +328,14 @@ void noteWithAProgramChange(const std::vector<Mode>& modes)
                                                            heard::kPitchWindow, kRate);
         const double toBefore = heard::octaveLevelChangeDb(before.spectrum, withChange.spectrum,
                                                            heard::kPitchWindow, kRate);
-        const bool prompt = judgedPrompt(mode, withChange.speed);
         std::printf("%s (%.0fx real time): the note sent with the program change %.1f dB, from "
-                    "%.0f ms on%s, %.1f dB off the chosen preset's note, %.1f dB off the one "
+                    "%.0f ms on, %.1f dB off the chosen preset's note, %.1f dB off the one "
                     "before\n",
                     mode.name.c_str(), withChange.speed, withChange.levelDb,
-                    withChange.onsetSeconds * 1000.0,
-                    mode.render == Render::Unthrottled && !prompt ? " (too slow to judge)" : "",
-                    toChosen, toBefore);
+                    withChange.onsetSeconds * 1000.0, toChosen, toBefore);
         ASSERT_GT(withChange.levelDb, kSilentDb) << mode.name << ": the note is heard";
         EXPECT_LT(toChosen, toBefore) << mode.name << ": the note sounds like the preset chosen";
-        if (prompt)
+        if (mode.render == Render::Offline)
         {
             EXPECT_LE(withChange.onsetSeconds, kPromptOnsetSeconds)
                 << mode.name << ": the note starts within the change's fade";
@@ -344,7 +364,7 @@ ShortNote shortNote(Player& p, const Place& settle, const Place* change, bool re
     const std::size_t noteAt = pressAfter(p, x, settle, change, realTime, speed);
     for (int b = 0; b < kShortNoteFrames / hostplayers::kBlock; ++b) p.block(x);
     p.note(kKey, 0, kShortNoteFrames % hostplayers::kBlock);
-    play(p, x, 2.0, realTime);
+    playUntilHeard(p, x, noteAt, 2.0, realTime);
     const std::size_t onset = onsetAfter(x, noteAt);
     const auto ms = static_cast<std::size_t>(kRate / 1000.0);
     std::vector<double> level; // the 5 ms level from each millisecond on
@@ -384,17 +404,13 @@ void shortNoteWithAProgramChange(const std::vector<Mode>& modes)
         // The bass line's short release shows where the note ends.
         const ShortNote alone = medianTake(mode, kBefore, nullptr);
         const ShortNote withChange = medianTake(mode, kChosen, &kBefore);
-        // A render too slow to outrun the clock leaves its change to the housekeeping, whose
-        // wall-clock tick may come after the short note; only the others are judged.
-        const bool judged =
-            mode.render != Render::Unthrottled || judgedPrompt(mode, withChange.speed);
+        // However late the load lands, the note waits for it and then sounds as it was played.
         std::printf("%s (%.0fx real time): a 49 ms note alone peaks at %.1f dB and sounds %.0f ms; "
                     "sent with the program change, from %.0f ms on, %.1f dB and %.0f ms (median "
-                    "takes)%s\n",
+                    "takes)\n",
                     mode.name.c_str(), withChange.speed, alone.peakDb, alone.soundsSeconds * 1000.0,
                     withChange.onsetSeconds * 1000.0, withChange.peakDb,
-                    withChange.soundsSeconds * 1000.0, judged ? "" : " (too slow to judge)");
-        if (!judged) continue;
+                    withChange.soundsSeconds * 1000.0);
         EXPECT_NEAR(withChange.peakDb, alone.peakDb, 3.0) << mode.name;
         EXPECT_NEAR(withChange.soundsSeconds, alone.soundsSeconds, 0.010) << mode.name;
     }
@@ -713,11 +729,13 @@ private:
 constexpr double kBlockSeconds = hostplayers::kBlock / kRate;
 
 // How a host that queues audio ahead of its device asks for blocks: when block `b` of the render
-// may begin, in seconds of its wall clock. Each is real time on average.
+// may begin, in seconds of its wall clock, and how much audio it queues at most. Each is real time
+// on average.
 struct QueuingHost
 {
     const char* name;
     std::function<double(int)> due;
+    double queuedSeconds;
     // An export as fast as the machine goes first, at the same process level, and the plug-in
     // activated again 50 ms after it.
     bool afterExport = false;
@@ -735,45 +753,63 @@ std::vector<QueuingHost> queuingHosts()
     };
     const auto primed = [](int blocksAhead)
     { return [blocksAhead](int b) { return std::max(0, b - blocksAhead) * kBlockSeconds; }; };
+    const auto seconds = [](int blocks) { return blocks * kBlockSeconds; };
     return {
-        {"16,384 frames back to back (four of 4096, eight of 2048), then a sleep",
-         grouped(32, 0.0)},
-        {"a device primed with four periods of 8192 frames", primed(64)},
-        {"a second rendered ahead as playback starts", primed(94)},
-        {"8192-frame periods in 512-frame blocks, woken 12 ms late", grouped(16, 0.012)},
-        {"paced right after an unthrottled export, activated again 50 ms later", primed(0), true},
+        {"16,384 frames back to back (four of 4096, eight of 2048), then a sleep", grouped(32, 0.0),
+         seconds(32)},
+        {"a device primed with four periods of 8192 frames", primed(64), seconds(64)},
+        {"a second rendered ahead as playback starts", primed(94), seconds(94)},
+        {"8192-frame periods in 512-frame blocks, woken 12 ms late", grouped(16, 0.012),
+         seconds(16) + 0.012},
+        {"paced right after an unthrottled export, activated again 50 ms later", primed(0), 0.0,
+         true},
     };
 }
 
-// The audio thread's file opens and allocations while a program change is taken.
+// The audio thread's file opens, allocations and waits inside its blocks while a program change
+// is taken.
 struct AudioThreadWork
 {
     int64_t opens = 0;
     int64_t allocations = 0;
+    int64_t waits = 0;
 };
 
-// A program change and a note with the first block of the host's pattern, 1.5 s of it; `x`
-// gets the blocks, from the note on.
+// One block, its work on the audio thread added to `work` (the host's own sleep between blocks
+// is no wait of the plug-in's).
+void countedBlock(Player& p, std::vector<float>& x, AudioThreadWork& work)
+{
+    const filecalls::OpenCounter opens;
+    const AllocationCounter allocations;
+    const threadwaits::WaitCounter waits;
+    p.block(x);
+    work.opens += opens.opens();
+    work.allocations += allocations.allocations();
+    work.waits += waits.waits();
+}
+
+// A program change and a note with the first block of the host's pattern, 2.5 s of it (the note
+// starts after the audio queued ahead); `x` gets the blocks, from the note on.
 AudioThreadWork changeWithAQueuingHost(Player& p, const QueuingHost& host, std::vector<float>& x)
 {
     p.selectProgram(kChosen.group, kChosen.subGroup, kChosen.program);
     p.note(kKey, 100);
     const WallClock clock;
-    filecalls::OpenCounter opens;
-    AllocationCounter allocations;
-    for (int b = 0, n = blocksOf(1.5); b < n; ++b)
+    AudioThreadWork work;
+    for (int b = 0, n = blocksOf(2.5); b < n; ++b)
     {
         clock.sleepUntil(host.due(b));
-        p.block(x);
+        countedBlock(p, x, work);
     }
-    return {opens.opens(), allocations.allocations()};
+    return work;
 }
 } // namespace
 
 // Hosts that queue audio ahead of their device run ahead of the wall clock in bursts, at the start
-// of playback, or right after an export, yet play in real time: their audio thread opens no file
-// and allocates nothing while the housekeeping loads a program change, and the note sent with it
-// sounds like the preset chosen.
+// of playback, or right after an export, yet play in real time: their audio thread opens no file,
+// allocates nothing and never waits while the housekeeping loads a program change, and the note
+// sent with it sounds like the preset chosen, once the load has landed: after the audio the host
+// had queued, the load and the fade.
 TEST(NotesAsASoundIsTaken, HostsThatQueueAheadReadNoFileOnTheirAudioThread)
 {
     vst2test::resetHost();
@@ -787,7 +823,7 @@ TEST(NotesAsASoundIsTaken, HostsThatQueueAheadReadNoFileOnTheirAudioThread)
             const std::string name = mode.name + ", " + host.name;
             auto p = mode.make();
             std::vector<float> x;
-            x.reserve(static_cast<std::size_t>(8.0 * kRate));
+            x.reserve(static_cast<std::size_t>(9.0 * kRate));
             p->selectProgram(kBefore.group, kBefore.subGroup, kBefore.program);
             hostplayers::Pacer pacer;
             playPaced(*p, pacer, x, blocksOf(0.5));
@@ -798,20 +834,27 @@ TEST(NotesAsASoundIsTaken, HostsThatQueueAheadReadNoFileOnTheirAudioThread)
             }
             const std::size_t noteAt = x.size();
             const AudioThreadWork work = changeWithAQueuingHost(*p, host, x);
+            const std::size_t onset = onsetAfter(x, noteAt);
+            ASSERT_LT(onset + static_cast<std::size_t>(kSpectrumFrom * kRate) + heard::kPitchWindow,
+                      x.size())
+                << name << ": the note is heard";
             const std::vector<double> heardSpectrum =
-                spectrumFrom(x, noteAt + static_cast<std::size_t>(kSpectrumFrom * kRate));
+                spectrumFrom(x, onset + static_cast<std::size_t>(kSpectrumFrom * kRate));
             const double toChosen = references.toChosen(heardSpectrum);
             const double toBefore = references.toBefore(heardSpectrum);
-            const double onset = secondsBetween(noteAt, onsetAfter(x, noteAt));
-            std::printf("%s: %lld files opened and %lld allocations on the audio thread; the note "
-                        "from %.0f ms on, %.1f dB off the chosen preset's, %.1f dB off the one "
-                        "before\n",
+            const double onsetSeconds = secondsBetween(noteAt, onset);
+            std::printf("%s: %lld files opened, %lld allocations and %lld waits on the audio "
+                        "thread; the note from %.0f ms on (%.0f ms queued), %.1f dB off the chosen "
+                        "preset's, %.1f dB off the one before\n",
                         name.c_str(), static_cast<long long>(work.opens),
-                        static_cast<long long>(work.allocations), onset * 1000.0, toChosen,
-                        toBefore);
-            EXPECT_LE(onset, 0.3) << name;
+                        static_cast<long long>(work.allocations),
+                        static_cast<long long>(work.waits), onsetSeconds * 1000.0,
+                        host.queuedSeconds * 1000.0, toChosen, toBefore);
+            // The load and the fade, which a busy machine stretches, after the queued audio.
+            EXPECT_LE(onsetSeconds, host.queuedSeconds + kLoadAndFadeSeconds) << name;
             EXPECT_EQ(work.opens, 0) << name;
             EXPECT_EQ(work.allocations, 0) << name;
+            EXPECT_EQ(work.waits, 0) << name;
             EXPECT_LT(toChosen, toBefore) << name;
         }
     }
@@ -822,10 +865,13 @@ namespace
 {
 // A host whose device queue is filled at once as playback starts (eight blocks of 2048 frames:
 // 32 of 512), then paced, with a program change and a note in the very first block; `storm`
-// saves and restores the state on a host thread meanwhile. Answers the longest block, in ms.
-double longestBlockMs(const Mode& mode, bool storm, int runs)
+// saves and restores the state on a host thread meanwhile. Answers the audio thread's work
+// inside the blocks of every run, and `longest`, the longest block in ms (a figure of the
+// machine's, printed, not judged).
+AudioThreadWork blocksWithAFilledQueue(const Mode& mode, bool storm, int runs, double& longest)
 {
-    double longest = 0.0;
+    AudioThreadWork work;
+    longest = 0.0;
     for (int run = 0; run < runs; ++run)
     {
         auto p = mode.make();
@@ -852,31 +898,46 @@ double longestBlockMs(const Mode& mode, bool storm, int runs)
         {
             clock.sleepUntil(std::max(0, b - 32) * kBlockSeconds);
             const double begun = clock.seconds();
-            p->block(x);
+            {
+                const threadwaits::WaitCounter waits;
+                const filecalls::OpenCounter opens;
+                p->block(x);
+                work.waits += waits.waits();
+                work.opens += opens.opens();
+            }
             longest = std::max(longest, (clock.seconds() - begun) * 1000.0);
         }
         stop.store(true);
         if (host.joinable()) host.join();
     }
-    return longest;
+    return work;
 }
 } // namespace
 
-// A render thread never waits for the housekeeping, nor the housekeeping for it: with a program
-// change in the first block of a host that fills its queue at once, no block takes long, also
-// while another host thread saves and restores the state.
+// A render thread never waits for the housekeeping, nor for anything else: with a program change
+// in the first block of a host that fills its queue at once, no block sleeps, yields, locks or
+// waits on a condition, nor opens a file, also while another host thread saves and restores the
+// state. Counted, not timed: a busy machine stops any thread now and then.
 TEST(NotesAsASoundIsTaken, NoBlockWaitsWhenAHostFillsItsQueueWithAProgramChange)
 {
     vst2test::resetHost();
+    // The test host's record of the plug-in's calls takes a lock of its own.
+    vst2test::answers().recordCalls = false;
     const Mode modes[] = {quillonModes()[0], marlowModes()[0]};
     for (const Mode& mode : modes)
         for (const bool storm : {false, true})
         {
-            const double longest = longestBlockMs(mode, storm, 30);
-            std::printf("%s%s: the longest of 30 runs' blocks took %.1f ms\n", mode.name.c_str(),
-                        storm ? ", a host thread saving and restoring" : "", longest);
-            EXPECT_LT(longest, 100.0) << mode.name << (storm ? ", storm" : "");
+            double longest = 0.0;
+            const AudioThreadWork work = blocksWithAFilledQueue(mode, storm, 30, longest);
+            std::printf("%s%s: 30 runs' blocks made %lld waits and opened %lld files (the "
+                        "longest took %.1f ms)\n",
+                        mode.name.c_str(), storm ? ", a host thread saving and restoring" : "",
+                        static_cast<long long>(work.waits), static_cast<long long>(work.opens),
+                        longest);
+            EXPECT_EQ(work.waits, 0) << mode.name << (storm ? ", storm" : "");
+            EXPECT_EQ(work.opens, 0) << mode.name << (storm ? ", storm" : "");
         }
+    vst2test::answers().recordCalls = true;
 }
 
 // A load whose files take a second to read is waited for: the key pressed with the program
@@ -1025,48 +1086,67 @@ struct FirstBlockChange
     double heldDb = -600.0;
     double tailDb = -600.0; // 2 s after the release
     int64_t opens = 0;      // on the audio thread
+    int64_t waits = 0;
 };
+
+// The blocks a host that queues a second ahead at the start renders at once.
+constexpr int kQueuedAheadBlocks = 94;
 
 FirstBlockChange changeInTheFirstBlock(Player& p, Asks asks, bool change = true)
 {
     FirstBlockChange heard;
     std::vector<float> x;
-    x.reserve(static_cast<std::size_t>(4.0 * kRate));
+    x.reserve(static_cast<std::size_t>(21.0 * kRate));
     if (change) p.selectProgram(kChosen.group, kChosen.subGroup, kChosen.program);
     p.note(kKey, 100);
     const WallClock clock;
-    const filecalls::OpenCounter opens;
+    AudioThreadWork work;
     const auto due = [asks](int b)
     {
         if (asks == Asks::Unthrottled || asks == Asks::Offline) return 0.0;
-        return std::max(0, b - (asks == Asks::QueuedAhead ? 94 : 0)) * kBlockSeconds;
+        return std::max(0, b - (asks == Asks::QueuedAhead ? kQueuedAheadBlocks : 0)) *
+               kBlockSeconds;
     };
-    const int held = blocksOf(0.8), total = held + blocksOf(2.2);
-    for (int b = 0; b < total; ++b)
+    // Held 0.8 s; a note that waits for a load that lands later (a render as fast as the
+    // machine goes leaves it to the housekeeping) sounds as long from its onset: heard until 3 s
+    // after it rises, 20 s of audio at the most.
+    const int held = blocksOf(0.8);
+    std::size_t heardAt = 0;
+    for (int b = 0; b < blocksOf(20.0); ++b)
     {
         if (b == held) p.note(kKey, 0);
         clock.sleepUntil(due(b));
-        p.block(x);
+        countedBlock(p, x, work);
+        for (std::size_t i = x.size() - hostplayers::kBlock; heardAt == 0 && i < x.size(); ++i)
+            if (std::fabs(x[i]) > 1e-3f) heardAt = i;
+        if (b >= held && heardAt != 0 &&
+            x.size() >= heardAt + static_cast<std::size_t>(3.2 * kRate))
+            break;
     }
-    heard.opens = opens.opens();
+    heard.opens = work.opens;
+    heard.waits = work.waits;
     const std::size_t onset = onsetAfter(x, 0);
-    const auto at = [](double s) { return static_cast<std::size_t>(s * kRate); };
+    const auto at = [onset](double s) { return onset + static_cast<std::size_t>(s * kRate); };
     heard.onsetSeconds = secondsBetween(0, onset);
-    if (onset + at(0.33) + heard::kPitchWindow < x.size())
-        heard.spectrum = spectrumFrom(x, onset + at(0.33));
-    heard.heldDb = heard::rmsDb(x, at(0.6), at(0.8));
-    heard.tailDb = heard::rmsDb(x, at(2.8), at(3.0));
+    if (at(0.33) + heard::kPitchWindow < x.size()) heard.spectrum = spectrumFrom(x, at(0.33));
+    if (at(3.0) <= x.size())
+    {
+        heard.heldDb = heard::rmsDb(x, at(0.6), at(0.8));
+        heard.tailDb = heard::rmsDb(x, at(2.8), at(3.0));
+    }
     return heard;
 }
 } // namespace
 
 // A program change played as every kind of host plays it, from the instance's very first block, on
 // a machine kept busy by other work: the note sent with it sounds with the preset chosen and
-// starts within its fade and the load (at once where no deadline waits), dies away after its
-// release, and no real-time audio thread opens a file.
+// starts within its fade and the load (at once offline, after the audio queued ahead where a host
+// queues it), dies away after its release, and no real-time audio thread opens a file or waits.
 TEST(NotesAsASoundIsTaken, EveryHostPlaysAChangeFromTheFirstBlockOnABusyMachine)
 {
     vst2test::resetHost();
+    // The test host's record of the plug-in's calls takes a lock of its own.
+    vst2test::answers().recordCalls = false;
     const References quillon(quillonModes()[0]);
     const References marlow(marlowModes()[0]);
     // The start-up sound, which a new instance plays before the change.
@@ -1101,17 +1181,32 @@ TEST(NotesAsASoundIsTaken, EveryHostPlaysAChangeFromTheFirstBlockOnABusyMachine)
                 heard::octaveLevelChangeDb(startUp, heard.spectrum, heard::kPitchWindow, kRate);
             std::printf("%s, busy machine: the note from %.0f ms on, %.1f dB off the chosen "
                         "preset's, %.1f dB off the start-up sound's; %.1f dBFS held, %.1f dBFS 2 s "
-                        "after its release; %lld files opened on the audio thread\n",
+                        "after its release; %lld files opened and %lld waits on the audio "
+                        "thread\n",
                         name.c_str(), heard.onsetSeconds * 1000.0, toChosen, toBefore, heard.heldDb,
-                        heard.tailDb, static_cast<long long>(heard.opens));
+                        heard.tailDb, static_cast<long long>(heard.opens),
+                        static_cast<long long>(heard.waits));
             EXPECT_LT(toChosen, toBefore) << name << ": with the preset chosen";
-            // Real time: the change's fade and the housekeeping's load, which a busy machine
-            // stretches.
-            EXPECT_LE(heard.onsetSeconds, offline ? kPromptOnsetSeconds : 0.4) << name;
+            EXPECT_GT(heard.heldDb, kSilentDb) << name << ": heard as long as it was held";
             EXPECT_LT(heard.tailDb, heard.heldDb - 50.0) << name << ": dies away";
+            // Offline the change is in place with its block; a paced host's note starts after the
+            // housekeeping's load and the fade, a host that queued audio ahead plays that first,
+            // and a render as fast as the machine goes waits for the load however late it lands.
+            if (offline)
+            {
+                EXPECT_LE(heard.onsetSeconds, kPromptOnsetSeconds) << name;
+            }
+            else if (kind.asks != Asks::Unthrottled)
+            {
+                const double queued =
+                    kind.asks == Asks::QueuedAhead ? kQueuedAheadBlocks * kBlockSeconds : 0.0;
+                EXPECT_LE(heard.onsetSeconds, queued + kLoadAndFadeSeconds) << name;
+            }
             if (!offline)
             {
                 EXPECT_EQ(heard.opens, 0) << name;
+                EXPECT_EQ(heard.waits, 0) << name;
             }
         }
+    vst2test::answers().recordCalls = true;
 }

@@ -13,6 +13,7 @@
 #include "support/vst2/FakeVst2Host.h"
 #include "support/vst3/Vst3TestHost.h"
 
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include <chrono>
@@ -90,6 +91,8 @@ public:
     virtual ~Player() = default;
     virtual void selectProgram(int group, int subGroup, int program) = 0;
     virtual void note(int key, int velocity, int offset = 0) = 0;
+    // A MIDI controller (the sustain pedal is 64) with the next block, as the host delivers it.
+    virtual void controller(int cc, int value) = 0;
     // One block; the mono mix is appended to `out`.
     virtual void block(std::vector<float>& out) = 0;
     // A real-time host's idle step, at most one per 50 ms of its clock.
@@ -100,9 +103,9 @@ public:
     virtual bool restore(const std::vector<uint8_t>& state) = 0;
     // The restore a host thread makes while blocks run: the processing side's alone.
     virtual bool restoreProcessing(const std::vector<uint8_t>& state) { return restore(state); }
-    // The host stops processing and deactivates the plug-in, sets its sample rate (the same one)
-    // `gapMs` later, and activates it again, as a host does at an export's end.
-    virtual void reactivate(int gapMs) = 0;
+    // The host stops processing and deactivates the plug-in, sets its sample rate (the same one,
+    // or `rate`) `gapMs` later, and activates it again, as a host does at an export's end.
+    virtual void reactivate(int gapMs, double rate = kRate) = 0;
 };
 
 class QuillonPlayer final : public Player
@@ -130,6 +133,10 @@ public:
         fx_.sendMidi(velocity > 0 ? 0x90 : 0x80, static_cast<uint8_t>(key),
                      static_cast<uint8_t>(velocity), offset);
     }
+    void controller(int cc, int value) override
+    {
+        fx_.sendMidi(0xB0, static_cast<uint8_t>(cc), static_cast<uint8_t>(value));
+    }
     void block(std::vector<float>& out) override
     {
         float* outs[2] = {fx_.left.data(), fx_.right.data()};
@@ -151,12 +158,13 @@ public:
         return fx_.call(vst2::effSetChunk, 0, static_cast<vst2::IntPtr>(state.size()),
                         copy.data()) == 1;
     }
-    void reactivate(int gapMs) override
+    void reactivate(int gapMs, double rate = kRate) override
     {
         fx_.call(vst2::effStopProcess);
         fx_.call(vst2::effMainsChanged, 0, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
-        fx_.call(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+        vst2test::answers().time.sampleRate = rate;
+        fx_.call(vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
         fx_.call(vst2::effMainsChanged, 0, 1);
         fx_.call(vst2::effStartProcess);
     }
@@ -185,6 +193,17 @@ public:
             events_.noteOn(offset, static_cast<Steinberg::int16>(key), velocity / 127.0f);
         else
             events_.noteOff(offset, static_cast<Steinberg::int16>(key));
+    }
+    // Through the controller's MIDI mapping, as a VST 3 host turns a controller into the
+    // parameter the plug-in maps it to.
+    void controller(int cc, int value) override
+    {
+        Steinberg::FUnknownPtr<Steinberg::Vst::IMidiMapping> mapping(pair_.controller);
+        Steinberg::Vst::ParamID id = 0;
+        if (mapping &&
+            mapping->getMidiControllerAssignment(0, 0, static_cast<Steinberg::Vst::CtrlNumber>(cc),
+                                                 id) == Steinberg::kResultOk)
+            changes_.add(id, 0, value / 127.0);
     }
     void block(std::vector<float>& out) override
     {
@@ -225,13 +244,13 @@ public:
         processingOnly_ = false;
         return restored;
     }
-    void reactivate(int gapMs) override
+    void reactivate(int gapMs, double rate = kRate) override
     {
         pair_.processor->setProcessing(false);
         pair_.component->setActive(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
         Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32,
-                                           8192, kRate};
+                                           8192, rate};
         pair_.processor->setupProcessing(setup);
         pair_.component->setActive(true);
         pair_.processor->setProcessing(true);

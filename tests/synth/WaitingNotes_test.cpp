@@ -30,6 +30,9 @@ std::vector<Played> playAll(WaitingNotes& w)
     EXPECT_TRUE(w.empty());
     return played;
 }
+
+// No pedal event waits in these cases.
+const auto noPedal = [](int32_t, int32_t) { ADD_FAILURE() << "a pedal event was played"; };
 } // namespace
 
 TEST(WaitingNotes, PlaysTheKeysInTheOrderPressedThenTheReleases)
@@ -126,9 +129,9 @@ TEST(WaitingNotes, AKeyReleasedWhileItWaitedSoundsAsLongAsItWasHeld)
         };
         w.playPresses(c.playedAt, record);
         ASSERT_EQ(played.size(), 2u);
-        w.playDueReleases(c.dueAt - 1, record);
+        w.playDue(c.dueAt - 1, record, noPedal);
         EXPECT_EQ(played.size(), 2u) << c.releasedAt - c.pressedAt << " frames held";
-        w.playDueReleases(c.dueAt, record);
+        w.playDue(c.dueAt, record, noPedal);
         ASSERT_EQ(played.size(), 3u) << c.releasedAt - c.pressedAt << " frames held";
         EXPECT_EQ(played[2], (Played{60, 0, 2, 0}));
         EXPECT_TRUE(w.empty());
@@ -168,9 +171,9 @@ TEST(WaitingNotes, AKeyReleasedAfterItWasPlayedSoundsAsLongAsItWasHeld)
         EXPECT_FALSE(w.release(60, 3, c.releasedAt)); // no longer waits
         EXPECT_TRUE(w.releaseLate(60, 0, 3, c.releasedAt));
         EXPECT_FALSE(w.releaseLate(60, 0, 3, c.releasedAt)); // once
-        w.playDueReleases(c.dueAt - 1, record);
+        w.playDue(c.dueAt - 1, record, noPedal);
         EXPECT_EQ(played.size(), 1u) << c.releasedAt;
-        w.playDueReleases(c.dueAt, record);
+        w.playDue(c.dueAt, record, noPedal);
         ASSERT_EQ(played.size(), 2u) << c.releasedAt;
         EXPECT_EQ(played[1], (Played{60, 0, 3, 0}));
         EXPECT_TRUE(w.empty());
@@ -190,4 +193,72 @@ TEST(WaitingNotes, AKeyReleasedAfterItWasPlayedSoundsAsLongAsItWasHeld)
     w.press(64, 100, 0, 3000);
     w.playPresses(3000, ignore);
     EXPECT_FALSE(w.releaseLate(64, 0, 0, 3000));
+}
+
+// A pedal event keeps its order with the releases held back before it: it waits until they are
+// played, and a release that comes while it waits follows it. One that comes with no release held
+// back does not wait.
+TEST(WaitingNotes, APedalEventWaitsBehindTheReleasesHeldBackBeforeIt)
+{
+    // Each entry: a key's release (key, 0) or a pedal event (-1, state), in the order played.
+    struct Event
+    {
+        int32_t key, value;
+        bool operator==(const Event& o) const { return key == o.key && value == o.value; }
+    };
+    std::vector<Event> played;
+    const auto note = [&](int32_t key, int32_t on, int32_t, int32_t)
+    {
+        if (on == 0) played.push_back({key, 0});
+    };
+    const auto pedal = [&](int32_t, int32_t state) { played.push_back({-1, state}); };
+
+    // A key played 3000 frames late and released at 20000: its release is owed at 23000. The
+    // pedal goes down at 21000, a second key is released at 22000 and the pedal goes up at
+    // 30000: the first release, then the pedal, then the second release, then the pedal's lift.
+    WaitingNotes w;
+    EXPECT_FALSE(w.pedalWaits());
+    w.press(60, 100, 0, 1000);
+    w.playPresses(4000, note);
+    ASSERT_TRUE(w.releaseLate(60, 0, 0, 20000));
+    EXPECT_TRUE(w.pedalWaits());
+    w.holdPedal(0, 1);
+    EXPECT_TRUE(w.holdRelease(64, 0, 22000));
+    w.playDue(22999, note, pedal);
+    EXPECT_TRUE(played.empty());
+    // The pedal follows with the piece after the release's, and the second release with it.
+    w.playDue(23000, note, pedal);
+    EXPECT_EQ(played, (std::vector<Event>{{60, 0}}));
+    w.playDue(23044, note, pedal);
+    EXPECT_EQ(played, (std::vector<Event>{{60, 0}, {-1, 1}, {64, 0}}));
+    EXPECT_TRUE(w.empty());
+    EXPECT_FALSE(w.pedalWaits()); // the lift comes with nothing held back
+    EXPECT_FALSE(w.holdRelease(65, 0, 30000));
+
+    // A key pressed and released while it waits, then the pedal down, still waiting: once played,
+    // the key sounds as long as it was held and is released before the pedal goes down.
+    played.clear();
+    w.press(62, 100, 0, 1000);
+    EXPECT_FALSE(w.pedalWaits()); // a held key holds back no release
+    ASSERT_TRUE(w.release(62, 0, 3400));
+    w.holdPedal(0, 1);
+    w.holdPedal(0, 0);
+    w.playPresses(9000, note);
+    w.playDue(9000, note, pedal);
+    EXPECT_TRUE(played.empty());
+    w.playDue(11400, note, pedal);
+    w.playDue(11444, note, pedal);
+    EXPECT_EQ(played, (std::vector<Event>{{62, 0}, {-1, 1}, {-1, 0}}));
+    EXPECT_TRUE(w.empty());
+
+    // All notes off: the pedal events that waited are played first, then everything is forgotten.
+    played.clear();
+    w.press(63, 100, 0, 0);
+    ASSERT_TRUE(w.release(63, 0, 100));
+    w.holdPedal(2, 1);
+    w.playHeldPedals(pedal);
+    w.clear();
+    EXPECT_EQ(played, (std::vector<Event>{{-1, 1}}));
+    EXPECT_TRUE(w.empty());
+    EXPECT_FALSE(w.pedalWaits());
 }
