@@ -107,15 +107,21 @@ struct Stamps
 
 // What the audio thread plays: note-ons and note-offs on keys spread over five octaves at offsets
 // through the block, now and then the sustain pedal, breath and expression (which the option
-// "expression as aftertouch" reads), bank select with a program change of the first bank, and the
-// learned controller with the block's stamp value.
+// "expression as aftertouch" reads), channel and key pressure (which move the engine from the
+// decoder, so only from a scope that owns the memories while another thread may change the
+// engine), bank select with a program change of the first bank, and the learned controller with
+// the block's stamp value.
 void playBlock(CTavorSorrel& synth, std::mt19937& random, int64_t block, float* left, float* right)
 {
     const auto value = static_cast<uint8_t>(block % 128);
     const uint8_t breath[3] = {0xB0, 2, value};
     const uint8_t expression[3] = {0xB0, 11, value};
+    const uint8_t pressure[3] = {0xD0, value, 0};
+    const uint8_t keyPressure[3] = {0xA0, static_cast<uint8_t>(36 + block % 60), value};
     synth.decodeMidi(breath, 0);
     synth.decodeMidi(expression, 0);
+    synth.decodeMidi(pressure, 0);
+    synth.decodeMidi(keyPressure, 0);
     if (block % 53 == 0)
     {
         // The programs of the first bank are among the accepted stamps.
