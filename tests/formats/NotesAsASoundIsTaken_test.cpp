@@ -457,117 +457,55 @@ Onset pacedNote(Player& p, hostplayers::Pacer& pacer, std::vector<float>& x, int
     return o;
 }
 
-// A host thread that restores a state each time it is asked, while the audio thread (the
-// caller's) renders: the audio thread asks, waits until the host has called the restore and then
-// `delayUs` more (busy, so that it reacts within microseconds), sends a note with its next block,
-// and learns whether the restore was still running when the note was sent and when its block
-// ended.
-class RestoringHost
-{
-public:
-    explicit RestoringHost(std::function<void()> restore)
-        : restore_(std::move(restore)), thread_([this] { run(); })
-    {
-    }
-    ~RestoringHost()
-    {
-        quit_.store(true);
-        thread_.join();
-    }
-    RestoringHost(const RestoringHost&) = delete;
-    RestoringHost& operator=(const RestoringHost&) = delete;
-
-    // Answers whether the note and its whole block fell inside the restore; `heldDb` is the
-    // note's level while held.
-    bool noteDuringARestore(Player& p, std::vector<float>& x, int key, int delayUs, double& heldDb)
-    {
-        restoring_.store(true);
-        inside_.store(false);
-        go_.store(true);
-        while (!inside_.load())
-        {
-        }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(delayUs);
-        while (std::chrono::steady_clock::now() < until)
-        {
-        }
-        bool during = restoring_.load();
-        const std::size_t sentAt = x.size();
-        p.note(key, 100);
-        p.block(x);
-        during = during && restoring_.load();
-        while (restoring_.load()) std::this_thread::yield();
-        for (int b = 0; b < blocksOf(0.4); ++b) p.block(x);
-        p.note(key, 0);
-        p.block(x);
-        const auto at = [sentAt](double seconds)
-        { return sentAt + static_cast<std::size_t>(seconds * kRate); };
-        heldDb = heard::rmsDb(x, at(0.25), at(0.4));
-        return during;
-    }
-
-private:
-    void run()
-    {
-        while (!quit_.load())
-        {
-            if (!go_.exchange(false))
-            {
-                std::this_thread::yield();
-                continue;
-            }
-            inside_.store(true);
-            restore_();
-            restoring_.store(false);
-        }
-    }
-    std::function<void()> restore_;
-    std::atomic<bool> go_{false}, inside_{false}, restoring_{false}, quit_{false};
-    std::thread thread_;
-};
-
+// Notes sent while a host thread restores a state of no byte, which starts the instance again
+// from the start-up sound and reads that sound's files: each note is sent while one of those
+// reads is held up (a slow disk), so that it surely falls inside the restore however the machine
+// schedules the two threads, and must be heard. The reads held up take turns: the preset's data,
+// then its information.
 void notesDuringAnEmptyRestore(const char* name,
                                const std::function<std::unique_ptr<Player>()>& make)
 {
     auto p = make();
     std::vector<float> x;
     play(*p, x, 0.5, false);
-    Player& player = *p;
-    RestoringHost host([&player] { EXPECT_TRUE(player.restore({})); });
-    int counted = 0, heardCount = 0;
-    auto lastIdle = std::chrono::steady_clock::now();
-    for (int round = 0; round < 150 && counted < 12; ++round)
+    constexpr int kNotes = 12;
+    int inside = 0, heardCount = 0;
+    for (int round = 0; round < kNotes; ++round)
     {
         // The host idles now and then, as one with an editor open does, so that the plug-in's own
         // housekeeping thread stays out and the restore runs inside the host's call (a busy
-        // housekeeping would take it over, after the call).
-        if (std::chrono::steady_clock::now() - lastIdle > std::chrono::milliseconds(150))
-        {
-            player.idle();
-            lastIdle = std::chrono::steady_clock::now();
-        }
+        // housekeeping would take it over, after the call: the files are read all the same).
+        if (round % 4 == 0) p->idle();
         const int key = 48 + round % 24;
-        // From well inside the call (past the binding's entry) to past its end.
-        const int delayUs = 100 + (round % 16) * 100;
+        filecalls::slowNextOpen(round % 2 == 0 ? ".prt" : ".inf", 40);
+        std::thread host([&p] { EXPECT_TRUE(p->restore({})); });
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!filecalls::slowOpenBegun() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        const bool begun = filecalls::slowOpenBegun();
+        const std::size_t sentAt = x.size();
+        p->note(key, 100);
+        p->block(x);
+        inside += begun && !filecalls::slowOpenEnded() ? 1 : 0;
+        host.join();
+        for (int b = 0; b < blocksOf(0.4); ++b) p->block(x);
+        p->note(key, 0);
+        p->block(x);
         // The restore fades out and resets what sounded before it: what is heard while the key
         // is held is the key.
-        double heldDb = 0.0;
-        if (!host.noteDuringARestore(player, x, key, delayUs, heldDb)) continue;
-        ++counted;
+        const auto at = [sentAt](double seconds)
+        { return sentAt + static_cast<std::size_t>(seconds * kRate); };
+        const double heldDb = heard::rmsDb(x, at(0.25), at(0.4));
+        EXPECT_TRUE(begun) << name << ": the restore read the start-up sound's files";
         heardCount += heldDb > kSilentDb ? 1 : 0;
         if (heldDb <= kSilentDb)
-            std::printf("%s: key %d, sent %d us into the restore, %.1f dBFS while held\n", name,
-                        key, delayUs, heldDb);
+            std::printf("%s: key %d, sent while the restore read its files, %.1f dBFS while held\n",
+                        name, key, heldDb);
     }
-    std::printf("%s: %d of %d notes sent while a state of no byte was restored were heard\n", name,
-                heardCount, counted);
-    if (counted == 0)
-        GTEST_SKIP() << name << ": no note reached the plug-in during a restore in 150 tries (a "
-                     << "machine too busy to arrange it); the synth object's own test holds one";
-    // The host thread may be stopped between saying it calls the restore and calling it: a note
-    // taken in that moment comes before the restore, whose all-notes-off releases it. One such is
-    // let pass; keys that the restore puts at rest are many.
-    EXPECT_GE(heardCount, counted - 1) << name;
+    std::printf("%s: %d of %d notes sent while a state of no byte was restored were heard (%d "
+                "with their whole block inside the held-up read)\n",
+                name, heardCount, kNotes, inside);
+    EXPECT_EQ(heardCount, kNotes) << name;
 }
 } // namespace
 
