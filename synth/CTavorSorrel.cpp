@@ -362,9 +362,11 @@ void CTavorSorrel::setSampleRate(float sampleRate)
     if (!(sampleRate >= 1.0f) || sampleRate > 1.0e7f) return;
     sampleRateBusy_.store(1);
     // A block that began before the flag rose ends first: the engine may move its delay lines
-    // into buffers sized for the new rate. Blocks that begin now play silence and never wait.
+    // into buffers sized for the new rate. Blocks that begin now play silence and never wait. A
+    // host that sets the rate from inside a block (a call back from it) is not made to wait for
+    // that very block.
     platform::WaitBackoff backoff;
-    while (audioInside_.load() != 0) backoff.pause();
+    while (audioInside_.load() != 0 && !runsBlockOnThisThread()) backoff.pause();
     sampleRate_ = sampleRate;
     if (engine_ != nullptr && initialised_.load() != 0) engine_->setSampleRate(sampleRate);
     // The audio rendered so far counted frames of the old rate.
