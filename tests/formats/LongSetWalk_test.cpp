@@ -1,7 +1,8 @@
 // A long set, played as a musician plays one, through each built plug-in: four instances in one
 // host, paced by an audio device whose clock runs fast against the wall clock (each period 10 %
 // short, so that seconds of it gain the lead a sound card 100 ppm fast gains in an hour and
-// more), program changes on all four instances in one period, a restart at another sample rate
+// more), in short periods (128 frames for Quillon, 256 for Marlow), program changes on all four
+// instances in one period, a restart at another sample rate
 // after an export that the host does not say is one, the sustain pedal pressed just after a key's
 // release, and a chord held through a change.
 //
@@ -10,7 +11,8 @@
 // support/FileOpens) rather than timed, so that a busy machine judges it as a quick one does.
 // Every note sent with a change sounds with the preset the change chose, a key released before
 // the pedal goes down ends as it would without the change, and keys held at rest through a change
-// stay silent.
+// stay silent. The longest period the four instances took within 0.6 s of each change is printed:
+// a figure of the machine's, not judged.
 #include "support/FactoryPlaces.h"
 #include "support/FileOpens.h"
 #include "support/FrequencyAnalysis.h"
@@ -33,8 +35,6 @@
 namespace
 {
 using factory_places::Place;
-using hostplayers::blocksOf;
-using hostplayers::kBlock;
 using hostplayers::kRate;
 using hostplayers::Player;
 
@@ -59,10 +59,11 @@ constexpr Place kShortRelease{0, 0, 2, nullptr};
 class FastDevice
 {
 public:
+    explicit FastDevice(int32_t frames) : period_(frames) {}
     void period()
     {
         if (frames_ == 0) start_ = std::chrono::steady_clock::now();
-        frames_ += kBlock;
+        frames_ += period_;
         std::this_thread::sleep_until(
             start_ + std::chrono::microseconds(static_cast<int64_t>(
                          static_cast<double>(frames_) * 1e6 / (kRate * (1.0 + kFast)))));
@@ -71,6 +72,7 @@ public:
     void restart() { frames_ = 0; }
 
 private:
+    int32_t period_;
     std::chrono::steady_clock::time_point start_;
     int64_t frames_ = 0;
 };
@@ -79,7 +81,8 @@ private:
 // host's audio thread, counting that thread's waits and file opens inside the blocks.
 struct Set
 {
-    explicit Set(const std::function<std::unique_ptr<Player>()>& make)
+    Set(const std::function<std::unique_ptr<Player>()>& make, int32_t periodFrames)
+        : frames(periodFrames), device(periodFrames)
     {
         for (int i = 0; i < kInstances; ++i)
         {
@@ -88,19 +91,28 @@ struct Set
             out.back().reserve(static_cast<std::size_t>(40.0 * kRate));
         }
     }
+    int blocksOf(double seconds) const
+    {
+        return std::max(1, static_cast<int>(seconds * kRate / frames + 0.5));
+    }
     void play(double seconds, bool paced = true)
     {
         for (int b = 0, n = blocksOf(seconds); b < n; ++b)
         {
             if (paced) device.period();
+            const auto begun = std::chrono::steady_clock::now();
             const threadwaits::WaitCounter counted;
             const filecalls::OpenCounter opened;
-            for (int i = 0; i < kInstances; ++i)
-                players[static_cast<std::size_t>(i)]->block(out[static_cast<std::size_t>(i)]);
+            for (int i = 0; i < kInstances; ++i) at(i).block(outOf(i), frames);
             waits += counted.waits();
             opens += opened.opens();
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - begun;
+            longestCycleMs = std::max(longestCycleMs, took.count());
         }
     }
+    double periodMs() const { return frames / kRate * 1000.0; }
+    int32_t frames;
     Player& at(int i) { return *players[static_cast<std::size_t>(i)]; }
     std::vector<float>& outOf(int i) { return out[static_cast<std::size_t>(i)]; }
     std::vector<std::unique_ptr<Player>> players;
@@ -108,6 +120,7 @@ struct Set
     FastDevice device;
     int64_t waits = 0;
     int64_t opens = 0;
+    double longestCycleMs = 0.0;
 };
 
 std::size_t framesOf(double seconds)
@@ -139,10 +152,10 @@ std::vector<double> noteAlone(Player& p, const Place& place)
 {
     std::vector<float> x;
     p.selectProgram(place.group, place.subGroup, place.program);
-    for (int b = 0; b < blocksOf(0.5); ++b) p.block(x);
+    for (int b = 0; b < hostplayers::blocksOf(0.5); ++b) p.block(x);
     const std::size_t sent = x.size();
     p.note(kKey, 100);
-    for (int b = 0; b < blocksOf(1.5); ++b) p.block(x);
+    for (int b = 0; b < hostplayers::blocksOf(1.5); ++b) p.block(x);
     p.note(kKey, 0);
     p.block(x);
     const std::size_t onset = onsetOf(x, sent, sent + framesOf(0.6), sent + framesOf(0.8));
@@ -153,6 +166,7 @@ struct Plugin
 {
     const char* name;
     std::function<std::unique_ptr<Player>(bool offline)> make;
+    int32_t periodFrames;
 };
 
 // Every instance changes to `to` with a note, in one period; the notes are held 0.8 s. Each must
@@ -167,7 +181,12 @@ void changeEveryInstanceWithANote(Set& set, const Place& to, const std::vector<d
         set.at(i).note(kKey, 100);
         sent.push_back(set.outOf(i).size());
     }
-    set.play(0.8);
+    set.longestCycleMs = 0.0;
+    set.play(0.6);
+    std::printf("  %s: the longest period within 0.6 s of the change took %.2f ms (the period: "
+                "%.2f ms)\n",
+                step.c_str(), set.longestCycleMs, set.periodMs());
+    set.play(0.2);
     for (int i = 0; i < kInstances; ++i) set.at(i).note(kKey, 0);
     set.play(0.6);
     for (int i = 0; i < kInstances; ++i)
@@ -194,8 +213,8 @@ void changeEveryInstanceWithANote(Set& set, const Place& to, const std::vector<d
 // Blocks until the host shows instance 0's program as `name` (the load has landed), 2 s at most.
 void playUntilShown(Set& set, const char* name)
 {
-    for (int b = 0; b < blocksOf(2.0) && set.at(0).programName() != name; ++b)
-        set.play(kBlock / kRate);
+    for (int b = 0; b < set.blocksOf(2.0) && set.at(0).programName() != name; ++b)
+        set.play(set.frames / kRate);
 }
 
 void playALongSet(const Plugin& plugin)
@@ -210,7 +229,7 @@ void playALongSet(const Plugin& plugin)
     ASSERT_FALSE(beforeAlone.empty());
     ASSERT_FALSE(chosenAlone.empty());
 
-    Set set([&] { return plugin.make(false); });
+    Set set([&] { return plugin.make(false); }, plugin.periodFrames);
     const auto judgeWaits = [&](const char* step)
     {
         std::printf("%s, %s: %lld waits and %lld files opened on the audio thread\n", plugin.name,
@@ -232,8 +251,8 @@ void playALongSet(const Plugin& plugin)
 
     // An export at 96 kHz that the host does not say is one, then real time at 48 kHz again.
     for (int i = 0; i < kInstances; ++i) set.at(i).reactivate(50, 2.0 * kRate);
-    for (int b = 0; b < blocksOf(1.0); ++b)
-        for (int i = 0; i < kInstances; ++i) set.at(i).block(set.outOf(i));
+    for (int b = 0; b < set.blocksOf(1.0); ++b)
+        for (int i = 0; i < kInstances; ++i) set.at(i).block(set.outOf(i), set.frames);
     for (int i = 0; i < kInstances; ++i) set.at(i).reactivate(50, kRate);
     set.device.restart();
     set.play(0.3);
@@ -283,7 +302,7 @@ void playALongSet(const Plugin& plugin)
         set.play(1.0);
         const double chordDb = heard::rmsDb(x, x.size() - framesOf(0.3), x.size());
         p.selectProgram(ringBells->group, ringBells->subGroup, ringBells->program);
-        set.play(kBlock / kRate);
+        set.play(set.frames / kRate);
         playUntilShown(set, ringBells->preset->name);
         // Past the fade-out, the silence and the fade-in.
         set.play(0.3);
@@ -302,16 +321,18 @@ void playALongSet(const Plugin& plugin)
     judgeWaits("a chord held through a change");
 }
 
-const Plugin kQuillon{"Quillon", [](bool offline) -> std::unique_ptr<Player> {
-                          return std::make_unique<hostplayers::QuillonPlayer>(offline);
-                      }};
+const Plugin kQuillon{"Quillon",
+                      [](bool offline) -> std::unique_ptr<Player>
+                      { return std::make_unique<hostplayers::QuillonPlayer>(offline); },
+                      128};
 const Plugin kMarlow{"Marlow",
                      [](bool offline) -> std::unique_ptr<Player>
                      {
                          auto m = std::make_unique<hostplayers::MarlowPlayer>(offline);
                          EXPECT_TRUE(m->ok());
                          return m;
-                     }};
+                     },
+                     256};
 } // namespace
 
 TEST(LongSet, QuillonPlaysALongSetWithoutEverWaitingOnItsAudioThread)

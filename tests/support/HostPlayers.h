@@ -93,8 +93,8 @@ public:
     virtual void note(int key, int velocity, int offset = 0) = 0;
     // A MIDI controller (the sustain pedal is 64) with the next block, as the host delivers it.
     virtual void controller(int cc, int value) = 0;
-    // One block; the mono mix is appended to `out`.
-    virtual void block(std::vector<float>& out) = 0;
+    // One block (of up to 4096 frames); the mono mix is appended to `out`.
+    virtual void block(std::vector<float>& out, int32_t frames = kBlock) = 0;
     // A real-time host's idle step, at most one per 50 ms of its clock.
     virtual void idle() = 0;
     virtual std::string programName() = 0;
@@ -137,11 +137,11 @@ public:
     {
         fx_.sendMidi(0xB0, static_cast<uint8_t>(cc), static_cast<uint8_t>(value));
     }
-    void block(std::vector<float>& out) override
+    void block(std::vector<float>& out, int32_t frames = kBlock) override
     {
         float* outs[2] = {fx_.left.data(), fx_.right.data()};
-        fx_.effect()->processReplacing(fx_.effect(), nullptr, outs, kBlock);
-        for (int32_t i = 0; i < kBlock; ++i) out.push_back(0.5f * (fx_.left[i] + fx_.right[i]));
+        fx_.effect()->processReplacing(fx_.effect(), nullptr, outs, frames);
+        for (int32_t i = 0; i < frames; ++i) out.push_back(0.5f * (fx_.left[i] + fx_.right[i]));
     }
     void idle() override
     {
@@ -205,12 +205,12 @@ public:
                                                  id) == Steinberg::kResultOk)
             changes_.add(id, 0, value / 127.0);
     }
-    void block(std::vector<float>& out) override
+    void block(std::vector<float>& out, int32_t frames = kBlock) override
     {
-        pair_.process(kBlock, &events_, &changes_);
+        pair_.process(frames, &events_, &changes_);
         events_.events.clear();
         changes_ = vst3test::ParamChanges{};
-        for (int32_t i = 0; i < kBlock; ++i) out.push_back(0.5f * (pair_.left[i] + pair_.right[i]));
+        for (int32_t i = 0; i < frames; ++i) out.push_back(0.5f * (pair_.left[i] + pair_.right[i]));
     }
     // Without a run loop the processor takes its idle step from the controller's idle message
     // (a processor alone gets none).
