@@ -78,11 +78,10 @@ void CChorus::free()
 
 void CChorus::reset()
 {
-    // The line empties; the filter sections keep their states unless a broken block left them
-    // beyond any signal.
+    // The line empties and the tap filters start again: their states, left as they were, would
+    // ring out of the emptied line as a last trace of the sound before the reset.
     line_.reset();
-    for (SectionState& st : states_)
-        for (Pair* lanes : {&st.y1, &st.y2, &st.x1, &st.x2}) effect::clearBrokenLanes(*lanes);
+    clearFilterStates();
 }
 
 int32_t CChorus::connect(int32_t kind, const ModOutput* source, ConnectionKey key,

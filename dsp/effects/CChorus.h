@@ -29,8 +29,8 @@ public:
     int32_t init(float sampleRate, int32_t blockLength);
     void setSampleRate(float sampleRate);
     void free();
-    // Empties the delay line. The tap filters keep their states (a state left beyond any signal
-    // by a broken block is cleared); depth, tap delay, LFO phases and the input lists go on.
+    // Empties the delay line and clears the tap filters' states: silent input then gives
+    // silence at once. Depth, tap delay, LFO phases and the input lists go on.
     void reset();
 
     // Input kind 0: speed modulation in semitones; kind 1 accepts connections and is not read.
@@ -62,14 +62,6 @@ public:
     // Second-order sections as b0, b1, b2, a1, a2.
     const float* lowPassSection() const { return lowPass_; }
     const float* highPassSection() const { return highPass_; }
-    // A filter state: section 0 the low-pass, 1 the high-pass; tap 0 or 1; which 0..3 for y1,
-    // y2, x1, x2.
-    float filterState(int32_t section, int32_t tap, int32_t which) const
-    {
-        const SectionState& st = states_[section & 1];
-        const Pair* v[4] = {&st.y1, &st.y2, &st.x1, &st.x2};
-        return (*v[which & 3])[tap & 1];
-    }
     // Bytes the delay line holds at the current rate (the LFOs read the process's sine).
     int64_t memoryBytes() const;
 

@@ -93,15 +93,9 @@ void CPhaser::free()
 
 void CPhaser::reset()
 {
-    // The all-pass inputs and the low-pass states start again; the all-pass outputs and the DC
-    // states keep their values unless a broken block left them beyond any signal, which would
-    // silence the phaser for good.
-    Channels& ch = channels_;
-    for (Pair& p : ch.allpassIn) p = Pair{};
-    for (Pair& p : ch.lowpassIn) p = Pair{};
-    for (Pair& p : ch.lowpassOut) p = Pair{};
-    for (Pair& p : ch.allpassOut) effect::clearBrokenLanes(p);
-    for (float& d : ch.dcState) effect::clearIfBroken(d);
+    // Every filter state starts again: an all-pass output or a DC state kept from the sound
+    // before the reset would ring out of the silence after it.
+    channels_ = Channels{};
     // A smoothed value that a broken modulation made non-finite restarts at its target.
     auto settle = [](float& value, float target)
     {

@@ -35,10 +35,10 @@ public:
     int32_t init(float sampleRate, const SharedTable* sine, int32_t blockLength, int32_t mixMode);
     void setSampleRate(float sampleRate);
     void free();
-    // Clears the all-pass stages' inputs, the feedback low-passes and the dry/wet modulation,
-    // and restarts a smoothed parameter that is not finite at its target. The all-pass stages'
-    // outputs and the DC blockers keep their states (one left beyond any signal by a broken block
-    // is cleared); the drift, finite smoothed parameters, LFO phase, lists and fade stay.
+    // Clears the all-pass stages, the feedback low-passes, the DC blockers and the dry/wet
+    // modulation (silent input then gives silence at once), and restarts a smoothed parameter
+    // that is not finite at its target; the drift, finite smoothed parameters, LFO phase, lists
+    // and fade stay.
     void reset();
 
     // The fifth argument is stored as the combine flag and the sixth as the range flag (the
@@ -79,17 +79,6 @@ public:
     float lfoRate() const { return lfo_.rate(); }
     int32_t lfoOffsetPoints() const { return lfo_.offsetA(); }
     int32_t lfoTableLength() const { return lfo_.getTableLength(); }
-    // Filter states of a channel (0 left, 1 right): all-pass stage 0..5 input and output, the DC
-    // blocker's state.
-    double allpassInput(int32_t channel, int32_t stage) const
-    {
-        return channels_.allpassIn[stage % 6][channel & 1];
-    }
-    double allpassOutput(int32_t channel, int32_t stage) const
-    {
-        return channels_.allpassOut[stage % 6][channel & 1];
-    }
-    float dcState(int32_t channel) const { return channels_.dcState[channel & 1]; }
     // Bytes allocated by init (the dry/wet modulation buffer; given no shared sine, the LFO
     // reads the process's).
     int64_t memoryBytes() const;

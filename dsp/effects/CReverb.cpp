@@ -229,14 +229,11 @@ void CReverb::reset()
         std::fill(levelModulation_, levelModulation_ + blockLength_ + 1, 0.0f);
     }
     preDelayPart_ = levelPart_ = 0.0f;
-    // The high-pass starts again; the low-pass keeps its states unless a broken block left them
-    // beyond any signal.
+    // Both input filters start again: the low-pass's last input and output would otherwise meet
+    // the silence after the reset as a step, a click into the emptied network that it repeats
+    // at each of its delays.
     for (int32_t c = 0; c < 2; ++c)
-    {
-        highPassOut_[c] = highPassIn_[c] = 0.0;
-        effect::clearIfBroken(lowPassOut_[c]);
-        effect::clearIfBroken(lowPassIn_[c]);
-    }
+        highPassOut_[c] = highPassIn_[c] = lowPassOut_[c] = lowPassIn_[c] = 0.0;
     if (!std::isfinite(level_)) level_ = levelTarget_;
     network_.clear();
 }

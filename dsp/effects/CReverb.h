@@ -53,10 +53,9 @@ public:
     // others held within 1 kHz..1 MHz.
     void setSampleRate(float sampleRate);
     void free();
-    // Empties the pre-delay line and the network, clears the modulation sums and the high-pass,
-    // and restarts a level that is not finite at its target. The low-pass keeps its state (one
-    // left beyond any signal by a broken block is cleared); parameters, their glides and the
-    // type stay.
+    // Empties the pre-delay line and the network, clears the modulation sums and both input
+    // filters, and restarts a level that is not finite at its target: silent input then gives
+    // silence at once. Parameters, their glides and the type stay.
     void reset();
 
     // Patch inputs (kinds 0..2). The fifth argument is the combine flag, the sixth the range
@@ -97,9 +96,6 @@ public:
     float level() const { return level_; }
     float lowPassFrequency() const { return lowPassFrequency_; }
     float highPassFrequency() const { return highPassFrequency_; }
-    // The input filters' last output of a channel (0 left, 1 right).
-    double lowPassState(int32_t channel) const { return lowPassOut_[channel & 1]; }
-    double highPassState(int32_t channel) const { return highPassOut_[channel & 1]; }
     float poleTarget() const { return poleTarget_; }
     float pole() const { return pole_; }
     float feedbackTarget() const { return feedbackTarget_; }

@@ -118,25 +118,6 @@ inline float clampNan(float value, float lo, float hi)
     return value > hi ? hi : value;
 }
 
-// A filter state that no finite signal of the system reaches: not finite, or so large that the
-// next products overflow. A reset clears such a state and keeps every other one, so that a reset
-// after a broken block brings the sound back without clearing what the module keeps.
-constexpr double kBrokenState = 1e15;
-
-template <typename T>
-void clearIfBroken(T& state)
-{
-    if (!(std::fabs(state) < kBrokenState)) state = T{};
-}
-
-// The same for each lane of a vector of states.
-template <typename V>
-void clearBrokenLanes(V& states)
-{
-    for (int32_t i = 0; i < static_cast<int32_t>(sizeof(V) / sizeof(states[0])); ++i)
-        if (!(std::fabs(states[i]) < kBrokenState)) states[i] = 0;
-}
-
 // Sum over the counted entries of (first value of the source's buffer x amount); NaN sums count
 // as 0 so that a broken source cannot stick in a module's state.
 template <int N>

@@ -323,11 +323,17 @@ int32_t CMoteurSynthese::process(const float* inputLeft, const float* inputRight
 void CMoteurSynthese::renderBuffered(float* outputLeft, float* outputRight, int32_t frames)
 {
     // What was rendered ahead of a reset is the sound the reset ends (a preset's delay and
-    // reverb tails, faded out before it): silence stands in for it until the reset's block.
-    if (resetRequest_ && buffered_ > 0)
+    // reverb tails, faded out before it): silence stands in for it until the reset's block. The
+    // DC blocker forgets that sound too: its state is the old sound's slow average, which would
+    // otherwise come out of the silent engine as a step gliding back to zero.
+    if (resetRequest_)
     {
-        std::fill(renderLeft_ + readPosition_, renderLeft_ + readPosition_ + buffered_, 0.0f);
-        std::fill(renderRight_ + readPosition_, renderRight_ + readPosition_ + buffered_, 0.0f);
+        if (buffered_ > 0)
+        {
+            std::fill(renderLeft_ + readPosition_, renderLeft_ + readPosition_ + buffered_, 0.0f);
+            std::fill(renderRight_ + readPosition_, renderRight_ + readPosition_ + buffered_, 0.0f);
+        }
+        dcLeft_ = dcRight_ = 0.0f;
     }
     if (buffered_ < frames)
     {

@@ -149,7 +149,21 @@ void CVoice::reset()
     for (auto& r : resonantFilters_) r.reset();
     for (auto& f : lineFilters_) f.reset();
     for (auto& e : envelopes_) e.reset();
-    if (!held_) setGate(0);
+    if (!held_)
+    {
+        setGate(0);
+        return;
+    }
+    // A voice held on (the mono modes keep theirs on between notes) stays latched through the
+    // reset, and the members that run late in the block order would hand the last block of the
+    // sound the reset ends to the output mixers: one block of it would sound again. The voice
+    // goes off and on, as between two notes: every member's output is cleared and its glides
+    // start at their targets.
+    if (active_)
+    {
+        latchMembers(0);
+        latchMembers(1);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -51,6 +51,8 @@ public:
     void setSampleRate(float sampleRate);
     void freeBuffers();
     int32_t getBlockLength() const { return oscillators_[0].getBlockLength(); }
+    // Clears the filters and envelopes. A voice not held on ends; one held on stays on with every
+    // member's output cleared, so that nothing of the sound before the reset comes out after it.
     void reset();
 
     // Gate and block.

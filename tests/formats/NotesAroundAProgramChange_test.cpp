@@ -5,7 +5,8 @@
 // - a chord held on one preset, then a change with a new chord in the same block: the new sound
 //   comes in after the fade's silence without a step, nothing of the old sound coming back;
 // - a note sent with the change and released around the moment the new sound is in place, or
-//   after it, sounds as long as it was held and as loud as the same note alone.
+//   after it, sounds as long as it was held and as loud as the same note alone;
+// - a chord held through a change that brings no new key rests in silence until its release.
 #include "presets/FactoryLibrary.h"
 #include "support/FactoryPresetSubset.h"
 #include "support/HeardSound.h"
@@ -478,6 +479,102 @@ TEST(NotesAroundAProgramChange, ANoteSentWithTheChangeSoundsAsLongAndAsLoudAsItW
                 << plugin.name << ", held " << heldMs << " ms";
             failed += ok ? 0 : 1;
             if (failed > 10) break;
+        }
+    }
+}
+
+namespace
+{
+// ---------------------------------------------------------------------------------------------
+// A chord held through a change that brings no new key
+
+// The keys held through the change are released by it, and the reset that puts the new sound in
+// place ends what is left of theirs: while they rest, until their release a second later, nothing
+// sounds. From Warm Strings (chorus and reverb) into every factory preset; from a plain piano, two
+// phaser sounds and a mono lead, whose voice stays on between notes, into a few.
+constexpr const char* kRestingFrom = "Warm Strings";
+constexpr ChordChange kRestingChanges[] = {
+    {"Poly Piano", "Ring Bells"}, {"Slow Sweep", "Pulse Bass"}, {"Phase Drone", "Poly Piano"},
+    {"Sync Scream", "Solo Saw"},  {"Sync Scream", "Round Sub"},
+};
+constexpr double kRestingSeconds = 1.0;
+constexpr double kAtRestLimitDb = -80.0;
+
+struct AtRest
+{
+    double chordDb = 0.0;   // the chord before the change, rms
+    double peakDb = -400.0; // while the keys rest: the largest sample
+    double stepDb = -400.0; // ... and the largest step from one sample to the next
+};
+
+// Chooses `from`, holds the chord for a second, then chooses `to` with no new key and releases
+// the chord a second later. The keys rest from the end of the fade's silence to their release.
+bool chordHeldThroughAChange(Host& host, const Place& from, const Place& to, AtRest& r)
+{
+    host.left.clear();
+    host.right.clear();
+    host.selectProgram(from.group, from.subGroup, from.program);
+    host.renderTo(static_cast<std::size_t>(framesOf(0.3)));
+    for (const int key : kOldChord) host.noteAt(key, 100, host.at());
+    host.renderTo(host.at() + static_cast<std::size_t>(framesOf(1.0)));
+    const std::size_t changeAt = host.at();
+    r.chordDb = std::max(rmsDbOf(host.left, changeAt - framesOf(0.2), changeAt),
+                         rmsDbOf(host.right, changeAt - framesOf(0.2), changeAt));
+    host.selectProgram(to.group, to.subGroup, to.program);
+    const std::size_t releaseAt = changeAt + static_cast<std::size_t>(framesOf(kRestingSeconds));
+    for (const int key : kOldChord) host.noteAt(key, 0, releaseAt);
+    host.renderTo(releaseAt);
+    const auto silent = [&](std::size_t k)
+    { return host.left[k] == 0.0f && host.right[k] == 0.0f; };
+    std::size_t i = changeAt;
+    while (i < releaseAt && !silent(i)) ++i;
+    if (i == releaseAt) return false;
+    while (i < releaseAt && silent(i)) ++i;
+    double peak = 0.0, step = 0.0;
+    for (std::size_t k = i; k < releaseAt; ++k)
+    {
+        peak = std::max({peak, std::fabs(double{host.left[k]}), std::fabs(double{host.right[k]})});
+        step = std::max({step, std::fabs(double{host.left[k]} - host.left[k - 1]),
+                         std::fabs(double{host.right[k]} - host.right[k - 1])});
+    }
+    r.peakDb = db(peak);
+    r.stepDb = db(step);
+    return true;
+}
+} // namespace
+
+TEST(NotesAroundAProgramChange, KeysHeldThroughAChangeRestInSilence)
+{
+    const std::vector<Place> places = factoryPlaces();
+    const Place* warm = placeNamed(places, kRestingFrom);
+    ASSERT_NE(warm, nullptr);
+    std::vector<std::pair<const Place*, const Place*>> changes;
+    for (const Place& to : places)
+        if (factory_subset::plays(*to.preset)) changes.emplace_back(warm, &to);
+    for (const ChordChange& c : kRestingChanges)
+    {
+        const Place* from = placeNamed(places, c.from);
+        const Place* to = placeNamed(places, c.to);
+        ASSERT_TRUE(from != nullptr && to != nullptr) << c.from << ", " << c.to;
+        changes.emplace_back(from, to);
+    }
+    for (const Plugin& plugin : kPlugins)
+    {
+        auto host = plugin.open(512);
+        ASSERT_TRUE(host->ok());
+        for (const auto& [from, to] : changes)
+        {
+            AtRest r;
+            ASSERT_TRUE(chordHeldThroughAChange(*host, *from, *to, r))
+                << plugin.name << ", " << from->preset->name << " to " << to->preset->name
+                << ": no silence after the change";
+            std::printf("%s, %s held into %-24s the chord %.1f dB rms; at rest a peak of %.1f "
+                        "dBFS, a step of %.1f dBFS\n",
+                        plugin.name, from->preset->name, to->preset->name, r.chordDb, r.peakDb,
+                        r.stepDb);
+            EXPECT_LE(r.peakDb, kAtRestLimitDb)
+                << plugin.name << ", " << from->preset->name << " held into " << to->preset->name
+                << " (a step of " << r.stepDb << " dBFS)";
         }
     }
 }

@@ -1,6 +1,6 @@
 // Every effect module's reset must clear each state a non-finite input can reach: after one
 // broken block and a reset, finite input gives finite output again, for good. A reset after
-// finite sound clears what the module starts again and keeps the states its filters keep.
+// finite sound leaves nothing of it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -184,75 +184,38 @@ TEST(EffectResets, AResetAfterANonFiniteBlockBringsFiniteSoundBack)
     }
 }
 
-// The chorus's reset empties its line and keeps the filter sections' states; the phaser's starts
-// the all-pass inputs and the low-pass again and keeps the all-pass outputs and the DC states; the
-// reverb's starts its high-pass again and keeps its low-pass.
-TEST(EffectResets, AResetKeepsTheFilterStatesItsModuleKeeps)
+// A reset ends the sound before it: silent input after it gives exact silence at once, from every
+// module. A filter state kept through the reset (the chorus's tap filters, the phaser's all-pass
+// stages and DC blockers, the reverb's input low-pass) would meet that silence as a step and ring
+// out of the module: after a preset change, clicks repeated by the reverb's network.
+TEST(EffectResets, AResetLeavesNothingOfTheSoundBeforeIt)
 {
     const std::vector<float> signal = fxtest::noise(120 * kBlock, 11);
-    float left[kBlock];
-    float right[kBlock];
-
-    CChorus chorus;
-    chorus.init(kRate, kBlock);
-    chorus.setParameters(3.2f, 1.0f, 12, 0, 1.0f);
-    for (int32_t b = 0; b < 40; ++b)
-        chorus.process(&signal[b * kBlock], &signal[b * kBlock], left, right, nullptr, nullptr,
-                       kBlock);
-    std::vector<float> kept;
-    for (int32_t section = 0; section < 2; ++section)
-        for (int32_t tap = 0; tap < 2; ++tap)
-            for (int32_t which = 0; which < 4; ++which)
-                kept.push_back(chorus.filterState(section, tap, which));
-    chorus.reset();
-    int32_t n = 0;
-    for (int32_t section = 0; section < 2; ++section)
-        for (int32_t tap = 0; tap < 2; ++tap)
-            for (int32_t which = 0; which < 4; ++which, ++n)
-            {
-                ASSERT_NE(kept[n], 0.0f) << n;
-                EXPECT_EQ(chorus.filterState(section, tap, which), kept[n]) << n;
-            }
-
-    CPhaser phaser;
-    phaser.init(kRate, nullptr, kBlock, 0);
-    phaser.setParameters(2000.0f, 0.7f, 0.9f, 0.5f, 0.5f);
-    phaser.setOn(1);
-    for (int32_t b = 0; b < 40; ++b)
-        phaser.process(&signal[b * kBlock], &signal[b * kBlock], left, right, kBlock);
-    for (int32_t c = 0; c < 2; ++c)
+    const std::vector<float> silence(kBlock, 0.0f);
+    for (Effect& fx : effects())
     {
-        std::vector<double> outputs;
-        for (int32_t stage = 0; stage < 6; ++stage)
-            outputs.push_back(phaser.allpassOutput(c, stage));
-        const float dc = phaser.dcState(c);
-        phaser.reset();
-        for (int32_t stage = 0; stage < 6; ++stage)
+        SCOPED_TRACE(fx.name);
+        float left[kBlock];
+        float right[kBlock];
+        // Past the reverb's pre-delay and the delay's times, so that the sound reaches every
+        // state.
+        float heard = 0.0f;
+        for (int32_t b = 0; b < 120; ++b)
         {
-            ASSERT_NE(outputs[stage], 0.0) << c << " " << stage;
-            EXPECT_EQ(phaser.allpassOutput(c, stage), outputs[stage]) << c << " " << stage;
-            EXPECT_EQ(phaser.allpassInput(c, stage), 0.0) << c << " " << stage;
+            fx.process(&signal[b * kBlock], &signal[b * kBlock], left, right);
+            for (int32_t i = 0; i < kBlock; ++i)
+                heard = std::max({heard, std::fabs(left[i]), std::fabs(right[i])});
         }
-        ASSERT_NE(dc, 0.0f);
-        EXPECT_EQ(phaser.dcState(c), dc) << c;
-    }
-
-    CReverb reverb;
-    reverb.init(kRate, kBlock);
-    reverb.setType(2.0f);
-    reverb.setParameters(1.0f, 0.5f, 0.25f, 0.75f, 110.0f);
-    reverb.setLevel(1.0f);
-    // Past the 50 ms pre-delay, so that the input reaches the filters.
-    for (int32_t b = 0; b < 120; ++b)
-        reverb.process(nullptr, 0, &signal[b * kBlock], &signal[b * kBlock], left, right, kBlock);
-    const double lowPass[2] = {reverb.lowPassState(0), reverb.lowPassState(1)};
-    ASSERT_NE(reverb.highPassState(0), 0.0);
-    reverb.reset();
-    for (int32_t c = 0; c < 2; ++c)
-    {
-        ASSERT_NE(lowPass[c], 0.0);
-        EXPECT_EQ(reverb.lowPassState(c), lowPass[c]) << c;
-        EXPECT_EQ(reverb.highPassState(c), 0.0) << c;
+        ASSERT_GT(heard, 1e-3f);
+        fx.reset();
+        float peak = 0.0f;
+        for (int32_t b = 0; b < 200; ++b)
+        {
+            fx.process(silence.data(), silence.data(), left, right);
+            for (int32_t i = 0; i < kBlock; ++i)
+                peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+        }
+        EXPECT_EQ(peak, 0.0f);
     }
 }
 } // namespace

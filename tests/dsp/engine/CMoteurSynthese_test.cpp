@@ -592,20 +592,28 @@ TEST(Engine, HeldKeysSoundAgainAfterANonFiniteBlock)
 
 // The reset a preset change asks for resets the modules and no more: the envelopes of the held
 // keys rest until the keys are played again, where a reset after a non-finite block starts them.
+// Nothing of the sound before it comes out after it, from the first call after the request: not
+// a block of it from a voice that the mono modes keep on, not the effects' filter states, not the
+// output's DC blocker.
 TEST(Engine, APresetChangeResetLeavesHeldKeysAtRest)
 {
-    EngineRig rig;
-    CMoteurSynthese& e = *rig.engine;
-    for (int32_t k = 60; k < 64; ++k) rig.noteOn(k);
-    ASSERT_GT(peakOf(rig.render(0.3)), 0.01f);
-    e.requestReset();
-    rig.render(0.3); // the output's DC blocker settles
-    const auto after = rig.render(0.2);
-    EXPECT_LT(peakOf(after), 1e-6f) << "a held key was started again";
-    for (int32_t v = 0; v < 4; ++v)
-        EXPECT_EQ(e.voice(v).getEnvelopeState(0), CEnveloppe::kIdle) << v;
-    rig.noteOn(67);
-    EXPECT_GT(peakOf(rig.render(0.2)), 0.01f);
+    for (const int32_t mode : {0, 6})
+    {
+        SCOPED_TRACE(mode);
+        EngineRig rig;
+        CMoteurSynthese& e = *rig.engine;
+        enableAllEffects(e);
+        e.setPlayMode(mode, -1, 1);
+        const int32_t keys = mode == 0 ? 4 : 1;
+        for (int32_t k = 60; k < 60 + keys; ++k) rig.noteOn(k);
+        ASSERT_GT(peakOf(rig.render(0.3)), 0.01f);
+        e.requestReset();
+        EXPECT_EQ(peakOf(rig.render(0.5)), 0.0f) << "the sound before the reset sounds after it";
+        for (int32_t v = 0; v < keys; ++v)
+            EXPECT_EQ(e.voice(v).getEnvelopeState(0), CEnveloppe::kIdle) << v;
+        rig.noteOn(67);
+        EXPECT_GT(peakOf(rig.render(0.2)), 0.01f);
+    }
 }
 
 // A rate no host runs (positive but far below 1 Hz, or absurdly high) must not leave any module
