@@ -5,8 +5,9 @@
 #   ./run.sh build        Release build of everything
 #   ./run.sh test         Release build, then the whole unit test suite
 #   ./run.sh sanitize     unit tests under AddressSanitizer and UndefinedBehaviorSanitizer
-#   ./run.sh tsan         the synth object's thread stress tests and a state storm through
-#                         Quillon.so under ThreadSanitizer
+#   ./run.sh tsan         the synth object's thread stress tests, a state storm through
+#                         Quillon.so and Marlow's instances made on several threads, under
+#                         ThreadSanitizer
 #   ./run.sh bench [args] Release build, then the benchmarks (args go to Google Benchmark)
 #   ./run.sh compare [options] COMMIT
 #                         Release build, then the benchmarks side by side with an earlier commit's
@@ -131,7 +132,8 @@ sanitize)
     ;;
 tsan)
     install_packages
-    # The core and the stress tests' program, then Quillon.so and the state storm through it,
+    # The core and the stress tests' program, then both plug-ins and the program of their stress
+    # tests (Quillon.so's state storm, Marlow's instances made on several host threads at once),
     # without the DSP's function versions, whose load-time resolvers ThreadSanitizer cannot start
     # beside. Any report fails the run.
     cmake --preset tsan

@@ -1,17 +1,24 @@
 // PortableRandom: x' = 214013 x + 2531011 (mod 2^32), answering bits 16..30.
 #include "platform/PortableRandom.h"
 
+#include <atomic>
+
 namespace platform
 {
 int32_t PortableRandom::next()
 {
-    state_ = state_ * 214013u + 2531011u;
-    return static_cast<int32_t>((state_ >> 16) & 0x7FFFu);
+    state_ = step(state_);
+    return numberOf(state_);
 }
 
 int32_t portableRand()
 {
-    static PortableRandom sequence;
-    return sequence.next();
+    // Two threads drawing at once never take the same step (nor lose one).
+    static std::atomic<uint32_t> state{1};
+    uint32_t was = state.load(std::memory_order_relaxed);
+    while (!state.compare_exchange_weak(was, PortableRandom::step(was), std::memory_order_relaxed))
+    {
+    }
+    return PortableRandom::numberOf(PortableRandom::step(was));
 }
 } // namespace platform

@@ -8,6 +8,7 @@
 #include "presets/CClassePreset.h"
 #include "presets/FactoryLibrary.h"
 #include "presets/InitMemory.h"
+#include "presets/InstanceNumbers.h"
 #include "presets/PresetIdentifier.h"
 #include "presets/PresetInfoRecord.h"
 #include "synth/CMiseAJourController.h"
@@ -61,6 +62,7 @@ CTavorSorrel::~CTavorSorrel()
 {
     presetManager_.reset();
     if (engine_ != nullptr) engine_->freeBuffers();
+    InstanceNumbers::giveBack(instanceNumber_);
 }
 
 void CTavorSorrel::resetMemories(int32_t centreTuning)
@@ -136,9 +138,11 @@ bool CTavorSorrel::initialize(CMiseAJourGraphisme* gui, CMiseAJourController* co
     dirtyFlags_->clear();
     readInstallDirectory();
     // The instance number names the memories and tells this object's notices in the shared
-    // instance file apart.
+    // instance file apart: no other live object of the process holds it, however many threads
+    // make objects at once.
     if (instanceNumber_ == 0)
-        instanceNumber_ = PresetIdentifier::makeInstanceNumber(IdentifierSources::system());
+        instanceNumber_ = InstanceNumbers::take(
+            [] { return PresetIdentifier::makeInstanceNumber(IdentifierSources::system()); });
     if (presetManager_ != nullptr) presetManager_->setInstanceNumber(instanceNumber_);
 
     std::memset(record_.get(), 0, sizeof(ParamRecord));

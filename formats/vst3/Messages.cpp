@@ -52,6 +52,14 @@ bool sendText(const ComponentBase& from, const char* id, const char* text)
     return sendData(from, id, text, static_cast<uint32_t>(length));
 }
 
+bool sendTextMessage(const ComponentBase& from, const char* text)
+{
+    TChar wide[256] = {};
+    for (size_t i = 0; i < 255 && text[i] != 0; ++i)
+        wide[i] = static_cast<TChar>(static_cast<unsigned char>(text[i]) & 0x7F);
+    return send(from, "TextMessage", [&](IAttributeList& a) { return a.setString("Text", wide); });
+}
+
 bool readInt(IMessage* message, const char* id, int64_t& value)
 {
     IAttributeList* a = message != nullptr ? message->getAttributes() : nullptr;

@@ -67,6 +67,10 @@ bool sendInt(const Steinberg::Vst::ComponentBase& from, const char* id, int64_t 
 bool sendData(const Steinberg::Vst::ComponentBase& from, const char* id, const void* data,
               uint32_t size);
 bool sendText(const Steinberg::Vst::ComponentBase& from, const char* id, const char* text);
+// The SDK's text message ("TextMessage" with the text as the UTF-16 string "Text", at most 255
+// units) for a text of ASCII characters, widened here: the SDK's own sendTextMessage converts
+// through one converter that the whole process shares, which two host threads would use at once.
+bool sendTextMessage(const Steinberg::Vst::ComponentBase& from, const char* text);
 
 // Reading the payload of a received message (its attribute of the same name).
 bool readInt(Steinberg::Vst::IMessage* message, const char* id, int64_t& value);

@@ -6,19 +6,27 @@
 
 #include "pluginterfaces/base/fplatform.h"
 
+#include <atomic>
+#include <mutex>
+
 #ifdef TS_HAVE_USER_MANUAL
 #include "tools/user_manual/UserManualDocument.h"
 #endif
 
 namespace
 {
-// The factory lives from the first request until the host releases its last reference.
-Steinberg::PluginFactory* moduleFactory = nullptr;
-int moduleEntries = 0;
+// The factory lives from the first request until the host releases its last reference. Hosts ask
+// for it on several threads at once (a scan beside a project's load): the factory handed out is
+// looked up, made and forgotten under one lock, so that every request while it lives gets the
+// same one, and a request that meets a factory whose last reference is going makes the next.
+std::mutex factoryLock;
+Steinberg::PluginFactory* moduleFactory = nullptr; // under factoryLock
+std::atomic<int> moduleEntries{0};
 
-void factoryReleased()
+void factoryReleased(Steinberg::PluginFactory* factory)
 {
-    moduleFactory = nullptr;
+    std::lock_guard<std::mutex> lock(factoryLock);
+    if (moduleFactory == factory) moduleFactory = nullptr;
 }
 } // namespace
 
@@ -26,11 +34,8 @@ extern "C"
 {
     SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
     {
-        if (moduleFactory != nullptr)
-        {
-            moduleFactory->addRef();
-            return moduleFactory;
-        }
+        std::lock_guard<std::mutex> lock(factoryLock);
+        if (moduleFactory != nullptr && moduleFactory->addRefWhileAlive()) return moduleFactory;
 #ifdef TS_HAVE_USER_MANUAL
         // Before any plug-in object prepares the install directory, which writes the manual.
         registerUserManual();
@@ -48,7 +53,10 @@ extern "C"
 
     SMTG_EXPORT_SYMBOL bool ModuleExit()
     {
-        if (moduleEntries > 0) --moduleEntries;
+        int entries = moduleEntries.load();
+        while (entries > 0 && !moduleEntries.compare_exchange_weak(entries, entries - 1))
+        {
+        }
         return true;
     }
 

@@ -22,6 +22,7 @@
 #include "synth/MidiLearn.h"
 #include "synth/StateChunk.h"
 
+#include "base/source/updatehandler.h"
 #include "pluginterfaces/base/ibstream.h"
 
 #include <algorithm>
@@ -55,6 +56,12 @@ void narrow(const TChar* text, char* out, size_t size)
         out[i] = static_cast<char>(text[i]);
     out[i] = 0;
 }
+
+// The SDK's update handler, which every edit controller's construction asks for, is made at its
+// first use with no guard against two threads at once (its lock made twice, two handlers, one
+// lost). Hosts make controllers on several threads at once: the handler is made here, as the
+// library loads, before any host thread can make a controller.
+[[maybe_unused]] const bool updateHandlerMade = UpdateHandler::instance() != nullptr;
 } // namespace
 
 TavorSorrelController::TavorSorrelController()

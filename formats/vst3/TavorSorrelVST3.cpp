@@ -34,9 +34,40 @@ using namespace marlow;
 namespace
 {
 // The process-wide table of processors: a processor holds an entry from construction to
-// destruction; only processors with an entry run idle steps. Constructors and destructors run on
-// the host's user-interface thread.
-std::array<TavorSorrelVST3*, TavorSorrelVST3::kMaxInstances> instanceTable{};
+// destruction; only processors with an entry run idle steps. Hosts make and destroy processors on
+// several of their threads at once, so the table is searched and written under its lock; only
+// construction and destruction take it, never a block.
+class InstanceTable
+{
+public:
+    // The first free entry, now the processor's, or -1 when all are taken.
+    int32_t enter(TavorSorrelVST3* processor)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto free = std::find(entries_.begin(), entries_.end(), nullptr);
+        if (free == entries_.end()) return -1;
+        *free = processor;
+        return static_cast<int32_t>(free - entries_.begin());
+    }
+    void leave(int32_t slot, TavorSorrelVST3* processor)
+    {
+        if (slot < 0 || slot >= TavorSorrelVST3::kMaxInstances) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto& entry = entries_[static_cast<size_t>(slot)];
+        if (entry == processor) entry = nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    std::array<TavorSorrelVST3*, TavorSorrelVST3::kMaxInstances> entries_{};
+};
+
+InstanceTable& instanceTable()
+{
+    // Never destroyed: a processor that a static destructor destroys still leaves it.
+    static InstanceTable* table = new InstanceTable;
+    return *table;
+}
 } // namespace
 
 TavorSorrelVST3::TavorSorrelVST3() : TavorSorrelVST3(FactoryLibrary::presetFolder()) {}
@@ -51,15 +82,7 @@ TavorSorrelVST3::TavorSorrelVST3(std::string presetFolder)
     // The host turns MIDI controllers into parameter changes, asking the controller which one.
     synth_->setControllerMapKind(MidiLearn::Kind::HostMapped);
     synth_->initialize(nullptr, this);
-    for (int32_t i = 0; i < kMaxInstances; ++i)
-    {
-        if (instanceTable[static_cast<size_t>(i)] == nullptr)
-        {
-            instanceTable[static_cast<size_t>(i)] = this;
-            instanceSlot_ = i;
-            break;
-        }
-    }
+    instanceSlot_ = instanceTable().enter(this);
     // Beyond the table no housekeeping runs: keys never wait for a program change in real time.
     synth_->setProgramChangesServed(instanceSlot_ >= 0);
 }
@@ -69,7 +92,7 @@ TavorSorrelVST3::~TavorSorrelVST3()
     // First no worker tick of this processor's, then nothing else runs the idle step.
     IdleWorker::detach(this);
     stopIdleTimer();
-    if (instanceSlot_ >= 0) instanceTable[static_cast<size_t>(instanceSlot_)] = nullptr;
+    instanceTable().leave(instanceSlot_, this);
 }
 
 FUnknown* TavorSorrelVST3::createInstance(void*)
@@ -167,8 +190,8 @@ try
     // of its pace.
     if (state == 0) synth_->blocksStopped();
     synth_->restartRenderPace();
-    sendTextMessage(state != 0 ? "TavorSorrelVST3::setActive (true)"
-                               : "TavorSorrelVST3::setActive (false)");
+    marlow::sendTextMessage(*this, state != 0 ? "TavorSorrelVST3::setActive (true)"
+                                              : "TavorSorrelVST3::setActive (false)");
     return kResultOk;
 }
 catch (...)

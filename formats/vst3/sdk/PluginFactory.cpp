@@ -43,12 +43,20 @@ uint32 PLUGIN_API PluginFactory::addRef()
     return ++refCount_;
 }
 
+bool PluginFactory::addRefWhileAlive()
+{
+    uint32 count = refCount_.load();
+    while (count != 0)
+        if (refCount_.compare_exchange_weak(count, count + 1)) return true;
+    return false;
+}
+
 uint32 PLUGIN_API PluginFactory::release()
 {
     const uint32 left = --refCount_;
     if (left == 0)
     {
-        if (lastRelease_ != nullptr) lastRelease_();
+        if (lastRelease_ != nullptr) lastRelease_(this);
         delete this;
     }
     return left;

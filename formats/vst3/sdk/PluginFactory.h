@@ -40,8 +40,11 @@ public:
     tresult PLUGIN_API getClassInfoUnicode(int32 index, PClassInfoW* info) SMTG_OVERRIDE;
     tresult PLUGIN_API setHostContext(FUnknown* context) SMTG_OVERRIDE;
 
-    // Called when the last reference goes, before the factory is deleted.
-    void setLastReleaseCallback(void (*callback)()) { lastRelease_ = callback; }
+    // A new reference, unless the last one has gone already (the factory is being deleted):
+    // whoever hands out the factory it keeps can tell a live factory from a dying one.
+    bool addRefWhileAlive();
+    // Called with the factory when the last reference goes, before the factory is deleted.
+    void setLastReleaseCallback(void (*callback)(PluginFactory*)) { lastRelease_ = callback; }
 
 private:
     struct Entry
@@ -54,6 +57,6 @@ private:
     PFactoryInfo info_;
     std::vector<Entry> classes_;
     std::atomic<uint32> refCount_{1};
-    void (*lastRelease_)() = nullptr;
+    void (*lastRelease_)(PluginFactory*) = nullptr;
 };
 } // namespace Steinberg
