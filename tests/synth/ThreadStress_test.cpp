@@ -510,9 +510,16 @@ TEST(SynthThreads, ASaverLoopingBesidePacedBlocksNeverKeepsTwoBlocksInARowOut)
             const auto period = std::chrono::microseconds(2667);
             auto next = std::chrono::steady_clock::now();
             int64_t lastHolder = 0; // the save that kept the previous block out, 0 none
+            auto lastBegun = std::chrono::steady_clock::now();
             for (int64_t block = 0; !stop.load(); blocks.store(++block))
             {
                 int64_t holder = 0;
+                // A machine so busy that it held this thread back for most of the half second
+                // after which blocks count as stopped: the holder may have taken the blocks for
+                // stopped, and the mark of the one kept out is no longer waited for.
+                const auto begun = std::chrono::steady_clock::now();
+                if (begun - lastBegun > std::chrono::milliseconds(400)) lastHolder = 0;
+                lastBegun = begun;
                 watchdog.watch(kAudioLane, "a block",
                                [&]
                                {
