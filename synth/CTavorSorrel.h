@@ -589,11 +589,16 @@ public:
     void deletePresets(int32_t kind, int32_t column, const ColumnSelection& selection,
                        const char* text, int32_t number);
     int32_t deleteGroup(int32_t level, int32_t group);
-    // The number of the preset at a place of the grouping; -1 when none is there.
+    // The number and the identifier of the preset at a place of the grouping; -1 when none is
+    // there.
     int32_t getPresetNumberAt(int32_t kind, int32_t subGroup, int32_t group, int32_t index);
-    // Deletes the user preset of that number wherever it is grouped; another current preset stays
-    // current. 0 deleted, 1 not catalogued, 2 kept (a factory preset, or files not changed).
-    int32_t deletePresetNumber(int32_t kind, int32_t number);
+    int32_t getPresetIdentifierAt(int32_t kind, int32_t subGroup, int32_t group, int32_t index);
+    // Deletes the user preset of that number wherever it is grouped, only while its files still
+    // hold the preset of that name and identifier (an identifier of 0 or less is not compared);
+    // another current preset stays current. 0 deleted, 1 no longer there as named (nothing is
+    // deleted; the catalogue and the editor show what the folder holds), 2 kept (a factory
+    // preset, or files not changed).
+    int32_t deletePresetNumber(int32_t kind, int32_t number, int32_t identifier, const char* name);
     // Deletes the user presets of a sub-group of any group, selected or not; as deleteGroup.
     int32_t deleteSubGroupOf(int32_t kind, int32_t subGroup, int32_t group);
     int32_t copyPresetToUser(int32_t kind, int32_t number);
