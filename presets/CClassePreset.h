@@ -200,7 +200,14 @@ public:
     std::string todayText() const;
 
     // --- Shared instance file: tells the other instances that the preset files changed ---------
+    // Posts the notice, then tells the listener (setChangeListener).
     void writeInstanceFile();
+    // Told after every change of the preset files this manager makes (a save, a copy, a retag,
+    // a delete, an import), on the thread that made it.
+    void setChangeListener(std::function<void()> listener)
+    {
+        changeListener_ = std::move(listener);
+    }
     // True once per notice of a change that this instance has not seen yet (then rescan).
     bool pollInstanceFile();
 
@@ -465,4 +472,5 @@ private:
     std::string factoryFolder_;
     std::array<TagText, kTagStrings> tags_{}; // name, author, bank, type, project, style, feeling
     std::function<platform::LocalDate()> today_;
+    std::function<void()> changeListener_;
 };

@@ -337,6 +337,11 @@ public:
     // (and so loaded, or tried to load, a preset by itself): the answer comes from taking the
     // request, so a request that another thread makes meanwhile is told by the tick that loads it.
     bool idleProcessor();
+    // The preset files changed where this object does not see it (the VST 3 editor's synth object
+    // saved, copied, deleted or imported, or learned of another instance's change): the next
+    // housekeeping tick reads the folder again before it takes a preset step, so that the step
+    // goes through the list the editor shows. Any thread; the rescan is the housekeeping's.
+    void requestPresetRescan() { presetRescanWanted_.store(1); }
     // Whether the host renders offline (an export that runs as fast as the machine goes): the
     // binding tells it with every block, before the block's MIDI is decoded. While it does, a
     // program change is no longer the housekeeping's: the rendering thread loads it between
@@ -854,6 +859,10 @@ private:
     int32_t presetDownLatch_ = 0;
     std::atomic<int32_t> previousPresetRequest_{0};
     std::atomic<int32_t> nextPresetRequest_{0};
+    std::atomic<int32_t> presetRescanWanted_{0};
+    // The catalogue changed with the preset files (this object's own change, or a rescan): the
+    // GUI side hears of it, so that a processor side steps through the same list.
+    void tellPresetCatalogueChanged();
     // Learn: armed, the ParamId being assigned (-1 none), and what the audio thread heard while
     // armed (a controller to bind, a reserved one to refuse; -1 none) for the GUI idle tick.
     std::atomic<int32_t> midiLearnArmed_{0};

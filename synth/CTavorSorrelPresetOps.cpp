@@ -286,8 +286,12 @@ int32_t CTavorSorrel::deletePresetNumber(int32_t kind, int32_t number, int32_t i
     const int32_t r = presetManager_->deleteNumber(number, identifier, name);
     if (r == 2) return r;
     refreshPresetBrowser(1);
-    // The catalogue read the folder again: an open browser follows it.
-    if (r == 1 && guiUpdater_ != nullptr) guiUpdater_->refreshPresetBrowser(1);
+    if (r == 1)
+    {
+        // The catalogue read the folder again: an open browser and the processor side follow it.
+        if (guiUpdater_ != nullptr) guiUpdater_->refreshPresetBrowser(1);
+        tellPresetCatalogueChanged();
+    }
     return r;
 }
 
