@@ -200,7 +200,14 @@ public:
     std::string todayText() const;
 
     // --- Shared instance file: tells the other instances that the preset files changed ---------
+    // Posts the notice, then tells the listener (setChangeListener).
     void writeInstanceFile();
+    // Told after every change of the preset files this manager makes (a save, a copy, a retag,
+    // a delete, an import), on the thread that made it.
+    void setChangeListener(std::function<void()> listener)
+    {
+        changeListener_ = std::move(listener);
+    }
     // True once per notice of a change that this instance has not seen yet (then rescan).
     bool pollInstanceFile();
 
@@ -233,12 +240,25 @@ public:
     // `parent`, the selected group when it is negative; 0 when the first preset is loaded after,
     // 1 when nothing was deleted or nothing is left to load.
     int32_t deleteGroup(int32_t level, int32_t group, int32_t parent = -1);
-    // Deletes the user preset of that number wherever the grouping holds it. Another current
-    // preset stays current; the current one deleted gives way as with deletePreset. 0 deleted,
-    // 1 not catalogued, 2 kept (a factory preset, or its files could not be changed).
-    int32_t deleteNumber(PresetNumber number);
+    // Deletes the user preset of that number, only while its files still hold the preset that
+    // was named: the name (when one is given) and the identifier (when one above 0 is given);
+    // another preset may have taken a freed number since, in this instance or another. Another
+    // current preset stays current; the current one deleted gives way as with deletePreset. 0
+    // deleted, 1 no longer there as named (nothing is deleted and the catalogue reads the folder
+    // again), 2 kept (a factory preset, or its files could not be changed).
+    int32_t deleteNumber(PresetNumber number, int32_t identifier, const char* name);
+    // Whether the files of a slot hold a preset, of that name when one is given and of that
+    // identifier (as this manager knows it) when one above 0 is given; the record read goes into
+    // `read` when given.
+    bool slotHolds(PresetNumber number, int32_t identifier, const char* name,
+                   PresetInfo* read = nullptr);
+    // With the name column, deletes preset `number`, only while its files hold a preset named
+    // `text` when a text is given (else the catalogue reads the folder again); with a tag column,
+    // the presets of that value that the selection lets through, each only while its files hold
+    // what the catalogue lists.
     void deleteByFilter(PresetColumn column, const ColumnSelection& selection, const char* text,
                         PresetNumber number);
+    // Deletes the preset at a place, only while its files hold what the catalogue lists there.
     void deletePreset(int32_t subGroup, int32_t group, int32_t index);
     void renameTagByFilter(PresetColumn column, const ColumnSelection& selection,
                            const char* oldText, const char* newText, PresetNumber number);
@@ -318,6 +338,8 @@ public:
     int32_t getSelectedGroup(int32_t level) const;
     int32_t getSelectedIndex() const { return selectedIndex_; }
     PresetNumber getPresetNumberAt(int32_t subGroup, int32_t group, int32_t position) const;
+    // The identifier of the preset at a place; -1 when none is there.
+    int32_t getPresetIdentifierAt(int32_t subGroup, int32_t group, int32_t position) const;
     int32_t getGroupCount(int32_t level, int32_t group) const;
     int32_t getSubGroupCount(int32_t level, int32_t group) const;
     int32_t getGroupPresetCount(int32_t level, int32_t subGroup, int32_t group) const;
@@ -392,7 +414,13 @@ private:
 
     // Copying, deleting and retagging.
     bool isDeletable(const PresetInfo& entry) const;
-    void deleteSlot(PresetNumber number);
+    // Tombstones the slot of `entry` and removes its data file, only while its files still hold
+    // that preset (slotHolds); true when the slot is free now.
+    bool deleteSlot(const PresetInfo& entry);
+    // Deletes the slots of the catalogue entries, then writes the favourites and scans the folder
+    // again; false, with the folder scanned again, when not one of them was deleted (none still
+    // there, or the folder not written).
+    bool deleteSlots(const std::vector<PresetInfo>& doomed);
     void reloadFirstPreset(int32_t subGroup, int32_t group);
     void setTagString(PresetColumn column, const char* text);
     int32_t retag(const std::vector<PresetNumber>& numbers, PresetColumn column,
@@ -444,4 +472,5 @@ private:
     std::string factoryFolder_;
     std::array<TagText, kTagStrings> tags_{}; // name, author, bank, type, project, style, feeling
     std::function<platform::LocalDate()> today_;
+    std::function<void()> changeListener_;
 };

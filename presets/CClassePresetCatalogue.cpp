@@ -375,6 +375,14 @@ PresetNumber CClassePreset::getPresetNumberAt(int32_t subGroup, int32_t group,
     return entry != nullptr ? entry->number : -1;
 }
 
+int32_t CClassePreset::getPresetIdentifierAt(int32_t subGroup, int32_t group,
+                                             int32_t position) const
+{
+    if (presetCount_ == 0) return -1;
+    const PresetInfo* entry = entryAt(subGroup, group, position);
+    return entry != nullptr ? entry->identifier : -1;
+}
+
 int32_t CClassePreset::getGroupCount(int32_t level, int32_t group) const
 {
     if (flatList_.empty()) return -1;

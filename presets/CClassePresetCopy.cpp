@@ -3,11 +3,14 @@
 // A copy takes the first free user number by creating its data file exclusively, so instances
 // copying at the same moment never share a number; the data are written before the information
 // file that makes the slot a preset. A deletion writes the tombstone over the information file and
-// then removes the data file. Factory presets are never deleted (isFactoryPreset): those flagged
-// as factory, whatever their number, and those below 1000 whose information file does not read
-// whole, since their flag is unknown; one below 1000 whose whole file says user is deleted like
-// any user preset. A deletion that finds nothing to delete changes nothing, not even the current
-// sound.
+// then removes the data file, only while the information file still holds the preset it was
+// asked for (its name and identifier): a freed number is taken again by the next copy or save,
+// of this instance or of another over the same folder, and a catalogue or a confirmation older
+// than that must not delete the newcomer. Factory presets are never deleted (isFactoryPreset):
+// those flagged as factory, whatever their number, and those below 1000 whose information file
+// does not read whole, since their flag is unknown; one below 1000 whose whole file says user is
+// deleted like any user preset. A deletion that finds nothing to delete changes nothing, not even
+// the current sound.
 #include "presets/CClassePreset.h"
 
 #include "params/CClassePresetCallback.h"
@@ -39,14 +42,33 @@ bool CClassePreset::isDeletable(const PresetInfo& entry) const
     return !isFactoryPreset(entry) && userFolder_.size() <= kLongestUserFolder;
 }
 
-void CClassePreset::deleteSlot(PresetNumber number)
+bool CClassePreset::slotHolds(PresetNumber number, int32_t identifier, const char* name,
+                              PresetInfo* read)
 {
+    PresetInfo record{};
+    if (number < 0 || readPresetInfo(number, &record, folderOf(number)) != 0) return false;
+    record.number = number;
+    // A file that could not be rewritten keeps the identifier it holds; this manager knows the
+    // preset by the one it was given.
+    const auto kept = unsavedIdentifiers_.find(number);
+    if (kept != unsavedIdentifiers_.end() && kept->second.first == record.identifier)
+        record.identifier = kept->second.second;
+    if (read != nullptr) *read = record;
+    if (name != nullptr && std::strncmp(record.name, name, sizeof record.name) != 0) return false;
+    return identifier <= 0 || record.identifier == identifier;
+}
+
+bool CClassePreset::deleteSlot(const PresetInfo& entry)
+{
+    if (!slotHolds(entry.number, entry.identifier, entry.name)) return false;
     // The tombstone first: a slot whose data file survives a failed removal still reads as free.
-    if (!platform::writeFileAtomically(userFolder_ + slotFileName(number, ".inf"), kTombstone))
-        return;
-    platform::removeFile(userFolder_ + slotFileName(number, ".prt"));
+    if (!platform::writeFileAtomically(userFolder_ + slotFileName(entry.number, ".inf"),
+                                       kTombstone))
+        return false;
+    platform::removeFile(userFolder_ + slotFileName(entry.number, ".prt"));
     // The other instances stop listing it.
     writeInstanceFile();
+    return true;
 }
 
 PresetNumber CClassePreset::findFreeUserNumber()
@@ -129,17 +151,21 @@ void CClassePreset::deletePreset(int32_t subGroup, int32_t group, int32_t index)
 {
     const PresetInfo* entry = entryAt(subGroup, group, index);
     if (entry == nullptr || !isDeletable(*entry)) return;
-    deleteSlot(entry->number);
-    writeFavorites();
-    scanPresets();
+    const PresetInfo doomed = *entry;
+    if (!deleteSlots({doomed})) return;
     reloadFirstPreset(subGroup, group);
 }
 
-int32_t CClassePreset::deleteNumber(PresetNumber number)
+int32_t CClassePreset::deleteNumber(PresetNumber number, int32_t identifier, const char* name)
 {
-    const auto found = catalogue_.find(number);
-    if (found == catalogue_.end()) return 1;
-    if (!isDeletable(found->second)) return 2;
+    PresetInfo record{};
+    if (!slotHolds(number, identifier, name, &record))
+    {
+        // Gone, or another preset took the number: the catalogue shows what the folder holds.
+        rescan();
+        return 1;
+    }
+    if (!isDeletable(record)) return 2;
     Place place;
     if (number == current_->number && placeOf(number, place))
     {
@@ -147,9 +173,7 @@ int32_t CClassePreset::deleteNumber(PresetNumber number)
     }
     else
     {
-        deleteSlot(number);
-        writeFavorites();
-        scanPresets();
+        if (!deleteSlots({record})) return 2;
         selectByNumber(current_->number);
     }
     return catalogue_.count(number) == 0 ? 0 : 2;
@@ -178,16 +202,30 @@ int32_t CClassePreset::deleteGroup(int32_t level, int32_t group, int32_t parent)
             count = subGroups[static_cast<size_t>(group)].count;
         }
     }
-    std::vector<PresetNumber> doomed;
+    std::vector<PresetInfo> doomed;
     for (int32_t k = first; k < first + count && static_cast<size_t>(k) < flatList_.size(); ++k)
         if (isDeletable(flatList_[static_cast<size_t>(k)]))
-            doomed.push_back(flatList_[static_cast<size_t>(k)].number);
+            doomed.push_back(flatList_[static_cast<size_t>(k)]);
     if (doomed.empty()) return 1;
-    for (PresetNumber n : doomed) deleteSlot(n);
-    writeFavorites();
-    scanPresets();
+    if (!deleteSlots(doomed)) return 1;
     reloadFirstPreset(0, 0);
     return current_->number >= 0 ? 0 : 1;
+}
+
+bool CClassePreset::deleteSlots(const std::vector<PresetInfo>& doomed)
+{
+    bool deleted = false;
+    for (const PresetInfo& entry : doomed) deleted = deleteSlot(entry) || deleted;
+    if (!deleted)
+    {
+        // Every one of them gone or replaced since the catalogue was read, or the folder not
+        // written: the catalogue shows what the folder holds.
+        rescan();
+        return false;
+    }
+    writeFavorites();
+    scanPresets();
+    return true;
 }
 
 void CClassePreset::deleteByFilter(PresetColumn column, const ColumnSelection& selection,
@@ -195,28 +233,27 @@ void CClassePreset::deleteByFilter(PresetColumn column, const ColumnSelection& s
 {
     if (column == kName)
     {
+        if (number < 0) return;
         PresetInfo record{};
-        if (number < 0 || readPresetInfo(number, &record, userFolder_) != 0) return;
-        record.number = number;
-        if (!isDeletable(record)) return;
-        deleteSlot(number);
-        writeFavorites();
-        scanPresets();
+        if (!slotHolds(number, -1, text, &record))
+        {
+            // Gone, or another preset took the number: the catalogue shows what the folder holds.
+            rescan();
+            return;
+        }
+        if (isDeletable(record)) deleteSlots({record});
         return;
     }
     if (text == nullptr || listIndexOf(column) < 0) return;
-    std::vector<PresetNumber> doomed;
+    std::vector<PresetInfo> doomed;
     for (const PresetInfo& entry : flatList_)
     {
         if (!isDeletable(entry) || std::strcmp(fieldOf(entry, column), text) != 0) continue;
         bool passes = true;
         for (int32_t list = 0; list < 6 && passes; ++list)
             passes = passesColumn(selection, list, entry);
-        if (passes) doomed.push_back(entry.number);
+        if (passes) doomed.push_back(entry);
     }
     if (doomed.empty()) return;
-    for (PresetNumber n : doomed) deleteSlot(n);
-    writeFavorites();
-    scanPresets();
-    reloadFirstPreset(0, 0);
+    if (deleteSlots(doomed)) reloadFirstPreset(0, 0);
 }

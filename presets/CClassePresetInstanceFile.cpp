@@ -1,5 +1,6 @@
 // CClassePreset: the notice in the shared instance file that this instance changed preset files,
-// and the poll that learns of the other instances' changes.
+// and the poll that learns of the other instances' changes. The change listener hears of each
+// notice this instance posts.
 #include "presets/CClassePreset.h"
 
 void CClassePreset::setUpInstanceNotice()
@@ -17,6 +18,7 @@ void CClassePreset::writeInstanceFile()
     if (userFolder_.empty()) return;
     setUpInstanceNotice();
     notice_.post();
+    if (changeListener_) changeListener_();
 }
 
 bool CClassePreset::pollInstanceFile()

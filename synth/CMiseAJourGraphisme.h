@@ -95,4 +95,8 @@ public:
     // `hideAsked` says whether the preset was also to be hidden.
     virtual void showPresetTagsNotKept(int32_t lost, int32_t hideAsked) = 0;
     virtual void updateHostDisplay() = 0;
+    // The preset catalogue changed with the preset files (saved, copied, retagged, deleted or
+    // imported here, or another instance's change read in): a processor side that keeps a
+    // catalogue of its own reads the folder again before its next preset step.
+    virtual void presetCatalogueChanged() {}
 };

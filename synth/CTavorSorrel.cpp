@@ -53,6 +53,7 @@ CTavorSorrel::CTavorSorrel(bool withEngine, std::string presetFolder)
         if (presetFolder_.back() != '/') presetFolder_ += '/';
         presetManager_ = std::make_unique<CClassePreset>(this, kPresetKind);
         presetManager_->setFolders(presetFolder_, presetFolder_);
+        presetManager_->setChangeListener([this] { tellPresetCatalogueChanged(); });
     }
     browserTexts_ = std::make_unique<PresetBrowserTexts>(presetManager_.get(), record_.get());
     if (withEngine) engine_ = std::make_unique<CMoteurSynthese>();

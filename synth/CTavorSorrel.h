@@ -337,6 +337,11 @@ public:
     // (and so loaded, or tried to load, a preset by itself): the answer comes from taking the
     // request, so a request that another thread makes meanwhile is told by the tick that loads it.
     bool idleProcessor();
+    // The preset files changed where this object does not see it (the VST 3 editor's synth object
+    // saved, copied, deleted or imported, or learned of another instance's change): the next
+    // housekeeping tick reads the folder again before it takes a preset step, so that the step
+    // goes through the list the editor shows. Any thread; the rescan is the housekeeping's.
+    void requestPresetRescan() { presetRescanWanted_.store(1); }
     // Whether the host renders offline (an export that runs as fast as the machine goes): the
     // binding tells it with every block, before the block's MIDI is decoded. While it does, a
     // program change is no longer the housekeeping's: the rendering thread loads it between
@@ -578,11 +583,16 @@ public:
     void deletePresets(int32_t kind, int32_t column, const ColumnSelection& selection,
                        const char* text, int32_t number);
     int32_t deleteGroup(int32_t level, int32_t group);
-    // The number of the preset at a place of the grouping; -1 when none is there.
+    // The number and the identifier of the preset at a place of the grouping; -1 when none is
+    // there.
     int32_t getPresetNumberAt(int32_t kind, int32_t subGroup, int32_t group, int32_t index);
-    // Deletes the user preset of that number wherever it is grouped; another current preset stays
-    // current. 0 deleted, 1 not catalogued, 2 kept (a factory preset, or files not changed).
-    int32_t deletePresetNumber(int32_t kind, int32_t number);
+    int32_t getPresetIdentifierAt(int32_t kind, int32_t subGroup, int32_t group, int32_t index);
+    // Deletes the user preset of that number wherever it is grouped, only while its files still
+    // hold the preset of that name and identifier (an identifier of 0 or less is not compared);
+    // another current preset stays current. 0 deleted, 1 no longer there as named (nothing is
+    // deleted; the catalogue and the editor show what the folder holds), 2 kept (a factory
+    // preset, or files not changed).
+    int32_t deletePresetNumber(int32_t kind, int32_t number, int32_t identifier, const char* name);
     // Deletes the user presets of a sub-group of any group, selected or not; as deleteGroup.
     int32_t deleteSubGroupOf(int32_t kind, int32_t subGroup, int32_t group);
     int32_t copyPresetToUser(int32_t kind, int32_t number);
@@ -847,6 +857,10 @@ private:
     int32_t presetDownLatch_ = 0;
     std::atomic<int32_t> previousPresetRequest_{0};
     std::atomic<int32_t> nextPresetRequest_{0};
+    std::atomic<int32_t> presetRescanWanted_{0};
+    // The catalogue changed with the preset files (this object's own change, or a rescan): the
+    // GUI side hears of it, so that a processor side steps through the same list.
+    void tellPresetCatalogueChanged();
     // Learn: armed, the ParamId being assigned (-1 none), and what the audio thread heard while
     // armed (a controller to bind, a reserved one to refuse; -1 none) for the GUI idle tick.
     std::atomic<int32_t> midiLearnArmed_{0};

@@ -401,6 +401,8 @@ bool CTavorSorrel::idleProcessor()
     bool tookRequest = false;
     if (presetManager_ != nullptr)
     {
+        // The files changed on the editor's side: the step below goes through what they hold.
+        if (presetRescanWanted_.exchange(0) != 0) rescanPresets();
         const bool previous = previousPresetRequest_.exchange(0) != 0;
         const bool next = nextPresetRequest_.exchange(0) != 0;
         if (previous || next)

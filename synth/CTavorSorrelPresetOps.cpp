@@ -271,12 +271,27 @@ int32_t CTavorSorrel::getPresetNumberAt(int32_t kind, int32_t subGroup, int32_t 
     return presetManager_->getPresetNumberAt(subGroup, group, index);
 }
 
-int32_t CTavorSorrel::deletePresetNumber(int32_t kind, int32_t number)
+int32_t CTavorSorrel::getPresetIdentifierAt(int32_t kind, int32_t subGroup, int32_t group,
+                                            int32_t index)
+{
+    if (kind != kPresetKind || presetManager_ == nullptr) return -1;
+    return presetManager_->getPresetIdentifierAt(subGroup, group, index);
+}
+
+int32_t CTavorSorrel::deletePresetNumber(int32_t kind, int32_t number, int32_t identifier,
+                                         const char* name)
 {
     if (kind != kPresetKind || presetManager_ == nullptr) return 1;
     currentPresetKind_ = kPresetKind;
-    const int32_t r = presetManager_->deleteNumber(number);
-    if (r == 0) refreshPresetBrowser(1);
+    const int32_t r = presetManager_->deleteNumber(number, identifier, name);
+    if (r == 2) return r;
+    refreshPresetBrowser(1);
+    if (r == 1)
+    {
+        // The catalogue read the folder again: an open browser and the processor side follow it.
+        if (guiUpdater_ != nullptr) guiUpdater_->refreshPresetBrowser(1);
+        tellPresetCatalogueChanged();
+    }
     return r;
 }
 

@@ -221,6 +221,12 @@ void CTavorSorrel::rescanPresets()
     refreshPresetBrowser(1);
     // An open browser lists what the files now hold.
     if (guiUpdater_ != nullptr) guiUpdater_->refreshPresetBrowser(1);
+    tellPresetCatalogueChanged();
+}
+
+void CTavorSorrel::tellPresetCatalogueChanged()
+{
+    if (guiUpdater_ != nullptr) guiUpdater_->presetCatalogueChanged();
 }
 
 void CTavorSorrel::selectCurrentPreset()

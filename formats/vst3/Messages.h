@@ -52,6 +52,10 @@ inline constexpr const char* kArpSteps = "MiseAjourArpeggiateur";
 inline constexpr const char* kPresetRequest = "DemandeChgtPreset";
 // Data: the controller map's record (as the state keeps it), whenever it changed.
 inline constexpr const char* kControllerMap = "AssignationsMidi";
+// Int 1: the editor's catalogue changed with the preset files (a save, a copy, a delete, an
+// import, or another instance's change read in); the processor reads the folder again before
+// its next preset step.
+inline constexpr const char* kPresetCatalogue = "MajCataloguePresets";
 
 inline constexpr int32_t kKeyFlags = 127;
 inline constexpr size_t kMaxTextBytes = 4096;

@@ -728,6 +728,11 @@ void TavorSorrelController::sendArpChordSequence(const char* text)
     tellHostOfChange();
 }
 
+void TavorSorrelController::presetCatalogueChanged()
+{
+    if (synth_) sendInt(*this, msg::kPresetCatalogue, 1);
+}
+
 void TavorSorrelController::sendReprogram(int32_t)
 {
     if (synth_) sendInt(*this, msg::kReprogram, 3);

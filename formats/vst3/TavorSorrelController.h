@@ -131,6 +131,8 @@ public:
     void notifyMidiMappingChanged() override;
     void armMidiLearn(int32_t armed, ParamId id, int32_t unused) override;
     void updateHostDisplay() override {}
+    // The processor steps through the catalogue the editor shows: it hears of each change.
+    void presetCatalogueChanged() override;
 
     // Read-only views for tests.
     CTavorSorrel* synth() { return synth_.get(); }

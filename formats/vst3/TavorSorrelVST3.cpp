@@ -594,6 +594,12 @@ try
         if (!runLoop_ && value == 0) sendIdleMessages();
         return kResultOk;
     }
+    if (isMessage(message, msg::kPresetCatalogue) && readInt(message, msg::kPresetCatalogue, value))
+    {
+        // The housekeeping reads the folder before its next step: no file work here.
+        synth_->requestPresetRescan();
+        return kResultOk;
+    }
     std::lock_guard<std::recursive_mutex> lock(idleLock_);
     if (isMessage(message, msg::kReprogram) && readInt(message, msg::kReprogram, value))
     {

@@ -269,6 +269,14 @@ void CInterfaceEffetVst::deletePresets(PresetKind kind, int32_t mode, PresetSele
     if (selections) functions_->deletePresets(kind, mode, selections, text, number);
 }
 
+int32_t CInterfaceEffetVst::deleteListedPreset(PresetKind kind, PresetSelections selections,
+                                               PresetNumber number, int32_t, const char* name)
+{
+    constexpr PresetColumn kNameColumn = 9;
+    deletePresets(kind, kNameColumn, selections, name, number);
+    return -1;
+}
+
 void CInterfaceEffetVst::renameTag(PresetKind kind, PresetColumn column,
                                    PresetSelections selections, const char* oldText,
                                    const char* newText, PresetNumber number)

@@ -72,6 +72,12 @@ public:
                                               PresetSelections selections);
     virtual void deletePresets(PresetKind kind, int32_t mode, PresetSelections selections,
                                const char* text, PresetNumber number);
+    // The browser's delete of one listed preset: only while preset `number` is still the one
+    // listed under that name (and identifier, where the plug-in side compares it). 0 deleted, 1
+    // no longer there as listed (nothing deleted), 2 kept, -1 when the plug-in side does not
+    // tell (here: deletePresets with the name column, whose plug-in side compares the name).
+    virtual int32_t deleteListedPreset(PresetKind kind, PresetSelections selections,
+                                       PresetNumber number, int32_t identifier, const char* name);
     virtual void renameTag(PresetKind kind, PresetColumn column, PresetSelections selections,
                            const char* oldText, const char* newText, PresetNumber number);
     virtual int32_t getPresetTag(PresetKind kind, PresetColumn column, PresetNumber number);

@@ -54,17 +54,29 @@ public:
     // current preset is; the number, or -1.
     virtual PresetNumber saveCurrentSoundAsNew(PresetKind) { return -1; }
 
-    // A confirmed delete reaches what its dialog named, wherever the selection went meanwhile.
-    // The number of the preset at a place of the grouping; -1 when none is there or not offered.
+    // A confirmed delete reaches what its dialog named, wherever the selection went meanwhile,
+    // and only that: a number freed and taken again meanwhile names another preset.
+    // The number and the identifier of the preset at a place of the grouping; -1 when none is
+    // there or not offered.
     virtual PresetNumber getPresetNumberAt(PresetKind, int32_t /*subGroup*/, int32_t /*group*/,
                                            int32_t /*index*/)
     {
         return -1;
     }
-    // Deletes the user preset of that number; another current preset stays current. 0 deleted,
-    // 1 not catalogued, 2 kept (a factory preset, or its files could not be changed), -1 when
-    // not offered.
-    virtual int32_t deletePresetNumber(PresetKind, PresetNumber) { return -1; }
+    virtual int32_t getPresetIdentifierAt(PresetKind, int32_t /*subGroup*/, int32_t /*group*/,
+                                          int32_t /*index*/)
+    {
+        return -1;
+    }
+    // Deletes the user preset of that number while its files still hold the preset of that name
+    // and identifier (one of 0 or less is not compared); another current preset stays current.
+    // 0 deleted, 1 no longer there as named (nothing deleted), 2 kept (a factory preset, or its
+    // files could not be changed), -1 when not offered.
+    virtual int32_t deletePresetNumber(PresetKind, PresetNumber, int32_t /*identifier*/,
+                                       const char* /*name*/)
+    {
+        return -1;
+    }
     // Deletes the user presets of a sub-group of any group, selected or not; -1 when not offered.
     virtual int32_t deleteSubGroupOf(PresetKind, int32_t /*subGroup*/, int32_t /*group*/)
     {

@@ -116,9 +116,25 @@ PresetNumber CTavorSorrelInterface::getPresetNumberAt(PresetKind kind, int32_t s
     return product_->getPresetNumberAt(kind, subGroup, group, index);
 }
 
-int32_t CTavorSorrelInterface::deletePresetNumber(PresetKind kind, PresetNumber number)
+int32_t CTavorSorrelInterface::getPresetIdentifierAt(PresetKind kind, int32_t subGroup,
+                                                     int32_t group, int32_t index)
 {
-    return product_->deletePresetNumber(kind, number);
+    return product_->getPresetIdentifierAt(kind, subGroup, group, index);
+}
+
+int32_t CTavorSorrelInterface::deletePresetNumber(PresetKind kind, PresetNumber number,
+                                                  int32_t identifier, const char* name)
+{
+    return product_->deletePresetNumber(kind, number, identifier, name);
+}
+
+int32_t CTavorSorrelInterface::deleteListedPreset(PresetKind kind, PresetSelections selections,
+                                                  PresetNumber number, int32_t identifier,
+                                                  const char* name)
+{
+    const int32_t answer = product_->deletePresetNumber(kind, number, identifier, name);
+    if (answer >= 0) return answer;
+    return CInterfaceEffetVst::deleteListedPreset(kind, selections, number, identifier, name);
 }
 
 int32_t CTavorSorrelInterface::deleteSubGroupOf(PresetKind kind, int32_t subGroup, int32_t group)

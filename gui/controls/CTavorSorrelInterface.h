@@ -38,7 +38,14 @@ public:
     virtual PresetNumber saveCurrentSoundAsNew(PresetKind kind);
     virtual PresetNumber getPresetNumberAt(PresetKind kind, int32_t subGroup, int32_t group,
                                            int32_t index);
-    virtual int32_t deletePresetNumber(PresetKind kind, PresetNumber number);
+    virtual int32_t getPresetIdentifierAt(PresetKind kind, int32_t subGroup, int32_t group,
+                                          int32_t index);
+    virtual int32_t deletePresetNumber(PresetKind kind, PresetNumber number, int32_t identifier,
+                                       const char* name);
+    // By number, name and identifier where the plug-in side offers it; else as the plain
+    // interface does.
+    int32_t deleteListedPreset(PresetKind kind, PresetSelections selections, PresetNumber number,
+                               int32_t identifier, const char* name) override;
     virtual int32_t deleteSubGroupOf(PresetKind kind, int32_t subGroup, int32_t group);
 
 private:

@@ -421,6 +421,7 @@ void CViewPreset::refreshLists()
     scroll_[kPresetColumn] = 0;
     presetNames_.assign(n, std::string());
     presetNumbers_.assign(n, 0);
+    presetIdentifiers_.assign(n, -1);
     presetSelected_.assign(n, 0);
     presetIsFactory_.assign(n, 0);
     presetMarks_.assign(n, 0);
@@ -428,6 +429,7 @@ void CViewPreset::refreshLists()
     {
         const PresetInfo* info = dataSource_->getPresetInfo(kind_, i);
         presetNames_[i] = info ? boundedText(info->name, sizeof info->name) : std::string();
+        presetIdentifiers_[i] = info ? info->identifier : -1;
         presetNumbers_[i] = dataSource_->getPresetNumber(kind_, i);
         presetIsFactory_[i] = presetNumbers_[i] < kFirstUserNumber;
         presetMarks_[i] = dataSource_->getPresetTag(kind_, 10, presetNumbers_[i]);
@@ -616,10 +618,20 @@ bool CViewPreset::pressConfirmation(const CPoint& p)
 void CViewPreset::runDelete()
 {
     if (menuColumn_ < 0 || menuColumn_ >= kColumns) return;
-    const PresetNumber number = menuColumn_ == kPresetColumn ? menuNumber_ : PresetNumber(-1);
     auto lists = selections();
-    dataSource_->deletePresets(kind_, kColumnCodes[menuColumn_], lists.data(), entryText_.c_str(),
-                               number);
+    if (menuColumn_ == kPresetColumn)
+    {
+        // The preset the box named, only while its number still holds it (another instance may
+        // have deleted it and given the number to another preset meanwhile).
+        const int32_t answer = dataSource_->deleteListedPreset(kind_, lists.data(), menuNumber_,
+                                                               menuIdentifier_, entryText_.c_str());
+        if (answer == 1 && callback_ != nullptr) callback_->presetNotDeleted(entryText_.c_str());
+    }
+    else
+    {
+        dataSource_->deletePresets(kind_, kColumnCodes[menuColumn_], lists.data(),
+                                   entryText_.c_str(), -1);
+    }
     // A full reload: every column is back at "All".
     setPresetKind(kind_);
 }
@@ -861,6 +873,7 @@ void CViewPreset::openEntryMenu(int32_t row, int32_t column, int32_t entry)
     menuRow_ = row;
     entryText_ = getEntryText(column, entry);
     menuNumber_ = onPresets ? presetNumbers_[entry] : PresetNumber(-1);
+    menuIdentifier_ = onPresets ? presetIdentifiers_[entry] : -1;
     redraw();
 }
 

@@ -243,6 +243,7 @@ private:
 
     std::vector<std::string> presetNames_;
     std::vector<PresetNumber> presetNumbers_;
+    std::vector<int32_t> presetIdentifiers_; // -1 where the data source lists none
     std::vector<int32_t> presetSelected_;
     std::vector<int32_t> presetIsFactory_;
     std::vector<int32_t> presetMarks_;
@@ -261,6 +262,7 @@ private:
     int32_t menuColumn_ = -1;
     int32_t menuRow_ = -1;
     PresetNumber menuNumber_ = -1;
+    int32_t menuIdentifier_ = -1;
     std::string entryText_;
 
     // Rename field (owned; a child of the frame only while shown).

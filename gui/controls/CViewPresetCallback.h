@@ -1,6 +1,7 @@
 // CViewPresetCallback: what the preset browser view asks of the editor window: a file path from
-// the file dialog, the file-name part of a path, and telling the user what an export wrote. The
-// editor window implements it; the browser holds a pointer it does not own.
+// the file dialog, the file-name part of a path, and telling the user what an export wrote and
+// that a delete found nothing to delete. The editor window implements it; the browser holds a
+// pointer it does not own.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,9 @@ public:
     // An export into `folder` is over: `written` presets were written (0: the selection held
     // none; -1: none could be written there).
     virtual void presetsExported(int32_t /*written*/, const char* /*folder*/) {}
+    // A delete confirmed in the browser found the preset it named gone, or another preset under
+    // its number: nothing was deleted.
+    virtual void presetNotDeleted(const char* /*name*/) {}
 
 protected:
     ~CViewPresetCallback() = default;

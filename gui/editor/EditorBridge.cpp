@@ -470,9 +470,16 @@ PresetNumber EditorBridge::getPresetNumberAt(PresetKind kind, int32_t subGroup, 
     return synth_ != nullptr ? synth_->getPresetNumberAt(kind, subGroup, group, index) : -1;
 }
 
-int32_t EditorBridge::deletePresetNumber(PresetKind kind, PresetNumber number)
+int32_t EditorBridge::getPresetIdentifierAt(PresetKind kind, int32_t subGroup, int32_t group,
+                                            int32_t index)
 {
-    return synth_ != nullptr ? synth_->deletePresetNumber(kind, number) : 1;
+    return synth_ != nullptr ? synth_->getPresetIdentifierAt(kind, subGroup, group, index) : -1;
+}
+
+int32_t EditorBridge::deletePresetNumber(PresetKind kind, PresetNumber number, int32_t identifier,
+                                         const char* name)
+{
+    return synth_ != nullptr ? synth_->deletePresetNumber(kind, number, identifier, name) : 1;
 }
 
 int32_t EditorBridge::deleteSubGroupOf(PresetKind kind, int32_t subGroup, int32_t group)

@@ -140,7 +140,10 @@ public:
     int32_t exportMidiMap(const char* path) override;
     PresetNumber getPresetNumberAt(PresetKind kind, int32_t subGroup, int32_t group,
                                    int32_t index) override;
-    int32_t deletePresetNumber(PresetKind kind, PresetNumber number) override;
+    int32_t getPresetIdentifierAt(PresetKind kind, int32_t subGroup, int32_t group,
+                                  int32_t index) override;
+    int32_t deletePresetNumber(PresetKind kind, PresetNumber number, int32_t identifier,
+                               const char* name) override;
     int32_t deleteSubGroupOf(PresetKind kind, int32_t subGroup, int32_t group) override;
     PresetNumber saveCurrentSoundAsNew(PresetKind kind) override;
 

@@ -118,6 +118,7 @@ public:
     int32_t selectFile(char* path, int32_t mode, int32_t ignored, int32_t kind) override;
     void getFileName(const char* path, char* name) override;
     void presetsExported(int32_t written, const char* folder) override;
+    void presetNotDeleted(const char* name) override;
 
     // ---- window ----
     CRect* getRect(CRect* rect) const;
@@ -301,7 +302,8 @@ private:
     void keepDeleteRequest();
     // YES on a delete confirmation: what it named is deleted, wherever the selection has gone
     // since (a key, a menu, a program change, the host); nothing, said in a notice, when it is
-    // gone.
+    // gone or another preset took its number (another instance over the same folder), or, for a
+    // group, when the folder holds no group of those names any more.
     void deleteNamedPreset();
     void deleteNamedGroup(int32_t level);
     // The place of the group (and, for level 7, the sub-group) the request named under the same
@@ -588,6 +590,7 @@ private:
     {
         int32_t subGroup = -1, group = -1, index = -1;
         int32_t number = -1;           // the preset number; -1 when the plug-in side does not tell
+        int32_t identifier = -1;       // its identifier; -1 when the plug-in side does not tell
         int32_t columns[2] = {-1, -1}; // the grouping (column codes) of levels 8 and 7
         std::string first, second, name; // group, sub-group and preset
     };

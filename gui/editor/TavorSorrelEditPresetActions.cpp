@@ -580,6 +580,7 @@ void TavorSorrelEdit::keepDeleteRequest()
     r.subGroup = effect_->getSelectedGroup(kKind, kSubGroupLevel);
     r.index = effect_->getSelectedPresetIndex(kKind);
     r.number = effect_->getPresetNumberAt(kKind, r.subGroup, r.group, r.index);
+    r.identifier = effect_->getPresetIdentifierAt(kKind, r.subGroup, r.group, r.index);
     r.columns[0] = effect_->getSortColumn(kKind, kGroupLevel);
     r.columns[1] = effect_->getSortColumn(kKind, kSubGroupLevel);
     char second[72] = {}, first[72] = {}, name[72] = {};
@@ -594,37 +595,45 @@ void TavorSorrelEdit::keepDeleteRequest()
     deleteRequest_ = r;
 }
 
+void TavorSorrelEdit::presetNotDeleted(const char* name)
+{
+    showNotice(("The preset " + std::string(name != nullptr ? name : "") +
+                " is no longer there: nothing was deleted.")
+                   .c_str());
+}
+
 void TavorSorrelEdit::deleteNamedPreset()
 {
     const DeleteRequest& r = deleteRequest_;
+    // By its number, only while the files there still hold the preset named (its name and
+    // identifier): the number may have been freed and taken again meanwhile, by another instance
+    // over the same folder. The selected preset deleted gives way to the first of its sub-group;
+    // another one goes and the preset that plays stays.
+    if (r.number >= 0)
+    {
+        const int32_t answer =
+            effect_->deletePresetNumber(kKind, r.number, r.identifier, r.name.c_str());
+        if (answer == 1) presetNotDeleted(r.name.c_str());
+        if (answer >= 0) return;
+    }
+    // A plug-in side that deletes nothing by number: the selection must still be the named
+    // preset, and goes as it always went.
     const int32_t subGroup = effect_->getSelectedGroup(kKind, kSubGroupLevel);
     const int32_t group = effect_->getSelectedGroup(kKind, kGroupLevel);
     const int32_t index = effect_->getSelectedPresetIndex(kKind);
-    bool selected = false;
-    if (r.number >= 0)
-    {
-        selected = effect_->getPresetNumberAt(kKind, subGroup, group, index) == r.number;
-    }
-    else
-    {
-        // A plug-in side that tells no numbers: the selection must still be the named preset.
-        char second[72] = {}, first[72] = {}, name[72] = {};
-        effect_->getSelectionNames(kKind, second, first, name, subGroup, group, index);
-        second[sizeof second - 1] = first[sizeof first - 1] = name[sizeof name - 1] = '\0';
-        selected = subGroup == r.subGroup && group == r.group && index == r.index &&
-                   r.name == name && r.columns[0] == effect_->getSortColumn(kKind, kGroupLevel) &&
-                   r.columns[1] == effect_->getSortColumn(kKind, kSubGroupLevel);
-    }
-    // The selected preset goes as it always went (the first of its sub-group is loaded after);
-    // another one goes by its number, and the preset that plays stays.
+    char second[72] = {}, first[72] = {}, name[72] = {};
+    effect_->getSelectionNames(kKind, second, first, name, subGroup, group, index);
+    second[sizeof second - 1] = first[sizeof first - 1] = name[sizeof name - 1] = '\0';
+    const bool selected =
+        r.name == name &&
+        (r.number >= 0 ? effect_->getPresetNumberAt(kKind, subGroup, group, index) == r.number
+                       : subGroup == r.subGroup && group == r.group && index == r.index &&
+                             r.columns[0] == effect_->getSortColumn(kKind, kGroupLevel) &&
+                             r.columns[1] == effect_->getSortColumn(kKind, kSubGroupLevel));
     if (selected)
-    {
         effect_->deletePreset(kKind, subGroup, group, index);
-        return;
-    }
-    const int32_t answer = r.number >= 0 ? effect_->deletePresetNumber(kKind, r.number) : 1;
-    if (answer == 1 || answer < 0)
-        showNotice(("The preset " + r.name + " is no longer there: nothing was deleted.").c_str());
+    else
+        presetNotDeleted(r.name.c_str());
 }
 
 bool TavorSorrelEdit::findNamedGroup(int32_t level, int32_t& group, int32_t& subGroup)
@@ -660,6 +669,9 @@ bool TavorSorrelEdit::findNamedGroup(int32_t level, int32_t& group, int32_t& sub
 
 void TavorSorrelEdit::deleteNamedGroup(int32_t level)
 {
+    // The names are looked up in what the folder holds now: another instance over the same folder
+    // may have deleted, renamed or replaced presets since the dialog opened.
+    effect_->rescanPresets();
     int32_t group = -1, subGroup = -1;
     if (findNamedGroup(level, group, subGroup))
     {

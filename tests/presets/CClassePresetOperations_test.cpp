@@ -132,6 +132,70 @@ TEST(CClassePresetDelete, ByFilterDeletesTheMatchingUserPresetsAndReloads)
     EXPECT_EQ(rig.callback.loaded.back(), rig.current.number);
 }
 
+// A delete by number takes the preset only while its files still hold the one named: its name,
+// and its identifier where one is given. A number freed and taken again meanwhile (by another
+// instance over the folder) holds another preset, which stays, even under the same name; the
+// catalogue then shows what the folder holds.
+TEST(CClassePresetDelete, ByNumberDeletesOnlyThePresetNamed)
+{
+    const auto takenByACopyOfB = [](PresetManagerRig& rig)
+    {
+        PresetInfo current{};
+        CClassePreset other(&rig.callback, 1);
+        other.setFolders(rig.dir(), rig.dir());
+        other.setCurrent(&current);
+        other.scanPresets();
+        other.deleteByFilter(CClassePreset::kName, kEverything, "A", 1001);
+        EXPECT_EQ(other.copyToUser(1002), 1001);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(PresetManagerRig&)> meanwhile;
+        int32_t identifier;
+        const char* name;
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"nothing meanwhile", {}, 101001, "A", 0},
+        {"nothing meanwhile, no identifier told", {}, -1, "A", 0},
+        {"another name asked", {}, 101001, "B", 1},
+        {"another identifier asked", {}, 555, "A", 1},
+        {"deleted, and the number taken by a copy of B", takenByACopyOfB, 101001, "A", 1},
+        {"deleted, and the number taken by another preset named A",
+         [](PresetManagerRig& rig) {
+             rig.addPreset(
+                 {1001, "A", "Bank", "Author", "Type", "Style", "Feeling", "Project", 777});
+         },
+         101001, "A", 1},
+        {"deleted", [](PresetManagerRig& rig) { rig.writeFile("preset1001.inf", "!removed#"); },
+         101001, "A", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PresetManagerRig rig;
+        rig.addPreset({1001, "A"});
+        rig.addPreset({1002, "B"});
+        rig.manager->scanPresets();
+        if (c.meanwhile) c.meanwhile(rig);
+        const std::string info = rig.read("preset1001.inf");
+        EXPECT_EQ(rig.manager->deleteNumber(1001, c.identifier, c.name), c.answer);
+        if (c.answer == 0)
+        {
+            EXPECT_EQ(rig.read("preset1001.inf"), "!removed#");
+            EXPECT_FALSE(rig.exists("preset1001.prt"));
+        }
+        else
+        {
+            EXPECT_EQ(rig.read("preset1001.inf"), info);
+        }
+        EXPECT_EQ(rig.manager->catalogue().count(1001),
+                  info == "!removed#" || c.answer == 0 ? 0u : 1u);
+        EXPECT_TRUE(rig.exists("preset1002.prt"));
+    }
+}
+
 // A factory preset is retagged in its own information file, which keeps the factory flag, the
 // number and the identifier; the preset stays one that no rename or deletion touches.
 TEST(CClassePresetRename, AFactoryPresetIsRetaggedButNeverRenamedNorDeleted)

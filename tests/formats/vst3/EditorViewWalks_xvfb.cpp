@@ -1,9 +1,11 @@
 // The musician's walks through the VST 3 editor view on a real X server: the tabs, notices, the
 // MIDI panel, the preset browser and its dialogs, answering the mouse and the keys; and the built
-// bundle's editor through the top band's confirmations.
+// bundle's editor through the top band's confirmations, also with a second instance over the same
+// preset folder, and through the preset steps right after a save.
 #include "EditorViewUnderX.h"
 
 #include "gui/controls/CTavorSorrelInterface.h"
+#include "support/PlayingMemory.h"
 #include "support/x11/PresetConfirmationWalk.h"
 
 using namespace editorx;
@@ -1191,59 +1193,135 @@ TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKe
     detach(view);
 }
 
+namespace
+{
+// The module reads its preset folder at its first instance: a fresh copy of it (loadPristine)
+// takes the folder named here, for as long as the test runs. A test that loads the module after
+// this one does so through a fresh copy of its own.
+struct NamedFolder
+{
+    const bool was = std::getenv("TAVOR_SORREL_DIR") != nullptr;
+    const std::string previous = was ? std::getenv("TAVOR_SORREL_DIR") : "";
+    explicit NamedFolder(const std::string& folder)
+    {
+        setenv("TAVOR_SORREL_DIR", folder.c_str(), 1);
+        PluginModule::instance().loadPristine();
+    }
+    ~NamedFolder()
+    {
+        if (was)
+            setenv("TAVOR_SORREL_DIR", previous.c_str(), 1);
+        else
+            unsetenv("TAVOR_SORREL_DIR");
+    }
+};
+
+// One instance of the built bundle as a host loads it, its editor open in a host window of its
+// own, on the test's run loop; each walk step lets the host's time pass: the run loop, and the
+// audio blocks of this instance. What it plays is read from the state a host would save.
+struct BundleUnderX
+{
+    BundleUnderX(Display* d, HostRunLoop& runLoop, FUnknown* processorHost, int32 frames, int left)
+        : display(d), loop(runLoop), block(frames), plugin(48000.0, frames, true, processorHost)
+    {
+        parent = XCreateSimpleWindow(d, DefaultRootWindow(d), left, 0, 1500, 900, 0, 0, 0);
+        XMapWindow(d, parent);
+        XSync(d, False);
+        if (!plugin.ok()) return;
+        view = owned(plugin.controller->createView("editor"));
+        if (!view) return;
+        view->setFrame(&loop);
+        if (view->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID) !=
+            kResultOk)
+            return;
+        editorView = static_cast<TavorSorrelEditorView*>(view.get());
+        for (int i = 0; i < 30 && loop.timerTicks() < 4; ++i) settle();
+    }
+    ~BundleUnderX()
+    {
+        if (editorView != nullptr)
+        {
+            view->removed();
+            view->setFrame(nullptr);
+        }
+        view = nullptr;
+        XDestroyWindow(display, parent);
+    }
+    bool ok() const { return editorView != nullptr; }
+    void settle()
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            loop.pump(10ms);
+            plugin.process(block);
+        }
+    }
+    xwalk::EditorWalker walker()
+    {
+        return {display,
+                editorView->getWindow()->getWindowId(),
+                *editorView->getEditor(),
+                *editorView->getFrame(),
+                [this] { settle(); },
+                TS_IMAGE_DIR,
+                [this]
+                {
+                    return static_cast<int32_t>(
+                        playingmemory::read(plugin.state(), [](const PresetMemory& m)
+                                            { return static_cast<float>(m.presetInfo.number); }));
+                }};
+    }
+
+    Display* display;
+    HostRunLoop& loop;
+    const int32 block;
+    PluginPair plugin;
+    Window parent = 0;
+    IPtr<IPlugView> view;
+    TavorSorrelEditorView* editorView = nullptr;
+};
+} // namespace
+
 // The built bundle as a host loads it, on a preset folder of the test's: a name bar opened while a
 // delete waits for its confirmation, and the bar's OK, keep the preset; YES deletes it.
 TEST_F(EditorViewUnderX, TheBuiltBundlesNameBarsNeverAnswerAWaitingDelete)
 {
-    // The module reads its preset folder at its first instance: a fresh copy of it takes the
-    // test's folder, named for as long as the test runs. (No other test of this program loads the
-    // module; one that did after this would find the copy on this test's folder.)
-    struct NamedFolder
-    {
-        const bool was = std::getenv("TAVOR_SORREL_DIR") != nullptr;
-        const std::string previous = was ? std::getenv("TAVOR_SORREL_DIR") : "";
-        explicit NamedFolder(const std::string& folder)
-        {
-            setenv("TAVOR_SORREL_DIR", folder.c_str(), 1);
-        }
-        ~NamedFolder()
-        {
-            if (was)
-                setenv("TAVOR_SORREL_DIR", previous.c_str(), 1);
-            else
-                unsetenv("TAVOR_SORREL_DIR");
-        }
-    };
     const std::string folder = plugInFolder.path() + "/";
     const NamedFolder named(folder);
-    PluginModule::instance().loadPristine();
-    {
-        PluginPair plugin(48000.0, kBlock, true, &processorHost);
-        ASSERT_TRUE(plugin.ok()) << PluginModule::instance().error();
-        IPtr<IPlugView> view = owned(plugin.controller->createView("editor"));
-        ASSERT_TRUE(view);
-        view->setFrame(&loop);
-        ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID),
-                  kResultOk);
-        auto* editorView = static_cast<TavorSorrelEditorView*>(view.get());
-        const auto settle = [&]
-        {
-            for (int i = 0; i < 10; ++i)
-            {
-                loop.pump(10ms);
-                plugin.process(kBlock);
-            }
-        };
-        for (int i = 0; i < 30 && loop.timerTicks() < 4; ++i) settle();
-        xwalk::EditorWalker walker{display,
-                                   editorView->getWindow()->getWindowId(),
-                                   *editorView->getEditor(),
-                                   *editorView->getFrame(),
-                                   settle,
-                                   TS_IMAGE_DIR};
-        xwalk::walkNameBarsOverWaitingConfirmations(walker, folder, "marlow-bundle");
-        xwalk::walkDeleteAfterTheSelectionMoved(walker, folder, "marlow-bundle");
-        view->removed();
-        view->setFrame(nullptr);
-    }
+    BundleUnderX bundle(display, loop, &processorHost, kBlock, 0);
+    ASSERT_TRUE(bundle.plugin.ok()) << PluginModule::instance().error();
+    ASSERT_TRUE(bundle.ok());
+    xwalk::EditorWalker walker = bundle.walker();
+    xwalk::walkNameBarsOverWaitingConfirmations(walker, folder, "marlow-bundle");
+    xwalk::walkDeleteAfterTheSelectionMoved(walker, folder, "marlow-bundle");
+}
+
+// Two instances of the built bundle over one preset folder, as two tracks of one project have
+// them, each editor in a host window of its own: a confirmation waits in one while the other
+// deletes the preset it names and gives the freed number to a copy of another; YES then deletes
+// nothing.
+TEST_F(EditorViewUnderX, TheBuiltBundlesWaitingDeleteKeepsThePresetThatTookItsNumberMeanwhile)
+{
+    const std::string folder = plugInFolder.path() + "/";
+    const NamedFolder named(folder);
+    BundleUnderX a(display, loop, &processorHost, kBlock, 0);
+    BundleUnderX b(display, loop, &processorHost, kBlock, 1500);
+    ASSERT_TRUE(a.plugin.ok() && b.plugin.ok()) << PluginModule::instance().error();
+    ASSERT_TRUE(a.ok() && b.ok());
+    xwalk::EditorWalker walkerA = a.walker();
+    xwalk::EditorWalker walkerB = b.walker();
+    xwalk::walkDeleteWhileAnotherInstanceReusesTheNumber(walkerA, walkerB, folder, "marlow-bundle");
+}
+
+// Up and Down right after a second user copy is saved go to the other copy: the processor steps
+// through the list the editor shows.
+TEST_F(EditorViewUnderX, TheBuiltBundlesStepsRightAfterASaveGoToTheOtherUserCopy)
+{
+    const std::string folder = plugInFolder.path() + "/";
+    const NamedFolder named(folder);
+    BundleUnderX bundle(display, loop, &processorHost, kBlock, 0);
+    ASSERT_TRUE(bundle.plugin.ok()) << PluginModule::instance().error();
+    ASSERT_TRUE(bundle.ok());
+    xwalk::EditorWalker walker = bundle.walker();
+    xwalk::walkStepRightAfterASave(walker, folder, "marlow-bundle");
 }

@@ -5,6 +5,7 @@
 #include "formats/vst3/HostState.h"
 #include "formats/vst3/Messages.h"
 #include "formats/vst3/TavorSorrelController.h"
+#include "formats/vst3/TavorSorrelVST3.h"
 #include "gui/editor/TavorSorrelEdit.h"
 #include "gui/toolkit/CControl.h"
 #include "params/ParamIds.h"
@@ -624,4 +625,126 @@ TEST_F(EditorViewPresetFiles, StartUpSettingsReachTheControllersFolder)
     EXPECT_FALSE(platform::fileExists(file));
     view->copyPresetToInitSettings(1);
     EXPECT_TRUE(platform::fileExists(file));
+}
+
+namespace
+{
+// The editor view over a controller and a processor on one preset folder of the test's own, as a
+// host connects them: what the controller sends reaches the processor at once. No block renders
+// and no thread of the processor's own runs its housekeeping: the test runs each idle step.
+struct EditorViewWithProcessor
+{
+    EditorViewWithProcessor()
+    {
+        TestPresetLibrary::fill(folder.path() + "/");
+        processor = owned(new TavorSorrelVST3(folder.path() + "/"));
+        EXPECT_EQ(processor->initialize(&host), kResultOk);
+        controller = owned(new TavorSorrelController(folder.path()));
+        EXPECT_EQ(controller->initialize(&host), kResultOk);
+        toProcessor.peer = processor;
+        EXPECT_EQ(controller->connect(&toProcessor), kResultOk);
+        view = owned(
+            new TavorSorrelEditorView(controller, [](CFonctionsVST* f, int32_t size)
+                                      { return std::make_unique<TavorSorrelEdit>(f, size); }));
+    }
+    ~EditorViewWithProcessor()
+    {
+        view = nullptr;
+        controller->terminate();
+        processor->terminate();
+    }
+    PresetNumber played() { return processor->synth()->getCurrentMemory().presetInfo.number; }
+    CClassePreset& shown() { return *controller->synth()->presetManager(); }
+    // The preset `step` places after the current one in the list the editor shows, in its
+    // sub-group, the ends wrapping round.
+    PresetNumber neighbour(int32_t step)
+    {
+        CClassePreset::Place place;
+        if (!shown().placeOf(shown().current()->number, place)) return -2;
+        const int32_t count =
+            shown().getGroupPresetCount(CClassePreset::kSubGroupLevel, place.subGroup, place.group);
+        return shown().getPresetNumberAt(place.subGroup, place.group,
+                                         ((place.index + step) % count + count) % count);
+    }
+
+    TempFolder folder;
+    HostApplication host;
+    MessageRelay toProcessor;
+    IPtr<TavorSorrelVST3> processor;
+    IPtr<TavorSorrelController> controller;
+    IPtr<TavorSorrelEditorView> view;
+};
+} // namespace
+
+// Up and Down in the editor right after the editor changed the preset files (a sound kept as a new
+// user preset and a second one saved beside it, a preset deleted, one imported) step through the
+// list the editor shows: the processor plays the preset before or after the current one there.
+TEST(EditorViewWithProcessor, UpAndDownRightAfterAPresetFileChangeStepThroughTheListShown)
+{
+    // COPY TO USER on the start-up sound, then the same sound saved under another name.
+    const auto twoCopies = [](EditorViewWithProcessor& p)
+    {
+        ASSERT_GE(p.view->saveCurrentSoundAsNew(1), 1000);
+        p.view->setCurrentName(1, "Second Copy");
+        ASSERT_GE(p.view->saveCurrentSound(1), 1000);
+    };
+    // Three copies, the middle one deleted by the top band's confirmation while the last one
+    // plays.
+    const auto threeCopiesTheMiddleOneDeleted = [&](EditorViewWithProcessor& p)
+    {
+        twoCopies(p);
+        if (::testing::Test::HasFatalFailure()) return;
+        p.view->setCurrentName(1, "Third Copy");
+        ASSERT_GE(p.view->saveCurrentSound(1), 1000);
+        CClassePreset::Place place;
+        ASSERT_TRUE(p.shown().placeOf(p.shown().current()->number, place));
+        const PresetNumber middle = p.shown().getPresetNumberAt(place.subGroup, place.group, 1);
+        ASSERT_NE(middle, p.shown().current()->number);
+        const PresetInfo doomed = p.shown().catalogue().at(middle);
+        ASSERT_EQ(p.view->deletePresetNumber(1, middle, doomed.identifier, doomed.name), 0);
+    };
+    const auto oneImported = [](EditorViewWithProcessor& p)
+    {
+        ASSERT_GE(p.view->saveCurrentSoundAsNew(1), 1000);
+        TempFolder out;
+        ASSERT_EQ(p.view->exportPresetFiles(1, p.view->getSelectedGroup(1, 7),
+                                            p.view->getSelectedGroup(1, 8),
+                                            p.view->getSelectedPresetIndex(1), out.path().c_str()),
+                  1);
+        const std::string file =
+            out / CClassePreset::slotFileName(p.shown().current()->number, ".prt");
+        ASSERT_GE(p.view->importPresetFile(1, file.c_str()), 1000);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(EditorViewWithProcessor&)> change;
+        ParamId key;
+        int32_t step; // in the list shown
+    };
+    const Case cases[] = {
+        {"two copies kept, Up", twoCopies, pid::kPresetUp, -1},
+        {"two copies kept, Down", twoCopies, pid::kPresetDown, 1},
+        {"three copies kept, the middle one deleted, Up", threeCopiesTheMiddleOneDeleted,
+         pid::kPresetUp, -1},
+        {"a copy exported and imported, Up", oneImported, pid::kPresetUp, -1},
+        {"a copy exported and imported, Down", oneImported, pid::kPresetDown, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EditorViewWithProcessor p;
+        c.change(p);
+        if (::testing::Test::HasFatalFailure()) return;
+        // The processor plays what the editor chose last.
+        p.processor->sendIdleMessages();
+        ASSERT_EQ(p.played(), p.shown().current()->number);
+        const PresetNumber expected = p.neighbour(c.step);
+        ASSERT_GE(expected, 0);
+        ASSERT_NE(expected, p.played()) << "the list shown has one preset where the step is taken";
+        p.view->setParameterAutomated(c.key, 1.0f);
+        p.view->setParameterAutomated(c.key, 0.0f);
+        p.processor->sendIdleMessages();
+        EXPECT_EQ(p.played(), expected);
+    }
 }

@@ -6,9 +6,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/controls/CInterfaceEffetVst.h"
+#include "gui/controls/CTavorSorrelInterface.h"
 #include "gui/controls/CViewPreset.h"
+#include "gui/controls/CViewPresetCallback.h"
 #include "gui/toolkit/CTextEdit.h"
 #include "support/PresetManagerRig.h"
 #include "support/gui/FrameHarness.h"
@@ -70,6 +73,11 @@ public:
     {
         return m_.copyToUser(number);
     }
+    int32_t deletePresetNumber(PresetKind, PresetNumber number, int32_t identifier,
+                               const char* name) override
+    {
+        return m_.deleteNumber(number, identifier, name);
+    }
     int32_t getTagCount(PresetKind, PresetColumn column) override { return m_.getTagCount(column); }
     void getTagText(PresetKind, PresetColumn column, char* text, int32_t index) override
     {
@@ -83,6 +91,16 @@ public:
 
 private:
     CClassePreset& m_;
+};
+
+// The editor's side of the browser: what it is told of a delete that found nothing to delete.
+class NoticeCallback : public CViewPresetCallback
+{
+public:
+    int32_t selectFile(char*, int32_t, int32_t, int32_t) override { return 0; }
+    void getFileName(const char*, char* name) override { name[0] = '\0'; }
+    void presetNotDeleted(const char* name) override { notDeleted.emplace_back(name); }
+    std::vector<std::string> notDeleted;
 };
 
 class EditorListener : public IControlListener
@@ -124,13 +142,17 @@ void addUserPresets(PresetManagerRig& rig)
 }
 
 // The browser in a frame over a manager's catalogue, as the editor shows it (kind 1), with the
-// mouse on it.
+// mouse on it; through the effect interface with this product's additions (as the editor gives
+// it) or the plain one.
 struct ManagedBrowser
 {
-    explicit ManagedBrowser(CClassePreset& manager) : functions(manager)
+    explicit ManagedBrowser(CClassePreset& manager, bool productInterface = false)
+        : functions(manager),
+          effect(productInterface ? std::make_unique<CTavorSorrelInterface>(&functions)
+                                  : std::make_unique<CInterfaceEffetVst>(&functions))
     {
-        view = h.add(new CViewPreset(nullptr, CRect(0, 0, 1900, 1000), &listener, kBrowserTag,
-                                     &effect, background.get(), 3, 1.0));
+        view = h.add(new CViewPreset(&notices, CRect(0, 0, 1900, 1000), &listener, kBrowserTag,
+                                     effect.get(), background.get(), 3, 1.0));
         listener.view = view;
         view->setPartBitmap(CViewPreset::kPartFavouriteMark, 2, favourite.get());
         view->setPresetKind(1);
@@ -160,7 +182,8 @@ struct ManagedBrowser
     std::map<PresetNumber, std::string> listed() { return shown(*view, functions); }
 
     ManagerFonctions functions;
-    CInterfaceEffetVst effect{&functions};
+    std::unique_ptr<CInterfaceEffetVst> effect;
+    NoticeCallback notices;
     EditorListener listener;
     FrameHarness h{1900, 1000};
     SharedPointer<CBitmap> background = makeOwned<CBitmap>(CCoord(1900), CCoord(1000));
@@ -277,4 +300,55 @@ TEST(PresetBrowserWithManager, TheBankFilterFollowsAReSortAndGoesBackToAllForANe
     for (int32_t e = 1; e < b.view->getColumnCount(0); ++e)
         EXPECT_FALSE(b.view->isEntrySelected(0, e)) << b.view->getEntryText(0, e);
     EXPECT_EQ(b.listed().size(), 4u);
+}
+
+// The browser's delete box waits on Glass Keys (1002) while another instance over the same folder
+// deletes it, and its copy of Dust Lead takes the freed number: Yes deletes nothing of that copy,
+// whether this instance's list has heard of the change or not, through either effect interface;
+// through the product's, which hears the answer, the editor is told that nothing was deleted.
+TEST(PresetBrowserWithManager, TheDeleteBoxDeletesNothingThatTookTheNamedPresetsNumberMeanwhile)
+{
+    for (const bool productInterface : {false, true})
+        for (const bool heard : {false, true})
+        {
+            SCOPED_TRACE(std::string(productInterface ? "product's" : "plain") +
+                         " effect interface, " + (heard ? "heard of" : "not heard of"));
+            PresetManagerRig rig;
+            addUserPresets(rig);
+            rig.manager->scanPresets();
+            ManagedBrowser b(*rig.manager, productInterface);
+            b.click(b.centre(b.view->getRowRect(6, b.rowOf(1002))), kRButton);
+            b.click(b.centre(b.view->getMenuEntryRect(0)));
+            ASSERT_TRUE(b.view->isDeleteConfirmShown());
+            {
+                RecordingPresetCallback callback;
+                PresetInfo current{};
+                CClassePreset other(&callback, 1);
+                other.setFolders(rig.dir(), rig.dir());
+                other.setInstanceNumber(23);
+                other.setCurrent(&current);
+                other.scanPresets();
+                CClassePreset::Place place;
+                ASSERT_TRUE(other.placeOf(1002, place));
+                other.deletePreset(place.subGroup, place.group, place.index);
+                ASSERT_EQ(other.copyToUser(1003), 1002);
+            }
+            if (heard)
+            {
+                rig.manager->rescan();
+                b.view->refreshLists();
+            }
+            ASSERT_TRUE(b.view->isDeleteConfirmShown());
+            b.click(b.centre(b.view->getYesRect()));
+            EXPECT_FALSE(b.view->isDeleteConfirmShown());
+            const std::string info = rig.read("preset1002.inf");
+            EXPECT_NE(info.find("!NOM_PRESET#Dust Lead copy#"), std::string::npos) << info;
+            EXPECT_TRUE(rig.exists("preset1002.prt"));
+            // The list shows what the folder holds.
+            const auto listed = b.listed();
+            EXPECT_EQ(listed.count(1002) != 0 ? listed.at(1002) : "(none)", "Dust Lead copy");
+            EXPECT_EQ(b.notices.notDeleted, productInterface
+                                                ? std::vector<std::string>{"Glass Keys"}
+                                                : std::vector<std::string>{});
+        }
 }

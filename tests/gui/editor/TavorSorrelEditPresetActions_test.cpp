@@ -839,6 +839,79 @@ TEST_F(TopBandConfirmations, YesDeletesWhatTheDialogNamedWhereverTheSelectionWen
     }
 }
 
+// Another instance over the same preset folder deletes Cold Lead (1001) while this one's
+// confirmation waits, and its copy of Deep Bass takes the freed number: YES deletes nothing of
+// that copy, whether this instance has heard of the change yet or not, and the band says that
+// nothing was deleted. A group delete takes what its group holds by then.
+TEST_F(TopBandConfirmations, YesDeletesNothingThatTookTheNamedPresetsNumberMeanwhile)
+{
+    const Step deletePreset = waitForDelete("Delete Preset", 312, TavorSorrelEdit::kPresetDelete,
+                                            Pane::DeletePresetDialog, "Preset: Cold Lead");
+    const Step deleteGroup = waitForDelete("GROUP: Delete", 310, TavorSorrelEdit::kGroupDelete,
+                                           Pane::DeleteGroupDialog, "Your presets of Mine");
+    const Step deleteSubGroup =
+        waitForDelete("SUB-GROUP: Delete", 311, TavorSorrelEdit::kSubGroupDelete,
+                      Pane::DeleteGroupDialog, "Your presets of Mine / Lead");
+    const Step reused = {"another instance deletes Cold Lead and copies Deep Bass", [](Library& l)
+                         {
+                             RecordingPresetCallback callback;
+                             PresetInfo current{};
+                             CClassePreset other(&callback, 1);
+                             other.setFolders(l.presets.dir(), l.presets.dir());
+                             other.setInstanceNumber(23);
+                             other.setCurrent(&current);
+                             other.scanPresets();
+                             CClassePreset::Place place;
+                             ASSERT_TRUE(other.placeOf(1001, place));
+                             other.deletePreset(place.subGroup, place.group, place.index);
+                             ASSERT_EQ(other.copyToUser(1002), 1001);
+                         }};
+    const Step heard = {"this instance hears of it", [](Library& l)
+                        {
+                            l.manager.rescan();
+                            l.editor.refreshPresetMenus();
+                        }};
+    struct Case
+    {
+        std::vector<Step> steps; // then 376 is released
+        std::map<PresetNumber, std::string> fates;
+        bool notice;
+    };
+    const std::map<PresetNumber, std::string> noneDeleted = {
+        {1000, "kept"}, {1001, "changed"}, {1002, "kept"}};
+    const Case cases[] = {
+        {{deletePreset, reused}, noneDeleted, true},
+        {{deletePreset, reused, heard}, noneDeleted, true},
+        {{deleteSubGroup, reused}, noneDeleted, true},
+        {{deleteSubGroup, reused, heard}, noneDeleted, true},
+        {{deleteGroup, reused}, {{1000, "deleted"}, {1001, "changed"}, {1002, "kept"}}, false},
+        {{deleteGroup, reused, heard},
+         {{1000, "deleted"}, {1001, "changed"}, {1002, "kept"}},
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(describe(c.steps));
+        Library l;
+        const std::map<PresetNumber, std::string> before = l.files();
+        for (const Step& s : c.steps)
+        {
+            s.act(l);
+            if (HasFatalFailure()) return;
+        }
+        click(l.editor, 376);
+        EXPECT_EQ(l.fates(before), c.fates);
+        EXPECT_NE(l.presets.read("preset1001.inf").find("!NOM_PRESET#Deep Bass copy#"),
+                  std::string::npos)
+            << l.presets.read("preset1001.inf");
+        EXPECT_FALSE(l.shown(Pane::DeletePresetDialog) || l.shown(Pane::DeleteGroupDialog));
+        EXPECT_EQ(std::string(l.editor.getNotice()).find("nothing was deleted") !=
+                      std::string::npos,
+                  c.notice)
+            << l.editor.getNotice();
+    }
+}
+
 // The two name bars are one picture in one place: Return in the field in view acts only for the
 // request that field was opened for, and a rename entry chosen over an open renaming bar makes the
 // bar ask for its own group.

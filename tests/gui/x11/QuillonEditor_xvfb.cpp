@@ -2,7 +2,8 @@
 // a window of the test standing in for the host's, the editor opened in it with effEditOpen and
 // driven by effEditIdle, then closed; twenty times over. Showing it keeps no shared-memory pool.
 // And the TUNING panel's LINE 1 knob, the pointer resting on it and a drag on it as X events, at
-// 50% and 100%; and the walk through the top band's confirmations.
+// 50% and 100%; the walks through the top band's confirmations, also with a second instance over
+// the same preset folder; and the preset steps right after a save.
 #include "support/PlayingMemory.h"
 #include "support/SharedSegments.h"
 #include "support/TempFolder.h"
@@ -347,6 +348,62 @@ TEST(QuillonEditorUnderX, FindASoundWithTheKeysTypedIntoTheEditorWindow)
     XDestroyWindow(x.display, parent);
 }
 
+namespace
+{
+// The built library with its editor open in a host window of its own, walked on the X server: the
+// host's idle calls and a little audio as time passes; the preset it plays as its state holds it.
+struct QuillonUnderX
+{
+    explicit QuillonUnderX(Display* d) : display(d), parent(openInHostWindow(d, fx))
+    {
+        settle();
+        if (parent != 0) window = firstChild(display, parent);
+    }
+    ~QuillonUnderX()
+    {
+        if (parent == 0) return;
+        fx.call(vst2::effEditClose);
+        XDestroyWindow(display, parent);
+    }
+    bool ok() const { return window != 0; }
+    CTavorSorrelVST2& plugin()
+    {
+        return *static_cast<CTavorSorrelVST2*>(static_cast<AudioEffect*>(fx.effect()->object));
+    }
+    void settle()
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            XSync(display, False);
+            fx.call(vst2::effEditIdle);
+            fx.call(vst2::effIdle);
+            fx.render(64);
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+    }
+    xwalk::EditorWalker walker()
+    {
+        return {display,
+                window,
+                *plugin().vst2Editor()->window(),
+                *plugin().vst2Editor()->getFrame(),
+                [this] { settle(); },
+                TS_IMAGE_DIR,
+                [this]
+                {
+                    return static_cast<int32_t>(
+                        playingmemory::read(fx.chunk(), [](const PresetMemory& m)
+                                            { return static_cast<float>(m.presetInfo.number); }));
+                }};
+    }
+
+    Display* display;
+    LoadedEffect fx;
+    Window parent;
+    Window window = 0;
+};
+} // namespace
+
 // The built library with its editor in the host's window, through the top band's confirmations:
 // a name bar opened while a delete waits, and the bar's OK, keep the preset; YES deletes it.
 TEST(QuillonEditorUnderX, NameBarsNeverAnswerAWaitingDelete)
@@ -355,32 +412,41 @@ TEST(QuillonEditorUnderX, NameBarsNeverAnswerAWaitingDelete)
     resetHost();
     Display_ x;
     ASSERT_NE(x.display, nullptr);
-    LoadedEffect fx;
-    ASSERT_NE(fx.effect(), nullptr);
-    auto* plugin = static_cast<CTavorSorrelVST2*>(static_cast<AudioEffect*>(fx.effect()->object));
-    ASSERT_EQ(plugin->synth()->presetManager()->userFolder(), folder);
-    const Window parent = openInHostWindow(x.display, fx);
-    ASSERT_NE(parent, 0u);
-    // The host's idle calls, and a little audio, as time passes.
-    const auto settle = [&]
-    {
-        for (int i = 0; i < 6; ++i)
-        {
-            XSync(x.display, False);
-            fx.call(vst2::effEditIdle);
-            fx.call(vst2::effIdle);
-            fx.render(64);
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
-        }
-    };
-    settle();
-    const Window window = firstChild(x.display, parent);
-    ASSERT_NE(window, 0u);
-    xwalk::EditorWalker walker{
-        x.display, window,      *plugin->vst2Editor()->window(), *plugin->vst2Editor()->getFrame(),
-        settle,    TS_IMAGE_DIR};
+    QuillonUnderX q(x.display);
+    ASSERT_EQ(q.plugin().synth()->presetManager()->userFolder(), folder);
+    ASSERT_TRUE(q.ok());
+    xwalk::EditorWalker walker = q.walker();
     xwalk::walkNameBarsOverWaitingConfirmations(walker, folder, "quillon-so");
     xwalk::walkDeleteAfterTheSelectionMoved(walker, folder, "quillon-so");
-    fx.call(vst2::effEditClose);
-    XDestroyWindow(x.display, parent);
+}
+
+// Two instances of the built library over one preset folder, each editor in a host window of its
+// own: a confirmation waits in one while the other deletes the preset it names and gives the
+// freed number to a copy of another; YES then deletes nothing.
+TEST(QuillonEditorUnderX, AWaitingDeleteKeepsThePresetThatTookItsNumberMeanwhile)
+{
+    const std::string& folder = installFolder();
+    resetHost();
+    Display_ x;
+    ASSERT_NE(x.display, nullptr);
+    QuillonUnderX a(x.display);
+    QuillonUnderX b(x.display);
+    ASSERT_TRUE(a.ok() && b.ok());
+    ASSERT_EQ(b.plugin().synth()->presetManager()->userFolder(), folder);
+    xwalk::EditorWalker walkerA = a.walker();
+    xwalk::EditorWalker walkerB = b.walker();
+    xwalk::walkDeleteWhileAnotherInstanceReusesTheNumber(walkerA, walkerB, folder, "quillon-so");
+}
+
+// Up and Down right after a second user copy is saved go to the other copy.
+TEST(QuillonEditorUnderX, StepsRightAfterASaveGoToTheOtherUserCopy)
+{
+    const std::string& folder = installFolder();
+    resetHost();
+    Display_ x;
+    ASSERT_NE(x.display, nullptr);
+    QuillonUnderX q(x.display);
+    ASSERT_TRUE(q.ok());
+    xwalk::EditorWalker walker = q.walker();
+    xwalk::walkStepRightAfterASave(walker, folder, "quillon-so");
 }

@@ -1,8 +1,8 @@
 // The editor's function interface on a real preset manager, as far as the preset menus and the
 // preset file actions need it: group counts, places and names from the manager, export of the
-// presets at a place into a folder, import of a preset data file, and the deletes (by place, by
-// number, of a sub-group of any group) and the group rename of the top band's menus. Everything
-// else records and answers like RecordingFonctions.
+// presets at a place into a folder, import of a preset data file, the deletes (by place, by
+// number, of a sub-group of any group), the group rename of the top band's menus and a rescan of
+// the folder. Everything else records and answers like RecordingFonctions.
 #pragma once
 
 #include <vector>
@@ -62,15 +62,28 @@ public:
     {
         return manager_->getPresetNumberAt(subGroup, group, index);
     }
-    int32_t deletePresetNumber(PresetKind kind, PresetNumber number) override
+    int32_t getPresetIdentifierAt(PresetKind, int32_t subGroup, int32_t group,
+                                  int32_t index) override
     {
-        calls.push_back(formatCall("deletePresetNumber", kind, number));
-        return manager_->deleteNumber(number);
+        return manager_->getPresetIdentifierAt(subGroup, group, index);
+    }
+    int32_t deletePresetNumber(PresetKind kind, PresetNumber number, int32_t identifier,
+                               const char* name) override
+    {
+        calls.push_back(formatCall("deletePresetNumber", kind, number, identifier, name));
+        return manager_->deleteNumber(number, identifier, name);
     }
     int32_t deleteSubGroupOf(PresetKind kind, int32_t subGroup, int32_t group) override
     {
         calls.push_back(formatCall("deleteSubGroupOf", kind, subGroup, group));
         return manager_->deleteGroup(CClassePreset::kSubGroupLevel, subGroup, group);
+    }
+    // The catalogue reads the folder again, as the plug-in side's does when it hears of another
+    // instance's change.
+    void rescanPresets() override
+    {
+        RecordingFonctions::rescanPresets();
+        if (manager_ != nullptr) manager_->rescan();
     }
     // A preset chosen from a menu's sub-menu becomes the selected and current one.
     int32_t loadPreset(int32_t subGroup, int32_t group, int32_t index) override
