@@ -139,7 +139,7 @@ void CClassePreset::reloadFirstPreset(int32_t subGroup, int32_t group)
 {
     selectedGroup_ = group >= 0 && group < groupCount_ ? group : 0;
     selectedIndex_ = 0;
-    const int32_t subGroups = getSubGroupCount(kSubGroupLevel, selectedGroup_);
+    const int32_t subGroups = getSubGroupCount(kGroupLevel, selectedGroup_);
     selectedSubGroup_ = subGroup >= 0 && subGroup < subGroups ? subGroup : 0;
     const PresetNumber first =
         flatList_.empty() ? -1 : getPresetNumberAt(selectedSubGroup_, selectedGroup_, 0);

@@ -115,6 +115,32 @@ TEST(CClassePresetDelete, DeletesNeverTouchFactoryFiles)
     EXPECT_EQ(rig.current.number, 12);
 }
 
+// A preset deleted at its place leaves the selection in its own sub-group, whose first preset is
+// loaded; when that sub-group is gone with it, in the group's first.
+TEST(CClassePresetDelete, AtAPlaceReloadsTheFirstPresetOfItsSubGroup)
+{
+    PresetManagerRig rig;
+    rig.addPreset({1001, "A", "Bank", "Author", "First"});
+    rig.addPreset({1002, "B", "Bank", "Author", "Second"});
+    rig.addPreset({1003, "C", "Bank", "Author", "Second"});
+    rig.manager->scanPresets();
+    rig.manager->setSortColumn(CClassePreset::kGroupLevel, 0);    // by bank
+    rig.manager->setSortColumn(CClassePreset::kSubGroupLevel, 3); // then by type
+    const auto deleteAtItsPlace = [&](PresetNumber number)
+    {
+        CClassePreset::Place place;
+        ASSERT_TRUE(rig.manager->placeOf(number, place));
+        rig.manager->deletePreset(place.subGroup, place.group, place.index);
+    };
+    deleteAtItsPlace(1003);
+    EXPECT_EQ(rig.manager->getSelectedGroup(CClassePreset::kSubGroupLevel), 1);
+    ASSERT_FALSE(rig.callback.loaded.empty());
+    EXPECT_EQ(rig.callback.loaded.back(), 1002);
+    deleteAtItsPlace(1002);
+    EXPECT_EQ(rig.manager->getSelectedGroup(CClassePreset::kSubGroupLevel), 0);
+    EXPECT_EQ(rig.callback.loaded.back(), 1001);
+}
+
 TEST(CClassePresetDelete, ByFilterDeletesTheMatchingUserPresetsAndReloads)
 {
     PresetManagerRig rig;
