@@ -8,6 +8,7 @@
 //   after it, sounds as long as it was held and as loud as the same note alone;
 // - a chord held through a change that brings no new key rests in silence until its release.
 #include "presets/FactoryLibrary.h"
+#include "support/FactoryPlaces.h"
 #include "support/FactoryPresetSubset.h"
 #include "support/HeardSound.h"
 #include "support/HostPlayers.h"
@@ -168,42 +169,7 @@ double rmsDbOf(const std::vector<float>& x, std::size_t from, std::size_t to)
 // ---------------------------------------------------------------------------------------------
 // A note sent with a change into every factory preset
 
-struct Place
-{
-    int group = 0, subGroup = 0, program = 0;
-    const FactoryPreset* preset = nullptr;
-};
-
-const FactoryPreset* factoryPresetNamed(const std::string& programName)
-{
-    // A host's program name holds 24 characters.
-    for (const FactoryPreset& p : FactoryLibrary::presets())
-        if (std::string(p.name).substr(0, 24) == programName) return &p;
-    return nullptr;
-}
-
-// Every place of Quillon that holds a factory preset, walked offline, where each change is in
-// place with its block: a place that holds no preset leaves the sound, and its name, as it was.
-std::vector<Place> factoryPlaces()
-{
-    QuillonHost quillon(512);
-    std::vector<Place> places;
-    if (!quillon.ok()) return places;
-    std::vector<std::string> seen;
-    const auto holds = [&](int group, int subGroup, int program)
-    {
-        quillon.selectProgram(group, subGroup, program);
-        quillon.block();
-        const std::string name = quillon.programName();
-        if (std::find(seen.begin(), seen.end(), name) != seen.end()) return false;
-        seen.push_back(name);
-        if (const FactoryPreset* preset = factoryPresetNamed(name))
-            places.push_back({group, subGroup, program, preset});
-        return true;
-    };
-    hostplayers::walkPlaces(holds);
-    return places;
-}
+using factory_places::Place;
 
 constexpr double kHeldSeconds = 1.0;
 constexpr double kTailAfterSeconds = 3.5;
@@ -252,7 +218,7 @@ NoteTail noteAfterAChange(Host& host, const Place& startup, const Place& place, 
 // than one take of a long tail lies above another. One instance a plug-in, offline, blocks of 256.
 void everyPresetsNoteDiesAway(const Plugin& plugin)
 {
-    const std::vector<Place> places = factoryPlaces();
+    const std::vector<Place> places = factory_places::all();
     ASSERT_EQ(places.size(), FactoryLibrary::presets().size())
         << "not every factory preset has a place for a program change";
     const auto startup = std::find_if(
@@ -313,12 +279,6 @@ TEST(ChangeIntoEveryPreset, MarlowNoteSentWithTheChangeDiesAwayAfterItsRelease)
 
 namespace
 {
-const Place* placeNamed(const std::vector<Place>& places, const char* name)
-{
-    for (const Place& p : places)
-        if (std::string(p.preset->name) == name) return &p;
-    return nullptr;
-}
 
 // ---------------------------------------------------------------------------------------------
 // A chord held, then a change with a new chord in the same block
@@ -361,13 +321,13 @@ bool stepAfterSilence(const Host& h, std::size_t changeAt, double& stepDb, std::
 
 TEST(NotesAroundAProgramChange, NothingOfTheOldSoundReturnsAsTheWaitingChordComesIn)
 {
-    const std::vector<Place> places = factoryPlaces();
+    const std::vector<Place> places = factory_places::all();
     for (const Plugin& plugin : kPlugins)
         for (const int block : {256, 512})
             for (const ChordChange& c : kChordChanges)
             {
-                const Place* from = placeNamed(places, c.from);
-                const Place* to = placeNamed(places, c.to);
+                const Place* from = factory_places::named(places, c.from);
+                const Place* to = factory_places::named(places, c.to);
                 ASSERT_TRUE(from != nullptr && to != nullptr) << c.from << ", " << c.to;
                 auto host = plugin.open(block);
                 ASSERT_TRUE(host->ok());
@@ -545,16 +505,16 @@ bool chordHeldThroughAChange(Host& host, const Place& from, const Place& to, AtR
 
 TEST(NotesAroundAProgramChange, KeysHeldThroughAChangeRestInSilence)
 {
-    const std::vector<Place> places = factoryPlaces();
-    const Place* warm = placeNamed(places, kRestingFrom);
+    const std::vector<Place> places = factory_places::all();
+    const Place* warm = factory_places::named(places, kRestingFrom);
     ASSERT_NE(warm, nullptr);
     std::vector<std::pair<const Place*, const Place*>> changes;
     for (const Place& to : places)
         if (factory_subset::plays(*to.preset)) changes.emplace_back(warm, &to);
     for (const ChordChange& c : kRestingChanges)
     {
-        const Place* from = placeNamed(places, c.from);
-        const Place* to = placeNamed(places, c.to);
+        const Place* from = factory_places::named(places, c.from);
+        const Place* to = factory_places::named(places, c.to);
         ASSERT_TRUE(from != nullptr && to != nullptr) << c.from << ", " << c.to;
         changes.emplace_back(from, to);
     }
