@@ -170,6 +170,7 @@ Walked walk(Player& p, const std::vector<Place>& places, Pace pace)
         p.block(x);
     };
     const int idleEvery = std::max(1, blocksOf(0.05));
+    std::string shownBefore = p.programName();
     const auto start = std::chrono::steady_clock::now();
     for (const Place& place : places)
     {
@@ -205,9 +206,19 @@ Walked walk(Player& p, const std::vector<Place>& places, Pace pace)
                                  std::min(x.size(), from + static_cast<std::size_t>(0.5 * kRate))) <
                         kSilentDb);
         // The host shows the name once the plug-in's idle has told it (a paced host with no idle
-        // call hears of it from the housekeeping's own thread).
+        // call hears of it from the housekeeping's own thread). The housekeeping's thread may be
+        // telling it just as the host's idle step runs, which then finds nothing left to tell:
+        // the host looks again until the name moves on from the step before's (every place of
+        // the walk holds another preset), for a while far beyond any idle step.
         if (pace != Pace::Paced) p.idle();
-        w.shown.push_back(p.programName());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (p.programName() == shownBefore && std::chrono::steady_clock::now() < until)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (pace != Pace::Paced) p.idle();
+        }
+        shownBefore = p.programName();
+        w.shown.push_back(shownBefore);
     }
     w.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     w.audioSeconds = static_cast<double>(x.size()) / kRate;
