@@ -1,24 +1,30 @@
-// Every factory preset as a musician hears it through the built plug-ins. A host picks each
-// preset by bank select (group, sub-group) and program change, walking the places of Quillon.so
-// until one holds nothing and running the plug-in's idle so that the deferred load happens;
-// Marlow gets the same place as a VST 3 host sends it, the bank select and program parameters,
-// and loads it on its own worker. Like a host that keeps its own copy of the parameters, the
-// Marlow host reads them all again when the plug-in says they changed (after every load) and
-// sends the processor those that differ from its copy, and it turns the musician's controllers
-// into the parameters the plug-in maps them to.
+// Every factory preset as a musician hears it through the built plug-ins, rendered as a host
+// exports a song: offline (Quillon.so told by the host's process level, Marlow.vst3 by the block's
+// process mode), where each plug-in loads a program change on the rendering thread with the block
+// that brings it and a block never leaves its events to the next one. So every sample falls the
+// same way however fast the machine renders and however its threads are scheduled: each take of a
+// preset is the same in every run, and the two plug-ins hear the same blocks, events and idle
+// steps. A host picks each preset by bank select (group, sub-group) and program change, walking the
+// places of Quillon.so until one holds nothing; Marlow gets the same place as a VST 3 host sends
+// it, the bank select and program parameters. Like a host that keeps its own copy of the
+// parameters, the Marlow host reads them all again when the plug-in says they changed (after every
+// load) and sends the processor those that differ from its copy, and it turns the musician's
+// controllers into the parameters the plug-in maps them to.
 //
 // Each preset then plays middle C and is checked for pitch, level, loudness, touch, click and a
-// silent end after its release, and a four-note chord for polyphony; then what the table states
-// of it: the sustain pedal holds a released note, the bender reaches the table's range and comes
-// back, channel pressure changes the sound where the table routes it, a legato pair glides where
-// the table gives a glide; a 16-key chord keeps its headroom, and the sound summed to mono keeps
-// its level. Every note starts its oscillators at random points of their cycles and the
-// modulation runs free between notes, so the level and the pitch are read from three takes of the
-// note: the median take's level and the verdict of the most. The two plug-ins must sound the
-// same, and Marlow at 96 kHz as at 48 kHz. The preset table's traits exempt what a preset
-// deliberately does: partials off the played note, one voice, a clicking attack, a pattern of its
-// own. The presets are played in four shares, each a test of its own, so that they run side by
-// side; each share prints its table.
+// silent end after its release, and a four-note chord for polyphony; then what the table states of
+// it: the sustain pedal holds a released note, the bender reaches the table's range and comes back,
+// channel pressure changes the sound where the table routes it, a legato pair glides where the
+// table gives a glide; a 16-key chord keeps its headroom, and the sound summed to mono keeps its
+// level. Every note starts its oscillators at random points of their cycles and the modulation runs
+// free between notes, so the level and the pitch are read from three takes of the note: the median
+// take's level and the verdict of the most. (Marlow's host sends the loaded values back, which the
+// synth object applies again as changes: the drift, for one, then draws each voice's detune afresh.
+// So Marlow's takes are other draws of the same sound than Quillon's, as two sets of takes of one
+// instrument are.) The two plug-ins must sound the same, and Marlow at 96 kHz as at 48 kHz. The
+// preset table's traits exempt what a preset deliberately does: partials off the played note, one
+// voice, a clicking attack, a pattern of its own. The presets are played in four shares, each a
+// test of its own, so that they run side by side; each share prints its table.
 #include "formats/vst3/MarlowIds.h"
 #include "formats/vst3/Messages.h"
 #include "params/ParamIds.h"
@@ -122,7 +128,9 @@ public:
         vst2test::answers().time.timeSigNumerator = 4;
         vst2test::answers().time.timeSigDenominator = 4;
         vst2test::answers().time.flags = vst2::kVstTempoValid;
+        vst2test::answers().processLevel = vst2::kVstProcessLevelOffline;
     }
+    ~Quillon() override { vst2test::answers().processLevel = 0; }
     bool ok() const { return fx_.effect() != nullptr; }
     const char* name() const override { return "Quillon"; }
     void midi(uint8_t status, uint8_t data1, uint8_t data2) override
@@ -157,6 +165,7 @@ class Marlow final : public Instrument
 public:
     explicit Marlow(double rate = kRate) : pair_(rate, 8192)
     {
+        pair_.processMode = Steinberg::Vst::kOffline;
         if (pair_.ok()) readParameters(false);
     }
     bool ok() const { return pair_.ok(); }
@@ -985,8 +994,9 @@ struct Place
     const FactoryPreset* preset = nullptr;
 };
 
-// Every place of Quillon that holds a factory preset, in the order of the walk: a place that
-// holds no preset leaves the sound, and so its name, as it was.
+// Every place of Quillon that holds a factory preset, in the order of the walk (offline, each
+// change is in place with its block): a place that holds no preset leaves the sound, and so its
+// name, as it was.
 std::vector<Place> walk(Quillon& quillon)
 {
     std::vector<Place> places;
@@ -998,7 +1008,6 @@ std::vector<Place> walk(Quillon& quillon)
         quillon.midi(0xC0, static_cast<uint8_t>(program), 0);
         Take ignored;
         renderInto(quillon, ignored, kBlock);
-        quillon.idle();
         if (!seen.insert(quillon.programName()).second) return false;
         if (const FactoryPreset* preset = factoryPresetNamed(quillon.programName()))
             places.push_back({group, subGroup, program, preset}); // else a user's preset
@@ -1009,32 +1018,34 @@ std::vector<Place> walk(Quillon& quillon)
 }
 
 // Takes the preset of a place, as a host's bank select and program change, on one schedule in
-// every instrument: an idle step, the change with a block, then an idle step after each 90 ms of
-// audio, four times (the fade-out, the parameters applied on an idle step, the fade-in), so that
-// the load falls on the same block everywhere; answers whether the host then shows the preset.
+// every instrument: an idle step, the change with a block (which loads it), then idle steps, with
+// nothing rendered, until the name the host shows is the preset's, then an idle step after each
+// 90 ms of audio, four times, while the new sound fades in. Marlow's controller hears of the load
+// from an idle step, the host's or one its housekeeping's thread takes by itself, and its host
+// sends the values it reads then with its next block: so that block is the one after the change
+// however the threads fell. Answers whether the host shows the preset (within a bound far beyond
+// any idle step: only a load that is never told meets it).
 bool select(Instrument& instrument, const Place& place)
 {
     instrument.idle();
     instrument.selectProgram(place.group, place.subGroup, place.program);
     Take ignored;
     renderInto(instrument, ignored, kBlock);
-    instrument.idle();
-    for (int i = 0; i < 4; ++i)
-    {
-        renderInto(instrument, ignored, frames(instrument, 0.09));
-        instrument.idle();
-    }
-    // The housekeeping's thread loads the change and tells the controller by itself, which a busy
-    // machine may delay: the host idles on, rendering nothing more, until the name shown is the
-    // preset's (a few seconds at most).
     const auto named = [&] { return factoryPresetNamed(instrument.programName()) == place.preset; };
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    instrument.idle();
     while (!named() && std::chrono::steady_clock::now() < until)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         instrument.idle();
     }
-    return named();
+    if (!named()) return false;
+    for (int i = 0; i < 4; ++i)
+    {
+        renderInto(instrument, ignored, frames(instrument, 0.09));
+        instrument.idle();
+    }
+    return true;
 }
 
 struct Walked
@@ -1052,9 +1063,8 @@ struct Heard
     RateHeard atHighRate;
 };
 
-// How long after an instance was made its first note comes, whatever the load took: what runs
-// free (the modulation, a delay gliding to its time) then stands at the same point in every
-// instrument.
+// How long after an instance was made its first note comes: what runs free (the modulation, a
+// delay gliding to its time) then stands at the same point in every instrument.
 constexpr double kFirstNoteSeconds = 2.0;
 
 template <class Plugin>

@@ -5,8 +5,17 @@
 // the host sends bank select and program change with a block, the first with the instance's
 // first block, and 0.3 s later a note, held for a second. Each note must sound like the preset
 // its place holds, as the same walk played in real time (with the host's idle steps beside the
-// audio) does, and start at once, through both built plug-ins: Quillon.so told by the host's
-// process level, Marlow.vst3 by the block's process mode.
+// audio) does, through both built plug-ins: Quillon.so told by the host's process level,
+// Marlow.vst3 by the block's process mode.
+//
+// Where the change is loaded before its note comes, the note starts at once: offline, where the
+// rendering thread loads it with its block, and paced, where the housekeeping, woken by the block
+// that brings the change, has the 0.3 s of the wall clock before the note (it takes 60 to 120 ms).
+// A render as fast as it goes without saying so leaves its changes to the housekeeping until it
+// is far enough ahead of the clock, after a pause of the host, and while the housekeeping holds
+// its lock; the keys sent meanwhile wait for the load however long it takes, which then depends on
+// how the machine's threads fall and how fast it renders. So such a note is judged by its sound
+// from where it starts, and one that waits past its step is counted, not judged.
 //
 // A note's sound is its amplitude spectrum; an offline note sounds like the chosen preset when,
 // of all the real-time walk's notes, it lies nearest that step's note by the octave bands a
@@ -51,6 +60,8 @@ constexpr double kSpectrumFrom = 0.05; // after the note's start
 constexpr double kSilentDb = -70.0;
 // A note sent 0.3 s after its program change finds the new sound in place and starts at once.
 constexpr double kPromptOnsetSeconds = 0.1;
+// The note's onset: the first sample above this.
+constexpr float kOnsetLevel = 1e-3f;
 
 struct Place
 {
@@ -100,11 +111,13 @@ std::vector<Place> everyPlace(Player& p)
 }
 
 // What a walk played: each step's note, as a spectrum, whether it was silent, and the name the
-// host showed after the step.
+// host showed after the step. A note that starts late (it waited for its program change) is heard
+// from its onset; one that starts too late to be heard whole within its step is marked.
 struct Walked
 {
     std::vector<std::vector<double>> spectra;
     std::vector<bool> silent;
+    std::vector<bool> pastItsStep;
     // From the block a note was sent with to the first sample of it (1e9 when never heard).
     std::vector<double> onsetSeconds;
     std::vector<std::string> shown;
@@ -113,13 +126,14 @@ struct Walked
 };
 
 // The note of `walked` whose spectrum lies nearest `spectrum` by the bands a listener hears, and
-// how far off it lies.
+// how far off it lies (notes not heard within their step have no spectrum).
 std::size_t nearestNote(const Walked& walked, const std::vector<double>& spectrum, double& db)
 {
     std::size_t nearest = 0;
     db = 1e9;
-    for (std::size_t j = 0; j < walked.spectra.size(); ++j)
+    for (std::size_t j = 0; j < walked.spectra.size() && !spectrum.empty(); ++j)
     {
+        if (walked.spectra[j].empty()) continue;
         const double d =
             heard::octaveLevelChangeDb(walked.spectra[j], spectrum, heard::kPitchWindow, kRate);
         if (d < db)
@@ -156,6 +170,7 @@ Walked walk(Player& p, const std::vector<Place>& places, Pace pace)
         p.block(x);
     };
     const int idleEvery = std::max(1, blocksOf(0.05));
+    std::string shownBefore = p.programName();
     const auto start = std::chrono::steady_clock::now();
     for (const Place& place : places)
     {
@@ -171,22 +186,39 @@ Walked walk(Player& p, const std::vector<Place>& places, Pace pace)
         for (int b = 0; b < blocksOf(kNoteHeld); ++b) block();
         p.note(kKey, 0);
         while (x.size() < stepAt + static_cast<std::size_t>(kStepSeconds * kRate)) block();
-        w.spectra.push_back(spectrumOf(x, noteAt));
-        const auto from = noteAt + static_cast<std::size_t>(kSpectrumFrom * kRate);
-        w.silent.push_back(heard::rmsDb(x, from, from + static_cast<std::size_t>(0.5 * kRate)) <
-                           kSilentDb);
-        double onset = 1e9;
+        std::size_t onsetAt = x.size();
         for (std::size_t i = noteAt; i < x.size(); ++i)
-            if (std::fabs(x[i]) > 1e-3f)
+            if (std::fabs(x[i]) > kOnsetLevel)
             {
-                onset = static_cast<double>(i - noteAt) / kRate;
+                onsetAt = i;
                 break;
             }
+        const double onset =
+            onsetAt < x.size() ? static_cast<double>(onsetAt - noteAt) / kRate : 1e9;
         w.onsetSeconds.push_back(onset);
+        const std::size_t heardAt = onset > kPromptOnsetSeconds ? onsetAt : noteAt;
+        const auto from = heardAt + static_cast<std::size_t>(kSpectrumFrom * kRate);
+        const bool past = from + heard::kPitchWindow > x.size();
+        w.pastItsStep.push_back(past);
+        w.spectra.push_back(past ? std::vector<double>() : spectrumOf(x, heardAt));
+        w.silent.push_back(
+            past || heard::rmsDb(x, from,
+                                 std::min(x.size(), from + static_cast<std::size_t>(0.5 * kRate))) <
+                        kSilentDb);
         // The host shows the name once the plug-in's idle has told it (a paced host with no idle
-        // call hears of it from the housekeeping's own thread).
+        // call hears of it from the housekeeping's own thread). The housekeeping's thread may be
+        // telling it just as the host's idle step runs, which then finds nothing left to tell:
+        // the host looks again until the name moves on from the step before's (every place of
+        // the walk holds another preset), for a while far beyond any idle step.
         if (pace != Pace::Paced) p.idle();
-        w.shown.push_back(p.programName());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (p.programName() == shownBefore && std::chrono::steady_clock::now() < until)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (pace != Pace::Paced) p.idle();
+        }
+        shownBefore = p.programName();
+        w.shown.push_back(shownBefore);
     }
     w.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     w.audioSeconds = static_cast<double>(x.size()) / kRate;
@@ -207,16 +239,16 @@ struct FastMode
     std::function<std::unique_ptr<Player>()> make;
     bool offline = false;
     bool paced = false;
+    // Whether each change is loaded before its note comes, so that the note starts at once.
+    bool prompt() const { return offline || paced; }
 };
-
-// An unthrottled walk is judged when it ran clearly faster than the clock: a busy machine may
-// render it no faster than real time, and then the housekeeping takes its program changes by the
-// wall clock, as in real time.
-constexpr double kClearlyFaster = 5.0;
 
 // The same walk in real time and, each in an instance of its own, as fast as it goes: each fast
 // note must lie nearest the real-time note of its own step (by the octave bands a listener
-// hears), start within 100 ms of audio, and the host must show the same name after each step.
+// hears) and, where its change is loaded before it comes, start within 100 ms of audio; the host
+// must show the same name after each step. A note of a render as fast as it goes without saying
+// so may wait for the housekeeping: it is heard from where it starts, and one that waits past
+// its step is counted.
 void walkFast(const char* plugin, const std::function<std::unique_ptr<Player>()>& makeRealTime,
               const std::vector<FastMode>& modes)
 {
@@ -253,41 +285,42 @@ void walkFast(const char* plugin, const std::function<std::unique_ptr<Player>()>
             auto player = mode.make();
             fast = walk(*player, places, mode.paced ? Pace::Paced : Pace::Free);
         }
-        int right = 0, silent = 0, named = 0, realTimeSilent = 0, late = 0;
+        int right = 0, silent = 0, named = 0, realTimeSilent = 0, late = 0, past = 0;
         double latest = 0.0;
         const double speed = fast.audioSeconds / std::max(fast.wallSeconds, 1e-6);
-        const bool judged = !wholeWalk() && (mode.offline || mode.paced || speed >= kClearlyFaster);
         for (std::size_t i = 0; i < places.size(); ++i)
         {
             double nearestDb = 0.0;
             const std::size_t nearest = nearestNote(realTime, fast.spectra[i], nearestDb);
             const bool sounds = !fast.silent[i] && realTime.shown[nearest] == realTime.shown[i];
             right += sounds ? 1 : 0;
-            silent += fast.silent[i] ? 1 : 0;
+            silent += fast.silent[i] && !fast.pastItsStep[i] ? 1 : 0;
+            past += fast.pastItsStep[i] ? 1 : 0;
             realTimeSilent += realTime.silent[i] ? 1 : 0;
             named += fast.shown[i] == realTime.shown[i] ? 1 : 0;
             late += fast.onsetSeconds[i] > kPromptOnsetSeconds ? 1 : 0;
             latest = std::max(latest, fast.onsetSeconds[i]);
+            if (wholeWalk()) continue;
             // The host shows the name the housekeeping told it, however fast it rendered.
-            if (!wholeWalk())
-            {
-                EXPECT_EQ(fast.shown[i], realTime.shown[i]) << mode.name;
-            }
-            if (!judged) continue;
+            EXPECT_EQ(fast.shown[i], realTime.shown[i]) << mode.name;
+            // A note that waited past its step for the housekeeping is not heard there.
+            if (!mode.prompt() && fast.pastItsStep[i]) continue;
             EXPECT_TRUE(sounds) << mode.name << ": the note after choosing " << realTime.shown[i]
                                 << " sounds like "
                                 << (fast.silent[i] ? "nothing" : realTime.shown[nearest]) << " ("
                                 << nearestDb << " dB off)";
+            if (!mode.prompt()) continue;
             EXPECT_LE(fast.onsetSeconds[i], kPromptOnsetSeconds)
                 << mode.name << ": the note after choosing " << realTime.shown[i] << " starts late";
         }
         std::printf("%s, %zu presets: %d/%zu notes sound like the chosen preset as in real "
-                    "time, %d silent (real time %d), %d late (the latest from %.0f ms on), %d/%zu "
-                    "names right; %.1f s of audio in %.2f s (%.0fx; real time took %.1f s)%s\n",
+                    "time, %d silent (real time %d), %d %s (the latest from %.0f ms on), %d past "
+                    "their step, %d/%zu names right; %.1f s of audio in %.2f s (%.0fx; real time "
+                    "took %.1f s)\n",
                     mode.name, places.size(), right, places.size(), silent, realTimeSilent, late,
-                    latest * 1000.0, named, places.size(), fast.audioSeconds, fast.wallSeconds,
-                    speed, realTime.wallSeconds,
-                    judged || wholeWalk() ? "" : " (too slow to judge)");
+                    mode.prompt() ? "late" : "waited for the housekeeping",
+                    std::min(latest, 99.0) * 1000.0, past, named, places.size(), fast.audioSeconds,
+                    fast.wallSeconds, speed, realTime.wallSeconds);
     }
     if (wholeWalk())
     {
