@@ -595,6 +595,8 @@ TEST(NotesAsASoundIsTaken, MarlowProcessorAloneTakesItsProgramChanges)
 TEST(NotesAsASoundIsTaken, APacedRenderLeavesTheProgramChangeToTheHousekeeping)
 {
     vst2test::resetHost();
+    // The test host's record of the plug-in's calls grows on the audio thread.
+    vst2test::answers().recordCalls = false;
     const Mode modes[] = {quillonModes()[0], marlowModes()[0]};
     for (const Mode& mode : modes)
     {
@@ -627,6 +629,7 @@ TEST(NotesAsASoundIsTaken, APacedRenderLeavesTheProgramChangeToTheHousekeeping)
         EXPECT_LT(toChosen, toBefore) << mode.name;
         EXPECT_LE(onset, 0.5) << mode.name;
     }
+    vst2test::answers().recordCalls = true;
 }
 
 // A state of no byte starts the instance again from the start-up sound; the notes the audio thread
