@@ -146,3 +146,22 @@ public:
     PresetInfo current{};
     std::unique_ptr<CClassePreset> manager;
 };
+
+// Another instance over the same preset folder (as two tracks of one project have them) deletes
+// the user preset `deleted` at its place, then copies `copied` to a user slot: answers the number
+// the copy took (the freed one, when it is the lowest free), or -1 when either step failed.
+inline PresetNumber anotherInstanceReusesANumber(const std::string& folder, PresetNumber deleted,
+                                                 PresetNumber copied)
+{
+    RecordingPresetCallback callback;
+    PresetInfo current{};
+    CClassePreset other(&callback, 1);
+    other.setFolders(folder, folder);
+    other.setInstanceNumber(23);
+    other.setCurrent(&current);
+    other.scanPresets();
+    CClassePreset::Place place;
+    if (!other.placeOf(deleted, place)) return -1;
+    other.deletePreset(place.subGroup, place.group, place.index);
+    return other.copyToUser(copied);
+}

@@ -320,19 +320,7 @@ TEST(PresetBrowserWithManager, TheDeleteBoxDeletesNothingThatTookTheNamedPresets
             b.click(b.centre(b.view->getRowRect(6, b.rowOf(1002))), kRButton);
             b.click(b.centre(b.view->getMenuEntryRect(0)));
             ASSERT_TRUE(b.view->isDeleteConfirmShown());
-            {
-                RecordingPresetCallback callback;
-                PresetInfo current{};
-                CClassePreset other(&callback, 1);
-                other.setFolders(rig.dir(), rig.dir());
-                other.setInstanceNumber(23);
-                other.setCurrent(&current);
-                other.scanPresets();
-                CClassePreset::Place place;
-                ASSERT_TRUE(other.placeOf(1002, place));
-                other.deletePreset(place.subGroup, place.group, place.index);
-                ASSERT_EQ(other.copyToUser(1003), 1002);
-            }
+            ASSERT_EQ(anotherInstanceReusesANumber(rig.dir(), 1002, 1003), 1002);
             if (heard)
             {
                 rig.manager->rescan();

@@ -584,6 +584,16 @@ protected:
         const char* what;
         std::function<void(Library&)> act;
     };
+    // The steps of a case (up to the first that fails fatally), then YES on the confirmation.
+    static void stepsThenYes(Library& l, const std::vector<Step>& steps)
+    {
+        for (const Step& s : steps)
+        {
+            s.act(l);
+            if (HasFatalFailure()) return;
+        }
+        click(l.editor, 376);
+    }
     // The steps of a case, as its failures name it.
     static std::string describe(const std::vector<Step>& steps)
     {
@@ -810,12 +820,8 @@ TEST_F(TopBandConfirmations, YesDeletesWhatTheDialogNamedWhereverTheSelectionWen
         SCOPED_TRACE(describe(c.steps));
         Library l;
         const std::map<PresetNumber, std::string> before = l.files();
-        for (const Step& s : c.steps)
-        {
-            s.act(l);
-            if (HasFatalFailure()) return;
-        }
-        click(l.editor, 376);
+        stepsThenYes(l, c.steps);
+        if (HasFatalFailure()) return;
         std::map<PresetNumber, std::string> expected;
         for (PresetNumber n : kNumbers)
             expected[n] =
@@ -852,19 +858,9 @@ TEST_F(TopBandConfirmations, YesDeletesNothingThatTookTheNamedPresetsNumberMeanw
     const Step deleteSubGroup =
         waitForDelete("SUB-GROUP: Delete", 311, TavorSorrelEdit::kSubGroupDelete,
                       Pane::DeleteGroupDialog, "Your presets of Mine / Lead");
-    const Step reused = {"another instance deletes Cold Lead and copies Deep Bass", [](Library& l)
-                         {
-                             RecordingPresetCallback callback;
-                             PresetInfo current{};
-                             CClassePreset other(&callback, 1);
-                             other.setFolders(l.presets.dir(), l.presets.dir());
-                             other.setInstanceNumber(23);
-                             other.setCurrent(&current);
-                             other.scanPresets();
-                             CClassePreset::Place place;
-                             ASSERT_TRUE(other.placeOf(1001, place));
-                             other.deletePreset(place.subGroup, place.group, place.index);
-                             ASSERT_EQ(other.copyToUser(1002), 1001);
+    const Step reused = {"another instance deletes Cold Lead and copies Deep Bass", [](Library& l) {
+                             ASSERT_EQ(anotherInstanceReusesANumber(l.presets.dir(), 1001, 1002),
+                                       1001);
                          }};
     const Step heard = {"this instance hears of it", [](Library& l)
                         {
@@ -894,12 +890,8 @@ TEST_F(TopBandConfirmations, YesDeletesNothingThatTookTheNamedPresetsNumberMeanw
         SCOPED_TRACE(describe(c.steps));
         Library l;
         const std::map<PresetNumber, std::string> before = l.files();
-        for (const Step& s : c.steps)
-        {
-            s.act(l);
-            if (HasFatalFailure()) return;
-        }
-        click(l.editor, 376);
+        stepsThenYes(l, c.steps);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(l.fates(before), c.fates);
         EXPECT_NE(l.presets.read("preset1001.inf").find("!NOM_PRESET#Deep Bass copy#"),
                   std::string::npos)
