@@ -128,13 +128,15 @@ std::size_t framesOf(double seconds)
     return static_cast<std::size_t>(seconds * kRate + 0.5);
 }
 
-// A held note's onset after `from`: the first sample within 10 dB of its peak while held.
-std::size_t onsetOf(const std::vector<float>& x, std::size_t from, std::size_t heldFrom,
-                    std::size_t heldTo)
+// Where a note sent at `from` starts: the first sample that stands out of what sounded in the
+// 50 ms before it (four times its peak, and -60 dBFS at the least); x.size() when none does.
+std::size_t onsetOf(const std::vector<float>& x, std::size_t from)
 {
-    const double held = heard::peak(x, heldFrom, heldTo);
-    for (std::size_t i = from; i < heldTo && held > 1e-3; ++i)
-        if (std::fabs(x[i]) > 0.3 * held) return i;
+    const std::size_t before = framesOf(0.05);
+    const double threshold =
+        std::max(1e-3, 4.0 * heard::peak(x, from > before ? from - before : 0, from));
+    for (std::size_t i = from; i < x.size(); ++i)
+        if (std::fabs(x[i]) > threshold) return i;
     return x.size();
 }
 
@@ -158,7 +160,7 @@ std::vector<double> noteAlone(Player& p, const Place& place)
     for (int b = 0; b < hostplayers::blocksOf(1.5); ++b) p.block(x);
     p.note(kKey, 0);
     p.block(x);
-    const std::size_t onset = onsetOf(x, sent, sent + framesOf(0.6), sent + framesOf(0.8));
+    const std::size_t onset = onsetOf(x, sent);
     return spectrumAt(x, onset + framesOf(kSpectrumAfterOnset));
 }
 
@@ -193,7 +195,7 @@ void changeEveryInstanceWithANote(Set& set, const Place& to, const std::vector<d
     {
         const std::vector<float>& x = set.outOf(i);
         const std::size_t from = sent[static_cast<std::size_t>(i)];
-        const std::size_t onset = onsetOf(x, from, from + framesOf(0.6), from + framesOf(0.8));
+        const std::size_t onset = onsetOf(x, from);
         const std::vector<double> heardSpectrum =
             spectrumAt(x, onset + framesOf(kSpectrumAfterOnset));
         ASSERT_FALSE(heardSpectrum.empty()) << step << ", instance " << i << ": the note is heard";
