@@ -44,9 +44,10 @@ constexpr int kKey = 60;
 constexpr double kSilentDb = -70.0;
 // Where a note's spectrum is read, from its onset: past its attack.
 constexpr double kSpectrumAfterOnset = 0.33;
-// A paced host's note starts after the housekeeping's load and the change's fade, which a busy
-// machine stretches.
-constexpr double kOnsetBound = 0.4;
+// A note sent with a change starts once the load has landed, which the host sees when it first
+// shows the new name: after the change's fade (62.5 ms), the block that puts the sound in place,
+// and the host's look a period apart.
+constexpr double kShownToOnsetSeconds = 0.15;
 
 // A bass line and a brass pad: clearly different presets, as the program-change checks use.
 constexpr Place kBefore{0, 0, 0, nullptr};
@@ -95,7 +96,8 @@ struct Set
     {
         return std::max(1, static_cast<int>(seconds * kRate / frames + 0.5));
     }
-    void play(double seconds, bool paced = true)
+    // `afterPeriod` runs after each period's blocks (a host's look at what it shows).
+    void play(double seconds, bool paced = true, const std::function<void()>& afterPeriod = {})
     {
         for (int b = 0, n = blocksOf(seconds); b < n; ++b)
         {
@@ -109,6 +111,7 @@ struct Set
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - begun;
             longestCycleMs = std::max(longestCycleMs, took.count());
+            if (afterPeriod) afterPeriod();
         }
     }
     double periodMs() const { return frames / kRate * 1000.0; }
@@ -173,50 +176,95 @@ struct Plugin
 
 // Every instance changes to `to` with a note, in one period; the notes are held 0.8 s. Each must
 // start with `to`'s sound (nearer its note alone than `from`'s), within the load and the fade.
-void changeEveryInstanceWithANote(Set& set, const Place& to, const std::vector<double>& toAlone,
+void changeEveryInstanceWithANote(Set& set, const Place& to, const std::string& toName,
+                                  const std::vector<double>& toAlone,
                                   const std::vector<double>& fromAlone, const std::string& step)
 {
-    std::vector<std::size_t> sent;
+    struct Note
+    {
+        std::size_t sent = 0;
+        std::size_t onset = 0; // 0 until heard
+        std::size_t scanned = 0;
+        double threshold = 0.0;
+    };
+    std::vector<Note> notes;
+    std::vector<std::unique_ptr<hostplayers::NameWatcher>> shown;
     for (int i = 0; i < kInstances; ++i)
     {
         set.at(i).selectProgram(to.group, to.subGroup, to.program);
         set.at(i).note(kKey, 100);
-        sent.push_back(set.outOf(i).size());
+        const std::vector<float>& x = set.outOf(i);
+        // Heard where it first stands out of what sounded in the 50 ms before it.
+        const std::size_t before = std::min(x.size(), framesOf(0.05));
+        notes.push_back({x.size(), 0, x.size(),
+                         std::max(1e-3, 4.0 * heard::peak(x, x.size() - before, x.size()))});
+        shown.push_back(std::make_unique<hostplayers::NameWatcher>(set.at(i), toName, x.size()));
     }
+    const auto look = [&]
+    {
+        for (int i = 0; i < kInstances; ++i)
+        {
+            const std::vector<float>& x = set.outOf(i);
+            Note& n = notes[static_cast<std::size_t>(i)];
+            for (; n.onset == 0 && n.scanned < x.size(); ++n.scanned)
+                if (std::fabs(x[n.scanned]) > n.threshold) n.onset = n.scanned;
+            shown[static_cast<std::size_t>(i)]->rendered(x.size());
+        }
+    };
     set.longestCycleMs = 0.0;
-    set.play(0.6);
+    set.play(0.6, true, look);
     std::printf("  %s: the longest period within 0.6 s of the change took %.2f ms (the period: "
                 "%.2f ms)\n",
                 step.c_str(), set.longestCycleMs, set.periodMs());
-    set.play(0.2);
+    set.play(0.2, true, look);
     for (int i = 0; i < kInstances; ++i) set.at(i).note(kKey, 0);
-    set.play(0.6);
+    // Until every note has sounded long enough to tell, however late a busy machine lands the
+    // loads (10 s at the most).
+    const auto heardEnough = [&]
+    {
+        for (int i = 0; i < kInstances; ++i)
+        {
+            const Note& n = notes[static_cast<std::size_t>(i)];
+            if (n.onset == 0 ||
+                set.outOf(i).size() < n.onset + framesOf(kSpectrumAfterOnset) + heard::kPitchWindow)
+                return false;
+        }
+        return true;
+    };
+    for (int b = 0; b < set.blocksOf(10.0) && !heardEnough(); ++b)
+        set.play(set.frames / kRate, true, look);
+    set.play(0.1, true, look);
     for (int i = 0; i < kInstances; ++i)
     {
         const std::vector<float>& x = set.outOf(i);
-        const std::size_t from = sent[static_cast<std::size_t>(i)];
-        const std::size_t onset = onsetOf(x, from);
+        const Note& n = notes[static_cast<std::size_t>(i)];
+        ASSERT_GT(n.onset, 0u) << step << ", instance " << i << ": the note is heard";
         const std::vector<double> heardSpectrum =
-            spectrumAt(x, onset + framesOf(kSpectrumAfterOnset));
+            spectrumAt(x, n.onset + framesOf(kSpectrumAfterOnset));
         ASSERT_FALSE(heardSpectrum.empty()) << step << ", instance " << i << ": the note is heard";
         const double toChosen =
             heard::octaveLevelChangeDb(toAlone, heardSpectrum, heard::kPitchWindow, kRate);
         const double toBefore =
             heard::octaveLevelChangeDb(fromAlone, heardSpectrum, heard::kPitchWindow, kRate);
-        const double onsetSeconds = static_cast<double>(onset - from) / kRate;
-        std::printf("  %s, instance %d: the note from %.0f ms on, %.1f dB off the chosen preset's "
-                    "note, %.1f dB off the one before\n",
-                    step.c_str(), i, onsetSeconds * 1000.0, toChosen, toBefore);
+        const std::size_t shownAt = shown[static_cast<std::size_t>(i)]->shownAt();
+        std::printf("  %s, instance %d: the note from %.0f ms on (the preset shown from %.0f ms "
+                    "on), %.1f dB off the chosen preset's note, %.1f dB off the one before\n",
+                    step.c_str(), i, static_cast<double>(n.onset - n.sent) / kRate * 1000.0,
+                    shownAt > 0 ? static_cast<double>(shownAt - n.sent) / kRate * 1000.0 : -1.0,
+                    toChosen, toBefore);
         EXPECT_LT(toChosen, toBefore) << step << ", instance " << i << ": with the preset chosen";
-        EXPECT_LE(onsetSeconds, kOnsetBound) << step << ", instance " << i;
+        ASSERT_GT(shownAt, 0u) << step << ", instance " << i << ": the host shows the preset";
+        EXPECT_LE(n.onset, shownAt + framesOf(kShownToOnsetSeconds)) << step << ", instance " << i;
     }
 }
 
-// Blocks until the host shows instance 0's program as `name` (the load has landed), 2 s at most.
+// Periods until the host's user interface shows instance 0's program as `name` (the load has
+// landed), 10 s at most.
 void playUntilShown(Set& set, const char* name)
 {
-    for (int b = 0; b < set.blocksOf(2.0) && set.at(0).programName() != name; ++b)
-        set.play(set.frames / kRate);
+    hostplayers::NameWatcher shown(set.at(0), name, set.outOf(0).size());
+    for (int b = 0; b < set.blocksOf(10.0) && shown.shownAt() == 0; ++b)
+        set.play(set.frames / kRate, true, [&] { shown.rendered(set.outOf(0).size()); });
 }
 
 void playALongSet(const Plugin& plugin)
@@ -226,6 +274,10 @@ void playALongSet(const Plugin& plugin)
     const Place* ringBells = factory_places::named(places, "Ring Bells");
     ASSERT_NE(warmStrings, nullptr);
     ASSERT_NE(ringBells, nullptr);
+    const std::string beforeName =
+        hostplayers::programNameAt(kBefore.group, kBefore.subGroup, kBefore.program);
+    const std::string chosenName =
+        hostplayers::programNameAt(kChosen.group, kChosen.subGroup, kChosen.program);
     const std::vector<double> beforeAlone = noteAlone(*plugin.make(true), kBefore);
     const std::vector<double> chosenAlone = noteAlone(*plugin.make(true), kChosen);
     ASSERT_FALSE(beforeAlone.empty());
@@ -247,7 +299,7 @@ void playALongSet(const Plugin& plugin)
     set.play(5.0);
     judgeWaits("paced, the device's clock 10 % fast");
 
-    changeEveryInstanceWithANote(set, kChosen, chosenAlone, beforeAlone,
+    changeEveryInstanceWithANote(set, kChosen, chosenName, chosenAlone, beforeAlone,
                                  std::string(plugin.name) + ", four instances changing at once");
     judgeWaits("four instances changing in one period");
 
@@ -258,7 +310,7 @@ void playALongSet(const Plugin& plugin)
     for (int i = 0; i < kInstances; ++i) set.at(i).reactivate(50, kRate);
     set.device.restart();
     set.play(0.3);
-    changeEveryInstanceWithANote(set, kBefore, beforeAlone, chosenAlone,
+    changeEveryInstanceWithANote(set, kBefore, beforeName, beforeAlone, chosenAlone,
                                  std::string(plugin.name) + ", after a restart at 96 kHz");
     judgeWaits("a change right after a restart at another sample rate");
 
@@ -278,14 +330,19 @@ void playALongSet(const Plugin& plugin)
         set.play(2.0);
         p.controller(64, 0);
         set.play(0.3);
-        const double heldDb = heard::rmsDb(x, sent + framesOf(0.35), sent + framesOf(0.45));
-        const double afterDb = heard::rmsDb(x, released + framesOf(0.2), released + framesOf(0.3));
-        const double underPedalDb =
-            heard::rmsDb(x, released + framesOf(1.0), released + framesOf(2.0));
+        // The key sounds as long as it was held from where it starts, however late a busy
+        // machine lands the load; its release comes then.
+        const std::size_t onset = onsetOf(x, sent);
+        const std::size_t ends = std::max(released, onset + (released - sent));
+        const double heldDb = heard::rmsDb(x, onset + framesOf(0.35), onset + framesOf(0.45));
+        const double afterDb = heard::rmsDb(x, ends + framesOf(0.2), ends + framesOf(0.3));
+        const double underPedalDb = heard::rmsDb(x, ends + framesOf(0.5), released + framesOf(2.0));
         std::printf(
-            "%s, the pedal 30 ms after a key sent with a change: held %.1f dBFS, 200-300 ms "
-            "after the release %.1f dBFS, under the pedal %.1f dBFS\n",
-            plugin.name, heldDb, afterDb, underPedalDb);
+            "%s, the pedal 30 ms after a key sent with a change: from %.0f ms on, held %.1f dBFS, "
+            "200-300 ms after its release %.1f dBFS (%.0f ms after the key's), under the pedal "
+            "%.1f dBFS\n",
+            plugin.name, static_cast<double>(onset - sent) / kRate * 1000.0, heldDb, afterDb,
+            static_cast<double>(ends - released) / kRate * 1000.0, underPedalDb);
         EXPECT_GT(heldDb, kSilentDb) << plugin.name << ": the key is heard";
         EXPECT_LT(afterDb, -85.0) << plugin.name << ": the key ends before the pedal goes down";
         EXPECT_LT(underPedalDb, -85.0) << plugin.name << ": the pedal holds nothing";

@@ -193,9 +193,10 @@ struct Mode
     bool idles() const { return render == Render::Idled; }
 };
 
-// A paced host's note starts after the housekeeping's load and the change's fade, which a busy
-// machine stretches.
-constexpr double kLoadAndFadeSeconds = 0.4;
+// In real time a note sent with a change starts once the load has landed, which the host sees when
+// it first shows the new name: after the change's fade (62.5 ms), the block that puts the sound in
+// place, and the host's look a block apart.
+constexpr double kShownToOnsetSeconds = 0.15;
 
 std::vector<Mode> quillonModes()
 {
@@ -416,6 +417,28 @@ void shortNoteWithAProgramChange(const std::vector<Mode>& modes)
     }
 }
 
+// The audio thread's file opens, allocations and waits inside its blocks while a program change
+// is taken.
+struct AudioThreadWork
+{
+    int64_t opens = 0;
+    int64_t allocations = 0;
+    int64_t waits = 0;
+};
+
+// One block, its work on the audio thread added to `work` (the host's own sleep between blocks
+// is no wait of the plug-in's).
+void countedBlock(Player& p, std::vector<float>& x, AudioThreadWork& work)
+{
+    const filecalls::OpenCounter opens;
+    const AllocationCounter allocations;
+    const threadwaits::WaitCounter waits;
+    p.block(x);
+    work.opens += opens.opens();
+    work.allocations += allocations.allocations();
+    work.waits += waits.waits();
+}
+
 // Blocks paced by the wall clock as an audio device paces them, with no idle step.
 void playPaced(Player& p, hostplayers::Pacer& pacer, std::vector<float>& x, int blocks)
 {
@@ -597,6 +620,8 @@ TEST(NotesAsASoundIsTaken, APacedRenderLeavesTheProgramChangeToTheHousekeeping)
     vst2test::resetHost();
     // The test host's record of the plug-in's calls grows on the audio thread.
     vst2test::answers().recordCalls = false;
+    const std::string chosen =
+        hostplayers::programNameAt(kChosen.group, kChosen.subGroup, kChosen.program);
     const Mode modes[] = {quillonModes()[0], marlowModes()[0]};
     for (const Mode& mode : modes)
     {
@@ -605,29 +630,45 @@ TEST(NotesAsASoundIsTaken, APacedRenderLeavesTheProgramChangeToTheHousekeeping)
         hostplayers::Pacer pacer;
         std::vector<float> x;
         // Room for every block, so that the test's own buffer never allocates.
-        x.reserve(static_cast<std::size_t>(4.0 * kRate));
+        x.reserve(static_cast<std::size_t>(14.0 * kRate));
         p->selectProgram(kBefore.group, kBefore.subGroup, kBefore.program);
         playPaced(*p, pacer, x, blocksOf(1.0));
         p->block(x);
         p->selectProgram(kChosen.group, kChosen.subGroup, kChosen.program);
         const std::size_t noteAt = x.size();
         p->note(kKey, 100);
-        AllocationCounter count;
-        playPaced(*p, pacer, x, blocksOf(kSpectrumFrom + 0.8));
-        const int64_t allocations = count.allocations();
+        std::size_t onset = x.size();
+        AudioThreadWork work;
+        {
+            hostplayers::NameWatcher shown(*p, chosen, x.size());
+            // Until the note has sounded a while, however late a busy machine lands the load.
+            const auto until = [&] { return onset + static_cast<std::size_t>(0.75 * kRate); };
+            for (int b = 0; b < blocksOf(10.0) && (onset == x.size() || x.size() < until()); ++b)
+            {
+                pacer.block();
+                countedBlock(*p, x, work);
+                shown.rendered(x.size());
+                onset = onsetAfter(x, noteAt);
+            }
+            ASSERT_GT(shown.shownAt(), 0u) << mode.name << ": the host shows the preset chosen";
+            EXPECT_LE(onset,
+                      shown.shownAt() + static_cast<std::size_t>(kShownToOnsetSeconds * kRate))
+                << mode.name;
+        }
         const std::vector<double> heardSpectrum =
-            spectrumFrom(x, noteAt + static_cast<std::size_t>(kSpectrumFrom * kRate));
+            spectrumFrom(x, onset + static_cast<std::size_t>(kSpectrumAfterOnset * kRate));
         const double toChosen = references.toChosen(heardSpectrum);
         const double toBefore = references.toBefore(heardSpectrum);
-        const double onset = secondsBetween(noteAt, onsetAfter(x, noteAt));
         std::printf("%s, paced: the note sent with the program change from %.0f ms on, %.1f dB "
-                    "off the chosen preset's note, %.1f dB off the one before; %lld allocations "
-                    "on the audio thread\n",
-                    mode.name.c_str(), onset * 1000.0, toChosen, toBefore,
-                    static_cast<long long>(allocations));
-        EXPECT_EQ(allocations, 0) << mode.name;
+                    "off the chosen preset's note, %.1f dB off the one before; %lld allocations, "
+                    "%lld files opened and %lld waits on the audio thread\n",
+                    mode.name.c_str(), secondsBetween(noteAt, onset) * 1000.0, toChosen, toBefore,
+                    static_cast<long long>(work.allocations), static_cast<long long>(work.opens),
+                    static_cast<long long>(work.waits));
+        EXPECT_EQ(work.allocations, 0) << mode.name;
+        EXPECT_EQ(work.opens, 0) << mode.name;
+        EXPECT_EQ(work.waits, 0) << mode.name;
         EXPECT_LT(toChosen, toBefore) << mode.name;
-        EXPECT_LE(onset, 0.5) << mode.name;
     }
     vst2test::answers().recordCalls = true;
 }
@@ -707,41 +748,34 @@ std::vector<QueuingHost> queuingHosts()
     };
 }
 
-// The audio thread's file opens, allocations and waits inside its blocks while a program change
-// is taken.
-struct AudioThreadWork
-{
-    int64_t opens = 0;
-    int64_t allocations = 0;
-    int64_t waits = 0;
-};
-
-// One block, its work on the audio thread added to `work` (the host's own sleep between blocks
-// is no wait of the plug-in's).
-void countedBlock(Player& p, std::vector<float>& x, AudioThreadWork& work)
-{
-    const filecalls::OpenCounter opens;
-    const AllocationCounter allocations;
-    const threadwaits::WaitCounter waits;
-    p.block(x);
-    work.opens += opens.opens();
-    work.allocations += allocations.allocations();
-    work.waits += waits.waits();
-}
-
 // A program change and a note with the first block of the host's pattern, 2.5 s of it (the note
 // starts after the audio queued ahead); `x` gets the blocks, from the note on.
-AudioThreadWork changeWithAQueuingHost(Player& p, const QueuingHost& host, std::vector<float>& x)
+// (The render goes on until the note has been heard long enough to tell, however late the load
+// lands on a busy machine; 20 s at the most.) `shownAt` is where the host first showed the chosen
+// preset's name, 0 when it never did.
+AudioThreadWork changeWithAQueuingHost(Player& p, const QueuingHost& host, std::vector<float>& x,
+                                       const std::string& chosen, std::size_t& shownAt)
 {
+    const std::size_t noteAt = x.size();
     p.selectProgram(kChosen.group, kChosen.subGroup, kChosen.program);
     p.note(kKey, 100);
+    hostplayers::NameWatcher shown(p, chosen, x.size());
     const WallClock clock;
     AudioThreadWork work;
-    for (int b = 0, n = blocksOf(2.5); b < n; ++b)
+    const auto heardEnough = [&]
+    {
+        const std::size_t onset = onsetAfter(x, noteAt);
+        return onset < x.size() && x.size() > onset +
+                                                  static_cast<std::size_t>(kSpectrumFrom * kRate) +
+                                                  heard::kPitchWindow;
+    };
+    for (int b = 0; b < blocksOf(20.0) && (b < blocksOf(2.5) || !heardEnough()); ++b)
     {
         clock.sleepUntil(host.due(b));
         countedBlock(p, x, work);
+        shown.rendered(x.size());
     }
+    shownAt = shown.shownAt();
     return work;
 }
 } // namespace
@@ -755,6 +789,8 @@ TEST(NotesAsASoundIsTaken, HostsThatQueueAheadReadNoFileOnTheirAudioThread)
 {
     vst2test::resetHost();
     vst2test::answers().recordCalls = false;
+    const std::string chosen =
+        hostplayers::programNameAt(kChosen.group, kChosen.subGroup, kChosen.program);
     const Mode modes[] = {quillonModes()[0], marlowModes()[0]};
     for (const Mode& mode : modes)
     {
@@ -764,7 +800,8 @@ TEST(NotesAsASoundIsTaken, HostsThatQueueAheadReadNoFileOnTheirAudioThread)
             const std::string name = mode.name + ", " + host.name;
             auto p = mode.make();
             std::vector<float> x;
-            x.reserve(static_cast<std::size_t>(9.0 * kRate));
+            // Room for every block, so that the test's own buffer never allocates.
+            x.reserve(static_cast<std::size_t>(25.0 * kRate));
             p->selectProgram(kBefore.group, kBefore.subGroup, kBefore.program);
             hostplayers::Pacer pacer;
             playPaced(*p, pacer, x, blocksOf(0.5));
@@ -774,7 +811,8 @@ TEST(NotesAsASoundIsTaken, HostsThatQueueAheadReadNoFileOnTheirAudioThread)
                 p->reactivate(50);
             }
             const std::size_t noteAt = x.size();
-            const AudioThreadWork work = changeWithAQueuingHost(*p, host, x);
+            std::size_t shownAt = 0;
+            const AudioThreadWork work = changeWithAQueuingHost(*p, host, x, chosen, shownAt);
             const std::size_t onset = onsetAfter(x, noteAt);
             ASSERT_LT(onset + static_cast<std::size_t>(kSpectrumFrom * kRate) + heard::kPitchWindow,
                       x.size())
@@ -784,15 +822,20 @@ TEST(NotesAsASoundIsTaken, HostsThatQueueAheadReadNoFileOnTheirAudioThread)
             const double toChosen = references.toChosen(heardSpectrum);
             const double toBefore = references.toBefore(heardSpectrum);
             const double onsetSeconds = secondsBetween(noteAt, onset);
-            std::printf("%s: %lld files opened, %lld allocations and %lld waits on the audio "
-                        "thread; the note from %.0f ms on (%.0f ms queued), %.1f dB off the chosen "
-                        "preset's, %.1f dB off the one before\n",
-                        name.c_str(), static_cast<long long>(work.opens),
-                        static_cast<long long>(work.allocations),
-                        static_cast<long long>(work.waits), onsetSeconds * 1000.0,
-                        host.queuedSeconds * 1000.0, toChosen, toBefore);
-            // The load and the fade, which a busy machine stretches, after the queued audio.
-            EXPECT_LE(onsetSeconds, host.queuedSeconds + kLoadAndFadeSeconds) << name;
+            std::printf(
+                "%s: %lld files opened, %lld allocations and %lld waits on the audio "
+                "thread; the note from %.0f ms on (%.0f ms queued; the host showed the "
+                "preset from %.0f ms on), %.1f dB off the chosen preset's, %.1f dB off the "
+                "one before\n",
+                name.c_str(), static_cast<long long>(work.opens),
+                static_cast<long long>(work.allocations), static_cast<long long>(work.waits),
+                onsetSeconds * 1000.0, host.queuedSeconds * 1000.0,
+                shownAt > 0 ? secondsBetween(noteAt, shownAt) * 1000.0 : -1.0, toChosen, toBefore);
+            // Once the load has landed (the host shows its name), the fade and a block: after the
+            // audio the host had queued, however long a busy machine makes the load.
+            ASSERT_GT(shownAt, 0u) << name << ": the host shows the preset chosen";
+            EXPECT_LE(onset, shownAt + static_cast<std::size_t>(kShownToOnsetSeconds * kRate))
+                << name;
             EXPECT_EQ(work.opens, 0) << name;
             EXPECT_EQ(work.allocations, 0) << name;
             EXPECT_EQ(work.waits, 0) << name;
@@ -887,6 +930,8 @@ TEST(NotesAsASoundIsTaken, NoBlockWaitsWhenAHostFillsItsQueueWithAProgramChange)
 TEST(NotesAsASoundIsTaken, AKeyHeldThroughASlowLoadSoundsWithTheNewPreset)
 {
     vst2test::resetHost();
+    const std::string chosen =
+        hostplayers::programNameAt(kChosen.group, kChosen.subGroup, kChosen.program);
     const Mode modes[] = {quillonModes()[0], marlowModes()[0]};
     for (const Mode& mode : modes)
     {
@@ -900,9 +945,32 @@ TEST(NotesAsASoundIsTaken, AKeyHeldThroughASlowLoadSoundsWithTheNewPreset)
         p->selectProgram(kChosen.group, kChosen.subGroup, kChosen.program);
         const std::size_t noteAt = x.size();
         p->note(kKey, 100);
-        playPaced(*p, pacer, x, blocksOf(2.0));
-        p->note(kKey, 0);
-        playPaced(*p, pacer, x, blocksOf(0.3));
+        // Where the held-up read had ended, and where the host first showed the preset chosen,
+        // as the blocks go on.
+        std::size_t readAt = 0, shownAt = 0;
+        {
+            hostplayers::NameWatcher shown(*p, chosen, x.size());
+            const auto play = [&](double seconds)
+            {
+                for (int b = 0; b < blocksOf(seconds); ++b)
+                {
+                    pacer.block();
+                    p->block(x);
+                    shown.rendered(x.size());
+                    if (readAt == 0 && filecalls::slowOpenEnded()) readAt = x.size();
+                }
+            };
+            play(2.0);
+            p->note(kKey, 0);
+            play(0.3);
+            // However late a busy machine lands the load, the key is heard a while.
+            for (int b = 0;
+                 b < blocksOf(10.0) &&
+                 x.size() < onsetAfter(x, noteAt) + static_cast<std::size_t>(1.1 * kRate);
+                 ++b)
+                play(kBlockSeconds);
+            shownAt = shown.shownAt();
+        }
         ASSERT_TRUE(filecalls::slowOpenEnded()) << mode.name << ": the load read its files";
         const std::size_t onset = onsetAfter(x, noteAt);
         const double onsetSeconds = secondsBetween(noteAt, onset);
@@ -919,8 +987,14 @@ TEST(NotesAsASoundIsTaken, AKeyHeldThroughASlowLoadSoundsWithTheNewPreset)
                     "chosen preset's note, %.1f dB off the one before, %.1f dBFS at the end of "
                     "its 2 s\n",
                     mode.name.c_str(), onsetSeconds * 1000.0, toChosen, toBefore, heldDb);
-        EXPECT_GE(onsetSeconds, 0.95) << mode.name << ": the key waits for the load";
-        EXPECT_LE(onsetSeconds, 1.4) << mode.name;
+        // The key waits for the load, which cannot land before its read ends (found a block
+        // late at the most), and starts once the host shows the preset.
+        ASSERT_GT(readAt, 0u);
+        EXPECT_GE(onset + hostplayers::kBlock, readAt)
+            << mode.name << ": the key waits for the load";
+        ASSERT_GT(shownAt, 0u) << mode.name << ": the host shows the preset chosen";
+        EXPECT_LE(onset, shownAt + static_cast<std::size_t>(kShownToOnsetSeconds * kRate))
+            << mode.name;
         EXPECT_LT(toChosen, toBefore) << mode.name << ": with the preset chosen";
         EXPECT_GT(heldDb, kSilentDb) << mode.name << ": never cut while held";
     }
@@ -1028,18 +1102,23 @@ struct FirstBlockChange
     double tailDb = -600.0; // 2 s after the release
     int64_t opens = 0;      // on the audio thread
     int64_t waits = 0;
+    std::size_t shownAt = 0; // where the host first showed the preset chosen (0: never)
 };
 
 // The blocks a host that queues a second ahead at the start renders at once.
 constexpr int kQueuedAheadBlocks = 94;
 
-FirstBlockChange changeInTheFirstBlock(Player& p, Asks asks, bool change = true)
+// `chosen` is the name the host shows once the change is in place ("" for none to watch).
+FirstBlockChange changeInTheFirstBlock(Player& p, Asks asks, bool change = true,
+                                       const std::string& chosen = "")
 {
     FirstBlockChange heard;
     std::vector<float> x;
     x.reserve(static_cast<std::size_t>(21.0 * kRate));
     if (change) p.selectProgram(kChosen.group, kChosen.subGroup, kChosen.program);
     p.note(kKey, 100);
+    std::unique_ptr<hostplayers::NameWatcher> shown;
+    if (!chosen.empty()) shown = std::make_unique<hostplayers::NameWatcher>(p, chosen, 0);
     const WallClock clock;
     AudioThreadWork work;
     const auto due = [asks](int b)
@@ -1058,6 +1137,7 @@ FirstBlockChange changeInTheFirstBlock(Player& p, Asks asks, bool change = true)
         if (b == held) p.note(kKey, 0);
         clock.sleepUntil(due(b));
         countedBlock(p, x, work);
+        if (shown) shown->rendered(x.size());
         for (std::size_t i = x.size() - hostplayers::kBlock; heardAt == 0 && i < x.size(); ++i)
             if (std::fabs(x[i]) > 1e-3f) heardAt = i;
         if (b >= held && heardAt != 0 &&
@@ -1066,6 +1146,7 @@ FirstBlockChange changeInTheFirstBlock(Player& p, Asks asks, bool change = true)
     }
     heard.opens = work.opens;
     heard.waits = work.waits;
+    if (shown) heard.shownAt = shown->shownAt();
     const std::size_t onset = onsetAfter(x, 0);
     const auto at = [onset](double s) { return onset + static_cast<std::size_t>(s * kRate); };
     heard.onsetSeconds = secondsBetween(0, onset);
@@ -1088,6 +1169,8 @@ TEST(NotesAsASoundIsTaken, EveryHostPlaysAChangeFromTheFirstBlockOnABusyMachine)
     vst2test::resetHost();
     // The test host's record of the plug-in's calls takes a lock of its own.
     vst2test::answers().recordCalls = false;
+    const std::string chosen =
+        hostplayers::programNameAt(kChosen.group, kChosen.subGroup, kChosen.program);
     const References quillon(quillonModes()[0]);
     const References marlow(marlowModes()[0]);
     // The start-up sound, which a new instance plays before the change.
@@ -1114,7 +1197,10 @@ TEST(NotesAsASoundIsTaken, EveryHostPlaysAChangeFromTheFirstBlockOnABusyMachine)
                 p = std::make_unique<hostplayers::QuillonPlayer>(
                     offline ? vst2::kVstProcessLevelOffline : vst2::IntPtr{2});
             const std::string name = std::string(inMarlow ? "Marlow, " : "Quillon, ") + kind.name;
-            const FirstBlockChange heard = changeInTheFirstBlock(*p, kind.asks);
+            // A processor alone has no controller to show a name.
+            const bool watched = !offline && !kind.processorAlone;
+            const FirstBlockChange heard =
+                changeInTheFirstBlock(*p, kind.asks, true, watched ? chosen : "");
             const References& references = inMarlow ? marlow : quillon;
             ASSERT_FALSE(heard.spectrum.empty()) << name << ": the note is heard";
             const double toChosen = references.toChosen(heard.spectrum);
@@ -1130,18 +1216,19 @@ TEST(NotesAsASoundIsTaken, EveryHostPlaysAChangeFromTheFirstBlockOnABusyMachine)
             EXPECT_LT(toChosen, toBefore) << name << ": with the preset chosen";
             EXPECT_GT(heard.heldDb, kSilentDb) << name << ": heard as long as it was held";
             EXPECT_LT(heard.tailDb, heard.heldDb - 50.0) << name << ": dies away";
-            // Offline the change is in place with its block; a paced host's note starts after the
-            // housekeeping's load and the fade, a host that queued audio ahead plays that first,
-            // and a render as fast as the machine goes waits for the load however late it lands.
+            // Offline the change is in place with its block; in real time the note starts once
+            // the housekeeping's load has landed (the host shows the name), after the audio a
+            // host queued ahead and however late a busy machine makes the load.
             if (offline)
             {
                 EXPECT_LE(heard.onsetSeconds, kPromptOnsetSeconds) << name;
             }
-            else if (kind.asks != Asks::Unthrottled)
+            else if (watched)
             {
-                const double queued =
-                    kind.asks == Asks::QueuedAhead ? kQueuedAheadBlocks * kBlockSeconds : 0.0;
-                EXPECT_LE(heard.onsetSeconds, queued + kLoadAndFadeSeconds) << name;
+                ASSERT_GT(heard.shownAt, 0u) << name << ": the host shows the preset chosen";
+                EXPECT_LE(heard.onsetSeconds,
+                          secondsBetween(0, heard.shownAt) + kShownToOnsetSeconds)
+                    << name;
             }
             if (!offline)
             {

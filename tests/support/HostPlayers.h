@@ -16,7 +16,10 @@
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "public.sdk/source/common/memorystream.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -263,4 +266,55 @@ private:
     vst3test::EventList events_;
     vst3test::ParamChanges changes_;
 };
+// A host's user-interface thread beside its audio thread: it reads the program name the host shows
+// every millisecond and keeps how far the audio thread had rendered when it first read `name`
+// (0 until then). A program change is in place once its name shows: the fade to the new sound
+// begins with the blocks after it. The audio thread tells how far it got after each block. A
+// busy machine that holds this thread back only makes it read the name later.
+class NameWatcher
+{
+public:
+    NameWatcher(Player& player, std::string name, std::size_t frames)
+        : player_(player), name_(std::move(name)), frames_(frames), thread_([this] { run(); })
+    {
+    }
+    ~NameWatcher()
+    {
+        stop_.store(true);
+        thread_.join();
+    }
+    NameWatcher(const NameWatcher&) = delete;
+    NameWatcher& operator=(const NameWatcher&) = delete;
+    void rendered(std::size_t frames) { frames_.store(frames); }
+    std::size_t shownAt() const { return shownAt_.load(); }
+
+private:
+    void run()
+    {
+        while (!stop_.load() && shownAt_.load() == 0)
+        {
+            // How far the audio got once the name was read: never before the name showed.
+            if (player_.programName() == name_)
+                shownAt_.store(std::max<std::size_t>(frames_.load(), 1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    Player& player_;
+    const std::string name_;
+    std::atomic<std::size_t> frames_;
+    std::atomic<std::size_t> shownAt_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The name a host shows for a place of a program change, found by an offline render of Quillon.so,
+// where the change is in place with its block.
+inline std::string programNameAt(int group, int subGroup, int program)
+{
+    QuillonPlayer p(true);
+    std::vector<float> x;
+    p.selectProgram(group, subGroup, program);
+    p.block(x);
+    return p.programName();
+}
 } // namespace hostplayers
