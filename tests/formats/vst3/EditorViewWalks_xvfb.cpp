@@ -8,6 +8,8 @@
 #include "support/PlayingMemory.h"
 #include "support/x11/PresetConfirmationWalk.h"
 
+#include <initializer_list>
+
 using namespace editorx;
 
 TEST_F(EditorViewUnderX, TabsNoticeMidiPanelBrowserAndDialogsAnswerTheMouseAndKeys)
@@ -1280,20 +1282,28 @@ struct BundleUnderX
     IPtr<IPlugView> view;
     TavorSorrelEditorView* editorView = nullptr;
 };
+
+// One instance of the built bundle on `folder`, its editor walked by each of `walks` in turn.
+using BundleWalk = void (*)(xwalk::EditorWalker&, const std::string&, const std::string&);
+void walkOneBundle(Display* display, HostRunLoop& loop, FUnknown* processorHost, int32 frames,
+                   const std::string& folder, std::initializer_list<BundleWalk> walks)
+{
+    const NamedFolder named(folder);
+    BundleUnderX bundle(display, loop, processorHost, frames, 0);
+    ASSERT_TRUE(bundle.plugin.ok()) << PluginModule::instance().error();
+    ASSERT_TRUE(bundle.ok());
+    xwalk::EditorWalker walker = bundle.walker();
+    for (BundleWalk walk : walks) walk(walker, folder, "marlow-bundle");
+}
 } // namespace
 
 // The built bundle as a host loads it, on a preset folder of the test's: a name bar opened while a
 // delete waits for its confirmation, and the bar's OK, keep the preset; YES deletes it.
 TEST_F(EditorViewUnderX, TheBuiltBundlesNameBarsNeverAnswerAWaitingDelete)
 {
-    const std::string folder = plugInFolder.path() + "/";
-    const NamedFolder named(folder);
-    BundleUnderX bundle(display, loop, &processorHost, kBlock, 0);
-    ASSERT_TRUE(bundle.plugin.ok()) << PluginModule::instance().error();
-    ASSERT_TRUE(bundle.ok());
-    xwalk::EditorWalker walker = bundle.walker();
-    xwalk::walkNameBarsOverWaitingConfirmations(walker, folder, "marlow-bundle");
-    xwalk::walkDeleteAfterTheSelectionMoved(walker, folder, "marlow-bundle");
+    walkOneBundle(display, loop, &processorHost, kBlock, plugInFolder.path() + "/",
+                  {xwalk::walkNameBarsOverWaitingConfirmations,
+                   xwalk::walkDeleteAfterTheSelectionMoved});
 }
 
 // Two instances of the built bundle over one preset folder, as two tracks of one project have
@@ -1317,11 +1327,6 @@ TEST_F(EditorViewUnderX, TheBuiltBundlesWaitingDeleteKeepsThePresetThatTookItsNu
 // through the list the editor shows.
 TEST_F(EditorViewUnderX, TheBuiltBundlesStepsRightAfterASaveGoToTheOtherUserCopy)
 {
-    const std::string folder = plugInFolder.path() + "/";
-    const NamedFolder named(folder);
-    BundleUnderX bundle(display, loop, &processorHost, kBlock, 0);
-    ASSERT_TRUE(bundle.plugin.ok()) << PluginModule::instance().error();
-    ASSERT_TRUE(bundle.ok());
-    xwalk::EditorWalker walker = bundle.walker();
-    xwalk::walkStepRightAfterASave(walker, folder, "marlow-bundle");
+    walkOneBundle(display, loop, &processorHost, kBlock, plugInFolder.path() + "/",
+                  {xwalk::walkStepRightAfterASave});
 }

@@ -621,6 +621,14 @@ protected:
                     EXPECT_EQ(l.nameLine(dialog), named);
                 }};
     }
+    // The top band's three deletes with Cold Lead (Mine, Lead) selected.
+    const Step deletePreset = waitForDelete("Delete Preset", 312, TavorSorrelEdit::kPresetDelete,
+                                            Pane::DeletePresetDialog, "Preset: Cold Lead");
+    const Step deleteGroup = waitForDelete("GROUP: Delete", 310, TavorSorrelEdit::kGroupDelete,
+                                           Pane::DeleteGroupDialog, "Your presets of Mine");
+    const Step deleteSubGroup =
+        waitForDelete("SUB-GROUP: Delete", 311, TavorSorrelEdit::kSubGroupDelete,
+                      Pane::DeleteGroupDialog, "Your presets of Mine / Lead");
     // The renaming bar of the group (menu 310) or sub-group (311) menu, a name typed into it.
     static Step renameFrom(const char* what, int32_t menu, int32_t level)
     {
@@ -655,13 +663,6 @@ protected:
 // over it and closed.
 TEST_F(TopBandConfirmations, OnlyYesOnTheConfirmationDeletesAndExactlyWhatItNames)
 {
-    const Step deletePreset = waitForDelete("Delete Preset", 312, TavorSorrelEdit::kPresetDelete,
-                                            Pane::DeletePresetDialog, "Preset: Cold Lead");
-    const Step deleteGroup = waitForDelete("GROUP: Delete", 310, TavorSorrelEdit::kGroupDelete,
-                                           Pane::DeleteGroupDialog, "Your presets of Mine");
-    const Step deleteSubGroup =
-        waitForDelete("SUB-GROUP: Delete", 311, TavorSorrelEdit::kSubGroupDelete,
-                      Pane::DeleteGroupDialog, "Your presets of Mine / Lead");
     const Step browse = {"BROWSE with the sound modified", [](Library& l)
                          {
                              l.rig.fake.answers["isPresetModified"] = 1;
@@ -755,13 +756,6 @@ namespace
 // Lead) is selected; the list runs Cold Lead, Warm Pad (Mine, Pad), Deep Bass (Other, Bass).
 TEST_F(TopBandConfirmations, YesDeletesWhatTheDialogNamedWhereverTheSelectionWent)
 {
-    const Step deletePreset = waitForDelete("Delete Preset", 312, TavorSorrelEdit::kPresetDelete,
-                                            Pane::DeletePresetDialog, "Preset: Cold Lead");
-    const Step deleteGroup = waitForDelete("GROUP: Delete", 310, TavorSorrelEdit::kGroupDelete,
-                                           Pane::DeleteGroupDialog, "Your presets of Mine");
-    const Step deleteSubGroup =
-        waitForDelete("SUB-GROUP: Delete", 311, TavorSorrelEdit::kSubGroupDelete,
-                      Pane::DeleteGroupDialog, "Your presets of Mine / Lead");
     // The plug-in side loading a preset, as it does for a program change or Preset Down, and
     // telling the editor.
     const auto pluginLoads = [](Library& l, PresetNumber number)
@@ -851,13 +845,6 @@ TEST_F(TopBandConfirmations, YesDeletesWhatTheDialogNamedWhereverTheSelectionWen
 // nothing was deleted. A group delete takes what its group holds by then.
 TEST_F(TopBandConfirmations, YesDeletesNothingThatTookTheNamedPresetsNumberMeanwhile)
 {
-    const Step deletePreset = waitForDelete("Delete Preset", 312, TavorSorrelEdit::kPresetDelete,
-                                            Pane::DeletePresetDialog, "Preset: Cold Lead");
-    const Step deleteGroup = waitForDelete("GROUP: Delete", 310, TavorSorrelEdit::kGroupDelete,
-                                           Pane::DeleteGroupDialog, "Your presets of Mine");
-    const Step deleteSubGroup =
-        waitForDelete("SUB-GROUP: Delete", 311, TavorSorrelEdit::kSubGroupDelete,
-                      Pane::DeleteGroupDialog, "Your presets of Mine / Lead");
     const Step reused = {"another instance deletes Cold Lead and copies Deep Bass", [](Library& l) {
                              ASSERT_EQ(anotherInstanceReusesANumber(l.presets.dir(), 1001, 1002),
                                        1001);

@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -402,11 +403,11 @@ struct QuillonUnderX
     Window parent;
     Window window = 0;
 };
-} // namespace
 
-// The built library with its editor in the host's window, through the top band's confirmations:
-// a name bar opened while a delete waits, and the bar's OK, keep the preset; YES deletes it.
-TEST(QuillonEditorUnderX, NameBarsNeverAnswerAWaitingDelete)
+// One instance of the built library on the install folder, its editor walked by each of `walks`
+// in turn.
+using InstanceWalk = void (*)(xwalk::EditorWalker&, const std::string&, const std::string&);
+void walkOneInstance(std::initializer_list<InstanceWalk> walks)
 {
     const std::string& folder = installFolder();
     resetHost();
@@ -416,8 +417,16 @@ TEST(QuillonEditorUnderX, NameBarsNeverAnswerAWaitingDelete)
     ASSERT_EQ(q.plugin().synth()->presetManager()->userFolder(), folder);
     ASSERT_TRUE(q.ok());
     xwalk::EditorWalker walker = q.walker();
-    xwalk::walkNameBarsOverWaitingConfirmations(walker, folder, "quillon-so");
-    xwalk::walkDeleteAfterTheSelectionMoved(walker, folder, "quillon-so");
+    for (InstanceWalk walk : walks) walk(walker, folder, "quillon-so");
+}
+} // namespace
+
+// The built library with its editor in the host's window, through the top band's confirmations:
+// a name bar opened while a delete waits, and the bar's OK, keep the preset; YES deletes it.
+TEST(QuillonEditorUnderX, NameBarsNeverAnswerAWaitingDelete)
+{
+    walkOneInstance(
+        {xwalk::walkNameBarsOverWaitingConfirmations, xwalk::walkDeleteAfterTheSelectionMoved});
 }
 
 // Two instances of the built library over one preset folder, each editor in a host window of its
@@ -441,12 +450,5 @@ TEST(QuillonEditorUnderX, AWaitingDeleteKeepsThePresetThatTookItsNumberMeanwhile
 // Up and Down right after a second user copy is saved go to the other copy.
 TEST(QuillonEditorUnderX, StepsRightAfterASaveGoToTheOtherUserCopy)
 {
-    const std::string& folder = installFolder();
-    resetHost();
-    Display_ x;
-    ASSERT_NE(x.display, nullptr);
-    QuillonUnderX q(x.display);
-    ASSERT_TRUE(q.ok());
-    xwalk::EditorWalker walker = q.walker();
-    xwalk::walkStepRightAfterASave(walker, folder, "quillon-so");
+    walkOneInstance({xwalk::walkStepRightAfterASave});
 }
