@@ -1301,9 +1301,9 @@ void walkOneBundle(Display* display, HostRunLoop& loop, FUnknown* processorHost,
 // delete waits for its confirmation, and the bar's OK, keep the preset; YES deletes it.
 TEST_F(EditorViewUnderX, TheBuiltBundlesNameBarsNeverAnswerAWaitingDelete)
 {
-    walkOneBundle(display, loop, &processorHost, kBlock, plugInFolder.path() + "/",
-                  {xwalk::walkNameBarsOverWaitingConfirmations,
-                   xwalk::walkDeleteAfterTheSelectionMoved});
+    walkOneBundle(
+        display, loop, &processorHost, kBlock, plugInFolder.path() + "/",
+        {xwalk::walkNameBarsOverWaitingConfirmations, xwalk::walkDeleteAfterTheSelectionMoved});
 }
 
 // Two instances of the built bundle over one preset folder, as two tracks of one project have
