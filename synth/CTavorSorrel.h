@@ -861,6 +861,9 @@ private:
     // The catalogue changed with the preset files (this object's own change, or a rescan): the
     // GUI side hears of it, so that a processor side steps through the same list.
     void tellPresetCatalogueChanged();
+    // After the catalogue read the folder again: the browser texts, an open browser and the
+    // processor side follow what the files now hold.
+    void showRescannedPresets();
     // Learn: armed, the ParamId being assigned (-1 none), and what the audio thread heard while
     // armed (a controller to bind, a reserved one to refuse; -1 none) for the GUI idle tick.
     std::atomic<int32_t> midiLearnArmed_{0};

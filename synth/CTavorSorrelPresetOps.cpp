@@ -284,14 +284,11 @@ int32_t CTavorSorrel::deletePresetNumber(int32_t kind, int32_t number, int32_t i
     if (kind != kPresetKind || presetManager_ == nullptr) return 1;
     currentPresetKind_ = kPresetKind;
     const int32_t r = presetManager_->deleteNumber(number, identifier, name);
-    if (r == 2) return r;
-    refreshPresetBrowser(1);
+    // Not there as named: the catalogue read the folder again.
     if (r == 1)
-    {
-        // The catalogue read the folder again: an open browser and the processor side follow it.
-        if (guiUpdater_ != nullptr) guiUpdater_->refreshPresetBrowser(1);
-        tellPresetCatalogueChanged();
-    }
+        showRescannedPresets();
+    else if (r == 0)
+        refreshPresetBrowser(1);
     return r;
 }
 

@@ -218,6 +218,11 @@ void CTavorSorrel::rescanPresets()
     if (presetManager_ == nullptr) return;
     currentPresetKind_ = kPresetKind;
     presetManager_->rescan();
+    showRescannedPresets();
+}
+
+void CTavorSorrel::showRescannedPresets()
+{
     refreshPresetBrowser(1);
     // An open browser lists what the files now hold.
     if (guiUpdater_ != nullptr) guiUpdater_->refreshPresetBrowser(1);
